@@ -1,0 +1,257 @@
+// window.cpp -- the window on SDL2 with a GL 3.3 core context through libepoxy.
+#include "platform/window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+Window* g_main_window = nullptr;
+
+bool EnvFlag(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+}  // namespace
+
+Window* MainWindow() { return g_main_window; }
+void SetMainWindow(Window* window) { g_main_window = window; }
+
+bool InitVideo(std::string* error) {
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void QuitVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER); }
+
+std::vector<DisplayMode> ListDisplayModes() {
+    std::vector<DisplayMode> modes;
+    if (SDL_GetNumVideoDisplays() < 1) return modes;
+    SDL_DisplayMode desk;
+    if (SDL_GetDesktopDisplayMode(0, &desk) == 0)
+        modes.push_back({desk.w, desk.h, int(SDL_BITSPERPIXEL(desk.format)), false});
+    bool have_1024 = false;
+    int n = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+        DisplayMode d{m.w, m.h, int(SDL_BITSPERPIXEL(m.format)), true};
+        bool dup = std::any_of(modes.begin(), modes.end(), [&](const DisplayMode& o) {
+            return o.exclusive && o.width == d.width && o.height == d.height && o.depth == d.depth;
+        });
+        if (dup) continue;
+        if (d.width == 1024 && d.height == 768) have_1024 = true;
+        modes.push_back(d);
+    }
+    if (!have_1024) modes.push_back({1024, 768, 32, true});  // scaled onto the desktop
+    return modes;
+}
+
+Window::~Window() { Destroy(); }
+
+bool Window::Create(const std::string& title, int width, int height, std::string* error) {
+    Destroy();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
+    if (!window_) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+void Window::Destroy() {
+    if (context_) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        context_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (g_main_window == this) g_main_window = nullptr;
+}
+
+bool Window::CreateGLContext(std::string* error) {
+    if (!window_) {
+        if (error) *error = "no window";
+        return false;
+    }
+    SDL_GLContext ctx = SDL_GL_CreateContext(window_);
+    if (!ctx) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    context_ = ctx;
+    SDL_GL_MakeCurrent(window_, ctx);
+    SDL_GL_SetSwapInterval(0);
+    if (epoxy_gl_version() < 33) {
+        if (error) *error = "OpenGL 3.3 is not available";
+        Destroy();
+        return false;
+    }
+    return true;
+}
+
+void Window::SetFullScreen(bool on) {
+    if (!window_) return;
+    if (on && EnvFlag("HEDGEROW_WINDOWED")) on = false;
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    fullscreen_ = on;
+}
+
+void Window::Show() {
+    if (!window_) return;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+void Window::SetTitle(const std::string& title) {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+std::string Window::Title() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
+
+void Window::SwapBuffers() {
+    if (window_ && context_) SDL_GL_SwapWindow(window_);
+}
+
+void Window::SetAlwaysOnTop(bool on) {
+    if (window_) SDL_SetWindowAlwaysOnTop(window_, on ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::DrawableSize(int* w, int* h) const {
+    if (window_) {
+        SDL_GL_GetDrawableSize(window_, w, h);
+    } else {
+        *w = width_;
+        *h = height_;
+    }
+}
+
+void Window::LogicalViewport(int* x, int* y, int* w, int* h) const {
+    int dw, dh;
+    DrawableSize(&dw, &dh);
+    if (dw <= 0 || dh <= 0 || width_ <= 0 || height_ <= 0) {
+        *x = *y = 0;
+        *w = width_;
+        *h = height_;
+        return;
+    }
+    // Largest picture of the logical aspect that fits, centred.
+    long long sw = static_cast<long long>(dh) * width_;
+    long long sh = static_cast<long long>(dw) * height_;
+    if (sw <= sh) {
+        *w = static_cast<int>(sw / height_);
+        *h = dh;
+    } else {
+        *w = dw;
+        *h = static_cast<int>(sh / width_);
+    }
+    *x = (dw - *w) / 2;
+    *y = (dh - *h) / 2;
+}
+
+void Window::WindowToLogical(float wx, float wy, float* lx, float* ly) const {
+    int ww = width_, wh = height_;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    int dw, dh;
+    DrawableSize(&dw, &dh);
+    float sx = ww > 0 ? float(dw) / float(ww) : 1.0f;
+    float sy = wh > 0 ? float(dh) / float(wh) : 1.0f;
+    int vx, vy, vw, vh;
+    LogicalViewport(&vx, &vy, &vw, &vh);
+    *lx = vw > 0 ? (wx * sx - float(vx)) * float(width_) / float(vw) : wx;
+    *ly = vh > 0 ? (wy * sy - float(vy)) * float(height_) / float(vh) : wy;
+}
+
+void Window::ShowSystemCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+void Window::WarpMouse(float lx, float ly) {
+    if (!window_) return;
+    int ww, wh;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    int vx, vy, vw, vh;
+    LogicalViewport(&vx, &vy, &vw, &vh);
+    int dw, dh;
+    DrawableSize(&dw, &dh);
+    float sx = dw > 0 ? float(ww) / float(dw) : 1.0f;
+    float sy = dh > 0 ? float(wh) / float(dh) : 1.0f;
+    float px = (float(vx) + lx * float(vw) / float(width_)) * sx;
+    float py = (float(vy) + ly * float(vh) / float(height_)) * sy;
+    SDL_WarpMouseInWindow(window_, static_cast<int>(px), static_cast<int>(py));
+}
+
+void Window::ConfineMouse(bool confine) {
+    if (window_) SDL_SetWindowGrab(window_, confine ? SDL_TRUE : SDL_FALSE);
+}
+
+bool Window::PollEvent(WindowEvent& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        out = WindowEvent{};
+        switch (e.type) {
+            case SDL_QUIT:
+                out.type = WindowEvent::Quit;
+                return true;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        out.type = WindowEvent::CloseRequest;
+                        return true;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        out.type = WindowEvent::ActivateApp;
+                        out.active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                        return true;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        out.type = WindowEvent::Activate;
+                        out.minimised = e.window.event == SDL_WINDOWEVENT_MINIMIZED;
+                        out.active = !out.minimised &&
+                                     (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+                        return true;
+                    default:
+                        out.type = WindowEvent::Other;
+                        return true;
+                }
+            case SDL_MOUSEWHEEL: {
+                out.type = WindowEvent::MouseWheel;
+                int notches = e.wheel.y;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                out.wheel_delta = static_cast<int16_t>(std::clamp(notches * 120, -32768, 32767));
+                out.middle_button = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_MMASK) != 0;
+                return true;
+            }
+            default:
+                out.type = WindowEvent::Other;
+                return true;
+        }
+    }
+    return false;
+}
+
+void Window::WaitEvent() { SDL_WaitEvent(nullptr); }
+
+}  // namespace platform

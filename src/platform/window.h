@@ -1,0 +1,120 @@
+// window.h -- the game's one window, its GL 3.3 core context and its events.
+//
+// The game lays out every screen for a logical 1024 x 768 picture. Windowed,
+// the window is a borderless 1024 x 768 window; full screen, the picture is
+// scaled to the display keeping its aspect (letterboxed), and mouse positions
+// are mapped back into logical pixels.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace platform {
+
+// What the game's window procedure reacts to. Keyboard and mouse buttons and
+// motion do not come through here: the input devices read them on their own.
+struct WindowEvent {
+    enum Type {
+        None,
+        Quit,          // the system asks the program to end (WM_QUIT)
+        CloseRequest,  // the user closes the window (SC_CLOSE)
+        Activate,      // focus or minimise state changed (WM_ACTIVATE)
+        ActivateApp,   // the application gained or lost the focus (WM_ACTIVATEAPP)
+        MouseWheel,    // a wheel notch (WM_MOUSEWHEEL)
+        Other,         // anything else; the loop only dispatches it
+    };
+    Type type = None;
+    bool active = false;     // Activate, ActivateApp
+    bool minimised = false;  // Activate
+    int16_t wheel_delta = 0; // MouseWheel: Win32 units, 120 a notch, positive away from the user
+    bool middle_button = false;  // MouseWheel: the middle button was held
+};
+
+// Where the loop takes its window events from; tests feed fake ones.
+class EventSource {
+public:
+    virtual ~EventSource() = default;
+    // Takes the next event, if any, without waiting.
+    virtual bool PollEvent(WindowEvent& out) = 0;
+    // Blocks until an event arrives (WaitMessage).
+    virtual void WaitEvent() = 0;
+};
+
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    bool exclusive = false;  // full screen
+};
+
+// Starts SDL's video; false with *error set when there is no display.
+bool InitVideo(std::string* error);
+void QuitVideo();
+
+// The display's modes: the desktop as a windowed mode, then full-screen modes.
+// A full-screen 1024 x 768 mode is always offered: where the display has no
+// such mode, full screen scales the logical picture to the desktop.
+std::vector<DisplayMode> ListDisplayModes();
+
+class Window final : public EventSource {
+public:
+    Window() = default;
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Creates the hidden window; HEDGEROW_WINDOWED=1 keeps it windowed even
+    // when full screen is asked for (development on a desktop).
+    bool Create(const std::string& title, int width, int height, std::string* error);
+    void Destroy();
+    bool IsOpen() const { return window_ != nullptr; }
+
+    // A GL 3.3 core context on this window, made current; function pointers
+    // come through libepoxy.
+    bool CreateGLContext(std::string* error);
+    bool HasGLContext() const { return context_ != nullptr; }
+
+    void SetFullScreen(bool on);
+    bool IsFullScreen() const { return fullscreen_; }
+    void Show();
+    void SetTitle(const std::string& title);
+    std::string Title() const;
+    void SwapBuffers();
+    // Keeps the window above others (WS_EX_TOPMOST).
+    void SetAlwaysOnTop(bool on);
+
+    // Drawable size in pixels and the viewport that shows the logical picture.
+    void DrawableSize(int* w, int* h) const;
+    void LogicalViewport(int* x, int* y, int* w, int* h) const;
+    int LogicalWidth() const { return width_; }
+    int LogicalHeight() const { return height_; }
+    // Window pixels to logical pixels.
+    void WindowToLogical(float wx, float wy, float* lx, float* ly) const;
+
+    // System cursor: visibility, placement in logical pixels, confinement.
+    void ShowSystemCursor(bool show);
+    void WarpMouse(float lx, float ly);
+    void ConfineMouse(bool confine);
+
+    bool PollEvent(WindowEvent& out) override;
+    void WaitEvent() override;
+
+    // The native SDL window, for the other platform modules only.
+    void* NativeHandle() const { return window_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    bool fullscreen_ = false;
+};
+
+// The program's one window, once created (others in the platform layer reach
+// it through here; nullptr before creation).
+Window* MainWindow();
+void SetMainWindow(Window* window);
+
+}  // namespace platform
