@@ -194,7 +194,9 @@ TEST(KitPng, RefusesDamagedFiles) {
 class KitTextureRead : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(HG_BINARY_DIR) / "test-output" / "kit_texture_data";
+        // A folder per case: ctest runs the cases side by side.
+        dir_ = std::filesystem::path(HG_BINARY_DIR) / "test-output" /
+               (std::string("kit_texture_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "textures" / "effects");
         platform::SetDataFolder(dir_.string());
