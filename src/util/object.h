@@ -39,7 +39,7 @@ struct ClassInfo {
     const ClassInfo* base;  // the direct base's record; nullptr for Object
     const char* name;       // the class name as it goes into streams
 
-    // True when this record is `other` or one of its derived records.
+    // True when `other` is this record or one of its bases.
     bool IsA(const ClassInfo* other) const;
 };
 
@@ -91,9 +91,9 @@ private:
 };
 
 // A creator builds an object of its class and runs its Read on the archive,
-// which stands just after the class name. nullptr for abstract classes.
+// which stands just after the class name. Abstract classes' creators give nullptr.
 using Creator = Object* (*)(Archive& ar);
-// Builds an object with its defaults and reads nothing. nullptr for abstract classes.
+// Builds an object with its defaults and reads nothing; none for abstract classes.
 using Constructor = Object* (*)();
 
 struct ClassFactoryEntry {

@@ -66,6 +66,11 @@ bool ParserClass::ParseFile(const char* path, platform::PathScope scope) {
         if (!quiet_) platform::DebugPrintf("ParserClass::ParseFile() - Could not open file %s\n", path ? path : "");
         return false;
     }
+    ParseText(path, std::move(data));
+    return true;
+}
+
+void ParserClass::ParseText(const char* name, std::string data) {
     platform::StripCarriageReturns(data);
     int section = -1;  // keys before this file's first section have nowhere to go
     size_t pos = 0;
@@ -78,10 +83,9 @@ bool ParserClass::ParseFile(const char* path, platform::PathScope scope) {
         // The line is C text: it ends at a zero byte.
         size_t zero = line.find('\0');
         if (zero != std::string::npos) line.resize(zero);
-        ParseLine(path, line, section);
+        ParseLine(name, line, section);
     }
     loaded_ = true;
-    return true;
 }
 
 void ParserClass::ParseLine(const char* path, const std::string& line, int& section) {

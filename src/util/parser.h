@@ -40,6 +40,8 @@ public:
     // Reads a file and adds its sections to those held (callers Clear first).
     // False, and not loaded, when the file cannot be opened.
     bool ParseFile(const char* path, platform::PathScope scope = platform::PathScope::Program);
+    // The same over text already in memory; `name` stands for the path in diagnostics.
+    void ParseText(const char* name, std::string text);
     bool IsLoaded() const { return loaded_; }
 
     // Makes the last section with this name current; false (and none
@@ -48,6 +50,9 @@ public:
     // The last key of the current section with this name; nullptr when there
     // is no such key or no section is current.
     const ParserKey* GetKey(const char* name) const;
+
+    // Every section read, in file order.
+    const std::vector<ParserSection>& GetSections() const { return sections_; }
 
     // Diagnostics are written unless quiet.
     void SetQuiet(bool quiet) { quiet_ = quiet; }

@@ -29,6 +29,8 @@ bool CheckClassFactory(const ClassFactoryMap& factory) {
 }
 
 bool Initialize() {
+    RegisterClasses();
+    if (!CheckClassFactory()) return false;
     g_random = new (std::nothrow) Random;
     if (g_random) {
         uint32_t now = platform::GetClock().TimeMs();

@@ -1,10 +1,10 @@
 // util.h -- the HG_Util module: start-up, shutdown and class registration.
 //
 // Every library that defines streamable classes has one registration call
-// (HG_Util::RegisterClasses here) that start-up makes before anything reads a
-// stream; the factory is then checked against RequiredClasses before the
-// first screen, so a registration left out fails the start, not a peer's
-// packet much later.
+// (HG_Util::RegisterClasses here) that start-up makes before HG_Util::Initialize.
+// Initialize checks the factory against RequiredClasses, so a registration
+// left out fails the start, not a peer's packet much later. (Registrars in
+// static initialisers of a static library can be dropped by the linker.)
 #pragma once
 #include <string_view>
 
@@ -25,8 +25,10 @@ void RegisterClasses();
 // missing is reported to the debug output.
 bool CheckClassFactory(const ClassFactoryMap& factory = ClassFactoryMap::Instance());
 
-// Module start-up: makes the Random object and seeds both random generators
-// from the millisecond clock. Returns true.
+// Module start-up, after every library's registration call: registers this
+// library's classes, checks the factory (false when a required class is
+// missing: the start must fail), then makes the Random object and seeds both
+// random generators from the millisecond clock.
 bool Initialize();
 // Module shutdown: deletes the Random object. Returns true.
 bool Shutdown();
