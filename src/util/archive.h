@@ -43,7 +43,8 @@ public:
     Object* GetAt(int index) const;
 
     // Rebuilds the list from bytes [start, size) of a buffer the caller keeps.
-    // Every object must be of class `expected` or derived from it. False at an
+    // Every object must be of class `expected` or derived from it (nullptr
+    // accepts any class: only for trusted bytes). False at an
     // unknown class, an unexpected class or a malformed object; the objects
     // before it stay in the list.
     bool ReadObjects(const uint8_t* bytes, size_t size, size_t start, const ClassInfo* expected);
@@ -105,7 +106,6 @@ public:
     bool Failed() const { return !error_.empty(); }
     const std::string& GetError() const { return error_; }
     void Fail(const std::string& why);
-    size_t GetPosition() const { return position_; }
     size_t Remaining() const { return position_ < size_ ? size_ - position_ : 0; }
 
 private:

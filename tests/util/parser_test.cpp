@@ -228,19 +228,12 @@ TEST(FileRoutines, ReadTextLineLikeTextMode) {
     WriteFile(path, "one\r\ntwo\rx\nlonger line\nlast");
     FILE* f = platform::OpenFile(path, "rb");
     ASSERT_NE(f, nullptr);
+    // An 8-byte buffer: 7 characters at most; the end of the file gives "".
     char buf[8];
-    EXPECT_EQ(read_text_line(buf, sizeof(buf), f), 4);
-    EXPECT_STREQ(buf, "one\n");
-    EXPECT_EQ(read_text_line(buf, sizeof(buf), f), 6);
-    EXPECT_STREQ(buf, "two\rx\n");
-    EXPECT_EQ(read_text_line(buf, sizeof(buf), f), 7);
-    EXPECT_STREQ(buf, "longer ");
-    EXPECT_EQ(read_text_line(buf, sizeof(buf), f), 5);
-    EXPECT_STREQ(buf, "line\n");
-    EXPECT_EQ(read_text_line(buf, sizeof(buf), f), 4);
-    EXPECT_STREQ(buf, "last");
-    EXPECT_EQ(read_text_line(buf, sizeof(buf), f), 0);
-    EXPECT_STREQ(buf, "");
+    for (std::string want : {"one\n", "two\rx\n", "longer ", "line\n", "last", "", ""}) {
+        EXPECT_EQ(read_text_line(buf, sizeof(buf), f), int(want.size()));
+        EXPECT_EQ(buf, want);
+    }
     std::fclose(f);
 }
 
