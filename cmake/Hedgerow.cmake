@@ -56,4 +56,6 @@ function(hg_fuzzer name)
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_LIBS} -fsanitize=fuzzer)
+  # scripts/run-fuzzers runs every build/fuzz/fuzz_* it finds.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
 endfunction()
