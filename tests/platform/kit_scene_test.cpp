@@ -12,7 +12,9 @@
 #include "platform/kit/frame.h"
 #include "platform/kit/geometry.h"
 #include "platform/kit/light.h"
+#include "platform/kit/engine.h"
 #include "platform/kit/raster.h"
+#include "platform/kit/resources.h"
 #include "platform/kit/spline.h"
 #include "platform/kit/world.h"
 
@@ -371,6 +373,37 @@ TEST(KitSkin, VerticesFollowTheirWeightedBones) {
     bones.pop_back();
     EXPECT_FALSE(kit::SkinVertices(*g, bones, &pos, &nrm));
     g->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KitResources, InstancedCopiesStayWithinTheArena) {
+    kit::Geometry* a = Square();
+    kit::Geometry* b = Square();
+    int builds = 0;
+    auto build = [&](std::vector<uint8_t>* out) {
+        ++builds;
+        out->assign(600, 0);
+    };
+    kit::ResourcesSetArenaSize(1000);
+    kit::InstanceVertices(a, 2, build);
+    kit::InstanceVertices(a, 2, build);  // kept: no second build
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(kit::ResourcesBytesInUse(), 600u);
+    kit::InstanceVertices(b, 2, build);  // a, drawn least recently, gives way
+    EXPECT_EQ(kit::ResourcesBytesInUse(), 600u);
+    EXPECT_TRUE(a->GetRenderCache().vertices.empty());
+    kit::InstanceVertices(b, 2, build);
+    EXPECT_EQ(builds, 2);
+    b->Unlock();  // a change makes the copy stale
+    kit::InstanceVertices(b, 2, build);
+    EXPECT_EQ(builds, 3);
+    a->Release();
+    b->Release();  // a geometry going away takes its copy with it
+    EXPECT_EQ(kit::ResourcesBytesInUse(), 0u);
+    kit::ResourcesSetArenaSize(0);
 }
 
 }  // namespace

@@ -24,6 +24,14 @@ class Clump;
 class Geometry;
 class World;
 
+// The detail levels of an atomic.
+struct LevelOfDetail {
+    static constexpr int kLevels = 10;
+    std::array<Geometry*, kLevels> geometry{};  // references held
+    float scale = 1.0f;
+    int current = 0;
+};
+
 class Atomic : public FrameObject {
 public:
     enum Flags : uint32_t {
@@ -54,12 +62,7 @@ public:
     void SetName(std::optional<std::string> name) { name_ = std::move(name); }
 
     // Level of detail.
-    static constexpr int kLodLevels = 10;
-    struct LevelOfDetail {
-        std::array<Geometry*, kLodLevels> geometry{};  // references held
-        float scale = 1.0f;
-        int current = 0;
-    };
+    static constexpr int kLodLevels = LevelOfDetail::kLevels;
     // Sets one level's geometry (nullptr clears it); creates the level table
     // with the atomic's own geometry at level 0 when there was none.
     bool SetLodGeometry(int level, Geometry* geometry);

@@ -22,7 +22,6 @@ struct Engine {
     int mode = 0;
     std::unique_ptr<gfx::Device> device;
     std::vector<Plugin> plugins;
-    size_t arena = 0;
     Raster* texture_raster = nullptr;
     uint32_t texture_filter = static_cast<uint32_t>(TextureFilter::Linear);
     uint32_t address_u = static_cast<uint32_t>(TextureAddress::Wrap);
@@ -159,13 +158,6 @@ bool PluginAttach(Plugin p) {
 }
 
 const std::vector<Plugin>& AttachedPlugins() { return E().plugins; }
-
-bool ResourcesSetArenaSize(size_t bytes) {
-    E().arena = bytes;
-    return true;
-}
-
-size_t ResourcesGetArenaSize() { return E().arena; }
 
 // ---------------------------------------------------------------------------
 // Render states

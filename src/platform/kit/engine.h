@@ -70,7 +70,7 @@ enum class Plugin {
 bool PluginAttach(Plugin p);
 const std::vector<Plugin>& AttachedPlugins();
 
-// The memory the device may keep for instanced model data.
+// The memory kept for instanced model data (resources.h); 0: no limit.
 bool ResourcesSetArenaSize(size_t bytes);
 size_t ResourcesGetArenaSize();
 

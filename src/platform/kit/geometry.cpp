@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/kit/resources.h"
 #include "platform/kit/texture.h"
 #include "platform/mathf.h"
 
@@ -35,6 +36,7 @@ Geometry* Geometry::Create(int vertices, int triangles, uint32_t flags, int tex_
 }
 
 Geometry::~Geometry() {
+    ForgetInstance(this);
     for (Material* m : materials_) m->Release();
 }
 

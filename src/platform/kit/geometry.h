@@ -132,8 +132,7 @@ public:
     Skin* GetSkin() const { return skin_.get(); }
     void SetSkin(std::unique_ptr<Skin> skin);
 
-    // The drawing copy of the vertices, kept here so that it dies with the
-    // geometry; the renderer owns its meaning.
+    // The instanced copy of the vertices (resources.h owns its meaning).
     struct RenderCache {
         uint32_t generation = ~0u;
         uint32_t fvf = 0;

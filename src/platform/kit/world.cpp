@@ -11,6 +11,7 @@
 #include "platform/kit/geometry.h"
 #include "platform/kit/light.h"
 #include "platform/kit/raster.h"
+#include "platform/kit/resources.h"
 #include "platform/kit/texture.h"
 
 namespace kit {
@@ -272,13 +273,9 @@ void DrawAtomic(gfx::Device* dev, Atomic* a, Geometry* g) {
         verts = &posed;
         dev->SetTransform(gfx::TransformType::World, gfx::Matrix4::Identity());
     } else {
-        Geometry::RenderCache& cache = g->GetRenderCache();
-        if (cache.generation != g->Generation() || cache.fvf != fvf) {
-            Interleave(*g, fvf, nullptr, nullptr, &cache.vertices);
-            cache.generation = g->Generation();
-            cache.fvf = fvf;
-        }
-        verts = &cache.vertices;
+        verts = &InstanceVertices(g, fvf, [&](std::vector<uint8_t>* out) {
+            Interleave(*g, fvf, nullptr, nullptr, out);
+        });
         Frame* f = a->GetFrame();
         dev->SetTransform(gfx::TransformType::World, ToDevice(f ? f->Ltm() : Matrix::Identity()));
     }
