@@ -37,7 +37,8 @@ CameraClass& BattleCamera() {
 
 CameraClass::CameraClass() { Reset(); }
 
-CameraClass::~CameraClass() { Reset(); }
+// Destroy, not just Reset: a camera going away must not leave its kit objects behind.
+CameraClass::~CameraClass() { Destroy(); }
 
 void CameraClass::Reset() {
     position_ = angles_ = view_angles_ = {};
