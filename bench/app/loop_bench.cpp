@@ -9,25 +9,11 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "util/app_state.h"
-#include "util/session_link.h"
 
 namespace {
 
-class BenchSession : public SessionLink {
-public:
-    int32_t MsPerTurn() const override { return 67; }
-    bool Stalled() const override { return false; }
-    bool Paused() const override { return false; }
-    uint32_t GameTimeMs() const override { return 0; }
-    uint32_t GetFrameTimeDelta() override { return delta_.Take(); }
-    bool Update() override { return true; }
-
-private:
-    FrameStampDelta delta_;
-};
-
 void EmptyTick(benchmark::State& state) {
-    BenchSession session;
+    IdleSession session;
     SetSessionLink(&session);
     for (auto _ : state) {
         GameUpdate(67);
@@ -52,7 +38,7 @@ public:
 };
 
 void IdlePass(benchmark::State& state) {
-    BenchSession session;
+    IdleSession session;
     SetSessionLink(&session);
     platform::FakeClock clock;
     platform::SetClock(&clock);

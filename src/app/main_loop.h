@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/window.h"
+#include "util/session_link.h"
 #include "util/timers.h"
 
 // The loop's state (the shared frame clock lives in util/timers.h).
@@ -34,6 +35,21 @@ struct MainLoopState {
     uint64_t total_frames = 0;
 };
 extern MainLoopState g_loop;
+
+// What the loop runs on until the session manager exists: normal speed,
+// never stalled or paused, and game time standing at 0, as no battle can run.
+class IdleSession final : public SessionLink {
+public:
+    int32_t MsPerTurn() const override { return 67; }
+    bool Stalled() const override { return false; }
+    bool Paused() const override { return false; }
+    uint32_t GameTimeMs() const override { return 0; }
+    uint32_t GetFrameTimeDelta() override { return delta_.Take(); }
+    bool Update() override { return true; }
+
+private:
+    FrameStampDelta delta_;
+};
 
 // Runs until the quit flag is set or a Quit message is taken; returns that
 // message's code (0 when none was taken).

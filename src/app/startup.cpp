@@ -27,20 +27,6 @@ constexpr int kTextNo3DEnvironment = 58;  // "Could not Initialize the 3D Enviro
 
 platform::Window g_window;
 
-// What the loop runs on until the session manager exists: normal speed,
-// never stalled or paused, and game time standing at 0, as no battle can run.
-class IdleSession final : public SessionLink {
-public:
-    int32_t MsPerTurn() const override { return 67; }
-    bool Stalled() const override { return false; }
-    bool Paused() const override { return false; }
-    uint32_t GameTimeMs() const override { return 0; }
-    uint32_t GetFrameTimeDelta() override { return delta_.Take(); }
-    bool Update() override { return true; }
-
-private:
-    FrameStampDelta delta_;
-};
 IdleSession g_idle_session;
 
 platform::Settings LoadInstallSettings() {

@@ -47,7 +47,6 @@ struct SplitMix {
 };
 
 using Unary = double (*)(double);
-using Binary = double (*)(double, double);
 
 struct UnaryCase {
     const char* name;
@@ -88,36 +87,17 @@ double LogArg(SplitMix& r) {
     }
 }
 
-double OurSin(double x) { return hgm::sin(x); }
-double OurCos(double x) { return hgm::cos(x); }
-double OurTan(double x) { return hgm::tan(x); }
-double OurAsin(double x) { return hgm::asin(x); }
-double OurAcos(double x) { return hgm::acos(x); }
-double OurAtan(double x) { return hgm::atan(x); }
-double OurExp(double x) { return hgm::exp(x); }
-double OurLog(double x) { return hgm::log(x); }
-double OurLog10(double x) { return hgm::log10(x); }
-double OurAtan2(double y, double x) { return hgm::atan2(y, x); }
-double OurPow(double x, double y) { return hgm::pow(x, y); }
-double LibSin(double x) { return std::sin(x); }
-double LibCos(double x) { return std::cos(x); }
-double LibTan(double x) { return std::tan(x); }
-double LibAsin(double x) { return std::asin(x); }
-double LibAcos(double x) { return std::acos(x); }
-double LibAtan(double x) { return std::atan(x); }
-double LibExp(double x) { return std::exp(x); }
-double LibLog(double x) { return std::log(x); }
-double LibLog10(double x) { return std::log10(x); }
-
 // The C library's log10 is itself up to 1.5 ulp off; ours stays within half
 // an ulp (see the hard cases), so the two may differ by 2.
+#define HG_PAIR(f) [](double x) { return hgm::f(x); }, [](double x) { return std::f(x); }
 const UnaryCase kUnary[] = {
-    {"sin", OurSin, LibSin, 1, TrigArg},     {"cos", OurCos, LibCos, 1, TrigArg},
-    {"tan", OurTan, LibTan, 1, TrigArg},     {"asin", OurAsin, LibAsin, 1, UnitArg},
-    {"acos", OurAcos, LibAcos, 1, UnitArg},  {"atan", OurAtan, LibAtan, 1, AtanArg},
-    {"exp", OurExp, LibExp, 1, ExpArg},      {"log", OurLog, LibLog, 1, LogArg},
-    {"log10", OurLog10, LibLog10, 2, LogArg},
+    {"sin", HG_PAIR(sin), 1, TrigArg},    {"cos", HG_PAIR(cos), 1, TrigArg},
+    {"tan", HG_PAIR(tan), 1, TrigArg},    {"asin", HG_PAIR(asin), 1, UnitArg},
+    {"acos", HG_PAIR(acos), 1, UnitArg},  {"atan", HG_PAIR(atan), 1, AtanArg},
+    {"exp", HG_PAIR(exp), 1, ExpArg},     {"log", HG_PAIR(log), 1, LogArg},
+    {"log10", HG_PAIR(log10), 2, LogArg},
 };
+#undef HG_PAIR
 
 constexpr int kSamples = 40000;
 
@@ -147,7 +127,7 @@ TEST(Mathf, Atan2AndPowAgreeWithTheCLibrary) {
             case 1: y = rng.AnyFinite(), x = rng.AnyFinite(); break;
             default: y = rng.Uniform(-1, 1), x = (rng.Coin() ? -1 : 1) * rng.Binade(-100, 100); break;
         }
-        ASSERT_LE(Ulps(OurAtan2(y, x), std::atan2(y, x)), 1) << std::hexfloat << y << " " << x;
+        ASSERT_LE(Ulps(hgm::atan2(y, x), std::atan2(y, x)), 1) << std::hexfloat << y << " " << x;
     }
     SplitMix prng{0x90};
     for (int i = 0; i < kSamples; ++i) {
@@ -158,7 +138,7 @@ TEST(Mathf, Atan2AndPowAgreeWithTheCLibrary) {
             case 2: x = -prng.Uniform(0, 3), y = double(int64_t(prng.Next() % 401) - 200); break;
             default: x = std::fabs(prng.AnyFinite()), y = prng.Uniform(-2, 2); break;
         }
-        ASSERT_LE(Ulps(OurPow(x, y), std::pow(x, y)), 1) << std::hexfloat << x << " " << y;
+        ASSERT_LE(Ulps(hgm::pow(x, y), std::pow(x, y)), 1) << std::hexfloat << x << " " << y;
     }
 }
 
