@@ -52,7 +52,8 @@ private:
 };
 
 // Runs until the quit flag is set or a Quit message is taken; returns that
-// message's code (0 when none was taken).
+// message's code (0 when none was taken). Paces on the registered session
+// link (start-up registers one before the loop runs).
 int RunMessageLoop(platform::EventSource& events);
 
 // Posts a Quit message for the loop (PostQuitMessage / PostMessage WM_QUIT).
