@@ -39,7 +39,8 @@ test-san: deps
 	CC=clang CXX=clang++ cmake -S . -B $(SAN) -G Ninja -DHG_SANITIZE=ON -DHG_FUZZ=ON \
 	    -DHG_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DHG_DATA_DIR=$(DATA) $(CMAKE_FLAGS)
 	cmake --build $(SAN) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 scripts/with-display ctest --test-dir $(SAN) -j $(JOBS) --output-on-failure --timeout 900
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(ROOT)/tests/lsan-suppressions.txt \
+	    scripts/with-display ctest --test-dir $(SAN) -j $(JOBS) --output-on-failure --timeout 900
 	scripts/run-fuzzers $(SAN) $(FUZZ_SECONDS)
 
 bench: build

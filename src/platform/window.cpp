@@ -77,6 +77,8 @@ bool Window::Create(const std::string& title, int width, int height, std::string
     }
     width_ = width;
     height_ = height;
+    focused_ = minimised_ = middle_down_ = false;
+    pending_count_ = 0;
     return true;
 }
 
@@ -132,11 +134,23 @@ void Window::SetTitle(const std::string& title) {
 
 std::string Window::Title() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
 
+bool Window::ClearFrame(uint8_t r, uint8_t g, uint8_t b) {
+    if (!window_ || !context_) return false;
+    int w, h;
+    DrawableSize(&w, &h);
+    glViewport(0, 0, w, h);
+    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
 void Window::SwapBuffers() {
     if (window_ && context_) SDL_GL_SwapWindow(window_);
 }
 
 void Window::SetAlwaysOnTop(bool on) {
+    if (on && EnvFlag("HEDGEROW_WINDOWED")) on = false;  // a development window must not cover the desktop
     if (window_) SDL_SetWindowAlwaysOnTop(window_, on ? SDL_TRUE : SDL_FALSE);
 }
 
@@ -206,52 +220,89 @@ void Window::ConfineMouse(bool confine) {
     if (window_) SDL_SetWindowGrab(window_, confine ? SDL_TRUE : SDL_FALSE);
 }
 
+void Window::Queue(const WindowEvent& e) {
+    if (pending_count_ < 2) pending_[pending_count_++] = e;
+}
+
 bool Window::PollEvent(WindowEvent& out) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        out = WindowEvent{};
+    if (pending_count_ == 0) {
+        SDL_Event e;
+        if (!SDL_PollEvent(&e)) return false;
+        WindowEvent w;
+        w.type = WindowEvent::Other;
         switch (e.type) {
             case SDL_QUIT:
-                out.type = WindowEvent::Quit;
-                return true;
+                w.type = WindowEvent::Quit;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_MIDDLE) middle_down_ = e.type == SDL_MOUSEBUTTONDOWN;
+                break;
+            case SDL_MOUSEWHEEL: {
+                w.type = WindowEvent::MouseWheel;
+                float notches = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                float delta = std::clamp(notches * 120.0f, -32768.0f, 32767.0f);
+                w.wheel_delta = static_cast<int16_t>(delta < 0 ? delta - 0.5f : delta + 0.5f);
+                w.middle_button = middle_down_;
+                break;
+            }
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE:
-                        out.type = WindowEvent::CloseRequest;
-                        return true;
+                        w.type = WindowEvent::CloseRequest;
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (focused_) break;
+                        focused_ = true;
+                        w.type = WindowEvent::ActivateApp;
+                        w.active = true;
+                        Queue(w);
+                        w.type = WindowEvent::Activate;
+                        w.minimised = minimised_;
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        out.type = WindowEvent::ActivateApp;
-                        out.active = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-                        return true;
+                        if (!focused_) break;
+                        focused_ = false;
+                        w.type = WindowEvent::Activate;
+                        w.active = false;
+                        w.minimised = minimised_;
+                        Queue(w);
+                        w = WindowEvent{};
+                        w.type = WindowEvent::ActivateApp;
+                        w.active = false;
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
+                        if (minimised_) break;
+                        minimised_ = true;
+                        w.type = WindowEvent::Activate;
+                        w.active = false;
+                        w.minimised = true;
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                        out.type = WindowEvent::Activate;
-                        out.minimised = e.window.event == SDL_WINDOWEVENT_MINIMIZED;
-                        out.active = !out.minimised &&
-                                     (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-                        return true;
+                        if (!minimised_) break;  // also sent when a maximised window returns
+                        minimised_ = false;
+                        w.type = WindowEvent::Activate;
+                        w.active = focused_;
+                        w.minimised = false;
+                        break;
                     default:
-                        out.type = WindowEvent::Other;
-                        return true;
+                        break;
                 }
-            case SDL_MOUSEWHEEL: {
-                out.type = WindowEvent::MouseWheel;
-                int notches = e.wheel.y;
-                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-                out.wheel_delta = static_cast<int16_t>(std::clamp(notches * 120, -32768, 32767));
-                out.middle_button = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_MMASK) != 0;
-                return true;
-            }
+                break;
             default:
-                out.type = WindowEvent::Other;
-                return true;
+                break;
         }
+        Queue(w);
     }
-    return false;
+    out = pending_[0];
+    pending_[0] = pending_[1];
+    --pending_count_;
+    return true;
 }
 
-void Window::WaitEvent() { SDL_WaitEvent(nullptr); }
+void Window::WaitEvent() {
+    if (pending_count_ == 0) SDL_WaitEvent(nullptr);
+}
 
 }  // namespace platform

@@ -13,32 +13,34 @@ struct SDL_Window;
 
 namespace platform {
 
-// What the game's window procedure reacts to. Keyboard and mouse buttons and
-// motion do not come through here: the input devices read them on their own.
+// What the game's window procedure reacts to, in the shape of the Windows
+// messages it was written for. Keyboard and mouse buttons and motion do not
+// come through here: the input devices read them on their own.
 struct WindowEvent {
     enum Type {
         None,
-        Quit,          // the system asks the program to end (WM_QUIT)
-        CloseRequest,  // the user closes the window (SC_CLOSE)
-        Activate,      // focus or minimise state changed (WM_ACTIVATE)
+        Quit,          // the program is asked to end (WM_QUIT); exit code in quit_code
+        CloseRequest,  // the user closes the window (WM_SYSCOMMAND with SC_CLOSE)
+        Activate,      // the window's activation or minimised state changed (WM_ACTIVATE)
         ActivateApp,   // the application gained or lost the focus (WM_ACTIVATEAPP)
-        MouseWheel,    // a wheel notch (WM_MOUSEWHEEL)
+        MouseWheel,    // a wheel movement (WM_MOUSEWHEEL)
         Other,         // anything else; the loop only dispatches it
     };
     Type type = None;
-    bool active = false;     // Activate, ActivateApp
-    bool minimised = false;  // Activate
+    bool active = false;     // Activate: the window is the active one; ActivateApp: gained the focus
+    bool minimised = false;  // Activate: the window is minimised
     int16_t wheel_delta = 0; // MouseWheel: Win32 units, 120 a notch, positive away from the user
-    bool middle_button = false;  // MouseWheel: the middle button was held
+    bool middle_button = false;  // MouseWheel: the middle button was held (MK_MBUTTON)
+    int quit_code = 0;       // Quit
 };
 
 // Where the loop takes its window events from; tests feed fake ones.
 class EventSource {
 public:
     virtual ~EventSource() = default;
-    // Takes the next event, if any, without waiting.
+    // Takes the next event, if any, without waiting (PeekMessage).
     virtual bool PollEvent(WindowEvent& out) = 0;
-    // Blocks until an event arrives (WaitMessage).
+    // Blocks until an event arrives, leaving it queued (WaitMessage).
     virtual void WaitEvent() = 0;
 };
 
@@ -81,8 +83,11 @@ public:
     void Show();
     void SetTitle(const std::string& title);
     std::string Title() const;
+    // Clears the picture (colour and depth) to an opaque colour; false
+    // without a GL context.
+    bool ClearFrame(uint8_t r, uint8_t g, uint8_t b);
     void SwapBuffers();
-    // Keeps the window above others (WS_EX_TOPMOST).
+    // Keeps the window above others (WS_EX_TOPMOST); not with HEDGEROW_WINDOWED=1.
     void SetAlwaysOnTop(bool on);
 
     // Drawable size in pixels and the viewport that shows the logical picture.
@@ -98,6 +103,11 @@ public:
     void WarpMouse(float lx, float ly);
     void ConfineMouse(bool confine);
 
+    // Focus changes arrive as the pair Windows sends: on a gain WM_ACTIVATEAPP
+    // then WM_ACTIVATE, on a loss WM_ACTIVATE then WM_ACTIVATEAPP. Minimising
+    // sends WM_ACTIVATE (inactive, minimised), restoring WM_ACTIVATE with the
+    // window's focus. Every other SDL event is one Other, as every message
+    // costs the loop one pass.
     bool PollEvent(WindowEvent& out) override;
     void WaitEvent() override;
 
@@ -110,6 +120,15 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool fullscreen_ = false;
+
+    // Translation state: what the game was last told, and the middle button as
+    // seen by the events taken so far (the state at the wheel event's time).
+    bool focused_ = false;
+    bool minimised_ = false;
+    bool middle_down_ = false;
+    WindowEvent pending_[2];
+    int pending_count_ = 0;
+    void Queue(const WindowEvent& e);
 };
 
 // The program's one window, once created (others in the platform layer reach

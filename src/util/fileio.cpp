@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/msgbox.h"
+#include "util/error_box.h"
 
 namespace {
 
 void ShowFileError(const char* what, const char* path) {
-    char text[512];
-    std::snprintf(text, sizeof(text), "%s %s", what, path ? path : "");
-    platform::ShowMessageBox(text, "Hedgerow Application Error", platform::MsgBoxIcon::Error);
+    FormatErrorText("%s %s", what, path ? path : "");
+    ShowErrorMessage(g_error_text);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// app.h -- start-up, the window procedure and shutdown.
+//
+// HedgerowMain (the Windows game's WinMain) reads the install settings and the
+// command line, opens the 1024 x 768 window, starts the 3D kit on it, creates
+// the program's long-lived objects in a fixed order, runs the message loop
+// (main_loop.h) and releases everything in a fixed order afterwards.
+#pragma once
+#include <cstdint>
+
+#include "platform/window.h"
+
+// The window-state bytes the window procedure keeps and the loop reads.
+struct AppWindowState {
+    uint8_t active = 1;               // the window is the active one
+    uint8_t minimised = 0;
+    uint8_t loop_running = 1;         // cleared while minimised: the loop waits for messages
+    uint8_t no_activate_app_yet = 1;  // the first WM_ACTIVATEAPP is ignored
+};
+extern AppWindowState g_app_window;
+
+extern bool g_full_screen;     // the chosen video mode is exclusive (full screen)
+extern uint32_t g_start_seed;  // performance counter ms, taken once at start-up
+
+// The entry point: 0 after a normal end, 1 when start-up failed.
+int HedgerowMain(int argc, char** argv);
+
+bool InitApplication();
+bool ShutdownApplication();
+
+// Start-up steps, each used once.
+void ReadInstallFolder();
+void FindVideoFolder();
+bool InitAppSettings();
+bool RegisterAppWindowClass();
+bool CreateAppWindow();
+bool StartRenderWare(platform::Window* window);
+bool SelectVideoMode();
+
+// Reacts to one message: activation, minimising, close, the wheel.
+int WindowProc(const platform::WindowEvent& msg);

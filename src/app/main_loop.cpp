@@ -1,0 +1,184 @@
+// main_loop.cpp
+#include "app/main_loop.h"
+
+#include <cstdio>
+
+#include "app/app.h"
+#include "platform/msgbox.h"
+#include "util/app_state.h"
+#include "util/session_link.h"
+#include "world/registry.h"
+
+MainLoopState g_loop;
+
+namespace {
+
+bool g_quit_posted = false;
+int g_quit_code = 0;
+
+// PeekMessage: a posted quit first, then the window's messages.
+bool PeekAppMessage(platform::EventSource& events, platform::WindowEvent& out) {
+    if (g_quit_posted) {
+        g_quit_posted = false;
+        out = platform::WindowEvent{};
+        out.type = platform::WindowEvent::Quit;
+        out.quit_code = g_quit_code;
+        return true;
+    }
+    return events.PollEvent(out);
+}
+
+SessionLink& Session() { return *GetSessionLink(); }
+
+}  // namespace
+
+void PostQuit(int code) {
+    g_quit_posted = true;
+    g_quit_code = code;
+}
+
+int RunMessageLoop(platform::EventSource& events) {
+    int result = 0;
+    while (g_app_settings.quit == 0) {
+        platform::WindowEvent msg;
+        if (PeekAppMessage(events, msg)) {
+            if (msg.type == platform::WindowEvent::Quit) {
+                result = msg.quit_code;
+                break;
+            }
+            WindowProc(msg);
+            continue;
+        }
+        if (!g_app_window.loop_running) {
+            events.WaitEvent();
+            continue;
+        }
+        if (UpdateFrameTimer() == 0) continue;
+        // Fed only in passes that measured time, so time spent minimised or
+        // inactive arrives at once and is worked off one tick per pass.
+        g_loop.tick_accumulator += static_cast<int32_t>(Session().GetFrameTimeDelta());
+        if (g_loop.tick_accumulator >= Session().MsPerTurn()) {
+            GameUpdate(Session().Stalled() || Session().Paused() ? 0 : Session().MsPerTurn());
+            g_loop.tick_accumulator -= Session().MsPerTurn();
+            Session().Update();
+            ++g_loop.tick_counter;
+            ++g_loop.total_ticks;
+            UpdateFrameRateClock(Session().MsPerTurn());
+            Render(platform::MainWindow());  // CameraClass::GetRwCamera with the 3D kit
+            ++g_loop.frame_counter;
+            ++g_loop.total_frames;
+        }
+    }
+    return result;
+}
+
+uint32_t UpdateFrameTimer() {
+    uint32_t previous = g_last_frame_stamp;
+    g_last_frame_stamp = GetTimeMs();
+    g_loop.frame_interval = g_last_frame_stamp - previous;
+    if (g_app_window.minimised || !g_app_window.active) {
+        g_loop.frame_interval = 0;
+    }
+    // Otherwise, while the session is not paused and the top screen is the
+    // battle screen (screen type 12), the interval adds to the battle real
+    // time: g_battle_real_time += interval -- with the screen stack.
+    return g_loop.frame_interval;
+}
+
+bool GameUpdate(int32_t ms) {
+    if (!g_loop.spotting_timer) {
+        g_loop.spotting_timer.emplace(0);
+        g_loop.occupancy_timer.emplace(0);
+    }
+    g_frame_ms = ms;
+    g_frame_seconds = static_cast<float>(ms) * 0.001f;
+    if (ms != 0) {
+        // The unit-marker graphics' per-tick list of marked cells is emptied
+        // here (battle interface).
+        UpdateFrameRateClock(ms);
+        // SAI::CMapManager::Update, then SAI::CPlayerManager::Update (computer
+        // player).
+        // Unless a scenario exists and its battle is over (battle model):
+        //   update_projectiles; decay_influence_grids when the grids exist;
+        //   with a battle and its world loaded (g_battle_loaded,
+        //   g_world_loaded):
+        //     spotting when g_loop.spotting_timer is due and the battle has
+        //       started: clear every soldier's spotted byte,
+        //       soldier::spot_enemies for each soldier but life phase 4 and
+        //       riders, scenario::update_group_visibility; interval 500 ms,
+        //       Reset;
+        //     occupancy when g_loop.occupancy_timer is due and the battle has
+        //       started: RefreshCellOccupancy; interval 9300 ms, Reset;
+        //     unit_tick for every soldier in list order;
+        //     update_building_cutaway, update_victory_flags,
+        //     update_explosion_debris, timer_table::tick,
+        //     scenario::run_scheduler.
+    }
+    Updateable::UpdateAll(g_frame_seconds, 0);
+    if (ms != 0) {
+        // CameraClass::Update (g_frame_seconds), then
+        // SetEnvironmentCameraPosition -- battle camera and environment.
+    }
+    Updateable::UpdateAll(g_frame_seconds, 1);
+    g_loop.game_ms_total += static_cast<uint32_t>(ms);
+    return true;
+}
+
+void UpdateFrameRateClock(int32_t ms) {
+    g_loop.running_seconds += static_cast<float>(ms) * 0.001f;
+    g_loop.frame_rate = 1.0f / (g_loop.running_seconds - g_loop.previous_seconds);
+    g_loop.previous_seconds = g_loop.running_seconds;
+}
+
+bool Render(platform::Window* target) {
+    // The clear colour is the environment settings' fog colour; black until
+    // the environment exists.
+    const uint8_t red = 0, green = 0, blue = 0;
+    if (target && !target->ClearFrame(red, green, blue)) platform::DebugOutput("Render() - RwCameraClear failed!\n");
+    // RwCameraBeginUpdate; the fog render states (on, the settings' fog
+    // table, the colour, linear) -- with the 3D kit.
+    Renderable::RenderAllBeforeWorld();
+    // Z-test on; RpWorldRender of the start world -- with the 3D kit.
+    Renderable::RenderAllAfterWorld();
+    // The console window is never drawn.
+    DrawStatistics();
+    // RwCameraEndUpdate -- with the 3D kit.
+    if (!target || !target->HasGLContext()) return false;
+    target->SwapBuffers();  // RwCameraShowRaster
+    return true;
+}
+
+bool UpdateStatisticsLine(std::string* line) {
+    bool have_line = false;
+    if (g_loop.shown_seconds != 0) {
+        float camera_height = 0.0f;  // CameraClass::GetPosition().y with the battle camera
+        int keyboard_debug = 0;      // a keyboard debug byte only the console could set
+        char buf[128];
+        std::snprintf(buf, sizeof(buf), "FPS %.0f  %d  %d  %d % 0f %d", double(g_loop.frame_rate),
+                      int(g_loop.shown_seconds), int(g_loop.ticks_per_second), int(g_loop.frames_per_second),
+                      double(camera_height), keyboard_debug);
+        *line = buf;
+        have_line = true;
+    }
+    uint32_t seconds = g_battle_real_time / 1000;
+    if (seconds != g_loop.shown_seconds) {
+        if (seconds != 0) {
+            g_loop.ticks_per_second = g_loop.tick_counter;
+            g_loop.frames_per_second = g_loop.frame_counter;
+        }
+        g_loop.tick_counter = 0;
+        g_loop.frame_counter = 0;
+    }
+    g_loop.shown_seconds = seconds;
+    return have_line;
+}
+
+void DrawStatistics() {
+    if (!g_loop.show_statistics) return;
+    std::string line;
+    if (UpdateStatisticsLine(&line)) {
+        // RtCharsetPrint with the statistics character set at y 0, centred:
+        // x = (frame-buffer width - length x character width 8) / 2 -- with
+        // the 3D kit.
+    }
+}

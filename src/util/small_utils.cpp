@@ -1,0 +1,43 @@
+// small_utils.cpp -- random_permutation and the version text.
+#include "util/small_utils.h"
+
+#include "platform/msgbox.h"
+#include "platform/rand.h"
+#include "platform/stringtable.h"
+
+namespace {
+
+int g_permutation[kPermutationMax];
+std::string g_version_text;
+
+constexpr int kVersionMajor = 1;
+constexpr int kVersionMinor = 1;
+
+}  // namespace
+
+int* random_permutation(int n) {
+    if (n > kPermutationMax) {
+        platform::DebugPrintf("random_permutation() - %d entries asked, the buffer holds %d.\n", n,
+                              kPermutationMax);
+        return g_permutation;
+    }
+    if (n <= 0) return g_permutation;
+    bool used[kPermutationMax] = {};
+    for (int i = 0; i < n; ++i) {
+        int pick;
+        do {
+            pick = platform::crt_rand() % n;
+        } while (used[pick]);
+        used[pick] = true;
+        g_permutation[i] = pick;
+    }
+    return g_permutation;
+}
+
+void BuildVersionText() {
+    const char* name = platform::StringResource(1);
+    g_version_text = std::string(name ? name : "") + " " + std::to_string(kVersionMajor) + ".0" +
+                     std::to_string(kVersionMinor);
+}
+
+const std::string& VersionText() { return g_version_text; }

@@ -1,0 +1,86 @@
+// registry.h -- the update and render registries.
+//
+// Everything ticked once per game tick derives from Updateable, everything
+// drawn once per frame from Renderable. Each object links itself into one
+// process-wide list, kept in ascending priority, when it is constructed and
+// unlinks when destroyed; the order of work in a tick and in a frame follows
+// from priorities alone. A class both ticked and drawn derives from both.
+//
+// Equal priorities run in construction order. An Update or Render must not
+// destroy a registered object of the same list, itself included: the walk
+// reads the successor after the call.
+#pragma once
+#include <cstdint>
+
+class Updateable {
+public:
+    // Copies at most 29 characters of the name.
+    Updateable(int priority, const char* name);
+    virtual ~Updateable();
+    Updateable(const Updateable&) = delete;
+    Updateable& operator=(const Updateable&) = delete;
+
+    // seconds: the tick length (0 while the game is stalled or paused).
+    virtual void Update(float seconds) = 0;
+
+    // Pass 0 calls every enabled item that asked for the early pass; any
+    // other pass calls every enabled item.
+    static void UpdateAll(float seconds, int pass);
+    // The pass UpdateAll is running, for items that act in one pass only.
+    static int CurrentPass();
+    static int Count();
+
+    int GetPriority() const { return priority_; }
+    const char* GetName() const { return name_; }
+    uint8_t Enabled() const { return enabled_; }
+    void SetEnabled(uint8_t enabled) { enabled_ = enabled; }
+    // Set after construction by the few classes that want the early pass.
+    void SetFirstPass(uint8_t first_pass) { first_pass_ = first_pass; }
+
+private:
+    Updateable* next_ = nullptr;
+    Updateable* prev_ = nullptr;
+    int priority_;
+    uint8_t first_pass_ = 0;
+    uint8_t enabled_ = 1;
+    char name_[30];
+};
+
+class Renderable {
+public:
+    Renderable(int priority, const char* name);
+    virtual ~Renderable();
+    Renderable(const Renderable&) = delete;
+    Renderable& operator=(const Renderable&) = delete;
+
+    virtual void Render() = 0;
+
+    // Items with priority below 0, then those at 0 and above; only items
+    // whose enabled flag is exactly 1. Each pass is bracketed by
+    // BeginRenderPass and EndRenderPass.
+    static void RenderAllBeforeWorld();
+    static void RenderAllAfterWorld();
+    static int Count();
+
+    int GetPriority() const { return priority_; }
+    // Relinks the object: it goes after every item of the new priority.
+    void SetPriority(int priority);
+    const char* GetName() const { return name_; }
+    uint8_t Enabled() const { return enabled_; }
+    void SetEnabled(uint8_t enabled) { enabled_ = enabled; }
+
+private:
+    void Link();
+    void Unlink();
+
+    Renderable* next_ = nullptr;
+    Renderable* prev_ = nullptr;
+    int priority_;
+    uint8_t enabled_ = 1;
+    char name_[30];
+};
+
+// Around each render pass: lights on and the environment's fog, the device
+// states saved and set to the common defaults; afterwards restored.
+void BeginRenderPass();
+void EndRenderPass();

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Starts the real program on the display, checks that its 1024 x 768 window
+# named "Hedgerow" appears and that the loop keeps ticking, closes the window
+# as a window manager would, and checks a clean exit. Then checks that failed
+# starts (no display; no OpenGL 3.3) show their texts and end non-zero.
+set -uo pipefail
+prog=$1
+here=$(cd "$(dirname "$0")" && pwd)
+out=$(mktemp -d)
+trap 'rm -rf "$out"; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null' EXIT
+fail() { echo "FAIL: $*"; echo "--- program output"; cat "$out/err" 2>/dev/null; exit 1; }
+
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY (run under scripts/with-display)"
+export HEDGEROW_NO_DIALOGS=1 HEDGEROW_SETTINGS="$out/none.ini"
+"$prog" 2>"$out/err" &
+pid=$!
+
+win=""
+for _ in $(seq 1 100); do
+  win=$(xdotool search --onlyvisible --name '^Hedgerow$' 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no visible window named Hedgerow"
+info=$(xwininfo -id "$win")
+echo "$info" | grep -q 'Width: 1024' || fail "width: $info"
+echo "$info" | grep -q 'Height: 768' || fail "height: $info"
+echo "$info" | grep -q 'Map State: IsViewable' || fail "not shown: $info"
+
+sleep 2
+kill -0 "$pid" 2>/dev/null || fail "the program ended on its own"
+python3 "$here/close_window.py" "$win" || fail "could not send the close request"
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not close"
+wait "$pid"; rc=$?; pid=""
+[ "$rc" -eq 0 ] || fail "exit status $rc"
+
+# ~2 s at 67 ms a tick: about 30 ticks; allow a slow machine its margin.
+ticks=$(sed -n 's/^RunMessageLoop() - \([0-9]*\) ticks, \([0-9]*\) frames$/\1/p' "$out/err")
+frames=$(sed -n 's/^RunMessageLoop() - \([0-9]*\) ticks, \([0-9]*\) frames$/\2/p' "$out/err")
+[ -n "$ticks" ] || fail "no exit line"
+[ "$ticks" -ge 15 ] || fail "only $ticks ticks in 2 s"
+[ "$frames" -eq "$ticks" ] || fail "$frames frames for $ticks ticks"
+echo "window 1024x768, $ticks ticks, $frames frames, exit 0"
+
+# Without a display the start fails with the error box and a non-zero status.
+DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 "$prog" 2>"$out/err"
+rc=$?
+[ "$rc" -ne 0 ] || fail "a failed start exited 0"
+grep -q '^Hedgerow Application Error: Error in initialization!$' "$out/err" || fail "no error text"
+echo "failed start: status $rc with the error text"
+
+# A display without OpenGL 3.3: the 3D kit cannot start; both texts, in order.
+MESA_GL_VERSION_OVERRIDE=3.0 "$prog" 2>"$out/err"
+rc=$?
+[ "$rc" -ne 0 ] || fail "a failed kit start exited 0"
+grep '^Hedgerow Application Error: ' "$out/err" > "$out/boxes"
+printf '%s\n' 'Hedgerow Application Error: Could not Initialize the 3D Environment.' \
+  'Hedgerow Application Error: Error in initialization!' | cmp -s - "$out/boxes" || fail "kit failure texts: $(cat "$out/boxes")"
+[ -n "$(xdotool search --name '^Hedgerow$' 2>/dev/null)" ] && fail "a window is left after the failed start"
+echo "failed kit start: status $rc with both texts"

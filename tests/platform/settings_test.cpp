@@ -1,0 +1,40 @@
+// The settings file in place of the registry: values, defaults, comments.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Settings, ReadsTheInstallValues) {
+    fs::path file = fs::temp_directory_path() / "hedgerow-settings-test.ini";
+    std::ofstream(file) << "; the install settings\n[Hedgerow]\nInstall Path = \"/opt/hedgerow game\"\r\n"
+                           "CD Drive=D:\nInstall Type = 0\nBroken Number = 12abc\n";
+    platform::Settings s;
+    ASSERT_TRUE(s.LoadFile(file.string()));
+    EXPECT_EQ(s.GetString("Install Path"), "/opt/hedgerow game");
+    EXPECT_EQ(s.GetString("CD Drive"), "D:");
+    EXPECT_EQ(s.GetInt("Install Type"), 0);
+    EXPECT_EQ(s.GetInt("Broken Number"), std::nullopt);
+    EXPECT_EQ(s.GetString("Missing"), std::nullopt);
+    fs::remove(file);
+}
+
+TEST(Settings, AMissingFileGivesNoValuesSoCallersUseTheirDefaults) {
+    platform::Settings s;
+    EXPECT_FALSE(s.LoadFile("/nonexistent/hedgerow.ini"));
+    EXPECT_FALSE(s.Opened());
+    EXPECT_EQ(s.GetInt("Install Type").value_or(1), 1);
+    EXPECT_EQ(s.GetString("CD Drive").value_or(""), "");
+    ::setenv("HEDGEROW_SETTINGS", "/elsewhere/my.ini", 1);
+    EXPECT_EQ(platform::Settings::DefaultPath(), "/elsewhere/my.ini");
+    ::unsetenv("HEDGEROW_SETTINGS");
+    EXPECT_EQ(platform::Settings::DefaultPath(), platform::ProgramFolder() + "hedgerow.ini");
+}
+
+}  // namespace
