@@ -107,8 +107,10 @@ Sphere Geometry::CalculateBoundingSphere(int i) {
 }
 
 void Geometry::Transform(const Matrix& m) {
+    Matrix axes = m;
+    axes.pos = {};
     Matrix inv;
-    Invert(Matrix{m.right, m.up, m.at, {}}, &inv);
+    Invert(axes, &inv);
     // Normals go through the transpose of the inverse.
     Matrix nt;
     nt.right = {inv.right.x, inv.up.x, inv.at.x};

@@ -9,8 +9,9 @@ namespace kit {
 float Length(V3d a) { return hgm::sqrt(Dot(a, a)); }
 
 V3d Normalize(V3d a) {
-    float len = Length(a);
-    return len > 0.0f ? a * (1.0f / len) : V3d{};
+    const float len = Length(a);
+    if (len == 0.0f) return a;
+    return {a.x / len, a.y / len, a.z / len};
 }
 
 V3d TransformVector(V3d v, const Matrix& m) {
@@ -27,6 +28,7 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
     r.up = TransformVector(a.up, b);
     r.at = TransformVector(a.at, b);
     r.pos = TransformPoint(a.pos, b);
+    r.flags = a.flags & b.flags;
     return r;
 }
 
@@ -47,6 +49,7 @@ bool Invert(const Matrix& m, Matrix* out) {
     o.up = {c0.y, c1.y, c2.y};
     o.at = {c0.z, c1.z, c2.z};
     o.pos = -TransformVector(m.pos, o);
+    o.flags = m.flags;
     *out = o;
     return true;
 }
@@ -54,6 +57,7 @@ bool Invert(const Matrix& m, Matrix* out) {
 Matrix Translation(V3d t) {
     Matrix m;
     m.pos = t;
+    m.flags = Matrix::kOrthonormal;
     return m;
 }
 
@@ -62,6 +66,7 @@ Matrix Scaling(V3d s) {
     m.right = {s.x, 0, 0};
     m.up = {0, s.y, 0};
     m.at = {0, 0, s.z};
+    m.flags = 0;
     return m;
 }
 
@@ -74,6 +79,7 @@ Matrix Rotation(V3d axis, float degrees) {
     m.right = turn({1, 0, 0});
     m.up = turn({0, 1, 0});
     m.at = turn({0, 0, 1});
+    m.flags = Matrix::kOrthonormal;
     return m;
 }
 

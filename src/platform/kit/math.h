@@ -75,11 +75,20 @@ enum class Combine {
     PostConcat,   // the present one first, then the new one
 };
 
+// Laid out as the model files and the world's helpers expect: each row
+// followed by a word, the first of which carries the matrix's type flags.
 struct Matrix {
+    static constexpr uint32_t kOrthonormal = 0x3;     // axes of unit length at right angles
+    static constexpr uint32_t kIdentity = 0x20000;
+
     V3d right{1, 0, 0};
+    uint32_t flags = kOrthonormal | kIdentity;
     V3d up{0, 1, 0};
+    uint32_t pad1 = 0;
     V3d at{0, 0, 1};
+    uint32_t pad2 = 0;
     V3d pos{0, 0, 0};
+    uint32_t pad3 = 0;
 
     static Matrix Identity() { return Matrix{}; }
     bool operator==(const Matrix& o) const {
@@ -87,7 +96,7 @@ struct Matrix {
     }
 };
 
-// a first, then b.
+// a first, then b. The result is orthonormal when both are.
 Matrix Multiply(const Matrix& a, const Matrix& b);
 // The general inverse; false (identity) for a singular matrix.
 bool Invert(const Matrix& m, Matrix* out);

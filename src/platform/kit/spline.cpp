@@ -51,6 +51,7 @@ Matrix Spline::FindMatrix(float t, V3d up) const {
     m.right = Normalize(right);
     m.up = Cross(m.at, m.right);
     m.pos = pos;
+    m.flags = Matrix::kOrthonormal;
     return m;
 }
 
