@@ -522,6 +522,8 @@ private:
     void ApplyTextures(const DeviceState& s, DeviceStats* stats);
     void BindTexture(int stage, GLuint id);
     GLuint Upload(Surface* surface, DeviceStats* stats);
+    // Deletes a surface's GL texture and forgets it was bound.
+    void DropTexture(GLTexture* rec);
     GLuint VaoFor(uint32_t fvf, uint32_t stride);
     void BindRenderTarget();
 
@@ -987,14 +989,17 @@ bool GLBackend::Draw(const DeviceState& s, uint32_t dirty, const DrawCall& call,
     return true;
 }
 
+void GLBackend::DropTexture(GLTexture* rec) {
+    if (!rec || !rec->id) return;
+    for (GLuint& t : applied_.texture)
+        if (t == rec->id) t = 0;
+    glDeleteTextures(1, &rec->id);
+    rec->id = 0;
+}
+
 void GLBackend::ForgetSurface(Surface* surface) {
     auto* rec = static_cast<GLTexture*>(surface->device_data());
-    if (!rec) return;
-    if (rec->id) {
-        for (GLuint& t : applied_.texture)
-            if (t == rec->id) t = 0;
-        glDeleteTextures(1, &rec->id);
-    }
+    DropTexture(rec);
     delete rec;
 }
 
@@ -1002,10 +1007,7 @@ void GLBackend::EvictManaged(const std::vector<Surface*>& managed) {
     for (Surface* s : managed) {
         auto* rec = static_cast<GLTexture*>(s->device_data());
         if (!rec || !rec->id) continue;
-        for (GLuint& t : applied_.texture)
-            if (t == rec->id) t = 0;
-        glDeleteTextures(1, &rec->id);
-        rec->id = 0;
+        DropTexture(rec);
         s->MarkAllDirty();
     }
 }

@@ -31,60 +31,35 @@ void World::Destroy() {
 
 namespace {
 
+// Clumps, lights and cameras each know their world; these keep the lists
+// and that link in step.
 template <class T>
-bool EraseFrom(std::vector<T*>& v, T* item) {
-    auto it = std::find(v.begin(), v.end(), item);
-    if (it == v.end()) return false;
-    v.erase(it);
+bool AddTo(World* w, std::vector<T*>& list, T* item, World*& link, bool (World::*remove)(T*)) {
+    if (!item) return false;
+    if (link == w) return true;
+    if (link) (link->*remove)(item);
+    list.push_back(item);
+    link = w;
+    return true;
+}
+
+template <class T>
+bool RemoveFrom(std::vector<T*>& list, T* item, World*& link) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return false;
+    list.erase(it);
+    link = nullptr;
     return true;
 }
 
 }  // namespace
 
-bool World::AddClump(Clump* clump) {
-    if (!clump) return false;
-    if (clump->world_ == this) return true;
-    if (clump->world_) clump->world_->RemoveClump(clump);
-    clumps_.push_back(clump);
-    clump->world_ = this;
-    return true;
-}
-
-bool World::RemoveClump(Clump* clump) {
-    if (!clump || !EraseFrom(clumps_, clump)) return false;
-    clump->world_ = nullptr;
-    return true;
-}
-
-bool World::AddLight(Light* light) {
-    if (!light) return false;
-    if (light->world_ == this) return true;
-    if (light->world_) light->world_->RemoveLight(light);
-    lights_.push_back(light);
-    light->world_ = this;
-    return true;
-}
-
-bool World::RemoveLight(Light* light) {
-    if (!light || !EraseFrom(lights_, light)) return false;
-    light->world_ = nullptr;
-    return true;
-}
-
-bool World::AddCamera(Camera* camera) {
-    if (!camera) return false;
-    if (camera->world_ == this) return true;
-    if (camera->world_) camera->world_->RemoveCamera(camera);
-    cameras_.push_back(camera);
-    camera->world_ = this;
-    return true;
-}
-
-bool World::RemoveCamera(Camera* camera) {
-    if (!camera || !EraseFrom(cameras_, camera)) return false;
-    camera->world_ = nullptr;
-    return true;
-}
+bool World::AddClump(Clump* c) { return c && AddTo(this, clumps_, c, c->world_, &World::RemoveClump); }
+bool World::RemoveClump(Clump* c) { return c && RemoveFrom(clumps_, c, c->world_); }
+bool World::AddLight(Light* l) { return l && AddTo(this, lights_, l, l->world_, &World::RemoveLight); }
+bool World::RemoveLight(Light* l) { return l && RemoveFrom(lights_, l, l->world_); }
+bool World::AddCamera(Camera* c) { return c && AddTo(this, cameras_, c, c->world_, &World::RemoveCamera); }
+bool World::RemoveCamera(Camera* c) { return c && RemoveFrom(cameras_, c, c->world_); }
 
 int World::ForAllAtomicIntersections(const Line& line, const HitCallback& fn) {
     int hits = 0;
