@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "hgcontent/clip_list.h"
+#include "hgcontent/game_data.h"
+#include "hgcontent/scenarios.h"
+#include "hgcontent/terrain_elements.h"
 #include "platform/paths.h"
 
 namespace {
@@ -23,7 +27,8 @@ const char* const kFolders[] = {
     "Data/Base", "Data/Music", "Data/Effects", "menus/Fonts", "textures/effects",
     "textures/buildings", "textures/Interface", "textures/Models", "textures/Sky", "textures/Trees",
     "textureslr/effects", "textureslr/buildings", "textureslr/Interface", "textureslr/Models",
-    "textureslr/Sky", "textureslr/Trees", "models", "battles", "Videos", "game/save/custombattles",
+    "textureslr/Sky", "textureslr/Trees", "models", "Videos", "game/battles", "game/operations",
+    "game/campaigns", "game/Basic", "game/save/custombattles", "game/save/operations", "game/save/campaigns",
 };
 
 int Generate(const std::string& out) {
@@ -36,6 +41,12 @@ int Generate(const std::string& out) {
             std::fprintf(stderr, "hgcontent: cannot create %s/%s\n", out.c_str(), f);
             return 1;
         }
+    }
+    bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
+              scenarios::WriteScenarios(out);
+    if (!ok) {
+        std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
+        return 1;
     }
     std::string marker = out + "/.complete";
     FILE* m = std::fopen(marker.c_str(), "wb");
