@@ -42,7 +42,7 @@ test-san: deps
 	ASAN_OPTIONS=detect_leaks=1 scripts/with-display ctest --test-dir $(SAN) -j $(JOBS) --output-on-failure --timeout 900
 	scripts/run-fuzzers $(SAN) $(FUZZ_SECONDS)
 
-bench: build
+bench: data
 	scripts/with-display scripts/run-benches $(BUILD)
 
 clean:

@@ -83,10 +83,7 @@ void scenario::reset_for_load() {
     eye_heights[3] = 3.0f;
     further[0] = 2;
     further[1] = 0;
-    team_count = group_count = unit_count = weapon_instance_count = vehicle_count = 0;
-    group_list = nullptr;
-    team_list = nullptr;
-    unit_list = nullptr;
+    forget_records();
     side_count = 2;
 }
 
@@ -183,18 +180,20 @@ int scenario::add_weapon_instance() {
     return Place(g_weapon_instances, w, weapon_instance_count, "scenario::add_weapon_instance");
 }
 
+void scenario::forget_records() {
+    team_count = group_count = unit_count = weapon_instance_count = vehicle_count = 0;
+    group_list = nullptr;
+    team_list = nullptr;
+    unit_list = nullptr;
+}
+
 void free_battle_records() {
     g_soldiers.DeleteAll();
     g_teams.DeleteAll();
     g_groups.DeleteAll();
     g_vehicles.DeleteAll();
     g_weapon_instances.DeleteAll();
-    if (scenario* s = g_scenario) {
-        s->team_count = s->group_count = s->unit_count = s->weapon_instance_count = s->vehicle_count = 0;
-        s->group_list = nullptr;
-        s->team_list = nullptr;
-        s->unit_list = nullptr;
-    }
+    if (g_scenario) g_scenario->forget_records();
 }
 
 soldier* scenario::find_nearest_unit(const float point[3], float radius) const {

@@ -48,6 +48,8 @@ public:
     int add_soldier(int class_id, bool crew);
     int add_vehicle();
     int add_weapon_instance();
+    // Counts 0 and lists empty, for tables that were emptied.
+    void forget_records();
 
     // The nearest living unit on foot (state 1..3, not a passenger) within
     // the radius, or a vehicle unit within twice the radius that is strictly

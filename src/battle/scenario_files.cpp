@@ -192,6 +192,7 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
     if (link) link->PurchaseComputerGroups();
     // 2.
     free_battle_records();
+    s.forget_records();
     // 3.
     HG_Util::String path = ScenarioFolder() + name + ".scn";
     if (link) {
@@ -202,8 +203,10 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
     bool parsed = Parse(p, path);
     // 4.
     TakeWorld(s, Key(p, "ENVIRONMENT", "WORLDFILE"));
-    // 5.
+    // 5. A scenario without weather is fought in clear weather.
     s.supply_status[0] = s.supply_status[1] = 1;
+    s.weather = 0;
+    g_weather_penalty = g_mini_data.weather_penalty[0];
     if (parsed) s.read_miscellaneous(p);
     // 6. With saved_game set and mission type 1 or 2: read the saved force of
     //    AIOptionsC::GetSaveFileName into the carried-over groups -- with the

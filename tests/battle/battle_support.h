@@ -18,10 +18,12 @@
 
 namespace battletest {
 
-// The data folder `make data` generated (HEDGEROW_DATA_DIR).
+// The data folder `make data` generated, named by HEDGEROW_DATA_DIR (ctest
+// sets it; run a test binary by hand with it set).
 inline std::string DataDir() {
     const char* env = std::getenv("HEDGEROW_DATA_DIR");
-    return env && *env ? env : std::string(HG_BINARY_DIR) + "/data";
+    if (!env || !*env) ADD_FAILURE() << "HEDGEROW_DATA_DIR names no data folder";
+    return env ? env : "";
 }
 
 // A fresh folder for the running test.
