@@ -2,8 +2,8 @@
 #include "battle/databases.h"
 
 #include <array>
+#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "battle/options.h"
@@ -110,58 +110,49 @@ void ReportRow(const std::string& path, int line, const std::string& what) {
 
 // ---- units ----
 
-struct UnitTemp {
-    TempRow<kClassRowWords> cls;
-    std::array<int32_t, kPersonalRowWords> personal{};
-};
+// A unit's temporary row holds its class row, then its personal row.
+constexpr int kUnitTempWords = kClassRowWords + kPersonalRowWords;
 
 void ReadUnits(const char* file) {
     TableFile f;
     if (!f.Open(DataPath(file))) return;
     if (f.Version() != 0) WrongVersion("Unit_data_base", f);
-    std::vector<UnitTemp> temp;
-    while (f.NextRow()) {
-        if (int(temp.size()) >= kUnitClassRows) {
-            f.Report("the table is full: this row and the rest of the file are not read");
-            break;
-        }
-        f.ExpectColumns(kUnitColumns);
-        UnitTemp u;
-        u.cls.line = f.Line();
-        int32_t* c = u.cls.words.data();
-        int32_t* p = u.personal.data();
-        SetText(c, 0, 25, f.Text(0));
-        c[8] = f.Int(1);
-        c[unit_word::kNation] = c[8] / 1000 - 1;
-        c[unit_word::kClassId] = f.Int(2);
-        for (int i = 0; i < 7; ++i) c[unit_word::kClassValues + i] = f.Int(3 + i);
-        for (int slot = 0; slot < 4; ++slot) {
-            int col = 10 + 6 * slot;
-            c[unit_word::kWeapons + slot] = f.Int(col);
-            for (int kind = 0; kind < 5; ++kind) c[unit_word::kAmmo + slot * 5 + kind] = f.Int(col + 1 + kind);
-        }
-        p[personal_word::kRank] = f.Int(34);
-        for (int i = 0; i < 7; ++i) p[personal_word::kSkills + i] = f.Int(35 + i);
-        p[personal_word::kValue21] = f.Int(42);
-        for (int i = 0; i < 6; ++i) p[personal_word::kValues + i] = f.Int(43 + i);
-        p[32] = -1;
-        p[33] = -1;
-        temp.push_back(u);
-    }
+    auto temp = ReadTemporary<kUnitTempWords>(
+        f, kUnitColumns, kUnitClassRows,
+        [](const TableFile& f, int32_t* c) {
+            int32_t* p = c + kClassRowWords;
+            SetText(c, 0, 25, f.Text(0));
+            c[8] = f.Int(1);
+            c[unit_word::kNation] = c[8] / 1000 - 1;
+            c[unit_word::kClassId] = f.Int(2);
+            for (int i = 0; i < 7; ++i) c[unit_word::kClassValues + i] = f.Int(3 + i);
+            for (int slot = 0; slot < 4; ++slot) {
+                int col = 10 + 6 * slot;
+                c[unit_word::kWeapons + slot] = f.Int(col);
+                for (int kind = 0; kind < 5; ++kind) c[unit_word::kAmmo + slot * 5 + kind] = f.Int(col + 1 + kind);
+            }
+            p[personal_word::kRank] = f.Int(34);
+            for (int i = 0; i < 7; ++i) p[personal_word::kSkills + i] = f.Int(35 + i);
+            p[personal_word::kValue21] = f.Int(42);
+            for (int i = 0; i < 6; ++i) p[personal_word::kValues + i] = f.Int(43 + i);
+            p[32] = -1;
+            p[33] = -1;
+        },
+        nullptr);
     UnitClassTable& t = *unit_class_table;
-    for (const UnitTemp& u : temp) {
-        int id = u.cls.words[unit_word::kClassId];
+    for (const auto& u : temp) {
+        int id = u.words[unit_word::kClassId];
         if (unit_class_index_from_id(id) >= 0) {
-            ReportRow(f.Path(), u.cls.line, "unit class " + std::to_string(id) + " is already known: the earlier row is kept");
+            ReportRow(f.Path(), u.line, "unit class " + std::to_string(id) + " is already known: the earlier row is kept");
             continue;
         }
         if (t.count >= kUnitClassRows) break;
         int32_t* c = t.class_rows[t.count];
-        std::memcpy(c, u.cls.words.data(), sizeof(t.class_rows[0]));
+        std::memcpy(c, u.words.data(), sizeof(t.class_rows[0]));
         c[8] = 0;  // the code stays in the temporary row
         c[unit_word::kClassIdCopy] = id;
         // The personal row's name stays empty: a unit gets a person's name.
-        std::memcpy(t.personal_rows[t.count], u.personal.data(), sizeof(t.personal_rows[0]));
+        std::memcpy(t.personal_rows[t.count], u.words.data() + kClassRowWords, sizeof(t.personal_rows[0]));
         ++t.count;
     }
 }

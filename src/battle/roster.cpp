@@ -6,7 +6,6 @@
 
 #include "battle/databases.h"
 #include "battle/options.h"
-#include "battle/parser_helpers.h"
 #include "platform/msgbox.h"
 #include "util/parser.h"
 
@@ -44,7 +43,7 @@ bool CPlayer::LoadFromScenario(ParserClass& parser) {
     const char* section = side_ == 0 ? "GROUPS_0" : side_ == 1 ? "GROUPS_1" : nullptr;
     if (!section) return false;
     if (parser.SelectSection(section)) {
-        int keys = section_key_count(parser, section);
+        int keys = int(parser.FindSection(section)->keys.size());
         struct {
             const char* count;
             const char* prefix;

@@ -8,7 +8,6 @@
 
 #include "battle/databases.h"
 #include "battle/options.h"
-#include "battle/parser_helpers.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle/strategic_link.h"
@@ -51,7 +50,8 @@ void ReadControl(ParserClass& p, StrategicLink* link) {
     for (int side = 0; side < 2; ++side) {
         std::string section = KeyName("CONTROL_", side);
         const ParserKey* n = Key(p, section.c_str(), "NUM_CONTROL");
-        int count = std::min(n ? n->intValue : 0, section_key_count(p, section.c_str()));
+        // The file may come from the peer: no more locations than it holds keys.
+        int count = n ? std::min(n->intValue, int(p.FindSection(section.c_str())->keys.size())) : 0;
         for (int k = 0; k < count; ++k) {
             std::string key = KeyName("LOCATION_", k);
             const ParserKey* loc = p.GetKey(key.c_str());

@@ -99,28 +99,26 @@ std::string_view TableFile::Text(int i) const {
     return i >= 0 && i < int(fields_.size()) ? fields_[size_t(i)] : std::string_view();
 }
 
-int32_t TableFile::Int(int i) const {
-    std::string_view t = Text(i);
-    if (!HoldsNumber(t, false)) {
-        if (i < int(fields_.size())) {
-            std::string msg = "column " + std::to_string(i) + " holds no number (\"" + std::string(t) + "\"), read as 0";
-            Report(msg.c_str());
-        }
-        return 0;
+const char* TableFile::Number(int i, bool fraction, std::string& text) const {
+    text = std::string(Text(i));
+    if (HoldsNumber(text, fraction)) return text.c_str();
+    if (i < int(fields_.size())) {
+        std::string msg = "column " + std::to_string(i) + " holds no number (\"" + text + "\"), read as 0";
+        Report(msg.c_str());
     }
-    return HG_Util::ParseInt(std::string(t).c_str());
+    return nullptr;
+}
+
+int32_t TableFile::Int(int i) const {
+    std::string text;
+    const char* n = Number(i, false, text);
+    return n ? HG_Util::ParseInt(n) : 0;
 }
 
 float TableFile::Float(int i) const {
-    std::string_view t = Text(i);
-    if (!HoldsNumber(t, true)) {
-        if (i < int(fields_.size())) {
-            std::string msg = "column " + std::to_string(i) + " holds no number (\"" + std::string(t) + "\"), read as 0";
-            Report(msg.c_str());
-        }
-        return 0.0f;
-    }
-    return float(HG_Util::ParseDouble(std::string(t).c_str()));
+    std::string text;
+    const char* n = Number(i, true, text);
+    return n ? float(HG_Util::ParseDouble(n)) : 0.0f;
 }
 
 void TableFile::ExpectColumns(int columns) const {

@@ -61,6 +61,9 @@ private:
 
     bool ReadLine();
     void Split();
+    // Field i as text when it starts with a number; else nullptr, reported
+    // unless the field is missing (a short row is reported once, as such).
+    const char* Number(int i, bool fraction, std::string& text) const;
 };
 
 // The fields of one line, split as the database files are split (for the

@@ -13,10 +13,14 @@
 #include "battle/strategic_link.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "test_support.h"
 #include "util/session_link.h"
 #include "util/util.h"
 
 namespace battletest {
+
+using utiltest::DebugCapture;
+using utiltest::ReadFile;
 
 // The data folder `make data` generated, named by HEDGEROW_DATA_DIR (ctest
 // sets it; run a test binary by hand with it set).
@@ -49,29 +53,6 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
-
-inline std::string ReadFile(const std::string& path) {
-    std::string out;
-    EXPECT_TRUE(platform::ReadWholeFile(path, &out)) << path;
-    return out;
-}
-
-// Collects the debug output while it lives.
-class DebugCapture {
-public:
-    DebugCapture() {
-        Text().clear();
-        platform::SetDebugHook([](const char* t) { Text() += t; });
-    }
-    ~DebugCapture() { platform::SetDebugHook(nullptr); }
-    const std::string& Get() const { return Text(); }
-
-private:
-    static std::string& Text() {
-        static std::string text;
-        return text;
-    }
-};
 
 // Makes `folder` the data folder and loads every database from it.
 inline void LoadDataFrom(const std::string& folder) {

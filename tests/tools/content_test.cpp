@@ -3,6 +3,7 @@
 // weapon can fire what its carriers are given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -10,6 +11,7 @@
 #include "battle/battle.h"
 #include "battle/databases.h"
 #include "hgcontent/clip_list.h"
+#include "hgcontent/game_data.h"
 #include "hgcontent/generate.h"
 #include "hgcontent/scenarios.h"
 #include "hgcontent/table_writer.h"
@@ -172,6 +174,19 @@ TEST(ContentTest, EveryCarriedKindOfAmmunitionCanBeFired) {
         }
         EXPECT_GT(front, 0);
         EXPECT_GT(side, 0);
+    }
+    // Every model a class names is in the models generator's lists: infantry
+    // below the vehicle range or from 12000, vehicles in 7999..11999.
+    std::vector<int> infantry = gamedata::InfantryModelIds(), vehicles = gamedata::VehicleModelIds();
+    for (int r = 0; r < unit_class_table->count; ++r) {
+        int model = unit_class_table->class_rows[r][unit_word::kClassValues];
+        EXPECT_TRUE(std::binary_search(infantry.begin(), infantry.end(), model)) << model;
+        EXPECT_TRUE(model > 1000 && (model < 7999 || model >= 12000)) << model;
+    }
+    for (int r = 0; r < vehicle_class_table->count; ++r) {
+        int model = vehicle_class_table->rows[r][vehicle_word::kWord10];
+        EXPECT_TRUE(std::binary_search(vehicles.begin(), vehicles.end(), model)) << model;
+        EXPECT_TRUE(model >= 7999 && model <= 11999) << model;
     }
     // Hit values fall with range, and a heavy gun outreaches a rifle.
     const int32_t* rifle = weapon_table->rows[weapon_index_from_id(1006)];

@@ -503,7 +503,7 @@ std::vector<Group> UsGroups() {
     return {
         {101, "Rifle Squad", "Rifles", 1000, 100, 0, 2, 0, 0, 0,
          {1001, 1000, 1000, 1003, 101002, 101000, 101000, 101000, 101000}, 1,
-         "Twelve men in name and nine in fact: Garands and a BAR. The backbone of the infantry."},
+         "A squad leader, his assistant, six riflemen and a BAR man: the backbone of the infantry."},
         {102, "Assault Squad", "Assault", 1000, 120, 0, 3, 0, 1, 0,
          {1001, 1016, 1016, 1016, 101002, 101016, 101016, 101003}, 2,
          "Thompson gunners for clearing hedgerows and houses at close range."},
@@ -672,13 +672,6 @@ bool WriteVictoryTexts(const std::string& folder) {
     return w.Close();
 }
 
-std::vector<GroupTypeInfo> BuildGroupInfo() {
-    std::vector<GroupTypeInfo> out;
-    for (const Group& g : UsGroups()) out.push_back({g.key, 0, g.cost, g.name});
-    for (const Group& g : GeGroups()) out.push_back({g.key, 1, g.cost, g.name});
-    return out;
-}
-
 }  // namespace
 
 bool WriteDatabases(const std::string& folder) {
@@ -695,11 +688,6 @@ bool WriteDatabases(const std::string& folder) {
     ok = WriteMiniData(folder) && ok;
     ok = WriteVictoryTexts(folder) && ok;
     return ok;
-}
-
-const std::vector<GroupTypeInfo>& GroupTypes() {
-    static const std::vector<GroupTypeInfo> info = BuildGroupInfo();
-    return info;
 }
 
 std::vector<int> InfantryModelIds() {

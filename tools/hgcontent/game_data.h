@@ -15,16 +15,8 @@ namespace gamedata {
 // the animation table.
 bool WriteDatabases(const std::string& data_folder);
 
-// The group types the scenarios field, by key.
-struct GroupTypeInfo {
-    int key;
-    int side;
-    int cost;
-    const char* name;
-};
-const std::vector<GroupTypeInfo>& GroupTypes();
-
-// The models the units and vehicles name (for the models generator).
+// The model ids the unit classes and vehicle classes name, sorted (the
+// models generator writes one model file for each).
 std::vector<int> InfantryModelIds();
 std::vector<int> VehicleModelIds();
 
