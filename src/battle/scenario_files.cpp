@@ -84,8 +84,9 @@ void ReadCompanion(scenario& s, const HG_Util::String& name) {
         p.Clear();
         Parse(p, "game\\battles\\default.ext");
     }
+    // GENERAL / VERSION and END / FILECHECK are never compared with anything.
     s.special_load = Key(p, "GENERAL", "VESKLOAD") != nullptr;
-    Key(p, "GENERAL", "VERSION");
+    s.console_lines.clear();
     if (p.SelectSection("END_STUFF")) {
         const ParserKey* loops = p.GetKey("NUM_ENEMY_ARRAY_LOOPS");
         for (int side = 0; side < 2; ++side) {
@@ -97,7 +98,6 @@ void ReadCompanion(scenario& s, const HG_Util::String& name) {
             if (which->intValue < 0 || which->intValue > 1 || slot->intValue < 0 || slot->intValue > 3) continue;
             s.enemies[which->intValue][slot->intValue] = enemy->intValue;
         }
-        s.console_lines.clear();
         for (int k = 0; k < scenario::kMaxConsoleLines; ++k) {
             const ParserKey* line = p.GetKey(KeyName("CONSOLE", k).c_str());
             if (!line) break;
@@ -105,10 +105,7 @@ void ReadCompanion(scenario& s, const HG_Util::String& name) {
             if (text.size() > size_t(scenario::kConsoleLineLength)) text.resize(size_t(scenario::kConsoleLineLength));
             s.console_lines.push_back(text);
         }
-    } else {
-        s.console_lines.clear();
     }
-    Key(p, "END", "FILECHECK");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ constexpr int kVehicleBlocks = 10;
 
 // A clip of every set: number, name, frames, event frame, event span,
 // stride, loops, follow-up number, model field.
-struct Spec {
+struct Shape {
     int number;
     const char* name;
     int frames, event_frame, event_span;
@@ -28,8 +28,8 @@ const std::vector<ClipSet> kSets = {
     {8, "bazooka"},   // rocket launchers
 };
 
-std::vector<Spec> InfantrySpecs() {
-    std::vector<Spec> s = {
+std::vector<Shape> InfantryShapes() {
+    std::vector<Shape> s = {
         {1, "REST", 30, 0, 0, 0.0f, 1, -1, 0},
         {2, "SLOW_WALK", 16, 0, 0, 1.1f, 1, -1, 0},
         {3, "SLOW_TO_NEU", 8, 0, 0, 0.0f, 0, 1, 0},
@@ -95,7 +95,7 @@ std::vector<Spec> InfantrySpecs() {
         "SWOUND1", "SWOUND2", "SWOUND3", "SWOUND4", "SWOUND5", "SWOUND6", "SWOUND7", "SWOUND8", "SWOUND9", "SWOUND10",
         "PWOUND1", "PWOUND2", "PWOUND3", "PWOUND4", "PWOUND5", "PWOUND6", "PWOUND7", "PWOUND8", "PWOUND9", "PWOUND10"};
     for (int i = 0; i < 30; ++i) s.push_back({67 + i, kWoundNames[i], 20 + (i % 3) * 2, 0, 0, 0.0f, 0, -1, 0});
-    const std::vector<Spec> tail = {
+    const std::vector<Shape> tail = {
         {100, "PRONE_AIM_REST", 20, 0, 0, 0.0f, 1, -1, 0},
         {103, "CROUCH_AIM_REST", 20, 0, 0, 0.0f, 1, -1, 0},
         {106, "STAND_AIM_REST", 20, 0, 0, 0.0f, 1, -1, 0},
@@ -134,7 +134,7 @@ std::vector<Spec> InfantrySpecs() {
 }
 
 // Sub-machine guns fire short bursts, rocket launchers take their time.
-Spec ForSet(Spec c, int weapon_class) {
+Shape ForSet(Shape c, int weapon_class) {
     bool fire = c.number == 10 || c.number == 28 || c.number == 44;
     if (fire && weapon_class == 1) {
         c.frames = 10;
@@ -149,7 +149,7 @@ Spec ForSet(Spec c, int weapon_class) {
     return c;
 }
 
-const std::vector<Spec> kVehicleSpecs = {
+const std::vector<Shape> kVehicleShapes = {
     {1, "REST", 30, 0, 0, 0.0f, 1, -1, 0},
     {2, "MOVE", 20, 0, 0, 4.0f, 1, -1, 0},
     {4, "TURN_LEFT", 20, 0, 0, 0.0f, 0, 1, 0},
@@ -165,7 +165,7 @@ const std::vector<Spec> kVehicleSpecs = {
     {29, "BAIL_OUT", 30, 0, 0, 0.0f, 0, -1, 0},
 };
 
-Clip MakeClip(const Spec& s, int base, bool vehicle) {
+Clip MakeClip(const Shape& s, int base, bool vehicle) {
     Clip c;
     c.id = base + s.number;
     c.number = s.number;
@@ -186,9 +186,9 @@ Clip MakeClip(const Spec& s, int base, bool vehicle) {
 std::vector<Clip> BuildClips() {
     std::vector<Clip> out;
     for (const ClipSet& set : kSets)
-        for (const Spec& s : InfantrySpecs()) out.push_back(MakeClip(ForSet(s, set.weapon_class), set.weapon_class * 500, false));
+        for (const Shape& s : InfantryShapes()) out.push_back(MakeClip(ForSet(s, set.weapon_class), set.weapon_class * 500, false));
     for (int b = 0; b < kVehicleBlocks; ++b)
-        for (const Spec& s : kVehicleSpecs) out.push_back(MakeClip(s, VehicleClipBase(b), true));
+        for (const Shape& s : kVehicleShapes) out.push_back(MakeClip(s, VehicleClipBase(b), true));
     std::sort(out.begin(), out.end(), [](const Clip& a, const Clip& b) { return a.id < b.id; });
     return out;
 }
