@@ -43,7 +43,7 @@ test-san: deps
 	    scripts/with-display ctest --test-dir $(SAN) -j $(JOBS) --output-on-failure --timeout 900
 	scripts/run-fuzzers $(SAN) $(FUZZ_SECONDS)
 
-bench: build
+bench: data
 	scripts/with-display scripts/run-benches $(BUILD)
 
 clean:

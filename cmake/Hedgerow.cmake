@@ -47,7 +47,9 @@ function(hg_test name)
     HG_SOURCE_DIR="${PROJECT_SOURCE_DIR}" HG_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "HEDGEROW_NO_DIALOGS=1;HEDGEROW_DATA_DIR=${HG_DATA_DIR}")
+    # One value per property: a list here would be split on its way to ctest.
+    PROPERTIES ENVIRONMENT "HEDGEROW_NO_DIALOGS=1"
+               ENVIRONMENT_MODIFICATION "HEDGEROW_DATA_DIR=set:${HG_DATA_DIR}")
 endfunction()
 
 # hg_fuzzer(<name> LIBS <libs...> SOURCES <files...>)

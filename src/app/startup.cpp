@@ -17,6 +17,9 @@
 #include "platform/rand.h"
 #include "platform/settings.h"
 #include "platform/stringtable.h"
+#include "battle/battle.h"
+#include "battle/databases.h"
+#include "battle/scenario.h"
 #include "util/util.h"
 #include "util/app_state.h"
 #include "util/error_box.h"
@@ -278,12 +281,13 @@ bool InitApplication() {
     // Every library's class registration, then the factory check: a class
     // left out fails the start here, not a peer's packet much later.
     HG_Util::RegisterClasses();
+    RegisterBattleClasses();
     if (!HG_Util::Initialize()) return false;
     SetSessionLink(&g_idle_session);
     // 16. The start seed seeds the kit's generator.
     g_start_seed = static_cast<uint32_t>(g_performance_timer.GetMilliseconds());
     platform::RpRandomSeed(g_start_seed);
-    // 17. init_game_tables: tables, databases and options -- battle model.
+    init_game_tables();  // 17
     // 18. InterfaceControllerClass::Start: the fade picture and the intro
     //     video screen, which leads to the first screen -- screen stack.
     platform::crt_srand(g_start_seed);  // 19
@@ -293,9 +297,10 @@ bool InitApplication() {
 }
 
 bool ShutdownApplication() {
-    // 1. close_audio. 2. free_game_tables (saves the options). 3. Delete the
-    //    mouse cursor and the world skirt. 4. unload_battle when a battle is
-    //    loaded.
+    // 1. close_audio -- with audio.
+    free_game_tables();  // 2: saves the options
+    // 3. Delete the mouse cursor and the world skirt.
+    if (g_battle_loaded) unload_battle();  // 4
     if (g_statistics_charset) g_statistics_charset->Destroy();  // 5
     g_statistics_charset = nullptr;
     // 6. Pop every screen. 7. Delete

@@ -122,16 +122,17 @@ void ParserClass::ParseLine(const char* path, const std::string& line, int& sect
     sections_[size_t(section)].keys.push_back(std::move(k));
 }
 
+const ParserSection* ParserClass::FindSection(const char* name) const {
+    if (!name) return nullptr;
+    for (size_t i = sections_.size(); i-- > 0;)
+        if (EqualNoCase(sections_[i].name, name)) return &sections_[i];
+    return nullptr;
+}
+
 bool ParserClass::SelectSection(const char* name) {
-    current_ = -1;
-    if (!name) return false;
-    for (size_t i = sections_.size(); i-- > 0;) {
-        if (EqualNoCase(sections_[i].name, name)) {
-            current_ = int(i);
-            return true;
-        }
-    }
-    return false;
+    const ParserSection* found = FindSection(name);
+    current_ = found ? int(found - sections_.data()) : -1;
+    return found != nullptr;
 }
 
 const ParserKey* ParserClass::GetKey(const char* name) const {

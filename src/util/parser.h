@@ -53,6 +53,8 @@ public:
 
     // Every section read, in file order.
     const std::vector<ParserSection>& GetSections() const { return sections_; }
+    // The last section with this name, nullptr when there is none; selects nothing.
+    const ParserSection* FindSection(const char* name) const;
 
     // Diagnostics are written unless quiet.
     void SetQuiet(bool quiet) { quiet_ = quiet; }

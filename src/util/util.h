@@ -16,6 +16,10 @@ namespace HG_Util {
 // class joins this list in the change that builds it and registers it.
 inline constexpr std::string_view RequiredClasses[] = {
     "Object",
+    "AIOptionsC",
+    "_ScenarioOptionsStreamer",
+    "scenario",
+    "CPlayer",
 };
 
 // Registers the classes of this library ("Object"). Calling it again changes nothing.

@@ -9,40 +9,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/paths.h"
+#include "hgcontent/generate.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: hgcontent generate --out <folder>\n");
     return 2;
-}
-
-// The folders the game reads from and writes into.
-const char* const kFolders[] = {
-    "Data/Base", "Data/Music", "Data/Effects", "menus/Fonts", "textures/effects",
-    "textures/buildings", "textures/Interface", "textures/Models", "textures/Sky", "textures/Trees",
-    "textureslr/effects", "textureslr/buildings", "textureslr/Interface", "textureslr/Models",
-    "textureslr/Sky", "textureslr/Trees", "models", "battles", "Videos", "game/save/custombattles",
-};
-
-int Generate(const std::string& out) {
-    if (!platform::MakeFolders(out)) {
-        std::fprintf(stderr, "hgcontent: cannot create %s\n", out.c_str());
-        return 1;
-    }
-    for (const char* f : kFolders) {
-        if (!platform::MakeFolders(out + "/" + f)) {
-            std::fprintf(stderr, "hgcontent: cannot create %s/%s\n", out.c_str(), f);
-            return 1;
-        }
-    }
-    std::string marker = out + "/.complete";
-    FILE* m = std::fopen(marker.c_str(), "wb");
-    if (!m) return 1;
-    std::fputs("hedgerow data\n", m);
-    std::fclose(m);
-    return 0;
 }
 
 }  // namespace
@@ -56,7 +29,7 @@ int main(int argc, char** argv) {
             else return Usage();
         }
         if (out.empty()) return Usage();
-        return Generate(out);
+        return content::Generate(out) ? 0 : 1;
     }
     return Usage();
 }

@@ -1,0 +1,64 @@
+// Loading the game data: every database, and a battle's scenario files with
+// its groups.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "battle/battle.h"
+#include "battle/databases.h"
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "battle/scenario.h"
+#include "battle/scenario_files.h"
+#include "platform/paths.h"
+#include "util/refptr.h"
+
+namespace {
+
+bool UseGeneratedData() {
+    const char* env = std::getenv("HEDGEROW_DATA_DIR");
+    std::string dir = env && *env ? env : HG_DATA_DIR;
+    if (!platform::PathExists(dir + "/.complete")) {
+        std::fprintf(stderr, "bench_battle: no data set in %s (make data)\n", dir.c_str());
+        return false;
+    }
+    platform::SetDataFolder(dir);
+    platform::SetSaveFolder(dir);
+    return true;
+}
+
+void BM_LoadGameDatabases(benchmark::State& state) {
+    if (!UseGeneratedData()) return state.SkipWithError("no data set");
+    for (auto _ : state) {
+        load_game_databases();
+        benchmark::DoNotOptimize(group_type_table->count);
+    }
+}
+BENCHMARK(BM_LoadGameDatabases)->Unit(benchmark::kMillisecond);
+
+// The scenario and companion files of the largest battle, its players'
+// groups and the records made from them.
+void BM_ReadScenario(benchmark::State& state) {
+    if (!UseGeneratedData()) return state.SkipWithError("no data set");
+    RegisterBattleClasses();
+    load_game_databases();
+    AIOptionsC options;
+    g_options = &options;
+    SAI::CPlayerManager& players = *SAI::g_player_manager;
+    players.CreatePlayers();
+    players.LoadScenario("game\\battles\\StAubin.scn");
+    for (auto _ : state) {
+        RefPtr<scenario> s = new scenario;
+        read_scenario_file(*s, "StAubin");
+        benchmark::DoNotOptimize(s->group_count);
+        free_battle_records();
+    }
+    players.DropPlayers();
+    g_options = nullptr;
+}
+BENCHMARK(BM_ReadScenario)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

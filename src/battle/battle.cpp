@@ -1,0 +1,24 @@
+// battle.cpp -- the battle library's class registration and its link to the
+// computer player.
+#include "battle/battle.h"
+
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "battle/scenario.h"
+#include "battle/strategic_link.h"
+
+namespace {
+
+StrategicLink* g_strategic_link = nullptr;
+
+}  // namespace
+
+void RegisterBattleClasses() {
+    HG_Util::RegisterClass<AIOptionsC>();  // made with its defaults, then read
+    HG_Util::RegisterClass<_ScenarioOptionsStreamer>();
+    HG_Util::RegisterClass<scenario>();
+    HG_Util::RegisterClass<SAI::CPlayer>();
+}
+
+void SetStrategicLink(StrategicLink* link) { g_strategic_link = link; }
+StrategicLink* GetStrategicLink() { return g_strategic_link; }

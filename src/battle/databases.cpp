@@ -1,0 +1,623 @@
+// databases.cpp -- reading, merging and cross-linking the text databases.
+#include "battle/databases.h"
+
+#include <array>
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "battle/options.h"
+#include "battle/table_file.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "util/constants.h"
+#include "util/fileio.h"
+#include "util/numtext.h"
+#include "util/parser.h"
+#include "util/random_draws.h"
+
+UnitClassTable* unit_class_table = nullptr;
+WeaponTable* weapon_table = nullptr;
+VehicleClassTable* vehicle_class_table = nullptr;
+GroupTypeTable* group_type_table = nullptr;
+TerrainKindTable* terrain_kind_table = nullptr;
+AnimDatabase* anim_database = nullptr;
+MiniData g_mini_data;
+
+namespace {
+
+constexpr const char* kErrorCaption = "Hedgerow Application Error";
+
+// Columns of each file.
+constexpr int kUnitColumns = 49;
+constexpr int kWeaponColumns = 146;
+constexpr int kVehicleColumns = 143;
+constexpr int kGroupColumns = 30;
+constexpr int kTerrainColumns = 52;
+constexpr int kAnimColumns = 10;
+
+// The default record of each weapon-class block of clip ids.
+constexpr int kClipBlockBase[kWeaponClasses] = {0, 500, 500, 1500, 0, 500, 500, 500, 4000, 500, 0, 500, 500};
+
+std::string DataPath(const char* file) { return std::string(DataBaseFolder) + file; }
+
+enum DataFile {
+    kElementsFile = 0,
+    kAnimFile = 1,
+    kGeGroupsFile = 2,
+    kGeUnitsFile = 3,
+    kGeVehicleFile = 4,
+    kGeWeaponsFile = 5,
+    kMiniDataFile = 6,
+    kUsGroupsFile = 7,
+    kUsUnitsFile = 8,
+    kUsVehicleFile = 9,
+    kUsWeaponsFile = 10,
+    kGeNamesFile = 11,
+    kUsNamesFile = 12,
+};
+
+void SetText(int32_t* row, int first_byte, int max_chars, std::string_view text) {
+    char* bytes = reinterpret_cast<char*>(row) + first_byte;
+    size_t n = std::min(text.size(), size_t(max_chars));
+    std::memcpy(bytes, text.data(), n);
+    bytes[n] = 0;
+}
+
+void SetFloat(int32_t* row, int word, float v) { std::memcpy(&row[word], &v, sizeof(v)); }
+
+void WrongVersion(const char* kind, const TableFile& f) {
+    char text[600];
+    std::snprintf(text, sizeof(text), "Wrong version of %s %s", kind, f.Path().c_str());
+    platform::ShowMessageBox(text, kErrorCaption);
+}
+
+// One row read from a file, before it joins a table.
+template <int Words>
+struct TempRow {
+    std::array<int32_t, Words> words{};
+    int line = 0;
+};
+
+// A file's rows, read into a temporary table of the table's layout (at most
+// `capacity` rows; the rest of the file is not read).
+template <int Words, class Fill>
+std::vector<TempRow<Words>> ReadTemporary(TableFile& f, int columns, int capacity, Fill fill,
+                                          const char* too_many) {
+    std::vector<TempRow<Words>> rows;
+    while (f.NextRow()) {
+        if (int(rows.size()) >= capacity) {
+            if (too_many) {
+                char text[600];
+                std::snprintf(text, sizeof(text), too_many, f.Path().c_str());
+                platform::ShowMessageBox(text, kErrorCaption);
+            }
+            f.Report("the table is full: this row and the rest of the file are not read");
+            break;
+        }
+        f.ExpectColumns(columns);
+        TempRow<Words> r;
+        r.line = f.Line();
+        fill(f, r.words.data());
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+void ReportRow(const std::string& path, int line, const std::string& what) {
+    platform::DebugPrintf("load_game_databases() - %s:%d: %s\n", path.c_str(), line, what.c_str());
+}
+
+// ---- units ----
+
+// A unit's temporary row holds its class row, then its personal row.
+constexpr int kUnitTempWords = kClassRowWords + kPersonalRowWords;
+
+void ReadUnits(const char* file) {
+    TableFile f;
+    if (!f.Open(DataPath(file))) return;
+    if (f.Version() != 0) WrongVersion("Unit_data_base", f);
+    auto temp = ReadTemporary<kUnitTempWords>(
+        f, kUnitColumns, kUnitClassRows,
+        [](const TableFile& f, int32_t* c) {
+            int32_t* p = c + kClassRowWords;
+            SetText(c, 0, 25, f.Text(0));
+            c[8] = f.Int(1);
+            c[unit_word::kNation] = c[8] / 1000 - 1;
+            c[unit_word::kClassId] = f.Int(2);
+            for (int i = 0; i < 7; ++i) c[unit_word::kClassValues + i] = f.Int(3 + i);
+            for (int slot = 0; slot < 4; ++slot) {
+                int col = 10 + 6 * slot;
+                c[unit_word::kWeapons + slot] = f.Int(col);
+                for (int kind = 0; kind < 5; ++kind) c[unit_word::kAmmo + slot * 5 + kind] = f.Int(col + 1 + kind);
+            }
+            p[personal_word::kRank] = f.Int(34);
+            for (int i = 0; i < 7; ++i) p[personal_word::kSkills + i] = f.Int(35 + i);
+            p[personal_word::kValue21] = f.Int(42);
+            for (int i = 0; i < 6; ++i) p[personal_word::kValues + i] = f.Int(43 + i);
+            p[32] = -1;
+            p[33] = -1;
+        },
+        nullptr);
+    UnitClassTable& t = *unit_class_table;
+    for (const auto& u : temp) {
+        int id = u.words[unit_word::kClassId];
+        if (unit_class_index_from_id(id) >= 0) {
+            ReportRow(f.Path(), u.line, "unit class " + std::to_string(id) + " is already known: the earlier row is kept");
+            continue;
+        }
+        if (t.count >= kUnitClassRows) break;
+        int32_t* c = t.class_rows[t.count];
+        std::memcpy(c, u.words.data(), sizeof(t.class_rows[0]));
+        c[8] = 0;  // the code stays in the temporary row
+        c[unit_word::kClassIdCopy] = id;
+        // The personal row's name stays empty: a unit gets a person's name.
+        std::memcpy(t.personal_rows[t.count], u.words.data() + kClassRowWords, sizeof(t.personal_rows[0]));
+        ++t.count;
+    }
+}
+
+// ---- weapons ----
+
+void ReadWeapons(const char* file) {
+    TableFile f;
+    if (!f.Open(DataPath(file))) return;
+    if (f.Version() != 0) WrongVersion("Unit_data_base", f);
+    auto temp = ReadTemporary<kWeaponWords>(
+        f, kWeaponColumns, kWeaponRows,
+        [](const TableFile& f, int32_t* w) {
+            SetText(w, 0, 25, f.Text(0));
+            w[weapon_word::kSide] = f.Int(1);
+            w[weapon_word::kWord8] = f.Int(3);
+            w[weapon_word::kId] = f.Int(2);
+            for (int n = 4; n < kWeaponColumns; ++n) w[n + 6] = f.Int(n);
+        },
+        "Data base has more units then game expects %s");
+    WeaponTable& t = *weapon_table;
+    for (const auto& r : temp) {
+        int id = r.words[weapon_word::kId];
+        if (weapon_index_from_id(id) >= 0) {
+            ReportRow(f.Path(), r.line, "weapon " + std::to_string(id) + " is already known: the earlier row is kept");
+            continue;
+        }
+        if (t.count >= kWeaponRows) break;
+        int32_t* w = t.rows[t.count];
+        std::memcpy(w, r.words.data(), sizeof(t.rows[0]));
+        w[weapon_word::kIdCopy] = id;
+        if (w[weapon_word::kSide] == -1) {
+            w[weapon_word::kSide] = id < 6000 ? 1001 : 12001;
+            w[weapon_word::kWord8] = 0;
+        }
+        ++t.count;
+    }
+}
+
+// ---- vehicles ----
+
+void ReadVehicles(const char* file) {
+    TableFile f;
+    if (!f.Open(DataPath(file))) return;
+    if (f.Version() != 0) WrongVersion("Vehicle_data_base", f);
+    auto temp = ReadTemporary<kVehicleWords>(
+        f, kVehicleColumns, kVehicleRows,
+        [](const TableFile& f, int32_t* w) {
+            SetText(w, 0, 25, f.Text(0));
+            w[vehicle_word::kCode] = f.Int(1);
+            w[vehicle_word::kNation] = w[vehicle_word::kCode] / 1000 - 1;
+            w[vehicle_word::kId] = f.Int(2);
+            w[vehicle_word::kWord10] = f.Int(3);
+            SetText(w, vehicle_word::kText1Byte, 25, f.Text(4));
+            SetText(w, vehicle_word::kText2Byte, 25, f.Text(5));
+            w[vehicle_word::kClass] = f.Int(6);
+            for (int i = 0; i < 5; ++i) SetFloat(w, vehicle_word::kFloats + i, f.Float(7 + i));
+            SetFloat(w, 31, f.Float(12));
+            SetFloat(w, 32, f.Float(13));
+            for (int n = 14; n < kVehicleColumns; ++n) w[n + 19] = f.Int(n);
+        },
+        nullptr);
+    VehicleClassTable& t = *vehicle_class_table;
+    for (const auto& r : temp) {
+        int id = r.words[vehicle_word::kId];
+        if (vehicle_class_index_from_id(id) >= 0) {
+            ReportRow(f.Path(), r.line, "vehicle " + std::to_string(id) + " is already known: the earlier row is kept");
+            continue;
+        }
+        if (t.count >= kVehicleRows) break;
+        std::memcpy(t.rows[t.count], r.words.data(), sizeof(t.rows[0]));
+        t.rows[t.count][vehicle_word::kIdCopy] = id;
+        ++t.count;
+    }
+}
+
+// ---- groups ----
+
+// A group type whose members or vehicle would not link is refused here,
+// where the file and line are still known: a member with an unknown class
+// would leave a row index of -1 in the type, and a team number above 8 has
+// no team to go to.
+bool GroupRowLinks(const std::string& path, int line, const int32_t* w) {
+    for (int i = 0; i < group_word::kMemberCount; ++i) {
+        int id = w[group_word::kMembers + i];
+        if (id == 0) break;
+        if (id < 0 || id / 100000 > 8) {
+            ReportRow(path, line, "member " + std::to_string(id) + " has no team 0..8: the group type is refused");
+            return false;
+        }
+        if (unit_class_index_from_id(id % 100000) < 0) {
+            ReportRow(path, line, "member class " + std::to_string(id % 100000) + " is unknown: the group type is refused");
+            return false;
+        }
+    }
+    int vehicle = w[group_word::kVehicle];
+    if (vehicle != 0 && vehicle_class_index_from_id(vehicle) < 0) {
+        ReportRow(path, line, "vehicle " + std::to_string(vehicle) + " is unknown: the group type is refused");
+        return false;
+    }
+    return true;
+}
+
+void ReadGroups(const char* file) {
+    TableFile f;
+    if (!f.Open(DataPath(file))) return;
+    if (f.Version() != 0) WrongVersion("Group_data_base", f);
+    auto temp = ReadTemporary<kGroupTypeWords>(
+        f, kGroupColumns, kGroupTypeRows,
+        [](const TableFile& f, int32_t* w) {
+            SetText(w, 0, 25, f.Text(0));
+            SetText(w, group_word::kSecondNameByte, 25, f.Text(1));
+            w[group_word::kCode] = f.Int(2);
+            w[group_word::kNation] = w[group_word::kCode] / 1000 - 1;
+            w[group_word::kKey] = f.Int(3);
+            for (int n = 4; n <= 28; ++n) w[n + 11] = f.Int(n);
+            SetText(w, group_word::kTextByte, 499, f.Text(29));
+        },
+        nullptr);
+    GroupTypeTable& t = *group_type_table;
+    for (const auto& r : temp) {
+        int key = r.words[group_word::kKey];
+        if (group_type_index_from_key(key) >= 0) {
+            ReportRow(f.Path(), r.line, "group type " + std::to_string(key) + " is already known: the earlier row is kept");
+            continue;
+        }
+        if (!GroupRowLinks(f.Path(), r.line, r.words.data())) continue;
+        if (t.count >= kGroupTypeRows) break;
+        int32_t* w = t.rows[t.count];
+        std::memcpy(w, r.words.data(), sizeof(t.rows[0]));
+        w[group_word::kKeyCopy] = key;
+        int above = 0;
+        for (int i = 0; i < group_word::kMemberCount; ++i)
+            if (w[group_word::kMembers + i] > 0) ++above;
+        w[group_word::kMembersAboveZero] = above;
+        ++t.count;
+    }
+}
+
+// ---- cross-links ----
+
+void CrossLink() {
+    UnitClassTable& u = *unit_class_table;
+    for (int r = 0; r < u.count; ++r) {
+        int32_t* c = u.class_rows[r];
+        for (int slot = 0; slot < 4; ++slot) {
+            int id = c[unit_word::kWeapons + slot];
+            int row = weapon_index_from_id(id);
+            if (row < 0 && id != 0 && id != -1)
+                platform::DebugPrintf("load_game_databases() - unit class %d: weapon %d is unknown, the slot stays empty\n",
+                                      c[unit_word::kClassId], id);
+            c[unit_word::kWeapons + slot] = row;
+        }
+    }
+    GroupTypeTable& g = *group_type_table;
+    for (int r = 0; r < g.count; ++r) {
+        int32_t* w = g.rows[r];
+        bool ended = false;
+        for (int i = 0; i < group_word::kMemberCount; ++i) {
+            int id = w[group_word::kMembers + i];
+            if (ended || id == 0) {
+                ended = true;
+                w[group_word::kMembers + i] = -1;
+                w[group_word::kMemberIds + i] = -1;
+                continue;
+            }
+            w[group_word::kMemberIds + i] = id;
+            w[group_word::kMembers + i] = unit_class_index_from_id(id % 100000);
+        }
+        int vehicle = w[group_word::kVehicle];
+        w[group_word::kVehicleId] = vehicle;
+        if (vehicle != 0) w[group_word::kVehicle] = vehicle_class_index_from_id(vehicle);
+    }
+    VehicleClassTable& v = *vehicle_class_table;
+    for (int r = 0; r < v.count; ++r) {
+        int32_t* w = v.rows[r];
+        for (int base : {vehicle_word::kMount0Weapons, vehicle_word::kMount1Weapons}) {
+            for (int i = 0; i < 4; ++i) {
+                int id = w[base + i];
+                if (id == -1) continue;
+                int row = weapon_index_from_id(id);
+                if (row < 0 && id != 0)
+                    platform::DebugPrintf("load_game_databases() - vehicle %d: weapon %d is unknown, the station stays empty\n",
+                                          w[vehicle_word::kId], id);
+                w[base + i] = row;
+            }
+        }
+    }
+}
+
+// ---- animation ----
+
+void BuildClipMapDefaults() {
+    AnimDatabase& a = *anim_database;
+    for (int id = 0; id < kAnimRecords; ++id) a.clip_map[id] = 0;
+    for (int k = 0; k < kWeaponClasses; ++k) {
+        for (int i = 0; i < kClipsPerSet; ++i) a.clip_map[k * kClipsPerSet + i] = kClipBlockBase[k] + i;
+        a.clip_map[k * kClipsPerSet] = kClipBlockBase[k] + 1;
+    }
+}
+
+void ReadAnimationFile(const std::string& path) {
+    TableFile f;
+    if (!f.OpenHeadless(path)) return;
+    AnimDatabase& a = *anim_database;
+    while (f.NextRow()) {
+        char first = f.Text(0).empty() ? 0 : f.Text(0)[0];
+        // Head lines start with a letter (the first field is the line's start
+        // unless the line opens with a separator).
+        if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) continue;
+        f.ExpectColumns(kAnimColumns);
+        int id = f.Int(0);
+        if (id < 0 || id >= kAnimRecords) {
+            f.Report("clip id outside 0..11999: the record is skipped");
+            continue;
+        }
+        int32_t* r = a.records[id];
+        r[anim_word::kClipId] = id;
+        r[anim_word::kEventFrame] = f.Int(1);
+        r[anim_word::kEventSpan] = f.Int(2);
+        SetFloat(r, anim_word::kStride, f.Float(3));
+        r[anim_word::kFollowUp] = f.Int(4);
+        int follow = f.Int(5);
+        if (follow != -1) {
+            if (id <= 8000) {
+                follow %= kClipsPerSet;
+                if (follow == 0) follow = 1;
+            } else {
+                follow = (follow - 8000) % 30;
+            }
+        }
+        r[anim_word::kFollowUpClip] = follow;
+        r[anim_word::kFrameCount] = f.Int(6);
+        r[anim_word::kModel] = f.Int(7);
+        r[anim_word::kUnitValue] = f.Int(8);
+        r[anim_word::kNext] = f.Int(9);
+        a.clip_map[id] = id;
+    }
+}
+
+// ---- names ----
+
+NamesFile g_names[2];
+// One mark per side for names 1..999, cleared at every database load.
+bool g_name_used[2][1000];
+
+void ReadNames(int side, const char* file) {
+    NamesFile& n = g_names[side];
+    n = NamesFile{};
+    FILE* f = platform::OpenFile(DataPath(file), "rb", platform::PathScope::Data);
+    if (!f) {
+        platform::DebugPrintf("load_game_databases() - %s%s: no names file, new units are \"Unknown\"\n", DataBaseFolder, file);
+        return;
+    }
+    std::vector<char> line(TableFile::kMaxLine + 1);
+    n.loaded = true;
+    if (read_text_line(line.data(), int(line.size()), f) > 0) n.count = HG_Util::ParseInt(line.data());
+    while (read_text_line(line.data(), int(line.size()), f) > 0 && line[0] != '\n') {
+        auto fields = split_table_fields(line.data());
+        std::string name = fields.empty() ? std::string() : std::string(fields[0].substr(0, 25));
+        n.names.push_back(name);
+    }
+    std::fclose(f);
+}
+
+// ---- mini data ----
+
+void ReadMiniData() {
+    static const int32_t kTriggers[5] = {40, 100, 170, 270, 300};
+    for (int i = 0; i < 20; ++i) g_mini_data.damage_triggers[i] = kTriggers[i % 5];
+    for (int32_t& w : g_mini_data.weather_penalty) w = 0;
+    ParserClass p;
+    std::string path = DataPath(DataFileNames[kMiniDataFile]);
+    if (!p.ParseFile(path.c_str(), platform::PathScope::Data)) return;
+    if (p.SelectSection("DAMAGE_TRIGGER")) {
+        for (int i = 0; i < 20; ++i) {
+            std::string key = "TRIGGER_" + std::to_string(i);
+            if (const ParserKey* k = p.GetKey(key.c_str())) g_mini_data.damage_triggers[i] = k->intValue;
+        }
+    }
+    if (p.SelectSection("WEATHER")) {
+        static const char* const kKinds[5] = {"CLEAR", "RAIN", "LIGHTFOG", "HEAVYFOG", "NIGHT"};
+        for (int i = 0; i < 5; ++i)
+            if (const ParserKey* k = p.GetKey(kKinds[i])) g_mini_data.weather_penalty[i] = k->intValue;
+    }
+}
+
+template <class T>
+void Allocate(T*& table) {
+    delete table;
+    table = new T;
+    std::memset(static_cast<void*>(table), 0, sizeof(T));
+}
+
+template <class T>
+void Free(T*& table) {
+    delete table;
+    table = nullptr;
+}
+
+void AllocateTables() {
+    Allocate(unit_class_table);
+    Allocate(weapon_table);
+    Allocate(vehicle_class_table);
+    Allocate(group_type_table);
+    Allocate(terrain_kind_table);
+    Allocate(anim_database);
+}
+
+}  // namespace
+
+void load_terrain_kinds() {
+    TerrainKindTable& t = *terrain_kind_table;
+    std::memset(static_cast<void*>(&t), 0, sizeof(t));
+    TableFile f;
+    if (!f.Open(DataPath(DataFileNames[kElementsFile]))) return;
+    if (f.Version() != 0) WrongVersion("elements_data_base", f);
+    while (f.NextRow()) {
+        if (t.count >= kTerrainKindRows) {
+            f.Report("the table is full: this row and the rest of the file are not read");
+            break;
+        }
+        f.ExpectColumns(kTerrainColumns);
+        int32_t* w = t.rows[t.count];
+        SetText(w, 0, 24, f.Text(0));
+        w[7] = f.Int(1);
+        w[8] = f.Int(2);
+        for (int n = 3; n <= 14; ++n) w[n + 6] = f.Int(n);
+        int32_t flags = 0;
+        flags |= (f.Int(15) & 1) << 0;
+        flags |= (f.Int(16) & 1) << 1;
+        for (int n = 17; n <= 29; ++n) w[n + 4] = f.Int(n);
+        for (int n = 30; n <= 46; ++n) flags |= (f.Int(n) & 1) << (n - 28);
+        w[terrain_word::kFlags] = flags;
+        for (int n = 47; n <= 51; ++n) w[n - 12] = f.Int(n);
+        ++t.count;
+    }
+}
+
+void load_game_databases() {
+    if (!unit_class_table) AllocateTables();
+    unit_class_table->count = 0;
+    weapon_table->count = 0;
+    vehicle_class_table->count = 0;
+    group_type_table->count = 0;
+    std::memset(static_cast<void*>(anim_database), 0, sizeof(AnimDatabase));
+
+    // 1. The clip map's defaults, then every animation file in name order.
+    BuildClipMapDefaults();
+    std::string pattern = std::string(DataBaseFolder) + "*.azz";
+    for (const std::string& name : platform::ListFolder(pattern, platform::PathScope::Data))
+        ReadAnimationFile(std::string(DataBaseFolder) + name);
+
+    // 2. Names and their usage marks.
+    std::memset(g_name_used, 0, sizeof(g_name_used));
+    ReadNames(0, DataFileNames[kUsNamesFile]);
+    ReadNames(1, DataFileNames[kGeNamesFile]);
+
+    // 3. The terrain element kinds, read for the map grids.
+    load_terrain_kinds();
+
+    // 4. Each pair, US first: a key both files hold keeps the US row.
+    ReadUnits(DataFileNames[kUsUnitsFile]);
+    ReadUnits(DataFileNames[kGeUnitsFile]);
+    ReadWeapons(DataFileNames[kUsWeaponsFile]);
+    ReadWeapons(DataFileNames[kGeWeaponsFile]);
+    ReadVehicles(DataFileNames[kUsVehicleFile]);
+    ReadVehicles(DataFileNames[kGeVehicleFile]);
+    ReadGroups(DataFileNames[kUsGroupsFile]);
+    ReadGroups(DataFileNames[kGeGroupsFile]);
+
+    // 5. Ids into row indexes.
+    CrossLink();
+
+    // 6.
+    ReadMiniData();
+}
+
+void init_game_tables() {
+    AllocateTables();
+    if (g_options) g_options->Release();
+    g_options = new AIOptionsC;
+    g_options->AddRef();
+    g_options->Load();
+    // load_rifle_anim_durations: the three rifle clips' durations -- with the unit models.
+    load_game_databases();
+    // SetTextureSearchPaths (g_options->high_detail_textures) -- with the texture manager.
+}
+
+void free_game_tables() {
+    Free(unit_class_table);
+    Free(weapon_table);
+    Free(vehicle_class_table);
+    Free(group_type_table);
+    Free(terrain_kind_table);
+    Free(anim_database);
+    if (g_options) {
+        g_options->Save();
+        g_options->Release();
+        g_options = nullptr;
+    }
+}
+
+int unit_class_index_from_id(int id) {
+    if (!unit_class_table) return -1;
+    for (int r = 0; r < unit_class_table->count; ++r)
+        if (unit_class_table->class_rows[r][unit_word::kClassId] == id) return r;
+    return -1;
+}
+
+int weapon_index_from_id(int id) {
+    if (!weapon_table || id == 0) return -1;
+    for (int r = 0; r < weapon_table->count; ++r)
+        if (weapon_table->rows[r][weapon_word::kId] == id) return r;
+    return -1;
+}
+
+int vehicle_class_index_from_id(int id) {
+    if (!vehicle_class_table) return -1;
+    for (int r = 0; r < vehicle_class_table->count; ++r)
+        if (vehicle_class_table->rows[r][vehicle_word::kId] == id) return r;
+    return -1;
+}
+
+int group_type_index_from_key(int key) {
+    if (!group_type_table) return -1;
+    for (int r = 0; r < group_type_table->count; ++r)
+        if (group_type_table->rows[r][group_word::kKey] == key) return r;
+    return -1;
+}
+
+std::string row_text(const int32_t* row, int first_byte, int max_chars) {
+    const char* bytes = reinterpret_cast<const char*>(row) + first_byte;
+    return std::string(bytes, strnlen(bytes, size_t(max_chars) + 1));
+}
+
+float row_float(const int32_t* row, int word) {
+    float v;
+    std::memcpy(&v, &row[word], sizeof(v));
+    return v;
+}
+
+int Group_data_base::count() { return group_type_table ? group_type_table->count : 0; }
+
+std::string Group_data_base::get_name(int t) {
+    if (t < 0 || t >= count()) return std::string();
+    return row_text(group_type_table->rows[t], 0, 25);
+}
+
+std::string Group_data_base::get_second_name(int t) {
+    if (t < 0 || t >= count()) return std::string();
+    return row_text(group_type_table->rows[t], group_word::kSecondNameByte, 25);
+}
+
+std::string pick_person_name(int side) {
+    if (side < 0 || side > 1) return "Unknown";
+    const NamesFile& n = g_names[side];
+    // A missing or empty list draws nothing: there is no name to draw from.
+    if (!n.loaded || n.count <= 0) return "Unknown";
+    int k = int(counted_kit_random() % uint32_t(n.count)) + 1;
+    if (k < 1000 && g_name_used[side][k]) k = int(counted_kit_random() % uint32_t(n.count)) + 1;
+    if (k < 1000) g_name_used[side][k] = true;
+    if (n.names.empty()) return "Unknown";
+    // A count above the names present gives the last name the file holds.
+    return k <= int(n.names.size()) ? n.names[size_t(k) - 1] : n.names.back();
+}
+
+const NamesFile& names_file(int side) { return g_names[side < 0 || side > 1 ? 0 : side]; }

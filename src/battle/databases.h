@@ -1,0 +1,193 @@
+// databases.h -- the game's text databases, held in memory from start-up to
+// shutdown.
+//
+// Units, weapons, vehicles and group types of both sides, the terrain
+// element kinds and the animation records are read from "Data\Base\" into
+// fixed tables of 32-bit words. A row keeps each column at the word the
+// battle code reads it from, so the row layouts below are the contract
+// between the files, the tables and every reader of a row. Ids that point
+// into other tables are turned into row indexes once everything is in.
+//
+// Rows are found by linear search (a few hundred rows at most). Every
+// look-up answers -1 for an id it does not know: callers must test it
+// before they index a table.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Row capacities and row sizes in words.
+inline constexpr int kUnitClassRows = 500;
+inline constexpr int kClassRowWords = 45;
+inline constexpr int kPersonalRowWords = 51;
+inline constexpr int kWeaponRows = 500;
+inline constexpr int kWeaponWords = 198;
+inline constexpr int kVehicleRows = 200;
+inline constexpr int kVehicleWords = 188;
+inline constexpr int kGroupTypeRows = 500;
+inline constexpr int kGroupTypeWords = 181;
+inline constexpr int kTerrainKindRows = 500;
+inline constexpr int kTerrainKindWords = 40;
+inline constexpr int kAnimRecords = 12000;  // clip ids 0..11999
+inline constexpr int kAnimWords = 10;
+inline constexpr int kWeaponClasses = 13;   // infantry animation sets of 500 clip ids
+inline constexpr int kClipsPerSet = 500;
+
+// Word positions of the fields the program reads by name.
+namespace unit_word {
+inline constexpr int kNation = 7;        // class code / 1000 - 1
+inline constexpr int kClassValues = 9;   // seven class values, words 9..15
+inline constexpr int kWeapons = 17;      // four weapon rows (ids in the file), words 17..20
+inline constexpr int kAmmo = 21;         // 4 slots x 5 ammunition kinds, words 21..40
+inline constexpr int kClassId = 41;      // the key
+inline constexpr int kClassIdCopy = 44;
+}  // namespace unit_word
+namespace personal_word {
+inline constexpr int kRank = 7;
+inline constexpr int kSkills = 8;        // seven skills, words 8..14; word 9 the morale base
+inline constexpr int kValues = 15;       // words 15..20
+inline constexpr int kValue21 = 21;
+}  // namespace personal_word
+namespace weapon_word {
+inline constexpr int kSide = 7;          // owning side code: 1001 US, 12001 German
+inline constexpr int kWord8 = 8;
+inline constexpr int kId = 9;            // the key
+inline constexpr int kPicture = 10;
+inline constexpr int kKind = 11;
+inline constexpr int kFirstFileWord = 10;  // file column n (4..145) lands in word n + 6
+inline constexpr int kIdCopy = 157;
+}  // namespace weapon_word
+namespace vehicle_word {
+inline constexpr int kNation = 7;        // class code / 1000 - 1
+inline constexpr int kCode = 8;
+inline constexpr int kId = 9;            // the key
+inline constexpr int kWord10 = 10;
+inline constexpr int kText1Byte = 44;    // two texts of 26 bytes after word 10
+inline constexpr int kText2Byte = 70;
+inline constexpr int kClass = 24;        // vehicle class: crew kind 1 above 3, else 2
+inline constexpr int kFloats = 25;       // words 25..29, then 31 and 32
+inline constexpr int kFirstFileWord = 33;  // file column n (14..142) lands in word n + 19
+inline constexpr int kMount0Weapons = 40;  // four weapon rows (ids in the file)
+inline constexpr int kMount1Weapons = 72;
+inline constexpr int kIdCopy = 162;
+}  // namespace vehicle_word
+namespace group_word {
+inline constexpr int kSecondNameByte = 26;  // the two names fill words 0..12
+inline constexpr int kNation = 13;       // group code / 1000 - 1
+inline constexpr int kKey = 14;          // the group-type key: the id scenarios and saves name
+inline constexpr int kCost = 15;
+inline constexpr int kSkin = 17;
+inline constexpr int kTypeWord = 20;
+inline constexpr int kClass = 21;
+inline constexpr int kVehicle = 23;      // vehicle-class row; 0 when the type has no vehicle
+inline constexpr int kMembers = 24;      // twelve unit-class rows, -1 for an empty entry
+inline constexpr int kMemberCount = 12;
+inline constexpr int kTextByte = 160;    // 500 bytes, words 40..164
+inline constexpr int kMemberIds = 165;   // the member ids as read (team x 100000 + class id)
+inline constexpr int kKeyCopy = 177;
+inline constexpr int kVehicleId = 178;   // the vehicle id as read, 0 none
+inline constexpr int kCode = 179;
+inline constexpr int kMembersAboveZero = 180;
+}  // namespace group_word
+namespace terrain_word {
+inline constexpr int kFlags = 34;        // bit values 1 solid, 4 low obstacle, 8 building floor...
+}  // namespace terrain_word
+namespace anim_word {
+inline constexpr int kClipId = 0;
+inline constexpr int kEventFrame = 1;
+inline constexpr int kEventSpan = 2;
+inline constexpr int kStride = 3;        // float
+inline constexpr int kFrameCount = 4;
+inline constexpr int kFollowUp = 5;      // as read (the clip players treat 1 as looping)
+inline constexpr int kUnitValue = 6;     // copied to the unit: the play direction
+inline constexpr int kFollowUpClip = 7;  // follow-up clip number within the set, -1 none
+inline constexpr int kModel = 8;         // a model id above 1000, else the kind of model
+inline constexpr int kNext = 9;          // next record of a chain, -1 ends it
+}  // namespace anim_word
+
+struct UnitClassTable {
+    int32_t class_rows[kUnitClassRows][kClassRowWords];
+    int32_t personal_rows[kUnitClassRows][kPersonalRowWords];
+    int32_t count;
+};
+struct WeaponTable {
+    int32_t rows[kWeaponRows][kWeaponWords];
+    int32_t count;
+};
+struct VehicleClassTable {
+    int32_t rows[kVehicleRows][kVehicleWords];
+    int32_t count;
+};
+struct GroupTypeTable {
+    int32_t count;
+    int32_t rows[kGroupTypeRows][kGroupTypeWords];
+};
+struct TerrainKindTable {
+    int32_t rows[kTerrainKindRows][kTerrainKindWords];
+    int32_t count;
+};
+struct AnimDatabase {
+    int32_t records[kAnimRecords][kAnimWords];  // indexed by clip id
+    // Clip id -> animation record index. Sized for every clip id: records
+    // name ids up to 11999, beyond the 13 x 500 weapon-class blocks.
+    int32_t clip_map[kAnimRecords];
+};
+
+// The tables, allocated by init_game_tables (nullptr before and after).
+extern UnitClassTable* unit_class_table;
+extern WeaponTable* weapon_table;
+extern VehicleClassTable* vehicle_class_table;
+extern GroupTypeTable* group_type_table;
+extern TerrainKindTable* terrain_kind_table;
+extern AnimDatabase* anim_database;
+
+// Fifteen damage thresholds of destructible buildings and the line-of-sight
+// penalty per step of each weather kind 0..4 ("MINI_DATA.TXT").
+struct MiniData {
+    int32_t damage_triggers[20];
+    int32_t weather_penalty[5];
+};
+extern MiniData g_mini_data;
+
+// Start-up: allocates the tables (row counts 0), creates the options and
+// loads them, then loads the databases. Calling it again starts over.
+void init_game_tables();
+// Shutdown: frees the tables, saves the options and releases them.
+void free_game_tables();
+// Reads every database into the tables, in the fixed order: animation files,
+// names, terrain elements, units, weapons, vehicles, groups, cross-links,
+// mini data. Rows already held are dropped first.
+void load_game_databases();
+// Reads "3d_elements.txt" into the terrain element kinds (the map-grid
+// set-up's read of the element file), after emptying the table.
+void load_terrain_kinds();
+
+// Row look-ups by key; -1 when no row has it.
+int unit_class_index_from_id(int id);
+int weapon_index_from_id(int id);  // also -1 for id 0
+int vehicle_class_index_from_id(int id);
+int group_type_index_from_key(int key);
+
+// Texts of a row (copied out of its words).
+std::string row_text(const int32_t* row, int first_byte, int max_chars);
+float row_float(const int32_t* row, int word);
+
+struct Group_data_base {
+    static int count();
+    // The names of group type t; "" outside the table.
+    static std::string get_name(int t);
+    static std::string get_second_name(int t);
+};
+
+// A random person's name for a new unit of side 0 or 1 ("Unknown" when the
+// side's names file is missing or empty). Draws the kit's generator.
+std::string pick_person_name(int side);
+
+// The parsed contents of the names files, for tests: the count on line 1
+// and the names after it.
+struct NamesFile {
+    int count = 0;
+    std::vector<std::string> names;
+    bool loaded = false;
+};
+const NamesFile& names_file(int side);

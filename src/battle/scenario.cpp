@@ -1,0 +1,433 @@
+// scenario.cpp -- the scenario record, the battle tables, the battle's life
+// and its share of each tick.
+#include "battle/scenario.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/options.h"
+#include "battle/scenario_files.h"
+#include "battle/strategic_link.h"
+#include "platform/msgbox.h"
+#include "util/refptr.h"
+#include "util/timers.h"
+
+HG_DEFINE_CLASS(scenario, HG_Util::Object, "scenario")
+
+RecordTable<soldier, kBattleRecords> g_soldiers;
+RecordTable<team, kBattleRecords> g_teams;
+RecordTable<full_group, kBattleRecords> g_groups;
+RecordTable<vehicle, kBattleRecords> g_vehicles;
+RecordTable<weapon_instance, kWeaponInstances> g_weapon_instances;
+
+scenario* g_scenario = nullptr;
+bool g_battle_loaded = false;
+float g_combat_modifier = -1.0f;
+int32_t g_weather_penalty = 0;
+BattleExtents g_battle_extents = {};
+
+namespace {
+
+// g_world_loaded, kept by LoadWorldFile -- with the battlefield. No world is
+// loaded until the world loader exists.
+bool world_loaded() { return false; }
+
+void SetCurrent(scenario* s) {
+    if (s) s->AddRef();
+    scenario* old = g_scenario;
+    g_scenario = s;
+    if (old) old->Release();
+}
+
+// The scheduler's timers and resume indexes, kept across calls.
+struct Scheduler {
+    GameTimer budget;
+    GameTimer period;
+    int group_index = 0;
+    int unit_index = 0;
+};
+
+Scheduler& SchedulerState() {
+    static Scheduler s;
+    return s;
+}
+
+}  // namespace
+
+scenario::scenario()
+    : reserved(-1),
+      clock_running(0),
+      started(0),
+      over(0),
+      decided(0),
+      defeated_side(-1),
+      training(0),
+      supply_status{1, 1},
+      weather(0),
+      support{},
+      special_load(0),
+      enemies{{1, -1, -1, -1}, {0, -1, -1, -1}} {
+    reset_for_load();
+}
+
+scenario::~scenario() = default;
+
+void scenario::reset_for_load() {
+    selection[0] = -2;
+    selection[1] = -2;
+    selection[2] = 0;
+    selection_level = 2;
+    eye_heights[0] = 0.67f;
+    eye_heights[1] = 1.5f;
+    eye_heights[2] = 2.0f;
+    eye_heights[3] = 3.0f;
+    further[0] = 2;
+    further[1] = 0;
+    forget_records();
+    side_count = 2;
+}
+
+void scenario::Read(HG_Util::Archive& ar) {
+    Object::Read(ar);
+    reserved = ar.ReadInt32();
+    int32_t groups = ar.ReadInt32();
+    if (ar.Failed()) return;
+    if (groups < 0 || groups > kBattleRecords) return ar.Fail("scenario: group count out of range");
+    group_count = groups;
+}
+
+void scenario::Write(HG_Util::Archive& ar) const {
+    Object::Write(ar);
+    ar.WriteInt32(0);
+    ar.WriteInt32(group_count);
+}
+
+int scenario::MemSize() const { return int(sizeof(scenario)); }
+
+int scenario::StreamSize() const { return Object::StreamSize() + 8; }
+
+namespace {
+
+template <class T, int N>
+int Place(RecordTable<T, N>& table, T* record, int32_t& count, const char* function) {
+    int index = table.Insert(record);
+    if (index < 0) {
+        platform::DebugPrintf("%s() - The table of %d records is full.\n", function, N);
+        return -1;
+    }
+    record->index = index;
+    ++count;
+    return index;
+}
+
+// Appends to a list chained through a member pointer.
+template <class T>
+void Append(T*& head, T* record, T* T::*next) {
+    T** at = &head;
+    while (*at) at = &((*at)->*next);
+    *at = record;
+}
+
+}  // namespace
+
+int scenario::add_group() {
+    auto* g = new full_group;
+    int index = Place(g_groups, g, group_count, "scenario::add_group");
+    if (index >= 0) Append(group_list, g, &full_group::next);
+    return index;
+}
+
+int scenario::add_team() {
+    auto* t = new team;
+    int index = Place(g_teams, t, team_count, "scenario::add_team");
+    if (index >= 0) Append(team_list, t, &team::next_in_scenario);
+    return index;
+}
+
+int scenario::add_soldier(int class_id, bool crew) {
+    // A row of -1 would be read as a row: an unknown id makes no unit.
+    int row = crew ? vehicle_class_index_from_id(class_id) : unit_class_index_from_id(class_id);
+    if (row < 0) {
+        platform::DebugPrintf("scenario::add_soldier() - No %s row has the id %d.\n", crew ? "vehicle" : "unit-class",
+                              class_id);
+        return -1;
+    }
+    auto* s = new soldier;
+    int index = Place(g_soldiers, s, unit_count, "scenario::add_soldier");
+    if (index < 0) return -1;
+    Append(unit_list, s, &soldier::next_in_scenario);
+    int copy_row = crew ? 0 : row;
+    std::copy_n(unit_class_table->class_rows[copy_row], kClassRowWords, s->class_row);
+    std::copy_n(unit_class_table->personal_rows[copy_row], kPersonalRowWords, s->personal_row);
+    s->unit_class = row;
+    s->class_id = class_id;
+    if (crew) {
+        s->kind = vehicle_class_table->rows[row][vehicle_word::kClass] > 3 ? 1 : 2;
+    } else {
+        s->kind = 0;
+        s->second_side = class_id >= 12000 ? 1 : 0;
+    }
+    return index;
+}
+
+int scenario::add_vehicle() {
+    auto* v = new vehicle;
+    return Place(g_vehicles, v, vehicle_count, "scenario::add_vehicle");
+}
+
+int scenario::add_weapon_instance() {
+    auto* w = new weapon_instance;
+    return Place(g_weapon_instances, w, weapon_instance_count, "scenario::add_weapon_instance");
+}
+
+void scenario::forget_records() {
+    team_count = group_count = unit_count = weapon_instance_count = vehicle_count = 0;
+    group_list = nullptr;
+    team_list = nullptr;
+    unit_list = nullptr;
+}
+
+void free_battle_records() {
+    g_soldiers.DeleteAll();
+    g_teams.DeleteAll();
+    g_groups.DeleteAll();
+    g_vehicles.DeleteAll();
+    g_weapon_instances.DeleteAll();
+    if (g_scenario) g_scenario->forget_records();
+}
+
+soldier* scenario::find_nearest_unit(const float point[3], float radius) const {
+    soldier* infantry = nullptr;
+    soldier* vehicle_unit = nullptr;
+    float best_infantry = 0.0f, best_vehicle = 0.0f;
+    for (soldier* s = unit_list; s; s = s->next_in_scenario) {
+        if (s->state < 1 || s->state > 3 || s->rider) continue;
+        float dx = s->position[0] - point[0], dy = s->position[1] - point[1], dz = s->position[2] - point[2];
+        float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (s->kind == 0) {
+            if (d <= radius && (!infantry || d < best_infantry)) {
+                infantry = s;
+                best_infantry = d;
+            }
+        } else if (d <= 2.0f * radius && (!vehicle_unit || d < best_vehicle)) {
+            vehicle_unit = s;
+            best_vehicle = d;
+        }
+    }
+    if (infantry && vehicle_unit && best_vehicle < best_infantry) return vehicle_unit;
+    return infantry ? infantry : vehicle_unit;
+}
+
+void scenario::load_scenario(const HG_Util::String& name) {
+    // 1. count_face_textures, kept for the unit models -- with the unit models.
+    // 2.
+    reset_for_load();
+    // 3.
+    read_scenario_file(*this, name);
+    // 4. InputControllerClass::SetSelectedUnit (the unit in slot 0) -- with the input controller.
+    // 5. Prepare the map cell grid, reset the fine influence grid -- with the map grids.
+    // 6.
+    if (world_loaded()) {
+        // set_battle_extents; stamp the world's objects into the map cell
+        // grid; build the path grid; load or build the cover maps -- with the
+        // map grids and cover maps.
+    } else {
+        platform::ShowMessageBox("Need a Main World at this time KWB", "Hedgerow Application Error");
+    }
+    // 7. scenario::build_side_list for sides 0 and 1 -- with the side unit lists.
+    // 8. prepare_units_for_battle (starting posture, animation group 208),
+    //    then scenario::place_teams -- with the units and teams.
+    // 9. The idle-behaviour schedule table -- with the idle schedules.
+    // 10. Camera at (extent x / 2, 50, extent z / 2), orientation (0.01, 0.01, 0) -- with the battle camera.
+    // 11.
+    ResetBattleFrameClock();
+    // 12.
+    clock_running = started = decided = over = 0;
+    defeated_side = -1;
+    training = g_options && g_options->mission_type == 3;
+    // 13. Empty the support-fire queue -- with support fire.
+    // 14.
+    StrategicLink* link = GetStrategicLink();
+    if (link) {
+        link->ComputeCellBounds();
+        link->BuildRegions();
+    }
+    // Set up the victory flags -- with the victory flags.
+    if (link) link->PlayerManagerInit();
+}
+
+void scenario::load_scenario_environment() {
+    reset_for_load();
+    read_scenario_environment(*this);
+    // InputControllerClass::SetSelectedUnit (none) -- with the input controller.
+    // Prepare the map cell grid and the influence grid -- with the map grids.
+    if (world_loaded()) {
+        // set_battle_extents; stamp the grid; build the path grid -- with the map grids.
+    } else {
+        platform::ShowMessageBox("Need a Main World at this time KWB", "Hedgerow Application Error");
+    }
+    // The idle-behaviour schedule table; the timer definitions, definition 0
+    // started in a repeating slot -- with the idle schedules.
+    // Camera as for a battle load -- with the battle camera.
+    ResetBattleFrameClock();
+}
+
+bool scenario::start_battle() {
+    clock_running = 1;
+    started = 1;
+    if (training) {
+        if (StrategicLink* link = GetStrategicLink()) link->SetPlayerManagerInput(8);
+    }
+    return true;
+}
+
+bool scenario::pause() {
+    clock_running = 0;
+    return true;
+}
+
+bool scenario::resume() {
+    if (started && !over) clock_running = 1;
+    return true;
+}
+
+bool scenario::end_battle() {
+    if (!over) {
+        clock_running = 0;
+        over = 1;
+    }
+    return true;
+}
+
+void scenario::update_group_visibility() {
+    for (int g = 0; g < kBattleRecords; ++g) {
+        full_group* group = g_groups[g];
+        if (!group) continue;
+        group->visibility = 0;
+        if (group->out_state != 0) continue;
+        for (soldier* s = unit_list; s; s = s->next_in_scenario) {
+            if (s->group == g && (s->state == 1 || s->state == 2) && !s->rider && s->visibility == 3) {
+                group->visibility = 3;
+                break;
+            }
+        }
+    }
+}
+
+bool scenario::check_defeat() {
+    for (int side = 0; side < side_count && !decided; ++side) {
+        bool fights = false;
+        for (int i = 0; i < kBattleRecords && !fights; ++i) {
+            soldier* s = g_soldiers[i];
+            if (!s || s->side != side || s->kind != 0 || (s->state != 1 && s->state != 2) || s->lost) continue;
+            full_group* g = g_groups[s->group];
+            fights = g && g->state != 3;
+        }
+        if (!fights) {
+            decided = 1;
+            defeated_side = side;
+        }
+    }
+    return decided != 0;
+}
+
+void scenario::run_scheduler(int frame_ms) {
+    if (!clock_running || frame_ms <= 0) return;
+    Scheduler& s = SchedulerState();
+    // 1.
+    s.budget.interval = 10;
+    s.budget.Reset();
+    if (s.period.Due()) {
+        // 2. The group phase.
+        if (s.group_index < 0 || s.group_index >= group_count) s.group_index = 0;
+        while (!s.budget.Due() && s.group_index >= 0 && s.group_index < group_count) {
+            // full_group::update for g_groups[s.group_index], when present -- with the group decision step.
+            ++s.group_index;
+        }
+        s.period.interval = 1000;
+        s.period.Reset();
+    } else {
+        // 3. The unit phase.
+        if (s.unit_index < 0 || s.unit_index >= unit_count) s.unit_index = 0;
+        while (!s.budget.Due() && s.unit_index >= 0 && s.unit_index < unit_count) {
+            // soldier::decision_step for g_soldiers[s.unit_index] in state 1 or 2 -- with the unit behaviour.
+            ++s.unit_index;
+        }
+    }
+    // 4. Process the support-fire queue -- with support fire.
+    check_defeat();
+}
+
+HG_Util::String scenario::get_linked_scenario(int level) const {
+    return level >= 0 && level < 5 ? texts[level] : HG_Util::String();
+}
+
+void load_battle(const HG_Util::String& name) {
+    // 1. Recreate the map cell grid, the cover-map object, the fine and
+    //    coarse influence grids and the path grid -- with the map grids.
+    // 2.
+    SetCurrent(new scenario);
+    // 3. Recreate the debris and victory-location stores -- with the victory
+    //    flags; ShellHole -- with the battle interface.
+    // 4. Give the map cell grid the loaded world's data -- with the map grids.
+    // 5.
+    g_scenario->load_scenario(name);
+    // 6. CameraClass::ClearFollow -- with the battle camera.
+    g_battle_loaded = true;
+}
+
+void load_battle_map() {
+    // The map grid, influence grids and path grid, recreated -- with the map grids.
+    SetCurrent(new scenario);
+    // Give the map cell grid the loaded world's data -- with the map grids.
+    g_scenario->load_scenario_environment();
+    // CameraClass::ClearFollow -- with the battle camera.
+}
+
+void unload_battle() {
+    if (StrategicLink* link = GetStrategicLink()) {
+        link->MapShutdown();
+        link->PlayerManagerShutdown();
+    }
+    // UnloadWorldFile when a world is loaded -- with the battlefield.
+    // Free the map cell grid, the cover-map object, the debris and victory
+    // location stores, ShellHole, the influence grids and the path grid --
+    // with their owners.
+    // Release the carried-over groups with their units -- with the carried-over forces.
+    free_battle_records();
+    SetCurrent(nullptr);
+    // Free the buildings -- with the destructible buildings.
+    // Evict the managed textures -- with the textures.
+    g_battle_loaded = false;
+}
+
+void run_battle_step(int frame_ms) {
+    if (frame_ms <= 0 || !g_scenario || g_scenario->over) return;
+    // 1. Advance the rounds in flight -- with the rounds in flight.
+    // 2. The fine influence grid's decay -- with the map grids.
+    // 3.
+    if (!g_battle_loaded || !world_loaded()) return;
+    scenario& s = *g_scenario;
+    // 4. The spotting pass.
+    static GameTimer spotting(0);
+    if (spotting.Due() && s.started) {
+        for (soldier* u = s.unit_list; u; u = u->next_in_scenario) u->spotted = 0;
+        // soldier::spot_enemies for every unit whose life phase is not 4 and
+        // that is not a passenger -- with the spotting.
+        s.update_group_visibility();
+        spotting.interval = 500;
+        spotting.Reset();
+    }
+    // 5. The occupancy pass.
+    static GameTimer occupancy(0);
+    if (occupancy.Due() && s.started) {
+        // Refresh the path grid's cell occupancy -- with the path finder.
+        occupancy.interval = 9300;
+        occupancy.Reset();
+    }
+    // 6. The per-unit tick for every unit in list order -- with the unit tick.
+    // 7. Building cut-away, victory flags, explosion debris, behaviour timers
+    //    -- with their owners.
+    // 8.
+    s.run_scheduler(frame_ms);
+}

@@ -1,0 +1,154 @@
+// scenario.h -- one battle: its record, its tables and its life.
+//
+// A battle is rooted in the current scenario object. It is built by
+// load_battle (the force-purchase screen) or, world and grids only, by
+// load_battle_map (the map screen); it starts, pauses, resumes and ends on
+// session events; each tick runs the battle step with its time-sliced
+// decision scheduler; unload_battle tears it all down.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/records.h"
+#include "util/archive.h"
+#include "util/hgstring.h"
+#include "util/object.h"
+
+class ParserClass;
+
+class scenario : public HG_Util::Object {
+    HG_DECLARE_CLASS(scenario)
+public:
+    static constexpr int kTexts = 17;
+    static constexpr int kSupportKinds = 9;
+    static constexpr int kMaxConsoleLines = 100;
+    static constexpr int kConsoleLineLength = 79;
+    static constexpr int kBriefingLength = 1024;
+
+    scenario();
+    ~scenario() override;
+
+    // The object header, then the reserved word and the group count (which
+    // must fit the group table).
+    void Read(HG_Util::Archive& ar) override;
+    void Write(HG_Util::Archive& ar) const override;
+    int MemSize() const override;
+    int StreamSize() const override;
+
+    // Back to the values after a load: selection, eye heights, counts 0,
+    // lists empty, side count 2.
+    void reset_for_load();
+
+    // New records in the first empty slot; -1, with a diagnostic, when the
+    // table is full. add_soldier also refuses a class id (or, for a crewman,
+    // a vehicle id) that no row has.
+    int add_group();
+    int add_team();
+    int add_soldier(int class_id, bool crew);
+    int add_vehicle();
+    int add_weapon_instance();
+    // Counts 0 and lists empty, for tables that were emptied.
+    void forget_records();
+
+    // The nearest living unit on foot (state 1..3, not a passenger) within
+    // the radius, or a vehicle unit within twice the radius that is strictly
+    // nearer; nullptr when none.
+    soldier* find_nearest_unit(const float point[3], float radius) const;
+
+    // The battle loaded from the scenario files (options' scenario folder).
+    void load_scenario(const HG_Util::String& name);
+    // The map screen's reading of the options' scenario file: environment
+    // and briefing only.
+    void load_scenario_environment();
+
+    bool start_battle();
+    bool pause();
+    bool resume();
+    bool end_battle();
+    // The surrender event: the surrendering player's side is defeated.
+    void surrender(int side) { defeated_side = side; }
+
+    void run_scheduler(int frame_ms);
+    void update_group_visibility();
+    bool check_defeat();
+
+    // The name of the scenario that follows result level 0..4 ("" none).
+    HG_Util::String get_linked_scenario(int level) const;
+
+    // The scenario file's parts, each taking the parsed file.
+    void read_miscellaneous(ParserClass& p);
+    void read_links(ParserClass& p);
+    bool read_victory_texts(ParserClass& p);
+    void load_default_victory_texts();
+    bool read_briefing(ParserClass& p);
+    void read_support_lists(ParserClass& p);
+
+    // Fields, in the record's order.
+    int32_t selection[3];
+    int32_t selection_level;
+    float eye_heights[4];
+    int32_t reserved;
+    int32_t side_count;
+    int32_t further[2];
+    int32_t team_count;
+    int32_t group_count;
+    int32_t unit_count;
+    int32_t weapon_instance_count;
+    int32_t vehicle_count;
+    full_group* group_list;
+    team* team_list;
+    soldier* unit_list;
+    uint8_t clock_running;
+    uint8_t started;
+    uint8_t over;
+    uint8_t decided;
+    int32_t defeated_side;
+    uint8_t training;
+    int32_t supply_status[2];
+    int32_t weather;
+    int32_t support[2][kSupportKinds];
+    // 0-4 linked scenarios by result level; 5-9 side 0's texts for major
+    // victory .. major defeat; 10-14 side 1's; 15, 16 the briefings.
+    HG_Util::String texts[kTexts];
+
+    // From the companion file.
+    uint8_t special_load;  // VESKLOAD: unit skins come from the group type
+    int32_t enemies[2][4];
+    std::vector<std::string> console_lines;
+    // The world file named by the scenario, resolved inside the data folder
+    // ("" when it names none or names one outside).
+    std::string world_file;
+};
+
+// The current scenario (reference-counted; nullptr when no battle exists).
+extern scenario* g_scenario;
+extern bool g_battle_loaded;
+// The accuracy offset of the battle: the options' combat level - 6.
+extern float g_combat_modifier;
+// The line-of-sight penalty per step of the scenario's weather.
+extern int32_t g_weather_penalty;
+
+// The world's extents and grid frame, set from the loaded world.
+struct BattleExtents {
+    float extent_x, extent_z;
+    float inner_x, inner_z;
+    float lower[3];
+    float upper[3];
+    float further[3];
+    float cell_size, inverse_cell_size;
+    float origin[3];
+};
+extern BattleExtents g_battle_extents;
+
+// The force-purchase screen's battle load of a scenario of the options'
+// scenario folder, and the map screen's load of the options' scenario.
+void load_battle(const HG_Util::String& name);
+void load_battle_map();
+// Frees everything the load built and releases the scenario.
+void unload_battle();
+// Frees every record of the five battle tables; the current scenario's
+// counts and lists become empty.
+void free_battle_records();
+// The battle's share of a game tick (skipped for a 0 ms tick and once over).
+void run_battle_step(int frame_ms);

@@ -1,0 +1,339 @@
+// scenario_files.cpp -- reading scenario and companion files, writing the
+// custom-battle file.
+#include "battle/scenario_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "battle/databases.h"
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "battle/scenario.h"
+#include "battle/strategic_link.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "util/constants.h"
+#include "util/parser.h"
+
+namespace {
+
+constexpr int kMapCells = 36;
+const char* const kResultKeys[5] = {"MAJOR_VICTORY", "MINOR_VICTORY", "DRAW", "MINOR_DEFEAT", "MAJOR_DEFEAT"};
+
+HG_Util::String ScenarioFolder() { return g_options ? g_options->GetScenarioFolder() : HG_Util::String("game\\battles\\"); }
+
+bool Parse(ParserClass& p, const HG_Util::String& path) {
+    return p.ParseFile(path.c_str(), scope_for_game_path(path));
+}
+
+const ParserKey* Key(ParserClass& p, const char* section, const char* key) {
+    return p.SelectSection(section) ? p.GetKey(key) : nullptr;
+}
+
+std::string KeyName(const char* prefix, int i) { return prefix + std::to_string(i); }
+
+// The world the scenario names, kept only when it lies inside the data folder.
+void TakeWorld(scenario& s, const ParserKey* key) {
+    s.world_file.clear();
+    if (!key || !key->text) return;
+    platform::PathResult r = platform::ResolvePath(*key->text, platform::PathScope::Data);
+    if (!r.ok) {
+        platform::DebugPrintf("read_scenario_file() - WORLDFILE refused: %s\n", r.error.c_str());
+        return;
+    }
+    s.world_file = *key->text;
+    // LoadWorldFile (s.world_file) -- with the battlefield.
+}
+
+void ReadControl(ParserClass& p, StrategicLink* link) {
+    for (int side = 0; side < 2; ++side) {
+        std::string section = KeyName("CONTROL_", side);
+        const ParserKey* n = Key(p, section.c_str(), "NUM_CONTROL");
+        // The file may come from the peer: no more locations than it holds keys.
+        int count = n ? std::min(n->intValue, int(p.FindSection(section.c_str())->keys.size())) : 0;
+        for (int k = 0; k < count; ++k) {
+            std::string key = KeyName("LOCATION_", k);
+            const ParserKey* loc = p.GetKey(key.c_str());
+            if (!loc || !link) continue;
+            link->SetCellControl(int(loc->vector[0]), int(loc->vector[2]), 1, side, 0);
+        }
+    }
+}
+
+void ReadVictoryLocations(ParserClass& p, StrategicLink* link) {
+    const ParserKey* n = Key(p, "VICTORY_LOCATIONS", "NUM_VLOCS");
+    int count = n ? n->intValue : 0;
+    // The file may come from the peer: no more locations than it has sections.
+    count = std::min(count, int(p.GetSections().size()));
+    for (int k = 0; k < count; ++k) {
+        std::string section = KeyName("VLOC_", k);
+        if (!p.SelectSection(section.c_str()) || !p.GetKey("CONTROL")) continue;
+        const ParserKey* value = p.GetKey("POINT_VALUE");
+        if (!value) continue;
+        const ParserKey* loc = p.GetKey("LOCATION");
+        int x = loc ? int(loc->vector[0]) : 0;
+        int z = loc ? int(loc->vector[2]) : 0;
+        if (link) link->AddVictoryLocation(x, z, link->GetCellOwner(x, z), value->intValue);
+    }
+}
+
+void ReadCompanion(scenario& s, const HG_Util::String& name) {
+    ParserClass p;
+    if (!Parse(p, ScenarioFolder() + name + ".ext")) {
+        p.Clear();
+        Parse(p, "game\\battles\\default.ext");
+    }
+    // GENERAL / VERSION and END / FILECHECK are never compared with anything.
+    s.special_load = Key(p, "GENERAL", "VESKLOAD") != nullptr;
+    s.console_lines.clear();
+    if (p.SelectSection("END_STUFF")) {
+        const ParserKey* loops = p.GetKey("NUM_ENEMY_ARRAY_LOOPS");
+        for (int side = 0; side < 2; ++side) {
+            const ParserKey* which = p.GetKey(KeyName("WHICH_SIDE_", side).c_str());
+            const ParserKey* slot = p.GetKey(KeyName("FIRST_ENEMY_SLOT_", side).c_str());
+            const ParserKey* enemy = p.GetKey(KeyName("THE_ENEMY_", side).c_str());
+            if (!enemy) enemy = loops;
+            if (!which || !slot || !enemy) continue;
+            if (which->intValue < 0 || which->intValue > 1 || slot->intValue < 0 || slot->intValue > 3) continue;
+            s.enemies[which->intValue][slot->intValue] = enemy->intValue;
+        }
+        for (int k = 0; k < scenario::kMaxConsoleLines; ++k) {
+            const ParserKey* line = p.GetKey(KeyName("CONSOLE", k).c_str());
+            if (!line) break;
+            std::string text = line->text.value_or(std::string());
+            if (text.size() > size_t(scenario::kConsoleLineLength)) text.resize(size_t(scenario::kConsoleLineLength));
+            s.console_lines.push_back(text);
+        }
+    }
+}
+
+}  // namespace
+
+void scenario::read_miscellaneous(ParserClass& p) {
+    if (!p.SelectSection("MISCELLANEOUS")) return;
+    if (const ParserKey* k = p.GetKey("SUPPLY_STATUS")) supply_status[0] = supply_status[1] = k->intValue;
+    for (int i = 0; i < 2; ++i)
+        if (const ParserKey* k = p.GetKey(KeyName("SUPPLY_STATUS_", i).c_str())) supply_status[i] = k->intValue;
+    if (const ParserKey* k = p.GetKey("WEATHER")) {
+        weather = k->intValue;
+        if (weather >= 0 && weather <= 4) g_weather_penalty = g_mini_data.weather_penalty[weather];
+    }
+}
+
+void scenario::read_links(ParserClass& p) {
+    for (int r = 0; r < 5; ++r) texts[r] = "";
+    if (!p.SelectSection("LINKS")) return;
+    for (int r = 0; r < 5; ++r) {
+        const ParserKey* k = p.GetKey(KeyName("SCENARIO_", r).c_str());
+        if (k && k->text) texts[r] = *k->text;
+    }
+}
+
+bool scenario::read_victory_texts(ParserClass& p) {
+    HG_Util::String read[10];
+    for (int side = 0; side < 2; ++side) {
+        if (!p.SelectSection(side == 0 ? "VICTORY_0" : "VICTORY_1")) return false;
+        for (int level = 0; level < 5; ++level) {
+            const ParserKey* k = p.GetKey(kResultKeys[level]);
+            if (!k) return false;
+            read[side * 5 + level] = k->text.value_or(std::string());
+        }
+    }
+    for (int i = 0; i < 10; ++i) texts[5 + i] = read[i];
+    return true;
+}
+
+void scenario::load_default_victory_texts() {
+    ParserClass p;
+    std::string path = std::string(DataBaseFolder) + "VictoryText.txt";
+    p.ParseFile(path.c_str(), platform::PathScope::Data);
+    if (!read_victory_texts(p))
+        platform::DebugPrintf("scenario::load_default_victory_texts() - %s lacks a victory text\n", path.c_str());
+}
+
+bool scenario::read_briefing(ParserClass& p) {
+    texts[15] = "";
+    texts[16] = "";
+    if (!p.SelectSection("BRIEFING_TEXT")) return false;
+    bool complete = true;
+    for (int side = 0; side < 2; ++side) {
+        const ParserKey* k = p.GetKey(KeyName("BRIEFING_", side).c_str());
+        if (!k) {
+            complete = false;
+            continue;
+        }
+        std::string text = k->text.value_or(std::string());
+        if (text.size() > size_t(kBriefingLength)) text.resize(size_t(kBriefingLength));
+        texts[15 + side] = text;
+    }
+    return complete;
+}
+
+void scenario::read_support_lists(ParserClass& p) {
+    SAI::CPlayerManager& players = *SAI::g_player_manager;
+    for (int i = 0; i < std::min(players.GetNumPlayers(), 2); ++i) {
+        int side = players.GetPlayerSide(i);
+        if (side != 0 && side != 1) continue;
+        bool found = p.SelectSection(KeyName("SUPPORT_LIST_", side).c_str());
+        for (int kind = 0; kind < kSupportKinds; ++kind) {
+            const ParserKey* k = found ? p.GetKey(KeyName("SUPPORT_", kind).c_str()) : nullptr;
+            support[i][kind] = k ? k->intValue : 0;
+        }
+    }
+}
+
+bool read_scenario_file(scenario& s, const HG_Util::String& name) {
+    StrategicLink* link = GetStrategicLink();
+    // 1.
+    if (link) link->PurchaseComputerGroups();
+    // 2.
+    free_battle_records();
+    s.forget_records();
+    // 3.
+    HG_Util::String path = ScenarioFolder() + name + ".scn";
+    if (link) {
+        link->MapInit();
+        link->SetMapSize(kMapCells, kMapCells);
+    }
+    ParserClass p;
+    bool parsed = Parse(p, path);
+    // 4.
+    TakeWorld(s, Key(p, "ENVIRONMENT", "WORLDFILE"));
+    // 5. A scenario without weather is fought in clear weather.
+    s.supply_status[0] = s.supply_status[1] = 1;
+    s.weather = 0;
+    g_weather_penalty = g_mini_data.weather_penalty[0];
+    if (parsed) s.read_miscellaneous(p);
+    // 6. With saved_game set and mission type 1 or 2: read the saved force of
+    //    AIOptionsC::GetSaveFileName into the carried-over groups -- with the
+    //    carried-over forces.
+    // 7. The groups of every player's list.
+    SAI::CPlayerManager& players = *SAI::g_player_manager;
+    bool full = false;
+    for (int i = 0; i < players.GetNumPlayers() && !full; ++i) {
+        const SAI::GroupList* list = players.GetPlayerGroups(i);
+        for (int e = 0; e < list->GetSize() && !full; ++e) {
+            SAI::GroupList::Entry entry = list->GetEntry(e);
+            if (entry.type < 0 || entry.type >= Group_data_base::count()) continue;
+            for (int n = 0; n < entry.count; ++n) {
+                int index = s.add_group();
+                if (index < 0) {
+                    platform::DebugPrintf("read_scenario_file() - %s: the group table is full, no further groups\n",
+                                          path.c_str());
+                    full = true;
+                    break;
+                }
+                full_group& g = *g_groups[index];
+                g.reset();
+                g.index = index;
+                g.player = i;
+                g.side = players.GetPlayerSide(i);
+                g.start_point[0] = 50.0f + 5.0f * float(index);
+                g.start_point[1] = 50.0f + 5.0f * float(index);
+                g.start_point[2] = 100.0f;
+                g.type_row = entry.type;
+                g.type_id = group_type_table->rows[entry.type][group_word::kKey];
+                // Take the first carried-over group of this type's key -- with the
+                // carried-over forces; full_group::setup_from_type (the type's
+                // id, that group) builds the teams and units -- with the groups;
+                // release the carried-over group.
+            }
+        }
+    }
+    // 8. Release what remains of the carried-over groups -- with the carried-over forces.
+    // 9.
+    ReadControl(p, link);
+    ReadVictoryLocations(p, link);
+    // 10. The victory-location store reads its locations -- with the victory flags.
+    // 11.
+    s.read_links(p);
+    if (!s.read_victory_texts(p)) s.load_default_victory_texts();
+    s.read_briefing(p);
+    s.read_support_lists(p);
+    // 12.
+    ReadCompanion(s, name);
+    // 13.
+    g_combat_modifier = float(g_options ? g_options->combat_level : 5) - 6.0f;
+    return true;
+}
+
+bool read_scenario_environment(scenario& s) {
+    if (!g_options) return false;
+    ParserClass p;
+    Parse(p, g_options->GetScenarioFileName());
+    const ParserKey* world = Key(p, "ENVIRONMENT", "WORLDFILE");
+    if (!world) return false;
+    TakeWorld(s, world);
+    s.read_briefing(p);
+    return true;
+}
+
+bool scenario_file_is_complete() {
+    if (!g_options) return false;
+    ParserClass p;
+    if (!Parse(p, g_options->GetScenarioFileName())) return false;
+    const ParserKey* world = Key(p, "ENVIRONMENT", "WORLDFILE");
+    if (!world || !world->text) return false;
+    for (const char* section : {"CONTROL_0", "CONTROL_1"}) {
+        const ParserKey* n = Key(p, section, "NUM_CONTROL");
+        if (!n || n->intValue <= 0 || !p.GetKey("LOCATION_0")) return false;
+    }
+    return Key(p, "VICTORY_LOCATIONS", "NUM_VLOCS") != nullptr;
+}
+
+namespace {
+
+// A console line's name: a plain file name, nothing that could leave the folder.
+bool PlainFileName(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == ':' || c == '\0' || c == '*' || c == '?') return false;
+    return true;
+}
+
+}  // namespace
+
+bool write_custom_battle_file(const HG_Util::String& name) {
+    if (!PlainFileName(name.str())) {
+        platform::DebugPrintf("write_custom_battle_file() - \"%s\" is not a plain file name\n", name.c_str());
+        return false;
+    }
+    const char* folder = "game\\save\\custombattles\\";
+    platform::MakeFolders(folder, platform::PathScope::Save);
+    std::string path = std::string(folder) + name.str() + ".scn";
+    std::string why;
+    FILE* f = platform::OpenFile(path, "wb", platform::PathScope::Save, &why);
+    if (!f) {
+        platform::DebugPrintf("write_custom_battle_file() - %s\n", why.c_str());
+        return false;
+    }
+    const scenario* s = g_scenario;
+    std::string out;
+    auto line = [&out](const std::string& text) { out += text.empty() ? "\n" : text + " \n"; };
+    line("[General]");
+    line("VESKLOAD = 1");
+    line("VERSION = 1");
+    line("NUMGROUPS = " + std::to_string(s ? s->group_count : 0));
+    line("NUMTEAMS = " + std::to_string(s ? s->team_count : 0));
+    line("NUMUNITS = " + std::to_string(s ? s->unit_count : 0));
+    line("");
+    line("[Environment]");
+    line("WORLDFILE = \"models\\noon.wld\"");
+    line("");
+    line("[END_STUFF]");
+    line("NUM_ENEMY_ARRAY_LOOPS = 2");
+    line("WHICH_SIDE_0 = 0");
+    line("FIRST_ENEMY_SLOT_0 = 0");
+    line("THE_ENEMY_0 = 1");
+    line("WHICH_SIDE_1 = 1");
+    line("FIRST_ENEMY_SLOT_1 = 0");
+    line("THE_ENEMY_1 = 0");
+    line("");
+    line("[END]");
+    line("FILECHECK = 1");
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) platform::DebugPrintf("write_custom_battle_file() - Could not write %s\n", path.c_str());
+    return ok;
+}

@@ -1,0 +1,50 @@
+// strategic_link.h -- what the battle model calls of the computer player.
+//
+// The computer player (its map manager and player manager) is built above
+// the battle model, yet the battle's load and unload call into it at fixed
+// points. It registers itself here when it starts; with nothing registered
+// those calls do nothing, and the battle runs without a computer player.
+#pragma once
+#include <memory>
+
+namespace SAI {
+
+class CPlayer;
+
+// The computer player's own state of one player (its state machine, task
+// forces and orders), owned by the player and destroyed with it.
+class PlayerMind {
+public:
+    virtual ~PlayerMind() = default;
+};
+
+}  // namespace SAI
+
+class StrategicLink {
+public:
+    virtual ~StrategicLink() = default;
+
+    // SAI::CMapManager.
+    virtual void MapInit() = 0;
+    virtual void SetMapSize(int width, int height) = 0;
+    // The scenario gives cell (x, z) to a side; false when the map refuses it.
+    virtual bool SetCellControl(int x, int z, int strength, int side, int flag) = 0;
+    // -1 when no cell has those coordinates.
+    virtual int GetCellOwner(int x, int z) = 0;
+    virtual void AddVictoryLocation(int x, int z, int holder, int point_value) = 0;
+    virtual void ComputeCellBounds() = 0;
+    virtual void BuildRegions() = 0;
+    virtual void MapShutdown() = 0;
+
+    // SAI::CPlayerManager.
+    virtual void PlayerManagerInit() = 0;
+    virtual void PlayerManagerShutdown() = 0;
+    virtual void PurchaseComputerGroups() = 0;
+    virtual void SetPlayerManagerInput(int input) = 0;
+    // A player was (re)initialised: its fresh state machine, input 9, active.
+    virtual std::unique_ptr<SAI::PlayerMind> CreatePlayerMind(SAI::CPlayer& player) = 0;
+};
+
+// Not owned; nullptr withdraws.
+void SetStrategicLink(StrategicLink* link);
+StrategicLink* GetStrategicLink();

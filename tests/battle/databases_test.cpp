@@ -1,0 +1,386 @@
+// The databases: the generated set loads clean and complete; broken files
+// are read as far as they can be, with a diagnostic naming file and line.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "battle_support.h"
+#include "util/constants.h"
+#include "util/random_draws.h"
+
+namespace battletest {
+namespace {
+
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    std::string f;
+    while (std::getline(in, f, '\t')) out.push_back(f);
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& fields) {
+    std::string out;
+    for (size_t i = 0; i < fields.size(); ++i) out += (i ? "\t" : "") + fields[i];
+    return out;
+}
+
+// The lines of a text file, without their line feeds.
+std::vector<std::string> Lines(const std::string& path) {
+    std::vector<std::string> out;
+    std::stringstream in(ReadFile(path));
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    WriteFile(path, text);
+}
+
+std::string BaseFile(const std::string& data, const char* name) { return data + "/Data/Base/" + name; }
+
+int WeaponWord(int id, int word) { return weapon_table->rows[weapon_index_from_id(id)][word]; }
+
+class DatabasesTest : public testing::Test {
+protected:
+    void TearDown() override { LoadDataFrom(DataDir()); }
+};
+
+TEST_F(DatabasesTest, GeneratedSetLoadsWithoutOneDiagnostic) {
+    DebugCapture out;
+    testing::internal::CaptureStderr();
+    LoadDataFrom(DataDir());
+    std::string boxes = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.Get(), "");
+    EXPECT_EQ(boxes, "");
+
+    EXPECT_EQ(unit_class_table->count, 31);
+    EXPECT_EQ(weapon_table->count, 54);
+    EXPECT_EQ(vehicle_class_table->count, 10);
+    EXPECT_EQ(group_type_table->count, 28);
+    EXPECT_EQ(terrain_kind_table->count, 56);
+}
+
+TEST_F(DatabasesTest, GeneratedSetHoldsTheIdsTheBattleNamesByNumber) {
+    LoadDataFrom(DataDir());
+    // Hand to hand and grenade first; row 4 is the blast of an exploding vehicle.
+    EXPECT_EQ(weapon_table->rows[0][weapon_word::kId], 1000);
+    EXPECT_EQ(weapon_table->rows[1][weapon_word::kId], 1001);
+    EXPECT_EQ(row_text(weapon_table->rows[4], 0, 25), "Vehicle explosion");
+    for (int id : {12000, 12001, 1004, 1038, 1039, 1040, 1041, 1042, 1043, 1044, 12065, 12066, 12075, 12076, 12077,
+                   12078, 12079, 1017, 12027, 12028, 12030})
+        EXPECT_GE(weapon_index_from_id(id), 0) << id;
+    EXPECT_EQ(unit_class_index_from_id(1000), 0);
+    EXPECT_EQ(row_text(unit_class_table->class_rows[0], 0, 25), "Rifleman");
+    EXPECT_EQ(row_text(terrain_kind_table->rows[55], 0, 24), "Rubble");
+    EXPECT_EQ(row_text(terrain_kind_table->rows[17], 0, 24), "Wheat field");
+    for (int t = 38; t <= 43; ++t) EXPECT_TRUE(terrain_kind_table->rows[t][terrain_word::kFlags] & 8) << t;
+    EXPECT_FALSE(terrain_kind_table->rows[0][terrain_word::kFlags] & 8);
+}
+
+TEST_F(DatabasesTest, RowsKeepTheirDerivedWordsAndCrossLinks) {
+    LoadDataFrom(DataDir());
+    const UnitClassTable& u = *unit_class_table;
+    for (int r = 0; r < u.count; ++r) {
+        const int32_t* c = u.class_rows[r];
+        int id = c[unit_word::kClassId];
+        EXPECT_EQ(c[unit_word::kClassIdCopy], id);
+        EXPECT_EQ(c[unit_word::kNation], id >= 12000 ? 11 : 0);
+        EXPECT_EQ(c[8], 0);  // the class code stays in the temporary row
+        EXPECT_EQ(u.personal_rows[r][32], -1);
+        EXPECT_EQ(row_text(u.personal_rows[r], 0, 25), "");
+        EXPECT_GE(c[unit_word::kWeapons], 0) << "every class carries a first weapon";
+        for (int s = 0; s < 4; ++s) EXPECT_LT(c[unit_word::kWeapons + s], weapon_table->count);
+    }
+    for (int r = 0; r < weapon_table->count; ++r) {
+        const int32_t* w = weapon_table->rows[r];
+        EXPECT_EQ(w[weapon_word::kIdCopy], w[weapon_word::kId]);
+        EXPECT_EQ(w[weapon_word::kSide], w[weapon_word::kId] >= 12000 ? 12001 : 1001);
+    }
+    for (int r = 0; r < vehicle_class_table->count; ++r)
+        EXPECT_EQ(vehicle_class_table->rows[r][vehicle_word::kIdCopy], vehicle_class_table->rows[r][vehicle_word::kId]);
+    const GroupTypeTable& g = *group_type_table;
+    for (int r = 0; r < g.count; ++r) {
+        const int32_t* w = g.rows[r];
+        SCOPED_TRACE(Group_data_base::get_name(r));
+        EXPECT_EQ(w[group_word::kKeyCopy], w[group_word::kKey]);
+        EXPECT_GT(w[group_word::kCost], 0);
+        int members = w[group_word::kMembersAboveZero];
+        EXPECT_GT(members, 0);
+        for (int i = 0; i < 12; ++i) {
+            if (i < members) {
+                EXPECT_GE(w[group_word::kMembers + i], 0);
+                EXPECT_EQ(unit_class_table->class_rows[w[group_word::kMembers + i]][unit_word::kClassId],
+                          w[group_word::kMemberIds + i] % 100000);
+            } else {
+                EXPECT_EQ(w[group_word::kMembers + i], -1);
+                EXPECT_EQ(w[group_word::kMemberIds + i], -1);
+            }
+        }
+        if (w[group_word::kVehicleId] != 0) {
+            EXPECT_EQ(vehicle_class_table->rows[w[group_word::kVehicle]][vehicle_word::kId], w[group_word::kVehicleId]);
+        }
+    }
+    // A vehicle's stations hold weapon rows, -1 where there is none.
+    int sherman = vehicle_class_index_from_id(1501);
+    ASSERT_GE(sherman, 0);
+    EXPECT_EQ(vehicle_class_table->rows[sherman][vehicle_word::kMount1Weapons], weapon_index_from_id(1026));
+    EXPECT_EQ(vehicle_class_table->rows[sherman][vehicle_word::kMount1Weapons + 3], -1);
+    EXPECT_EQ(row_text(vehicle_class_table->rows[sherman], vehicle_word::kText1Byte, 25), "m4a3");
+    EXPECT_FLOAT_EQ(row_float(vehicle_class_table->rows[sherman], 25), 13.0f);
+    EXPECT_EQ(Group_data_base::get_second_name(group_type_index_from_key(111)), "Sherman");
+    EXPECT_EQ(Group_data_base::get_name(-1), "");
+    EXPECT_EQ(Group_data_base::get_name(g.count), "");
+}
+
+TEST_F(DatabasesTest, ClipMapDefaultsToTheSharedSetsAndRecordsMapToThemselves) {
+    LoadDataFrom(DataDir());
+    const AnimDatabase& a = *anim_database;
+    EXPECT_EQ(a.clip_map[0], 1);       // clip 0 of a set stands for clip 1
+    EXPECT_EQ(a.clip_map[31], 31);     // a rifle clip of the table
+    EXPECT_EQ(a.clip_map[1005], 505);  // assault rifles play the sub-machine gun set
+    EXPECT_EQ(a.clip_map[1000], 501);
+    EXPECT_EQ(a.clip_map[6010], 510);
+    EXPECT_EQ(a.clip_map[4044], 4044);   // rocket launchers have their own set
+    EXPECT_EQ(a.clip_map[8010], 8010);   // a vehicle clip of the table
+    EXPECT_EQ(a.clip_map[11999], 0);     // nothing is known past the vehicle blocks
+    EXPECT_EQ(a.records[44][anim_word::kClipId], 44);
+    EXPECT_EQ(a.records[44][anim_word::kFollowUpClip], 106);
+    EXPECT_EQ(a.records[1544][anim_word::kFollowUpClip], 106);  // pistol set: the number within the set
+    EXPECT_EQ(a.records[8010][anim_word::kFollowUpClip], 9);
+    EXPECT_EQ(a.records[12][anim_word::kFollowUpClip], -1);
+    EXPECT_EQ(a.records[19][anim_word::kFollowUp], 1);  // walking loops
+    EXPECT_FLOAT_EQ(row_float(a.records[19], anim_word::kStride), 1.5f);
+    for (int id = 0; id < kAnimRecords; ++id)
+        if (a.records[id][anim_word::kClipId] == id && a.records[id][anim_word::kFrameCount] != 0) {
+            EXPECT_GE(a.records[id][anim_word::kFrameCount], 2) << id;
+        }
+}
+
+TEST_F(DatabasesTest, NamesAndMiniDataComeFromTheirFiles) {
+    LoadDataFrom(DataDir());
+    EXPECT_EQ(names_file(0).count, 64);
+    EXPECT_EQ(names_file(0).names.size(), 64u);
+    EXPECT_EQ(names_file(1).names.front(), "Hans Mueller");
+    EXPECT_EQ(g_mini_data.damage_triggers[0], 40);
+    EXPECT_EQ(g_mini_data.damage_triggers[14], 300);
+    EXPECT_EQ(g_mini_data.weather_penalty[3], 9);
+}
+
+TEST_F(DatabasesTest, PersonNamesAreDrawnFromTheKitGeneratorAndMarkedUsed) {
+    LoadDataFrom(DataDir());
+    seed_random_draws(1);
+    std::string first = pick_person_name(0);
+    EXPECT_EQ(g_random_draws.kit, 1);
+    // The first kit draw of seed 1 is 41: name 41 % 64 + 1.
+    EXPECT_EQ(first, names_file(0).names[41]);
+    // Drawing the same name again draws once more.
+    seed_random_draws(1);
+    pick_person_name(0);
+    EXPECT_EQ(g_random_draws.kit, 2);
+    EXPECT_EQ(pick_person_name(7), "Unknown");
+}
+
+// One broken data set per case: what is written, then what must hold.
+struct Breakage {
+    const char* name;
+    std::function<void(const std::string& data)> brk;
+    std::function<void()> check;
+    const char* diagnostic;  // must appear in the debug output or an error box
+};
+
+TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
+    const std::vector<Breakage> cases = {
+        {"wrong version",
+         [](const std::string& d) {
+             auto lines = Lines(BaseFile(d, "US_Units.txt"));
+             lines[1] = "1\tversion";
+             WriteLines(BaseFile(d, "US_Units.txt"), lines);
+         },
+         [] { EXPECT_EQ(unit_class_table->count, 31); },
+         "Wrong version of Unit_data_base Data\\Base\\US_Units.txt"},
+        {"an id both files hold keeps the US row",
+         [](const std::string& d) {
+             auto lines = Lines(BaseFile(d, "GE_Units.txt"));
+             auto f = Split(lines[3]);
+             f[0] = "Impostor";
+             f[2] = "1000";
+             lines.push_back(Join(f));
+             WriteLines(BaseFile(d, "GE_Units.txt"), lines);
+         },
+         [] {
+             EXPECT_EQ(unit_class_table->count, 31);
+             EXPECT_EQ(row_text(unit_class_table->class_rows[unit_class_index_from_id(1000)], 0, 25), "Rifleman");
+         },
+         "GE_Units.txt:18: unit class 1000 is already known"},
+        {"a weapons file of 501 rows",
+         [](const std::string& d) {
+             auto lines = Lines(BaseFile(d, "GE_Weapons.txt"));
+             auto f = Split(lines[3]);
+             lines.resize(3);
+             for (int i = 0; i < 501; ++i) {
+                 f[2] = std::to_string(20000 + i);
+                 lines.push_back(Join(f));
+             }
+             WriteLines(BaseFile(d, "GE_Weapons.txt"), lines);
+         },
+         [] { EXPECT_EQ(weapon_table->count, 500); },
+         "Data base has more units then game expects Data\\Base\\GE_Weapons.txt"},
+        {"an empty field vanishes and the later columns shift left",
+         [](const std::string& d) {
+             auto lines = Lines(BaseFile(d, "US_Weapons.txt"));
+             auto f = Split(lines[3]);
+             f[0] = "Shifted";
+             f[1] = "";  // the side code is missing: the id lands in its column
+             f[2] = "5555";
+             f[3] = "7777";
+             lines.push_back(Join(f));
+             WriteLines(BaseFile(d, "US_Weapons.txt"), lines);
+         },
+         [] { EXPECT_EQ(WeaponWord(7777, weapon_word::kSide), 5555); },
+         "US_Weapons.txt:32: 145 columns where 146 are expected"},
+        {"a side code of -1 follows the id",
+         [](const std::string& d) {
+             auto lines = Lines(BaseFile(d, "US_Weapons.txt"));
+             auto f = Split(lines[3]);
+             f[1] = "-1";
+             f[2] = "5999";
+             lines.push_back(Join(f));
+             f[2] = "6000";
+             lines.push_back(Join(f));
+             WriteLines(BaseFile(d, "US_Weapons.txt"), lines);
+         },
+         [] {
+             EXPECT_EQ(WeaponWord(5999, weapon_word::kSide), 1001);
+             EXPECT_EQ(WeaponWord(6000, weapon_word::kSide), 12001);
+             EXPECT_EQ(WeaponWord(6000, weapon_word::kWord8), 0);
+         },
+         ""},
+        {"a field with no number reads as 0",
+         [](const std::string& d) {
+             auto lines = Lines(BaseFile(d, "US_Units.txt"));
+             auto f = Split(lines[3]);
+             f[34] = "sergeant";
+             lines[3] = Join(f);
+             WriteLines(BaseFile(d, "US_Units.txt"), lines);
+         },
+         [] { EXPECT_EQ(unit_class_table->personal_rows[0][personal_word::kRank], 0); },
+         "US_Units.txt:4: column 34 holds no number (\"sergeant\"), read as 0"},
+        {"a short row leaves its missing columns 0, an empty line is skipped",
+         [](const std::string& d) {
+             auto lines = Lines(BaseFile(d, "US_Vehicle.txt"));
+             auto f = Split(lines[3]);
+             f.resize(10);
+             f[2] = "1599";
+             lines.push_back("");
+             lines.push_back(Join(f));
+             WriteLines(BaseFile(d, "US_Vehicle.txt"), lines);
+         },
+         [] {
+             int r = vehicle_class_index_from_id(1599);
+             ASSERT_GE(r, 0);
+             EXPECT_EQ(vehicle_class_table->rows[r][vehicle_word::kMount0Weapons], -1);
+             EXPECT_EQ(vehicle_class_table->count, 11);
+         },
+         "US_Vehicle.txt:10: 10 columns where 143 are expected"},
+        {"group members end at the first 0 and keep their ids as read",
+         [](const std::string& d) {
+             auto lines = Lines(BaseFile(d, "US_Groups.txt"));
+             auto f = Split(lines[3]);
+             f[3] = "150";
+             f[13] = "1001";
+             f[14] = "101000";
+             f[15] = "0";
+             f[16] = "1000";
+             lines.push_back(Join(f));
+             WriteLines(BaseFile(d, "US_Groups.txt"), lines);
+         },
+         [] {
+             const int32_t* w = group_type_table->rows[group_type_index_from_key(150)];
+             EXPECT_EQ(w[group_word::kMembers], unit_class_index_from_id(1001));
+             EXPECT_EQ(w[group_word::kMembers + 1], unit_class_index_from_id(1000));
+             EXPECT_EQ(w[group_word::kMemberIds + 1], 101000);
+             for (int i = 2; i < 12; ++i) {
+                 EXPECT_EQ(w[group_word::kMembers + i], -1);
+                 EXPECT_EQ(w[group_word::kMemberIds + i], -1);
+             }
+             EXPECT_EQ(w[group_word::kVehicleId], 0);
+         },
+         ""},
+        {"a group type with an unknown member or team is refused",
+         [](const std::string& d) {
+             auto lines = Lines(BaseFile(d, "GE_Groups.txt"));
+             auto f = Split(lines[3]);
+             f[3] = "1290";
+             f[13] = "12777";
+             lines.push_back(Join(f));
+             f[3] = "1291";
+             f[13] = "912000";
+             lines.push_back(Join(f));
+             f[3] = "1292";
+             f[13] = "12000";
+             f[12] = "12999";
+             lines.push_back(Join(f));
+             WriteLines(BaseFile(d, "GE_Groups.txt"), lines);
+         },
+         [] {
+             EXPECT_EQ(group_type_index_from_key(1290), -1);
+             EXPECT_EQ(group_type_index_from_key(1291), -1);
+             EXPECT_EQ(group_type_index_from_key(1292), -1);
+             EXPECT_EQ(group_type_table->count, 28);
+         },
+         "GE_Groups.txt:18: member class 12777 is unknown: the group type is refused"},
+        {"animation records: follow-ups, head lines and clip ids out of range",
+         [](const std::string& d) {
+             WriteFile(BaseFile(d, "extra.azz"),
+                       "Head line\n"
+                       "8010\t2\t3\t0.5\t0\t8031\t14\t1\t1\t-1\n"
+                       "10\t3\t2\t0\t0\t1000\t12\t1\t1\t-1\n"
+                       "11\t0\t0\t0\t0\t-1\t8\t0\t1\t-1\n"
+                       "12000\t0\t0\t0\t0\t-1\t8\t0\t1\t-1\n");
+         },
+         [] {
+             EXPECT_EQ(anim_database->records[8010][anim_word::kFollowUpClip], 1);
+             EXPECT_EQ(anim_database->records[10][anim_word::kFollowUpClip], 1);
+             EXPECT_EQ(anim_database->records[11][anim_word::kFollowUpClip], -1);
+         },
+         "extra.azz:5: clip id outside 0..11999: the record is skipped"},
+        {"a missing file adds nothing",
+         [](const std::string& d) { std::filesystem::remove(BaseFile(d, "GE_Vehicle.txt")); },
+         [] {
+             EXPECT_EQ(vehicle_class_table->count, 5);
+             EXPECT_EQ(group_type_index_from_key(1211), -1);  // its vehicle is gone with the file
+         },
+         "Unable to open Data\\Base\\GE_Vehicle.txt"},
+        {"a names file that counts no names",
+         [](const std::string& d) {
+             WriteFile(BaseFile(d, "USNames.txt"), "0\nSomebody\n");
+             std::filesystem::remove(BaseFile(d, "GENames.txt"));
+         },
+         [] {
+             int64_t before = g_random_draws.kit;
+             EXPECT_EQ(pick_person_name(0), "Unknown");
+             EXPECT_EQ(pick_person_name(1), "Unknown");
+             EXPECT_EQ(g_random_draws.kit, before);
+         },
+         "no names file"},
+    };
+    for (const Breakage& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string data = CopyOfData();
+        c.brk(data);
+        DebugCapture out;
+        testing::internal::CaptureStderr();
+        LoadDataFrom(data);
+        std::string boxes = testing::internal::GetCapturedStderr();
+        c.check();
+        EXPECT_NE((out.Get() + boxes).find(c.diagnostic), std::string::npos) << out.Get() << boxes;
+    }
+}
+
+}  // namespace
+}  // namespace battletest

@@ -1,0 +1,199 @@
+// The data-set generator: the same bytes on every run, a clip list and an
+// element table that agree with themselves, and databases whose every
+// weapon can fire what its carriers are given.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "battle/battle.h"
+#include "battle/databases.h"
+#include "hgcontent/clip_list.h"
+#include "hgcontent/game_data.h"
+#include "hgcontent/generate.h"
+#include "hgcontent/scenarios.h"
+#include "hgcontent/table_writer.h"
+#include "hgcontent/terrain_elements.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "util/parser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Scratch(const std::string& leaf) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string dir = std::string(HG_BINARY_DIR) + "/test-output/tools/" + info->name() + "/" + leaf;
+    fs::remove_all(dir);
+    return dir;
+}
+
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        std::string bytes;
+        EXPECT_TRUE(platform::ReadWholeFile(e.path().string(), &bytes));
+        files[fs::relative(e.path(), root).string()] = bytes;
+    }
+    return files;
+}
+
+TEST(ContentTest, TwoRunsWriteTheSameBytes) {
+    std::string a = Scratch("a"), b = Scratch("b");
+    ASSERT_TRUE(content::Generate(a));
+    ASSERT_TRUE(content::Generate(b));
+    auto ta = Tree(a), tb = Tree(b);
+    EXPECT_EQ(ta.size(), tb.size());
+    EXPECT_TRUE(ta == tb);
+    for (const char* f : {"Data/Base/3D_Elements.txt", "Data/Base/animdatabase.azz", "Data/Base/US_Weapons.txt",
+                          "Data/Base/GE_Groups.txt", "Data/Base/USNames.txt", "Data/Base/Mini_data.txt",
+                          "Data/Base/VictoryText.txt", "game/battles/default.ext", "game/battles/StAubin.scn",
+                          "game/battles/StAubin.ext", ".complete"})
+        EXPECT_EQ(ta.count(f), 1u) << f;
+    EXPECT_TRUE(fs::is_directory(a + "/game/save/custombattles"));
+}
+
+TEST(ContentTest, ClipsHaveRecordsTheirFollowUpsExistAndFilesFollowTheSets) {
+    std::set<int> ids;
+    for (const clips::Clip& c : clips::AllClips()) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(ids.insert(c.id).second);
+        EXPECT_GE(c.id, 0);
+        EXPECT_LT(c.id, kAnimRecords);
+        EXPECT_GE(c.frames, 2);
+        EXPECT_LT(c.event_frame, c.frames);
+        EXPECT_TRUE(c.loops == 0 || c.follow_up == -1);
+    }
+    for (const clips::Clip& c : clips::AllClips())
+        if (c.follow_up >= 0) {
+            EXPECT_EQ(ids.count(c.id - c.number + c.follow_up), 1u) << c.id;
+        }
+    // The rifle clips whose lengths the battle reads at start-up.
+    for (int id : {31, 4, 50}) EXPECT_EQ(ids.count(id), 1u);
+    auto file = [](int id) {
+        for (const clips::Clip& c : clips::AllClips())
+            if (c.id == id) return clips::ClipFile(c);
+        return std::string();
+    };
+    EXPECT_EQ(file(31), "models\\rifle\\031.anm");
+    EXPECT_EQ(file(4), "models\\rifle\\004.anm");
+    EXPECT_EQ(file(531), "models\\sub\\531.anm");
+    EXPECT_EQ(file(4044), "models\\bazooka\\4044.anm");
+    EXPECT_EQ(file(8010), "models\\vehicle\\8010.anm");
+    EXPECT_GE(clips::VehicleBlocks(), 10);
+}
+
+TEST(ContentTest, TheElementTableNumbersBuildingsAndRubbleWhereTheBattleLooks) {
+    const auto& rows = terrain::ElementRows();
+    ASSERT_EQ(int(rows.size()), terrain::kElementCount);
+    EXPECT_LE(rows.size(), 128u);  // a cell word holds the element in 7 bits
+    for (const auto& r : rows) EXPECT_LE(std::string(r.name).size(), 24u) << r.name;
+    EXPECT_STREQ(rows[terrain::kRubble].name, "Rubble");
+    EXPECT_STREQ(rows[terrain::kWheatField].name, "Wheat field");
+    for (int e : {terrain::kStoneHouse, terrain::kFarmhouse, terrain::kBarn, terrain::kChurch, terrain::kShop,
+                  terrain::kMill, terrain::kPillbox, terrain::kBunker})
+        EXPECT_TRUE(terrain::IsBuilding(e)) << e;
+    EXPECT_FALSE(terrain::IsBuilding(terrain::kRubble));
+    EXPECT_FALSE(terrain::IsBuilding(terrain::kOpenGround));
+    EXPECT_EQ(rows[terrain::kDeepWater].class_speed[3], 0);
+}
+
+TEST(ContentTest, EveryWorldTheDataNamesIsListedForTheWorldGenerator) {
+    std::string out = Scratch("data");
+    ASSERT_TRUE(content::Generate(out));
+    std::set<std::string> listed;
+    for (const auto& w : scenarios::Worlds()) listed.insert(w.world);
+    EXPECT_EQ(listed.count("models\\noon.wld"), 1u);
+    for (const auto& e : fs::directory_iterator(out + "/game/battles")) {
+        if (e.path().extension() != ".scn") continue;
+        ParserClass p;
+        ASSERT_TRUE(p.ParseFile(e.path().string().c_str()));
+        ASSERT_TRUE(p.SelectSection("ENVIRONMENT"));
+        const ParserKey* k = p.GetKey("WORLDFILE");
+        ASSERT_TRUE(k && k->text) << e.path();
+        EXPECT_EQ(listed.count(*k->text), 1u) << *k->text;
+    }
+}
+
+TEST(ContentTest, TheTableWriterRefusesRowsTheReaderWouldShift) {
+    TableWriter t("t", {"A", "B"});
+    EXPECT_TRUE(t.AddRow({"x", "1"}));
+    EXPECT_FALSE(t.AddRow({"x", ""}));
+    EXPECT_FALSE(t.AddRow({"x\ty", "1"}));
+    EXPECT_FALSE(t.AddRow({"x"}));
+    EXPECT_FALSE(t.Save(Scratch("t.txt")));
+    EXPECT_EQ(Flt(1.5), "1.5");
+    EXPECT_EQ(Flt(16.0), "16");
+}
+
+// Every kind of ammunition a unit or a vehicle station is given is a kind
+// its weapon fires: some range, and a blast of at least 1 where the battle
+// demands one before it lets a weapon fire.
+TEST(ContentTest, EveryCarriedKindOfAmmunitionCanBeFired) {
+    std::string out = Scratch("data");
+    ASSERT_TRUE(content::Generate(out));
+    RegisterBattleClasses();
+    platform::SetDataFolder(out);
+    load_game_databases();
+    auto can_fire = [](int row, int kind) {
+        const int32_t* w = weapon_table->rows[row];
+        return w[55 + kind] > 0 && (kind == 3 || w[132 + kind] >= 1);
+    };
+    for (int r = 0; r < unit_class_table->count; ++r) {
+        const int32_t* c = unit_class_table->class_rows[r];
+        for (int slot = 0; slot < 4; ++slot) {
+            int row = c[unit_word::kWeapons + slot];
+            for (int kind = 0; kind < 5; ++kind) {
+                if (c[unit_word::kAmmo + 5 * slot + kind] <= 0) continue;
+                ASSERT_GE(row, 0) << c[unit_word::kClassId];
+                EXPECT_TRUE(can_fire(row, kind)) << c[unit_word::kClassId] << " slot " << slot << " kind " << kind;
+            }
+        }
+    }
+    for (int r = 0; r < vehicle_class_table->count; ++r) {
+        const int32_t* v = vehicle_class_table->rows[r];
+        for (int mount = 0; mount < 2; ++mount) {
+            for (int s = 0; s < 4; ++s) {
+                int row = v[(mount ? vehicle_word::kMount1Weapons : vehicle_word::kMount0Weapons) + s];
+                for (int kind = 0; kind < 5; ++kind) {
+                    if (v[(mount ? 84 : 52) + 5 * s + kind] <= 0) continue;
+                    ASSERT_GE(row, 0) << v[vehicle_word::kId];
+                    EXPECT_TRUE(can_fire(row, kind)) << v[vehicle_word::kId] << " station " << s;
+                }
+            }
+        }
+        // A hit somewhere is always possible: the location weights never all vanish.
+        int front = v[130], side = v[130];
+        for (int i = 0; i < 5; ++i) {
+            front += v[120 + i];
+            side += v[125 + i];
+        }
+        EXPECT_GT(front, 0);
+        EXPECT_GT(side, 0);
+    }
+    // Every model a class names is in the models generator's lists: infantry
+    // below the vehicle range or from 12000, vehicles in 7999..11999.
+    std::vector<int> infantry = gamedata::InfantryModelIds(), vehicles = gamedata::VehicleModelIds();
+    for (int r = 0; r < unit_class_table->count; ++r) {
+        int model = unit_class_table->class_rows[r][unit_word::kClassValues];
+        EXPECT_TRUE(std::binary_search(infantry.begin(), infantry.end(), model)) << model;
+        EXPECT_TRUE(model > 1000 && (model < 7999 || model >= 12000)) << model;
+    }
+    for (int r = 0; r < vehicle_class_table->count; ++r) {
+        int model = vehicle_class_table->rows[r][vehicle_word::kWord10];
+        EXPECT_TRUE(std::binary_search(vehicles.begin(), vehicles.end(), model)) << model;
+        EXPECT_TRUE(model >= 7999 && model <= 11999) << model;
+    }
+    // Hit values fall with range, and a heavy gun outreaches a rifle.
+    const int32_t* rifle = weapon_table->rows[weapon_index_from_id(1006)];
+    EXPECT_GT(rifle[65], rifle[65 + 5]);
+    EXPECT_EQ(rifle[65 + 7], 0);
+    EXPECT_GT(weapon_table->rows[weapon_index_from_id(12042)][105 + 10], 0);
+    platform::SetDataFolder(platform::CurrentFolder());
+}
+
+}  // namespace

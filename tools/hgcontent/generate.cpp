@@ -1,0 +1,52 @@
+// generate.cpp -- the whole data set, folder by folder.
+#include "hgcontent/generate.h"
+
+#include <cstdio>
+
+#include "hgcontent/clip_list.h"
+#include "hgcontent/game_data.h"
+#include "hgcontent/scenarios.h"
+#include "hgcontent/terrain_elements.h"
+#include "platform/paths.h"
+
+namespace content {
+
+namespace {
+
+// The folders the game reads from and writes into.
+const char* const kFolders[] = {
+    "Data/Base", "Data/Music", "Data/Effects", "menus/Fonts", "textures/effects",
+    "textures/buildings", "textures/Interface", "textures/Models", "textures/Sky", "textures/Trees",
+    "textureslr/effects", "textureslr/buildings", "textureslr/Interface", "textureslr/Models",
+    "textureslr/Sky", "textureslr/Trees", "models", "Videos", "game/battles", "game/operations",
+    "game/campaigns", "game/Basic", "game/save/custombattles", "game/save/operations", "game/save/campaigns",
+};
+
+}  // namespace
+
+bool Generate(const std::string& out) {
+    if (!platform::MakeFolders(out)) {
+        std::fprintf(stderr, "hgcontent: cannot create %s\n", out.c_str());
+        return false;
+    }
+    for (const char* f : kFolders) {
+        if (!platform::MakeFolders(out + "/" + f)) {
+            std::fprintf(stderr, "hgcontent: cannot create %s/%s\n", out.c_str(), f);
+            return false;
+        }
+    }
+    bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
+              scenarios::WriteScenarios(out);
+    if (!ok) {
+        std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
+        return false;
+    }
+    std::string marker = out + "/.complete";
+    FILE* m = std::fopen(marker.c_str(), "wb");
+    if (!m) return false;
+    std::fputs("hedgerow data\n", m);
+    std::fclose(m);
+    return true;
+}
+
+}  // namespace content

@@ -1,0 +1,206 @@
+// scenarios.cpp -- three battles and their companions.
+#include "hgcontent/scenarios.h"
+
+#include <array>
+#include <utility>
+
+#include "hgcontent/table_writer.h"
+#include "util/textwriter.h"
+
+namespace scenarios {
+
+namespace {
+
+struct Rect {
+    int x0, z0, x1, z1;  // strategic-map cells, inclusive
+};
+
+struct Location {
+    int x, z, value;
+};
+
+struct Battle {
+    const char* file;
+    const char* world;
+    int weather;
+    int supply;
+    Rect control[2];
+    std::vector<Location> locations;
+    std::vector<int> groups[2];
+    std::vector<int> reserve[2];
+    int points[2];
+    std::array<int, 9> support[2];
+    bool own_victory_texts;
+    const char* briefing[2];
+    std::vector<const char*> console;
+};
+
+const char* const kVictoryTexts[2][5] = {
+    {"St. Aubin is ours and the road south is open. A major victory.",
+     "We hold the church, but the Germans still watch the square. A minor victory.",
+     "The village changed hands twice and belongs to no one. A draw.",
+     "We were thrown back from the outskirts. A minor defeat.",
+     "The attack broke on the walls of St. Aubin. A major defeat."},
+    {"Der Angriff ist abgeschlagen, das Dorf bleibt unser. Ein grosser Sieg.",
+     "Die Kirche ist verloren, doch der Platz gehalten. Ein Sieg.",
+     "Das Dorf gehoert niemandem. Unentschieden.",
+     "Wir mussten die Kirche und den Platz raeumen. Eine Niederlage.",
+     "St. Aubin ist gefallen. Eine schwere Niederlage."},
+};
+
+std::vector<Battle> Battles() {
+    return {
+        {"Crossroads", "models\\crossroads.wld", 0, 1,
+         {{0, 0, 35, 4}, {0, 31, 35, 35}},
+         {{17, 17, 3}, {8, 21, 1}, {27, 14, 1}},
+         {{101, 101, 103, 107, 108}, {1201, 1201, 1203, 1207, 1208}},
+         {{101, 102, 103, 105, 107, 110, 114}, {1201, 1202, 1203, 1205, 1206, 1210, 1214}},
+         {400, 400},
+         {std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}},
+         false,
+         {"Both sides are racing for the crossroads at La Croix. Take it, and hold the farm to the "
+          "west and the copse to the east. The enemy is coming down the north road.",
+          "Die Kreuzung von La Croix muss vor dem Amerikaner besetzt werden. Haltet auch den Hof im "
+          "Westen und das Waeldchen im Osten. Der Feind kommt von Sueden."},
+         {}},
+        {"StAubin", "models\\village.wld", 2, 1,
+         {{0, 0, 35, 5}, {6, 20, 30, 35}},
+         {{17, 25, 5}, {18, 21, 3}, {11, 28, 2}},
+         {{101, 101, 102, 103, 105, 108, 111}, {1201, 1203, 1204, 1205, 1206, 1208}},
+         {{101, 102, 104, 106, 107, 111, 112, 113}, {1201, 1204, 1207, 1209, 1211}},
+         {600, 300},
+         {std::array<int, 9>{1, 1, 0, 0, 0, 1, 0, 0, 0}, std::array<int, 9>{0, 0, 1, 0, 0, 0, 0, 0, 0}},
+         true,
+         {"St. Aubin sits astride the road south. Its church tower sees the whole valley. Clear the "
+          "village: the church first, then the square and the mill by the stream. Morning mist will "
+          "cover your approach across the fields.",
+          "Der Amerikaner greift St. Aubin aus dem Sueden an. Haltet die Kirche, den Platz und die "
+          "Muehle am Bach. Die Panzerabwehr steht an der Dorfstrasse."},
+         {"treed 40", "rocks on"}},
+        {"Ridge", "models\\ridge.wld", 1, 1,
+         {{6, 12, 29, 20}, {0, 30, 35, 35}},
+         {{17, 16, 5}, {10, 15, 2}, {25, 17, 2}},
+         {{101, 101, 103, 104, 106, 107, 108}, {1201, 1201, 1202, 1204, 1205, 1211}},
+         {{101, 103, 107, 109, 111}, {1201, 1202, 1206, 1211, 1212, 1213}},
+         {250, 500},
+         {std::array<int, 9>{0, 2, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 1, 0, 0, 0, 0, 0}},
+         false,
+         {"Hold the ridge. The crest and both spurs must be in our hands when the relief arrives. "
+          "Expect armour from the north in the rain.",
+          "Der Hoehenzug ist zu nehmen. Kamm und beide Auslaeufer. Die Panzer unterstuetzen den "
+          "Angriff von Norden."},
+         {}},
+    };
+}
+
+bool WriteBattle(const std::string& folder, const Battle& b) {
+    TextWriterClass w(folder + "/game/battles/" + b.file + ".scn");
+    if (!w.Open()) return false;
+    w.WriteSection("ENVIRONMENT");
+    w.WriteString("WORLDFILE", b.world);
+    w.WriteBlankLine();
+    w.WriteSection("MISCELLANEOUS");
+    w.WriteInt("SUPPLY_STATUS", b.supply);
+    w.WriteInt("WEATHER", b.weather);
+    w.WriteInt("PURCHASE_POINTS_0", b.points[0]);
+    w.WriteInt("PURCHASE_POINTS_1", b.points[1]);
+    w.WriteBlankLine();
+    for (int side = 0; side < 2; ++side) {
+        const Rect& r = b.control[side];
+        w.WriteSection("CONTROL_" + Num(side));
+        w.WriteInt("NUM_CONTROL", (r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1));
+        int k = 0;
+        for (int z = r.z0; z <= r.z1; ++z)
+            for (int x = r.x0; x <= r.x1; ++x) w.WriteVector("LOCATION_" + Num(k++), float(x), 0.0f, float(z));
+        w.WriteBlankLine();
+    }
+    w.WriteSection("VICTORY_LOCATIONS");
+    w.WriteInt("NUM_VLOCS", int(b.locations.size()));
+    w.WriteBlankLine();
+    for (size_t i = 0; i < b.locations.size(); ++i) {
+        const Location& l = b.locations[i];
+        w.WriteSection("VLOC_" + Num(int64_t(i)));
+        w.WriteInt("CONTROL", 1);
+        w.WriteVector("LOCATION", float(l.x), 0.0f, float(l.z));
+        w.WriteInt("POINT_VALUE", l.value);
+        w.WriteBlankLine();
+    }
+    for (int side = 0; side < 2; ++side) {
+        w.WriteSection("GROUPS_" + Num(side));
+        w.WriteInt("NUM_GROUPS", int(b.groups[side].size()));
+        for (size_t i = 0; i < b.groups[side].size(); ++i) w.WriteInt("GROUP_ID_" + Num(int64_t(i)), b.groups[side][i]);
+        w.WriteInt("NUM_RESERVE", int(b.reserve[side].size()));
+        for (size_t i = 0; i < b.reserve[side].size(); ++i)
+            w.WriteInt("RESERVE_ID_" + Num(int64_t(i)), b.reserve[side][i]);
+        w.WriteBlankLine();
+    }
+    if (b.own_victory_texts) {
+        const char* keys[5] = {"MAJOR_VICTORY", "MINOR_VICTORY", "DRAW", "MINOR_DEFEAT", "MAJOR_DEFEAT"};
+        for (int side = 0; side < 2; ++side) {
+            w.WriteSection("VICTORY_" + Num(side));
+            for (int k = 0; k < 5; ++k) w.WriteString(keys[k], kVictoryTexts[side][k]);
+            w.WriteBlankLine();
+        }
+    }
+    w.WriteSection("BRIEFING_TEXT");
+    w.WriteString("BRIEFING_0", b.briefing[0]);
+    w.WriteString("BRIEFING_1", b.briefing[1]);
+    w.WriteBlankLine();
+    for (int side = 0; side < 2; ++side) {
+        w.WriteSection("SUPPORT_LIST_" + Num(side));
+        for (int k = 0; k < 9; ++k) w.WriteInt("SUPPORT_" + Num(k), b.support[side][size_t(k)]);
+        w.WriteBlankLine();
+    }
+    return w.Close();
+}
+
+bool WriteCompanion(const std::string& path, const std::vector<const char*>& console) {
+    TextWriterClass w(path);
+    if (!w.Open()) return false;
+    w.WriteSection("GENERAL");
+    w.WriteInt("VESKLOAD", 1);
+    w.WriteInt("VERSION", 1);
+    w.WriteBlankLine();
+    w.WriteSection("END_STUFF");
+    w.WriteInt("NUM_ENEMY_ARRAY_LOOPS", 2);
+    for (int side = 0; side < 2; ++side) {
+        w.WriteInt("WHICH_SIDE_" + Num(side), side);
+        w.WriteInt("FIRST_ENEMY_SLOT_" + Num(side), 0);
+        w.WriteInt("THE_ENEMY_" + Num(side), 1 - side);
+    }
+    for (size_t i = 0; i < console.size(); ++i) w.WriteString("CONSOLE" + Num(int64_t(i)), console[i]);
+    w.WriteBlankLine();
+    w.WriteSection("END");
+    w.WriteInt("FILECHECK", 1);
+    return w.Close();
+}
+
+}  // namespace
+
+const std::vector<WorldUse>& Worlds() {
+    static const std::vector<WorldUse> worlds = {
+        {"models\\noon.wld", "", "the custom-battle world: open farmland with a road and a few hedgerows"},
+        {"models\\crossroads.wld", "Crossroads",
+         "two roads crossing at the centre (cell 17,17), a farm with buildings west of it (cell 8,21), a copse "
+         "east (cell 27,14), hedgerows between fields"},
+        {"models\\village.wld", "StAubin",
+         "a village in the north half: church at cell 17,25, square at 18,21, a mill by a stream at 11,28; "
+         "open fields and a road to the south"},
+        {"models\\ridge.wld", "Ridge",
+         "a ridge running east-west through cell 17,16 with spurs at 10,15 and 25,17; woods on the slopes, "
+         "open ground to the north"},
+    };
+    return worlds;
+}
+
+bool WriteScenarios(const std::string& folder) {
+    bool ok = true;
+    for (const Battle& b : Battles()) {
+        ok = WriteBattle(folder, b) && ok;
+        ok = WriteCompanion(folder + "/game/battles/" + b.file + ".ext", b.console) && ok;
+    }
+    ok = WriteCompanion(folder + "/game/battles/default.ext", {}) && ok;
+    return ok;
+}
+
+}  // namespace scenarios
