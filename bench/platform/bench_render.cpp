@@ -5,6 +5,7 @@
 // the GPU's (or llvmpipe's) work is inside the measured time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -134,6 +135,7 @@ void BM_ScreenQuads(benchmark::State& state) {
     d.SetRenderState(gfx::RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
     d.SetTexture(0, r.tex_a.get());
     const uint16_t idx[6] = {0, 3, 2, 0, 1, 3};
+    d.ResetStats();
     for (auto _ : state) {
         for (int k = 0; k < kDrawsPerBatch; ++k) {
             const float x = float((k * 37) % 960), y = float((k * 53) % 700);
@@ -150,6 +152,9 @@ void BM_ScreenQuads(benchmark::State& state) {
     }
     state.counters["draws/s"] = benchmark::Counter(double(state.iterations()) * kDrawsPerBatch,
                                                    benchmark::Counter::kIsRate);
+    // GL switches actually made per draw: the device skips unchanged ones.
+    state.counters["gl_switches/draw"] =
+        double(d.Stats().pipeline_changes) / double(std::max<uint64_t>(d.Stats().draws, 1));
 }
 BENCHMARK(BM_ScreenQuads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

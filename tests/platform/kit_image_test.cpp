@@ -258,6 +258,11 @@ TEST_F(KitTextureRead, TakesTheFirstFolderAndFormatAndMissingFilesGiveNothing) {
     ASSERT_TRUE(t);
     EXPECT_FALSE(t->GetRaster()->HasAlpha());
     t->Release();
+    // A name with its extension is found as it stands.
+    kit::Texture::SetImagePath("textures\\effects\\");
+    t = kit::Texture::Read("GRASS.bmp");
+    ASSERT_TRUE(t);
+    t->Release();
 }
 
 TEST_F(KitTextureRead, MipmappingMakesAveragedLevels) {

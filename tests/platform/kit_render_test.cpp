@@ -135,7 +135,7 @@ protected:
         g->AddMaterial(m);
         m->Release();
         g->CalculateBoundingSphere();
-        g->Unlock();
+        g->MarkChanged();
         return g;
     }
 

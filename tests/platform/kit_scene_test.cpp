@@ -135,7 +135,7 @@ kit::Geometry* Square() {
     g->AddMaterial(m);
     m->Release();
     g->CalculateBoundingSphere();
-    g->Unlock();
+    g->MarkChanged();
     return g;
 }
 
@@ -190,6 +190,13 @@ TEST(KitPicking, WorldReportsHitsInInsertionOrderNotByDistance) {
     EXPECT_NEAR(hits[1].t, 0.1f, 1e-5f);
     ExpectNear(hits[1].point, {0.5f, 0.2f, -2});
     ExpectNear(hits[1].normal, {0, 0, 1});
+    // The sphere query sees the same atomics in the same order.
+    std::vector<kit::Atomic*> touched;
+    w->ForAllAtomicsIntersectingSphere({{0.5f, 0.2f, 0}, {0.5f, 0.2f, -20}}, [&](kit::Atomic* a) {
+        touched.push_back(a);
+        return true;
+    });
+    EXPECT_EQ(touched, (std::vector<kit::Atomic*>{atomics[0], atomics[1]}));
     // A callback that stops after the first hit stops the query.
     n = w->ForAllAtomicIntersections({{0.5f, 0.2f, 0}, {0.5f, 0.2f, -20}}, [](const kit::LineHit&) { return false; });
     EXPECT_EQ(n, 1);
@@ -319,7 +326,7 @@ TEST(KitGeometry, MeshesGroupTrianglesByMaterialAndSkipBadOnes) {
         m->Release();
     }
     g->Triangles() = {{{0, 1, 2}, 1}, {{1, 2, 3}, 0}, {{0, 2, 3}, 1}, {{0, 1, 9}, 0}};
-    g->Unlock();
+    g->MarkChanged();
     const auto& meshes = g->Meshes();
     ASSERT_EQ(meshes.size(), 2u);
     EXPECT_EQ(meshes[0].indices, (std::vector<uint16_t>{1, 2, 3}));
@@ -397,7 +404,7 @@ TEST(KitResources, InstancedCopiesStayWithinTheArena) {
     EXPECT_TRUE(a->GetRenderCache().vertices.empty());
     kit::InstanceVertices(b, 2, build);
     EXPECT_EQ(builds, 2);
-    b->Unlock();  // a change makes the copy stale
+    b->MarkChanged();  // a change makes the copy stale
     kit::InstanceVertices(b, 2, build);
     EXPECT_EQ(builds, 3);
     a->Release();

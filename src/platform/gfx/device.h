@@ -63,7 +63,7 @@ struct DeviceStats {
     uint64_t primitives = 0;
     uint64_t vertices_streamed = 0;
     uint64_t texture_uploads = 0;
-    uint64_t pipeline_changes = 0;  // GL switch calls actually made
+    uint64_t pipeline_changes = 0;  // GL switches actually made: capabilities, blend, depth, cull, samplers, texture binds
     uint64_t uniform_uploads = 0;
 };
 

@@ -520,7 +520,7 @@ private:
     void ApplyViewport(const Viewport& vp);
     void ApplyUniforms(const DeviceState& s, uint32_t dirty, DeviceStats* stats);
     void ApplyTextures(const DeviceState& s, DeviceStats* stats);
-    void BindTexture(int stage, GLuint id);
+    void BindTexture(int stage, GLuint id, DeviceStats* stats);
     GLuint Upload(Surface* surface, DeviceStats* stats);
     // Deletes a surface's GL texture and forgets it was bound.
     void DropTexture(GLTexture* rec);
@@ -838,11 +838,12 @@ GLuint GLBackend::Upload(Surface* surface, DeviceStats* stats) {
     return rec->id;
 }
 
-void GLBackend::BindTexture(int stage, GLuint id) {
+void GLBackend::BindTexture(int stage, GLuint id, DeviceStats* stats) {
     if (applied_.valid && applied_.texture[stage] == id) return;
     glActiveTexture(GL_TEXTURE0 + stage);
     glBindTexture(GL_TEXTURE_2D, id);
     applied_.texture[stage] = id;
+    ++stats->pipeline_changes;
 }
 
 void GLBackend::ApplyTextures(const DeviceState& s, DeviceStats* stats) {
@@ -859,7 +860,7 @@ void GLBackend::ApplyTextures(const DeviceState& s, DeviceStats* stats) {
                 id = rec->id;
             }
         }
-        BindTexture(st, id);
+        BindTexture(st, id, stats);
         // Sampler state of the stage.
         uint32_t want[6] = {s.S(st, StageState::AddressU), s.S(st, StageState::AddressV),
                             s.S(st, StageState::BorderColor), s.S(st, StageState::MagFilter),

@@ -51,7 +51,7 @@ int Geometry::AddMorphTargets(int count) {
     return first;
 }
 
-void Geometry::Unlock() {
+void Geometry::MarkChanged() {
     meshes_stale_ = true;
     ++generation_;
 }
@@ -122,7 +122,7 @@ void Geometry::Transform(const Matrix& m) {
         for (V3d& n : mt.normals) n = Normalize(TransformVector(n, nt));
         CalculateBoundingSphere(i);
     }
-    Unlock();
+    MarkChanged();
 }
 
 bool Geometry::PrelitHasAlpha() const {

@@ -5,7 +5,7 @@
 // triangles that name a material of its own material list, surface
 // coefficients and user data. Its meshes (one triangle list per material, in
 // material order) are rebuilt from the triangles whenever they are asked for
-// after a change; change the arrays between Lock and Unlock.
+// after a change (MarkChanged).
 //
 // Materials and geometries are shared by reference count: a geometry holds
 // its materials, an atomic its geometry, a material its texture.
@@ -91,10 +91,9 @@ public:
     // Adds morph targets with arrays of the vertex count; returns the index of the first.
     int AddMorphTargets(int count);
 
-    // Change the arrays only between Lock and Unlock; Unlock marks the
-    // meshes and any drawing copy stale.
-    void Lock() {}
-    void Unlock();
+    // Tells the geometry its arrays changed: the meshes and any instanced
+    // copy are made again.
+    void MarkChanged();
 
     std::vector<Triangle>& Triangles() { return triangles_; }
     const std::vector<Triangle>& Triangles() const { return triangles_; }

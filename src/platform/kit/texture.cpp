@@ -38,7 +38,8 @@ Settings& Config() {
 }
 
 // The first image file for a name: each folder of the path (the name as
-// given when the path is empty), each registered extension.
+// given when the path is empty), each registered extension unless the name
+// has one.
 bool FindImage(std::string_view name, std::string* found) {
     std::vector<std::string> folders;
     const std::string& path = Config().image_path;
@@ -49,9 +50,17 @@ bool FindImage(std::string_view name, std::string* found) {
         folders.push_back(path.substr(at, semi - at));
         at = semi + 1;
     }
+    // A name that carries a registered extension is taken as it is.
+    std::vector<std::string> suffixes;
+    const size_t dot = name.find_last_of('.'), slash = name.find_last_of("\\/");
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash) &&
+        FindImageReader(name.substr(dot + 1)))
+        suffixes.push_back("");
+    else
+        for (const std::string& ext : ImageFormats()) suffixes.push_back("." + ext);
     for (const std::string& folder : folders) {
-        for (const std::string& ext : ImageFormats()) {
-            std::string candidate = folder + std::string(name) + "." + ext;
+        for (const std::string& suffix : suffixes) {
+            std::string candidate = folder + std::string(name) + suffix;
             if (platform::PathExists(candidate, platform::PathScope::Data)) {
                 *found = candidate;
                 return true;
@@ -163,7 +172,6 @@ void Texture::SetAutoMipmapping(bool on) { Config().auto_mipmapping = on; }
 bool Texture::AutoMipmapping() { return Config().auto_mipmapping; }
 void Texture::SetImagePath(std::string_view path) { Config().image_path = path; }
 const std::string& Texture::ImagePath() { return Config().image_path; }
-int Texture::DictionarySize() { return static_cast<int>(Dictionary().size()); }
 
 void BuildMipLevels(Raster* raster) {
     if (!raster || !raster->GetSurface()) return;

@@ -2,7 +2,8 @@
 //
 // Texture::Read finds a texture by name in the dictionary or reads it from
 // an image file found through the image search path (";"-separated folders,
-// tried in order, each with every registered image extension). A mask name
+// tried in order, each with every registered image extension unless the
+// name carries one). A mask name
 // names a second image whose red channel becomes the texture's alpha. Mip
 // levels are made from the image itself while mipmapping is switched on.
 #pragma once
@@ -64,9 +65,6 @@ public:
     // The image search path, ";"-separated ("textures\;textures\effects\").
     static void SetImagePath(std::string_view path);
     static const std::string& ImagePath();
-
-    // Number of named textures (tests, diagnostics).
-    static int DictionarySize();
 
 private:
     Texture() = default;
