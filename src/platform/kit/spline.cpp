@@ -16,13 +16,13 @@ void Spline::FindPosition(float t, V3d* position, V3d* tangent) const {
         k = k < 0 ? 0 : k >= n ? n - 1 : k;
         return points_[size_t(k)];
     };
-    const int pieces = n + 1;
+    const int spans = n + 1;
     t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
-    const float s = t * float(pieces);
-    int piece = int(s);
-    if (piece >= pieces) piece = pieces - 1;
-    const float u = s - float(piece);
-    const V3d p0 = at(piece), p1 = at(piece + 1), p2 = at(piece + 2), p3 = at(piece + 3);
+    const float s = t * float(spans);
+    int span = int(s);
+    if (span >= spans) span = spans - 1;
+    const float u = s - float(span);
+    const V3d p0 = at(span), p1 = at(span + 1), p2 = at(span + 2), p3 = at(span + 3);
     const float u2 = u * u, u3 = u2 * u;
     // Uniform cubic B-spline basis.
     const float b0 = (1.0f - 3.0f * u + 3.0f * u2 - u3) / 6.0f;
@@ -35,8 +35,8 @@ void Spline::FindPosition(float t, V3d* position, V3d* tangent) const {
         const float d1 = (-4.0f * u + 3.0f * u2) * 0.5f;
         const float d2 = (1.0f + 2.0f * u - 3.0f * u2) * 0.5f;
         const float d3 = u2 * 0.5f;
-        // d/dt = d/du x pieces.
-        *tangent = (p0 * d0 + p1 * d1 + p2 * d2 + p3 * d3) * float(pieces);
+        // d/dt = d/du x spans.
+        *tangent = (p0 * d0 + p1 * d1 + p2 * d2 + p3 * d3) * float(spans);
     }
 }
 

@@ -4,8 +4,8 @@
 // The first and last control points are each repeated three times, so the
 // curve starts on the first and ends on the last; in between it is pulled
 // towards the other points without passing through them. With n control
-// points the curve has n + 1 pieces, and its parameter runs from 0 to 1
-// over all of them, each piece taking an equal share.
+// points the curve has n + 1 spans, and its parameter runs from 0 to 1
+// over all of them, each span taking an equal share.
 #pragma once
 #include <memory>
 #include <vector>
