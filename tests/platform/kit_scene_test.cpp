@@ -232,22 +232,32 @@ TEST(KitPicking, RotatedAndScaledAtomicsAreHitWhereTheyStand) {
     g->Release();
 }
 
-TEST(KitCamera, PixelRayRunsFromNearToFarThroughThePixel) {
+// A camera on a frame of its own looking along -z from `eye` (right axis -x, up +y).
+kit::Camera* CameraDownZ(V3d eye, kit::V2d window, float near, float far) {
     kit::Camera* cam = kit::Camera::Create();
     kit::Frame* f = kit::Frame::Create();
     cam->SetFrame(f);
-    kit::Raster* r = kit::Raster::Create(1024, 768, kit::RasterType::Camera);
-    cam->SetRaster(r);
-    cam->SetViewWindow({0.7f, 0.525f});
-    cam->SetNearClipPlane(0.5f);
-    cam->SetFarClipPlane(1200);
-    // Looking along -z from (0, 10, 0): right axis -x, up +y.
+    cam->SetViewWindow(window);
+    cam->SetNearClipPlane(near);
+    cam->SetFarClipPlane(far);
     kit::Matrix m;
     m.right = {-1, 0, 0};
-    m.up = {0, 1, 0};
     m.at = {0, 0, -1};
-    m.pos = {0, 10, 0};
+    m.pos = eye;
     f->SetModelling(m);
+    return cam;
+}
+
+void DestroyCamera(kit::Camera* cam) {
+    kit::Frame* f = cam->GetFrame();
+    cam->Destroy();
+    f->Destroy();
+}
+
+TEST(KitCamera, PixelRayRunsFromNearToFarThroughThePixel) {
+    kit::Camera* cam = CameraDownZ({0, 10, 0}, {0.7f, 0.525f}, 0.5f, 1200);
+    kit::Raster* r = kit::Raster::Create(1024, 768, kit::RasterType::Camera);
+    cam->SetRaster(r);
     kit::Line centre = cam->CalcPixelRay({512, 384});
     ExpectNear(centre.start, {0, 10, -0.5f});
     ExpectNear(centre.end, {0, 10, -1200}, 1e-2f);
@@ -256,22 +266,12 @@ TEST(KitCamera, PixelRayRunsFromNearToFarThroughThePixel) {
     ExpectNear(edge.start, {0.35f, 10, -0.5f});
     kit::Line top = cam->CalcPixelRay({512, 0});
     ExpectNear(top.start, {0, 10 + 0.2625f, -0.5f});
-    cam->Destroy();
-    f->Destroy();
+    DestroyCamera(cam);
     r->Destroy();
 }
 
 TEST(KitCamera, FrustumTestSortsSpheres) {
-    kit::Camera* cam = kit::Camera::Create();
-    kit::Frame* f = kit::Frame::Create();
-    cam->SetFrame(f);
-    cam->SetViewWindow({1, 1});
-    cam->SetNearClipPlane(1);
-    cam->SetFarClipPlane(100);
-    kit::Matrix m;
-    m.right = {-1, 0, 0};
-    m.at = {0, 0, -1};
-    f->SetModelling(m);
+    kit::Camera* cam = CameraDownZ({0, 0, 0}, {1, 1}, 1, 100);
     using R = kit::Camera::FrustumResult;
     EXPECT_EQ(cam->FrustumTestSphere({{0, 0, -50}, 1}), R::Inside);
     EXPECT_EQ(cam->FrustumTestSphere({{0, 0, 50}, 1}), R::Outside);     // behind
@@ -281,8 +281,7 @@ TEST(KitCamera, FrustumTestSortsSpheres) {
     EXPECT_EQ(cam->FrustumTestSphere({{60, 0, -50}, 5}), R::Outside);
     EXPECT_EQ(cam->FrustumTestSphere({{50, 0, -50}, 5}), R::Boundary);
     EXPECT_EQ(cam->FrustumTestSphere({{40, 0, -50}, 5}), R::Inside);
-    cam->Destroy();
-    f->Destroy();
+    DestroyCamera(cam);
 }
 
 TEST(KitWorld, KeepsInsertionOrderAndMovesObjectsBetweenWorlds) {
