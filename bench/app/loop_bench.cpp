@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/main_loop.h"
+#include "interface/camera.h"
+#include "platform/kit/engine.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "util/app_state.h"
@@ -65,7 +67,25 @@ void EmptyFrame(benchmark::State& state) {
         return;
     }
     window.Show();
-    for (auto _ : state) benchmark::DoNotOptimize(Render(&window));
+    // The kit on the window, in a windowed mode, with the battle camera.
+    int mode = -1;
+    kit::EngineInit();
+    kit::EngineOpen(&window);
+    for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
+        kit::VideoMode m;
+        if (kit::EngineGetVideoModeInfo(i, &m) && !(m.flags & kit::VideoMode::kExclusive)) mode = i;
+    }
+    CameraClass camera;
+    if (mode < 0 || !kit::EngineSetVideoMode(mode) || !kit::EngineStart(&error) ||
+        !camera.Create(1024, 768, true)) {
+        state.SkipWithError(("no kit: " + error).c_str());
+    } else {
+        for (auto _ : state) benchmark::DoNotOptimize(Render(camera.GetRwCamera()));
+    }
+    camera.Destroy();
+    kit::EngineStop();
+    kit::EngineClose();
+    kit::EngineTerm();
     window.Destroy();
     platform::QuitVideo();
 }

@@ -9,6 +9,11 @@
 
 #include "platform/window.h"
 
+namespace kit {
+class Charset;
+class World;
+}  // namespace kit
+
 // The window-state bytes the window procedure keeps and the loop reads.
 struct AppWindowState {
     uint8_t active = 1;               // the window is the active one
@@ -20,6 +25,8 @@ extern AppWindowState g_app_window;
 
 extern bool g_full_screen;     // the chosen video mode is exclusive (full screen)
 extern uint32_t g_start_seed;  // performance counter ms, taken once at start-up
+extern kit::World* g_start_world;              // the world drawn each frame; it holds the model instances
+extern kit::Charset* g_statistics_charset;     // black on white, for the statistics line
 
 // The entry point: 0 after a normal end, 1 when start-up failed.
 int HedgerowMain(int argc, char** argv);
@@ -34,7 +41,10 @@ bool InitAppSettings();
 bool RegisterAppWindowClass();
 bool CreateAppWindow();
 bool StartRenderWare(platform::Window* window);
+bool AttachRenderWarePlugins();
 bool SelectVideoMode();
+bool RegisterImageFormats();
+void CreateStartWorld();
 
 // Reacts to one message: activation, minimising, close, the wheel.
 int WindowProc(const platform::WindowEvent& msg);

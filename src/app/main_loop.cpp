@@ -4,6 +4,12 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "interface/camera.h"
+#include "platform/kit/camera.h"
+#include "platform/kit/charset.h"
+#include "platform/kit/engine.h"
+#include "platform/kit/raster.h"
+#include "platform/kit/world.h"
 #include "platform/msgbox.h"
 #include "util/app_state.h"
 #include "util/session_link.h"
@@ -64,7 +70,7 @@ int RunMessageLoop(platform::EventSource& events) {
             ++g_loop.tick_counter;
             ++g_loop.total_ticks;
             UpdateFrameRateClock(Session().MsPerTurn());
-            Render(platform::MainWindow());  // CameraClass::GetRwCamera with the 3D kit
+            Render(BattleCamera().GetRwCamera());
             ++g_loop.frame_counter;
             ++g_loop.total_frames;
         }
@@ -130,28 +136,34 @@ void UpdateFrameRateClock(int32_t ms) {
     g_loop.previous_seconds = g_loop.running_seconds;
 }
 
-bool Render(platform::Window* target) {
+bool Render(kit::Camera* camera) {
+    if (!camera) return false;
     // The clear colour is the environment settings' fog colour; black until
     // the environment exists.
-    const uint8_t red = 0, green = 0, blue = 0;
-    if (target && !target->ClearFrame(red, green, blue)) platform::DebugOutput("Render() - RwCameraClear failed!\n");
-    // RwCameraBeginUpdate; the fog render states (on, the settings' fog
-    // table, the colour, linear) -- with the 3D kit.
-    Renderable::RenderAllBeforeWorld();
-    // Z-test on; RpWorldRender of the start world -- with the 3D kit.
-    Renderable::RenderAllAfterWorld();
-    // The console window is never drawn.
-    DrawStatistics();
-    // RwCameraEndUpdate -- with the 3D kit.
-    if (!target || !target->HasGLContext()) return false;
-    target->SwapBuffers();  // RwCameraShowRaster
-    return true;
+    const kit::Rgba clear{0, 0, 0, 255};
+    if (!camera->Clear(clear, kit::Camera::kClearImage | kit::Camera::kClearZ))
+        platform::DebugOutput("Render() - RwCameraClear failed!\n");
+    if (camera->BeginUpdate()) {
+        // The settings' fog table has no counterpart: the fog is linear
+        // between the distances the render passes set.
+        kit::RenderStateSet(kit::RenderState::FogEnable, 1);
+        kit::RenderStateSet(kit::RenderState::FogColor, kit::PackArgb(clear));
+        kit::RenderStateSet(kit::RenderState::FogType, uint32_t(kit::FogType::Linear));
+        Renderable::RenderAllBeforeWorld();
+        kit::RenderStateSet(kit::RenderState::ZTestEnable, 1);
+        if (g_start_world) g_start_world->Render();
+        Renderable::RenderAllAfterWorld();
+        // The console window is never drawn.
+        DrawStatistics();
+        camera->EndUpdate();
+    }
+    return camera->ShowRaster();
 }
 
 bool UpdateStatisticsLine(std::string* line) {
     bool have_line = false;
     if (g_loop.shown_seconds != 0) {
-        float camera_height = 0.0f;  // CameraClass::GetPosition().y with the battle camera
+        const float camera_height = BattleCamera().GetPosition().y;
         int keyboard_debug = 0;      // a keyboard debug byte only the console could set
         char buf[128];
         std::snprintf(buf, sizeof(buf), "FPS %.0f  %d  %d  %d % 0f %d", double(g_loop.frame_rate),
@@ -176,9 +188,10 @@ bool UpdateStatisticsLine(std::string* line) {
 void DrawStatistics() {
     if (!g_loop.show_statistics) return;
     std::string line;
-    if (UpdateStatisticsLine(&line)) {
-        // RtCharsetPrint with the statistics character set at y 0, centred:
-        // x = (frame-buffer width - length x character width 8) / 2 -- with
-        // the 3D kit.
+    if (UpdateStatisticsLine(&line) && g_statistics_charset) {
+        kit::Camera* camera = BattleCamera().GetRwCamera();
+        const int width = camera && camera->GetRaster() ? camera->GetRaster()->Width() : 0;
+        const int x = (width - int(line.size()) * g_statistics_charset->GetDesc().width) / 2;
+        g_statistics_charset->Print(line, x, 0);
     }
 }

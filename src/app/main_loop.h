@@ -11,6 +11,10 @@
 #include <string>
 
 #include "platform/window.h"
+
+namespace kit {
+class Camera;
+}
 #include "util/session_link.h"
 #include "util/timers.h"
 
@@ -64,9 +68,9 @@ uint32_t UpdateFrameTimer();
 // One tick of ms milliseconds (0 while stalled or paused); returns true.
 bool GameUpdate(int32_t ms);
 void UpdateFrameRateClock(int32_t ms);
-// One frame on the window; false when nothing could be shown (no window).
-// The registries' passes run either way.
-bool Render(platform::Window* target);
+// One frame on the kit camera: clear, the render passes around the start
+// world, the statistics; returns whether the picture was shown.
+bool Render(kit::Camera* camera);
 // The statistics line, while it is switched on.
 void DrawStatistics();
 // Steps 1 and 2 of the statistics: formats the line into *line when there is

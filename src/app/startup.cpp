@@ -4,6 +4,14 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "interface/camera.h"
+#include "platform/gfx/device.h"
+#include "platform/kit/camera.h"
+#include "platform/kit/charset.h"
+#include "platform/kit/engine.h"
+#include "platform/kit/frame.h"
+#include "platform/kit/image.h"
+#include "platform/kit/world.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/rand.h"
@@ -14,15 +22,20 @@
 #include "battle/scenario.h"
 #include "util/util.h"
 #include "util/app_state.h"
+#include "util/error_box.h"
 #include "util/session_link.h"
 #include "util/small_utils.h"
 #include "util/timers.h"
+#include "util/texture.h"
 #include "util/video_folder.h"
+#include "world/math_helpers.h"
 #include "world/registry.h"
 
 AppWindowState g_app_window;
 bool g_full_screen = false;
 uint32_t g_start_seed = 0;
+kit::World* g_start_world = nullptr;
+kit::Charset* g_statistics_charset = nullptr;
 
 namespace {
 
@@ -33,6 +46,21 @@ platform::Window g_window;
 
 IdleSession g_idle_session;
 
+// The camera position kept while the application is in the background.
+kit::V3d g_deactivated_position;
+
+constexpr float kFarClip = 1200.0f;
+constexpr float kNearClip = 0.5f;
+
+// The display's gamma control: the device's ramp, the same for every channel.
+bool ApplyGammaRamp(const GammaRamp& ramp) {
+    gfx::Device* dev = kit::EngineDevice();
+    if (!dev || !dev->HasGammaControl()) return false;
+    gfx::GammaRamp g;
+    for (int i = 0; i < 256; ++i) g.red[i] = g.green[i] = g.blue[i] = ramp[size_t(i)];
+    return dev->SetGammaRamp(g);
+}
+
 platform::Settings LoadInstallSettings() {
     platform::Settings s;
     s.Load();
@@ -41,11 +69,29 @@ platform::Settings LoadInstallSettings() {
 
 // The application loses the focus.
 void DeactivateApplication() {
-    // Keep the camera position (CameraClass::GetPosition), point the camera
-    // from the origin along -z, far clip 0.1, near clip 0.05 -- with the
-    // battle camera. The frame then shows only the clear colour.
-    Render(platform::MainWindow());
-    // Far clip 1200, near clip 0.5 again -- with the battle camera.
+    // Point the camera from the origin along -z with the clip planes pulled
+    // in, so the one frame drawn now shows only the clear colour.
+    CameraClass& camera = BattleCamera();
+    g_deactivated_position = camera.GetPosition();
+    if (kit::Camera* rw = camera.GetRwCamera(); rw && rw->GetFrame()) {
+        const KitV3d ahead{0.0f, 0.0f, -1.0f};
+        KitV3d at, right;
+        PitchVector(&at, &ahead, 0.0f);
+        RotateVectorY(&at, &at, 0.0f);
+        RotateVectorY(&right, &ahead, -1.5707964f);
+        kit::Matrix m;
+        m.at = kit::Normalize(at);
+        m.right = kit::Normalize(right);
+        m.up = kit::Normalize(kit::Cross(m.at, m.right));
+        m.pos = {};
+        m.flags = kit::Matrix::kOrthonormal;
+        rw->GetFrame()->SetModelling(m);
+    }
+    camera.SetFarClipPlane(0.1f);
+    camera.SetNearClipPlane(0.05f);
+    Render(camera.GetRwCamera());
+    camera.SetFarClipPlane(kFarClip);
+    camera.SetNearClipPlane(kNearClip);
     if (g_app_window.loop_running) {
         // Silence sound: stop_music, stop_all_sounds -- with audio.
     }
@@ -53,9 +99,14 @@ void DeactivateApplication() {
 
 // The application gets the focus back.
 void ActivateApplication() {
-    // HG_Util::Texture::EvictManagedTextures -- with the textures.
-    // Put the kept position back into the camera frame's matrix -- with the
-    // battle camera.
+    HG_Util::Texture::EvictManagedTextures();
+    // The kept position goes back; the orientation stays until the camera
+    // next sets its own.
+    if (kit::Camera* rw = BattleCamera().GetRwCamera(); rw && rw->GetFrame()) {
+        kit::Matrix m = rw->GetFrame()->Modelling();
+        m.pos = g_deactivated_position;
+        rw->GetFrame()->SetModelling(m);
+    }
     // Resume sound (ambience or menu music) -- with the sound effects.
 }
 
@@ -102,43 +153,82 @@ bool CreateAppWindow() {
     return true;
 }
 
+bool AttachRenderWarePlugins() {
+    using kit::Plugin;
+    // The hierarchical animation twice, as the kit's users always asked for it.
+    for (Plugin p : {Plugin::Random, Plugin::World, Plugin::Spline, Plugin::Collision, Plugin::FrameAnim,
+                     Plugin::HierarchicalAnim, Plugin::Skin, Plugin::HierarchicalAnim, Plugin::LevelOfDetail,
+                     Plugin::UserData}) {
+        if (!kit::PluginAttach(p)) return false;
+    }
+    kit::PluginAttach(Plugin::AtomicName);  // the program's own; its result is not tested
+    return true;
+}
+
 bool SelectVideoMode() {
-    std::vector<platform::DisplayMode> modes = platform::ListDisplayModes();
-    if (modes.empty()) return false;  // no rendering sub-system
-    size_t index = 0;
-    while (index < modes.size() && !(modes[index].exclusive && modes[index].width == 1024 && modes[index].height == 768))
-        ++index;
-    if (index == modes.size()) return false;
-    const platform::DisplayMode& mode = modes[index];
-    if (mode.exclusive) {
-        g_app_settings.width = mode.width;
-        g_app_settings.height = mode.height;
+    if (kit::EngineGetNumSubSystems() == 0) return false;
+    const int subsystem = kit::EngineGetCurrentSubSystem();
+    const int count = kit::EngineGetNumVideoModes();
+    int index = 0;
+    for (; index < count; ++index) {
+        kit::VideoMode m;
+        kit::EngineGetVideoModeInfo(index, &m);
+        if ((m.flags & kit::VideoMode::kExclusive) && m.width == 1024 && m.height == 768) break;
+    }
+    if (!kit::EngineSetSubSystem(subsystem) || !kit::EngineSetVideoMode(index)) return false;
+    kit::VideoMode chosen;
+    if (kit::EngineGetVideoModeInfo(kit::EngineGetCurrentVideoMode(), &chosen) &&
+        (chosen.flags & kit::VideoMode::kExclusive)) {
+        g_app_settings.width = chosen.width;
+        g_app_settings.height = chosen.height;
         g_full_screen = true;
     }
     return true;
 }
 
+bool RegisterImageFormats() {
+    return kit::RegisterImageFormat("bmp", kit::ReadBmp) && kit::RegisterImageFormat("png", kit::ReadPng);
+}
+
+void CreateStartWorld() {
+    CameraClass& camera = BattleCamera();
+    kit::BBox box;
+    box.inf = {0.0f, 0.0f, 0.0f};
+    box.sup = {3000.0f, 3000.0f, 3000.0f};
+    g_start_world = kit::World::Create(box);
+    kit::Camera* rw = camera.GetRwCamera();
+    if (rw && rw->GetFrame()) g_start_world->AddCamera(rw);
+    camera.SetWorld(g_start_world);
+}
+
 bool StartRenderWare(platform::Window* window) {
-    // 1. RwEngineInit; 2. no file system, no native textures; 3.
-    //    AttachRenderWarePlugins -- with the 3D kit.
-    // 4. RwEngineOpen on the window: its GL context.
+    // No file system or native textures of the kit's own to install.
+    if (!kit::EngineInit()) return false;
+    if (!AttachRenderWarePlugins()) return false;
+    if (!kit::EngineOpen(window)) return false;
     std::string error;
-    if (!window->CreateGLContext(&error)) {
-        platform::DebugPrintf("StartRenderWare() - %s\n", error.c_str());
+    // A failure from here on stops the kit again, so that no device outlives
+    // the window its GL context belongs to.
+    auto fail = [] {
+        SetGammaControl(nullptr);
+        kit::EngineStop();
+        kit::EngineClose();
+        kit::EngineTerm();
         return false;
+    };
+    if (!SelectVideoMode() || !kit::EngineStart(&error) || !RegisterImageFormats()) {
+        if (!error.empty()) platform::DebugPrintf("StartRenderWare() - %s\n", error.c_str());
+        return fail();
     }
-    // 5. SelectVideoMode, RwEngineStart, RegisterImageFormats; on failure
-    //    RwEngineClose and RwEngineTerm.
-    if (!SelectVideoMode()) {
-        platform::DebugOutput("StartRenderWare() - no exclusive 1024 x 768 video mode.\n");
-        return false;
-    }
-    // 6. Resource arena of 4 MB; 7. CameraClass::Create (width, height,
-    //    z-buffer), failing without a kit camera; 8. far clip 1200, near clip
-    //    0.5 -- with the 3D kit and the battle camera.
-    // 9. Open the debug console window -- with the console.
-    // 10. CreateStartWorld -- with the 3D kit.
-    // 11. The loop's first frame stamp.
+    SetGammaControl(ApplyGammaRamp);
+    kit::ResourcesSetArenaSize(4u << 20);  // its result is not tested
+    CameraClass& camera = BattleCamera();
+    camera.Create(g_app_settings.width, g_app_settings.height, true);
+    if (!camera.GetRwCamera()) return fail();
+    camera.SetFarClipPlane(kFarClip);
+    camera.SetNearClipPlane(kNearClip);
+    // The debug console opens here -- with the console.
+    CreateStartWorld();
     g_last_frame_stamp = GetTimeMs();
     return true;
 }
@@ -161,12 +251,14 @@ bool InitApplication() {
         g_app_settings.quit = 1;
         return false;
     }
-    // 9. The statistics character set (RtCharsetCreate, black on white); on
-    //    failure ShowErrorMessage "Cannot create raster chraset." and fail --
-    //    with the 3D kit.
+    g_statistics_charset = kit::Charset::Create({0, 0, 0, 255}, {255, 255, 255, 255});  // 9
+    if (!g_statistics_charset) {
+        ShowErrorMessage("Cannot create raster chraset.");
+        return false;
+    }
     if (g_full_screen) g_window.SetFullScreen(true);  // 10
-    // 11. CameraClass::SetViewWindow (0, 0, width, height), view window 0.7,
-    //     aspect 4/3 -- with the battle camera.
+    const CameraClass::Rect view{0, 0, g_app_settings.width, g_app_settings.height};  // 11
+    BattleCamera().SetViewWindow(&view, 0.7f, 4.0f / 3.0f);
     g_window.Show();  // 12
     g_window.WarpMouse(g_app_settings.width * 0.5f, g_app_settings.height * 0.5f);
     g_performance_timer.Initialise();  // 13
@@ -209,7 +301,9 @@ bool ShutdownApplication() {
     free_game_tables();  // 2: saves the options
     // 3. Delete the mouse cursor and the world skirt.
     if (g_battle_loaded) unload_battle();  // 4
-    // 5. RtCharsetDestroy. 6. Pop every screen. 7. Delete
+    if (g_statistics_charset) g_statistics_charset->Destroy();  // 5
+    g_statistics_charset = nullptr;
+    // 6. Pop every screen. 7. Delete
     //    DirectInputClass, OrderBuilderClass, OrderPathPool,
     //    ArrowGraphicsClass, SoldierDataGraphicsController,
     //    InputControllerClass, InputClass.
@@ -217,11 +311,18 @@ bool ShutdownApplication() {
     //    shutdown.
     SetSessionLink(nullptr);
     HG_Util::Shutdown();
-    // 9. Remove the camera from the start world. 10. free_buildings, then
-    //    CleanupAllClumps (reports model instances left in the world). 11.
-    //    Destroy the start world and the camera, close the console window,
-    //    delete InterfaceControllerClass. 12. RwEngineStop, RwEngineClose,
-    //    RwEngineTerm -- with their owners.
+    CameraClass& camera = BattleCamera();
+    if (g_start_world && camera.GetRwCamera()) g_start_world->RemoveCamera(camera.GetRwCamera());  // 9
+    // 10. free_buildings, then CleanupAllClumps (reports model instances left
+    //     in the world) -- with the buildings and the model instances.
+    if (g_start_world) g_start_world->Destroy();  // 11
+    g_start_world = nullptr;
+    camera.Destroy();
+    // The console window closes and InterfaceControllerClass goes -- with their owners.
+    SetGammaControl(nullptr);  // 12
+    kit::EngineStop();
+    kit::EngineClose();
+    kit::EngineTerm();
     // 13. DestroyWindow (no COM to uninitialise).
     g_window.Destroy();
     platform::QuitVideo();

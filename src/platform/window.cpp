@@ -134,17 +134,6 @@ void Window::SetTitle(const std::string& title) {
 
 std::string Window::Title() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
 
-bool Window::ClearFrame(uint8_t r, uint8_t g, uint8_t b) {
-    if (!window_ || !context_) return false;
-    int w, h;
-    DrawableSize(&w, &h);
-    glViewport(0, 0, w, h);
-    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    return true;
-}
-
 void Window::SwapBuffers() {
     if (window_ && context_) SDL_GL_SwapWindow(window_);
 }

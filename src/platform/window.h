@@ -83,9 +83,6 @@ public:
     void Show();
     void SetTitle(const std::string& title);
     std::string Title() const;
-    // Clears the picture (colour and depth) to an opaque colour; false
-    // without a GL context.
-    bool ClearFrame(uint8_t r, uint8_t g, uint8_t b);
     void SwapBuffers();
     // Keeps the window above others (WS_EX_TOPMOST); not with HEDGEROW_WINDOWED=1.
     void SetAlwaysOnTop(bool on);

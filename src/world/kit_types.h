@@ -1,22 +1,7 @@
 // kit_types.h -- the 3D kit's vector and matrix as the world's helpers use
-// them. Stand-ins until the kit's own types exist: replace these two structs
-// with aliases of the kit's (same layout).
+// them: the kit's own types (the matrix's rows each followed by a word).
 #pragma once
-#include <cstdint>
+#include "platform/kit/math.h"
 
-struct KitV3d {
-    float x, y, z;
-};
-
-// The kit's frame matrix: the three axes and the position, each followed by a
-// pad word (the first holds the kit's flags).
-struct KitMatrix {
-    KitV3d right;
-    uint32_t flags;
-    KitV3d up;
-    uint32_t pad1;
-    KitV3d at;
-    uint32_t pad2;
-    KitV3d pos;
-    uint32_t pad3;
-};
+using KitV3d = kit::V3d;
+using KitMatrix = kit::Matrix;

@@ -11,17 +11,9 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kHalfPi = 1.57079632679489661923f;
 
-float Length(const KitV3d& v) { return hgm::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-KitV3d Normalised(const KitV3d& v) {
-    float l = Length(v);
-    if (l == 0.0f) return v;
-    return {v.x / l, v.y / l, v.z / l};
-}
-
-KitV3d Cross(const KitV3d& a, const KitV3d& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using kit::Cross;
+using kit::Length;
+KitV3d Normalised(const KitV3d& v) { return kit::Normalize(v); }
 
 GammaControl g_gamma_control = nullptr;
 float g_brightness = 0.5f;

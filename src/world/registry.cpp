@@ -2,6 +2,10 @@
 #include "world/registry.h"
 
 #include <cstring>
+#include <iterator>
+
+#include "platform/gfx/device.h"
+#include "platform/kit/engine.h"
 
 namespace {
 
@@ -107,20 +111,69 @@ void Renderable::RenderAllAfterWorld() {
 
 int Renderable::Count() { return g_render_count; }
 
+namespace {
+
+// The device states a render pass may change, saved by its begin step and
+// put back, in this order, by its end step.
+constexpr gfx::RenderState kPassRenderStates[] = {
+    gfx::RenderState::SrcBlend, gfx::RenderState::DestBlend, gfx::RenderState::AlphaBlendEnable,
+    gfx::RenderState::Ambient,  gfx::RenderState::Lighting,  gfx::RenderState::ZWriteEnable,
+    gfx::RenderState::ZEnable};
+constexpr gfx::StageState kPassStageStates[] = {
+    gfx::StageState::AlphaArg1, gfx::StageState::AlphaArg2, gfx::StageState::AlphaOp,
+    gfx::StageState::ColorArg1, gfx::StageState::ColorArg2, gfx::StageState::ColorOp,
+    gfx::StageState::MinFilter, gfx::StageState::MagFilter};
+
+struct SavedPass {
+    gfx::Material material;
+    gfx::Matrix4 world;
+    uint32_t render[std::size(kPassRenderStates)] = {};
+    uint32_t stage[std::size(kPassStageStates)] = {};
+};
+SavedPass g_saved_pass;
+
+}  // namespace
+
 void BeginRenderPass() {
     // 1. LightSystemClass::BeginLights, then the environment settings' fog
     //    states -- with the lights and the environment settings.
-    // 2. Save the device's material, world transform, render states (source
-    //    and destination blend, alpha blending, ambient, lighting, z-write,
-    //    z-test) and stage-0 states (alpha and colour arguments and
-    //    operations, min and mag filters) -- with the render device.
-    // 3. The white material; 4. stage 0 to linear filtering, z on, diffuse
-    //    modulating the texture for colour and alpha, source-alpha blending
-    //    off -- with the render device.
+    gfx::Device* dev = kit::EngineDevice();
+    if (!dev) return;
+    SavedPass& saved = g_saved_pass;
+    saved.material = dev->GetMaterial();
+    saved.world = dev->GetTransform(gfx::TransformType::World);
+    for (size_t i = 0; i < std::size(kPassRenderStates); ++i) saved.render[i] = dev->GetRenderState(kPassRenderStates[i]);
+    for (size_t i = 0; i < std::size(kPassStageStates); ++i)
+        saved.stage[i] = dev->GetTextureStageState(0, kPassStageStates[i]);
+
+    gfx::Material white;
+    white.diffuse = white.ambient = white.specular = {1, 1, 1, 1};
+    dev->SetMaterial(white);
+    using gfx::RenderState;
+    using gfx::StageState;
+    dev->SetTextureStageState(0, StageState::MinFilter, gfx::Filter::Linear);
+    dev->SetTextureStageState(0, StageState::MagFilter, gfx::Filter::Linear);
+    dev->SetRenderState(RenderState::ZWriteEnable, 1u);
+    dev->SetRenderState(RenderState::ZEnable, 1u);
+    dev->SetTextureStageState(0, StageState::ColorArg1, gfx::TextureArg::Diffuse);
+    dev->SetTextureStageState(0, StageState::ColorArg2, gfx::TextureArg::Texture);
+    dev->SetTextureStageState(0, StageState::ColorOp, gfx::TextureOp::Modulate);
+    dev->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+    dev->SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
+    dev->SetRenderState(RenderState::AlphaBlendEnable, 0u);
+    dev->SetTextureStageState(0, StageState::AlphaArg1, gfx::TextureArg::Diffuse);
+    dev->SetTextureStageState(0, StageState::AlphaArg2, gfx::TextureArg::Texture);
+    dev->SetTextureStageState(0, StageState::AlphaOp, gfx::TextureOp::Modulate);
 }
 
 void EndRenderPass() {
-    // LightSystemClass::EndLights, then restore the saved material, render and
-    // stage states in the order saved and the saved world transform -- with
-    // the lights and the render device.
+    // LightSystemClass::EndLights -- with the lights.
+    gfx::Device* dev = kit::EngineDevice();
+    if (!dev) return;
+    const SavedPass& saved = g_saved_pass;
+    dev->SetMaterial(saved.material);
+    for (size_t i = 0; i < std::size(kPassRenderStates); ++i) dev->SetRenderState(kPassRenderStates[i], saved.render[i]);
+    for (size_t i = 0; i < std::size(kPassStageStates); ++i)
+        dev->SetTextureStageState(0, kPassStageStates[i], saved.stage[i]);
+    dev->SetTransform(gfx::TransformType::World, saved.world);
 }

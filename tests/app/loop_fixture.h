@@ -10,6 +10,8 @@
 
 #include "app/app.h"
 #include "app/main_loop.h"
+#include "interface/camera.h"
+#include "platform/kit/engine.h"
 #include "platform/clock.h"
 #include "util/app_state.h"
 #include "util/session_link.h"
@@ -123,8 +125,22 @@ protected:
         g_battle_real_time = 0;
         g_last_frame_stamp = clock.TimeMs();
         SetSessionLink(&session);
+        // Frames draw on the battle camera, here on the headless kit (a
+        // test may run SetUp again).
+        if (!kit::EngineDevice()) {
+            ASSERT_TRUE(kit::EngineInit());
+            ASSERT_TRUE(kit::EngineOpen(nullptr));
+            ASSERT_TRUE(kit::EngineStart());
+        }
+        if (!BattleCamera().GetRwCamera()) {
+            ASSERT_TRUE(BattleCamera().Create(1024, 768, true));
+        }
     }
     void TearDown() override {
+        BattleCamera().Destroy();
+        kit::EngineStop();
+        kit::EngineClose();
+        kit::EngineTerm();
         SetSessionLink(nullptr);
         platform::SetClock(nullptr);
     }

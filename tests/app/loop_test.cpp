@@ -232,9 +232,12 @@ TEST_F(LoopTest, RenderDrawsNegativePrioritiesBeforeTheWorldAndTheRestAfter) {
     CountingRenderable projectiles{0, "projectiles", &order};
     CountingRenderable land{-900, "land", &order};
     CountingRenderable screens{10000, "screens", &order};
-    EXPECT_FALSE(Render(nullptr));  // no window: nothing shown, but the passes ran
+    // On the headless kit the passes run and nothing is shown.
+    EXPECT_FALSE(Render(BattleCamera().GetRwCamera()));
     EXPECT_EQ(order.calls,
               (std::vector<std::string>{"sky", "land", "skirt", "projectiles", "screens", "cursor"}));
+    EXPECT_FALSE(Render(nullptr));  // no camera: nothing at all
+    EXPECT_EQ(order.calls.size(), 6u);
 }
 
 TEST_F(LoopTest, TheStatisticsLineShowsTheTickRateOnceASecondOfBattleHasPassed) {

@@ -1,0 +1,1095 @@
+// gl_backend.cpp -- the device on OpenGL 3.3 core.
+//
+// One shader program reproduces the fixed-function pipeline: per-vertex
+// lighting with up to 16 lights, two texture stages with their colour and
+// alpha operations, alpha test and per-pixel table fog. Its inputs live in one
+// uniform block that is rewritten only when the device state changed. Vertices
+// and indices are streamed through two ring buffers. Everything is drawn into
+// an off-screen picture of the logical size; Present runs it through the
+// gamma ramp and scales it into the window.
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/gfx/backend.h"
+#include "platform/window.h"
+
+namespace gfx {
+namespace {
+
+// Mesa unloads its driver when the display closes; whatever the driver
+// still held then looks leaked to the sanitizer's check at exit. Keeping the
+// driver resident for the life of the process costs nothing and keeps that
+// check about our own memory.
+void KeepDriverResident() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Shaders
+
+const char kBlock[] = R"(
+struct LightData {
+    vec4 diffuse;
+    vec4 specular;
+    vec4 ambient;
+    vec4 position;   // xyz, w = type (1 point, 2 spot, 3 directional)
+    vec4 direction;  // xyz unit, w = range
+    vec4 atten;      // constant, linear, quadratic, falloff
+    vec4 spot;       // cos(theta / 2), cos(phi / 2)
+};
+layout(std140) uniform FixedFunction {
+    mat4 u_world;
+    mat4 u_wvp;
+    mat4 u_normal;
+    vec4 u_eye;
+    vec4 u_mat_diffuse;
+    vec4 u_mat_ambient;
+    vec4 u_mat_specular;
+    vec4 u_mat_emissive;
+    vec4 u_ambient;
+    vec4 u_fog_color;
+    vec4 u_fog;          // start, end, density, mode
+    vec4 u_target;       // viewport x, y, width, height in pixels
+    vec4 u_tfactor;
+    vec4 u_misc;         // material power, alpha reference
+    ivec4 u_flags;       // lighting, specular, normalise normals, light count
+    ivec4 u_sources;     // diffuse, ambient, specular, emissive: 0 material, 1 colour 1, 2 colour 2
+    ivec4 u_alpha;       // alpha test on, comparison
+    ivec4 u_stage_color[2];  // op, arg 1, arg 2, coordinate set
+    ivec4 u_stage_alpha[2];  // op, arg 1, arg 2
+    LightData u_lights[16];
+};
+)";
+
+const char kVertexShader[] = R"(
+layout(location = 0) in vec4 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_diffuse;
+layout(location = 3) in vec4 a_specular;
+layout(location = 4) in vec2 a_tex0;
+layout(location = 5) in vec2 a_tex1;
+layout(location = 6) in vec2 a_tex2;
+layout(location = 7) in vec2 a_tex3;
+uniform ivec4 u_layout;  // has diffuse, has specular, screen vertices
+out vec4 v_diffuse;
+out vec4 v_specular;
+out vec2 v_uv0;
+out vec2 v_uv1;
+out float v_depth;
+
+vec2 TexSet(int i) {
+    if (i == 0) return a_tex0;
+    if (i == 1) return a_tex1;
+    if (i == 2) return a_tex2;
+    return a_tex3;
+}
+
+vec4 Source(int src, vec4 material) {
+    if (src == 1 && u_layout.x != 0) return a_diffuse;
+    if (src == 2 && u_layout.y != 0) return a_specular;
+    return material;
+}
+
+void main() {
+    v_uv0 = TexSet(u_stage_color[0].w);
+    v_uv1 = TexSet(u_stage_color[1].w);
+    vec4 diffuse_in = u_layout.x != 0 ? a_diffuse : vec4(1.0);
+    vec4 specular_in = u_layout.y != 0 ? a_specular : vec4(0.0);
+    if (u_layout.z != 0) {
+        // Screen vertices: pixels of the render target, pixel centres on
+        // whole coordinates.
+        float w = a_position.w != 0.0 ? 1.0 / a_position.w : 1.0;
+        vec2 ndc = vec2((a_position.x + 0.5 - u_target.x) / u_target.z * 2.0 - 1.0,
+                        1.0 - (a_position.y + 0.5 - u_target.y) / u_target.w * 2.0);
+        gl_Position = vec4(ndc * w, (a_position.z * 2.0 - 1.0) * w, w);
+        v_depth = w;
+        v_diffuse = diffuse_in;
+        v_specular = specular_in;
+        return;
+    }
+    vec4 clip = u_wvp * vec4(a_position.xyz, 1.0);
+    v_depth = clip.w;
+    clip.x += clip.w / u_target.z;
+    clip.y -= clip.w / u_target.w;
+    clip.z = clip.z * 2.0 - clip.w;
+    gl_Position = clip;
+    if (u_flags.x == 0) {
+        v_diffuse = diffuse_in;
+        v_specular = specular_in;
+        return;
+    }
+    vec3 p = (u_world * vec4(a_position.xyz, 1.0)).xyz;
+    vec3 n = mat3(u_normal) * a_normal;
+    if (u_flags.z != 0 && dot(n, n) > 0.0) n = normalize(n);
+    vec4 mdiff = Source(u_sources.x, u_mat_diffuse);
+    vec4 mamb = Source(u_sources.y, u_mat_ambient);
+    vec4 mspec = Source(u_sources.z, u_mat_specular);
+    vec4 memis = Source(u_sources.w, u_mat_emissive);
+    vec3 amb = u_ambient.rgb;
+    vec3 dif = vec3(0.0);
+    vec3 spe = vec3(0.0);
+    vec3 to_eye = normalize(u_eye.xyz - p);
+    for (int i = 0; i < u_flags.w; ++i) {
+        LightData l = u_lights[i];
+        vec3 L;
+        float att = 1.0;
+        int type = int(l.position.w);
+        if (type == 3) {
+            L = -l.direction.xyz;
+        } else {
+            vec3 d = l.position.xyz - p;
+            float dist = length(d);
+            if (dist > l.direction.w) continue;
+            L = dist > 0.0 ? d / dist : vec3(0.0, 1.0, 0.0);
+            float den = l.atten.x + l.atten.y * dist + l.atten.z * dist * dist;
+            att = den > 0.0 ? 1.0 / den : 1.0;
+            if (type == 2) {
+                float rho = dot(l.direction.xyz, -L);
+                if (rho <= l.spot.y) {
+                    att = 0.0;
+                } else if (rho <= l.spot.x) {
+                    float t = (rho - l.spot.y) / max(l.spot.x - l.spot.y, 1e-6);
+                    att *= l.atten.w == 1.0 ? t : pow(t, l.atten.w);
+                }
+            }
+        }
+        amb += l.ambient.rgb * att;
+        float ndl = dot(n, L);
+        if (ndl > 0.0) {
+            dif += l.diffuse.rgb * ndl * att;
+            if (u_flags.y != 0) {
+                float ndh = max(dot(n, normalize(to_eye + L)), 0.0);
+                if (ndh > 0.0) spe += l.specular.rgb * pow(ndh, u_misc.x) * att;
+            }
+        }
+    }
+    vec3 rgb = memis.rgb + mamb.rgb * amb + mdiff.rgb * dif;
+    v_diffuse = clamp(vec4(rgb, mdiff.a), 0.0, 1.0);
+    v_specular = u_flags.y != 0 ? clamp(vec4(mspec.rgb * spe, 0.0), 0.0, 1.0) : vec4(0.0);
+}
+)";
+
+const char kFragmentShader[] = R"(
+uniform sampler2D u_tex0;
+uniform sampler2D u_tex1;
+in vec4 v_diffuse;
+in vec4 v_specular;
+in vec2 v_uv0;
+in vec2 v_uv1;
+in float v_depth;
+out vec4 o_color;
+
+vec4 Arg(int a, vec4 cur, vec4 tex) {
+    int src = a & 15;
+    vec4 v = src == 0 ? v_diffuse : src == 1 ? cur : src == 2 ? tex : src == 3 ? u_tfactor : v_specular;
+    if ((a & 0x10) != 0) v = vec4(1.0) - v;
+    if ((a & 0x20) != 0) v = vec4(v.a);
+    return v;
+}
+
+vec4 Op(int op, vec4 a1, vec4 a2, vec4 cur, vec4 tex) {
+    if (op == 2) return a1;
+    if (op == 3) return a2;
+    if (op == 4) return a1 * a2;
+    if (op == 5) return a1 * a2 * 2.0;
+    if (op == 6) return a1 * a2 * 4.0;
+    if (op == 7) return a1 + a2;
+    if (op == 8) return a1 + a2 - 0.5;
+    if (op == 9) return (a1 + a2 - 0.5) * 2.0;
+    if (op == 10) return a1 - a2;
+    if (op == 11) return a1 + a2 - a1 * a2;
+    if (op == 12) return mix(a2, a1, v_diffuse.a);
+    if (op == 13) return mix(a2, a1, tex.a);
+    if (op == 14) return mix(a2, a1, u_tfactor.a);
+    if (op == 15) return mix(a2, a1, cur.a);
+    return cur;
+}
+
+bool Compare(int func, float a, float ref) {
+    if (func == 1) return false;
+    if (func == 2) return a < ref;
+    if (func == 3) return a == ref;
+    if (func == 4) return a <= ref;
+    if (func == 5) return a > ref;
+    if (func == 6) return a != ref;
+    if (func == 7) return a >= ref;
+    return true;
+}
+
+void main() {
+    vec4 cur = v_diffuse;
+    vec4 t0 = texture(u_tex0, v_uv0);
+    vec4 t1 = texture(u_tex1, v_uv1);
+    for (int s = 0; s < 2; ++s) {
+        ivec4 c = u_stage_color[s];
+        ivec4 a = u_stage_alpha[s];
+        if (c.x == 1) break;
+        vec4 tex = s == 0 ? t0 : t1;
+        vec3 rgb = Op(c.x, Arg(c.y, cur, tex), Arg(c.z, cur, tex), cur, tex).rgb;
+        float alpha = a.x == 1 ? cur.a : Op(a.x, Arg(a.y, cur, tex), Arg(a.z, cur, tex), cur, tex).a;
+        cur = clamp(vec4(rgb, alpha), 0.0, 1.0);
+    }
+    if (u_flags.y != 0) cur.rgb = min(cur.rgb + v_specular.rgb, vec3(1.0));
+    if (u_alpha.x != 0 && !Compare(u_alpha.y, floor(cur.a * 255.0 + 0.5), u_misc.y)) discard;
+    int fog_mode = int(u_fog.w);
+    if (fog_mode != 0) {
+        float d = v_depth;
+        float f = 1.0;
+        if (fog_mode == 3) {
+            float span = u_fog.y - u_fog.x;
+            f = span != 0.0 ? (u_fog.y - d) / span : (d < u_fog.y ? 1.0 : 0.0);
+        } else if (fog_mode == 1) {
+            f = exp(-u_fog.z * d);
+        } else {
+            f = exp(-(u_fog.z * d) * (u_fog.z * d));
+        }
+        cur.rgb = mix(u_fog_color.rgb, cur.rgb, clamp(f, 0.0, 1.0));
+    }
+    o_color = cur;
+}
+)";
+
+const char kPresentVertex[] = R"(
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char kPresentFragment[] = R"(
+uniform sampler2D u_picture;
+uniform sampler2D u_ramp;  // 256 x 1, one 16-bit entry per channel
+in vec2 v_uv;
+out vec4 o_color;
+void main() {
+    vec4 c = texture(u_picture, v_uv);
+    vec3 i = floor(clamp(c.rgb, 0.0, 1.0) * 255.0 + 0.5);
+    vec3 u = (i + 0.5) / 256.0;
+    o_color = vec4(texture(u_ramp, vec2(u.r, 0.5)).r, texture(u_ramp, vec2(u.g, 0.5)).g,
+                   texture(u_ramp, vec2(u.b, 0.5)).b, 1.0);
+}
+)";
+
+// The uniform block as the CPU fills it (std140).
+struct LightBlock {
+    float diffuse[4];
+    float specular[4];
+    float ambient[4];
+    float position[4];
+    float direction[4];
+    float atten[4];
+    float spot[4];
+};
+struct FixedBlock {
+    float world[16];
+    float wvp[16];
+    float normal[16];
+    float eye[4];
+    float mat_diffuse[4];
+    float mat_ambient[4];
+    float mat_specular[4];
+    float mat_emissive[4];
+    float ambient[4];
+    float fog_color[4];
+    float fog[4];
+    float target[4];
+    float tfactor[4];
+    float misc[4];
+    int32_t flags[4];
+    int32_t sources[4];
+    int32_t alpha[4];
+    int32_t stage_color[2][4];
+    int32_t stage_alpha[2][4];
+    LightBlock lights[kMaxLights];
+};
+static_assert(sizeof(FixedBlock) == 64 * 3 + 16 * 11 + 16 * 3 + 32 * 2 + 112 * kMaxLights,
+              "uniform block layout");
+
+void Unpack(uint32_t argb, float out[4]) {
+    out[0] = float((argb >> 16) & 255u) / 255.0f;
+    out[1] = float((argb >> 8) & 255u) / 255.0f;
+    out[2] = float(argb & 255u) / 255.0f;
+    out[3] = float(argb >> 24) / 255.0f;
+}
+
+void Put(const ColorValue& c, float out[4]) {
+    out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+}
+
+void PutMatrix(const Matrix4& m, float out[16]) { std::memcpy(out, m.m, 64); }
+
+GLenum GLBlend(uint32_t b) {
+    switch (static_cast<Blend>(b)) {
+        case Blend::Zero: return GL_ZERO;
+        case Blend::One: return GL_ONE;
+        case Blend::SrcColor: return GL_SRC_COLOR;
+        case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case Blend::SrcAlpha: return GL_SRC_ALPHA;
+        case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case Blend::DestAlpha: return GL_DST_ALPHA;
+        case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case Blend::DestColor: return GL_DST_COLOR;
+        case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+        case Blend::SrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    }
+    return GL_ONE;
+}
+
+GLenum GLCompare(uint32_t c) {
+    switch (static_cast<Cmp>(c)) {
+        case Cmp::Never: return GL_NEVER;
+        case Cmp::Less: return GL_LESS;
+        case Cmp::Equal: return GL_EQUAL;
+        case Cmp::LessEqual: return GL_LEQUAL;
+        case Cmp::Greater: return GL_GREATER;
+        case Cmp::NotEqual: return GL_NOTEQUAL;
+        case Cmp::GreaterEqual: return GL_GEQUAL;
+        case Cmp::Always: return GL_ALWAYS;
+    }
+    return GL_LEQUAL;
+}
+
+GLenum GLPrimitive(Primitive p) {
+    switch (p) {
+        case Primitive::PointList: return GL_POINTS;
+        case Primitive::LineList: return GL_LINES;
+        case Primitive::LineStrip: return GL_LINE_STRIP;
+        case Primitive::TriangleList: return GL_TRIANGLES;
+        case Primitive::TriangleStrip: return GL_TRIANGLE_STRIP;
+        case Primitive::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+uint32_t PrimitiveCount(Primitive p, uint32_t n) {
+    switch (p) {
+        case Primitive::PointList: return n;
+        case Primitive::LineList: return n / 2;
+        case Primitive::LineStrip: return n > 0 ? n - 1 : 0;
+        case Primitive::TriangleList: return n / 3;
+        case Primitive::TriangleStrip:
+        case Primitive::TriangleFan: return n > 2 ? n - 2 : 0;
+    }
+    return 0;
+}
+
+GLint GLAddress(uint32_t a) {
+    switch (static_cast<Address>(a)) {
+        case Address::Mirror: return GL_MIRRORED_REPEAT;
+        case Address::Clamp: return GL_CLAMP_TO_EDGE;
+        case Address::Border: return GL_CLAMP_TO_BORDER;
+        default: return GL_REPEAT;
+    }
+}
+
+GLuint Compile(GLenum type, const char* body, bool with_block, std::string* error) {
+    std::string src = "#version 330 core\n";
+    if (with_block) src += kBlock;
+    src += body;
+    GLuint sh = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(sh, 1, &p, nullptr);
+    glCompileShader(sh);
+    GLint ok = 0;
+    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader: ") + log;
+        glDeleteShader(sh);
+        return 0;
+    }
+    return sh;
+}
+
+GLuint Link(const char* vs, const char* fs, bool with_block, std::string* error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, with_block, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, with_block, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, v);
+    glAttachShader(prog, f);
+    glBindFragDataLocation(prog, 0, "o_color");
+    glLinkProgram(prog);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(prog, sizeof log, nullptr, log);
+        if (error) *error = std::string("program: ") + log;
+        glDeleteProgram(prog);
+        return 0;
+    }
+    return prog;
+}
+
+// A streaming buffer written front to back and orphaned when full.
+struct RingBuffer {
+    GLenum target = 0;
+    GLuint id = 0;
+    size_t size = 0;
+    size_t head = 0;
+
+    void Create(GLenum t, size_t bytes) {
+        target = t;
+        size = bytes;
+        glGenBuffers(1, &id);
+        glBindBuffer(target, id);
+        glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+    }
+    // Copies the bytes in at an offset aligned to `align`; returns the offset.
+    size_t Write(const void* data, size_t bytes, size_t align) {
+        if (bytes > size) {  // grow for an unusually large draw
+            size = bytes * 2;
+            glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+            head = 0;
+        }
+        size_t at = (head + align - 1) / align * align;
+        if (at + bytes > size) {
+            glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+            at = 0;
+        }
+        glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+        head = at + bytes;
+        return at;
+    }
+};
+
+struct GLTexture {
+    GLuint id = 0;
+    int levels = 0;
+};
+
+class GLBackend final : public Backend {
+public:
+    GLBackend(platform::Window* window, int width, int height)
+        : window_(window), width_(width), height_(height) {}
+    ~GLBackend() override;
+
+    bool Init(std::string* error);
+
+    std::string Description() const override { return description_; }
+    bool Clear(const DeviceState& s, uint32_t dirty, uint32_t flags, uint32_t argb, float z) override;
+    bool Draw(const DeviceState& s, uint32_t dirty, const DrawCall& call, DeviceStats* stats) override;
+    void ForgetSurface(Surface* surface) override;
+    void EvictManaged(const std::vector<Surface*>& managed) override;
+    bool HasGamma() const override { return true; }
+    void SetGamma(const GammaRamp& ramp) override;
+    bool Present() override;
+    bool ReadPixels(bool after_gamma, int x, int y, int w, int h,
+                    std::vector<uint32_t>* out) const override;
+
+private:
+    // What GL currently has, so that unchanged switches cost nothing.
+    struct Applied {
+        bool valid = false;
+        bool depth_test = false, depth_write = false, blend = false, cull = false;
+        GLenum depth_func = 0, blend_src = 0, blend_dst = 0, cull_face = 0;
+        Viewport viewport;
+        GLuint program = 0;
+        GLuint vao = 0;
+        GLuint fbo = 0;
+        uint32_t layout = ~0u;
+        GLuint texture[kMaxTextureStages] = {};
+        uint32_t sampler[kMaxTextureStages][6] = {};
+        bool sampler_valid[kMaxTextureStages] = {};
+    };
+
+    void ApplyPipeline(const DeviceState& s, DeviceStats* stats);
+    void ApplyViewport(const Viewport& vp);
+    void ApplyUniforms(const DeviceState& s, uint32_t dirty, DeviceStats* stats);
+    void ApplyTextures(const DeviceState& s, DeviceStats* stats);
+    void BindTexture(int stage, GLuint id, DeviceStats* stats);
+    GLuint Upload(Surface* surface, DeviceStats* stats);
+    // Deletes a surface's GL texture and forgets it was bound.
+    void DropTexture(GLTexture* rec);
+    GLuint VaoFor(uint32_t fvf, uint32_t stride);
+    void BindRenderTarget();
+
+    platform::Window* window_;
+    int width_, height_;
+    std::string description_;
+    GLuint program_ = 0, present_program_ = 0;
+    GLint layout_loc_ = -1;
+    GLuint ubo_ = 0;
+    GLuint fbo_ = 0, color_tex_ = 0, depth_rb_ = 0;
+    GLuint out_fbo_ = 0, out_tex_ = 0;
+    GLuint ramp_tex_ = 0;
+    GLuint white_tex_ = 0;
+    GLuint empty_vao_ = 0;
+    GLuint samplers_[kMaxTextureStages] = {};
+    RingBuffer vertices_, indices_;
+    std::unordered_map<uint32_t, GLuint> vaos_;  // looked up by layout, never iterated for an order
+    FixedBlock block_{};
+    bool block_valid_ = false;
+    Applied applied_;
+};
+
+GLBackend::~GLBackend() {
+    for (auto& kv : vaos_) glDeleteVertexArrays(1, &kv.second);
+    GLuint bufs[] = {vertices_.id, indices_.id, ubo_};
+    glDeleteBuffers(3, bufs);
+    GLuint texs[] = {color_tex_, out_tex_, ramp_tex_, white_tex_};
+    glDeleteTextures(4, texs);
+    glDeleteRenderbuffers(1, &depth_rb_);
+    GLuint fbos[] = {fbo_, out_fbo_};
+    glDeleteFramebuffers(2, fbos);
+    glDeleteSamplers(kMaxTextureStages, samplers_);
+    glDeleteVertexArrays(1, &empty_vao_);
+    glDeleteProgram(program_);
+    glDeleteProgram(present_program_);
+}
+
+bool GLBackend::Init(std::string* error) {
+    if (epoxy_gl_version() < 33) {
+        if (error) *error = "OpenGL 3.3 is not available";
+        return false;
+    }
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    description_ = std::string("OpenGL 3.3: ") + (renderer ? renderer : "?") + " (" +
+                   (version ? version : "?") + ")";
+    KeepDriverResident();
+
+    program_ = Link(kVertexShader, kFragmentShader, true, error);
+    present_program_ = Link(kPresentVertex, kPresentFragment, false, error);
+    if (!program_ || !present_program_) return false;
+    glUniformBlockBinding(program_, glGetUniformBlockIndex(program_, "FixedFunction"), 0);
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "u_tex0"), 0);
+    glUniform1i(glGetUniformLocation(program_, "u_tex1"), 1);
+    layout_loc_ = glGetUniformLocation(program_, "u_layout");
+    glUseProgram(present_program_);
+    glUniform1i(glGetUniformLocation(present_program_, "u_picture"), 0);
+    glUniform1i(glGetUniformLocation(present_program_, "u_ramp"), 1);
+    glUseProgram(0);
+
+    glGenBuffers(1, &ubo_);
+    glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FixedBlock), nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo_);
+
+    glGenVertexArrays(1, &empty_vao_);
+    glBindVertexArray(empty_vao_);
+    vertices_.Create(GL_ARRAY_BUFFER, 8u << 20);
+    glBindVertexArray(0);
+
+    auto make_target = [&](GLuint* fbo, GLuint* tex, bool depth) {
+        glGenTextures(1, tex);
+        glBindTexture(GL_TEXTURE_2D, *tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glGenFramebuffers(1, fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *tex, 0);
+        if (depth) {
+            glGenRenderbuffers(1, &depth_rb_);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth_rb_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      depth_rb_);
+        }
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    };
+    if (!make_target(&fbo_, &color_tex_, true) || !make_target(&out_fbo_, &out_tex_, false)) {
+        if (error) *error = "the render target cannot be made";
+        return false;
+    }
+
+    glGenTextures(1, &ramp_tex_);
+    glBindTexture(GL_TEXTURE_2D, ramp_tex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    SetGamma(GammaRamp::Identity());
+
+    glGenTextures(1, &white_tex_);
+    glBindTexture(GL_TEXTURE_2D, white_tex_);
+    const uint32_t white = 0xFFFFFFFFu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    glGenSamplers(kMaxTextureStages, samplers_);
+    for (int i = 0; i < kMaxTextureStages; ++i) glBindSampler(i, samplers_[i]);
+    indices_.target = GL_ELEMENT_ARRAY_BUFFER;
+    indices_.size = 2u << 20;
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    BindRenderTarget();
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glGetError();  // start clean
+    return true;
+}
+
+void GLBackend::BindRenderTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    applied_.fbo = fbo_;
+}
+
+void GLBackend::ApplyViewport(const Viewport& vp) {
+    if (applied_.valid && applied_.viewport == vp) return;
+    applied_.viewport = vp;
+    glViewport(vp.x, height_ - vp.y - vp.height, vp.width, vp.height);
+    glDepthRange(vp.min_z, vp.max_z);
+}
+
+void GLBackend::ApplyPipeline(const DeviceState& s, DeviceStats* stats) {
+    Applied& a = applied_;
+    auto toggle = [&](bool want, bool* have, GLenum cap) {
+        if (a.valid && *have == want) return;
+        *have = want;
+        want ? glEnable(cap) : glDisable(cap);
+        ++stats->pipeline_changes;
+    };
+    toggle(s.R(RenderState::ZEnable) != 0, &a.depth_test, GL_DEPTH_TEST);
+    bool zwrite = s.R(RenderState::ZWriteEnable) != 0;
+    if (!a.valid || a.depth_write != zwrite) {
+        a.depth_write = zwrite;
+        glDepthMask(zwrite ? GL_TRUE : GL_FALSE);
+        ++stats->pipeline_changes;
+    }
+    GLenum zf = GLCompare(s.R(RenderState::ZFunc));
+    if (!a.valid || a.depth_func != zf) {
+        a.depth_func = zf;
+        glDepthFunc(zf);
+        ++stats->pipeline_changes;
+    }
+    toggle(s.R(RenderState::AlphaBlendEnable) != 0, &a.blend, GL_BLEND);
+    GLenum src = GLBlend(s.R(RenderState::SrcBlend)), dst = GLBlend(s.R(RenderState::DestBlend));
+    if (!a.valid || a.blend_src != src || a.blend_dst != dst) {
+        a.blend_src = src;
+        a.blend_dst = dst;
+        glBlendFunc(src, dst);
+        ++stats->pipeline_changes;
+    }
+    // The picture is y-up in GL and y-down on the screen, so the winding a
+    // viewer sees is GL's own: clockwise culling drops GL's clockwise faces.
+    const uint32_t cull = s.R(RenderState::CullMode);
+    const bool culling = cull == static_cast<uint32_t>(Cull::Clockwise) ||
+                         cull == static_cast<uint32_t>(Cull::CounterClockwise);
+    toggle(culling, &a.cull, GL_CULL_FACE);
+    if (culling) {
+        GLenum face = cull == static_cast<uint32_t>(Cull::Clockwise) ? GL_BACK : GL_FRONT;
+        if (!a.valid || a.cull_face != face) {
+            a.cull_face = face;
+            glCullFace(face);
+            ++stats->pipeline_changes;
+        }
+    }
+    if (!a.valid) glFrontFace(GL_CCW);
+}
+
+void GLBackend::ApplyUniforms(const DeviceState& s, uint32_t dirty, DeviceStats* stats) {
+    FixedBlock& b = block_;
+    const uint32_t any = dirty::kShading | dirty::kLights | dirty::kTransforms | dirty::kViewport;
+    if (block_valid_ && !(dirty & any)) return;
+    if (!block_valid_ || (dirty & dirty::kTransforms)) {
+        PutMatrix(s.world, b.world);
+        PutMatrix(Multiply(s.world, Multiply(s.view, s.projection)), b.wvp);
+        // Normals go through the inverse transpose of the world's 3 x 3.
+        Matrix4 w3 = s.world;
+        w3.m[3][0] = w3.m[3][1] = w3.m[3][2] = 0.0f;
+        Matrix4 inv;
+        Invert(w3, &inv);
+        Matrix4 nt;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) nt.m[i][j] = inv.m[j][i];
+        PutMatrix(nt, b.normal);
+        Matrix4 view_inv;
+        Invert(s.view, &view_inv);
+        b.eye[0] = view_inv.m[3][0], b.eye[1] = view_inv.m[3][1], b.eye[2] = view_inv.m[3][2];
+        b.eye[3] = 1.0f;
+    }
+    if (!block_valid_ || (dirty & dirty::kLights)) {
+        int n = 0;
+        for (int i = 0; i < kMaxLights; ++i) {
+            if (!s.light_enabled[i]) continue;
+            const Light& l = s.lights[i];
+            LightBlock& o = b.lights[n++];
+            Put(l.diffuse, o.diffuse);
+            Put(l.specular, o.specular);
+            Put(l.ambient, o.ambient);
+            o.position[0] = l.position.x, o.position[1] = l.position.y, o.position[2] = l.position.z;
+            o.position[3] = float(static_cast<uint32_t>(l.type));
+            float dx = l.direction.x, dy = l.direction.y, dz = l.direction.z;
+            float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (len > 0.0f) dx /= len, dy /= len, dz /= len;
+            o.direction[0] = dx, o.direction[1] = dy, o.direction[2] = dz;
+            o.direction[3] = l.range;
+            o.atten[0] = l.attenuation0, o.atten[1] = l.attenuation1, o.atten[2] = l.attenuation2;
+            o.atten[3] = l.falloff;
+            o.spot[0] = std::cos(l.theta * 0.5f);
+            o.spot[1] = std::cos(l.phi * 0.5f);
+            o.spot[2] = o.spot[3] = 0.0f;
+        }
+        b.flags[3] = n;
+    }
+    if (!block_valid_ || (dirty & (dirty::kShading | dirty::kViewport))) {
+        Put(s.material.diffuse, b.mat_diffuse);
+        Put(s.material.ambient, b.mat_ambient);
+        Put(s.material.specular, b.mat_specular);
+        Put(s.material.emissive, b.mat_emissive);
+        Unpack(s.R(RenderState::Ambient), b.ambient);
+        Unpack(s.R(RenderState::FogColor), b.fog_color);
+        const bool fog = s.R(RenderState::FogEnable) != 0;
+        b.fog[0] = BitsFloat(s.R(RenderState::FogStart));
+        b.fog[1] = BitsFloat(s.R(RenderState::FogEnd));
+        b.fog[2] = BitsFloat(s.R(RenderState::FogDensity));
+        uint32_t mode = s.R(RenderState::FogTableMode);
+        b.fog[3] = fog && mode <= 3 ? float(mode) : 0.0f;
+        const Viewport& vp = s.viewport;
+        b.target[0] = float(vp.x), b.target[1] = float(vp.y);
+        b.target[2] = float(std::max(vp.width, 1)), b.target[3] = float(std::max(vp.height, 1));
+        Unpack(s.R(RenderState::TextureFactor), b.tfactor);
+        b.misc[0] = s.material.power;
+        b.misc[1] = float(s.R(RenderState::AlphaRef) & 255u);
+        b.flags[0] = s.R(RenderState::Lighting) != 0;
+        b.flags[1] = s.R(RenderState::SpecularEnable) != 0;
+        b.flags[2] = s.R(RenderState::NormalizeNormals) != 0;
+        const bool cv = s.R(RenderState::ColorVertex) != 0;
+        auto src = [&](RenderState k) { return cv ? int32_t(s.R(k) & 3u) : 0; };
+        b.sources[0] = src(RenderState::DiffuseMaterialSource);
+        b.sources[1] = src(RenderState::AmbientMaterialSource);
+        b.sources[2] = src(RenderState::SpecularMaterialSource);
+        b.sources[3] = src(RenderState::EmissiveMaterialSource);
+        b.alpha[0] = s.R(RenderState::AlphaTestEnable) != 0;
+        b.alpha[1] = int32_t(s.R(RenderState::AlphaFunc));
+        for (int st = 0; st < kMaxTextureStages; ++st) {
+            b.stage_color[st][0] = int32_t(s.S(st, StageState::ColorOp));
+            b.stage_color[st][1] = int32_t(s.S(st, StageState::ColorArg1));
+            b.stage_color[st][2] = int32_t(s.S(st, StageState::ColorArg2));
+            b.stage_color[st][3] = int32_t(std::min<uint32_t>(s.S(st, StageState::TexCoordIndex), 3));
+            b.stage_alpha[st][0] = int32_t(s.S(st, StageState::AlphaOp));
+            b.stage_alpha[st][1] = int32_t(s.S(st, StageState::AlphaArg1));
+            b.stage_alpha[st][2] = int32_t(s.S(st, StageState::AlphaArg2));
+            b.stage_alpha[st][3] = 0;
+        }
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FixedBlock), &b);
+    block_valid_ = true;
+    ++stats->uniform_uploads;
+}
+
+GLuint GLBackend::Upload(Surface* surface, DeviceStats* stats) {
+    auto* rec = static_cast<GLTexture*>(surface->device_data());
+    const bool fresh = rec == nullptr || rec->id == 0;
+    if (!rec) {
+        rec = new GLTexture;
+        // The device registered the surface already; the record rides on it.
+        surface->SetDeviceData(surface->owner(), rec);
+    }
+    if (fresh) {
+        glGenTextures(1, &rec->id);
+        rec->levels = surface->MipCount();
+        glBindTexture(GL_TEXTURE_2D, rec->id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, rec->levels - 1);
+        surface->MarkAllDirty();
+    } else {
+        glBindTexture(GL_TEXTURE_2D, rec->id);
+    }
+    uint32_t levels = surface->DirtyLevels();
+    if (levels) {
+        GLenum internal = GL_RGBA8, format = GL_BGRA, type = GL_UNSIGNED_INT_8_8_8_8_REV;
+        switch (surface->Format()) {
+            case SurfaceFormat::R5G6B5: internal = GL_RGB8, format = GL_RGB, type = GL_UNSIGNED_SHORT_5_6_5; break;
+            case SurfaceFormat::A1R5G5B5: type = GL_UNSIGNED_SHORT_1_5_5_5_REV; break;
+            case SurfaceFormat::A4R4G4B4: type = GL_UNSIGNED_SHORT_4_4_4_4_REV; break;
+            case SurfaceFormat::A8R8G8B8: break;
+            case SurfaceFormat::X8R8G8B8: internal = GL_RGB8; break;
+        }
+        for (int i = 0; i < surface->MipCount(); ++i) {
+            if (!(levels & (1u << i))) continue;
+            glTexImage2D(GL_TEXTURE_2D, i, internal, surface->LevelWidth(i), surface->LevelHeight(i), 0,
+                         format, type, surface->Bits(i));
+        }
+        surface->ClearDirty();
+        ++stats->texture_uploads;
+    }
+    // The texture unit now holds this texture.
+    return rec->id;
+}
+
+void GLBackend::BindTexture(int stage, GLuint id, DeviceStats* stats) {
+    if (applied_.valid && applied_.texture[stage] == id) return;
+    glActiveTexture(GL_TEXTURE0 + stage);
+    glBindTexture(GL_TEXTURE_2D, id);
+    applied_.texture[stage] = id;
+    ++stats->pipeline_changes;
+}
+
+void GLBackend::ApplyTextures(const DeviceState& s, DeviceStats* stats) {
+    for (int st = 0; st < kMaxTextureStages; ++st) {
+        Surface* surf = s.texture[st];
+        GLuint id = white_tex_;
+        if (surf) {
+            auto* rec = static_cast<GLTexture*>(surf->device_data());
+            if (!rec || rec->id == 0 || surf->DirtyLevels()) {
+                glActiveTexture(GL_TEXTURE0 + st);
+                id = Upload(surf, stats);
+                applied_.texture[st] = id;
+            } else {
+                id = rec->id;
+            }
+        }
+        BindTexture(st, id, stats);
+        // Sampler state of the stage.
+        uint32_t want[6] = {s.S(st, StageState::AddressU), s.S(st, StageState::AddressV),
+                            s.S(st, StageState::BorderColor), s.S(st, StageState::MagFilter),
+                            s.S(st, StageState::MinFilter), s.S(st, StageState::MipFilter)};
+        const bool mipped = surf && surf->MipCount() > 1;
+        want[5] = mipped ? want[5] : static_cast<uint32_t>(MipFilter::None);
+        if (applied_.valid && applied_.sampler_valid[st] &&
+            std::memcmp(want, applied_.sampler[st], sizeof want) == 0)
+            continue;
+        std::memcpy(applied_.sampler[st], want, sizeof want);
+        applied_.sampler_valid[st] = true;
+        GLuint sm = samplers_[st];
+        glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, GLAddress(want[0]));
+        glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, GLAddress(want[1]));
+        float border[4];
+        Unpack(want[2], border);
+        glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
+        const bool mag_linear = want[3] != static_cast<uint32_t>(Filter::Point);
+        const bool min_linear = want[4] != static_cast<uint32_t>(Filter::Point);
+        glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
+        GLenum minf = min_linear ? GL_LINEAR : GL_NEAREST;
+        if (want[5] == static_cast<uint32_t>(MipFilter::Point))
+            minf = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else if (want[5] == static_cast<uint32_t>(MipFilter::Linear))
+            minf = min_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, minf);
+        ++stats->pipeline_changes;
+    }
+}
+
+GLuint GLBackend::VaoFor(uint32_t fvf, uint32_t stride) {
+    auto it = vaos_.find(fvf);
+    if (it != vaos_.end()) return it->second;
+    GLuint vao;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices_.id);
+    if (!indices_.id) {
+        indices_.Create(GL_ELEMENT_ARRAY_BUFFER, indices_.size);
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.id);
+    }
+    size_t off = 0;
+    auto attr = [&](GLuint loc, GLint n, GLenum type, GLboolean norm, size_t bytes) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, type, norm, static_cast<GLsizei>(stride),
+                              reinterpret_cast<const void*>(off));
+        off += bytes;
+    };
+    if (fvf & fvf::kXyzRhw)
+        attr(0, 4, GL_FLOAT, GL_FALSE, 16);
+    else
+        attr(0, 3, GL_FLOAT, GL_FALSE, 12);
+    if (fvf & fvf::kNormal) attr(1, 3, GL_FLOAT, GL_FALSE, 12);
+    if (fvf & fvf::kDiffuse) attr(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+    if (fvf & fvf::kSpecular) attr(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+    uint32_t sets = (fvf & fvf::kTexCountMask) >> fvf::kTexCountShift;
+    for (uint32_t i = 0; i < sets; ++i) attr(4 + i, 2, GL_FLOAT, GL_FALSE, 8);
+    vaos_.emplace(fvf, vao);
+    applied_.vao = vao;
+    return vao;
+}
+
+bool GLBackend::Clear(const DeviceState& s, uint32_t dirty, uint32_t flags, uint32_t argb, float z) {
+    if (applied_.fbo != fbo_) BindRenderTarget();
+    const Viewport& vp = s.viewport;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, height_ - vp.y - vp.height, vp.width, vp.height);
+    GLbitfield mask = 0;
+    if (flags & kClearTarget) {
+        float c[4];
+        Unpack(argb, c);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & kClearZBuffer) {
+        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (mask) glClear(mask);
+    if ((flags & kClearZBuffer) && applied_.valid) glDepthMask(applied_.depth_write ? GL_TRUE : GL_FALSE);
+    glDisable(GL_SCISSOR_TEST);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GLBackend::Draw(const DeviceState& s, uint32_t dirty, const DrawCall& call, DeviceStats* stats) {
+    if (applied_.fbo != fbo_) BindRenderTarget();
+    if (!applied_.valid || applied_.program != program_) {
+        glUseProgram(program_);
+        applied_.program = program_;
+    }
+    ApplyPipeline(s, stats);
+    ApplyViewport(s.viewport);
+    ApplyUniforms(s, dirty, stats);
+    ApplyTextures(s, stats);
+
+    GLuint vao = VaoFor(call.fvf, call.stride);
+    if (!applied_.valid || applied_.vao != vao) {
+        glBindVertexArray(vao);
+        applied_.vao = vao;
+    }
+    const uint32_t layout = ((call.fvf & fvf::kDiffuse) ? 1u : 0u) | ((call.fvf & fvf::kSpecular) ? 2u : 0u) |
+                            ((call.fvf & fvf::kXyzRhw) ? 4u : 0u);
+    if (!applied_.valid || applied_.layout != layout) {
+        glUniform4i(layout_loc_, layout & 1u ? 1 : 0, layout & 2u ? 1 : 0, layout & 4u ? 1 : 0, 0);
+        applied_.layout = layout;
+    }
+    applied_.valid = true;
+
+    glBindBuffer(GL_ARRAY_BUFFER, vertices_.id);
+    const size_t vbytes = size_t(call.stride) * call.vertex_count;
+    const size_t voff = vertices_.Write(call.vertices, vbytes, call.stride);
+    const GLint base = static_cast<GLint>(voff / call.stride);
+    const GLenum prim = GLPrimitive(call.type);
+    if (call.indices) {
+        const size_t ioff = indices_.Write(call.indices, size_t(call.index_count) * 2, 4);
+        glDrawElementsBaseVertex(prim, static_cast<GLsizei>(call.index_count), GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(ioff), base);
+        stats->primitives += PrimitiveCount(call.type, call.index_count);
+    } else {
+        glDrawArrays(prim, base, static_cast<GLsizei>(call.vertex_count));
+        stats->primitives += PrimitiveCount(call.type, call.vertex_count);
+    }
+    ++stats->draws;
+    stats->vertices_streamed += call.vertex_count;
+    return true;
+}
+
+void GLBackend::DropTexture(GLTexture* rec) {
+    if (!rec || !rec->id) return;
+    for (GLuint& t : applied_.texture)
+        if (t == rec->id) t = 0;
+    glDeleteTextures(1, &rec->id);
+    rec->id = 0;
+}
+
+void GLBackend::ForgetSurface(Surface* surface) {
+    auto* rec = static_cast<GLTexture*>(surface->device_data());
+    DropTexture(rec);
+    delete rec;
+}
+
+void GLBackend::EvictManaged(const std::vector<Surface*>& managed) {
+    for (Surface* s : managed) {
+        auto* rec = static_cast<GLTexture*>(s->device_data());
+        if (!rec || !rec->id) continue;
+        DropTexture(rec);
+        s->MarkAllDirty();
+    }
+}
+
+void GLBackend::SetGamma(const GammaRamp& ramp) {
+    uint16_t rgb[256 * 3];
+    for (int i = 0; i < 256; ++i) {
+        rgb[i * 3 + 0] = ramp.red[i];
+        rgb[i * 3 + 1] = ramp.green[i];
+        rgb[i * 3 + 2] = ramp.blue[i];
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, ramp_tex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, rgb);
+    applied_.texture[1] = ramp_tex_;
+}
+
+bool GLBackend::Present() {
+    // Through the ramp into the shown picture...
+    glBindFramebuffer(GL_FRAMEBUFFER, out_fbo_);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(present_program_);
+    glBindVertexArray(empty_vao_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, color_tex_);
+    glBindSampler(0, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, ramp_tex_);
+    glBindSampler(1, 0);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // ...and scaled into the window, letterboxed.
+    if (window_ && window_->IsOpen()) {
+        int dw, dh, vx, vy, vw, vh;
+        window_->DrawableSize(&dw, &dh);
+        window_->LogicalViewport(&vx, &vy, &vw, &vh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, out_fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glViewport(0, 0, dw, dh);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const int bottom = dh - (vy + vh);
+        glBlitFramebuffer(0, 0, width_, height_, vx, bottom, vx + vw, bottom + vh, GL_COLOR_BUFFER_BIT,
+                          vw == width_ && vh == height_ ? GL_NEAREST : GL_LINEAR);
+        window_->SwapBuffers();
+    }
+    for (int i = 0; i < kMaxTextureStages; ++i) glBindSampler(i, samplers_[i]);
+    applied_ = Applied{};
+    BindRenderTarget();
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GLBackend::ReadPixels(bool after_gamma, int x, int y, int w, int h,
+                           std::vector<uint32_t>* out) const {
+    out->assign(size_t(w) * h, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, after_gamma ? out_fbo_ : fbo_);
+    std::vector<uint32_t> rows(size_t(w) * h);
+    glReadPixels(x, height_ - y - h, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, applied_.fbo);
+    for (int r = 0; r < h; ++r)
+        std::memcpy(&(*out)[size_t(r) * w], &rows[size_t(h - 1 - r) * w], size_t(w) * 4);
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateGLBackend(platform::Window* window, int width, int height,
+                                         std::string* error) {
+    if (width < 1 || height < 1 || width > Surface::kMaxSide || height > Surface::kMaxSide) {
+        if (error) *error = "bad render target size";
+        return nullptr;
+    }
+    if (!window || !window->HasGLContext()) {
+        if (error) *error = "no GL context";
+        return nullptr;
+    }
+    auto b = std::make_unique<GLBackend>(window, width, height);
+    if (!b->Init(error)) return nullptr;
+    return b;
+}
+
+}  // namespace gfx

@@ -1,0 +1,304 @@
+// texture.cpp -- the HG_Util texture loader.
+#include "util/texture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/device.h"
+#include "platform/gfx/surface.h"
+#include "platform/kit/engine.h"
+#include "platform/kit/image.h"
+#include "platform/paths.h"
+#include "util/constants.h"
+
+namespace HG_Util {
+
+HG_DEFINE_CLASS(Texture, Object, "Texture")
+
+namespace {
+
+// One picture held in memory with the path it came from. The colour and
+// mask buffers each remember their file, so the tiles of one bitmap and the
+// glyphs of one font read their file once.
+struct ImageBuffer {
+    std::string path;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top to bottom
+};
+
+struct SizeRecord {
+    std::string path;
+    int width = 0;
+    int height = 0;
+};
+
+struct Loader {
+    gfx::Device* device = nullptr;
+    gfx::PixelFormat plain, one_bit, alpha;
+    bool have_plain = false, have_one_bit = false, have_alpha = false;
+    Texture* head = nullptr;
+    ImageBuffer colour, mask;
+    std::vector<SizeRecord> sizes;
+    bool high_detail = true;
+};
+
+Loader& L() {
+    static Loader loader;
+    return loader;
+}
+
+// Takes the device's 16-bit formats; the last of each kind wins.
+bool Initialise() {
+    Loader& l = L();
+    gfx::Device* dev = kit::EngineDevice();
+    if (!dev) return false;
+    if (dev == l.device) return true;
+    l.device = dev;
+    l.have_plain = l.have_one_bit = l.have_alpha = false;
+    for (const gfx::PixelFormat& pf : dev->EnumTextureFormats()) {
+        if (!(pf.flags & gfx::PixelFormat::kRgb) || pf.bit_count != 16) continue;
+        if (pf.flags & (gfx::PixelFormat::kFourCC | gfx::PixelFormat::kLuminance | gfx::PixelFormat::kBumpDuDv))
+            continue;
+        if (!(pf.flags & gfx::PixelFormat::kAlphaPixels) || pf.a_mask == 0) {
+            l.plain = pf, l.have_plain = true;
+        } else if ((pf.a_mask & (pf.a_mask - 1)) == 0) {
+            l.one_bit = pf, l.have_one_bit = true;
+        } else {
+            l.alpha = pf, l.have_alpha = true;
+        }
+    }
+    return true;
+}
+
+// Names from the program and the data are confined to the data folder; a
+// located path is already resolved there and is opened as it stands.
+bool Opens(const std::string& path, platform::PathScope scope = platform::PathScope::Data) {
+    FILE* f = platform::OpenFile(path, "rb", scope);
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+// Reads a located picture into a buffer unless the buffer holds it already.
+bool ReadInto(ImageBuffer* buf, const std::string& path) {
+    if (buf->path == path && !path.empty()) return true;
+    std::string bytes, error;
+    kit::Image img;
+    if (!platform::ReadWholeFile(path, &bytes, platform::PathScope::Program, &error) ||
+        !kit::ReadBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &img, &error) ||
+        img.width > Texture::kMaxWidth || img.height > Texture::kMaxHeight) {
+        buf->path.clear();
+        return false;
+    }
+    buf->path = path;
+    buf->width = img.width;
+    buf->height = img.height;
+    buf->pixels.resize(img.pixels.size());
+    for (size_t i = 0; i < img.pixels.size(); ++i) buf->pixels[i] = img.pixels[i] & 0x00FFFFFFu;
+    return true;
+}
+
+std::string WithoutExtension(const std::string& path) {
+    size_t dot = path.find_last_of('.');
+    size_t slash = path.find_last_of("\\/");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+    return path.substr(0, dot);
+}
+
+// Writes a rectangle of the colour buffer (and the mask buffer's red for
+// kMaskFile) into one level of a surface; outside the rectangle is black.
+void CopyPixels(gfx::Surface* s, int level, const gfx::PixelFormat& pf, int left, int top, int rw, int rh,
+                unsigned flags) {
+    const Loader& l = L();
+    gfx::Surface::Locked lk = s->Lock(level);
+    if (!lk.bits) return;
+    const gfx::ChannelLayout cl = gfx::LayoutOf(pf);
+    const int bpp = int(pf.bit_count / 8);
+    auto source = [&](const ImageBuffer& b, int x, int y) -> uint32_t {
+        const int sx = left + x, sy = top + y;
+        if (x >= rw || y >= rh || sx < 0 || sy < 0 || sx >= b.width || sy >= b.height) return 0;
+        return b.pixels[size_t(sy) * size_t(b.width) + size_t(sx)];
+    };
+    for (int y = 0; y < lk.height; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(lk.bits) + size_t(y) * size_t(lk.pitch);
+        for (int x = 0; x < lk.width; ++x) {
+            const uint32_t c = source(l.colour, x, y);
+            const uint32_t r = (c >> 16) & 255u, g = (c >> 8) & 255u, b = c & 255u;
+            uint32_t px;
+            if (flags & Texture::kFontGlyph) {
+                px = gfx::PackPixel(cl, 255, 255, 255, r);
+            } else if (flags & Texture::kMaskFile) {
+                px = gfx::PackPixel(cl, r, g, b, (source(l.mask, x, y) >> 16) & 255u);
+            } else {
+                px = gfx::PackPixel(cl, r, g, b, 0);
+                const uint32_t colour_bits = px;
+                if ((flags & Texture::kOneBitAlpha) && colour_bits != 0) px = gfx::PackPixel(cl, r, g, b, 255);
+            }
+            if (bpp == 2) {
+                const uint16_t v = uint16_t(px);
+                std::memcpy(row + size_t(x) * 2, &v, 2);
+            } else {
+                std::memcpy(row + size_t(x) * 4, &px, 4);
+            }
+        }
+    }
+    s->Unlock(level);
+}
+
+const gfx::PixelFormat* FormatFor(unsigned flags) {
+    Loader& l = L();
+    if (flags & Texture::kOneBitAlpha) return l.have_one_bit ? &l.one_bit : nullptr;
+    if (flags & (Texture::kMaskFile | Texture::kFontGlyph)) return l.have_alpha ? &l.alpha : nullptr;
+    return l.have_plain ? &l.plain : nullptr;
+}
+
+std::unique_ptr<gfx::Surface> MakeSurface(int w, int h, unsigned flags, int mips, int stage) {
+    const gfx::PixelFormat* pf = FormatFor(flags);
+    gfx::SurfaceFormat format;
+    if (!pf || !gfx::FormatFromPixelFormat(*pf, &format)) return nullptr;
+    gfx::SurfaceDesc d;
+    d.width = w;
+    d.height = h;
+    d.format = format;
+    d.texture = !(flags & Texture::kPlain);
+    d.managed = d.texture;
+    d.mip_count = mips;
+    d.texture_stage = d.texture ? stage : 0;
+    return gfx::Surface::Create(d);
+}
+
+Texture* FindByName(const std::string& name) {
+    for (Texture* t = Texture::First(); t; t = t->Next())
+        if (t->GetName().str() == name) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+bool Texture::LocateFile(const std::string& name, bool low_detail, std::string* located) {
+    if (name.empty()) return false;
+    if (Opens(name)) {
+        *located = platform::ResolvePath(name, platform::PathScope::Data).path;
+        return true;
+    }
+    const char* const* folders = low_detail ? TextureFoldersLowRes : TextureFolders;
+    for (int i = 0; i < TextureFolderCount; ++i) {
+        std::string candidate = std::string(folders[i]) + name;
+        if (Opens(candidate)) {
+            *located = platform::ResolvePath(candidate, platform::PathScope::Data).path;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Texture::SetHighDetailTextures(bool on) { L().high_detail = on; }
+
+Texture* Texture::First() { return L().head; }
+
+void Texture::LinkFirst() {
+    Loader& l = L();
+    next_ = l.head;
+    if (l.head) l.head->prev_ = this;
+    l.head = this;
+}
+
+Texture::~Texture() {
+    Loader& l = L();
+    if (prev_) prev_->next_ = next_;
+    else if (l.head == this) l.head = next_;
+    if (next_) next_->prev_ = prev_;
+}
+
+Texture* Texture::Load(const char* file_name, unsigned flags) {
+    if (!file_name || !Initialise()) return nullptr;
+    Loader& l = L();
+    std::string located;
+    if (!LocateFile(file_name, !l.high_detail, &located)) return nullptr;
+    if (Texture* t = FindByName(located)) return t;
+
+    const std::string base = WithoutExtension(located);
+    int mip_files = 0;
+    if (flags & kMipFiles) {
+        while (mip_files < 12 &&
+               Opens(base + "_MIP" + std::to_string(mip_files + 2) + ".bmp", platform::PathScope::Program))
+            ++mip_files;
+        if (mip_files == 0) flags &= ~kMipFiles;
+    }
+    if (!ReadInto(&l.colour, located)) return nullptr;
+    if ((flags & kMaskFile) && !ReadInto(&l.mask, base + "MASK.bmp")) flags &= ~kMaskFile;
+
+    const int stage = (flags & kStage1) ? 1 : (flags & kStage2) ? 2 : 0;
+    auto surface = MakeSurface(l.colour.width, l.colour.height, flags, (flags & kMipFiles) ? mip_files + 1 : 1, stage);
+    if (!surface) return nullptr;
+    const gfx::PixelFormat pf = gfx::DescribeFormat(surface->Format());
+
+    Texture* t = new Texture;
+    t->SetName(String(located));
+    t->width_ = l.colour.width;
+    t->height_ = l.colour.height;
+    t->flags_ = flags;
+    t->surface_ = std::move(surface);
+    t->LinkFirst();
+    CopyPixels(t->surface_.get(), 0, pf, 0, 0, l.colour.width, l.colour.height, flags);
+    for (int k = 1; k < t->surface_->MipCount(); ++k) {
+        // A level whose file does not read keeps what it holds.
+        if (!ReadInto(&l.colour, base + "_MIP" + std::to_string(k + 1) + ".bmp")) continue;
+        CopyPixels(t->surface_.get(), k, pf, 0, 0, l.colour.width, l.colour.height, flags);
+    }
+    return t;
+}
+
+Texture* Texture::LoadRegion(const char* file_name, int width, int height, const Rect& src, unsigned flags) {
+    if (!file_name || !Initialise()) return nullptr;
+    Loader& l = L();
+    std::string located;
+    if (!LocateFile(file_name, false, &located)) return nullptr;
+    const std::string key = located + " Tile(" + std::to_string(src.left) + "," + std::to_string(src.top) +
+                            "," + std::to_string(src.right) + "," + std::to_string(src.bottom) + ")";
+    if (Texture* t = FindByName(key)) return t;
+    flags &= ~(kMipFiles | kMaskFile);
+    if (!ReadInto(&l.colour, located)) return nullptr;
+    auto surface = MakeSurface(width, height, flags, 1, 0);
+    if (!surface) return nullptr;
+    const gfx::PixelFormat pf = gfx::DescribeFormat(surface->Format());
+    const int right = src.right < 0 ? l.colour.width : src.right;
+    const int bottom = src.bottom < 0 ? l.colour.height : src.bottom;
+
+    Texture* t = new Texture;
+    t->SetName(String(key));
+    t->width_ = width;
+    t->height_ = height;
+    t->flags_ = flags;
+    t->surface_ = std::move(surface);
+    t->LinkFirst();
+    CopyPixels(t->surface_.get(), 0, pf, src.left, src.top, right - src.left, bottom - src.top, flags);
+    return t;
+}
+
+bool Texture::GetImageSize(const char* file_name, int* width, int* height) {
+    Loader& l = L();
+    std::string located;
+    if (!file_name || !LocateFile(file_name, false, &located)) return false;
+    for (const SizeRecord& r : l.sizes) {
+        if (r.path == located) {
+            *width = r.width;
+            *height = r.height;
+            return true;
+        }
+    }
+    const bool ok = ReadInto(&l.colour, located);
+    SizeRecord rec{located, ok ? l.colour.width : 0, ok ? l.colour.height : 0};
+    l.sizes.push_back(rec);
+    *width = rec.width;
+    *height = rec.height;
+    return ok;
+}
+
+void Texture::EvictManagedTextures() {
+    if (gfx::Device* dev = kit::EngineDevice()) dev->EvictManagedTextures();
+}
+
+}  // namespace HG_Util

@@ -1,0 +1,422 @@
+// The device's fixed-function rules, checked in the pixels it draws.
+//
+// The 3D cases look from the origin down -z at things 10 units away; with
+// the view window below one world unit there is 10 pixels, and the point
+// (x, y, -10) lands on pixel (128 + 10 x, 96 - 10 y).
+#include <cmath>
+#include <cstring>
+
+#include "platform/gfx/surface.h"
+#include "platform/kit/camera.h"
+#include "platform/kit/frame.h"
+#include "render_fixture.h"
+
+namespace {
+
+using gfx::RenderState;
+using gfx::StageState;
+using gfx::TextureArg;
+using gfx::TextureOp;
+using hgtest::ColorNear;
+using hgtest::DrawScreenQuad;
+
+struct LitVertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+constexpr uint32_t kLitFvf = gfx::fvf::kXyz | gfx::fvf::kNormal | gfx::fvf::Tex(1);
+
+struct ColorVertex {
+    float x, y, z;
+    uint32_t color;
+};
+constexpr uint32_t kColorFvf = gfx::fvf::kXyz | gfx::fvf::kDiffuse;
+
+int Px(float x) { return int(std::lround(128 + 10 * x)); }
+int Py(float y) { return int(std::lround(96 - 10 * y)); }
+
+// A solid-coloured texture surface in a 16-bit format, with `levels` mip
+// levels coloured by `colours` (0xRRGGBB each).
+std::unique_ptr<gfx::Surface> SolidSurface(gfx::SurfaceFormat f, int size, std::vector<uint32_t> colours,
+                                           uint8_t alpha = 255) {
+    gfx::SurfaceDesc d;
+    d.width = d.height = size;
+    d.format = f;
+    d.mip_count = int(colours.size());
+    auto s = gfx::Surface::Create(d);
+    const gfx::ChannelLayout l = gfx::LayoutOf(gfx::DescribeFormat(f));
+    const int bpp = gfx::BytesPerPixel(f);
+    for (int level = 0; level < s->MipCount(); ++level) {
+        gfx::Surface::Locked lk = s->Lock(level);
+        const uint32_t c = colours[size_t(level)];
+        const uint32_t px = gfx::PackPixel(l, c >> 16, (c >> 8) & 255, c & 255, alpha);
+        for (int y = 0; y < lk.height; ++y)
+            for (int x = 0; x < lk.width; ++x)
+                std::memcpy(static_cast<uint8_t*>(lk.bits) + y * lk.pitch + x * bpp, &px, size_t(bpp));
+        s->Unlock(level);
+    }
+    return s;
+}
+
+class DeviceRender : public hgtest::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The kit camera gives the view and projection: at the origin, down -z.
+        kit::Camera* cam = kit::Camera::Create();
+        kit::Frame* f = kit::Frame::Create();
+        kit::Matrix m;
+        m.right = {-1, 0, 0};
+        m.at = {0, 0, -1};
+        f->SetModelling(m);
+        cam->SetFrame(f);
+        cam->SetViewWindow({1.28f, 0.96f});
+        cam->SetNearClipPlane(1.0f);
+        cam->SetFarClipPlane(100.0f);
+        dev().SetTransform(gfx::TransformType::View, cam->ViewMatrix());
+        dev().SetTransform(gfx::TransformType::Projection, cam->ProjectionMatrix());
+        cam->Destroy();
+        f->Destroy();
+        dev().Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f);
+    }
+
+    // Colour straight from the vertices, no texture.
+    void Unlit() {
+        dev().SetRenderState(RenderState::Lighting, 0u);
+        dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+        dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Diffuse);
+        dev().SetTextureStageState(0, StageState::AlphaOp, TextureOp::SelectArg1);
+        dev().SetTextureStageState(0, StageState::AlphaArg1, TextureArg::Diffuse);
+    }
+
+    // A square from (-h, -h) to (h, h) at depth z, facing +z, cut into n x n
+    // cells so that per-vertex lighting is sampled finely.
+    void DrawGrid(float h, float z, int n) {
+        std::vector<LitVertex> v;
+        std::vector<uint16_t> idx;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                float x = -h + 2 * h * i / n, y = -h + 2 * h * j / n;
+                v.push_back({x, y, z, 0, 0, 1, float(i) / n, float(j) / n});
+            }
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                uint16_t a = uint16_t(j * (n + 1) + i), b = uint16_t(a + 1), c = uint16_t(a + n + 1),
+                         d = uint16_t(c + 1);
+                idx.insert(idx.end(), {a, b, d, a, d, c});
+            }
+        ASSERT_TRUE(dev().DrawIndexedPrimitive(gfx::Primitive::TriangleList, kLitFvf, v.data(),
+                                               uint32_t(v.size()), idx.data(), uint32_t(idx.size())));
+    }
+
+    gfx::Material White() {
+        gfx::Material m;
+        m.diffuse = m.ambient = {1, 1, 1, 1};
+        return m;
+    }
+};
+
+TEST_F(DeviceRender, ScreenQuadCoversExactlyItsPixels) {
+    Unlit();
+    dev().SetRenderState(RenderState::CullMode, gfx::Cull::None);
+    // Edges half a pixel out cover whole pixels 10..19 and 20..29.
+    ASSERT_TRUE(DrawScreenQuad(dev(), 9.5f, 19.5f, 19.5f, 29.5f, 0xFFFF8000u));
+    Save("device_screen_quad");
+    EXPECT_TRUE(ColorNear(Pixel(10, 20), 0xFF8000, 0));
+    EXPECT_TRUE(ColorNear(Pixel(19, 29), 0xFF8000, 0));
+    EXPECT_TRUE(ColorNear(Pixel(9, 20), 0x000000, 0));
+    EXPECT_TRUE(ColorNear(Pixel(20, 20), 0x000000, 0));
+    EXPECT_TRUE(ColorNear(Pixel(10, 19), 0x000000, 0));
+    EXPECT_TRUE(ColorNear(Pixel(10, 30), 0x000000, 0));
+}
+
+TEST_F(DeviceRender, CullModesGoByTheWindingOnScreen) {
+    Unlit();
+    // Two screen triangles, the left clockwise as seen, the right counter-clockwise.
+    hgtest::ScreenVertex v[6] = {{10, 10, 0, 1, 0xFFFFFFFFu, 0, 0}, {60, 10, 0, 1, 0xFFFFFFFFu, 0, 0},
+                                 {10, 60, 0, 1, 0xFFFFFFFFu, 0, 0}, {110, 10, 0, 1, 0xFFFFFFFFu, 0, 0},
+                                 {110, 60, 0, 1, 0xFFFFFFFFu, 0, 0}, {160, 10, 0, 1, 0xFFFFFFFFu, 0, 0}};
+    for (auto [mode, left, right] : {std::tuple{gfx::Cull::None, 0xFFFFFFu, 0xFFFFFFu},
+                                     std::tuple{gfx::Cull::Clockwise, 0x000000u, 0xFFFFFFu},
+                                     std::tuple{gfx::Cull::CounterClockwise, 0xFFFFFFu, 0x000000u}}) {
+        dev().Clear(gfx::kClearTarget, 0xFF000000u, 1.0f);
+        dev().SetRenderState(RenderState::CullMode, mode);
+        ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, hgtest::kScreenFvf, v, 6));
+        EXPECT_TRUE(ColorNear(Pixel(20, 20), left, 0)) << int(mode);
+        EXPECT_TRUE(ColorNear(Pixel(115, 20), right, 0)) << int(mode);
+    }
+}
+
+TEST_F(DeviceRender, LitFoggedTexturedQuad) {
+    auto tex = SolidSurface(gfx::SurfaceFormat::R5G6B5, 2, {0xFF8000});  // 5-6-5: (1, 32/63, 0)
+    dev().SetTexture(0, tex.get());
+    dev().SetRenderState(RenderState::CullMode, gfx::Cull::Clockwise);
+    dev().SetRenderState(RenderState::Lighting, 1u);
+    dev().SetRenderState(RenderState::Ambient, 0xFF202020u);
+    dev().SetMaterial(White());
+    gfx::Light sun;
+    sun.type = gfx::LightType::Directional;
+    sun.diffuse = {0.5f, 0.5f, 0.5f, 1};
+    sun.direction = {0, 0, -1};
+    dev().SetLight(0, sun);
+    dev().LightEnable(0, true);
+    dev().SetTextureStageState(0, StageState::ColorArg2, TextureArg::Diffuse);
+    dev().SetRenderState(RenderState::FogEnable, 1u);
+    dev().SetRenderState(RenderState::FogTableMode, gfx::FogMode::Linear);
+    dev().SetRenderState(RenderState::FogColor, 0xFF0000FFu);
+    dev().SetRenderStateFloat(RenderState::FogStart, 5.0f);
+    dev().SetRenderStateFloat(RenderState::FogEnd, 15.0f);
+    DrawGrid(3, -10, 2);
+    Save("device_lit_fogged_textured");
+    // Light (32/255 + 0.5) times texel (1, 0.508, 0), then half fog (depth 10).
+    const float lit = 32.0f / 255.0f + 0.5f;
+    const float r = lit * 1.0f * 0.5f, g = lit * (32.0f / 63.0f) * 0.5f, b = 0.5f;
+    const uint32_t want = uint32_t(std::lround(r * 255)) << 16 | uint32_t(std::lround(g * 255)) << 8 |
+                          uint32_t(std::lround(b * 255));
+    EXPECT_TRUE(ColorNear(Pixel(Px(0), Py(0)), want, 3));
+    EXPECT_TRUE(ColorNear(Pixel(Px(2.5f), Py(-2.5f)), want, 3));
+    // Beside the quad only the clear colour.
+    EXPECT_TRUE(ColorNear(Pixel(Px(4), Py(0)), 0x000000, 0));
+}
+
+TEST_F(DeviceRender, PointLightFallsOffAndStopsAtItsRange) {
+    dev().SetRenderState(RenderState::CullMode, gfx::Cull::None);
+    dev().SetMaterial(White());
+    dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+    dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Diffuse);
+    gfx::Light l;
+    l.type = gfx::LightType::Point;
+    l.diffuse = {1, 1, 1, 1};
+    l.position = {0, 0, -8};
+    l.range = 3.0f;
+    l.attenuation1 = 0.5f;
+    dev().SetLight(3, l);
+    dev().LightEnable(3, true);
+    DrawGrid(6, -10, 24);
+    Save("device_point_light");
+    // Straight below: N.L 1, d 2, attenuation 1 / (0.5 d) = 1.
+    EXPECT_TRUE(ColorNear(Pixel(Px(0), Py(0)), 0xFFFFFF, 2));
+    // Two to the side: N.L = 0.707, attenuation 0.707: half.
+    EXPECT_TRUE(ColorNear(Pixel(Px(2), Py(0)), 0x808080, 4));
+    // Beyond the range (d = 3.6): dark.
+    EXPECT_TRUE(ColorNear(Pixel(Px(3), Py(0)), 0x000000, 0));
+    // Switched off, the light gives nothing.
+    dev().Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f);
+    dev().LightEnable(3, false);
+    DrawGrid(6, -10, 24);
+    EXPECT_TRUE(ColorNear(Pixel(Px(0), Py(0)), 0x000000, 0));
+}
+
+TEST_F(DeviceRender, SpotLightConeHasAFullCoreAndAFadingRim) {
+    dev().SetRenderState(RenderState::CullMode, gfx::Cull::None);
+    dev().SetMaterial(White());
+    dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+    dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Diffuse);
+    gfx::Light l;
+    l.type = gfx::LightType::Spot;
+    l.diffuse = {1, 1, 1, 1};
+    l.position = {0, 0, -5};
+    l.direction = {0, 0, -1};
+    l.range = 100;
+    l.attenuation0 = 1;
+    l.falloff = 1;
+    l.theta = 20.0f * 3.14159265f / 180;  // full inner cone
+    l.phi = 40.0f * 3.14159265f / 180;    // full outer cone
+    dev().SetLight(0, l);
+    dev().LightEnable(0, true);
+    DrawGrid(6, -10, 24);
+    Save("device_spot_light");
+    EXPECT_TRUE(ColorNear(Pixel(Px(0), Py(0)), 0xFFFFFF, 2));
+    EXPECT_TRUE(ColorNear(Pixel(Px(0.5f), Py(0)), 0xFEFEFE, 2));  // inside the core: N.L only
+    EXPECT_TRUE(ColorNear(Pixel(Px(3), Py(0)), 0x000000, 0));     // outside the cone
+    // On the rim: N.L x (rho - cos 20) / (cos 10 - cos 20).
+    const float d = std::sqrt(25.0f + 1.5f * 1.5f), rho = 5.0f / d;
+    const float k = rho * (rho - std::cos(0.349066f)) / (std::cos(0.174533f) - std::cos(0.349066f));
+    const uint32_t c = uint32_t(std::lround(k * 255));
+    EXPECT_TRUE(ColorNear(Pixel(Px(1.5f), Py(0)), c << 16 | c << 8 | c, 4));
+}
+
+TEST_F(DeviceRender, MaskedTextureWithAlphaTest) {
+    // One-bit alpha: the left column opaque red, the right transparent green.
+    gfx::SurfaceDesc d;
+    d.width = 2, d.height = 2;
+    d.format = gfx::SurfaceFormat::A1R5G5B5;
+    auto tex = gfx::Surface::Create(d);
+    auto lk = tex->Lock(0);
+    for (int y = 0; y < 2; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(lk.bits) + y * lk.pitch);
+        row[0] = 0x8000 | 0x7C00;
+        row[1] = 0x03E0;
+    }
+    tex->Unlock(0);
+    dev().SetTexture(0, tex.get());
+    dev().SetRenderState(RenderState::Lighting, 0u);
+    dev().SetRenderState(RenderState::AlphaTestEnable, 1u);
+    dev().SetRenderState(RenderState::AlphaFunc, gfx::Cmp::NotEqual);
+    dev().SetRenderState(RenderState::AlphaRef, 0u);
+    dev().Clear(gfx::kClearTarget, 0xFF0000FFu, 1.0f);
+    ASSERT_TRUE(DrawScreenQuad(dev(), 19.5f, 19.5f, 59.5f, 59.5f, 0xFFFFFFFFu));
+    Save("device_masked_alpha_test");
+    EXPECT_TRUE(ColorNear(Pixel(25, 40), 0xFF0000, 0));
+    EXPECT_TRUE(ColorNear(Pixel(55, 40), 0x0000FF, 0));  // discarded: the clear colour shows
+    // Without the test the transparent texels draw their colour.
+    dev().SetRenderState(RenderState::AlphaTestEnable, 0u);
+    ASSERT_TRUE(DrawScreenQuad(dev(), 19.5f, 19.5f, 59.5f, 59.5f, 0xFFFFFFFFu));
+    EXPECT_TRUE(ColorNear(Pixel(55, 40), 0x00FF00, 0));
+}
+
+TEST_F(DeviceRender, BlendModes) {
+    Unlit();
+    dev().SetRenderState(RenderState::AlphaBlendEnable, 1u);
+    struct Case {
+        gfx::Blend src, dst;
+        uint32_t colour, want;
+    } cases[] = {
+        {gfx::Blend::SrcAlpha, gfx::Blend::InvSrcAlpha, 0x80FF0000u, 0x80007F},  // half over blue
+        {gfx::Blend::One, gfx::Blend::One, 0xFF00FF00u, 0x00FFFF},             // additive
+        {gfx::Blend::SrcAlpha, gfx::Blend::One, 0x40FF0000u, 0x4000FF},         // weighted add
+        {gfx::Blend::Zero, gfx::Blend::SrcColor, 0xFF808080u, 0x000080},        // modulate
+        {gfx::Blend::InvSrcAlpha, gfx::Blend::SrcAlpha, 0xC0FF0000u, 0x3F00C0},
+    };
+    int x = 0;
+    for (const Case& c : cases) {
+        dev().SetRenderState(RenderState::SrcBlend, c.src);
+        dev().SetRenderState(RenderState::DestBlend, c.dst);
+        dev().Clear(gfx::kClearTarget, 0xFF0000FFu, 1.0f);
+        ASSERT_TRUE(DrawScreenQuad(dev(), x + 9.5f, 9.5f, x + 29.5f, 29.5f, c.colour));
+        EXPECT_TRUE(ColorNear(Pixel(x + 20, 20), c.want, 1)) << int(c.src) << " " << int(c.dst);
+        x += 25;
+    }
+    Save("device_blend_modes");
+}
+
+TEST_F(DeviceRender, TwoTextureStagesAddSignedDetail) {
+    // The terrain's pattern: stage 0 texture x diffuse, stage 1 adds a
+    // detail texture signed (t - 0.5), reading the second coordinate set.
+    auto base = SolidSurface(gfx::SurfaceFormat::X8R8G8B8, 2, {0x808080});
+    auto detail = SolidSurface(gfx::SurfaceFormat::X8R8G8B8, 2, {0xC04080});
+    dev().SetTexture(0, base.get());
+    dev().SetTexture(1, detail.get());
+    dev().SetRenderState(RenderState::Lighting, 0u);
+    dev().SetTextureStageState(0, StageState::ColorArg2, TextureArg::Diffuse);
+    dev().SetTextureStageState(1, StageState::ColorOp, TextureOp::AddSigned);
+    dev().SetTextureStageState(1, StageState::ColorArg1, TextureArg::Current);
+    dev().SetTextureStageState(1, StageState::ColorArg2, TextureArg::Texture);
+    dev().SetTextureStageState(1, StageState::TexCoordIndex, 1u);
+    struct V {
+        float x, y, z, rhw;
+        uint32_t c;
+        float u0, v0, u1, v1;
+    } v[4] = {{10, 10, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0}, {90, 10, 0, 1, 0xFFFFFFFF, 1, 0, 10, 0},
+              {10, 90, 0, 1, 0xFFFFFFFF, 0, 1, 0, 10}, {90, 90, 0, 1, 0xFFFFFFFF, 1, 1, 10, 10}};
+    const uint16_t idx[6] = {0, 3, 2, 0, 1, 3};
+    ASSERT_TRUE(dev().DrawIndexedPrimitive(gfx::Primitive::TriangleList,
+                                           gfx::fvf::kXyzRhw | gfx::fvf::kDiffuse | gfx::fvf::Tex(2), v, 4,
+                                           idx, 6));
+    Save("device_two_stages");
+    // 0x80 + 0xC0 - 0x80 = 0xC0; 0x80 + 0x40 - 0x80 = 0x40; 0x80 + 0x80 - 0x80 = 0x80.
+    EXPECT_TRUE(ColorNear(Pixel(50, 50), 0xC04080, 2));
+    // Stage 1 switched off: the base alone.
+    dev().SetTextureStageState(1, StageState::ColorOp, TextureOp::Disable);
+    ASSERT_TRUE(dev().DrawIndexedPrimitive(gfx::Primitive::TriangleList,
+                                           gfx::fvf::kXyzRhw | gfx::fvf::kDiffuse | gfx::fvf::Tex(2), v, 4,
+                                           idx, 6));
+    EXPECT_TRUE(ColorNear(Pixel(50, 50), 0x808080, 1));
+}
+
+TEST_F(DeviceRender, SixteenBitFormatsWithMipChains) {
+    Unlit();
+    dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::Modulate);
+    dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Texture);
+    dev().SetTextureStageState(0, StageState::ColorArg2, TextureArg::Diffuse);
+    dev().SetTextureStageState(0, StageState::MipFilter, gfx::MipFilter::Point);
+    // A 4 x 4 texture drawn 4, 2 and 1 pixels wide picks levels 0, 1 and 2.
+    int y = 10;
+    for (gfx::SurfaceFormat f : {gfx::SurfaceFormat::R5G6B5, gfx::SurfaceFormat::A1R5G5B5,
+                                 gfx::SurfaceFormat::A4R4G4B4}) {
+        auto tex = SolidSurface(f, 4, {0xFF0000, 0x00FF00, 0x0000FF});
+        ASSERT_EQ(tex->MipCount(), 3);
+        dev().SetTexture(0, tex.get());
+        ASSERT_TRUE(DrawScreenQuad(dev(), 9.5f, y - 0.5f, 13.5f, y + 3.5f, 0xFFFFFFFFu));
+        ASSERT_TRUE(DrawScreenQuad(dev(), 19.5f, y - 0.5f, 21.5f, y + 1.5f, 0xFFFFFFFFu));
+        ASSERT_TRUE(DrawScreenQuad(dev(), 29.5f, y - 0.5f, 30.5f, y + 0.5f, 0xFFFFFFFFu));
+        EXPECT_TRUE(ColorNear(Pixel(11, y + 1), 0xFF0000, 0)) << int(f);
+        EXPECT_TRUE(ColorNear(Pixel(20, y), 0x00FF00, 0)) << int(f);
+        EXPECT_TRUE(ColorNear(Pixel(30, y), 0x0000FF, 0)) << int(f);
+        y += 10;
+    }
+    Save("device_mip_chains");
+}
+
+TEST_F(DeviceRender, LockedChangesAndEvictionReachTheScreen) {
+    Unlit();
+    dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+    dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Texture);
+    auto tex = SolidSurface(gfx::SurfaceFormat::R5G6B5, 2, {0xFF0000});
+    dev().SetTexture(0, tex.get());
+    ASSERT_TRUE(DrawScreenQuad(dev(), 9.5f, 9.5f, 19.5f, 19.5f, 0xFFFFFFFFu));
+    EXPECT_TRUE(ColorNear(Pixel(15, 15), 0xFF0000, 0));
+    auto lk = tex->Lock(0);
+    for (int i = 0; i < 4; ++i) reinterpret_cast<uint16_t*>(lk.bits)[i] = 0x001F;  // blue
+    tex->Unlock(0);
+    ASSERT_TRUE(DrawScreenQuad(dev(), 9.5f, 9.5f, 19.5f, 19.5f, 0xFFFFFFFFu));
+    EXPECT_TRUE(ColorNear(Pixel(15, 15), 0x0000FF, 0));
+    dev().EvictManagedTextures();
+    ASSERT_TRUE(DrawScreenQuad(dev(), 29.5f, 9.5f, 39.5f, 19.5f, 0xFFFFFFFFu));
+    EXPECT_TRUE(ColorNear(Pixel(35, 15), 0x0000FF, 0));
+    // A surface that dies while bound leaves the stage empty (opaque white).
+    tex.reset();
+    EXPECT_EQ(dev().GetTexture(0), nullptr);
+    ASSERT_TRUE(DrawScreenQuad(dev(), 49.5f, 9.5f, 59.5f, 19.5f, 0xFFFFFFFFu));
+    EXPECT_TRUE(ColorNear(Pixel(55, 15), 0xFFFFFF, 0));
+    // Plain surfaces cannot be bound.
+    gfx::SurfaceDesc plain;
+    plain.width = plain.height = 4;
+    plain.texture = false;
+    auto p = gfx::Surface::Create(plain);
+    EXPECT_FALSE(dev().SetTexture(0, p.get()));
+}
+
+TEST_F(DeviceRender, LineListDrawsOnePixelLines) {
+    Unlit();
+    dev().SetRenderState(RenderState::ZEnable, 0u);
+    ColorVertex v[4] = {{-5, 0, -10, 0xFFFF0000u}, {5, 0, -10, 0xFFFF0000u},
+                        {0, -5, -10, 0xFF00FF00u}, {0, 5, -10, 0xFF00FF00u}};
+    ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::LineList, kColorFvf, v, 4));
+    Save("device_lines");
+    EXPECT_TRUE(ColorNear(Pixel(Px(-3), Py(0)), 0xFF0000, 0));
+    EXPECT_TRUE(ColorNear(Pixel(Px(3), Py(0)), 0xFF0000, 0));
+    EXPECT_TRUE(ColorNear(Pixel(Px(0), Py(3)), 0x00FF00, 0));
+    EXPECT_TRUE(ColorNear(Pixel(Px(-3), Py(0) - 2), 0x000000, 0));
+    EXPECT_TRUE(ColorNear(Pixel(Px(7), Py(0)), 0x000000, 0));
+}
+
+TEST_F(DeviceRender, GammaRampShowsInThePresentedPixels) {
+    Unlit();
+    // Grey steps 0, 64, 128, 255 side by side.
+    const uint32_t greys[4] = {0, 64, 128, 255};
+    for (int i = 0; i < 4; ++i)
+        DrawScreenQuad(dev(), 9.5f + 20 * i, 9.5f, 29.5f + 20 * i, 29.5f,
+                       0xFF000000u | greys[i] * 0x010101u);
+    // The brightness 0.75 ramp: from 32767.5 up to 65535.
+    gfx::GammaRamp ramp;
+    for (int i = 0; i < 256; ++i) {
+        const double lo = (0.75 - 0.5) * 131070, hi = 65535;
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(lo + i * (1.0 / 255) * (hi - lo));
+    }
+    ASSERT_TRUE(dev().HasGammaControl());
+    ASSERT_TRUE(dev().SetGammaRamp(ramp));
+    ASSERT_TRUE(dev().Present());
+    Save("device_gamma", true);
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t out = uint32_t(std::lround(ramp.red[greys[i]] / 65535.0 * 255));
+        EXPECT_TRUE(ColorNear(Pixel(20 + 20 * i, 20, true), out * 0x010101u, 1)) << greys[i];
+        // The picture itself is untouched.
+        EXPECT_TRUE(ColorNear(Pixel(20 + 20 * i, 20, false), greys[i] * 0x010101u, 0));
+    }
+    gfx::GammaRamp back;
+    ASSERT_TRUE(dev().GetGammaRamp(&back));
+    EXPECT_EQ(std::memcmp(&back, &ramp, sizeof ramp), 0);
+}
+
+}  // namespace

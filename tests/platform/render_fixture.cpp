@@ -1,0 +1,95 @@
+// render_fixture.cpp -- the shared set-up of the render tests.
+#include "render_fixture.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace hgtest {
+
+void RenderTest::SetUp() {
+    std::string error;
+    ASSERT_TRUE(platform::InitVideo(&error)) << error;
+    ASSERT_TRUE(window_.Create("render test", kWidth, kHeight, &error)) << error;
+    ASSERT_TRUE(window_.CreateGLContext(&error)) << error;
+    device_ = gfx::Device::CreateGL(&window_, kWidth, kHeight, &error);
+    ASSERT_TRUE(device_) << error;
+}
+
+void RenderTest::TearDown() {
+    device_.reset();
+    window_.Destroy();
+    platform::QuitVideo();
+}
+
+std::vector<uint32_t> RenderTest::Read(bool after_gamma) {
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(device_->ReadPixels(after_gamma, 0, 0, kWidth, kHeight, &px));
+    return px;
+}
+
+uint32_t RenderTest::Pixel(int x, int y, bool after_gamma) {
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(device_->ReadPixels(after_gamma, x, y, 1, 1, &px));
+    return px.empty() ? 0 : px[0];
+}
+
+void RenderTest::Save(const std::string& name, bool after_gamma) {
+    std::vector<uint32_t> px = Read(after_gamma);
+    std::filesystem::path dir = std::filesystem::path(HG_BINARY_DIR) / "test-output";
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / (name + ".png")).string();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f) << path;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        FAIL() << "png write failed";
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(kWidth * 3);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t c = px[size_t(y) * kWidth + x];
+            row[x * 3 + 0] = uint8_t(c >> 16);
+            row[x * 3 + 1] = uint8_t(c >> 8);
+            row[x * 3 + 2] = uint8_t(c);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+::testing::AssertionResult ColorNear(uint32_t actual, uint32_t expected, int tol) {
+    for (int shift : {16, 8, 0}) {
+        int a = int((actual >> shift) & 255u), e = int((expected >> shift) & 255u);
+        if (std::abs(a - e) > tol) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "colour %06X, expected %06X (tolerance %d)",
+                          actual & 0xFFFFFFu, expected & 0xFFFFFFu, tol);
+            return ::testing::AssertionFailure() << buf;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool DrawScreenQuad(gfx::Device& d, float x0, float y0, float x1, float y1, uint32_t color,
+                    float u0, float v0, float u1, float v1) {
+    ScreenVertex v[4] = {{x0, y0, 0, 1, color, u0, v0},
+                         {x1, y0, 0, 1, color, u1, v0},
+                         {x0, y1, 0, 1, color, u0, v1},
+                         {x1, y1, 0, 1, color, u1, v1}};
+    const uint16_t idx[6] = {0, 3, 2, 0, 1, 3};
+    return d.DrawIndexedPrimitive(gfx::Primitive::TriangleList, kScreenFvf, v, 4, idx, 6);
+}
+
+}  // namespace hgtest
