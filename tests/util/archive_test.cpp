@@ -325,7 +325,8 @@ TEST_F(ArchiveTest, AddHoldsOneReferencePerObject) {
 }
 
 TEST_F(ArchiveTest, WriterRefusesAClassThatMisstatesItsSize) {
-    RegisterTestClasses(true);
+    // Writing needs no factory entry; keeping the liar out of the factory
+    // keeps the every-class check of the other tests true in one process.
     std::string path = ScratchDir() + "/liar.sav";
     WriteFile(path, "previous contents");
     Archive ar;

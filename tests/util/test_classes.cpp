@@ -76,13 +76,12 @@ void Liar::Write(HG_Util::Archive& ar) const {
     ar.WriteInt32(1);
 }
 
-void RegisterTestClasses(bool with_liar) {
+void RegisterTestClasses() {
     HG_Util::RegisterClass<AbstractThing>();
     HG_Util::RegisterClass<Record>();
     HG_Util::RegisterClass<DerivedRecord>();
     HG_Util::RegisterClass<Sibling>();
     HG_Util::RegisterClass<Holder>();
-    if (with_liar) HG_Util::RegisterClass<Liar>();
 }
 
 }  // namespace utiltest

@@ -71,6 +71,6 @@ public:
 
 // Registers every class above; Liar only when asked, since it breaks
 // serialisation on purpose.
-void RegisterTestClasses(bool with_liar = false);
+void RegisterTestClasses();
 
 }  // namespace utiltest
