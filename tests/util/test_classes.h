@@ -69,8 +69,8 @@ public:
     void Write(HG_Util::Archive& ar) const override;
 };
 
-// Registers every class above; Liar only when asked, since it breaks
-// serialisation on purpose.
+// Registers every class above but Liar, which breaks serialisation on purpose
+// and so must never sit in the process-wide factory.
 void RegisterTestClasses();
 
 }  // namespace utiltest
