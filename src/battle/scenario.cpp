@@ -217,6 +217,7 @@ void free_battle_records() {
     g_groups.DeleteAll();
     g_vehicles.DeleteAll();
     g_weapon_instances.DeleteAll();
+    for (soldier_list& list : g_side_units) list.head = nullptr;
     if (g_scenario) g_scenario->forget_records();
 }
 
