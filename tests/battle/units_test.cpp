@@ -42,6 +42,8 @@ void ExpectSetUp(const full_group& g, const soldier& u, bool fixed_skills) {
     EXPECT_FALSE(u.name().empty());
     EXPECT_LE(u.name().size(), 27u);
     EXPECT_EQ(u.facts.side_flag, g.side);
+    EXPECT_GT(u.facts.target_value, 0);
+    EXPECT_GT(u.facts.armour[0], 0);
     // Ammunition: the row's amounts at 70..110 per cent (supply status 1),
     // one load of each carried weapon in the weapon.
     for (int slot = 0; slot < kAmmoSlots; ++slot) {
