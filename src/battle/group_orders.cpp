@@ -133,10 +133,30 @@ bool Tail(full_group& g, bool listed, bool appended, bool before_start, Pass pas
     return result;
 }
 
+// Where an arriving order starts from and goes to: the last queued move's
+// point when it is appended, else the group centre; its point snapped.
+struct Leg {
+    bool append;
+    float from[3];
+    float to[3];
+    float vector[3];
+
+    Leg(full_group& g, const unit_order& o) {
+        append = g.orders.appends(o.append);
+        g.update_centre();
+        Copy3(from, append ? g.orders.last()->point_a : g.centre);
+        Copy3(to, o.point);
+        snap_to_map(to);
+        for (int i = 0; i < 3; ++i) vector[i] = to[i] - from[i];
+    }
+};
+
+int OrderValue(const unit_order& o) { return int32_t(uint32_t(uint64_t(o.turn))); }
+
 }  // namespace
 
 bool full_group::apply_move(const unit_order& o) {
-    int value = int32_t(uint32_t(uint64_t(o.turn)));
+    int value = OrderValue(o);
     // 1.
     if (o.kind == 3) {
         if (Started()) return false;
@@ -146,31 +166,20 @@ bool full_group::apply_move(const unit_order& o) {
     }
     // 2.
     if (!takes_moves || !is_move_type(o.kind)) return false;
-    // 3.
-    bool append = orders.appends(o.append);
-    update_centre();
-    // 4.
-    const float* start = append ? orders.last()->point_a : centre;
-    float to[3];
-    Copy3(to, o.point);
-    snap_to_map(to);
-    float displacement[3] = {to[0] - start[0], to[1] - start[1], to[2] - start[2]};
+    // 3, 4.
+    Leg leg(*this, o);
     // 5.
-    bool listed = orders.add_move(append, o.kind, value, to);
-    return Tail(*this, listed, append, false,
-                [&] { return pass_move(append, o.kind, value, to, displacement); });
+    bool listed = orders.add_move(leg.append, o.kind, value, leg.to);
+    return Tail(*this, listed, leg.append, false,
+                [&] { return pass_move(leg.append, o.kind, value, leg.to, leg.vector); });
 }
 
 bool full_group::apply_defend(const unit_order& o) {
-    int value = int32_t(uint32_t(uint64_t(o.turn)));
+    int value = OrderValue(o);
     // 1.
-    bool append = orders.appends(o.append);
-    update_centre();
-    const float* start = append ? orders.last()->point_a : centre;
-    float point[3];
-    Copy3(point, o.point);
-    snap_to_map(point);
-    KitV3d v = {point[0] - start[0], point[1] - start[1], point[2] - start[2]};
+    Leg leg(*this, o);
+    bool append = leg.append;
+    KitV3d v = {leg.vector[0], leg.vector[1], leg.vector[2]};
     // 2.
     int h = heading_degrees(GetHeading(&v));
     int distance = int(hgm::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
@@ -181,7 +190,7 @@ bool full_group::apply_defend(const unit_order& o) {
 }
 
 bool full_group::apply_attack_location(const unit_order& o) {
-    int value = int32_t(uint32_t(uint64_t(o.turn)));
+    int value = OrderValue(o);
     // 1.
     if (o.kind == 0 ? !may_attack0 : o.kind == 1 ? !may_attack1 : true) return false;
     int type = o.kind == 0 ? kOrderFirePoint : kOrderAreaFire;
@@ -197,7 +206,7 @@ bool full_group::apply_attack_location(const unit_order& o) {
 }
 
 bool full_group::apply_attack_group(const unit_order& o) {
-    int value = int32_t(uint32_t(uint64_t(o.turn)));
+    int value = OrderValue(o);
     // 1.
     if (o.kind == 0 ? !may_attack0 : o.kind == 1 ? !may_attack1 : true) return false;
     int type = o.kind == 0 ? kOrderAttackGroup : kOrderAreaFire;

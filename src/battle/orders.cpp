@@ -22,18 +22,15 @@ void AIGroupOrder::clear() {
 
 bool AIGroupOrder::set_move(int t, int v, const float point[3]) {
     clear();
-    if (!is_move_type(t)) return false;
-    set = 1;
-    type = t;
-    value = v;
-    SetPoint(point_a, point);
-    SetPoint(point_b, point);
-    return true;
+    return is_move_type(t) && fill_point(t, v, point);
 }
 
 bool AIGroupOrder::set_attack_point(int t, int v, const float point[3]) {
     clear();
-    if (t != kOrderAreaFire && t != kOrderFirePoint) return false;
+    return (t == kOrderAreaFire || t == kOrderFirePoint) && fill_point(t, v, point);
+}
+
+bool AIGroupOrder::fill_point(int t, int v, const float point[3]) {
     set = 1;
     type = t;
     value = v;
@@ -106,6 +103,13 @@ bool AIGroupOrderList::add(bool append, Fill fill) {
 
 bool AIGroupOrderList::add_move(bool append, int type, int value, const float point[3]) {
     return add(append, [&](AIGroupOrder& o) { return o.set_move(type, value, point); });
+}
+
+bool AIGroupOrderList::add_move_by(bool append, int type, int value, const float origin[3], const float offset[3]) {
+    bool after = appends(append);
+    const float* from = after ? last()->point_a : origin;
+    float to[3] = {from[0] + offset[0], from[1] + offset[1], from[2] + offset[2]};
+    return add_move(after, type, value, to);
 }
 
 bool AIGroupOrderList::add_attack_point(bool append, int type, int value, const float point[3]) {

@@ -47,6 +47,9 @@ public:
     int32_t distance;      // defend: from the group centre to the point held
     int32_t arc;           // defend: degrees
     int32_t target_group;  // attack group: slot in g_groups
+
+private:
+    bool fill_point(int type, int value, const float point[3]);
 };
 
 class AIGroupOrderList {
@@ -66,6 +69,10 @@ public:
     bool add_attack_point(bool append, int type, int value, const float point[3]);
     bool add_attack_group(bool append, int type, int value, int group);
     bool add_defend(bool append, int type, int value, int heading, int distance, int arc);
+    // A move by an offset, as teams and units take the group's moves: from
+    // the last entry's point when it goes behind a move (see appends), else
+    // from `origin`, replacing the list.
+    bool add_move_by(bool append, int type, int value, const float origin[3], const float offset[3]);
 
     // Entries, own order and flags back to their construction values; the
     // state record stays.

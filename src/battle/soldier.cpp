@@ -384,10 +384,7 @@ bool soldier_list::append(soldier* unit) {
 }
 
 bool soldier::order_move(bool append, int type, int value, const float offset[3]) {
-    bool after = orders.appends(append);
-    const float* from = after ? orders.last()->point_a : position;
-    float to[3] = {from[0] + offset[0], from[1] + offset[1], from[2] + offset[2]};
-    return orders.add_move(after, type, value, to);
+    return orders.add_move_by(append, type, value, position, offset);
 }
 
 bool soldier::order_attack_point(bool append, int type, int value, const float point[3]) {

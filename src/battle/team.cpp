@@ -281,10 +281,7 @@ void team::set_soldier_waypoints() {
 }
 
 bool team::add_move(bool append, int type, int value, const float displacement[3]) {
-    bool after_move = orders.appends(append);
-    const float* from = after_move ? orders.last()->point_a : centre;
-    float to[3] = {from[0] + displacement[0], from[1] + displacement[1], from[2] + displacement[2]};
-    return orders.add_move(after_move, type, value, to);
+    return orders.add_move_by(append, type, value, centre, displacement);
 }
 
 bool team::add_attack_point(bool append, int type, int value, const float point[3]) {

@@ -14,33 +14,14 @@
 namespace battletest {
 namespace {
 
-class BattleLifeTest : public testing::Test {
+class BattleLifeTest : public BattleTest {
 protected:
-    static void SetUpTestSuite() {
-        HG_Util::RegisterClasses();
-        RegisterBattleClasses();
-        LoadDataFrom(DataDir());
-    }
-    void SetUp() override {
-        saved_options_ = g_options;
-        g_options = &options_;
-        SAI::g_player_manager->CreatePlayers();
-    }
-    void TearDown() override {
-        unload_battle();
-        SAI::g_player_manager->DropPlayers();
-        g_options = saved_options_;
-    }
-
     // A battle loaded without a world: the load says so and goes on.
     void Load(const char* name) {
         testing::internal::CaptureStderr();
         load_battle(name);
         EXPECT_NE(testing::internal::GetCapturedStderr().find("Need a Main World at this time KWB"), std::string::npos);
     }
-
-    AIOptionsC options_;
-    AIOptionsC* saved_options_ = nullptr;
 };
 
 TEST_F(BattleLifeTest, LoadStartPauseResumeEndAndUnload) {

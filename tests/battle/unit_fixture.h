@@ -7,33 +7,18 @@
 #include <vector>
 
 #include "battle/group_orders.h"
-#include "battle/options.h"
 #include "battle/records.h"
-#include "battle/roster.h"
-#include "battle/scenario.h"
 #include "battle_support.h"
 #include "util/random_draws.h"
 
 namespace battletest {
 
-class UnitTables : public testing::Test {
+class UnitTables : public BattleTest {
 protected:
-    static void SetUpTestSuite() {
-        HG_Util::RegisterClasses();
-        RegisterBattleClasses();
-        LoadDataFrom(DataDir());
-    }
     void SetUp() override {
-        saved_options_ = g_options;
-        g_options = &options_;
-        SAI::g_player_manager->CreatePlayers();
+        BattleTest::SetUp();
         NewScenario();
         seed_random_draws(1);
-    }
-    void TearDown() override {
-        unload_battle();
-        SAI::g_player_manager->DropPlayers();
-        g_options = saved_options_;
     }
 
     // An empty current scenario in place of the one before.
@@ -81,9 +66,6 @@ protected:
         g.for_each_team([](team& t) { t.update_centre(); });
         g.update_centre();
     }
-
-    AIOptionsC options_;
-    AIOptionsC* saved_options_ = nullptr;
 };
 
 }  // namespace battletest
