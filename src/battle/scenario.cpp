@@ -307,7 +307,7 @@ void scenario::place_teams() {
         at[1] = terrain_height(at[0], at[2], at[1]);
         std::copy(at, at + 3, t->goal);
         t->deploy();
-        t->update_centre();
+        t->order_units(0);
     }
 }
 

@@ -337,16 +337,13 @@ void team::attack(const float* point, soldier* target) {
         if (at_vehicle) {
             // fired = soldier::fire_at_unit (u, target, 1, allowance > 0) -- with unit fire.
         } else if (target) {
-            int pick = -1;
-            // pick = soldier::best_target_in_group (u, target group) -- with the unit behaviour.
-            const soldier* best = group_counts ? g_soldiers[pick] : nullptr;
-            if (best && best->state >= kFit && best->state <= kDown) {
-                chosen = pick;
-            } else if (chosen < 0 || group_counts) {
-                if (rotation) {
-                    chosen = rotation->index;
-                    rotation = rotation->next(kTeamLink) ? rotation->next(kTeamLink) : target_team->first_unit;
-                }
+            // With a counting target group, first soldier::best_target_in_group
+            // (u, its index) when that is a unit in state 1..3 -- with the
+            // unit behaviour. Otherwise the target team in rotation; without a
+            // counting group the first unit taken stays the target.
+            if ((chosen < 0 || group_counts) && rotation) {
+                chosen = rotation->index;
+                rotation = rotation->next(kTeamLink) ? rotation->next(kTeamLink) : target_team->first_unit;
             }
             // fired = soldier::fire_at_unit (u, chosen, 0, allowance > 0) -- with unit fire.
         } else if (point) {
