@@ -3,6 +3,7 @@
 #include "battle/battle.h"
 
 #include "battle/options.h"
+#include "battle/records.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle/strategic_link.h"
@@ -16,7 +17,9 @@ StrategicLink* g_strategic_link = nullptr;
 void RegisterBattleClasses() {
     HG_Util::RegisterClass<AIOptionsC>();  // made with its defaults, then read
     HG_Util::RegisterClass<_ScenarioOptionsStreamer>();
+    HG_Util::RegisterClass<soldier>();
     HG_Util::RegisterClass<scenario>();
+    HG_Util::RegisterClass<full_group>();
     HG_Util::RegisterClass<SAI::CPlayer>();
 }
 

@@ -1,86 +1,46 @@
-// records.h -- the battle's records as the scenario creates, counts, tests
-// and frees them.
+// records.h -- the battle's five tables and the vehicle record.
 //
-// Each record holds here the fields that the scenario's own code sets or
-// reads (creation, the defeat test, group visibility, the nearest-unit
-// query); the code that runs units, teams, groups, vehicles and weapons adds
-// the rest of its record.
+// Units, teams, groups, vehicles and weapon instances live in fixed tables
+// of slots: a record's index is its slot, a new record takes the first empty
+// slot, and a full table refuses it. The scenario creates the records and
+// frees them all together when the battle is unloaded.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "battle/databases.h"
+#include "battle/group.h"
+#include "battle/soldier.h"
+#include "battle/team.h"
+#include "battle/weapons.h"
 
-struct soldier {
-    int32_t index = -1;
-    // The unit-class row and the personal row, copied at creation.
-    int32_t class_row[kClassRowWords] = {};
-    int32_t personal_row[kPersonalRowWords] = {};
-    int32_t unit_class = -1;  // row in the unit-class table (a crewman: the vehicle-class row)
-    int32_t class_id = -1;
-    int32_t kind = 0;         // 0 infantry; 1, 2, 3 the vehicle kinds
-    int32_t second_side = 0;  // class id of the second side (12000 and above)
-    int32_t side = 0;
-    int32_t group = -1;       // group index
-    int32_t state = 1;        // 1 fit, 2 wounded, 3 down, 4 dead
-    int32_t life_phase = 1;
-    uint8_t rider = 0;        // a passenger on a vehicle
-    uint8_t lost = 0;         // marked lost at the end of a battle
-    uint8_t spotted = 0;
-    int32_t visibility = 0;   // 3: visible to the local player
-    float position[3] = {0.0f, 0.0f, 0.0f};
-    soldier* next_in_scenario = nullptr;
-};
-
-struct team {
-    int32_t index = -1;
-    int32_t group = -1;
-    team* next_in_scenario = nullptr;
-};
-
-struct full_group {
-    int32_t index = -1;
-    int32_t vehicle_index = -1;
-    int32_t side = -1;
-    int32_t player = -1;
-    int32_t kind = 0;
-    float start_point[3] = {-1.0f, 0.0f, 0.0f};  // x = -1.0: unset
-    std::string name = "Unknown";
-    int32_t type_row = -1;   // row in the group-type table
-    int32_t type_id = -1;
-    int32_t team_count = 0;
-    int32_t unit_count = 0;
-    int32_t out_state = 0;   // 0 in play, 2 surrendered, 3 vehicle lost, 5 eliminated
-    int32_t state = 0;       // the morale state of the decision step, 0..5
-    int32_t visibility = 0;  // 3: one of its units is visible to the local player
-    full_group* next = nullptr;
-
-    // Ready to be filled from a group type.
-    void reset() {
-        name = "Unknown";
-        type_row = -1;
-        type_id = -1;
-        out_state = 0;
-        next = nullptr;
-        unit_count = 0;
-        team_count = 0;
-        kind = 0;
-    }
-};
-
+// The vehicle record as far as the group and team code read it; the vehicle
+// code adds the rest (its class row, crew, turrets and hits).
 struct vehicle {
+    std::string name = "Unknown";
     int32_t index = -1;
-    int32_t crew_unit = -1;
+    int32_t crew_unit = -1;   // the main crewman: the unit that stands for the vehicle
     uint8_t damage[4] = {0, 0, 0, 0};
     int32_t state = 2;
     uint8_t flag = 1;
     int32_t counters[2] = {0, 0};
+    // Per station, mount 0 stations 0..3 then mount 1: weapon rows from the
+    // class row until the station weapons are made, then instance indexes.
     int32_t weapons[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-};
+    int32_t loads[8][5] = {};  // ammunition by station and kind
+    int32_t occupants[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // unit index at each station
+    uint8_t immobilised = 0;
+    uint8_t abandoned = 0;
+    uint8_t destroyed = 0;
 
-struct weapon_instance {
-    int32_t index = -1;
-    int32_t weapon_row = -1;
+    // Station queries (mount 0 or 1, station 0..3).
+    bool station_has_weapon(int mount, int station) const { return station_weapon(mount, station) >= 0; }
+    // The station's weapon-instance index; -1 for a mount other than 0 and 1.
+    int station_weapon(int mount, int station) const;
+    // The station's load of ammunition kind 0..4 is above 0.
+    bool station_has_rounds(int mount, int station, int kind) const;
+    // The station's weapon instance is knocked out.
+    bool station_weapon_out(int mount, int station) const;
 };
 
 // A battle table: a record's index is its slot; a new record takes the
@@ -94,6 +54,11 @@ public:
     RecordTable& operator=(const RecordTable&) = delete;
 
     static constexpr int capacity() { return Capacity; }
+    bool Full() const {
+        for (T* slot : slots_)
+            if (!slot) return false;
+        return true;
+    }
     // The record in slot i; nullptr for an empty slot or an index outside the table.
     T* operator[](int i) const { return i >= 0 && i < Capacity ? slots_[i] : nullptr; }
     // The record's slot, or -1 (and the record is deleted) when the table is full.
@@ -106,6 +71,12 @@ public:
         }
         delete record;
         return -1;
+    }
+    // Deletes the record in slot i and empties the slot.
+    void Remove(int i) {
+        if (i < 0 || i >= Capacity) return;
+        delete slots_[i];
+        slots_[i] = nullptr;
     }
     void DeleteAll() {
         for (T*& slot : slots_) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "battle/group_orders.h"
 #include "battle/options.h"
 #include "battle/scenario_files.h"
 #include "battle/strategic_link.h"
@@ -25,6 +27,7 @@ bool g_battle_loaded = false;
 float g_combat_modifier = -1.0f;
 int32_t g_weather_penalty = 0;
 BattleExtents g_battle_extents = {};
+int32_t g_starting_posture = 1;
 
 namespace {
 
@@ -140,7 +143,9 @@ int scenario::add_group() {
 int scenario::add_team() {
     auto* t = new team;
     int index = Place(g_teams, t, team_count, "scenario::add_team");
-    if (index >= 0) Append(team_list, t, &team::next_in_scenario);
+    if (index < 0) return -1;
+    Append(team_list, t, &team::next_in_scenario);
+    t->reset(index);
     return index;
 }
 
@@ -152,22 +157,41 @@ int scenario::add_soldier(int class_id, bool crew) {
                               class_id);
         return -1;
     }
+    if (g_soldiers.Full()) {
+        platform::DebugPrintf("scenario::add_soldier() - The table of %d records is full.\n", kBattleRecords);
+        return -1;
+    }
     auto* s = new soldier;
     int index = Place(g_soldiers, s, unit_count, "scenario::add_soldier");
-    if (index < 0) return -1;
-    Append(unit_list, s, &soldier::next_in_scenario);
+    soldier_list all{unit_list, kScenarioLink};
+    all.append(s);
+    unit_list = all.head;
     int copy_row = crew ? 0 : row;
-    std::copy_n(unit_class_table->class_rows[copy_row], kClassRowWords, s->class_row);
-    std::copy_n(unit_class_table->personal_rows[copy_row], kPersonalRowWords, s->personal_row);
-    s->unit_class = row;
-    s->class_id = class_id;
+    std::memcpy(s->class_record, unit_class_table->class_rows[copy_row], sizeof(s->class_record));
+    static_assert(sizeof(s->facts) == sizeof(unit_class_table->personal_rows[0]));
+    std::memcpy(&s->facts, unit_class_table->personal_rows[copy_row], sizeof(s->facts));
+    s->facts.unit_class = row;
+    s->facts.class_id = class_id;
     if (crew) {
         s->kind = vehicle_class_table->rows[row][vehicle_word::kClass] > 3 ? 1 : 2;
     } else {
         s->kind = 0;
-        s->second_side = class_id >= 12000 ? 1 : 0;
+        s->facts.side_flag = class_id >= 12000 ? 1 : 0;
     }
     return index;
+}
+
+void scenario::discard_soldier(int index) {
+    soldier* s = g_soldiers[index];
+    if (!s) return;
+    for (soldier** at = &unit_list; *at; at = &(*at)->links[kScenarioLink]) {
+        if (*at == s) {
+            *at = s->links[kScenarioLink];
+            break;
+        }
+    }
+    g_soldiers.Remove(index);
+    --unit_count;
 }
 
 int scenario::add_vehicle() {
@@ -193,6 +217,7 @@ void free_battle_records() {
     g_groups.DeleteAll();
     g_vehicles.DeleteAll();
     g_weapon_instances.DeleteAll();
+    for (soldier_list& list : g_side_units) list.head = nullptr;
     if (g_scenario) g_scenario->forget_records();
 }
 
@@ -200,7 +225,7 @@ soldier* scenario::find_nearest_unit(const float point[3], float radius) const {
     soldier* infantry = nullptr;
     soldier* vehicle_unit = nullptr;
     float best_infantry = 0.0f, best_vehicle = 0.0f;
-    for (soldier* s = unit_list; s; s = s->next_in_scenario) {
+    for (soldier* s = unit_list; s; s = s->next(kScenarioLink)) {
         if (s->state < 1 || s->state > 3 || s->rider) continue;
         float dx = s->position[0] - point[0], dy = s->position[1] - point[1], dz = s->position[2] - point[2];
         float d = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -234,9 +259,12 @@ void scenario::load_scenario(const HG_Util::String& name) {
     } else {
         platform::ShowMessageBox("Need a Main World at this time KWB", "Hedgerow Application Error");
     }
-    // 7. scenario::build_side_list for sides 0 and 1 -- with the side unit lists.
-    // 8. prepare_units_for_battle (starting posture, animation group 208),
-    //    then scenario::place_teams -- with the units and teams.
+    // 7.
+    build_side_list(0);
+    build_side_list(1);
+    // 8.
+    prepare_units_for_battle();
+    place_teams();
     // 9. The idle-behaviour schedule table -- with the idle schedules.
     // 10. Camera at (extent x / 2, 50, extent z / 2), orientation (0.01, 0.01, 0) -- with the battle camera.
     // 11.
@@ -254,6 +282,33 @@ void scenario::load_scenario(const HG_Util::String& name) {
     }
     // Set up the victory flags -- with the victory flags.
     if (link) link->PlayerManagerInit();
+}
+
+void scenario::build_side_list(int side) {
+    if (side < 0 || side > 3) return;
+    soldier_list& list = g_side_units[side];
+    list.head = nullptr;
+    for (soldier* s = unit_list; s; s = s->next(kScenarioLink))
+        if (s->side == side) list.append(s);
+}
+
+void scenario::prepare_units_for_battle() {
+    for (soldier* s = unit_list; s; s = s->next(kScenarioLink)) {
+        if (s->rider) continue;
+        s->anim.stance = g_starting_posture;
+        // soldier::set_animation (s, 208, -1) -- with the unit models.
+    }
+}
+
+void scenario::place_teams() {
+    for (team* t = team_list; t; t = t->next_in_scenario) {
+        float at[3] = {t->start_point[0], t->start_point[1], t->start_point[2]};
+        if (at[0] == -1.0f) at[0] = at[2] = 50.0f + 50.0f * float(t->index);
+        at[1] = terrain_height(at[0], at[2], at[1]);
+        std::copy(at, at + 3, t->goal);
+        t->deploy();
+        t->order_units(0);
+    }
 }
 
 void scenario::load_scenario_environment() {
@@ -305,7 +360,7 @@ void scenario::update_group_visibility() {
         if (!group) continue;
         group->visibility = 0;
         if (group->out_state != 0) continue;
-        for (soldier* s = unit_list; s; s = s->next_in_scenario) {
+        for (soldier* s = unit_list; s; s = s->next(kScenarioLink)) {
             if (s->group == g && (s->state == 1 || s->state == 2) && !s->rider && s->visibility == 3) {
                 group->visibility = 3;
                 break;
@@ -319,9 +374,9 @@ bool scenario::check_defeat() {
         bool fights = false;
         for (int i = 0; i < kBattleRecords && !fights; ++i) {
             soldier* s = g_soldiers[i];
-            if (!s || s->side != side || s->kind != 0 || (s->state != 1 && s->state != 2) || s->lost) continue;
+            if (!s || s->side != side || s->kind != 0 || (s->state != 1 && s->state != 2) || s->out_of_play) continue;
             full_group* g = g_groups[s->group];
-            fights = g && g->state != 3;
+            fights = g && g->orders.state != 3;
         }
         if (!fights) {
             decided = 1;
@@ -411,7 +466,7 @@ void run_battle_step(int frame_ms) {
     // 4. The spotting pass.
     static GameTimer spotting(0);
     if (spotting.Due() && s.started) {
-        for (soldier* u = s.unit_list; u; u = u->next_in_scenario) u->spotted = 0;
+        for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) u->spotted = 0;
         // soldier::spot_enemies for every unit whose life phase is not 4 and
         // that is not a passenger -- with the spotting.
         s.update_group_visibility();

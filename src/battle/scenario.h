@@ -48,6 +48,9 @@ public:
     int add_soldier(int class_id, bool crew);
     int add_vehicle();
     int add_weapon_instance();
+    // Takes a unit just made out again when no team would take it, so that
+    // a refusal leaves no unit outside a team.
+    void discard_soldier(int index);
     // Counts 0 and lists empty, for tables that were emptied.
     void forget_records();
 
@@ -68,6 +71,14 @@ public:
     bool end_battle();
     // The surrender event: the surrendering player's side is defeated.
     void surrender(int side) { defeated_side = side; }
+
+    // The side's unit list, rebuilt in unit-list order.
+    void build_side_list(int side);
+    // Every unit not riding takes the starting posture and its resting clips.
+    void prepare_units_for_battle();
+    // Each team deploys at its start point, or at (50 + 50 x its index) on
+    // x and z when it has none.
+    void place_teams();
 
     void run_scheduler(int frame_ms);
     void update_group_visibility();
@@ -128,6 +139,9 @@ extern bool g_battle_loaded;
 extern float g_combat_modifier;
 // The line-of-sight penalty per step of the scenario's weather.
 extern int32_t g_weather_penalty;
+
+// The stance units start a battle in; kept across battles.
+extern int32_t g_starting_posture;
 
 // The world's extents and grid frame, set from the loaded world.
 struct BattleExtents {

@@ -234,10 +234,9 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
                 g.start_point[2] = 100.0f;
                 g.type_row = entry.type;
                 g.type_id = group_type_table->rows[entry.type][group_word::kKey];
-                // Take the first carried-over group of this type's key -- with the
-                // carried-over forces; full_group::setup_from_type (the type's
-                // id, that group) builds the teams and units -- with the groups;
-                // release the carried-over group.
+                // The first carried-over group of this type's key, and its
+                // release after the set-up -- with the carried-over forces.
+                g.setup_from_type(g.type_id, nullptr);
             }
         }
     }

@@ -41,6 +41,11 @@ public:
     virtual void PlayerManagerShutdown() = 0;
     virtual void PurchaseComputerGroups() = 0;
     virtual void SetPlayerManagerInput(int input) = 0;
+    // The player's attack direction (x, z) on the ground; false when the
+    // computer player keeps none for it.
+    virtual bool GetAttackDirection(int player, float* x, float* z) { return false; }
+    // The group finished its current order while in state 0.
+    virtual void OnGroupOrderComplete(int group) {}
     // A player was (re)initialised: its fresh state machine, input 9, active.
     virtual std::unique_ptr<SAI::PlayerMind> CreatePlayerMind(SAI::CPlayer& player) = 0;
 };

@@ -18,6 +18,8 @@ public:
     // Running game time: advances by the tick length once per turn while a
     // battle runs unpaused; constant within one game update.
     virtual uint32_t GameTimeMs() const = 0;
+    // The turn being run (one per tick); 0 with no session.
+    virtual int64_t CurrentTurn() const { return 0; }
     // HG_Net::GetFrameTimeDelta: the loop's frame stamp since the previous
     // call, 0 on the first (see FrameStampDelta).
     virtual uint32_t GetFrameTimeDelta() = 0;

@@ -18,7 +18,9 @@ inline constexpr std::string_view RequiredClasses[] = {
     "Object",
     "AIOptionsC",
     "_ScenarioOptionsStreamer",
+    "soldier",
     "scenario",
+    "full_group",
     "CPlayer",
 };
 

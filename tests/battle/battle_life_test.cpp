@@ -14,33 +14,14 @@
 namespace battletest {
 namespace {
 
-class BattleLifeTest : public testing::Test {
+class BattleLifeTest : public BattleTest {
 protected:
-    static void SetUpTestSuite() {
-        HG_Util::RegisterClasses();
-        RegisterBattleClasses();
-        LoadDataFrom(DataDir());
-    }
-    void SetUp() override {
-        saved_options_ = g_options;
-        g_options = &options_;
-        SAI::g_player_manager->CreatePlayers();
-    }
-    void TearDown() override {
-        unload_battle();
-        SAI::g_player_manager->DropPlayers();
-        g_options = saved_options_;
-    }
-
     // A battle loaded without a world: the load says so and goes on.
     void Load(const char* name) {
         testing::internal::CaptureStderr();
         load_battle(name);
         EXPECT_NE(testing::internal::GetCapturedStderr().find("Need a Main World at this time KWB"), std::string::npos);
     }
-
-    AIOptionsC options_;
-    AIOptionsC* saved_options_ = nullptr;
 };
 
 TEST_F(BattleLifeTest, LoadStartPauseResumeEndAndUnload) {
@@ -76,11 +57,12 @@ TEST_F(BattleLifeTest, LoadStartPauseResumeEndAndUnload) {
     EXPECT_TRUE(link.Calls("SetPlayerManagerInput").empty());
     s.run_scheduler(0);
     EXPECT_FALSE(s.decided);
-    // No unit exists yet: the first scheduler call finds side 0 beaten.
+    // Both sides' groups were built with their men: nobody is beaten.
+    EXPECT_GT(s.unit_count, 0);
     session.time += 67;
     s.run_scheduler(67);
-    EXPECT_TRUE(s.decided);
-    EXPECT_EQ(s.defeated_side, 0);
+    EXPECT_FALSE(s.decided);
+    EXPECT_EQ(s.defeated_side, -1);
 
     EXPECT_TRUE(s.pause());
     EXPECT_FALSE(s.clock_running);
@@ -144,11 +126,11 @@ TEST_F(BattleLifeTest, UnitsCopyTheirClassRowsAndUnknownIdsMakeNoUnit) {
     soldier& rifle = *g_soldiers[a];
     EXPECT_EQ(rifle.index, a);
     EXPECT_EQ(rifle.kind, 0);
-    EXPECT_EQ(rifle.second_side, 1);
-    EXPECT_EQ(rifle.class_id, 12004);
-    EXPECT_EQ(rifle.unit_class, unit_class_index_from_id(12004));
-    EXPECT_EQ(rifle.class_row[unit_word::kClassId], 12004);
-    EXPECT_EQ(rifle.personal_row[personal_word::kRank], 1);
+    EXPECT_EQ(rifle.facts.side_flag, 1);
+    EXPECT_EQ(rifle.facts.class_id, 12004);
+    EXPECT_EQ(rifle.facts.unit_class, unit_class_index_from_id(12004));
+    EXPECT_EQ(rifle.class_record[unit_word::kClassId], 12004);
+    EXPECT_EQ(rifle.facts.rank, 1);
 
     int tank = s.add_soldier(1501, true);   // a Sherman: vehicle class 1, drives its own mounts
     int jeep = s.add_soldier(12504, true);  // a Kuebelwagen: vehicle class 6
@@ -156,8 +138,8 @@ TEST_F(BattleLifeTest, UnitsCopyTheirClassRowsAndUnknownIdsMakeNoUnit) {
     ASSERT_GE(jeep, 0);
     EXPECT_EQ(g_soldiers[tank]->kind, 2);
     EXPECT_EQ(g_soldiers[jeep]->kind, 1);
-    EXPECT_EQ(g_soldiers[tank]->unit_class, vehicle_class_index_from_id(1501));
-    EXPECT_EQ(g_soldiers[tank]->class_row[unit_word::kClassId], 1000);  // row 0 of the unit classes
+    EXPECT_EQ(g_soldiers[tank]->facts.unit_class, vehicle_class_index_from_id(1501));
+    EXPECT_EQ(g_soldiers[tank]->class_record[unit_word::kClassId], 1000);  // row 0 of the unit classes
 
     DebugCapture out;
     EXPECT_EQ(s.add_soldier(4242, false), -1);
@@ -165,7 +147,7 @@ TEST_F(BattleLifeTest, UnitsCopyTheirClassRowsAndUnknownIdsMakeNoUnit) {
     EXPECT_NE(out.Get().find("No unit-class row has the id 4242"), std::string::npos);
     EXPECT_EQ(s.unit_count, 3);
     EXPECT_EQ(s.unit_list, &rifle);
-    EXPECT_EQ(rifle.next_in_scenario, g_soldiers[tank]);
+    EXPECT_EQ(rifle.next(kScenarioLink), g_soldiers[tank]);
 }
 
 TEST_F(BattleLifeTest, FullTablesRefuseNewRecords) {
@@ -221,8 +203,8 @@ TEST_F(BattleLifeTest, ASideIsBeatenWhenNoFitInfantryOfAFightingGroupIsLeft) {
         {"both sides fight", [&] { unit(0, g0, 1, 0); unit(1, g1, 2, 0); }, false, -1},
         {"side 1 has only the down and the dead", [&] { unit(0, g0, 1, 0); unit(1, g1, 3, 0); unit(1, g1, 4, 0); }, true, 1},
         {"side 1's only fit men are in a retreating group",
-         [&] { unit(0, g0, 1, 0); unit(1, g1, 1, 0); g_groups[g1]->state = 3; }, true, 1},
-        {"lost men and crews do not fight", [&] { unit(0, g0, 1, 2); unit(0, g0, 1, 0)->lost = 1; unit(1, g1, 1, 0); }, true, 0},
+         [&] { unit(0, g0, 1, 0); unit(1, g1, 1, 0); g_groups[g1]->orders.state = 3; }, true, 1},
+        {"lost men and crews do not fight", [&] { unit(0, g0, 1, 2); unit(0, g0, 1, 0)->out_of_play = 1; unit(1, g1, 1, 0); }, true, 0},
         {"a man without a group does not fight", [&] { unit(0, 200, 1, 0); unit(1, g1, 1, 0); }, true, 0},
         {"side 0 is tested first", [] {}, true, 0},
     };
@@ -233,7 +215,7 @@ TEST_F(BattleLifeTest, ASideIsBeatenWhenNoFitInfantryOfAFightingGroupIsLeft) {
         s.unit_list = nullptr;
         s.decided = 0;
         s.defeated_side = -1;
-        g_groups[g1]->state = 0;
+        g_groups[g1]->orders.state = 0;
         c.set_up();
         EXPECT_EQ(s.check_defeat(), c.decided);
         EXPECT_EQ(s.defeated_side, c.side);
@@ -285,7 +267,7 @@ TEST_F(BattleLifeTest, TheScenarioStreamsItsGroupCountWithinTheTable) {
 }
 
 TEST_F(BattleLifeTest, EveryBattleClassStreamsAndTheFactoryIsComplete) {
-    EXPECT_EQ(utiltest::ExpectEveryRegisteredClassStreams(), 4);
+    EXPECT_EQ(utiltest::ExpectEveryRegisteredClassStreams(), 6);
     EXPECT_TRUE(HG_Util::CheckClassFactory());
 }
 

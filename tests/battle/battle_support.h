@@ -10,6 +10,9 @@
 
 #include "battle/battle.h"
 #include "battle/databases.h"
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "battle/scenario.h"
 #include "battle/strategic_link.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -113,6 +116,30 @@ public:
 
 private:
     static std::string N(int v) { return std::to_string(v); }
+};
+
+// The generated databases for the suite; for each test, options of its
+// own and the two players, and no battle left behind.
+class BattleTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        HG_Util::RegisterClasses();
+        RegisterBattleClasses();
+        LoadDataFrom(DataDir());
+    }
+    void SetUp() override {
+        saved_options_ = g_options;
+        g_options = &options_;
+        SAI::g_player_manager->CreatePlayers();
+    }
+    void TearDown() override {
+        unload_battle();
+        SAI::g_player_manager->DropPlayers();
+        g_options = saved_options_;
+    }
+
+    AIOptionsC options_;
+    AIOptionsC* saved_options_ = nullptr;
 };
 
 }  // namespace battletest

@@ -310,7 +310,7 @@ bool WriteUnits(const std::string& path, const std::vector<Unit>& units, int cod
     heads.push_back("Rank");
     for (int i = 0; i < 7; ++i) heads.push_back("Skill" + Num(i));
     heads.push_back("Specialist");
-    for (const char* h : {"ArmourHead", "ArmourBody", "ArmourLegs", "Experience", "Spare19", "Spare20"}) heads.push_back(h);
+    for (const char* h : {"ArmourHead", "ArmourBody", "ArmourLegs", "Experience", "TargetValue", "Spare20"}) heads.push_back(h);
     TableWriter t("Hedgerow unit classes", heads);
     for (const Unit& u : units) {
         // Class values, words 9..15: the model, walking pace in per cent, the
@@ -326,7 +326,11 @@ bool WriteUnits(const std::string& path, const std::vector<Unit>& units, int cod
         for (int v : u.skills) f.push_back(Num(v));
         f.push_back(Num(u.roles[3]));
         for (int v : u.armour) f.push_back(Num(v));
-        for (const char* v : {"0", "0", "0"}) f.push_back(v);
+        f.push_back("0");
+        // The base of his score as a target: leaders and the crews of
+        // support weapons draw fire first.
+        f.push_back(Num(5 + 3 * u.rank + (u.roles[1] >= 2 ? 5 : 0)));
+        f.push_back("0");
         t.AddRow(f);
     }
     return t.Save(path);

@@ -1,0 +1,381 @@
+// soldier.h -- the battle's unit: one infantryman, one crewman, or the
+// single unit that stands for a vehicle or gun.
+//
+// Every unit of a battle lives in a slot of g_soldiers, and that slot is its
+// index everywhere (targets, cell occupants, group and team lists). The
+// record carries who the man is and what he has done (name, rank, skills,
+// counters, awards: what a save keeps of him), and everything the battle
+// does with him: place, weapons and ammunition, firing, movement, morale,
+// visibility, actions, idle schedule and his own order list.
+//
+// Only infantry stream: the unit of a vehicle writes nothing, since the
+// vehicle records rebuild it.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/databases.h"
+#include "battle/orders.h"
+#include "battle/unit_anim_state.h"
+#include "util/archive.h"
+#include "util/object.h"
+#include "util/timers.h"
+
+namespace kit {
+class Spline;
+}
+class soldier;
+
+inline constexpr int kWeaponSlots = 3;   // slots 0..2 hold weapon instances
+inline constexpr int kAmmoSlots = 4;     // slot 3: grenades (weapon row 1); slot 4 bare hands (row 0)
+inline constexpr int kGrenadeSlot = 3;
+inline constexpr int kSkills = 7;        // the second is the morale base
+inline constexpr int kBattleCounters = 5;
+inline constexpr int kAwardKinds = 6;
+inline constexpr int kMaxNameLength = 27;
+
+namespace unit_word {
+// The class value that names a crewman's station in his vehicle: 0..3
+// stations 0..3 of mount 0, 4..7 those of mount 1, -1 none.
+inline constexpr int kCrewStation = 15;
+}  // namespace unit_word
+
+// Link slots of a unit: the side lists 0..3, then its team's, its group's
+// and the scenario's list.
+inline constexpr int kTeamLink = 4;
+inline constexpr int kGroupLink = 5;
+inline constexpr int kScenarioLink = 6;
+inline constexpr int kLinkSlots = 7;
+
+// Unit action codes the set-up and the order code name (the action queue
+// has the whole table).
+inline constexpr int UNIT_ACT_NONE = 0;
+inline constexpr int UNIT_ACT_REST = 1;
+inline constexpr int UNIT_ACT_AIM = 12;
+inline constexpr int UNIT_ACT_FIRE = 13;
+inline constexpr int UNIT_ACT_H2H = 23;
+inline constexpr int UNIT_ACT_MAX = 29;
+
+// Unit states.
+inline constexpr int kFit = 1, kWounded = 2, kDown = 3, kDead = 4;
+inline constexpr int kSurrendered = 6;   // condition
+
+// Who the man is, in the layout of the unit database's personal row
+// (204 bytes), copied from it when the unit is made.
+struct unit_facts {
+    char name[28];           // words 0..6, at most 27 characters
+    int32_t rank;            // 7: 0..7
+    int32_t skills[kSkills]; // 8..14
+    // 15..21: values of the class from the file: armour of head, body and
+    // legs, experience, target value (the base of his score as a target),
+    // a spare word and the specialist role.
+    int32_t armour[3];
+    int32_t experience;
+    int32_t target_value;
+    int32_t spare_value;
+    int32_t specialist;
+    int32_t side_flag;       // 22: 1 when the unit-class id is 12000 or more
+    int32_t unit_class;      // 23: row in the unit-class table (a crewman: the vehicle-class row)
+    int32_t class_id;        // 24
+    int32_t model_class;     // 25: the body model
+    int32_t reserved;        // 26
+    int32_t counters[kBattleCounters];  // 27..31
+    int32_t unset[2];        // 32, 33: -1
+    int32_t awards[kAwardKinds];        // 34..39
+    int32_t last_award;      // 40
+    int32_t further[10];     // 41..50
+};
+static_assert(sizeof(unit_facts) == 204);
+
+struct waypoint {
+    float point[3];
+    int32_t style;           // move style 0..2
+    int32_t spare[2];
+};
+
+struct target_record {
+    float offset[3];
+    int32_t value;
+    soldier* unit;
+};
+
+// {code (-1 a group entry), animation group, time ms, parameter, second
+// wait ms, last word}.
+struct action_entry {
+    int32_t code, group, time, parameter, second_wait, last;
+};
+
+struct action_history_entry {
+    int32_t action, group, time, last;
+};
+
+struct schedule_step {
+    int32_t time_left;
+    int32_t random_span;
+    int32_t words[2];
+    void (*callback)(soldier&);
+};
+
+struct schedule_entry {
+    int32_t schedule;        // -1 free
+    int32_t delay;
+    float point[3];
+};
+
+struct path_cell {
+    int32_t column, row, direction;
+};
+
+// The unit's route along the path grid (null spline: no path).
+struct path_record {
+    int32_t turn_side = 0;
+    std::unique_ptr<kit::Spline> spline;
+    float first_point[3] = {0.0f, 0.0f, 0.0f};
+    float covered = 0.0f;
+    int32_t word = 0;
+    float length = 0.0f;
+    float goal[3] = {0.0f, 0.0f, 0.0f};
+    uint8_t subdivided = 0;
+    std::vector<path_cell> cells;
+    int32_t next_cell = 0;
+
+    path_record();
+    ~path_record();
+    void clear();
+};
+
+class soldier : public HG_Util::Object {
+    HG_DECLARE_CLASS(soldier)
+public:
+    static constexpr int kWaypoints = 40;
+    static constexpr int kActions = 10;
+    static constexpr int kScheduleQueue = 10;
+
+    soldier();
+    // The copy kept of a survivor for the next battle: identity, facts,
+    // weapons and ammunition; counters, awards and morale words only when
+    // the source is another object. The rest starts fresh, the animation
+    // state included (its four draws).
+    soldier(const soldier& other);
+    soldier& operator=(const soldier&) = delete;
+    ~soldier() override;
+
+    // The object header, then the body; a name longer than 27 characters
+    // fails the read.
+    void Read(HG_Util::Archive& ar) override;
+    // A vehicle unit writes nothing at all.
+    void Write(HG_Util::Archive& ar) const override;
+    int MemSize() const override;
+    int StreamSize() const override;
+    // XOR of the bytes of the unit's stream.
+    uint8_t GetChecksum() const override;
+
+    bool is_vehicle_unit() const { return kind != 0; }
+    // Empties the action queue and its history.
+    void clear_actions();
+    // The action is current or waits in the queue.
+    bool has_action(int code) const;
+    bool fit_or_wounded() const { return state == kFit || state == kWounded; }
+    std::string name() const;
+    void set_name(const std::string& name);
+    int morale_base() const { return facts.skills[1]; }
+    soldier* next(int link) const { return links[link]; }
+
+    // Award kinds 0..5 (others ignored); kinds 0..4 move the morale base by
+    // the award's value, on the unit and on its copy in the saved force.
+    void add_award(int kind);
+    void remove_award(int kind);
+
+    // The orders the group hands down: appended after a last own move when
+    // append is asked, else replacing the own list. A move goes to the last
+    // own move's point, or the unit's position, plus the offset.
+    bool order_move(bool append, int type, int value, const float offset[3]);
+    bool order_attack_point(bool append, int type, int value, const float point[3]);
+    bool order_attack_group(bool append, int type, int value, int group_index);
+    bool order_defend(bool append, int type, int value, int heading, int distance, int arc);
+
+    // Set-up (soldier_setup.cpp).
+    void reset_for_battle();
+    void scen_init_unit();
+    void roll_skills();
+    void set_model_class();
+    void carry_over(const soldier* previous, bool keep_rank);
+    void make_recruit();
+    int create_weapon_instance(int weapon_row, int slot, int side, int vehicle, int station, int mount);
+    void set_initial_weapon_class();
+
+    // Identity and placement.
+    int32_t index;
+    int32_t team;
+    int32_t group;
+    int32_t spare_id;
+    int32_t vehicle_id;      // the vehicle the unit belongs to, -1 for an infantryman
+    int32_t team_word;
+    int32_t side;
+    int32_t player;
+    int32_t team_position;   // place in its team at joining
+    float position[3];
+    float start_position[3];
+    float heading;
+    float desired_heading;
+    int32_t current_cell;
+    int32_t occupied_cell;
+    int32_t goal_cell;
+    int32_t influence_cell;
+    int32_t coarse_influence_cell;
+    int32_t vehicle_index;   // the unit of a vehicle or gun: its vehicle
+    int32_t rider;           // a crewman riding in a vehicle
+    int32_t kind;            // 0 infantry; 2 drives its vehicle; 1 any other vehicle unit
+    int32_t fire_frame;
+    int32_t leader;          // unit index of the man a rider follows, -1
+    int32_t crew_station;    // station code 0..7 of a rider, -1
+    int32_t hold_range;      // how far the unit holds its ground when told to face a point; -1 none
+
+    unit_anim_state anim;
+
+    unit_facts facts;
+    int32_t class_record[45];
+
+    // Weapons and ammunition.
+    int32_t initial_ammo[kAmmoSlots][5];
+    soldier* links[kLinkSlots];
+    int32_t model_index;     // 0..2
+    int32_t weapon_class;    // the animation set and weapon family of the first weapon
+    int32_t weapon_id;       // of the first weapon
+    int32_t weapon_slots[kWeaponSlots];
+    int32_t reserved;        // -1 constructed, 0 a new recruit; the first word of the stream body
+    uint8_t model_loaded;
+    int32_t ammo[kAmmoSlots][5];
+    int32_t belt_rounds;
+    int32_t class_triples[2][3];
+    int32_t carried[10];
+    int32_t class_word16;
+    int32_t setup_words[2];
+    uint8_t cell_check;
+    uint8_t halting;
+    int32_t condition;       // 6 surrendered
+    uint8_t marker_on;
+    int32_t marker;
+    int32_t spot_radius;
+    float eye_heights[3];
+    float vehicle_eye_height;
+    int32_t move_style;
+    target_record targets[3];
+
+    // Firing.
+    int32_t firing_slot;
+    int32_t ammo_kind;
+    int32_t fire_word;
+    int32_t firing_mode;
+    int32_t target_unit;     // -1: fire at the target point
+    int32_t fire_words[2];
+    int32_t target_group;
+    int32_t obstruction;     // of the last line-of-sight walk
+    int32_t mount_aim;
+    float target_point[3];
+    int32_t rate;
+    uint8_t firing;
+    int32_t fire_delay;      // ms, negative = ready
+    int32_t burst;
+    int32_t forced_slot;
+    int32_t forced_kind;
+    int32_t preferred_slot;
+    GameTimer ammo_timer;
+
+    // Movement.
+    float destination[3];
+    float move_goal[3];
+    waypoint waypoints[kWaypoints];
+    int32_t waypoint_index;
+    int32_t waypoint_count;
+    int32_t life_phase_target;
+    int32_t life_phase;      // 1 active; 3 downed; 4 dead, death clip ended
+    int32_t state;           // 1 fit, 2 wounded, 3 down, 4 dead
+    int32_t deaths;
+    int32_t wounds;
+    int32_t further[5];
+    int32_t morale_state;    // 0..6, higher is worse
+    int32_t morale_threshold;
+    int32_t working[5];
+    int32_t danger;
+    int32_t cover[2];        // concealment and protection of the cell for the stance
+    int32_t cell_column, cell_row, previous_column;
+    int32_t heading_sector;
+    int32_t cell_words[2];
+    float threat_direction;
+    int32_t cell_word;
+    int32_t building;
+    uint8_t reserved_flag;
+    uint8_t out_of_play;     // surrendered or settled at the end of a battle: no decisions, no target
+    int32_t reaction_factor;
+    int32_t movement_class;  // in the path grid
+    path_record path;
+
+    // Visibility: shown to the local player, its model drawn, seen by the
+    // other side in the last spotting pass.
+    uint8_t visible;
+    uint8_t shown;
+    uint8_t spotted;
+    int32_t spot_timer;
+    int32_t visibility;      // 3 visible, 0 not
+
+    uint8_t melee[3];        // in hand-to-hand, against a vehicle, against infantry
+    int32_t melee_word;
+    int32_t morale_copies[2];
+    int32_t morale_words[3];
+    int32_t attackers;
+    uint8_t attacker_flags[2];
+    int32_t attack_words[6];
+    soldier* last_attacker;
+    int32_t attack_counter;
+    GameTimer attackers_timer;
+
+    int32_t current_action;
+    action_history_entry history[5];
+    int32_t previous_action;
+    action_entry actions[kActions];
+
+    int32_t schedule;
+    int32_t schedule_step_index;
+    int32_t previous_schedule;
+    schedule_step step;
+    schedule_entry schedule_queue[kScheduleQueue];
+
+    int32_t engine_sound;    // 30 none
+    int32_t engine_sound_id;
+    int32_t range_words[2];
+    int32_t tick_counters[2][4];
+
+    AIGroupOrderList orders;
+    AIGroupOrder default_order;
+    uint8_t report_sent;
+    uint8_t order_flag;
+
+    int32_t morale_states[2];  // current and previous
+    GameTimer morale_timer;
+    GameTimer stance_timer;
+    GameTimer area_fire_timer;
+
+private:
+    void construct();
+    void ReadBody(HG_Util::Archive& ar);
+};
+
+// An intrusive list of units chained through one link slot of each unit.
+struct soldier_list {
+    soldier* head = nullptr;
+    int32_t link_slot = 0;
+
+    bool contains(const soldier* unit) const;
+    // False when the unit is already in the list; otherwise it is linked
+    // after the last unit with its own link at the slot cleared.
+    bool append(soldier* unit);
+};
+
+// One list per side index 0..3; list s uses link slot s.
+extern soldier_list g_side_units[4];
+
+// The XOR of the bytes an object writes on its own into an archive.
+uint8_t stream_checksum(const HG_Util::Object& obj);
