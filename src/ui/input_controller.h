@@ -13,15 +13,29 @@
 class InputClass;
 struct soldier;
 
-// What the pick needs of parts above this layer; the battle camera and the
-// battle screen fill these in. Until they do, there is no ray and no pick.
+// One object a line query hit: the object and its type mask (8: a model
+// instance), and where.
+struct PickHit {
+    const void* object = nullptr;
+    int type_mask = 0;
+    kit::V3d point;
+};
+
+// What the pick needs of parts that are not built yet; the battle camera,
+// the collision queries and the battle screen fill these in. Until they do,
+// there is no ray and nothing is picked.
 struct PickLinks {
     // The battle camera's ray through a pixel: its start and end points.
     bool (*pixel_ray)(int x, int y, kit::V3d* start, kit::V3d* end) = nullptr;
-    // The unit whose model instance is the object hit (null: none), and the
-    // battle screen's selection of a unit by its index in the unit table.
-    soldier* (*unit_of_instance)(void* instance) = nullptr;
+    // The objects of the mask's types that the segment touches, in the
+    // query's order; returns their count (at most max).
+    int (*line_query)(const kit::V3d& start, const kit::V3d& end, int mask, PickHit* hits, int max) = nullptr;
+    // The current scenario's unit whose model instance is the object (null:
+    // none), and the battle screen's selection of a unit by its table index.
+    soldier* (*unit_of_instance)(const void* instance) = nullptr;
     void (*select_soldier)(int unit_index) = nullptr;
+    // The side this machine shows and commands (-1 until the battle set-up chooses).
+    int (*local_side)() = nullptr;
 };
 extern PickLinks g_pick_links;
 

@@ -76,11 +76,12 @@ Font* Font::Load(const char* name) {
     if (g_fonts) g_fonts->prev_ = f;
     g_fonts = f;
     f->SetName(String(name));
-    f->ReadGlyphTable(table, picture);
+    f->ReadGlyphTable(table, std::string(name) + ".bmp");
     return f;
 }
 
 void Font::ReadGlyphTable(const std::string& table, const std::string& picture) {
+    // The picture goes by its game name: the texture cache finds it as Load did.
     int picture_w = 0, picture_h = 0;
     if (!Texture::GetImageSize(picture.c_str(), &picture_w, &picture_h)) picture_w = picture_h = 0;
     size_t start = 0;

@@ -67,7 +67,7 @@ public:
 
 private:
     Font() = default;
-    // Reads the glyph table (text) against the located picture.
+    // Reads the glyph table (text) against the picture (its game name).
     void ReadGlyphTable(const std::string& table, const std::string& picture);
 
     Glyph glyphs_[kGlyphs];
