@@ -11,16 +11,6 @@ namespace HG_Util {
 
 HG_DEFINE_CLASS(Bitmap, Object, "Bitmap")
 
-namespace {
-
-int PowerOfTwoAtLeast(int n) {
-    int p = 1;
-    while (p < n && p < (1 << 30)) p <<= 1;
-    return p;
-}
-
-}  // namespace
-
 uint32_t PackQuadColor(int alpha, int red, int green, int blue) {
     auto c = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
     return c(alpha) << 24 | c(red) << 16 | c(green) << 8 | c(blue);

@@ -21,12 +21,6 @@ constexpr size_t kLineSeen = 254;  // characters of a table line that count
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-int PowerOfTwoAtLeast(int n) {
-    int p = 1;
-    while (p < n && p < (1 << 30)) p <<= 1;
-    return p;
-}
-
 // A decimal integer after optional blanks; false when there is none. Values
 // beyond an int are held at its limits.
 bool ReadInt(std::string_view s, size_t* pos, int* out) {

@@ -39,4 +39,12 @@ private:
 bool DrawScreenQuad(gfx::Device* device, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                     float v1, uint32_t color);
 
+// The smallest power of two not below n (1 for n up to 1): the texture size
+// of a picture's last tile or of a glyph.
+inline int PowerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n && p < (1 << 30)) p <<= 1;
+    return p;
+}
+
 }  // namespace HG_Util

@@ -18,12 +18,6 @@ namespace {
 
 TextureManager* g_manager = nullptr;
 
-int PowerOfTwoAtLeast(int n) {
-    int p = 1;
-    while (p < n && p < (1 << 30)) p <<= 1;
-    return p;
-}
-
 bool ReadAll(FILE* f, std::string* out) {
     char buf[65536];
     size_t n;
@@ -80,8 +74,8 @@ bool ScreenImageClass::Load(const char* file_name, int flags) {
             t.y = float(r * kTileSize);
             t.w = float(used_w);
             t.h = float(used_h);
-            t.texture_width = c == across - 1 ? PowerOfTwoAtLeast(rw) : kTileSize;
-            t.texture_height = r == down - 1 ? PowerOfTwoAtLeast(rh) : kTileSize;
+            t.texture_width = c == across - 1 ? HG_Util::PowerOfTwoAtLeast(rw) : kTileSize;
+            t.texture_height = r == down - 1 ? HG_Util::PowerOfTwoAtLeast(rh) : kTileSize;
             const uint32_t* first = &img.pixels[size_t(r * kTileSize) * size_t(w) + size_t(c * kTileSize)];
             t.texture = g_manager->MakeTextureFromArray(first, w, t.texture_width, t.texture_height, used_w, used_h,
                                                         flags | 2);
