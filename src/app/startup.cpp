@@ -1,4 +1,5 @@
 // startup.cpp -- start-up, the window procedure, focus changes and shutdown.
+#include <memory>
 #include <string>
 
 #include "app/app.h"
@@ -6,6 +7,7 @@
 #include "app/main_loop.h"
 #include "interface/camera.h"
 #include "platform/gfx/device.h"
+#include "platform/input.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/charset.h"
 #include "platform/kit/engine.h"
@@ -28,7 +30,14 @@
 #include "util/timers.h"
 #include "util/texture.h"
 #include "util/video_folder.h"
+#include "ui/direct_input.h"
+#include "ui/input_controller.h"
+#include "ui/input_state.h"
+#include "ui/interface_controller.h"
+#include "ui/mouse_cursor.h"
 #include "world/math_helpers.h"
+#include "world/screen_image.h"
+#include "world/texture_manager.h"
 #include "world/registry.h"
 
 AppWindowState g_app_window;
@@ -43,6 +52,14 @@ constexpr char kErrorCaption[] = "Hedgerow Application Error";
 constexpr int kTextNo3DEnvironment = 58;  // "Could not Initialize the 3D Environment."
 
 platform::Window g_window;
+std::unique_ptr<platform::InputDevice> g_input_device;
+// The screen images' textures; the environment system's texture manager
+// takes this over when the environment is built.
+std::unique_ptr<TextureManager> g_screen_textures;
+
+// The screen the stack starts with: the intro video screen, which the
+// front-end screens bring. Until one exists, the stack starts empty.
+GameWindowClass* IntroScreen() { return nullptr; }
 
 IdleSession g_idle_session;
 
@@ -262,16 +279,24 @@ bool InitApplication() {
     g_window.Show();  // 12
     g_window.WarpMouse(g_app_settings.width * 0.5f, g_app_settings.height * 0.5f);
     g_performance_timer.Initialise();  // 13
-    // 14. In this order, each held by one global pointer:
-    //   DirectInputClass, then DirectInputClass::Initialize (result not tested);
-    //   InputClass and its set-up;
+    // 14. In this order, each held by one global pointer. The keyboard and
+    //     mouse of the window come first: the input devices read them.
+    g_input_device = platform::CreateSdlInputDevice(&g_window);
+    platform::SetInputDevice(g_input_device.get());
+    g_direct_input = new DirectInputClass;
+    g_direct_input->Initialize();  // its result is not tested
+    g_input = new InputClass;
+    g_input->Initialize();
     //   the environment system: InitEnvironmentSystem {sky, the kit camera,
     //     the start world} -- false fails start-up -- then
     //     GetEnvironmentHandles (keep the settings and the texture manager)
-    //     and ApplyTextureSearchPaths;
-    //   InterfaceControllerClass (the screen stack);
-    //   InputControllerClass with the InputClass object;
-    //   MouseCursorClass;
+    //     and ApplyTextureSearchPaths -- with the environment.
+    g_screen_textures = std::make_unique<TextureManager>();
+    g_screen_textures->SetDevice(kit::EngineDevice());
+    ScreenImageClass::SetTextureManager(g_screen_textures.get());
+    new InterfaceControllerClass;  // the screen stack
+    g_input_controller = new InputControllerClass(g_input);
+    g_mouse_cursor = new MouseCursorClass;
     //   SoldierDataGraphicsController, ArrowGraphicsClass, OrderPathPool,
     //     OrderBuilderClass (battle interface);
     //   SkirtClass (world skirt).
@@ -288,8 +313,7 @@ bool InitApplication() {
     g_start_seed = static_cast<uint32_t>(g_performance_timer.GetMilliseconds());
     platform::RpRandomSeed(g_start_seed);
     init_game_tables();  // 17
-    // 18. InterfaceControllerClass::Start: the fade picture and the intro
-    //     video screen, which leads to the first screen -- screen stack.
+    g_interface_controller->Start(IntroScreen());  // 18
     platform::crt_srand(g_start_seed);  // 19
     // 20. open_audio (window, 24 channels, "Data\\Music", "Data\\Effects", no
     //     extra path, 1); result not tested -- with audio.
@@ -299,14 +323,20 @@ bool InitApplication() {
 bool ShutdownApplication() {
     // 1. close_audio -- with audio.
     free_game_tables();  // 2: saves the options
-    // 3. Delete the mouse cursor and the world skirt.
+    delete g_mouse_cursor;  // 3. The world skirt goes with the cursor -- with the skirt.
+    g_mouse_cursor = nullptr;
     if (g_battle_loaded) unload_battle();  // 4
     if (g_statistics_charset) g_statistics_charset->Destroy();  // 5
     g_statistics_charset = nullptr;
-    // 6. Pop every screen. 7. Delete
-    //    DirectInputClass, OrderBuilderClass, OrderPathPool,
-    //    ArrowGraphicsClass, SoldierDataGraphicsController,
-    //    InputControllerClass, InputClass.
+    if (g_interface_controller) g_interface_controller->PopAll();  // 6
+    // 7. OrderBuilderClass, OrderPathPool, ArrowGraphicsClass and
+    //    SoldierDataGraphicsController go between these -- with the battle interface.
+    delete g_direct_input;
+    g_direct_input = nullptr;
+    delete g_input_controller;
+    g_input_controller = nullptr;
+    delete g_input;
+    g_input = nullptr;
     // 8. ShutdownEnvironmentSystem, ShutdownTrees, HG_Net::Shutdown, HG_Util
     //    shutdown.
     SetSessionLink(nullptr);
@@ -318,7 +348,12 @@ bool ShutdownApplication() {
     if (g_start_world) g_start_world->Destroy();  // 11
     g_start_world = nullptr;
     camera.Destroy();
-    // The console window closes and InterfaceControllerClass goes -- with their owners.
+    // The console window closes -- with the console.
+    delete g_interface_controller;
+    ScreenImageClass::SetTextureManager(nullptr);
+    g_screen_textures.reset();
+    platform::SetInputDevice(nullptr);
+    g_input_device.reset();
     SetGammaControl(nullptr);  // 12
     kit::EngineStop();
     kit::EngineClose();

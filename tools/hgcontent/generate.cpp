@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "hgcontent/clip_list.h"
+#include "hgcontent/fonts.h"
 #include "hgcontent/game_data.h"
+#include "hgcontent/pictures.h"
 #include "hgcontent/scenarios.h"
 #include "hgcontent/terrain_elements.h"
 #include "platform/paths.h"
@@ -36,7 +38,7 @@ bool Generate(const std::string& out) {
         }
     }
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
-              scenarios::WriteScenarios(out);
+              scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out);
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
         return false;

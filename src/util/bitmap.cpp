@@ -1,0 +1,98 @@
+// bitmap.cpp -- tiles, their geometry and the draw.
+#include "util/bitmap.h"
+
+#include <algorithm>
+
+#include "platform/gfx/device.h"
+#include "platform/kit/engine.h"
+#include "util/screen_quad.h"
+
+namespace HG_Util {
+
+HG_DEFINE_CLASS(Bitmap, Object, "Bitmap")
+
+uint32_t PackQuadColor(int alpha, int red, int green, int blue) {
+    auto c = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
+    return c(alpha) << 24 | c(red) << 16 | c(green) << 8 | c(blue);
+}
+
+uint32_t PackQuadColor(float alpha, int red, int green, int blue) {
+    // NaN and out-of-range levels become 0 or 1 before the truncation.
+    const float a = alpha >= 0.0f ? std::min(alpha, 1.0f) : 0.0f;
+    return PackQuadColor(int(a * 255.0f), red, green, blue);
+}
+
+Bitmap::Bitmap(const char* file_name, int load_flags) {
+    int w = 0, h = 0;
+    if (!file_name || !Texture::GetImageSize(file_name, &w, &h) || w <= 0 || h <= 0) return;
+    const int cols = (w + kTileSize - 1) / kTileSize;
+    const int rws = (h + kTileSize - 1) / kTileSize;
+    if (cols * rws > kMaxTiles) return;
+    loaded = 1;
+    columns = cols;
+    rows = rws;
+    tile_count = cols * rws;
+    dest = image = Rect{0, 0, w, h};
+    const int last_w = w % kTileSize ? w % kTileSize : kTileSize;
+    const int last_h = h % kTileSize ? h % kTileSize : kTileSize;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            Tile& t = tiles[c + columns * r];
+            const int used_w = c == columns - 1 ? last_w : kTileSize;
+            const int used_h = r == rows - 1 ? last_h : kTileSize;
+            t.texture_width = c == columns - 1 ? PowerOfTwoAtLeast(last_w) : kTileSize;
+            t.texture_height = r == rows - 1 ? PowerOfTwoAtLeast(last_h) : kTileSize;
+            t.source = Rect{c * kTileSize, r * kTileSize, c * kTileSize + used_w, r * kTileSize + used_h};
+            const Texture::Rect region{t.source.left, t.source.top, t.source.right, t.source.bottom};
+            t.texture = Texture::LoadRegion(file_name, t.texture_width, t.texture_height, region,
+                                            unsigned(load_flags) | Texture::kStored);
+        }
+    }
+}
+
+Bitmap::~Bitmap() = default;
+
+void Bitmap::Rebuild() {
+    const float iw = float(image.right - image.left), ih = float(image.bottom - image.top);
+    const float dw = float(dest.right - dest.left), dh = float(dest.bottom - dest.top);
+    for (int i = 0; i < tile_count; ++i) {
+        Tile& t = tiles[i];
+        const int a = std::clamp(image.left, t.source.left, t.source.right);
+        const int b = std::clamp(image.right, t.source.left, t.source.right);
+        const int c = std::clamp(image.top, t.source.top, t.source.bottom);
+        const int d = std::clamp(image.bottom, t.source.top, t.source.bottom);
+        t.visible = b - a > 0 && d - c > 0;
+        if (!t.visible) continue;
+        t.u0 = float(a - t.source.left) / float(t.texture_width);
+        t.u1 = float(b - t.source.left) / float(t.texture_width);
+        t.v0 = float(c - t.source.top) / float(t.texture_height);
+        t.v1 = float(d - t.source.top) / float(t.texture_height);
+        if (iw == 0.0f || ih == 0.0f) {
+            t.x0 = t.y0 = t.x1 = t.y1 = 0.0f;
+            continue;
+        }
+        t.x0 = float(dest.left) + float(a - image.left) / iw * dw;
+        t.x1 = float(dest.left) + float(b - image.left) / iw * dw;
+        t.y0 = float(dest.top) + float(c - image.top) / ih * dh;
+        t.y1 = float(dest.top) + float(d - image.top) / ih * dh;
+    }
+    dirty = 0;
+}
+
+bool Bitmap::Draw(int filter) {
+    if (!loaded) return false;
+    gfx::Device* dev = kit::EngineDevice();
+    if (!dev) return false;
+    ScreenQuadStates states(dev, ScreenQuadStates::kBitmap, filter);
+    const uint32_t colour = PackQuadColor(alpha, red, green, blue);
+    if (dirty) Rebuild();
+    for (int i = 0; i < tile_count; ++i) {
+        const Tile& t = tiles[i];
+        if (!t.visible || !t.texture) continue;
+        dev->SetTexture(0, t.texture->GetSurface());
+        DrawScreenQuad(dev, t.x0 - 0.5f, t.y0 - 0.5f, t.x1 - 0.5f, t.y1 - 0.5f, t.u0, t.v0, t.u1, t.v1, colour);
+    }
+    return true;
+}
+
+}  // namespace HG_Util

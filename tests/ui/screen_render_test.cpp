@@ -1,0 +1,270 @@
+// A whole screen drawn for real: a button in its three states, a switch, a
+// text field with typed text, wrapped text in the game's two fonts, a faded
+// pop-up over the screen and the cursor over everything. The pictures go to
+// build/test-output/ and chosen pixels are checked.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/gfx/device.h"
+#include "platform/kit/engine.h"
+#include "platform/window.h"
+#include "ui/input_controller.h"
+#include "ui/interface_controller.h"
+#include "ui/mouse_cursor.h"
+#include "ui/text_edit.h"
+#include "ui_support.h"
+#include "util/font.h"
+#include "world/registry.h"
+#include "world/screen_image.h"
+#include "world/texture_manager.h"
+
+namespace {
+
+constexpr uint32_t kParchment = 0xC8B88A;
+constexpr uint32_t kButtonUp = 0x3060A0, kButtonDown = 0x183050, kButtonHover = 0x60A0F0;
+constexpr uint32_t kSwitchOff = 0x702020, kSwitchOn = 0x20A030;
+constexpr uint32_t kBoxWhite = 0xF0F0F0;
+const HG_Util::Rect kButton{100, 100, 228, 140}, kSwitch{300, 100, 340, 140}, kField{100, 200, 500, 240};
+constexpr const char* kOrders =
+    "Hold the hedgerow until relieved. Enemy armour was seen moving along the sunken road at dawn.";
+
+class Board : public uitest::TestScreen {
+public:
+    Board() : TestScreen(GameWindowClass::kFlagOpaque | GameWindowClass::kFlagCursor) {}
+    void Open() override {
+        if (set_up) return;
+        GameWindowClass::Open();
+        SetPicture(0, "Board.bmp", 0);
+        RefPtr<HG_UI::Button> button = new HG_UI::Button;
+        button->SetRect(&kButton);
+        button->SetBitmap(0, "ButtonUp.bmp", 0);
+        button->SetBitmap(1, "ButtonDown.bmp", 0);
+        button->SetBitmap(2, "ButtonHover.bmp", 0);
+        SetGadget(button.Get(), 0);
+        RefPtr<HG_UI::Switch> sw = new HG_UI::Switch;
+        sw->SetRect(&kSwitch);
+        sw->SetBitmap(0, "SwitchOff.bmp", 0);
+        sw->SetBitmap(1, "SwitchOn.bmp", 0);
+        SetGadget(sw.Get(), 1);
+        RefPtr<HG_UI::TextEdit> field = new HG_UI::TextEdit;
+        field->SetFont("Times_AA_14");
+        field->SetRectFromRect(&kField);
+        field->SetColor(0, 0, 0, 255);
+        field->SetMaxLength(30);
+        SetGadget(field.Get(), 2);
+        times = HG_Util::Font::Load("Times_AA_14");
+        heading = HG_Util::Font::Load("Cornerstone_AA_14");
+        set_up = 1;
+    }
+    void Close() override {
+        times.Release();
+        heading.Release();
+        GameWindowClass::Close();
+    }
+    void Render() override {
+        GameWindowClass::Render();
+        heading->red = heading->green = heading->blue = 0;
+        heading->DrawText("ORDERS", 750, 70, 1.0f, HG_Util::Font::kCentre);
+        times->red = times->green = times->blue = 0;
+        times->DrawWrappedText(kOrders, 600, 100, 1.0f, 300, 0, 10, 0);
+        heading->red = 120, heading->green = 20, heading->blue = 20;
+        heading->DrawWrappedText(kOrders, 600, 300, 1.0f, 300, 0, 10, 0);
+    }
+    RefPtr<HG_Util::Font> times, heading;
+};
+
+class Box : public uitest::TestScreen {
+public:
+    Box() : TestScreen(0x11) {}
+    void Open() override {
+        if (set_up) return;
+        GameWindowClass::Open();
+        SetPicture(0, "Box.bmp", 0);
+        pictures[0]->dest = {312, 500, 712, 700};
+        pictures[0]->dirty = 1;
+        set_up = 1;
+    }
+};
+
+class ScreenRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* data = std::getenv("HEDGEROW_DATA_DIR");
+        ASSERT_TRUE(data && *data) << "HEDGEROW_DATA_DIR names no data folder";
+        dir_ = uitest::CaseFolder("ui_render");
+        namespace fs = std::filesystem;
+        fs::create_directories(dir_ / "menus/common");
+        for (const char* f : {"menus/Fonts/Times_AA_14.bmp", "menus/Fonts/Times_AA_14.txt",
+                              "menus/Fonts/Cornerstone_AA_14.bmp", "menus/Fonts/Cornerstone_AA_14.txt",
+                              "menus/common/blackfade.bmp", "menus/bayonet_cursor.bmp"})
+            fs::copy_file(fs::path(data) / f, dir_ / f, fs::copy_options::overwrite_existing);
+        const std::pair<const char*, kit::Image> pictures[] = {
+            {"Board.bmp", uitest::Solid(1024, 768, kParchment)}, {"ButtonUp.bmp", uitest::Solid(128, 40, kButtonUp)},
+            {"ButtonDown.bmp", uitest::Solid(128, 40, kButtonDown)},
+            {"ButtonHover.bmp", uitest::Solid(128, 40, kButtonHover)},
+            {"SwitchOff.bmp", uitest::Solid(40, 40, kSwitchOff)}, {"SwitchOn.bmp", uitest::Solid(40, 40, kSwitchOn)},
+            {"Box.bmp", uitest::Solid(400, 200, kBoxWhite)}};
+        for (const auto& [name, img] : pictures) uitest::WriteBmp(dir_ / "menus" / name, img);
+
+        std::string error;
+        ASSERT_TRUE(platform::InitVideo(&error)) << error;
+        ASSERT_TRUE(window_.Create("screen test", 1024, 768, &error)) << error;
+        ASSERT_TRUE(kit::EngineInit());
+        ASSERT_TRUE(kit::EngineOpen(&window_));
+        int mode = -1;
+        for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
+            kit::VideoMode m;
+            kit::EngineGetVideoModeInfo(i, &m);
+            if (!(m.flags & kit::VideoMode::kExclusive)) mode = i;
+        }
+        ASSERT_TRUE(kit::EngineSetVideoMode(mode));
+        ASSERT_TRUE(kit::EngineStart(&error)) << error;
+        dev_ = kit::EngineDevice();
+        textures_ = std::make_unique<TextureManager>();
+        textures_->SetDevice(dev_);
+        ScreenImageClass::SetTextureManager(textures_.get());
+        rig_ = std::make_unique<uitest::InputRig>();
+        g_mouse_cursor = new MouseCursorClass;
+        g_interface_controller->Start(&board_);
+    }
+    void TearDown() override {
+        if (g_interface_controller) g_interface_controller->PopAll();
+        delete g_mouse_cursor;
+        rig_.reset();
+        ScreenImageClass::SetTextureManager(nullptr);
+        textures_.reset();
+        kit::EngineStop();
+        kit::EngineClose();
+        kit::EngineTerm();
+        window_.Destroy();
+        platform::QuitVideo();
+    }
+    // One tick, then one frame of the registries after the world.
+    void Frame(const std::string& name, bool tick = true) {
+        if (tick) rig_->Tick();
+        dev_->Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f);
+        Renderable::RenderAllAfterWorld();
+        std::vector<uint32_t> px;
+        ASSERT_TRUE(dev_->ReadPixels(false, 0, 0, 1024, 768, &px));
+        pixels_ = px;
+        kit::Image img;
+        img.width = 1024;
+        img.height = 768;
+        img.pixels = px;
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(kit::WritePng(img, &png));
+        std::ofstream(std::filesystem::path(HG_BINARY_DIR) / "test-output" / (name + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    uint32_t At(int x, int y) const { return pixels_[size_t(y) * 1024 + size_t(x)] & 0xFFFFFFu; }
+    static ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tol = 8) {
+        for (int shift : {16, 8, 0}) {
+            if (std::abs(int(actual >> shift & 255) - int(expected >> shift & 255)) > tol)
+                return ::testing::AssertionFailure() << std::hex << "colour " << actual << ", expected " << expected;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // Pixels clearly darker than the parchment in a rectangle.
+    int Ink(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += (At(x, y) >> 8 & 255) < 0x70;
+        return n;
+    }
+
+    platform::Window window_;
+    gfx::Device* dev_ = nullptr;
+    std::unique_ptr<TextureManager> textures_;
+    std::unique_ptr<uitest::InputRig> rig_;
+    std::filesystem::path dir_;
+    Board board_;
+    Box box_;
+    std::vector<uint32_t> pixels_;
+};
+
+TEST_F(ScreenRender, AScreenOfGadgetsTextAFadedPopUpAndTheCursor) {
+    FakeInputDevice& in = rig_->device;
+    in.MoveTo(900, 740);
+    Frame("ui_screen_1_normal");
+    EXPECT_TRUE(Near(At(104, 104), kButtonUp));
+    EXPECT_TRUE(Near(At(20, 400), kParchment));
+    EXPECT_TRUE(Near(At(305, 105), kSwitchOff));
+
+    in.MoveTo(164, 120);
+    Frame("ui_screen_2_hover");
+    EXPECT_TRUE(Near(At(104, 104), kButtonHover));
+    in.ButtonDown(0);
+    Frame("ui_screen_3_pressed");
+    EXPECT_TRUE(Near(At(104, 104), kButtonDown));
+    in.ButtonUp(0);
+    Frame("ui_screen_4_released");
+    EXPECT_TRUE(Near(At(104, 104), kButtonHover));
+
+    // The switch: pressed and released over it, in two ticks.
+    in.MoveTo(320, 120);
+    in.ButtonDown(0);
+    Frame("ui_screen_5");
+    in.ButtonUp(0);
+    Frame("ui_screen_6_switch");
+    EXPECT_TRUE(Near(At(305, 105), kSwitchOn));
+
+    // The text field: selected by a click, then typed into.
+    in.MoveTo(110, 210);
+    in.ButtonDown(0);
+    Frame("ui_screen_7");
+    in.ButtonUp(0);
+    Frame("ui_screen_8");
+    in.Type("Hello, ");  // a tick's buffer holds 32 key events
+    Frame("ui_screen_9");
+    in.Type("Sergeant!");
+    in.MoveTo(900, 740);
+    Frame("ui_screen_10_typed");
+    auto* field = static_cast<HG_UI::TextEdit*>(board_.GetGadget(2));
+    EXPECT_EQ(field->GetText().str(), "Hello, Sergeant!");
+    const int text_width = int(board_.times->MeasureText("Hello, Sergeant!", 1.0f));
+    EXPECT_GT(text_width, 80);
+    EXPECT_GT(Ink(100, 200, 100 + text_width, 220), 60);     // the typed text
+    EXPECT_EQ(Ink(100 + text_width + 12, 200, 500, 240), 0);  // nothing past it (the caret aside)
+
+    // Wrapped text: several lines in each font, each line within the width.
+    const int times_lines = board_.times->CountWrappedLines(kOrders, 1.0f, 300);
+    const int heading_lines = board_.heading->CountWrappedLines(kOrders, 1.0f, 300);
+    EXPECT_GE(times_lines, 3);
+    EXPECT_GE(heading_lines, 3);
+    const int th = board_.times->MaxGlyphHeight(), hh = board_.heading->MaxGlyphHeight();
+    for (int i = 0; i < times_lines; ++i) EXPECT_GT(Ink(600, 100 + i * th, 900, 100 + (i + 1) * th), 40) << i;
+    EXPECT_EQ(Ink(600, 100 + times_lines * th, 900, 100 + times_lines * th + 10), 0);
+    EXPECT_EQ(Ink(901, 100, 1024, 300), 0);
+    for (int i = 0; i < heading_lines; ++i) EXPECT_GT(Ink(600, 300 + i * hh, 900, 300 + (i + 1) * hh), 40) << i;
+    EXPECT_GT(Ink(700, 70, 800, 70 + hh), 20);  // the centred heading
+
+    // A pop-up fading in over the screen, half way, and the cursor on top.
+    g_interface_controller->Push(&box_, 0);
+    box_.StartFade(false, 1.0f);
+    in.MoveTo(500, 600);
+    Frame("ui_screen_11");  // the first update after the push leaves the fade
+    Frame("ui_screen_11");
+    for (int i = 0; i < 5; ++i) rig_->Tick(0.0732f);
+    Frame("ui_screen_12_faded");
+    EXPECT_NEAR(box_.fade_level, 0.5f, 0.01f);
+    const int level = int(box_.fade_level * 255.0f);
+    auto darkened = [&](uint32_t c) {
+        uint32_t out = 0;
+        for (int shift : {16, 8, 0}) out |= uint32_t((int(c >> shift & 255) * (255 - level) + 127) / 255) << shift;
+        return out;
+    };
+    EXPECT_TRUE(Near(At(20, 400), darkened(kParchment), 10));  // the screen below, under the fade
+    EXPECT_TRUE(Near(At(320, 690), darkened(kBoxWhite), 10));  // the pop-up itself
+    EXPECT_TRUE(Near(At(104, 104), darkened(kButtonUp), 10));
+    // The cursor is drawn over the fade: its steel is bright, its hot spot
+    // at the mouse, and black around it stays transparent.
+    EXPECT_EQ(g_mouse_cursor->hidden, 1);  // a fading screen hides the cursor...
+    g_mouse_cursor->hidden = 0;            // ...shown by hand to see it drawn over the fade
+    Frame("ui_screen_13_cursor", false);
+    EXPECT_GT(At(500 + 4, 600 + 8) >> 8 & 255, 0xA0u);
+    EXPECT_TRUE(Near(At(500 + 20, 600 + 2), darkened(kBoxWhite), 10));
+}
+
+}  // namespace
