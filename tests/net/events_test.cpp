@@ -1,6 +1,7 @@
 // Events, frames, packets and orders on the wire, byte for byte.
 #include <gtest/gtest.h>
 
+#include "battle/battle.h"
 #include "class_streams.h"
 #include "net/event.h"
 #include "net/messages.h"
@@ -8,6 +9,7 @@
 #include "net/orders.h"
 #include "net/session_events.h"
 #include "net_support.h"
+#include "util/util.h"
 
 namespace {
 
@@ -18,8 +20,11 @@ using nettest::Serialize;
 
 class Events : public NetTest {};
 
-TEST_F(Events, EveryRegisteredClassStreams) {
-    EXPECT_GE(utiltest::ExpectEveryRegisteredClassStreams(), 28);
+TEST_F(Events, EveryRegisteredClassStreamsAndTheFactoryIsComplete) {
+    HG_Util::RegisterClasses();
+    RegisterBattleClasses();
+    EXPECT_EQ(utiltest::ExpectEveryRegisteredClassStreams(), 4 + 28);
+    EXPECT_TRUE(HG_Util::CheckClassFactory());
 }
 
 TEST_F(Events, EmptyFramesAreThirtySevenAndFortyBytes) {
