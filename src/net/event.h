@@ -28,7 +28,6 @@ class SessionManager;
 // The sending player of an event: 0 the host or a single player, 1 a
 // network client, -1 none. Frames made locally carry -3.
 inline constexpr int32_t kNoPlayer = -1;
-inline constexpr int32_t kNotQueued = -1;
 inline constexpr int64_t kNoTurn = -1;
 
 class Event : public HG_Util::Object {

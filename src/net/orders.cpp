@@ -18,6 +18,17 @@ void WritePoint(HG_Util::Archive& ar, const Point3& p) {
     ar.WriteFloat(p.z);
 }
 
+// Move, attack location and support: i32 kind, then the point.
+void ReadKindPoint(HG_Util::Archive& ar, int32_t& kind, Point3& p) {
+    kind = ar.ReadInt32();
+    ReadPoint(ar, p);
+}
+
+void WriteKindPoint(HG_Util::Archive& ar, int32_t kind, const Point3& p) {
+    ar.WriteInt32(kind);
+    WritePoint(ar, p);
+}
+
 }  // namespace
 
 HG_DEFINE_CLASS(Order, Event, "Order")
@@ -62,14 +73,12 @@ OrderMove::OrderMove(const SessionManager& session, int32_t player, int32_t grou
 
 void OrderMove::Read(HG_Util::Archive& ar) {
     Order::Read(ar);
-    kind = ar.ReadInt32();
-    ReadPoint(ar, position);
+    ReadKindPoint(ar, kind, position);
 }
 
 void OrderMove::Write(HG_Util::Archive& ar) const {
     Order::Write(ar);
-    ar.WriteInt32(kind);
-    WritePoint(ar, position);
+    WriteKindPoint(ar, kind, position);
 }
 
 int OrderMove::MemSize() const { return Order::MemSize() + 16; }
@@ -117,14 +126,12 @@ OrderAttackLocation::OrderAttackLocation(const SessionManager& session, int32_t 
 
 void OrderAttackLocation::Read(HG_Util::Archive& ar) {
     Order::Read(ar);
-    kind = ar.ReadInt32();
-    ReadPoint(ar, position);
+    ReadKindPoint(ar, kind, position);
 }
 
 void OrderAttackLocation::Write(HG_Util::Archive& ar) const {
     Order::Write(ar);
-    ar.WriteInt32(kind);
-    WritePoint(ar, position);
+    WriteKindPoint(ar, kind, position);
 }
 
 int OrderAttackLocation::MemSize() const { return Order::MemSize() + 16; }
@@ -138,14 +145,12 @@ OrderSupport::OrderSupport(const SessionManager& session, int32_t player, int32_
 
 void OrderSupport::Read(HG_Util::Archive& ar) {
     Order::Read(ar);
-    kind = ar.ReadInt32();
-    ReadPoint(ar, position);
+    ReadKindPoint(ar, kind, position);
 }
 
 void OrderSupport::Write(HG_Util::Archive& ar) const {
     Order::Write(ar);
-    ar.WriteInt32(kind);
-    WritePoint(ar, position);
+    WriteKindPoint(ar, kind, position);
 }
 
 int OrderSupport::MemSize() const { return Order::MemSize() + 16; }

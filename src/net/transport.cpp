@@ -26,10 +26,6 @@ void MemoryLine::Hold(bool held) {
 
 void MemoryLine::Sever() { severed_ = true; }
 
-int MemoryLine::InFlight() const {
-    return int(a_->inbox_.size() + a_->held_.size() + b_->inbox_.size() + b_->held_.size());
-}
-
 bool MemoryLine::Endpoint::LinkedToPeer() const {
     if (hosting_) return has_client_ && peer_->joined_;
     return joined_ && peer_->hosting_ && peer_->has_client_;
@@ -82,15 +78,11 @@ bool MemoryLine::Endpoint::Join(const std::string& player_name, const std::strin
 }
 
 bool MemoryLine::Endpoint::Send(const std::vector<uint8_t>& bytes) {
-    if (line_->severed_) {
-        ++sent;  // gone without a trace
-        return true;
-    }
+    if (line_->severed_) return true;  // gone without a trace
     if (!LinkedToPeer()) {
         events_.push_back({kConnectionLost, PlayerEntry{}});
         return false;
     }
-    ++sent;
     (line_->held_ ? peer_->held_ : peer_->inbox_).push_back(ReceivedMessage{id_, bytes});
     return true;
 }

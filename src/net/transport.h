@@ -113,8 +113,6 @@ public:
     void Hold(bool held);
     // Cuts the line silently; reconnecting takes a new Join.
     void Sever();
-    // Messages sent and not yet taken by either side.
-    int InFlight() const;
 
     class Endpoint final : public Transport {
     public:
@@ -129,8 +127,6 @@ public:
         int32_t GetLastError() const override { return last_error_; }
         bool Send(const std::vector<uint8_t>& bytes) override;
         bool Receive(ReceivedMessage& out) override;
-
-        int sent = 0;  // messages sent so far
 
     private:
         friend class MemoryLine;

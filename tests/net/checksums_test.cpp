@@ -88,7 +88,9 @@ TEST_F(Checksums, DifferingChecksumsEndTheSessionThroughTheMismatchEvent) {
         sent->Execute(*host.session);
         const Event* queued = host.session->queues[host.session->phase].Front();
         EXPECT_EQ(queued && queued->Is<EventFileMismatch>(), c.mismatch);
-        if (queued) EXPECT_EQ(queued->player, -1);
+        if (queued) {
+            EXPECT_EQ(queued->player, -1);
+        }
     }
 }
 

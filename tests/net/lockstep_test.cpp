@@ -423,3 +423,44 @@ TEST_F(Lockstep, RandomOrdersFromBothSidesExecuteAlikeOnBothMachines) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace HG_Net;
+
+class LineFaults : public Lockstep {};
+
+// A frame held on the line stalls the machine waiting for it; a line gone
+// silent ends the session after two pings' time.
+TEST_F(LineFaults, AHeldLineStallsASeveredOneEndsTheSession) {
+    ASSERT_TRUE(Join());
+    for (int i = 0; i < 30; ++i) Tick();
+    line.Hold(true);
+    for (int i = 0; i < 40; ++i) Tick();
+    EXPECT_TRUE(host.session->Stalled() || client.session->Stalled());
+    const int64_t host_turn = host.session->currentTurn, client_turn = client.session->currentTurn;
+    Tick();
+    EXPECT_EQ(host.session->currentTurn, host_turn);
+    EXPECT_EQ(client.session->currentTurn, client_turn);
+    line.Hold(false);
+    for (int i = 0; i < 40; ++i) Tick();
+    EXPECT_GT(host.session->currentTurn + client.session->currentTurn, host_turn + client_turn + 40);
+    const size_t n = std::min(host.recorder.executed.size(), client.recorder.executed.size());
+    for (size_t i = 2; i < n; ++i) EXPECT_EQ(host.recorder.executed[i], client.recorder.executed[i]);
+
+    line.Sever();
+    for (int i = 0; i < 1000 && (host.session->networked || client.session->networked); ++i) {
+        Tick();
+        host.clock.AdvanceMs(100);
+        client.clock.AdvanceMs(100);
+    }
+    for (TestMachine* m : {&host, &client}) {
+        EXPECT_FALSE(m->session->networked);
+        EXPECT_EQ(m->recorder.box_text, "Connection lost. Press OK to abort.");
+    }
+    const int64_t turn = host.session->currentTurn;
+    for (int i = 0; i < 20; ++i) Tick();
+    EXPECT_GT(host.session->currentTurn, turn);  // on its own again
+}
+
+}  // namespace

@@ -107,7 +107,9 @@ TEST_F(Replays, BadFilesAreRefusedOrCutAtTheFirstObjectThatIsNoOrder) {
         utiltest::WriteFile(Path("bad.rep"), c.bytes);
         EXPECT_EQ(s.replay.Load(Path("bad.rep").c_str()), c.loads);
         EXPECT_EQ(s.replay.Count(), c.loads ? c.count : 1);
-        if (!c.loads) EXPECT_EQ(static_cast<Order*>(s.replay.GetAt(0))->group, 9);  // kept
+        if (!c.loads) {
+            EXPECT_EQ(static_cast<Order*>(s.replay.GetAt(0))->group, 9);  // kept
+        }
     }
     EXPECT_FALSE(s.replay.Load(Path("missing.rep").c_str()));
 }
