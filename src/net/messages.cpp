@@ -48,7 +48,8 @@ int ClientWelcome::MemSize() const { return Event::MemSize() + hostName.Length()
 int ClientWelcome::StreamSize() const { return Event::StreamSize() + hostName.Length() + 8; }
 
 void ClientWelcome::Execute(SessionManager& session) {
-    if (session.IsClient()) session.Players().SetFirstPlayer(hostName, hostSide);
+    // A side is an index into the battle's tables: only 0 and 1 are taken.
+    if (session.IsClient() && (hostSide == 0 || hostSide == 1)) session.Players().SetFirstPlayer(hostName, hostSide);
 }
 
 DataChecksum::DataChecksum(const uint8_t* checksums, int count)

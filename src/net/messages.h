@@ -50,7 +50,8 @@ public:
     void Write(HG_Util::Archive& ar) const override;
     int MemSize() const override;
     int StreamSize() const override;
-    // On the client: player 0 takes the host's name and side, player 1 the other side.
+    // On the client: player 0 takes the host's name and side, player 1 the
+    // other side. A side other than 0 or 1 is refused.
     void Execute(SessionManager& session) override;
 
     HG_Util::String hostName;

@@ -115,6 +115,7 @@ void SessionManager::Step() {
         if (networked) {
             ReceiveMessages();
         } else {
+            if (!hostFrame) hostFrame = new HostFrame;
             FillFrame(*hostFrame);
             frameReady = true;
         }
@@ -270,7 +271,8 @@ void SessionManager::RunPingTimer() {
 
 void SessionManager::LoseConnection() {
     CloseMessageBox();
-    if (transport_->IsConnected()) Disconnect();
+    // Also when the transport has already gone: the session must end with it.
+    Disconnect();
     ShowMessageBox(kTextConnectionLost, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
 }
 
@@ -383,7 +385,7 @@ void SessionManager::OnServerMessage(int code, const PlayerEntry* entry) {
             break;
         case kConnectionLost: {
             CloseMessageBox();
-            if (transport_->IsConnected()) Disconnect();
+            Disconnect();
             AIOptionsC* options = Options();
             if (phase != kPhaseDebriefing && options && options->mission_type != 0)
                 ShowMessageBox(kTextConnectionLost, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);

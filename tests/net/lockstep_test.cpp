@@ -332,6 +332,18 @@ TEST_F(ClientSide, ASilentPeerIsPingedAfterThirtySecondsAndLostAfterSixty) {
     EXPECT_GT(client.session->currentTurn, turn);
 }
 
+TEST_F(ClientSide, TheWelcomeNamesTheHostAndTakesOnlyARealSide) {
+    RefPtr<ClientWelcome> bad = new ClientWelcome("Evil", 7);
+    bad->Execute(*client.session);
+    EXPECT_EQ(client.players.GetPlayerName(0).str(), "UNINITIALIZED");
+    RefPtr<ClientWelcome> good = new ClientWelcome("Ike", 1);
+    good->Execute(*client.session);
+    EXPECT_EQ(client.players.GetPlayerName(0).str(), "Ike");
+    EXPECT_EQ(client.players.GetPlayerSide(0), 1);
+    EXPECT_EQ(client.players.GetPlayerSide(1), 0);
+    EXPECT_EQ(client.players.GetLocalSide(), 0);
+}
+
 TEST_F(Lockstep, EndBattleOnAConnectedClientLeavesItsPairSet) {
     ASSERT_TRUE(Join());
     RefPtr<Event> e0 = new EventEndBattle(kPhaseSetup, 0, 0);
