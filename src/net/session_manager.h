@@ -134,6 +134,12 @@ public:
     void OnServerMessage(int code, const PlayerEntry* entry) override;
     void OnClientMessage(int code, const PlayerEntry* entry) override;
 
+    // The layers above register themselves when they start (nullptr withdraws).
+    void SetScreenHooks(ScreenHooks* hooks) { machine_.screens = hooks; }
+    void SetComputerPlayerHooks(ComputerPlayerHooks* hooks) { machine_.computer = hooks; }
+    void SetAudioHooks(AudioHooks* hooks) { machine_.audio = hooks; }
+    void SetOrderSink(OrderSink* sink) { machine_.orders = sink; }
+
     // What this machine owns.
     SAI::CPlayerManager& Players() const;
     AIOptionsC* Options() const;
