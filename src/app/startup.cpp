@@ -22,6 +22,7 @@
 #include "battle/battle.h"
 #include "battle/databases.h"
 #include "battle/scenario.h"
+#include "net/net.h"
 #include "util/util.h"
 #include "util/app_state.h"
 #include "util/error_box.h"
@@ -60,8 +61,6 @@ std::unique_ptr<TextureManager> g_screen_textures;
 // The screen the stack starts with: the intro video screen, which the
 // front-end screens bring. Until one exists, the stack starts empty.
 GameWindowClass* IntroScreen() { return nullptr; }
-
-IdleSession g_idle_session;
 
 // The camera position kept while the application is in the background.
 kit::V3d g_deactivated_position;
@@ -301,14 +300,14 @@ bool InitApplication() {
     //     OrderBuilderClass (battle interface);
     //   SkirtClass (world skirt).
     // 15. HG_Util start-up (creates HG_Util::Random); HG_Net::Initialize, which
-    //     creates the session manager -- until it exists the loop runs on the
-    //     idle session; InitTrees.
+    //     creates the session manager and hands the loop its pacing; InitTrees.
     // Every library's class registration, then the factory check: a class
     // left out fails the start here, not a peer's packet much later.
     HG_Util::RegisterClasses();
     RegisterBattleClasses();
+    HG_Net::RegisterClasses();
     if (!HG_Util::Initialize()) return false;
-    SetSessionLink(&g_idle_session);
+    HG_Net::Initialize();
     // 16. The start seed seeds the kit's generator.
     g_start_seed = static_cast<uint32_t>(g_performance_timer.GetMilliseconds());
     platform::RpRandomSeed(g_start_seed);
@@ -339,7 +338,7 @@ bool ShutdownApplication() {
     g_input = nullptr;
     // 8. ShutdownEnvironmentSystem, ShutdownTrees, HG_Net::Shutdown, HG_Util
     //    shutdown.
-    SetSessionLink(nullptr);
+    HG_Net::Shutdown();
     HG_Util::Shutdown();
     CameraClass& camera = BattleCamera();
     if (g_start_world && camera.GetRwCamera()) g_start_world->RemoveCamera(camera.GetRwCamera());  // 9

@@ -2,6 +2,8 @@
 // tick, stalls, minimising and losing the focus. A script hook runs at each
 // poll; the pass that polls n sees the clock as the hook left it.
 #include "loop_fixture.h"
+#include "battle/roster.h"
+#include "net/net.h"
 
 namespace {
 
@@ -91,6 +93,32 @@ TEST_F(LoopTest, StalledAndPausedTicksRunWithZeroMilliseconds) {
         // The frame-rate clock moves only from the loop, once a tick.
         EXPECT_FLOAT_EQ(g_loop.running_seconds, 3 * 0.067f);
     }
+}
+
+// The session manager itself paces the loop: its tick length, and 0 ms ticks
+// from the turn its pause event executes, while its turns go on.
+TEST_F(LoopTest, TheSessionManagerPacesTheLoopAndPausesOnItsTurn) {
+    HG_Net::RegisterClasses();
+    SAI::CPlayerManager players;
+    players.CreatePlayers();
+    HG_Net::Machine machine;
+    machine.players = &players;
+    HG_Net::SessionManager manager(machine);
+    manager.msPerTurn = 100;
+    manager.running = true;
+    manager.clockRunning = true;
+    manager.PauseGame();
+    SetSessionLink(&manager);
+    events.on_poll = [&](int n) {
+        if (n >= 1) clock.AdvanceMs(100);
+    };
+    QuitAt(16);
+    RunMessageLoop(events);
+    EXPECT_EQ(manager.currentTurn, 15);
+    EXPECT_TRUE(manager.paused);
+    EXPECT_EQ(g_loop.game_ms_total, 11 * 100u);  // the eleventh step executed the pause
+    EXPECT_EQ(manager.gameTime, 10 * 100);
+    EXPECT_EQ(g_frame_ms, 0);
 }
 
 TEST_F(LoopTest, MinimisedTheLoopWaitsThenWorksOffTheAbsentTimeOneTickAPass) {

@@ -268,7 +268,10 @@ TEST_F(BattleLifeTest, TheScenarioStreamsItsGroupCountWithinTheTable) {
 
 TEST_F(BattleLifeTest, EveryBattleClassStreamsAndTheFactoryIsComplete) {
     EXPECT_EQ(utiltest::ExpectEveryRegisteredClassStreams(), 6);
-    EXPECT_TRUE(HG_Util::CheckClassFactory());
+    // The libraries above register the rest of the required classes.
+    for (const char* name : {"Object", "AIOptionsC", "_ScenarioOptionsStreamer", "scenario", "CPlayer",
+                             "soldier", "full_group"})
+        EXPECT_NE(HG_Util::ClassFactoryMap::Instance().Find(name), nullptr) << name;
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// checksums.cpp -- XOR checksums of whole files.
+#include "net/checksums.h"
+
+#include <cstring>
+
+namespace HG_Net {
+
+bool ChecksumFile(const std::string& path, uint8_t* out, platform::PathScope scope) {
+    std::string bytes;
+    // A read cut short counts as a file that cannot be read, not as a checksum of part of it.
+    if (!platform::ReadWholeFile(path, &bytes, scope)) return false;
+    uint8_t sum = 0;
+    for (char c : bytes) sum ^= uint8_t(c);
+    *out = sum;
+    return true;
+}
+
+bool DataFileChecksums::Compute() {
+    bool ok = true;
+    for (int i = 0; i < DataFileCount; ++i) {
+        if (!ChecksumFile(std::string(DataBaseFolder) + DataFileNames[i], &bytes_[i])) {
+            error_ = DataFileNames[i];
+            ok = false;
+            break;
+        }
+    }
+    computed_ = true;
+    return ok;
+}
+
+bool DataFileChecksums::ComputeFile(const std::string& path, uint8_t* out, platform::PathScope scope) {
+    if (ChecksumFile(path, out, scope)) return true;
+    error_ = path;
+    return false;
+}
+
+bool DataFileChecksums::Match(const uint8_t* bytes) const {
+    return bytes && std::memcmp(bytes, bytes_, DataFileCount) == 0;
+}
+
+DataFileChecksums& GetDataFileChecksums() {
+    static DataFileChecksums checksums;
+    return checksums;
+}
+
+}  // namespace HG_Net

@@ -1,0 +1,61 @@
+// hooks.h -- what the sessions call of the layers above them.
+//
+// The session events end in screens (the message box, the battle screen, the
+// lobbies), in the computer player and in the sound, all of which are built
+// above this library. Each registers its own interface here at start-up;
+// with none registered the calls do nothing, and the sessions run headless.
+#pragma once
+#include <string>
+
+namespace HG_Net {
+
+// What a message box button does when clicked.
+enum class BoxAction {
+    None,
+    AbortNetworkGame,  // ConnectionLostDispatcher: the current network screen aborts
+    CancelJoin,        // SendClientCanceled: the client leaves the host's scenario screen
+};
+
+// Message box styles: bit 0 OK, bit 1 Cancel, 0 no button (a please-wait box).
+inline constexpr int kBoxNoButton = 0;
+inline constexpr int kBoxOk = 1;
+inline constexpr int kBoxCancel = 2;
+
+class ScreenHooks {
+public:
+    virtual ~ScreenHooks() = default;
+    // The one modal box over the top screen.
+    virtual void ShowMessageBox(const std::string& text, int style, BoxAction on_ok, BoxAction on_cancel) = 0;
+    // Pops the box when it is the top screen.
+    virtual void CloseMessageBox() = 0;
+    // The current network screen starts its abort (ConnectionLostDispatcher).
+    virtual void AbortNetworkGame() = 0;
+    // The battle screen.
+    virtual void OnSurrender() = 0;
+    virtual void StartInGameFade() = 0;  // only while the battle screen is open
+    virtual void OnEndBattle() = 0;
+    // Force purchase: both worlds are loaded.
+    virtual void OnAllWorldsLoaded() = 0;
+    // Debriefing: both players continue the operation.
+    virtual void OnContinueOp() = 0;
+    // The join lobby: the host went on to force purchase.
+    virtual void OnProceedToTaskForce() = 0;
+};
+
+class ComputerPlayerHooks {
+public:
+    virtual ~ComputerPlayerHooks() = default;
+    virtual void StartComputerPlayers() = 0;
+    virtual void HideControlAreas() = 0;
+};
+
+class AudioHooks {
+public:
+    virtual ~AudioHooks() = default;
+    virtual void StopMusic() = 0;
+    virtual void StopAllSounds() = 0;
+    virtual bool IsMusicPlaying() = 0;
+    virtual void PlayMusic(const std::string& file) = 0;
+};
+
+}  // namespace HG_Net

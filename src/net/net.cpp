@@ -1,0 +1,66 @@
+// net.cpp -- class registration and the module's life.
+#include "net/net.h"
+
+#include "net/messages.h"
+#include "net/orders.h"
+#include "net/session_events.h"
+#include "util/object.h"
+
+namespace HG_Net {
+
+void RegisterClasses() {
+    using HG_Util::RegisterClass;
+    RegisterClass<Event>();
+    RegisterClass<Frame>();
+    RegisterClass<HostFrame>();
+    RegisterClass<ClientFrame>();
+    RegisterClass<Ping>();
+    RegisterClass<SeedRandom>();
+#define HG_NET_REGISTER_SESSION_EVENT(Name) RegisterClass<Name>();
+    HG_NET_SESSION_EVENTS(HG_NET_REGISTER_SESSION_EVENT)
+#undef HG_NET_REGISTER_SESSION_EVENT
+    RegisterClass<Order>();
+    RegisterClass<OrderMove>();
+    RegisterClass<OrderDefend>();
+    RegisterClass<OrderAttackGroup>();
+    RegisterClass<OrderAttackLocation>();
+    RegisterClass<OrderSupport>();
+    RegisterClass<Chat>();
+    RegisterClass<ClientWelcome>();
+    RegisterClass<DataChecksum>();
+}
+
+bool Initialize(const Machine& machine) {
+    delete g_session_manager;
+    g_session_manager = new SessionManager(machine);
+    SetSessionLink(g_session_manager);
+    return true;
+}
+
+bool Shutdown() {
+    delete g_session_manager;  // withdraws itself as the session link
+    g_session_manager = nullptr;
+    return true;
+}
+
+bool Update() {
+    if (g_session_manager) g_session_manager->Step();
+    return true;
+}
+
+uint32_t GetFrameTimeDelta() { return g_session_manager ? g_session_manager->GetFrameTimeDelta() : 0; }
+
+void BeginBattleLoad() {
+    if (g_session_manager) g_session_manager->BeginBattleLoad();
+}
+
+int GetChatLogSize() { return g_session_manager ? g_session_manager->GetChatLogSize() : 0; }
+Chat* GetChatLogEntry(int index) { return g_session_manager ? g_session_manager->GetChatLogEntry(index) : nullptr; }
+void SetChatLogLimit(int limit) {
+    if (g_session_manager) g_session_manager->SetChatLogLimit(limit);
+}
+void ClearChatLog() {
+    if (g_session_manager) g_session_manager->ClearChatLog();
+}
+
+}  // namespace HG_Net

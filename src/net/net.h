@@ -1,0 +1,34 @@
+// net.h -- the network module: its classes, start-up, shutdown and step.
+#pragma once
+#include <cstdint>
+
+#include "net/session_manager.h"
+
+namespace HG_Net {
+
+// Enters the events, frames, orders and messages in the class factory.
+// Start-up calls it before HG_Util::Initialize; calling it again changes nothing.
+void RegisterClasses();
+
+// Makes the session manager on the machine given and registers it as the
+// main loop's session. Returns true.
+bool Initialize(const Machine& machine = Machine());
+// Withdraws and deletes the session manager (its frames, queues and replay).
+bool Shutdown();
+// The session manager's per-tick step.
+bool Update();
+// The milliseconds of the loop's frame clock since the previous call (0 on
+// the first); the battle screen calls it once when it opens.
+uint32_t GetFrameTimeDelta();
+
+// A battle is about to load: the replay forgets the previous battle's
+// orders. The screen that loads a battle calls it right before load_battle.
+void BeginBattleLoad();
+
+// The chat log of the session.
+int GetChatLogSize();
+Chat* GetChatLogEntry(int index);
+void SetChatLogLimit(int limit);
+void ClearChatLog();
+
+}  // namespace HG_Net

@@ -1,0 +1,163 @@
+// session_events.cpp -- the session events' handlers.
+#include "net/session_events.h"
+
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "battle/scenario.h"
+#include "net/session_manager.h"
+#include "platform/msgbox.h"
+
+namespace HG_Net {
+namespace {
+
+constexpr int kTextWaitingForDeployment = 59;
+constexpr int kTextHostInScenario = 60;
+constexpr int kTextHostLeft = 61;
+constexpr int kTextClientLeft = 62;
+constexpr int kTextFilesDiffer = 63;
+
+// Marks the sender in the pair; true when the handler acts now, having
+// cleared the pair.
+bool BothReady(SessionManager& session, ReadyPair pair, const Event& event) {
+    if (!session.MarkReady(pair, event.player)) return false;
+    session.ClearReadyPair(pair);
+    return true;
+}
+
+void DisconnectIfConnected(SessionManager& session) {
+    if (session.GetTransport().IsConnected()) session.Disconnect();
+}
+
+}  // namespace
+
+#define HG_NET_DEFINE_SESSION_EVENT(Name)                                          \
+    HG_DEFINE_CLASS(Name, Event, #Name)                                           \
+    void Name::Execute(SessionManager& session) { Handle##Name(session, *this); }
+HG_NET_SESSION_EVENTS(HG_NET_DEFINE_SESSION_EVENT)
+#undef HG_NET_DEFINE_SESSION_EVENT
+
+void HandleEventStartGame(SessionManager& session, Event& event) {
+    if (!event.Is<EventStartGame>()) return;
+    if (!BothReady(session, kReadyStartGame, event)) {
+        if (event.player == session.LocalPlayer())
+            session.ShowMessageBox(kTextWaitingForDeployment, kBoxNoButton, BoxAction::None, BoxAction::None);
+        return;
+    }
+    session.CloseMessageBox();
+    session.SetPhase(kPhaseBattle);
+    if (ComputerPlayerHooks* computer = session.GetMachine().computer) computer->StartComputerPlayers();
+    if (g_scenario) g_scenario->start_battle();
+    session.clockRunning = true;
+    if (ComputerPlayerHooks* computer = session.GetMachine().computer) computer->HideControlAreas();
+}
+
+void HandleEventPauseGame(SessionManager& session, Event& event) {
+    if (!event.Is<EventPauseGame>()) return;
+    session.paused = true;
+    if (g_scenario) g_scenario->pause();
+    if (AudioHooks* audio = session.GetMachine().audio) {
+        audio->StopMusic();
+        audio->StopAllSounds();
+    }
+}
+
+void HandleEventUnpauseGame(SessionManager& session, Event& event) {
+    if (!event.Is<EventUnpauseGame>() || !session.paused) return;
+    session.paused = false;
+    if (g_scenario) g_scenario->resume();
+    AudioHooks* audio = session.GetMachine().audio;
+    if (!audio) return;
+    audio->StopMusic();
+    if (audio->IsMusicPlaying()) return;
+    AIOptionsC* options = session.Options();
+    int ambience = options ? options->ambient_sound : -1;
+    if (ambience == 0) audio->PlayMusic("birds.wav");
+    else if (ambience == 1) audio->PlayMusic("amb_gunshotsnobirds(lower).wav");
+}
+
+void HandleEventSurrender(SessionManager& session, Event& event) {
+    if (!event.Is<EventSurrender>()) return;
+    // A game paused at the moment of the surrender runs on.
+    session.UnpauseGame();
+    if (g_scenario) g_scenario->surrender(session.Players().GetPlayerSide(event.player));
+    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnSurrender();
+}
+
+void HandleEventHostToScenario(SessionManager& session, Event& event) {
+    if (!event.Is<EventHostToScenario>() || !session.IsClient()) return;
+    session.ShowMessageBox(kTextHostInScenario, kBoxCancel, BoxAction::None, BoxAction::CancelJoin);
+}
+
+void HandleEventProceedToTaskForce(SessionManager& session, Event& event) {
+    if (!event.Is<EventProceedToTaskForce>() || !session.IsClient()) return;
+    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnProceedToTaskForce();
+}
+
+void HandleEventEndGame(SessionManager& session, Event& event) {
+    if (!event.Is<EventEndGame>()) return;
+    DisconnectIfConnected(session);
+}
+
+void HandleEventDataLoaded(SessionManager& session, Event& event) {
+    if (!event.Is<EventDataLoaded>() || !BothReady(session, kReadyDataLoaded, event)) return;
+    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnAllWorldsLoaded();
+}
+
+void HandleEventStartInGameFade(SessionManager& session, Event& event) {
+    if (!event.Is<EventStartInGameFade>()) return;
+    if (ScreenHooks* screens = session.GetMachine().screens) screens->StartInGameFade();
+}
+
+void HandleEventPlayerQuit(SessionManager& session, Event& event) {
+    if (!event.Is<EventPlayerQuit>()) return;
+    if (event.player == session.LocalPlayer() || !session.PlayersNetworked()) {
+        session.AbortNetworkGame();
+        return;
+    }
+    session.CloseMessageBox();
+    session.ShowMessageBox(session.IsClient() ? kTextHostLeft : kTextClientLeft, kBoxOk,
+                           BoxAction::AbortNetworkGame, BoxAction::None);
+    DisconnectIfConnected(session);
+}
+
+void HandleEventClientCanceled(SessionManager& session, Event& event) {
+    if (!event.Is<EventClientCanceled>()) return;
+    if (event.player == session.LocalPlayer())
+        session.AbortNetworkGame();
+    else
+        session.ShowMessageBox(kTextClientLeft, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+    DisconnectIfConnected(session);
+}
+
+void HandleEventFileMismatch(SessionManager& session, Event& event) {
+    if (!event.Is<EventFileMismatch>()) return;
+    DisconnectIfConnected(session);
+    session.ShowMessageBox(kTextFilesDiffer, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+}
+
+void HandleEventFileMissing(SessionManager& session, Event& event) {
+    if (!event.Is<EventFileMissing>() || session.IsClient()) return;
+    // The host answers with the options' scenario file in a file transfer,
+    // which comes with the network transport.
+    platform::DebugPrintf("HandleEventFileMissing() - The peer lacks the scenario file; no file transfer yet.\n");
+}
+
+void HandleEventPhaseChange(SessionManager& session, Event& event) {
+    if (!event.Is<EventPhaseChange>() || !BothReady(session, kReadyPhaseChange, event)) return;
+    session.ChangePhase();
+}
+
+void HandleEventEndBattle(SessionManager& session, Event& event) {
+    if (!event.Is<EventEndBattle>() || !session.MarkReady(kReadyEndBattle, event.player)) return;
+    // A client's battle ends when the host's final unit states arrive; its pair stays set.
+    if (session.IsClient()) return;
+    session.ClearReadyPair(kReadyEndBattle);
+    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnEndBattle();
+}
+
+void HandleEventContinueOp(SessionManager& session, Event& event) {
+    if (!event.Is<EventContinueOp>() || !BothReady(session, kReadyContinueOp, event)) return;
+    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnContinueOp();
+}
+
+}  // namespace HG_Net

@@ -1,0 +1,440 @@
+// session_manager.cpp -- turns, frames, the host's merge, pings and the
+// connection events.
+#include "net/session_manager.h"
+
+#include "battle/options.h"
+#include "battle/records.h"
+#include "battle/roster.h"
+#include "net/checksums.h"
+#include "net/messages.h"
+#include "net/orders.h"
+#include "net/session_events.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "util/random_draws.h"
+#include "util/timers.h"
+
+namespace HG_Net {
+
+SessionManager* g_session_manager = nullptr;
+
+namespace {
+
+constexpr uint32_t kPingIntervalMs = 30000;
+constexpr int kMaxPlayers = 2;
+constexpr int kTextPlayerJoined = 66;  // " has joined the game."
+constexpr int kTextPlayerLeft = 67;    // " has left the game."
+constexpr int kTextConnectionLost = 64;
+
+// How a client must stamp an event of a class it may send.
+enum class Stamp {
+    Sender,    // its own player index
+    None,      // -1
+    OwnGroup,  // the stamp is not looked at (the computer's and the
+               // deployment's orders carry a side there): the group must be the client's
+};
+
+struct ClientRule {
+    const HG_Util::ClassInfo* info;
+    Stamp stamp;
+};
+
+// The events a client sends, and nothing else, reach the host's frame.
+const ClientRule kClientRules[] = {
+    {&OrderMove::classInfo, Stamp::OwnGroup},
+    {&OrderDefend::classInfo, Stamp::OwnGroup},
+    {&OrderAttackGroup::classInfo, Stamp::OwnGroup},
+    {&OrderAttackLocation::classInfo, Stamp::OwnGroup},
+    {&OrderSupport::classInfo, Stamp::Sender},
+    {&Chat::classInfo, Stamp::Sender},
+    {&DataChecksum::classInfo, Stamp::None},
+    {&EventStartGame::classInfo, Stamp::Sender},
+    {&EventPauseGame::classInfo, Stamp::Sender},
+    {&EventUnpauseGame::classInfo, Stamp::Sender},
+    {&EventSurrender::classInfo, Stamp::Sender},
+    {&EventDataLoaded::classInfo, Stamp::Sender},
+    {&EventPlayerQuit::classInfo, Stamp::Sender},
+    {&EventClientCanceled::classInfo, Stamp::Sender},
+    {&EventFileMissing::classInfo, Stamp::None},
+    {&EventPhaseChange::classInfo, Stamp::Sender},
+    {&EventEndBattle::classInfo, Stamp::Sender},
+    {&EventContinueOp::classInfo, Stamp::Sender},
+};
+
+bool GroupOwnedInBattle(int32_t player, int32_t group) {
+    const full_group* g = g_groups[group];
+    return g && g->player == player;
+}
+
+void MoveQueueInto(EventQueue& queue, Frame& frame) {
+    while (Event* event = queue.Front()) {
+        frame.AddEvent(event);
+        queue.PopFront();
+    }
+}
+
+}  // namespace
+
+SessionManager::SessionManager(const Machine& machine)
+    : machine_(machine), transport_(machine.transport ? machine.transport : &no_transport_) {}
+
+SessionManager::~SessionManager() {
+    if (GetSessionLink() == this) SetSessionLink(nullptr);
+}
+
+SAI::CPlayerManager& SessionManager::Players() const {
+    return machine_.players ? *machine_.players : *SAI::g_player_manager;
+}
+
+AIOptionsC* SessionManager::Options() const { return machine_.options ? machine_.options : g_options; }
+
+DataFileChecksums& SessionManager::Checksums() const {
+    return machine_.checksums ? *machine_.checksums : GetDataFileChecksums();
+}
+
+int32_t SessionManager::LocalPlayer() const { return Players().GetLocalPlayerIndex(); }
+bool SessionManager::PlayersNetworked() const { return Players().IsNetworked(); }
+
+void SessionManager::Reseed(int32_t seed) {
+    if (machine_.reseed) machine_.reseed(seed);
+    else seed_random_draws(uint32_t(seed));
+}
+
+uint32_t SessionManager::PingNow() const {
+    return (machine_.ping_clock ? *machine_.ping_clock : platform::GetClock()).TimeMs();
+}
+
+void SessionManager::Step() {
+    transport_->Update();
+    if (!IsClient()) {
+        if (!hostFrame) hostFrame = new HostFrame;
+    } else if (!clientFrame) {
+        clientFrame = new ClientFrame;
+    }
+    if (!frameReady) {
+        if (networked) {
+            ReceiveMessages();
+        } else {
+            if (!hostFrame) hostFrame = new HostFrame;
+            FillFrame(*hostFrame);
+            frameReady = true;
+        }
+    }
+    if (currentTurn == nextFrameTurn && frameReady) {
+        ExecuteHostFrame();
+        // An executed phase change has reset both counters: then nothing is added.
+        if (nextFrameTurn == currentTurn) nextFrameTurn += turnsPerFrame;
+        if (PlayersNetworked() && networked && IsClient()) {
+            if (!clientFrame) clientFrame = new ClientFrame;
+            FillFrame(*clientFrame);
+            Send(clientFrame.Get());
+        }
+        frameReady = false;
+    }
+    stalled = currentTurn >= nextFrameTurn && !frameReady;
+    if (!stalled && running) {
+        ++currentTurn;
+        if (clockRunning && !paused) gameTime += msPerTurn;
+    }
+}
+
+void SessionManager::FillFrame(Frame& frame) {
+    frame.Clear();
+    frame.queue = phase;
+    frame.turn = nextFrameTurn;
+    MoveQueueInto(queues[kPhaseControl], frame);
+    if (phase > kPhaseControl && phase < kQueueCount) MoveQueueInto(queues[phase], frame);
+}
+
+void SessionManager::ExecuteHostFrame() {
+    RefPtr<HostFrame> frame = hostFrame;
+    if (!frame) return;
+    while (Event* front = frame->Front()) {
+        RefPtr<Event> event(front);
+        frame->PopFront();
+        event->Execute(*this);
+    }
+}
+
+void SessionManager::ReceiveMessages() {
+    ReceivedMessage message;
+    if (!transport_->Receive(message)) {
+        if (pingEnabled) RunPingTimer();
+        return;
+    }
+    do {
+        Packet packet;
+        if (!packet.Parse(message.bytes.data(), message.bytes.size())) {
+            // Skipping it would leave both machines waiting for a frame for ever.
+            platform::DebugPrintf("SessionManager::Step() - Unreadable message from the peer: %s.\n",
+                                  packet.GetError().c_str());
+            LoseConnection();
+            return;
+        }
+        Event* object = packet.GetObject();
+        if (!object) continue;
+        if (object->IsKindOf(&Frame::classInfo)) {
+            if (!IsClient()) {
+                clientFrame = object->Is<ClientFrame>() ? static_cast<ClientFrame*>(object) : nullptr;
+                if (clientFrame) {
+                    MergeClientFrame();
+                    return;
+                }
+            } else {
+                hostFrame = nullptr;
+                if (object->Is<HostFrame>()) {
+                    if (!TakeHostFrame(static_cast<HostFrame*>(object))) LoseConnection();
+                    return;
+                }
+            }
+        } else if (Ping* ping = object->Is<Ping>() ? static_cast<Ping*>(object) : nullptr) {
+            if (ping->counter == -1) {
+                ping_armed_ = false;
+            } else if (ping->player != LocalPlayer()) {
+                ping->counter = -1;
+                Send(ping);
+            }
+        }
+    } while (networked && transport_->Receive(message));
+}
+
+void SessionManager::MergeClientFrame() {
+    seed_ = machine_.draw_seed ? machine_.draw_seed() : int32_t(g_performance_timer.GetMilliseconds());
+    Enqueue(new SeedRandom(kPhaseControl, kNoTurn, kNoPlayer, seed_));
+    FillFrame(*hostFrame);
+    const int32_t client = Players().GetRemotePlayerIndex();
+    for (int i = 0; i < clientFrame->Count(); ++i) {
+        Event* event = clientFrame->GetAt(i);
+        if (ClientMaySend(*event, client)) hostFrame->AddEvent(event);
+        else ++refused_from_client;
+    }
+    Send(hostFrame.Get());
+    frameReady = true;
+}
+
+bool SessionManager::ClientMaySend(const Event& event, int32_t client) const {
+    for (const ClientRule& rule : kClientRules) {
+        if (event.GetClassInfo() != rule.info) continue;
+        switch (rule.stamp) {
+            case Stamp::Sender: return event.player == client;
+            case Stamp::None: return event.player == kNoPlayer;
+            case Stamp::OwnGroup: {
+                // Both machines send deployment orders for every group: a copy
+                // for a group the client does not own is normal and goes quietly.
+                int32_t group = static_cast<const Order&>(event).group;
+                return machine_.owns_group ? machine_.owns_group(client, group) : GroupOwnedInBattle(client, group);
+            }
+        }
+    }
+    platform::DebugPrintf("SessionManager::Step() - A client may not send %s (player %d).\n",
+                          event.GetClassInfo()->name, event.player);
+    return false;
+}
+
+bool SessionManager::TakeHostFrame(HostFrame* frame) {
+    // A host frame carries the host's events and the client's own, never a ping.
+    for (int i = 0; i < frame->Count(); ++i) {
+        if (frame->GetAt(i)->Is<Ping>()) {
+            platform::DebugPrintf("SessionManager::Step() - A ping inside the host's frame.\n");
+            return false;
+        }
+    }
+    hostFrame = frame;
+    frameReady = true;
+    return true;
+}
+
+void SessionManager::Send(Event* object) {
+    if (!PlayersNetworked()) return;
+    Packet packet(object);
+    const std::vector<uint8_t>& bytes = packet.Serialize();
+    if (!bytes.empty()) transport_->Send(bytes);
+}
+
+void SessionManager::RunPingTimer() {
+    const uint32_t now = PingNow();
+    if (!ping_armed_) {
+        ping_count_ = 0;
+        ping_start_ = now;
+        ping_armed_ = true;
+        return;
+    }
+    if (now - ping_start_ < kPingIntervalMs) return;
+    ping_start_ = now;
+    if (++ping_count_ == 2) {
+        LoseConnection();
+        return;
+    }
+    RefPtr<Ping> ping = new Ping(kPhaseControl, kNoTurn, LocalPlayer(), ping_count_);
+    Send(ping.Get());
+}
+
+void SessionManager::LoseConnection() {
+    CloseMessageBox();
+    // Also when the transport has already gone: the session must end with it.
+    Disconnect();
+    ShowMessageBox(kTextConnectionLost, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+}
+
+void SessionManager::Enqueue(Event* event) {
+    RefPtr<Event> held(event);
+    if (!event || event->queue < 0 || event->queue >= kQueueCount) return;
+    queues[event->queue].PushBack(event);
+}
+
+void SessionManager::PostOrder(Order* order) {
+    RefPtr<Event> held(order);
+    Enqueue(order);
+    replay.AddEvent(order);
+}
+
+void SessionManager::SetPhase(int32_t new_phase) {
+    pendingPhase = new_phase;
+    Enqueue(new EventPhaseChange(kPhaseControl, kNoTurn, LocalPlayer()));
+}
+
+void SessionManager::ChangePhase() {
+    // Events stamped with the old phase after the last fill would wait for
+    // that phase to come round again; on both machines they end with it.
+    if (pendingPhase != phase && phase > kPhaseControl && phase < kQueueCount) queues[phase].Clear();
+    phase = pendingPhase;
+    ResetTurnCounter();
+}
+
+void SessionManager::StartGame() { Enqueue(new EventStartGame(phase, nextFrameTurn, LocalPlayer())); }
+void SessionManager::PauseGame() { Enqueue(new EventPauseGame(phase, nextFrameTurn, LocalPlayer())); }
+void SessionManager::UnpauseGame() { Enqueue(new EventUnpauseGame(phase, nextFrameTurn, LocalPlayer())); }
+
+bool SessionManager::HostSession() {
+    std::string name = Players().GetPlayerName(LocalPlayer()).str();
+    bool ok = transport_->Host(name, connectionSettings, kMaxPlayers, this);
+    pingEnabled = true;
+    return ok;
+}
+
+bool SessionManager::JoinSession(const std::string& address) {
+    AIOptionsC* options = Options();
+    std::string name = options ? options->player_name.str() : std::string(DefaultPlayerName);
+    if (!transport_->Join(name, address, kSessionPort, this)) {
+        lastConnectError = transport_->GetLastError();
+        return false;
+    }
+    // Joined on the tick right after its own frame executed, the client has
+    // not filled its next frame: it would wait at that frame turn for the
+    // host's frame while the host waits for its first client frame. Fill it
+    // now, before the join's own events, as the next step would have done.
+    if (!frameReady) {
+        if (!hostFrame) hostFrame = new HostFrame;
+        FillFrame(*hostFrame);
+        frameReady = true;
+    }
+    ClearReadyPairs();
+    ping_armed_ = false;
+    Players().SetClientMode();
+    networked = true;
+    SetPhase(kPhaseSetup);
+    running = true;
+    pingEnabled = true;
+    Enqueue(new DataChecksum(Checksums().GetBytes(), DataFileCount));
+    return true;
+}
+
+void SessionManager::Disconnect() {
+    transport_->Shutdown();
+    networked = false;
+    Players().SetSinglePlayerMode();
+}
+
+void SessionManager::ResetTurnCounter() {
+    currentTurn = 0;
+    nextFrameTurn = turnsPerFrame;
+    gameTime = 0;
+}
+
+bool SessionManager::RunReplay() {
+    if (networked || PlayersNetworked()) return false;
+    replay.FillQueue(queues[kPhaseDeployment]);
+    replay.FillQueue(queues[kPhaseBattle]);
+    ResetTurnCounter();
+    return true;
+}
+
+void SessionManager::BeginBattleLoad() { replay.Clear(); }
+
+void SessionManager::OnServerMessage(int code, const PlayerEntry* entry) {
+    const std::string name = entry ? entry->name : std::string();
+    switch (code) {
+        case kClientJoined:
+            // Flags left by a session that ended halfway must not complete a pair.
+            ClearReadyPairs();
+            ping_armed_ = false;
+            Players().SetHostMode();
+            SetPhase(kPhaseSetup);
+            running = true;
+            Players().SetSecondPlayer(name);
+            networked = true;
+            frameReady = true;
+            Enqueue(new ClientWelcome(Players().GetPlayerName(0), Players().GetPlayerSide(0)));
+            Enqueue(new Chat(kNoPlayer, HG_Util::String(name) + LoadResourceString(kTextPlayerJoined), LocalPlayer()));
+            Enqueue(new SeedRandom(kPhaseControl, kNoTurn, kNoPlayer, seed_));
+            break;
+        case kPlayerLeft:
+            Enqueue(new Chat(kNoPlayer, HG_Util::String(name) + LoadResourceString(kTextPlayerLeft), LocalPlayer()));
+            networked = false;
+            Players().SetSinglePlayerMode();
+            break;
+        case kConnectionLost: {
+            CloseMessageBox();
+            Disconnect();
+            AIOptionsC* options = Options();
+            if (phase != kPhaseDebriefing && options && options->mission_type != 0)
+                ShowMessageBox(kTextConnectionLost, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SessionManager::OnClientMessage(int code, const PlayerEntry* entry) {
+    if (code == kPlayerLeft) networked = false;
+    else if (code == kConnectionLost) OnServerMessage(code, entry);
+}
+
+bool SessionManager::MarkReady(ReadyPair pair, int32_t player) {
+    if (player == 0 || player == 1) ready_[pair][player] = true;
+    return !PlayersNetworked() || (ready_[pair][0] && ready_[pair][1]);
+}
+
+void SessionManager::ClearReadyPair(ReadyPair pair) { ready_[pair][0] = ready_[pair][1] = false; }
+
+bool SessionManager::IsReady(ReadyPair pair, int32_t player) const {
+    return (player == 0 || player == 1) && ready_[pair][player];
+}
+
+void SessionManager::ClearReadyPairs() {
+    for (int p = 0; p < kReadyPairCount; ++p) ClearReadyPair(ReadyPair(p));
+}
+
+void SessionManager::AddChatLine(Chat* line) {
+    chat_log_.PushBack(line);
+    while (chat_log_.Count() > chat_log_limit_) chat_log_.PopFront();
+}
+
+Chat* SessionManager::GetChatLogEntry(int index) const { return static_cast<Chat*>(chat_log_.GetAt(index)); }
+
+void SessionManager::ShowMessageBox(int text_id, int style, BoxAction on_ok, BoxAction on_cancel) {
+    HG_Util::String text = LoadResourceString(text_id);
+    if (machine_.screens) machine_.screens->ShowMessageBox(text.str(), style, on_ok, on_cancel);
+    else platform::DebugPrintf("Net: %s\n", text.c_str());
+}
+
+void SessionManager::CloseMessageBox() {
+    if (machine_.screens) machine_.screens->CloseMessageBox();
+}
+
+void SessionManager::AbortNetworkGame() {
+    if (machine_.screens) machine_.screens->AbortNetworkGame();
+}
+
+}  // namespace HG_Net

@@ -1,0 +1,234 @@
+// session_manager.h -- turns, phases, queues and frames: the lockstep session.
+//
+// The session manager turns the fixed-step main loop into numbered turns (one
+// per tick) and brings every event to execution on the same turn, in the
+// same order, on both machines of a network game and on the one machine of a
+// game against the computer. Events are queued by phase; every 10 turns a
+// frame closes and executes. A client sends the events it queued in a client
+// frame; the host merges them behind its own events and a fresh random seed
+// into the host frame, sends it back, and both execute it when their turn
+// counter reaches the frame turn. A machine whose frame has not arrived
+// stalls. It also keeps the game clock, the pause, the tick length, the time
+// limit, the replay recorder, the chat log and the ping that finds a silent
+// peer.
+//
+// Everything one machine owns beyond its session is reached through its
+// Machine, so that two sessions can run side by side in one process.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "net/event.h"
+#include "net/hooks.h"
+#include "net/replay.h"
+#include "net/transport.h"
+#include "util/hgstring.h"
+#include "util/refptr.h"
+#include "util/session_link.h"
+#include "util/timers.h"
+
+class AIOptionsC;
+namespace platform {
+class Clock;
+}
+namespace SAI {
+class CPlayerManager;
+}
+
+namespace HG_Net {
+
+class Chat;
+class DataFileChecksums;
+class Order;
+
+// Where executed orders go: the battle model's apply_order.
+class OrderSink {
+public:
+    virtual ~OrderSink() = default;
+    // The order's turn travels with it; the result is not used.
+    virtual bool ApplyOrder(Order& order) = 0;
+};
+
+// Phases; an event's queue names the phase it belongs to.
+enum Phase : int32_t {
+    kPhaseControl = 0,  // gathered in every phase
+    kPhaseSetup = 1,    // network lobby, battle setup, force purchase
+    kPhaseOutside = 2,  // outside a network session
+    kPhaseDeployment = 3,
+    kPhaseBattle = 4,
+    kPhaseDebriefing = 5,
+};
+inline constexpr int kQueueCount = 6;
+
+// What one machine owns beyond its session. Unset members fall back on the
+// program's own (the roster, the options, the clock, the performance counter,
+// both random generators, the battle's group table).
+struct Machine {
+    SAI::CPlayerManager* players = nullptr;
+    AIOptionsC* options = nullptr;
+    Transport* transport = nullptr;
+    DataFileChecksums* checksums = nullptr;
+    // The ping timer's clock (the multimedia milliseconds).
+    platform::Clock* ping_clock = nullptr;
+    // A fresh seed for each host frame.
+    std::function<int32_t()> draw_seed;
+    // The seed event: both generators take the seed, the draw counters go to 0.
+    std::function<void(int32_t)> reseed;
+    // Whether the player owns the group (an order from a client is checked by it).
+    std::function<bool(int32_t player, int32_t group)> owns_group;
+    OrderSink* orders = nullptr;
+    ScreenHooks* screens = nullptr;
+    ComputerPlayerHooks* computer = nullptr;
+    AudioHooks* audio = nullptr;
+};
+
+// The both-ready pairs: a handler acts once both players' events executed.
+enum ReadyPair { kReadyStartGame, kReadyDataLoaded, kReadyPhaseChange, kReadyContinueOp, kReadyEndBattle, kReadyPairCount };
+
+class SessionManager final : public SessionLink, public TransportListener {
+public:
+    explicit SessionManager(const Machine& machine = Machine());
+    ~SessionManager() override;
+    SessionManager(const SessionManager&) = delete;
+    SessionManager& operator=(const SessionManager&) = delete;
+
+    // The per-tick step, right after the game update.
+    void Step();
+    // Files the event into the queue its `queue` names; nullptr and queue -1
+    // (or any index outside 0..5) are ignored.
+    void Enqueue(Event* event);
+    // Enqueues an order and records it for replay.
+    void PostOrder(Order* order);
+    // Asks for a phase; it changes when the phase-change events of every
+    // player have executed.
+    void SetPhase(int32_t phase);
+    void StartGame();
+    void PauseGame();
+    void UnpauseGame();
+    bool HostSession();
+    bool JoinSession(const std::string& address);
+    void Disconnect();
+    // Turn 0, next frame turn 10, game time 0.
+    void ResetTurnCounter();
+    // The replay's orders into the deployment and battle queues, all to run
+    // in the next frame, and the turn counter reset. Refused (false) in a
+    // network game: the reset would split the two machines' turns.
+    bool RunReplay();
+    // A battle is about to load: the recorder forgets the previous battle's
+    // orders, so the deployment orders of the new one are its first.
+    void BeginBattleLoad();
+
+    // SessionLink: what the main loop and the game timers read.
+    int32_t MsPerTurn() const override { return msPerTurn; }
+    bool Stalled() const override { return stalled; }
+    bool Paused() const override { return paused; }
+    uint32_t GameTimeMs() const override { return uint32_t(gameTime); }
+    uint32_t GetFrameTimeDelta() override { return frame_delta_.Take(); }
+    bool Update() override {
+        Step();
+        return true;
+    }
+
+    // TransportListener.
+    void OnServerMessage(int code, const PlayerEntry* entry) override;
+    void OnClientMessage(int code, const PlayerEntry* entry) override;
+
+    // The layers above register themselves when they start (nullptr withdraws).
+    void SetScreenHooks(ScreenHooks* hooks) { machine_.screens = hooks; }
+    void SetComputerPlayerHooks(ComputerPlayerHooks* hooks) { machine_.computer = hooks; }
+    void SetAudioHooks(AudioHooks* hooks) { machine_.audio = hooks; }
+    void SetOrderSink(OrderSink* sink) { machine_.orders = sink; }
+
+    // What this machine owns.
+    SAI::CPlayerManager& Players() const;
+    AIOptionsC* Options() const;
+    Transport& GetTransport() const { return *transport_; }
+    DataFileChecksums& Checksums() const;
+    const Machine& GetMachine() const { return machine_; }
+    int32_t LocalPlayer() const;
+    // The player manager says networked: what sends and the pairs go by.
+    bool PlayersNetworked() const;
+    // A connected client (not the host).
+    bool IsClient() const { return transport_->IsConnected() && !transport_->IsHost(); }
+    void Reseed(int32_t seed);
+    // Marks the sender (players 0 and 1 only) in the pair; true when the
+    // pair's handler acts now: both are in, or this is no network game.
+    bool MarkReady(ReadyPair pair, int32_t player);
+    void ClearReadyPair(ReadyPair pair);
+    bool IsReady(ReadyPair pair, int32_t player) const;
+    // The executed phase change: the asked-for phase and the turn counter
+    // reset. What is left in the old phase's queue goes with the old phase.
+    void ChangePhase();
+
+    // The chat log, oldest line first; the limit applies when a line is added.
+    void AddChatLine(Chat* line);
+    int GetChatLogSize() const { return int(chat_log_.Count()); }
+    Chat* GetChatLogEntry(int index) const;
+    void SetChatLogLimit(int limit) { chat_log_limit_ = limit; }
+    void ClearChatLog() { chat_log_.Clear(); }
+
+    // The message box, through the screens when they are registered.
+    void ShowMessageBox(int text_id, int style, BoxAction on_ok, BoxAction on_cancel);
+    void CloseMessageBox();
+    void AbortNetworkGame();
+
+    int32_t GetSeed() const { return seed_; }
+    bool PingArmed() const { return ping_armed_; }
+
+    // Fields other parts read and write.
+    int32_t phase = kPhaseOutside;
+    int32_t pendingPhase = kPhaseOutside;
+    bool stalled = false;
+    bool frameReady = false;
+    int32_t msPerTurn = 67;
+    int32_t gameTime = 0;
+    int64_t currentTurn = 0;
+    int64_t turnsPerFrame = 10;
+    int64_t nextFrameTurn = 10;
+    bool running = false;
+    bool clockRunning = false;
+    bool paused = false;
+    int32_t timeLimit = 0;
+    bool pingEnabled = true;
+    ConnectionSettings connectionSettings;
+    int32_t lastConnectError = 0;
+    bool networked = false;
+    EventQueue queues[kQueueCount];
+    Replay replay;
+    RefPtr<ClientFrame> clientFrame;
+    RefPtr<HostFrame> hostFrame;
+
+    // Events this machine dropped from a client frame (host side).
+    int64_t refused_from_client = 0;
+
+private:
+    Machine machine_;
+    NoTransport no_transport_;
+    Transport* transport_;
+    FrameStampDelta frame_delta_;
+    int32_t seed_ = 0;
+    bool ping_armed_ = false;
+    uint32_t ping_start_ = 0;
+    int32_t ping_count_ = 0;
+    bool ready_[kReadyPairCount][2] = {};
+    EventQueue chat_log_;
+    int32_t chat_log_limit_ = 0;
+
+    void FillFrame(Frame& frame);
+    void ExecuteHostFrame();
+    void ReceiveMessages();
+    void MergeClientFrame();
+    bool TakeHostFrame(HostFrame* frame);
+    bool ClientMaySend(const Event& event, int32_t client) const;
+    void Send(Event* object);
+    void RunPingTimer();
+    uint32_t PingNow() const;
+    void LoseConnection();
+    void ClearReadyPairs();
+};
+
+// The program's one session manager, between Initialize and Shutdown.
+extern SessionManager* g_session_manager;
+
+}  // namespace HG_Net

@@ -1,0 +1,97 @@
+// transport.cpp -- the in-memory line between two endpoints.
+#include "net/transport.h"
+
+namespace HG_Net {
+
+MemoryLine::MemoryLine() : a_(new Endpoint), b_(new Endpoint) {
+    a_->line_ = b_->line_ = this;
+    a_->peer_ = b_.get();
+    b_->peer_ = a_.get();
+    a_->id_ = 1;
+    b_->id_ = 2;
+}
+
+MemoryLine::~MemoryLine() = default;
+
+void MemoryLine::Hold(bool held) {
+    held_ = held;
+    if (held) return;
+    for (Endpoint* e : {a_.get(), b_.get()}) {
+        while (!e->held_.empty()) {
+            e->inbox_.push_back(std::move(e->held_.front()));
+            e->held_.pop_front();
+        }
+    }
+}
+
+void MemoryLine::Sever() { severed_ = true; }
+
+bool MemoryLine::Endpoint::LinkedToPeer() const {
+    if (hosting_) return has_client_ && peer_->joined_;
+    return joined_ && peer_->hosting_ && peer_->has_client_;
+}
+
+void MemoryLine::Endpoint::Update() {
+    while (!events_.empty() && listener_) {
+        auto [code, entry] = events_.front();
+        events_.pop_front();
+        if (hosting_) listener_->OnServerMessage(code, &entry);
+        else listener_->OnClientMessage(code, &entry);
+    }
+}
+
+void MemoryLine::Endpoint::Shutdown() {
+    if (joined_ && peer_->hosting_ && peer_->has_client_ && !line_->severed_) {
+        peer_->has_client_ = false;
+        peer_->events_.push_back({kPlayerLeft, PlayerEntry{id_, name_, "127.0.0.1"}});
+    }
+    // A client is not told that its host went: it finds out when a send
+    // fails or the pings stop.
+    hosting_ = joined_ = has_client_ = false;
+    inbox_.clear();
+    held_.clear();
+    events_.clear();
+}
+
+bool MemoryLine::Endpoint::Host(const std::string& player_name, const ConnectionSettings&, int,
+                                TransportListener* listener) {
+    if (IsConnected()) return false;
+    hosting_ = true;
+    listener_ = listener;
+    name_ = player_name;
+    events_.push_back({kHostPlayerMade, PlayerEntry{id_, name_, ""}});
+    return true;
+}
+
+bool MemoryLine::Endpoint::Join(const std::string& player_name, const std::string&, int,
+                                TransportListener* listener) {
+    if (IsConnected() || !peer_->hosting_ || peer_->has_client_ || line_->severed_) {
+        last_error_ = peer_->hosting_ && peer_->has_client_ ? kErrorSessionFull : kErrorNoConnection;
+        return false;
+    }
+    joined_ = true;
+    listener_ = listener;
+    name_ = player_name;
+    peer_->has_client_ = true;
+    peer_->events_.push_back({kClientJoined, PlayerEntry{id_, name_, "127.0.0.1"}});
+    return true;
+}
+
+bool MemoryLine::Endpoint::Send(const std::vector<uint8_t>& bytes) {
+    if (line_->severed_) return true;  // gone without a trace
+    if (!LinkedToPeer()) {
+        events_.push_back({kConnectionLost, PlayerEntry{}});
+        return false;
+    }
+    (line_->held_ ? peer_->held_ : peer_->inbox_).push_back(ReceivedMessage{id_, bytes});
+    return true;
+}
+
+bool MemoryLine::Endpoint::Receive(ReceivedMessage& out) {
+    if (inbox_.empty()) return false;
+    out = std::move(inbox_.front());
+    inbox_.pop_front();
+    return true;
+}
+
+}  // namespace HG_Net

@@ -1,0 +1,152 @@
+// Helpers of the session tests: a machine of its own for each session (its
+// roster, ping clock, seeds, group owners), hooks that record what the
+// sessions ask of the screens, the computer player and the sound, an order
+// sink that records executed orders, and byte helpers.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "net/checksums.h"
+#include "net/net.h"
+#include "net/orders.h"
+#include "net/session_manager.h"
+#include "platform/clock.h"
+
+namespace nettest {
+
+// The bytes of a string literal with embedded zeros.
+template <size_t N>
+std::vector<uint8_t> Bytes(const char (&text)[N]) {
+    return std::vector<uint8_t>(text, text + N - 1);
+}
+
+inline std::vector<uint8_t> Serialize(HG_Net::Event* event) {
+    HG_Net::Packet packet(event);
+    return packet.Serialize();
+}
+
+// What a session asked of the layers above and of the battle, in order.
+class Recorder : public HG_Net::ScreenHooks,
+                 public HG_Net::ComputerPlayerHooks,
+                 public HG_Net::AudioHooks,
+                 public HG_Net::OrderSink {
+public:
+    void ShowMessageBox(const std::string& text, int style, HG_Net::BoxAction ok, HG_Net::BoxAction cancel) override {
+        box_text = text;
+        box_style = style;
+        box_ok = ok;
+        box_cancel = cancel;
+        box_showing = true;
+        calls.push_back("ShowMessageBox " + text);
+    }
+    void CloseMessageBox() override {
+        box_showing = false;
+        calls.push_back("CloseMessageBox");
+    }
+    void AbortNetworkGame() override { calls.push_back("AbortNetworkGame"); }
+    void OnSurrender() override { calls.push_back("OnSurrender"); }
+    void StartInGameFade() override { calls.push_back("StartInGameFade"); }
+    void OnEndBattle() override { calls.push_back("OnEndBattle"); }
+    void OnAllWorldsLoaded() override { calls.push_back("OnAllWorldsLoaded"); }
+    void OnContinueOp() override { calls.push_back("OnContinueOp"); }
+    void OnProceedToTaskForce() override { calls.push_back("OnProceedToTaskForce"); }
+    void StartComputerPlayers() override { calls.push_back("StartComputerPlayers"); }
+    void HideControlAreas() override { calls.push_back("HideControlAreas"); }
+    void StopMusic() override { calls.push_back("StopMusic"); }
+    void StopAllSounds() override { calls.push_back("StopAllSounds"); }
+    bool IsMusicPlaying() override { return music_playing; }
+    void PlayMusic(const std::string& file) override { calls.push_back("PlayMusic " + file); }
+    bool ApplyOrder(HG_Net::Order& order) override {
+        orders.push_back(&order);
+        executed.push_back(Describe(order));
+        return true;
+    }
+
+    // An executed order with the turn and phase it executed in.
+    std::string Describe(const HG_Net::Order& o) const {
+        std::string text = std::string(o.GetClassInfo()->name) + " p" + std::to_string(o.player) + " g" +
+                           std::to_string(o.group) + " a" + std::to_string(o.append);
+        if (session) text += " @" + std::to_string(session->currentTurn) + "/" + std::to_string(session->phase);
+        return text;
+    }
+
+    std::string Joined() const {
+        std::string out;
+        for (const auto& c : calls) out += (out.empty() ? "" : "; ") + c;
+        return out;
+    }
+
+    std::vector<std::string> calls;
+    std::vector<RefPtr<HG_Net::Order>> orders;
+    std::string box_text;
+    int box_style = -1;
+    HG_Net::BoxAction box_ok = HG_Net::BoxAction::None;
+    HG_Net::BoxAction box_cancel = HG_Net::BoxAction::None;
+    bool box_showing = false;
+    bool music_playing = false;
+    std::vector<std::string> executed;  // orders and seeds, as they executed
+    const HG_Net::SessionManager* session = nullptr;
+};
+
+// One machine: its own roster, clock, seeds and group owners.
+struct TestMachine {
+    explicit TestMachine(HG_Net::Transport* transport = nullptr, int32_t first_seed = 1000) : next_seed(first_seed) {
+        players.CreatePlayers();
+        players.SetSinglePlayerMode();
+        machine.players = &players;
+        machine.options = &options;
+        machine.transport = transport;
+        machine.ping_clock = &clock;
+        machine.draw_seed = [this] { return next_seed++; };
+        machine.reseed = [this](int32_t seed) {
+            seeds.push_back(seed);
+            recorder.executed.push_back("seed " + std::to_string(seed) + " @" +
+                                        std::to_string(session->currentTurn));
+        };
+        machine.owns_group = [this](int32_t player, int32_t group) {
+            auto it = owners.find(group);
+            return it != owners.end() && it->second == player;
+        };
+        machine.orders = &recorder;
+        machine.screens = &recorder;
+        machine.computer = &recorder;
+        machine.audio = &recorder;
+        machine.checksums = &checksums;
+        session = std::make_unique<HG_Net::SessionManager>(machine);
+        recorder.session = session.get();
+    }
+
+    // Runs n steps, advancing the ping clock by the tick length each step.
+    void Run(int n) {
+        for (int i = 0; i < n; ++i) {
+            session->Step();
+            clock.AdvanceMs(uint32_t(session->msPerTurn));
+        }
+    }
+
+    SAI::CPlayerManager players;
+    AIOptionsC options;
+    platform::FakeClock clock;
+    int32_t next_seed;
+    std::vector<int32_t> seeds;
+    std::map<int32_t, int32_t> owners;  // group -> owning player
+    HG_Net::DataFileChecksums checksums;
+    Recorder recorder;
+    HG_Net::Machine machine;
+    std::unique_ptr<HG_Net::SessionManager> session;
+};
+
+// Registers the classes once per test binary.
+class NetTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { HG_Net::RegisterClasses(); }
+};
+
+}  // namespace nettest

@@ -1,0 +1,224 @@
+// The single-player session: turns, frames, queues, the clock and pause.
+#include <gtest/gtest.h>
+
+#include "net/messages.h"
+#include "net/session_events.h"
+#include "net_support.h"
+#include "util/timers.h"
+
+namespace {
+
+using namespace HG_Net;
+using nettest::NetTest;
+using nettest::TestMachine;
+
+class Session : public NetTest {
+protected:
+    TestMachine m;
+    SessionManager& s = *m.session;
+
+    void SetUp() override { s.running = true; }
+
+    // Steps until the frame turn has executed (the step that leaves the
+    // session just past a frame).
+    void RunToJustAfterFrame() {
+        int64_t frame_turn = s.nextFrameTurn;
+        while (s.currentTurn <= frame_turn) s.Step();
+    }
+};
+
+// Ticks after the last executed frame -> turns until the event executes.
+TEST_F(Session, AnEventRunsNineToEighteenTurnsAfterItIsQueued) {
+    struct Case {
+        int ticks_after_frame;
+        int64_t delay;
+    } cases[] = {{1, 9}, {2, 18}, {3, 17}, {5, 15}, {9, 11}, {10, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ticks_after_frame);
+        TestMachine fresh;
+        SessionManager& session = *fresh.session;
+        session.running = true;
+        session.phase = kPhaseBattle;
+        for (int i = 0; i < 15; ++i) session.Step();  // past the frame at 10: turn 15
+        while (session.currentTurn != 21) session.Step();  // the frame at 20 ran in the step before
+        for (int i = 1; i < c.ticks_after_frame; ++i) session.Step();
+        const int64_t queued_at = session.currentTurn;
+        session.PauseGame();
+        int64_t executed_at = -1;
+        for (int i = 0; i < 40 && executed_at < 0; ++i) {
+            int64_t turn = session.currentTurn;
+            session.Step();
+            if (session.paused) executed_at = turn;
+        }
+        EXPECT_EQ(executed_at - queued_at, c.delay);
+    }
+}
+
+TEST_F(Session, FramesTakeQueueZeroThenThePhaseQueueAndLeaveTheOthers) {
+    s.phase = kPhaseBattle;
+    RunToJustAfterFrame();
+    s.Enqueue(new OrderDefend(4, 0, 0, 1, false));
+    s.Enqueue(new Chat(0, "a", kChatEveryPlayer));
+    s.Enqueue(new OrderDefend(3, 0, 0, 2, false));
+    s.Enqueue(new OrderDefend(4, 0, 0, 3, true));
+    s.Enqueue(new OrderDefend(-1, 0, 0, 4, false));  // not queued
+    s.Enqueue(new OrderDefend(6, 0, 0, 5, false));   // no such queue
+    s.Enqueue(nullptr);
+    EXPECT_EQ(s.queues[0].Count() + s.queues[3].Count() + s.queues[4].Count(), 4);
+    s.Step();  // fills
+    ASSERT_TRUE(s.hostFrame);
+    ASSERT_EQ(s.hostFrame->Count(), 3);
+    EXPECT_TRUE(s.hostFrame->GetAt(0)->Is<Chat>());
+    EXPECT_EQ(static_cast<Order*>(s.hostFrame->GetAt(1))->group, 1);
+    EXPECT_EQ(static_cast<Order*>(s.hostFrame->GetAt(2))->group, 3);
+    EXPECT_EQ(s.hostFrame->turn, s.nextFrameTurn);
+    EXPECT_EQ(s.queues[3].Count(), 1);
+    RunToJustAfterFrame();
+    ASSERT_EQ(m.recorder.orders.size(), 2u);
+    EXPECT_EQ(m.recorder.orders[0]->group, 1);
+    EXPECT_EQ(m.recorder.orders[1]->group, 3);
+}
+
+TEST_F(Session, AnEventStampedEarlierIsQueuedAllTheSame) {
+    s.phase = kPhaseBattle;
+    s.Enqueue(new EventPauseGame(kPhaseBattle, 0, 0));
+    EXPECT_EQ(s.queues[kPhaseBattle].Count(), 1);
+}
+
+TEST_F(Session, PauseTakesEffectOnlyWhenItsEventExecutes) {
+    s.clockRunning = true;
+    s.phase = kPhaseBattle;
+    s.PauseGame();
+    EXPECT_FALSE(s.paused);
+    for (int i = 0; i < 10; ++i) s.Step();
+    EXPECT_FALSE(s.paused);
+    s.Step();  // the frame turn
+    EXPECT_TRUE(s.paused);
+    // Paused, the turns and frames go on, the game time stands.
+    const int32_t time = s.gameTime;
+    const int64_t turn = s.currentTurn;
+    s.UnpauseGame();
+    for (int i = 0; i < 5; ++i) s.Step();
+    EXPECT_EQ(s.gameTime, time);
+    EXPECT_EQ(s.currentTurn, turn + 5);
+    EXPECT_TRUE(s.Paused());
+    RunToJustAfterFrame();
+    EXPECT_FALSE(s.paused);
+    s.Step();
+    EXPECT_GT(s.gameTime, time);
+}
+
+TEST_F(Session, GameTimeGrowsByTheTickLengthWhileTheClockRuns) {
+    for (int32_t ms : {50, 67, 100}) {
+        SCOPED_TRACE(ms);
+        TestMachine fresh;
+        SessionManager& session = *fresh.session;
+        session.msPerTurn = ms;
+        session.running = true;
+        for (int i = 0; i < 5; ++i) session.Step();
+        EXPECT_EQ(session.gameTime, 0);  // the battle has not started
+        session.clockRunning = true;
+        for (int i = 0; i < 30; ++i) session.Step();
+        EXPECT_EQ(session.gameTime, 30 * ms);
+        EXPECT_EQ(session.MsPerTurn(), ms);
+        EXPECT_EQ(session.currentTurn, 35);
+        // Game timers read the registered session.
+        SetSessionLink(&session);
+        GameTimer timer(10 * ms);
+        timer.Reset();
+        for (int i = 0; i < 9; ++i) session.Step();
+        EXPECT_FALSE(timer.Due());
+        session.Step();
+        EXPECT_TRUE(timer.Due());
+        SetSessionLink(nullptr);
+    }
+}
+
+TEST_F(Session, NothingTurnsUntilTheSessionRuns) {
+    TestMachine fresh;
+    for (int i = 0; i < 20; ++i) fresh.session->Step();
+    EXPECT_EQ(fresh.session->currentTurn, 0);
+    EXPECT_FALSE(fresh.session->Stalled());
+}
+
+TEST_F(Session, PhaseChangesOnlyWhenItsEventExecutesAndResetsTheCounters) {
+    s.clockRunning = true;
+    for (int i = 0; i < 14; ++i) s.Step();
+    s.SetPhase(kPhaseDeployment);
+    EXPECT_EQ(s.phase, kPhaseOutside);
+    EXPECT_EQ(s.pendingPhase, kPhaseDeployment);
+    while (s.phase == kPhaseOutside) s.Step();
+    // Reset in the step that executed it, then that step's turn went on.
+    EXPECT_EQ(s.currentTurn, 1);
+    EXPECT_EQ(s.nextFrameTurn, 10);
+    EXPECT_EQ(s.gameTime, s.msPerTurn);
+}
+
+TEST_F(Session, AnEventLeftInTheOldPhasesQueueEndsWithThePhase) {
+    s.phase = kPhaseDeployment;
+    s.SetPhase(kPhaseBattle);
+    s.Step();  // fills the phase change
+    s.Enqueue(new OrderDefend(kPhaseDeployment, 0, 0, 1, false));  // too late for the frame
+    s.Enqueue(new OrderDefend(kPhaseBattle, 0, 0, 2, false));
+    while (s.phase == kPhaseDeployment) s.Step();
+    EXPECT_EQ(s.queues[kPhaseDeployment].Count(), 0);
+    EXPECT_EQ(s.queues[kPhaseBattle].Count() + (s.hostFrame ? s.hostFrame->Count() : 0), 1);
+    RunToJustAfterFrame();
+    ASSERT_EQ(m.recorder.orders.size(), 1u);
+    EXPECT_EQ(m.recorder.orders[0]->group, 2);
+}
+
+TEST_F(Session, AfterDisconnectFramesFillLocally) {
+    s.Disconnect();
+    EXPECT_FALSE(s.networked);
+    s.phase = kPhaseBattle;
+    s.Enqueue(new OrderDefend(kPhaseBattle, 0, 0, 7, false));
+    RunToJustAfterFrame();
+    RunToJustAfterFrame();
+    ASSERT_EQ(m.recorder.orders.size(), 1u);
+}
+
+TEST_F(Session, TheChatLogKeepsItsLimit) {
+    s.SetChatLogLimit(0);
+    RefPtr<Chat> line = new Chat(0, "x", kChatEveryPlayer);
+    line->Execute(s);
+    EXPECT_EQ(s.GetChatLogSize(), 0);
+    s.SetChatLogLimit(5);
+    for (int i = 0; i < 6; ++i) {
+        RefPtr<Chat> c = new Chat(0, HG_Util::String(i), kChatEveryPlayer);
+        c->Execute(s);
+    }
+    EXPECT_EQ(s.GetChatLogSize(), 5);
+    EXPECT_EQ(s.GetChatLogEntry(0)->GetText().str(), "1");
+    EXPECT_EQ(s.GetChatLogEntry(5), nullptr);
+    // A line for the other player is not kept here.
+    RefPtr<Chat> other = new Chat(-1, "for 1", 1);
+    other->Execute(s);
+    EXPECT_EQ(s.GetChatLogEntry(4)->GetText().str(), "5");
+    s.ClearChatLog();
+    EXPECT_EQ(s.GetChatLogSize(), 0);
+}
+
+TEST_F(Session, TheModuleRunsTheProgramsSession) {
+    ASSERT_TRUE(Initialize());
+    ASSERT_NE(g_session_manager, nullptr);
+    EXPECT_EQ(GetSessionLink(), g_session_manager);
+    EXPECT_EQ(GetSessionLink()->MsPerTurn(), 67);
+    EXPECT_EQ(GetFrameTimeDelta(), 0u);  // the first call
+    SetChatLogLimit(5);
+    nettest::Recorder screens;
+    g_session_manager->SetScreenHooks(&screens);
+    g_session_manager->SetOrderSink(&screens);
+    g_session_manager->Enqueue(new Chat(0, "x", kChatEveryPlayer));
+    g_session_manager->Enqueue(new EventStartInGameFade(kPhaseOutside, 10, -1));
+    g_session_manager->running = true;
+    for (int i = 0; i < 25; ++i) Update();
+    EXPECT_EQ(GetChatLogSize(), 1);
+    EXPECT_EQ(screens.Joined(), "StartInGameFade");
+    ASSERT_TRUE(Shutdown());
+    EXPECT_EQ(g_session_manager, nullptr);
+    EXPECT_EQ(GetSessionLink(), nullptr);
+    EXPECT_EQ(GetChatLogSize(), 0);
+}
+
+}  // namespace
