@@ -7,6 +7,7 @@
 #include "hgcontent/game_data.h"
 #include "hgcontent/scenarios.h"
 #include "hgcontent/terrain_elements.h"
+#include "hgcontent/world_gen.h"
 #include "platform/paths.h"
 
 namespace content {
@@ -36,7 +37,7 @@ bool Generate(const std::string& out) {
         }
     }
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
-              scenarios::WriteScenarios(out);
+              scenarios::WriteScenarios(out) && worldgen::WriteWorlds(out);
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
         return false;
