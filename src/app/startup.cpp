@@ -28,14 +28,18 @@
 #include "util/timers.h"
 #include "util/texture.h"
 #include "util/video_folder.h"
+#include "world/environment.h"
 #include "world/math_helpers.h"
 #include "world/registry.h"
+#include "world/texture_manager.h"
 
 AppWindowState g_app_window;
 bool g_full_screen = false;
 uint32_t g_start_seed = 0;
 kit::World* g_start_world = nullptr;
 kit::Charset* g_statistics_charset = nullptr;
+EnvironmentSettingsClass* g_environment_settings = nullptr;
+TextureManager* g_texture_manager = nullptr;
 
 namespace {
 
@@ -264,11 +268,17 @@ bool InitApplication() {
     g_performance_timer.Initialise();  // 13
     // 14. In this order, each held by one global pointer:
     //   DirectInputClass, then DirectInputClass::Initialize (result not tested);
-    //   InputClass and its set-up;
-    //   the environment system: InitEnvironmentSystem {sky, the kit camera,
-    //     the start world} -- false fails start-up -- then
-    //     GetEnvironmentHandles (keep the settings and the texture manager)
-    //     and ApplyTextureSearchPaths;
+    //   InputClass and its set-up -- with the input devices.
+    EnvironmentStartParams env;
+    env.create_sky = 1;
+    env.camera = BattleCamera().GetRwCamera();
+    env.world = g_start_world;
+    if (!InitEnvironmentSystem(&env)) return false;
+    EnvironmentHandles handles;
+    GetEnvironmentHandles(&handles);
+    g_environment_settings = handles.settings;
+    g_texture_manager = handles.textures;
+    TextureManager::ApplyTextureSearchPaths();
     //   InterfaceControllerClass (the screen stack);
     //   InputControllerClass with the InputClass object;
     //   MouseCursorClass;
@@ -309,6 +319,9 @@ bool ShutdownApplication() {
     //    InputControllerClass, InputClass.
     // 8. ShutdownEnvironmentSystem, ShutdownTrees, HG_Net::Shutdown, HG_Util
     //    shutdown.
+    ShutdownEnvironmentSystem();
+    g_environment_settings = nullptr;
+    g_texture_manager = nullptr;
     SetSessionLink(nullptr);
     HG_Util::Shutdown();
     CameraClass& camera = BattleCamera();
