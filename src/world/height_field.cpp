@@ -10,7 +10,7 @@ bool HeightFieldClass::Read(EnvFileStream* stream) {
     Clear();
     wld::HeightFieldRecord r;
     if (!wld::ReadRecord(stream, &r)) return false;
-    if (r.width < 0 || r.depth < 0 || int64_t(r.width) * r.depth * 4 > stream->Remaining()) return false;
+    if (r.width < 0 || r.depth < 0 || int64_t(r.width) * r.depth > stream->Remaining() / 4) return false;
     std::vector<float> heights(size_t(r.width) * size_t(r.depth));
     if (!stream->Read(heights.data(), int64_t(heights.size()) * 4)) return false;
     return Set(r.width, r.depth, std::move(heights));

@@ -62,7 +62,7 @@ bool LandSystemClass::Read(EnvFileStream* stream) {
     ok = ok && stream->Read(&pz, 4) && px >= 0 && pz >= 0 && heights_.Read(stream);
     // Every patch takes at least its head and tail.
     constexpr int kSmallestPatch = wld::RecordSize<wld::PatchHeadRecord>() + wld::RecordSize<wld::PatchTailRecord>();
-    ok = ok && int64_t(px) * pz * kSmallestPatch <= stream->Remaining();
+    ok = ok && int64_t(px) * pz <= stream->Remaining() / kSmallestPatch;
     if (ok) {
         patches_.resize(size_t(px) * size_t(pz));
         patches_x_ = px;

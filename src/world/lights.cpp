@@ -26,48 +26,6 @@ gfx::ColorValue Colour(const float (&c)[4]) { return {c[0], c[1], c[2], c[3]}; }
 
 }  // namespace
 
-void SceneLight::FromRecord(const wld::LightRecord& r) {
-    in_world = r.in_world;
-    enabled = r.enabled;
-    name = wld::FieldText(r.name);
-    kind = r.kind;
-    priority = r.priority;
-    range = r.range;
-    std::memcpy(diffuse, r.diffuse, sizeof diffuse);
-    std::memcpy(specular, r.specular, sizeof specular);
-    std::memcpy(ambient, r.ambient, sizeof ambient);
-    std::memcpy(attenuation, r.attenuation, sizeof attenuation);
-    falloff = r.falloff;
-    std::memcpy(position, r.position, sizeof position);
-    std::memcpy(direction, r.direction, sizeof direction);
-    inner_cone = r.inner_cone;
-    outer_cone = r.outer_cone;
-    std::memcpy(reserved, r.reserved, sizeof reserved);
-    reserved_int = r.reserved_int;
-}
-
-wld::LightRecord SceneLight::ToRecord() const {
-    wld::LightRecord r;
-    r.in_world = in_world;
-    r.enabled = enabled;
-    wld::SetFieldText(r.name, name);
-    r.kind = kind;
-    r.priority = priority;
-    r.range = range;
-    std::memcpy(r.diffuse, diffuse, sizeof diffuse);
-    std::memcpy(r.specular, specular, sizeof specular);
-    std::memcpy(r.ambient, ambient, sizeof ambient);
-    std::memcpy(r.attenuation, attenuation, sizeof attenuation);
-    r.falloff = falloff;
-    std::memcpy(r.position, position, sizeof position);
-    std::memcpy(r.direction, direction, sizeof direction);
-    r.inner_cone = inner_cone;
-    r.outer_cone = outer_cone;
-    std::memcpy(r.reserved, reserved, sizeof reserved);
-    r.reserved_int = reserved_int;
-    return r;
-}
-
 LightSystemClass::LightSystemClass(gfx::Device* device, kit::World* world)
     : Updateable(-50, "Light System"), device_(device), world_(world) {
     EnsureKitAmbient();
@@ -90,9 +48,7 @@ bool LightSystemClass::Read(EnvFileStream* stream) {
     if (!wld::ReadRecord(stream, &head)) return false;
     light_count_ = head.count;
     for (SceneLight& l : lights_) {
-        wld::LightRecord r;
-        if (!wld::ReadRecord(stream, &r)) return false;
-        l.FromRecord(r);
+        if (!wld::ReadRecord(stream, static_cast<wld::LightRecord*>(&l))) return false;
         if (l.enabled) {
             BuildDeviceLight(&l);
             SyncKitLight(&l);
@@ -108,7 +64,7 @@ void LightSystemClass::Write(wld::WorldWriter* out) const {
     head.count = light_count_;
     std::memcpy(head.ambient, ambient_, sizeof ambient_);
     out->Put(head);
-    for (const SceneLight& l : lights_) out->Put(l.ToRecord());
+    for (const SceneLight& l : lights_) out->Put(static_cast<const wld::LightRecord&>(l));
 }
 
 void LightSystemClass::SetAmbient(float r, float g, float b, float a) {

@@ -9,10 +9,10 @@
 // installed.
 #pragma once
 #include <cstdint>
-#include <string>
 
 #include "platform/gfx/types.h"
 #include "world/registry.h"
+#include "world/world_format.h"
 
 namespace gfx {
 class Device;
@@ -21,38 +21,18 @@ namespace kit {
 class Light;
 class World;
 }  // namespace kit
-namespace wld {
-class WorldWriter;
-struct LightRecord;
-}  // namespace wld
 class EnvFileStream;
 
-struct SceneLight {
+// A light as the world file stores it, and what the light system keeps
+// beside it: its kit light and its device light.
+struct SceneLight : wld::LightRecord {
     enum Kind : int32_t { kPoint = 1, kSpot = 2 };  // anything else is directional
 
-    std::string name = "UnNamed";
-    uint8_t enabled = 0;
-    int32_t kind = 0;
-    int32_t priority = 0;
-    float range = 0.0f;
-    float diffuse[4] = {};
-    float specular[4] = {};
-    float ambient[4] = {};
-    float attenuation[3] = {};
-    float falloff = 1.0f;
-    float position[3] = {};
-    float direction[3] = {0.0f, -1.0f, 0.0f};
-    float inner_cone = 0.2617994f;  // radians
-    float outer_cone = 0.4363323f;
-    uint8_t reserved[48] = {};
-    int32_t reserved_int = 0;
+    SceneLight() { wld::SetFieldText(name, "UnNamed"); }
+
     kit::Light* kit_light = nullptr;
     gfx::Light device_light;
     uint8_t dirty = 0;
-    uint8_t in_world = 0;
-
-    void FromRecord(const wld::LightRecord& r);
-    wld::LightRecord ToRecord() const;
 };
 
 class LightSystemClass : public Updateable {

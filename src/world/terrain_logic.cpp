@@ -9,7 +9,7 @@
 bool TerrainLogicClass::Read(EnvFileStream* stream) {
     wld::ElementGridRecord r;
     if (!wld::ReadRecord(stream, &r)) return false;
-    if (r.width < 0 || r.height < 0 || int64_t(r.width) * r.height * 4 > stream->Remaining()) return false;
+    if (r.width < 0 || r.height < 0 || int64_t(r.width) * r.height > stream->Remaining() / 4) return false;
     Grid g;
     g.width = r.width;
     g.height = r.height;

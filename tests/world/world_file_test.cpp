@@ -245,7 +245,7 @@ TEST_F(WorldFile, HandAssembledFileLoadsEveryField) {
     EXPECT_EQ(lights.LightCount(), 2);
     EXPECT_FLOAT_EQ(lights.Ambient()[1], 0.5f);
     const SceneLight& l = lights.Record(0);
-    EXPECT_EQ(l.name, "Lamp");
+    EXPECT_STREQ(l.name, "Lamp");
     EXPECT_EQ(l.kind, 1);
     EXPECT_EQ(l.priority, 3);
     EXPECT_FLOAT_EQ(l.attenuation[2], 0.01f);

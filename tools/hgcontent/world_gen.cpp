@@ -529,8 +529,6 @@ void Noon(Map& m) {
     m.Woods(300.0f, 40.0f, 20.0f, false);
     m.Road({{60, -10}, {95, 90}, {150, 160}, {230, 235}, {300, 370}}, 5.0f, terrain::kDirtTrack);
     Farm(m, 262.0f, 110.0f, 0.3f);
-    m.Hedgerows(m.spec.hedge_chance);
-    m.OrchardTrees();
 }
 
 void Crossroads(Map& m) {
@@ -546,8 +544,6 @@ void Crossroads(Map& m) {
     m.Building(terrain::kStoneHouse, 192.0f, 191.0f, 0.0f, 10.0f, 8.0f, "house01.dff");
     m.Building(terrain::kStoneHouse, 158.0f, 159.0f, 3.1415927f, 10.0f, 8.0f, "house02.dff");
     m.Building(terrain::kShop, 160.0f, 192.0f, 1.5707964f, 9.0f, 7.0f, "shop01.dff");
-    m.Hedgerows(m.spec.hedge_chance);
-    m.OrchardTrees();
 }
 
 void Village(Map& m) {
@@ -586,8 +582,6 @@ void Village(Map& m) {
         m.Building(h.element, h.x, h.z, h.heading, 10.0f, 8.0f, h.model);
     }
     Farm(m, 262.0f, 120.0f, 0.0f);
-    m.Hedgerows(m.spec.hedge_chance);
-    m.OrchardTrees();
 }
 
 void Ridge(Map& m) {
@@ -601,8 +595,6 @@ void Ridge(Map& m) {
     m.Woods(220.0f, 205.0f, 22.0f, false);
     m.Road({{30, -10}, {70, 90}, {120, 165}, {200, 250}, {240, 370}}, 4.0f, terrain::kDirtTrack);
     Farm(m, 120.0f, 300.0f, 0.4f);
-    m.Hedgerows(m.spec.hedge_chance);
-    m.OrchardTrees();
 }
 
 // The cliffs above a beach: sea and sand in the south, a cratered plateau
@@ -643,8 +635,6 @@ void PontDuHoc(Map& m) {
     m.Building(terrain::kPillbox, 295.0f, 79.0f, 3.1415927f, 6.0f, 6.0f, "pillbox01.dff");
     m.Woods(300.0f, 300.0f, 30.0f, false);
     Farm(m, 90.0f, 300.0f, 0.2f);
-    m.Hedgerows(m.spec.hedge_chance);
-    m.OrchardTrees();
 }
 
 // Four patches a side of hedgerow country: a hamlet, farms, woods, a stream.
@@ -669,8 +659,6 @@ void Bocage(Map& m) {
     Farm(m, 200.0f, 470.0f, 0.3f);
     Farm(m, 560.0f, 420.0f, -0.2f);
     Farm(m, 480.0f, 120.0f, 0.5f);
-    m.Hedgerows(m.spec.hedge_chance);
-    m.OrchardTrees();
 }
 
 // ---- textures, lights, settings ---------------------------------------------
@@ -878,6 +866,9 @@ Plan MakePlan(const WorldSpec& spec, int texture_size) {
     Map m(spec);
     m.RollingGround(8.0f);
     if (spec.features) spec.features(m);
+    // Hedgerows last: they grow only where the ground is still field.
+    m.Hedgerows(spec.hedge_chance);
+    m.OrchardTrees();
     m.SettleOnGround();
     Plan& p = m.plan;
     p.patches = spec.patches;
@@ -898,10 +889,7 @@ Plan MakePlan(const WorldSpec& spec, int texture_size) {
 
 Plan SampleFarmland(int patches, int texture_size) {
     WorldSpec spec{"", patches, 7, kClearDay, 0.5f, nullptr};
-    spec.features = [](Map& m) {
-        m.Fields(50.0f);
-        m.Hedgerows(0.5f);
-    };
+    spec.features = [](Map& m) { m.Fields(50.0f); };
     return MakePlan(spec, texture_size);
 }
 
