@@ -152,8 +152,10 @@ std::vector<uint8_t> HandAssembledWorld() {
     w.I32(20);
     w.Close(p);
 
-    p = w.Open(21);  // one building
-    w.I32(1).Text("models\\farm01.dff", 80).F32(1.25f).Zeros(4 + 4 + 12 + 1).F32(100).F32(5).F32(200);
+    p = w.Open(21);  // buildings: a good one, one that would leave the data folder, one without a NUL
+    w.I32(3).Text("models\\farm01.dff", 80).F32(1.25f).Zeros(4 + 4 + 12 + 1).F32(100).F32(5).F32(200);
+    w.Text("models\\..\\..\\..\\..\\..\\outside.dff", 80).F32(0).Zeros(21).F32(0).F32(0).F32(0);
+    w.Raw("models\\", 7).Fill(73, 'a').F32(0).Zeros(21).F32(0).F32(0).F32(0);
     w.I32(22);
     w.Close(p);
 
@@ -263,8 +265,11 @@ TEST_F(WorldFile, HandAssembledFileLoadsEveryField) {
     EXPECT_FLOAT_EQ(w.dividers[0].points[1].position[0], 10.0f);
     ASSERT_EQ(w.trees.size(), 2u);
     EXPECT_EQ(w.trees[1].kind, 7);
-    ASSERT_EQ(w.buildings.size(), 1u);
+    ASSERT_EQ(w.buildings.size(), 3u);
     EXPECT_EQ(w.buildings[0].model, "models\\Buildings\\farm01.dff");
+    EXPECT_EQ(w.buildings[1].model, "models\\buildings\\house01.dff");  // the default house
+    EXPECT_EQ(w.buildings[2].model, "models\\Buildings\\" + std::string(79 - 7, 'a'));  // cut at 79
+    EXPECT_EQ(w.buildings[2].index, 2);
     EXPECT_FLOAT_EQ(w.buildings[0].position.y, 5.36f);
     EXPECT_FLOAT_EQ(w.buildings[0].height, 5.36f + 0.2f);
     EXPECT_FLOAT_EQ(w.buildings[0].heading, 1.25f);
