@@ -9,9 +9,9 @@
 #include "platform/msgbox.h"
 #include "world/env_stream.h"
 #include "world/environment.h"
-#include "world/world_file.h"
 #include "world/math_helpers.h"
 #include "world/texture_manager.h"
+#include "world/world_file.h"
 
 namespace {
 
