@@ -14,6 +14,7 @@
 #include "platform/mathf.h"
 #include "platform/paths.h"
 #include "platform/rand.h"
+#include "world/height_field.h"
 
 namespace worldgen {
 
@@ -164,7 +165,6 @@ class Map {
 public:
     explicit Map(const WorldSpec& world)
         : spec(world),
-          patches(world.patches),
           points(world.patches * wld::kPatchCells + 1),
           n(world.patches * kGridPerPatch),
           extent(float(world.patches) * wld::kPatchSize),
@@ -176,7 +176,7 @@ public:
     }
 
     const WorldSpec& spec;
-    const int patches, points, n;
+    const int points, n;
     const float extent;
     platform::Lcg rng;
     std::vector<float> heights;
@@ -188,18 +188,6 @@ public:
     float Range(float a, float b) { return a + (b - a) * Rand(); }
 
     float& H(int i, int j) { return heights[size_t(j) * size_t(points) + size_t(i)]; }
-    float HeightAt(float x, float z) const {
-        const float gx = std::clamp(x / wld::kCellSize, 0.0f, float(points - 1) - 0.001f);
-        const float gz = std::clamp(z / wld::kCellSize, 0.0f, float(points - 1) - 0.001f);
-        const int ci = int(gx), cj = int(gz);
-        const float fx = gx - float(ci), fz = gz - float(cj);
-        const float* r0 = &heights[size_t(cj) * size_t(points)];
-        const float* r1 = r0 + points;
-        const float h00 = r0[ci], h10 = r0[ci + 1], h01 = r1[ci], h11 = r1[ci + 1];
-        if (fz > fx) return h00 + fz * (h01 - h00) + fx * (h11 - h01);
-        return h00 + fx * (h10 - h00) + fz * (h11 - h10);
-    }
-
     uint8_t& Kind(int x, int z) { return kind[size_t(z) * size_t(n) + size_t(x)]; }
     bool InGrid(int x, int z) const { return x >= 0 && z >= 0 && x < n && z < n; }
     static float CellCentre(int c) { return (float(c) + 0.5f) * kGridCell; }
@@ -260,13 +248,21 @@ public:
         }
     }
 
-    // Everything placed on the ground follows it once it is final.
+    // Everything placed on the ground follows it once it is final, at the
+    // height the game will find there.
     void SettleOnGround() {
-        for (wld::PlacedObjectRecord& r : plan.buildings) r.position[1] = HeightAt(r.position[0], r.position[2]);
-        for (wld::PlacedObjectRecord& r : plan.static_objects)  // the reader lowers them by 0.1
-            r.position[1] = HeightAt(r.position[0], r.position[2]) + 0.1f;
+        HeightFieldClass ground;
+        ground.Set(points, points, heights);
+        auto at = [&](const float* p) {
+            float h;
+            ground.GetHeight(p[0], p[2], &h);
+            return h;
+        };
+        for (wld::PlacedObjectRecord& r : plan.buildings) r.position[1] = at(r.position);
+        // The reader lowers static objects by 0.1.
+        for (wld::PlacedObjectRecord& r : plan.static_objects) r.position[1] = at(r.position) + 0.1f;
         for (Divider& d : plan.dividers)
-            for (wld::DividerPointRecord& p : d.points) p.position[1] = HeightAt(p.position[0], p.position[2]);
+            for (wld::DividerPointRecord& p : d.points) p.position[1] = at(p.position);
     }
 
     // ---- fields and hedgerows ----------------------------------------------
