@@ -10,22 +10,16 @@
 #include <vector>
 
 #include "platform/gfx/device.h"
-#include "platform/kit/camera.h"
-#include "platform/kit/engine.h"
-#include "platform/kit/frame.h"
 #include "platform/kit/image.h"
-#include "platform/kit/raster.h"
-#include "platform/kit/world.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/rand.h"
-#include "platform/window.h"
 #include "world/environment.h"
-#include "world/environment_settings.h"
 #include "world/land_system.h"
 #include "world/registry.h"
 #include "world/terrain_logic.h"
 #include "world/texture_manager.h"
+#include "world_rig.h"
 
 namespace {
 
@@ -33,102 +27,21 @@ constexpr int kW = 1024, kH = 768;
 constexpr const char* kSample = "models\\world\\bocage.wld";
 
 // The kit on a 1024 x 768 window with the battle camera's clip planes, and
-// the environment on it.
-struct Rig {
-    platform::Window window;
-    kit::Raster *camera_raster = nullptr, *frame_buffer = nullptr, *z_raster = nullptr;
-    kit::Camera* camera = nullptr;
-    kit::Frame* frame = nullptr;
-    kit::World* world = nullptr;
-    bool ok = false;
+// the environment on it, from the first benchmark that asks to the end.
+worldtest::WorldRig* g_rig = nullptr;
+bool g_rig_ok = false;
 
-    Rig() {
+worldtest::WorldRig* TheRig() {
+    if (!g_rig) {
         platform::SetDebugHook([](const char*) {});
         platform::SetDataFolder(HG_DATA_DIR);
+        g_rig = new worldtest::WorldRig;
         std::string error;
-        if (!platform::InitVideo(&error) || !window.Create("bench", kW, kH, &error) || !kit::EngineInit() ||
-            !kit::EngineOpen(&window)) {
-            std::fprintf(stderr, "bench_world: %s\n", error.c_str());
-            return;
-        }
-        for (int i = 0; i < kit::EngineGetNumVideoModes(); ++i) {
-            kit::VideoMode m;
-            kit::EngineGetVideoModeInfo(i, &m);
-            if (!(m.flags & kit::VideoMode::kExclusive)) {
-                kit::EngineSetVideoMode(i);
-                break;
-            }
-        }
-        if (!kit::EngineStart(&error)) {
-            std::fprintf(stderr, "bench_world: %s\n", error.c_str());
-            return;
-        }
-        camera_raster = kit::Raster::Create(kW, kH, kit::RasterType::Camera);
-        frame_buffer = kit::Raster::CreateSub(camera_raster, 0, 0, kW, kH);
-        z_raster = kit::Raster::Create(kW, kH, kit::RasterType::ZBuffer);
-        camera = kit::Camera::Create();
-        frame = kit::Frame::Create();
-        camera->SetFrame(frame);
-        camera->SetRaster(frame_buffer);
-        camera->SetZRaster(z_raster);
-        camera->SetViewWindow({0.7f, 0.525f});
-        camera->SetNearClipPlane(0.5f);
-        camera->SetFarClipPlane(1200.0f);
-        world = kit::World::Create({{3000, 3000, 3000}, {0, 0, 0}});
-        world->AddCamera(camera);
-        EnvironmentStartParams params;
-        params.camera = camera;
-        params.world = world;
-        ok = InitEnvironmentSystem(&params);
-        TextureManager::ApplyTextureSearchPaths();
-        std::fprintf(stderr, "bench_world: %s\n", kit::EngineDevice()->Description().c_str());
+        g_rig_ok = g_rig->Start(kW, kH, true, &error);
+        if (!g_rig_ok) std::fprintf(stderr, "bench_world: %s\n", error.c_str());
+        else std::fprintf(stderr, "bench_world: %s\n", g_rig->dev->Description().c_str());
     }
-
-    // A battle camera: 45 units up at the south-west, looking north-east.
-    void Place(KitV3d eye, KitV3d target) {
-        kit::Matrix m;
-        m.at = kit::Normalize(target - eye);
-        m.right = kit::Normalize(kit::Cross({0, 1, 0}, m.at));
-        m.up = kit::Cross(m.at, m.right);
-        m.pos = eye;
-        m.flags = kit::Matrix::kOrthonormal;
-        frame->SetModelling(m);
-        SetEnvironmentCameraPosition(eye.x, eye.y, eye.z);
-        Updateable::UpdateAll(0.067f, 1);
-    }
-
-    // Everything goes while the window and its GL context still exist.
-    ~Rig() {
-        ShutdownEnvironmentSystem();
-        if (world) world->Destroy();
-        if (camera) camera->Destroy();
-        if (frame) frame->Destroy();
-        for (kit::Raster* r : {frame_buffer, camera_raster, z_raster})
-            if (r) r->Destroy();
-        kit::EngineStop();
-        kit::EngineClose();
-        kit::EngineTerm();
-        window.Destroy();
-        platform::QuitVideo();
-    }
-
-    void Frame() {
-        const uint32_t fog = EnvironmentSettings()->FogColor();
-        camera->Clear({uint8_t(fog >> 16), uint8_t(fog >> 8), uint8_t(fog), 255},
-                      kit::Camera::kClearImage | kit::Camera::kClearZ);
-        camera->BeginUpdate();
-        Renderable::RenderAllBeforeWorld();
-        world->Render();
-        Renderable::RenderAllAfterWorld();
-        camera->EndUpdate();
-    }
-};
-
-Rig* g_rig = nullptr;
-
-Rig& TheRig() {
-    if (!g_rig) g_rig = new Rig;
-    return *g_rig;
+    return g_rig_ok ? g_rig : nullptr;
 }
 
 int64_t FileBytes(const char* game_path) {
@@ -154,8 +67,7 @@ int64_t LoadedBytes() {
 }
 
 void BM_LoadSampleWorld(benchmark::State& state) {
-    Rig& rig = TheRig();
-    if (!rig.ok) return state.SkipWithError("no environment");
+    if (!TheRig()) return state.SkipWithError("no environment");
     for (auto _ : state) {
         ResetEnvironment();
         if (!LoadEnvironment(kSample)) return state.SkipWithError("the sample world does not load");
@@ -166,8 +78,7 @@ void BM_LoadSampleWorld(benchmark::State& state) {
 BENCHMARK(BM_LoadSampleWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GetHeight(benchmark::State& state) {
-    Rig& rig = TheRig();
-    if (!rig.ok || !LoadEnvironment(kSample)) return state.SkipWithError("the sample world does not load");
+    if (!TheRig() || !LoadEnvironment(kSample)) return state.SkipWithError("the sample world does not load");
     const HeightFieldClass& hf = EnvironmentLand()->HeightField();
     platform::Lcg rng(5);
     std::vector<float> xz(4096);
@@ -185,8 +96,7 @@ void BM_GetHeight(benchmark::State& state) {
 BENCHMARK(BM_GetHeight);
 
 void BM_GetTerrainHeight(benchmark::State& state) {
-    Rig& rig = TheRig();
-    if (!rig.ok || !LoadEnvironment(kSample)) return state.SkipWithError("the sample world does not load");
+    if (!TheRig() || !LoadEnvironment(kSample)) return state.SkipWithError("the sample world does not load");
     platform::Lcg rng(6);
     std::vector<float> xz(4096);
     for (float& v : xz) v = float(rng.Next()) * (720.0f / 32767.0f);
@@ -204,15 +114,17 @@ void BM_GetTerrainHeight(benchmark::State& state) {
 BENCHMARK(BM_GetTerrainHeight);
 
 void BM_TerrainFrame(benchmark::State& state) {
-    Rig& rig = TheRig();
-    if (!rig.ok || !LoadEnvironment(kSample)) return state.SkipWithError("the sample world does not load");
-    rig.Place({120.0f, 45.0f, 90.0f}, {330.0f, 15.0f, 330.0f});
-    gfx::Device* dev = kit::EngineDevice();
+    if (!TheRig() || !LoadEnvironment(kSample)) return state.SkipWithError("the sample world does not load");
+    // A battle camera 45 units up in the south-west, looking north-east.
+    worldtest::WorldRig& rig = *TheRig();
+    rig.LookAt({120.0f, 45.0f, 90.0f}, {330.0f, 15.0f, 330.0f});
+    Updateable::UpdateAll(0.067f, 1);
+    gfx::Device* dev = rig.dev;
     std::vector<uint32_t> px;
-    rig.Frame();  // textures load on the first frame
+    rig.DrawFrame();  // textures load on the first frame
     const std::clock_t start = std::clock();
     for (auto _ : state) {
-        rig.Frame();
+        rig.DrawFrame();
         dev->ReadPixels(false, 0, 0, 1, 1, &px);  // waits for the frame
     }
     // The processor time of every thread (the renderer's own included) per
@@ -241,6 +153,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_rig) g_rig->Stop();
     delete g_rig;
     return 0;
 }

@@ -7,18 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
 #include "world/kit_types.h"
-
-namespace kit {
-class Camera;
-class Frame;
-class Raster;
-class World;
-}  // namespace kit
-namespace gfx {
-class Device;
-}
+#include "world_rig.h"
 
 namespace worldtest {
 
@@ -34,17 +24,12 @@ protected:
     // Writes bytes as a file below the scratch data folder (a game path).
     void WriteWorld(const std::string& game_path, const std::vector<uint8_t>& bytes);
     // Places the camera at eye looking at target (world up), far clip as given.
-    void LookAt(KitV3d eye, KitV3d target, float far_clip = 1200.0f);
+    void LookAt(KitV3d eye, KitV3d target, float far_clip = 1200.0f) { rig_.LookAt(eye, target, far_clip); }
 
     std::string dir_, old_data_;
-    platform::Window window_;
-    bool gl_ = false;
+    WorldRig rig_;
     gfx::Device* dev_ = nullptr;
-    kit::Raster* camera_raster_ = nullptr;
-    kit::Raster* frame_buffer_ = nullptr;
-    kit::Raster* z_raster_ = nullptr;
     kit::Camera* camera_ = nullptr;
-    kit::Frame* camera_frame_ = nullptr;
     kit::World* world_ = nullptr;
 };
 

@@ -28,13 +28,7 @@ protected:
 
     // One frame as the game draws it: clear with the fog colour, the passes.
     std::vector<uint32_t> DrawFrame() {
-        const uint32_t fog = EnvironmentSettings()->FogColor();
-        camera_->Clear({uint8_t(fog >> 16), uint8_t(fog >> 8), uint8_t(fog), 255},
-                       kit::Camera::kClearImage | kit::Camera::kClearZ);
-        EXPECT_TRUE(camera_->BeginUpdate());
-        Renderable::RenderAllBeforeWorld();
-        Renderable::RenderAllAfterWorld();
-        camera_->EndUpdate();
+        rig_.DrawFrame();
         std::vector<uint32_t> px;
         EXPECT_TRUE(dev_->ReadPixels(false, 0, 0, kWidth, kHeight, &px));
         return px;
