@@ -13,6 +13,8 @@ namespace kit {
 class Charset;
 class World;
 }  // namespace kit
+class EnvironmentSettingsClass;
+class TextureManager;
 
 // The window-state bytes the window procedure keeps and the loop reads.
 struct AppWindowState {
@@ -27,6 +29,9 @@ extern bool g_full_screen;     // the chosen video mode is exclusive (full scree
 extern uint32_t g_start_seed;  // performance counter ms, taken once at start-up
 extern kit::World* g_start_world;              // the world drawn each frame; it holds the model instances
 extern kit::Charset* g_statistics_charset;     // black on white, for the statistics line
+// Copied from the environment's handles at start-up.
+extern EnvironmentSettingsClass* g_environment_settings;
+extern TextureManager* g_texture_manager;
 
 // The entry point: 0 after a normal end, 1 when start-up failed.
 int HedgerowMain(int argc, char** argv);

@@ -13,6 +13,8 @@
 #include "platform/msgbox.h"
 #include "util/app_state.h"
 #include "util/session_link.h"
+#include "world/environment.h"
+#include "world/environment_settings.h"
 #include "world/registry.h"
 
 MainLoopState g_loop;
@@ -122,8 +124,9 @@ bool GameUpdate(int32_t ms) {
     }
     Updateable::UpdateAll(g_frame_seconds, 0);
     if (ms != 0) {
-        // CameraClass::Update (g_frame_seconds), then
-        // SetEnvironmentCameraPosition -- battle camera and environment.
+        // CameraClass::Update (g_frame_seconds) comes first -- with the battle camera.
+        const kit::V3d eye = BattleCamera().GetPosition();
+        SetEnvironmentCameraPosition(eye.x, eye.y, eye.z);
     }
     Updateable::UpdateAll(g_frame_seconds, 1);
     g_loop.game_ms_total += static_cast<uint32_t>(ms);
@@ -140,7 +143,11 @@ bool Render(kit::Camera* camera) {
     if (!camera) return false;
     // The clear colour is the environment settings' fog colour; black until
     // the environment exists.
-    const kit::Rgba clear{0, 0, 0, 255};
+    kit::Rgba clear{0, 0, 0, 255};
+    if (g_environment_settings) {
+        const uint32_t fog = g_environment_settings->FogColor();
+        clear = {uint8_t(fog >> 16), uint8_t(fog >> 8), uint8_t(fog), 255};
+    }
     if (!camera->Clear(clear, kit::Camera::kClearImage | kit::Camera::kClearZ))
         platform::DebugOutput("Render() - RwCameraClear failed!\n");
     if (camera->BeginUpdate()) {

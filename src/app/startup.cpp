@@ -36,16 +36,19 @@
 #include "ui/input_state.h"
 #include "ui/interface_controller.h"
 #include "ui/mouse_cursor.h"
+#include "world/environment.h"
 #include "world/math_helpers.h"
 #include "world/screen_image.h"
-#include "world/texture_manager.h"
 #include "world/registry.h"
+#include "world/texture_manager.h"
 
 AppWindowState g_app_window;
 bool g_full_screen = false;
 uint32_t g_start_seed = 0;
 kit::World* g_start_world = nullptr;
 kit::Charset* g_statistics_charset = nullptr;
+EnvironmentSettingsClass* g_environment_settings = nullptr;
+TextureManager* g_texture_manager = nullptr;
 
 namespace {
 
@@ -54,10 +57,6 @@ constexpr int kTextNo3DEnvironment = 58;  // "Could not Initialize the 3D Enviro
 
 platform::Window g_window;
 std::unique_ptr<platform::InputDevice> g_input_device;
-// The screen images' textures; the environment system's texture manager
-// takes this over when the environment is built.
-std::unique_ptr<TextureManager> g_screen_textures;
-
 // The screen the stack starts with: the intro video screen, which the
 // front-end screens bring. Until one exists, the stack starts empty.
 GameWindowClass* IntroScreen() { return nullptr; }
@@ -286,13 +285,17 @@ bool InitApplication() {
     g_direct_input->Initialize();  // its result is not tested
     g_input = new InputClass;
     g_input->Initialize();
-    //   the environment system: InitEnvironmentSystem {sky, the kit camera,
-    //     the start world} -- false fails start-up -- then
-    //     GetEnvironmentHandles (keep the settings and the texture manager)
-    //     and ApplyTextureSearchPaths -- with the environment.
-    g_screen_textures = std::make_unique<TextureManager>();
-    g_screen_textures->SetDevice(kit::EngineDevice());
-    ScreenImageClass::SetTextureManager(g_screen_textures.get());
+    EnvironmentStartParams env;
+    env.create_sky = 1;
+    env.camera = BattleCamera().GetRwCamera();
+    env.world = g_start_world;
+    if (!InitEnvironmentSystem(&env)) return false;
+    EnvironmentHandles handles;
+    GetEnvironmentHandles(&handles);
+    g_environment_settings = handles.settings;
+    g_texture_manager = handles.textures;
+    TextureManager::ApplyTextureSearchPaths();
+    ScreenImageClass::SetTextureManager(g_texture_manager);
     new InterfaceControllerClass;  // the screen stack
     g_input_controller = new InputControllerClass(g_input);
     g_mouse_cursor = new MouseCursorClass;
@@ -338,6 +341,11 @@ bool ShutdownApplication() {
     g_input = nullptr;
     // 8. ShutdownEnvironmentSystem, ShutdownTrees, HG_Net::Shutdown, HG_Util
     //    shutdown.
+    ScreenImageClass::SetTextureManager(nullptr);
+    ShutdownEnvironmentSystem();
+    g_environment_settings = nullptr;
+    g_texture_manager = nullptr;
+    // ShutdownTrees -- with the trees.
     HG_Net::Shutdown();
     HG_Util::Shutdown();
     CameraClass& camera = BattleCamera();
@@ -349,8 +357,6 @@ bool ShutdownApplication() {
     camera.Destroy();
     // The console window closes -- with the console.
     delete g_interface_controller;
-    ScreenImageClass::SetTextureManager(nullptr);
-    g_screen_textures.reset();
     platform::SetInputDevice(nullptr);
     g_input_device.reset();
     SetGammaControl(nullptr);  // 12

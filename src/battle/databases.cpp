@@ -539,7 +539,7 @@ void init_game_tables() {
     g_options->Load();
     // load_rifle_anim_durations: the three rifle clips' durations -- with the unit models.
     load_game_databases();
-    // SetTextureSearchPaths (g_options->high_detail_textures) -- with the texture manager.
+    apply_texture_detail();
 }
 
 void free_game_tables() {

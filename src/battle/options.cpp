@@ -5,11 +5,20 @@
 
 #include "platform/msgbox.h"
 #include "util/refptr.h"
+#include "util/texture.h"
+#include "world/texture_manager.h"
 
 HG_DEFINE_CLASS(AIOptionsC, HG_Util::Object, "AIOptionsC")
 HG_DEFINE_CLASS(_ScenarioOptionsStreamer, HG_Util::Object, "_ScenarioOptionsStreamer")
 
 AIOptionsC* g_options = nullptr;
+
+void apply_texture_detail() {
+    if (!g_options) return;
+    const bool high = g_options->high_detail_textures != 0;
+    TextureManager::SetTextureSearchPaths(high ? 1 : 0);
+    HG_Util::Texture::SetHighDetailTextures(high);
+}
 
 void AIOptionsC::SetDefaults() {
     reserved_a = 0;

@@ -114,6 +114,11 @@ public:
 // The one options object, from init_game_tables to free_game_tables.
 extern AIOptionsC* g_options;
 
+// Points both texture loaders at the full- or low-resolution folders as
+// high_detail_textures says; after the options load and whenever the options
+// screen changes it.
+void apply_texture_detail();
+
 // The scope in which a game path is opened: "game\save\..." lies in the save
 // folder, everything else in the data folder.
 platform::PathScope scope_for_game_path(const HG_Util::String& path);

@@ -13,6 +13,7 @@
 #include "platform/msgbox.h"
 #include "util/refptr.h"
 #include "util/timers.h"
+#include "world/world_load.h"
 
 HG_DEFINE_CLASS(scenario, HG_Util::Object, "scenario")
 
@@ -31,9 +32,7 @@ int32_t g_starting_posture = 1;
 
 namespace {
 
-// g_world_loaded, kept by LoadWorldFile -- with the battlefield. No world is
-// loaded until the world loader exists.
-bool world_loaded() { return false; }
+bool world_loaded() { return g_world_loaded; }
 
 void SetCurrent(scenario* s) {
     if (s) s->AddRef();
@@ -444,7 +443,7 @@ void unload_battle() {
         link->MapShutdown();
         link->PlayerManagerShutdown();
     }
-    // UnloadWorldFile when a world is loaded -- with the battlefield.
+    if (g_world_loaded) UnloadWorldFile();
     // Free the map cell grid, the cover-map object, the debris and victory
     // location stores, ShellHole, the influence grids and the path grid --
     // with their owners.

@@ -12,6 +12,7 @@
 #include "battle/scenario.h"
 #include "battle/strategic_link.h"
 #include "platform/msgbox.h"
+#include "world/world_load.h"
 #include "platform/paths.h"
 #include "util/constants.h"
 #include "util/parser.h"
@@ -43,7 +44,7 @@ void TakeWorld(scenario& s, const ParserKey* key) {
         return;
     }
     s.world_file = *key->text;
-    // LoadWorldFile (s.world_file) -- with the battlefield.
+    LoadWorldFile(s.world_file.c_str());
 }
 
 void ReadControl(ParserClass& p, StrategicLink* link) {

@@ -6,6 +6,9 @@
 
 #include "platform/gfx/device.h"
 #include "platform/kit/engine.h"
+#include "world/environment.h"
+#include "world/environment_settings.h"
+#include "world/lights.h"
 
 namespace {
 
@@ -135,10 +138,10 @@ SavedPass g_saved_pass;
 }  // namespace
 
 void BeginRenderPass() {
-    // 1. LightSystemClass::BeginLights, then the environment settings' fog
-    //    states -- with the lights and the environment settings.
     gfx::Device* dev = kit::EngineDevice();
     if (!dev) return;
+    if (LightSystemClass* lights = EnvironmentLights()) lights->BeginLights();
+    if (const EnvironmentSettingsClass* settings = EnvironmentSettings()) settings->SetFog(dev);
     SavedPass& saved = g_saved_pass;
     saved.material = dev->GetMaterial();
     saved.world = dev->GetTransform(gfx::TransformType::World);
@@ -167,9 +170,9 @@ void BeginRenderPass() {
 }
 
 void EndRenderPass() {
-    // LightSystemClass::EndLights -- with the lights.
     gfx::Device* dev = kit::EngineDevice();
     if (!dev) return;
+    if (LightSystemClass* lights = EnvironmentLights()) lights->EndLights();
     const SavedPass& saved = g_saved_pass;
     dev->SetMaterial(saved.material);
     for (size_t i = 0; i < std::size(kPassRenderStates); ++i) dev->SetRenderState(kPassRenderStates[i], saved.render[i]);

@@ -8,7 +8,9 @@
 
 #include "battle/options.h"
 #include "battle_support.h"
+#include "platform/kit/texture.h"
 #include "util/refptr.h"
+#include "world/texture_manager.h"
 
 namespace battletest {
 namespace {
@@ -254,6 +256,20 @@ TEST_F(OptionsTest, ScenarioOptionsTravelInSavesAndAreRangeChecked) {
     // A name that leaves the save folder is not read.
     EXPECT_FALSE(back.LoadScenarioOptions("game\\save\\..\\..\\..\\op.sav"));
     platform::SetSaveFolder(DataDir());
+}
+
+TEST_F(OptionsTest, TheTextureDetailChoosesTheFolders) {
+    AIOptionsC options;
+    AIOptionsC* saved = g_options;
+    g_options = &options;
+    options.high_detail_textures = 0;
+    apply_texture_detail();
+    EXPECT_EQ(TextureManager::SearchPath(0), "textureslr\\");
+    EXPECT_EQ(kit::Texture::ImagePath().rfind("textureslr\\", 0), 0u);
+    options.high_detail_textures = 1;
+    apply_texture_detail();
+    EXPECT_EQ(TextureManager::SearchPath(6), "textures\\Sky\\");
+    g_options = saved;
 }
 
 TEST_F(OptionsTest, FoldersAndFilesFollowTheMissionType) {

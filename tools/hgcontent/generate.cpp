@@ -9,6 +9,7 @@
 #include "hgcontent/pictures.h"
 #include "hgcontent/scenarios.h"
 #include "hgcontent/terrain_elements.h"
+#include "hgcontent/world_gen.h"
 #include "platform/paths.h"
 
 namespace content {
@@ -38,7 +39,8 @@ bool Generate(const std::string& out) {
         }
     }
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
-              scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out);
+              scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
+              worldgen::WriteWorlds(out);
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
         return false;

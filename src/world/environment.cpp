@@ -1,0 +1,163 @@
+// environment.cpp -- the environment's objects, its start-up, load, reset
+// and shutdown.
+#include "world/environment.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/kit/camera.h"
+#include "platform/kit/engine.h"
+#include "platform/msgbox.h"
+#include "world/env_stream.h"
+#include "world/environment_settings.h"
+#include "world/land_system.h"
+#include "world/lights.h"
+#include "world/terrain_logic.h"
+#include "world/texture_manager.h"
+#include "world/world_file.h"
+
+namespace {
+
+struct Environment {
+    kit::World* world = nullptr;
+    kit::Camera* camera = nullptr;
+    gfx::Device* device = nullptr;
+    std::unique_ptr<TextureManager> textures;
+    std::unique_ptr<EnvironmentSettingsClass> settings;
+    std::unique_ptr<LightSystemClass> lights;
+    std::unique_ptr<LandSystemClass> land;
+    std::unique_ptr<TerrainLogicClass> terrain_logic;
+    WorldPlacements placements;
+    KitV3d camera_position;
+    bool skirt_hidden = false;
+};
+
+Environment& Env() {
+    static Environment env;
+    return env;
+}
+
+}  // namespace
+
+bool InitEnvironmentSystem(const EnvironmentStartParams* params) {
+    Environment& e = Env();
+    if (e.textures) return true;
+    e.camera = params ? params->camera : nullptr;
+    e.world = params ? params->world : nullptr;
+    platform::DebugOutput("------------------------------------------\nInitEnvironmentSystem() - Starting up system!\n");
+    platform::DebugPrintf("Environment System, built %s at %s\n", __DATE__, __TIME__);
+    if (!e.camera || !e.camera->BeginUpdate()) return false;
+    gfx::Device* device = kit::EngineDevice();
+    e.camera->EndUpdate();
+    if (!device) {
+        platform::DebugOutput("InitEnvironmentSystem(): Failed to get Direct 3d Device!\n");
+        return false;
+    }
+    e.device = device;
+    e.textures = std::make_unique<TextureManager>();
+    e.textures->SetDevice(device);
+    e.settings = std::make_unique<EnvironmentSettingsClass>();
+    // The sky is created here when asked for, once it exists.
+    e.lights = std::make_unique<LightSystemClass>(device, e.world);
+    e.land = std::make_unique<LandSystemClass>(e.textures.get());
+    e.terrain_logic = std::make_unique<TerrainLogicClass>();
+    return true;
+}
+
+EnvironmentHandles* GetEnvironmentHandles(EnvironmentHandles* out) {
+    const Environment& e = Env();
+    *out = EnvironmentHandles{};
+    out->settings = e.settings.get();
+    out->land = e.land.get();
+    out->textures = e.textures.get();
+    out->terrain_logic = e.terrain_logic.get();
+    out->lights = e.lights.get();
+    return out;
+}
+
+bool LoadEnvironment(const char* path) {
+    Environment& e = Env();
+    e.skirt_hidden = path && std::strcmp(path, kSkirtlessWorld) == 0;
+    platform::DebugOutput("LoadEnvironment: Enter\n");
+    if (!e.land) {
+        platform::DebugOutput(
+            "LoadEnvironment(): EnvLib_LandSystem was NULL. Make sure you initialized the environment system.\n");
+        return false;
+    }
+    platform::DebugPrintf("LoadEnvironment() - Loading file: %s\n", path ? path : "");
+    EnvFileStream stream;
+    if (!path || !stream.Open(path, "rb", platform::PathScope::Data)) {
+        platform::DebugOutput("LoadEnvironment() - Error opening file.\n");
+        return false;
+    }
+    platform::DebugOutput("LoadEnvironment() - Ready to parse World file.\n");
+    // What a failed load puts back.
+    const EnvironmentSettingsClass settings = *e.settings;
+    TerrainLogicClass::Grid grid = e.terrain_logic->Data();
+    const int version = WorldVersion();
+    const float fog_distance = e.camera ? e.camera->FogDistance() : 0.0f;
+
+    WorldFileReader::Targets targets;
+    targets.settings = e.settings.get();
+    targets.land = e.land.get();
+    targets.grid = e.terrain_logic.get();
+    targets.lights = e.lights.get();
+    targets.placements = &e.placements;
+    targets.camera = e.camera;
+    const bool ok = WorldFileReader(&stream, targets).Read();
+    stream.Close();
+    if (!ok) {
+        platform::DebugOutput("LoadEnvironment() - The world file could not be read; the environment is reset.\n");
+        ResetEnvironment();
+        *e.settings = settings;
+        e.terrain_logic->Restore(std::move(grid));
+        SetWorldVersion(version);
+        if (e.camera) e.camera->SetFogDistance(fog_distance);
+    }
+    return ok;
+}
+
+bool ResetEnvironment() {
+    Environment& e = Env();
+    // The trees, static objects, dividers and buildings go with their records.
+    e.placements.Clear();
+    if (e.land) e.land->Reset();
+    if (e.lights) e.lights->ClearLights();
+    return true;
+}
+
+bool ShutdownEnvironmentSystem() {
+    Environment& e = Env();
+    e.placements.Clear();
+    e.land.reset();
+    e.settings.reset();
+    e.lights.reset();
+    e.terrain_logic.reset();
+    e.textures.reset();
+    e.device = nullptr;
+    e.camera = nullptr;
+    e.world = nullptr;
+    return true;
+}
+
+void SetEnvironmentCameraPosition(float x, float y, float z) { Env().camera_position = {x, y, z}; }
+
+KitV3d EnvironmentCameraPosition() { return Env().camera_position; }
+gfx::Device* EnvironmentDevice() { return Env().device; }
+kit::Camera* EnvironmentCamera() { return Env().camera; }
+kit::World* EnvironmentWorld() { return Env().world; }
+EnvironmentSettingsClass* EnvironmentSettings() { return Env().settings.get(); }
+LandSystemClass* EnvironmentLand() { return Env().land.get(); }
+TerrainLogicClass* EnvironmentTerrainLogic() { return Env().terrain_logic.get(); }
+LightSystemClass* EnvironmentLights() { return Env().lights.get(); }
+TextureManager* EnvironmentTextures() { return Env().textures.get(); }
+const WorldPlacements& EnvironmentPlacements() { return Env().placements; }
+bool EnvironmentSkirtHidden() { return Env().skirt_hidden; }
+
+void GetTerrainHeight(KitV3d* point) {
+    LandSystemClass* land = Env().land.get();
+    if (!land || land->HeightField().Count() == 0) return;
+    float y;
+    land->HeightField().GetHeight(point->x, point->z, &y);
+    point->y = y;
+}

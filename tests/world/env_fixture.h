@@ -1,0 +1,45 @@
+// A started kit (null device, or GL on a window), a camera and a world, the
+// environment on them, and a scratch data folder for world files.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "world/kit_types.h"
+#include "world_rig.h"
+
+namespace worldtest {
+
+class EnvTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 256, kHeight = 192;
+
+    // gl: draw through GL on a window instead of the null device.
+    void StartEnvironment(bool gl);
+    void SetUp() override { StartEnvironment(false); }
+    void TearDown() override;
+
+    // Writes bytes as a file below the scratch data folder (a game path).
+    void WriteWorld(const std::string& game_path, const std::vector<uint8_t>& bytes);
+    // Places the camera at eye looking at target (world up), far clip as given.
+    void LookAt(KitV3d eye, KitV3d target, float far_clip = 1200.0f) { rig_.LookAt(eye, target, far_clip); }
+
+    std::string dir_, old_data_;
+    WorldRig rig_;
+    gfx::Device* dev_ = nullptr;
+    kit::Camera* camera_ = nullptr;
+    kit::World* world_ = nullptr;
+};
+
+// Collects the debug output while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    const std::string& Text() const;
+    bool Has(const std::string& line) const { return Text().find(line) != std::string::npos; }
+};
+
+}  // namespace worldtest

@@ -1,0 +1,49 @@
+// world_gen.h -- the battlefields of the data set.
+//
+// Each world is generated from a seed into a plan (heights, element grid,
+// land textures, lights, settings, dividers, trees, buildings, static
+// objects) and encoded in the game's world file format. Worlds are square;
+// the scenario worlds are 2 x 2 patches (360 units, the strategic map's 36
+// cells of 10 units). The same seed gives the same bytes on every machine:
+// the generator uses its own random generator and hash noise, single
+// precision arithmetic and hgm for anything transcendental.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hgcontent/world_plan.h"
+
+namespace worldgen {
+
+struct Atmosphere {
+    int fog[3];
+    float fog_start;  // factors of 1600 units
+    float fog_end;
+    float sun[3];
+    float ambient;
+    float sun_direction[2];  // x, z; the sun shines along (x, -1, z)
+};
+
+class Map;
+
+struct WorldSpec {
+    std::string path;  // the game path ("models\\noon.wld")
+    int patches = 2;
+    uint32_t seed = 1;
+    Atmosphere atmosphere;
+    float hedge_chance = 0.5f;  // of a field edge carrying a hedgerow
+    void (*features)(Map& map) = nullptr;
+};
+
+// Every world the data set carries.
+const std::vector<WorldSpec>& Worlds();
+// A world's plan; land textures of texture_size texels a side at level 0.
+Plan MakePlan(const WorldSpec& spec, int texture_size = 128);
+// Writes every world and the terrain's detail texture with its mip levels.
+bool WriteWorlds(const std::string& data_folder);
+
+// A fixed test world: plain rolling farmland of the given size, version 2.
+Plan SampleFarmland(int patches, int texture_size);
+
+}  // namespace worldgen
