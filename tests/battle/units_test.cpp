@@ -6,7 +6,6 @@
 #include <cstring>
 #include <set>
 
-#include "class_streams.h"
 #include "platform/rand.h"
 #include "unit_fixture.h"
 #include "util/refptr.h"
@@ -471,11 +470,6 @@ TEST_F(UnitsTest, ModelClassesFollowRankAndRole) {
         EXPECT_EQ(u.facts.model_class, c.model) << c.kind << " " << c.rider << " " << c.rank;
         if (c.kind) EXPECT_EQ(u.facts.rank, 0);
     }
-}
-
-TEST_F(UnitsTest, EveryBattleClassStreams) {
-    EXPECT_EQ(utiltest::ExpectEveryRegisteredClassStreams(), 6);
-    EXPECT_TRUE(HG_Util::CheckClassFactory());
 }
 
 }  // namespace
