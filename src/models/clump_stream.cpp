@@ -656,6 +656,15 @@ bool write_dff_to_memory(const kit::Clump* clump, MemoryBlock* out) {
     return ok;
 }
 
+void ClassifyFrameMatrices(kit::Frame* root) {
+    if (!root) return;
+    root->ForHierarchy([](kit::Frame* f) {
+        kit::Matrix m = f->Modelling();
+        ClassifyFrameMatrix(&m);
+        f->SetModelling(m);
+    });
+}
+
 bool ExportModel(const kit::Clump* clump, const char* path) {
     auto warn = [](const char* text) {
         platform::ShowMessageBox(text, "Hedgerow Application Warning", platform::MsgBoxIcon::Warning);

@@ -21,7 +21,8 @@
 
 namespace kit {
 class Clump;
-}
+class Frame;
+}  // namespace kit
 
 namespace models {
 
@@ -46,6 +47,11 @@ bool write_dff_file(const kit::Clump* clump, const char* path,
                     platform::PathScope scope = platform::PathScope::Program);
 // The model file's bytes.
 bool write_dff_to_memory(const kit::Clump* clump, MemoryBlock* out);
+
+// Sets the matrix type flags of a frame and every frame below it as a read
+// leaves them (orthonormal or general), so that what is written is what a
+// read gives back.
+void ClassifyFrameMatrices(kit::Frame* root);
 
 // The developer's export of a model, with its messages ("No atomic to
 // export!", "Wrote model!", "Couldn't open stream!") in warning boxes.
