@@ -5,6 +5,7 @@
 
 #include "hgcontent/clip_list.h"
 #include "hgcontent/game_data.h"
+#include "hgcontent/models_gen.h"
 #include "hgcontent/scenarios.h"
 #include "hgcontent/terrain_elements.h"
 #include "platform/paths.h"
@@ -36,7 +37,7 @@ bool Generate(const std::string& out) {
         }
     }
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
-              scenarios::WriteScenarios(out);
+              scenarios::WriteScenarios(out) && models_gen::WriteModels(out);
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
         return false;
