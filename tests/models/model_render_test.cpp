@@ -254,4 +254,23 @@ TEST_F(ModelRender, SoldierStandsKneelsAndLiesInHisClips) {
     EXPECT_NEAR(s[1].y1, s[0].y1, 12);
 }
 
+TEST_F(ModelRender, VehiclesStandOnTheirWheelsInTheirColours) {
+    LookAt({0.0f, 6.0f, 22.0f}, {0, 1.0f, 0});
+    // A Sherman at rest (its block's clip 1) and a Tiger one behind the other, side on.
+    Load("models\\vehicle\\9001.dff", "models\\vehicle\\8031.anm", 0.4f, {-4.6f, 0, 0}, 70);
+    Load("models\\vehicle\\9502.dff", "models\\vehicle\\8211.anm", 0.4f, {4.4f, 0, 0}, 110);
+    Draw("vehicles_sherman_tiger");
+    const Silhouette us = Figure(0, kW / 2), ge = Figure(kW / 2, kW);
+    ASSERT_GT(us.count, 3000);
+    ASSERT_GT(ge.count, 3000);
+    // Longer than high, both on the same ground.
+    EXPECT_GT(us.Width(), us.Height());
+    EXPECT_GT(ge.Width(), ge.Height());
+    EXPECT_NEAR(us.y1, ge.y1, 12);
+    // Olive drab against dark yellow.
+    EXPECT_GT(us.g, us.b + 5);
+    EXPECT_GT(ge.r, ge.b + 25);
+    EXPECT_GT(ge.r, us.r);
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ namespace meshgen {
 
 Skeleton::Skeleton(std::vector<Bone> bones) : bones_(std::move(bones)) {
     for (size_t i = 0; i < bones_.size(); ++i) {
-        const Xf local = Xf::At(bones_[i].offset);
+        const Xf local{bones_[i].turn, bones_[i].offset};
         const int p = bones_[i].parent;
         bind_world_.push_back(p < 0 ? local : Then(local, bind_world_[size_t(p)]));
     }
@@ -51,7 +51,7 @@ std::vector<Xf> Skeleton::World(const std::vector<Xf>& local) const {
 
 std::vector<Xf> Skeleton::BindLocal() const {
     std::vector<Xf> out;
-    for (const Bone& b : bones_) out.push_back(Xf::At(b.offset));
+    for (const Bone& b : bones_) out.push_back({b.turn, b.offset});
     return out;
 }
 
@@ -61,7 +61,7 @@ kit::Frame* Skeleton::BuildFrames(std::vector<kit::Frame*>* bone_frames) const {
     std::vector<kit::AnimHierarchy::Node> nodes;
     for (int i = 0; i < Count(); ++i) {
         kit::Frame* f = kit::Frame::Create();
-        f->SetModelling(ToMatrix(Xf::At(bones_[size_t(i)].offset)));
+        f->SetModelling(ToMatrix({bones_[size_t(i)].turn, bones_[size_t(i)].offset}));
         f->SetNodeId(NodeId(i));
         const int p = bones_[size_t(i)].parent;
         (p < 0 ? root : frames[size_t(p)])->AddChild(f);

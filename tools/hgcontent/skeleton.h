@@ -20,6 +20,7 @@ struct Bone {
     const char* name;
     int parent;    // -1: hangs on the clump's frame
     V3d offset;    // from the parent in the binding pose
+    Quat turn{};   // the node's own turn in the binding pose
 };
 
 // A skeleton of bones listed depth first (parents before children, each
