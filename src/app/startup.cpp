@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "interface/camera.h"
+#include "models/plugins.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/charset.h"
@@ -161,7 +162,7 @@ bool AttachRenderWarePlugins() {
                      Plugin::UserData}) {
         if (!kit::PluginAttach(p)) return false;
     }
-    kit::PluginAttach(Plugin::AtomicName);  // the program's own; its result is not tested
+    AttachAtomicNamePlugin();  // the program's own; its result is not tested
     return true;
 }
 
