@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -32,19 +33,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One generated model set for the whole suite, read through a headless kit
-// whose textures come from it.
+// The generated data set (make data writes it; two runs of the generator
+// writing the same bytes is the content test's), read through a headless
+// kit whose textures come from it.
 class ModelsGen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = std::string(HG_BINARY_DIR) + "/test-output/tools/models_gen";
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        const char* env = std::getenv("HEDGEROW_DATA_DIR");
+        dir_ = env && *env ? env : std::string(HG_BINARY_DIR) + "/data";
         platform::SetDebugHook([](const char*) {});
-        ok_ = models_gen::WriteModels(dir_);
     }
     void SetUp() override {
-        ASSERT_TRUE(ok_);
+        ASSERT_TRUE(fs::exists(dir_ + "/models/unit_dff/1001.dff")) << "no generated data in " << dir_ << " (make data)";
         ASSERT_TRUE(kit::EngineInit());
         ASSERT_TRUE(models::AttachModelPlugins());
         kit::RegisterImageFormat("bmp", kit::ReadBmp);
@@ -89,11 +89,9 @@ protected:
     }
 
     static std::string dir_;
-    static bool ok_;
     std::string old_;
 };
 std::string ModelsGen::dir_;
-bool ModelsGen::ok_ = false;
 
 std::vector<uint8_t> ToVec(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
