@@ -665,6 +665,21 @@ void ClassifyFrameMatrices(kit::Frame* root) {
     });
 }
 
+void ReverseReadOrders(kit::Clump* clump) {
+    if (!clump) return;
+    std::vector<kit::Frame*> frames;
+    if (clump->GetFrame()) clump->GetFrame()->ForHierarchy([&](kit::Frame* f) { frames.push_back(f); });
+    for (kit::Frame* f : frames) {
+        std::vector<kit::Frame*> kids;
+        for (kit::Frame* k = f->FirstChild(); k; k = k->NextSibling()) kids.push_back(k);
+        // Each one added goes to the front: the last one added ends first.
+        for (kit::Frame* k : kids) k->Detach();
+        for (kit::Frame* k : kids) f->AddChild(k);
+    }
+    const std::vector<kit::Atomic*> atomics = clump->Atomics();
+    for (kit::Atomic* a : atomics) clump->AddAtomic(a);
+}
+
 bool ExportModel(const kit::Clump* clump, const char* path) {
     auto warn = [](const char* text) {
         platform::ShowMessageBox(text, "Hedgerow Application Warning", platform::MsgBoxIcon::Warning);

@@ -53,6 +53,10 @@ bool write_dff_to_memory(const kit::Clump* clump, MemoryBlock* out);
 // read gives back.
 void ClassifyFrameMatrices(kit::Frame* root);
 
+// Puts back the orders a read reverses (the atomics and each frame's
+// children), so that what is written next lists them as the file read did.
+void ReverseReadOrders(kit::Clump* clump);
+
 // The developer's export of a model, with its messages ("No atomic to
 // export!", "Wrote model!", "Couldn't open stream!") in warning boxes.
 bool ExportModel(const kit::Clump* clump, const char* path);

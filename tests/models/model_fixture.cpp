@@ -63,16 +63,7 @@ std::vector<uint8_t> ModelTest::RoundTrip(const std::vector<uint8_t>& bytes) {
     kit::Clump* c = Read(bytes);
     EXPECT_TRUE(c) << models::LastStreamError().text;
     if (!c) return {};
-    std::vector<kit::Frame*> frames;
-    if (c->GetFrame()) c->GetFrame()->ForHierarchy([&](kit::Frame* f) { frames.push_back(f); });
-    for (kit::Frame* f : frames) {
-        std::vector<kit::Frame*> kids;
-        for (kit::Frame* k = f->FirstChild(); k; k = k->NextSibling()) kids.push_back(k);
-        for (kit::Frame* k : kids) k->Detach();
-        for (kit::Frame* k : kids) f->AddChild(k);
-    }
-    const std::vector<kit::Atomic*> atomics = c->Atomics();
-    for (kit::Atomic* a : atomics) c->AddAtomic(a);
+    models::ReverseReadOrders(c);
     std::vector<uint8_t> out = Write(c);
     c->Destroy();
     return out;

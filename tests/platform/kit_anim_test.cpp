@@ -251,6 +251,8 @@ TEST(KitAnim, HierarchyOnFramesPosesFramesAndSkins) {
     f0->SetHierarchy(h);
     h->SetFrame(f0);
     EXPECT_EQ(h->GetNode(1).frame, f1);
+    EXPECT_EQ(h->IndexOf(8), 1);
+    EXPECT_EQ(h->IndexOf(9), -1);
     EXPECT_EQ(kit::FindAnimHierarchy(root), h);
     const Quat none{0, 0, 0, 1};
     h->SetPose(0, none, {0, 1, 0});

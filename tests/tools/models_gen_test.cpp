@@ -105,17 +105,7 @@ TEST_F(ModelsGen, EveryModelReadsAndWritesBackToItsBytes) {
         const std::string bytes = Bytes(f);
         kit::Clump* c = Model(f);
         if (!c) continue;
-        // Put back the order a read reverses.
-        std::vector<kit::Frame*> frames;
-        c->GetFrame()->ForHierarchy([&](kit::Frame* fr) { frames.push_back(fr); });
-        for (kit::Frame* fr : frames) {
-            std::vector<kit::Frame*> kids;
-            for (kit::Frame* k = fr->FirstChild(); k; k = k->NextSibling()) kids.push_back(k);
-            for (kit::Frame* k : kids) k->Detach();
-            for (kit::Frame* k : kids) fr->AddChild(k);
-        }
-        const std::vector<kit::Atomic*> atomics = c->Atomics();
-        for (kit::Atomic* a : atomics) c->AddAtomic(a);
+        models::ReverseReadOrders(c);
         models::MemoryBlock out;
         ASSERT_TRUE(models::write_dff_to_memory(c, &out));
         EXPECT_TRUE(out.bytes == ToVec(bytes)) << "written " << out.bytes.size() << " of " << bytes.size();

@@ -96,7 +96,6 @@ public:
     // A triangle fan of the points round the first, flat.
     void Polygon(const std::vector<V3d>& points, bool both_sides = false);
 
-    int NumVertices() const { return int(pos_.size()); }
     // The geometry (lit, textured, with normals); its sphere grown by
     // `sphere_scale` for meshes that move away from their binding pose.
     kit::Geometry* Build(float sphere_scale = 1.0f) const;

@@ -151,7 +151,7 @@ bool WriteInfantryClips(const std::string& out) {
     for (const clips::Clip& c : clips::AllClips()) {
         if (c.vehicle) continue;
         const int set = c.id / 500;
-        const soldier::ClipSpec spec{c.number, c.frames, c.event_frame, c.stride, c.loops == 1};
+        const soldier::ClipSpec spec{c.number, c.frames, c.event_frame, c.stride};
         ok = Clip(meshgen::SampleClip(c.frames, soldier::kNodes,
                                       [&](int k) { return soldier::ClipPose(set, spec, k); }),
                   out, clips::ClipFile(c)) &&
@@ -167,7 +167,7 @@ bool WriteInfantryClips(const std::string& out) {
         }
     }
     // The defaults: a rifleman standing at rest, the attached model idle.
-    const soldier::ClipSpec rest{41, 30, 0, 0.0f, true};
+    const soldier::ClipSpec rest{41, 30, 0, 0.0f};
     ok = Clip(meshgen::SampleClip(rest.frames, soldier::kNodes, [&](int k) { return soldier::ClipPose(0, rest, k); }),
               out, kDefaultClip) &&
          ok;

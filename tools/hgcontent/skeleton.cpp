@@ -21,12 +21,6 @@ Skeleton::Skeleton(std::vector<Bone> bones) : bones_(std::move(bones)) {
     }
 }
 
-int Skeleton::Find(const char* name) const {
-    for (size_t i = 0; i < bones_.size(); ++i)
-        if (std::strcmp(bones_[i].name, name) == 0) return int(i);
-    return -1;
-}
-
 int32_t Skeleton::Flags(int i) const {
     const int n = Count();
     int32_t f = 0;

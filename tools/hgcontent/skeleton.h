@@ -31,7 +31,6 @@ public:
 
     int Count() const { return int(bones_.size()); }
     const Bone& At(int i) const { return bones_[size_t(i)]; }
-    int Find(const char* name) const;
     // The push and pop flags of each node, from the tree.
     int32_t Flags(int i) const;
     // Node ids: the node index + 1.

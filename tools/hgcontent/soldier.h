@@ -72,8 +72,7 @@ struct ClipSpec {
     int number;
     int frames;
     int event_frame;
-    float stride;
-    bool loops;
+    float stride;  // units moved per second of clip time
 };
 // The local transforms of the skeleton's nodes at frame k of a clip of the set.
 std::vector<meshgen::Xf> ClipPose(int set, const ClipSpec& clip, int frame);

@@ -205,7 +205,7 @@ texgen::Canvas VehicleTexture(const gamedata::VehicleModel& v) {
     return c;
 }
 
-void CrewMesh(MeshBuilder& m, const meshgen::Skeleton& sk, const Crewman& c, int uniform, int face, int side,
+void CrewMesh(MeshBuilder& m, const meshgen::Skeleton& sk, const Crewman& c, int uniform, int face,
               const std::vector<int>& bone_of) {
     using namespace soldier::atlas;
     auto w = [&](int node) { return Weights::One(bone_of[size_t(node)]); };
@@ -241,7 +241,6 @@ void CrewMesh(MeshBuilder& m, const meshgen::Skeleton& sk, const Crewman& c, int
     m.Use(uniform);
     m.SetUv(kHelmet);
     m.Ellipsoid({0, 0.14f, 0}, {0.115f, 0.09f, 0.125f}, 6, 8, true);
-    (void)side;
 }
 
 // The model of one vehicle and its rig.
@@ -473,7 +472,7 @@ Built BuildVehicle(const gamedata::VehicleModel& v) {
                 nodes.push_back(n);
                 inverse.push_back(all[size_t(n)]);
             }
-        for (const Crewman& c : r.crew) CrewMesh(m, sk, c, uniform, face, v.side, bone_of);
+        for (const Crewman& c : r.crew) CrewMesh(m, sk, c, uniform, face, bone_of);
         kit::Geometry* g = m.Build(1.5f);
         g->SetSkin(m.MakeSkin(nodes, inverse));
         kit::Atomic* a = kit::Atomic::Create();
