@@ -76,8 +76,7 @@ struct Mesh {
 
 // The meshes a model file carried with a geometry: triangle lists or strips.
 struct BinMesh {
-    static constexpr uint32_t kStrips = 1;
-    uint32_t flags = 0;
+    uint32_t flags = 0;  // 1: strips, else lists
     std::vector<Mesh> meshes;
 };
 
@@ -204,7 +203,6 @@ private:
 // vertex, and per bone the hierarchy node it follows and its inverse binding
 // matrix (from the model's space to the bone's at the binding pose).
 struct Skin {
-    static constexpr int kBonesPerVertex = 4;
     int bone_count = 0;
     std::vector<uint8_t> bone_indices;  // 4 per vertex, each below bone_count
     std::vector<float> weights;         // 4 per vertex
