@@ -599,8 +599,9 @@ kit::Clump* clump_stream_read(Stream* stream, uint32_t length) {
             ChunkIn gc(stream, 0);
             if (!gl.FindChild(chunk::kGeometry, &gc)) return fail();
             kit::Geometry* g = ReadGeometryChunk(gc);
-            if (!g || !gc.SkipRest()) return fail();
+            if (!g) return fail();
             geometries.items.push_back(g);
+            if (!gc.SkipRest()) return fail();
         }
         if (!gl.SkipRest()) return fail();
     }
