@@ -1,5 +1,5 @@
 // Any bytes as an animation file: an animation comes back or nothing does; one
-// that comes back writes the same bytes it was read from and plays.
+// that comes back plays on a hierarchy of its node count and writes out again.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
