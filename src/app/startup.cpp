@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "interface/camera.h"
+#include "models/plugins.h"
 #include "platform/gfx/device.h"
 #include "platform/input.h"
 #include "platform/kit/camera.h"
@@ -176,7 +177,7 @@ bool AttachRenderWarePlugins() {
                      Plugin::UserData}) {
         if (!kit::PluginAttach(p)) return false;
     }
-    kit::PluginAttach(Plugin::AtomicName);  // the program's own; its result is not tested
+    AttachAtomicNamePlugin();  // the program's own; its result is not tested
     return true;
 }
 

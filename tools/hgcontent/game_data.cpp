@@ -261,21 +261,21 @@ std::vector<Unit> UsUnits() {
     return {
         {1000, "Rifleman", 1001, 0, {0, 0, 0, 0}, -1, {{1006, L(10)}, kNone, kNone, grenades}, {480, 500, 450, 450, 500, 450, 420}, {12, 0, 0}},
         {1001, "Squad Leader", 1002, 3, {3, 0, 0, 0}, -1, {{1008, L(6)}, kNone, kNone, leader_grenades}, {540, 600, 550, 520, 600, 550, 520}, {12, 0, 0}},
-        {1002, "Asst Squad Leader", 1002, 2, {2, 0, 0, 0}, -1, {{1006, L(10)}, kNone, kNone, leader_grenades}, {520, 560, 520, 500, 560, 520, 480}, {12, 0, 0}},
+        {1002, "Asst Squad Leader", 1001, 2, {2, 0, 0, 0}, -1, {{1006, L(10)}, kNone, kNone, leader_grenades}, {520, 560, 520, 500, 560, 520, 480}, {12, 0, 0}},
         {1003, "BAR Gunner", 1001, 1, {0, 1, 0, 0}, -1, {{1009, L(12)}, kNone, kNone, {1001, L(1)}}, {500, 520, 460, 460, 500, 450, 420}, {12, 0, 0}},
         {1004, "MG Gunner", 1003, 2, {0, 2, 0, 0}, -1, {{1010, L(4)}, pistol, kNone, kNone}, {520, 540, 480, 470, 520, 460, 440}, {12, 0, 0}},
-        {1005, "MG Assistant", 1003, 1, {0, 1, 0, 0}, -1, {{1007, L(6)}, kNone, kNone, grenades}, {470, 500, 450, 450, 500, 450, 420}, {12, 0, 0}},
+        {1005, "MG Assistant", 1010, 1, {0, 1, 0, 0}, -1, {{1007, L(6)}, kNone, kNone, grenades}, {470, 500, 450, 450, 500, 450, 420}, {12, 0, 0}},
         {1006, "HMG Gunner", 1003, 2, {0, 2, 0, 0}, -1, {{1011, L(4, 0, 0, 0, 2)}, pistol, kNone, kNone}, {520, 540, 480, 470, 520, 460, 440}, {12, 0, 0}},
         {1007, "Mortarman", 1004, 2, {0, 3, 0, 0}, -1, {{1013, L(0, 12, 0, 4)}, pistol, kNone, kNone}, {500, 520, 480, 470, 520, 470, 450}, {12, 0, 0}},
-        {1008, "Ammo Bearer", 1004, 0, {0, 1, 0, 0}, -1, {{1007, L(6)}, kNone, kNone, grenades}, {460, 480, 440, 440, 480, 440, 400}, {12, 0, 0}},
+        {1008, "Ammo Bearer", 1010, 0, {0, 1, 0, 0}, -1, {{1007, L(6)}, kNone, kNone, grenades}, {460, 480, 440, 440, 480, 440, 400}, {12, 0, 0}},
         {1009, "Bazooka Gunner", 1005, 1, {0, 4, 0, 0}, -1, {{1017, L(0, 0, 6)}, pistol, kNone, kNone}, {500, 520, 470, 460, 520, 460, 440}, {12, 0, 0}},
-        {1010, "Bazooka Loader", 1005, 0, {0, 1, 0, 0}, -1, {{1007, L(6)}, kNone, kNone, grenades}, {460, 480, 440, 440, 480, 440, 400}, {12, 0, 0}},
+        {1010, "Bazooka Loader", 1010, 0, {0, 1, 0, 0}, -1, {{1007, L(6)}, kNone, kNone, grenades}, {460, 480, 440, 440, 480, 440, 400}, {12, 0, 0}},
         {1011, "Lieutenant", 1006, 5, {5, 0, 0, 0}, -1, {{1007, L(6)}, pistol, kNone, {1001, L(2, 0, 0, 2)}}, {540, 650, 600, 560, 620, 600, 560}, {12, 0, 0}},
         {1012, "Sniper", 1008, 2, {0, 0, 0, 5}, -1, {{1015, L(10)}, pistol, kNone, kNone}, {650, 560, 500, 600, 520, 500, 480}, {12, 0, 0}},
         {1013, "Tank Crewman", 1007, 1, {0, 0, 1, 0}, 1, {{1020, L(4)}, pistol, kNone, kNone}, {480, 520, 480, 460, 500, 460, 440}, {10, 0, 0}},
         {1014, "Tank Commander", 1007, 3, {3, 0, 1, 0}, 0, {{1020, L(4)}, pistol, kNone, kNone}, {520, 580, 540, 520, 560, 520, 500}, {10, 0, 0}},
         {1015, "81mm Mortarman", 1004, 2, {0, 3, 0, 0}, -1, {{1014, L(0, 10, 0, 4)}, pistol, kNone, kNone}, {500, 520, 480, 470, 520, 470, 450}, {12, 0, 0}},
-        {1016, "Thompson Gunner", 1001, 1, {0, 0, 0, 0}, -1, {{1008, L(6)}, kNone, kNone, grenades}, {490, 520, 460, 460, 510, 460, 430}, {12, 0, 0}},
+        {1016, "Thompson Gunner", 1009, 1, {0, 0, 0, 0}, -1, {{1008, L(6)}, kNone, kNone, grenades}, {490, 520, 460, 460, 510, 460, 430}, {12, 0, 0}},
     };
 }
 
@@ -287,17 +287,17 @@ std::vector<Unit> GeUnits() {
         {12000, "Schuetze", 12001, 0, {0, 0, 0, 0}, -1, {{12006, L(12)}, kNone, kNone, grenades}, {500, 520, 460, 470, 500, 460, 430}, {11, 0, 0}},
         {12001, "Gruppenfuehrer", 12002, 3, {3, 0, 0, 0}, -1, {{12007, L(6)}, kNone, kNone, leader_grenades}, {550, 620, 560, 540, 600, 560, 520}, {11, 0, 0}},
         {12002, "MG 42 Schuetze 1", 12003, 2, {0, 2, 0, 0}, -1, {{12008, L(5)}, pistol, kNone, kNone}, {540, 560, 500, 480, 540, 470, 450}, {11, 0, 0}},
-        {12003, "MG Schuetze 2", 12003, 1, {0, 1, 0, 0}, -1, {{12006, L(8)}, kNone, kNone, grenades}, {480, 520, 460, 460, 500, 450, 420}, {11, 0, 0}},
+        {12003, "MG Schuetze 2", 12009, 1, {0, 1, 0, 0}, -1, {{12006, L(8)}, kNone, kNone, grenades}, {480, 520, 460, 460, 500, 450, 420}, {11, 0, 0}},
         {12004, "Panzerfaust Schuetze", 12001, 1, {0, 4, 0, 0}, -1, {{12006, L(10)}, {12028, L(0, 0, 1)}, kNone, grenades}, {490, 520, 460, 460, 500, 460, 430}, {11, 0, 0}},
         {12005, "Panzerschreck Schuetze", 12005, 1, {0, 4, 0, 0}, -1, {{12030, L(0, 0, 5)}, pistol, kNone, kNone}, {510, 530, 480, 470, 520, 460, 440}, {11, 0, 0}},
         {12006, "Granatwerfer Schuetze", 12004, 2, {0, 3, 0, 0}, -1, {{12011, L(0, 12, 0, 4)}, pistol, kNone, kNone}, {510, 530, 490, 480, 520, 470, 450}, {11, 0, 0}},
         {12007, "Offizier", 12006, 5, {5, 0, 0, 0}, -1, {{12007, L(6)}, pistol, kNone, {12001, L(2, 0, 0, 2)}}, {550, 660, 610, 560, 620, 600, 560}, {11, 0, 0}},
         {12008, "Scharfschuetze", 12008, 2, {0, 0, 0, 5}, -1, {{12014, L(10)}, pistol, kNone, kNone}, {660, 570, 510, 610, 520, 500, 480}, {11, 0, 0}},
-        {12009, "Sturmschuetze", 12001, 1, {0, 0, 0, 0}, -1, {{12013, L(6)}, kNone, kNone, grenades}, {510, 540, 480, 470, 520, 470, 440}, {11, 0, 0}},
+        {12009, "Sturmschuetze", 12010, 1, {0, 0, 0, 0}, -1, {{12013, L(6)}, kNone, kNone, grenades}, {510, 540, 480, 470, 520, 470, 440}, {11, 0, 0}},
         {12010, "Panzerbesatzung", 12007, 1, {0, 0, 1, 0}, 1, {{12007, L(4)}, pistol, kNone, kNone}, {490, 530, 490, 470, 510, 470, 450}, {10, 0, 0}},
         {12011, "Panzerkommandant", 12007, 3, {3, 0, 1, 0}, 0, {{12007, L(4)}, pistol, kNone, kNone}, {530, 600, 560, 530, 570, 530, 510}, {10, 0, 0}},
         {12012, "MG 34 Schuetze 1", 12003, 2, {0, 2, 0, 0}, -1, {{12009, L(5)}, pistol, kNone, kNone}, {530, 550, 490, 480, 530, 470, 450}, {11, 0, 0}},
-        {12013, "Munitionsschuetze", 12004, 0, {0, 1, 0, 0}, -1, {{12006, L(8)}, kNone, kNone, grenades}, {470, 500, 450, 450, 490, 440, 410}, {11, 0, 0}},
+        {12013, "Munitionsschuetze", 12009, 0, {0, 1, 0, 0}, -1, {{12006, L(8)}, kNone, kNone, grenades}, {470, 500, 450, 450, 490, 440, 410}, {11, 0, 0}},
     };
 }
 
@@ -701,6 +701,52 @@ std::vector<int> InfantryModelIds() {
             if (std::find(ids.begin(), ids.end(), u.model) == ids.end()) ids.push_back(u.model);
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+std::vector<InfantryModel> InfantryModels() {
+    std::vector<InfantryModel> out;
+    const std::vector<Weapon> weapons[2] = {UsWeapons(), GeWeapons()};
+    const std::vector<Unit> units[2] = {UsUnits(), GeUnits()};
+    for (int side = 0; side < 2; ++side) {
+        for (const Unit& u : units[side]) {
+            auto it = std::find_if(out.begin(), out.end(), [&](const InfantryModel& m) { return m.model == u.model; });
+            if (it == out.end()) {
+                int weapon_class = 0;
+                for (const Weapon& w : weapons[side])
+                    if (w.id == u.slots[0].weapon) weapon_class = w.anim_class;
+                out.push_back({u.model, side, weapon_class, u.slots[0].weapon, u.rank, u.crew_role >= 0});
+            } else {
+                it->rank = std::max(it->rank, u.rank);
+            }
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const InfantryModel& a, const InfantryModel& b) { return a.model < b.model; });
+    return out;
+}
+
+std::vector<VehicleModel> VehicleModels() {
+    std::vector<VehicleModel> out;
+    int block = 0;
+    const std::vector<Vehicle> lists[2] = {UsVehicles(), GeVehicles()};
+    for (int side = 0; side < 2; ++side)
+        for (const Vehicle& v : lists[side]) {
+            VehicleModel m;
+            m.model = v.model;
+            m.side = side;
+            m.clip_block = block++;
+            m.model_name = v.model_name;
+            m.vclass = v.vclass;
+            m.movement_class = v.movement_class;
+            m.length = v.length;
+            m.width = v.width;
+            m.crew = v.crew;
+            for (int s = 0; s < 4; ++s) {
+                m.hull_weapons[size_t(s)] = v.mount0[s].weapon;
+                m.turret_weapons[size_t(s)] = v.mount1[s].weapon;
+            }
+            out.push_back(m);
+        }
+    return out;
 }
 
 std::vector<int> VehicleModelIds() {

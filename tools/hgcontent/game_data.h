@@ -6,6 +6,7 @@
 // columns no part of the game names yet hold the values documented at each
 // writer, so the code that comes to read them finds plausible numbers.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,33 @@ bool WriteDatabases(const std::string& data_folder);
 // models generator writes one model file for each).
 std::vector<int> InfantryModelIds();
 std::vector<int> VehicleModelIds();
+
+// What the models generator needs of a model the unit classes name. The
+// carriers of one model share its weapon family (the weapon node and
+// muzzle of its clips), so the model shows the weapon they hold.
+struct InfantryModel {
+    int model;
+    int side;          // 0 American, 1 German
+    int weapon_class;  // the animation set of its first carrier's first weapon
+    int weapon;        // that weapon's id
+    int rank;          // the highest rank among its carriers
+    bool crew;         // carried by vehicle crewmen
+};
+std::vector<InfantryModel> InfantryModels();  // by model id
+
+// A vehicle class's model, in table order (clip block = position).
+struct VehicleModel {
+    int model;
+    int side;
+    int clip_block;          // the block of its clips (clips::VehicleClipBase)
+    const char* model_name;  // also the name of its texture
+    int vclass;              // below 4 tracked or half-tracked with mounts, above 5 soft vehicles
+    int movement_class;      // 0 wheeled, 1 half-track, 2 tracked, 4 heavy tracked
+    float length, width;
+    int crew;
+    std::array<int, 4> hull_weapons;    // weapon ids, -1 none
+    std::array<int, 4> turret_weapons;
+};
+std::vector<VehicleModel> VehicleModels();
 
 }  // namespace gamedata

@@ -7,6 +7,7 @@
 #include "hgcontent/fonts.h"
 #include "hgcontent/game_data.h"
 #include "hgcontent/pictures.h"
+#include "hgcontent/models_gen.h"
 #include "hgcontent/scenarios.h"
 #include "hgcontent/terrain_elements.h"
 #include "hgcontent/world_gen.h"
@@ -40,7 +41,7 @@ bool Generate(const std::string& out) {
     }
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
               scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
-              worldgen::WriteWorlds(out);
+              worldgen::WriteWorlds(out) && models_gen::WriteModels(out);
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
         return false;

@@ -10,16 +10,19 @@
 // skinned geometry, the bone matrices its animation hierarchy last computed.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/kit/frame.h"
+#include "platform/kit/geometry.h"
 #include "platform/kit/math.h"
 
 namespace kit {
 
+class AnimHierarchy;
 class Clump;
 class Geometry;
 class World;
@@ -30,7 +33,9 @@ struct LevelOfDetail {
     std::array<Geometry*, kLevels> geometry{};  // references held
     float scale = 1.0f;
     int current = 0;
+    int32_t reserved = 0;  // a word the model files carry with the levels
 };
+
 
 class Atomic : public FrameObject {
 public:
@@ -67,12 +72,21 @@ public:
     // with the atomic's own geometry at level 0 when there was none.
     bool SetLodGeometry(int level, Geometry* geometry);
     LevelOfDetail* Lod() { return lod_ ? &*lod_ : nullptr; }
+    const LevelOfDetail* Lod() const { return lod_ ? &*lod_ : nullptr; }
     // The geometry to draw from this distance along the view (nullptr: none).
     Geometry* GeometryForDistance(float view_distance);
 
-    // Bone matrices of a skinned geometry, in world space, set by its
-    // animation hierarchy; empty for a rigid atomic.
+    // Bone matrices of a skinned geometry, in world space, for an atomic
+    // bound to no hierarchy; empty for a rigid atomic.
     std::vector<Matrix>& BoneMatrices() { return bones_; }
+    // The hierarchy that poses the skin of a skinned geometry (not owned);
+    // drawing takes the bone matrices from it when set.
+    AnimHierarchy* Hierarchy() const { return hierarchy_; }
+    void SetHierarchy(AnimHierarchy* h) { hierarchy_ = h; }
+
+    // The plug-in named to render the atomic (none for the default).
+    const std::optional<RenderPlugin>& Renderer() const { return renderer_; }
+    void SetRenderer(std::optional<RenderPlugin> r) { renderer_ = r; }
 
 private:
     friend class Clump;
@@ -90,6 +104,8 @@ private:
     std::optional<std::string> name_;
     std::optional<LevelOfDetail> lod_;
     std::vector<Matrix> bones_;
+    AnimHierarchy* hierarchy_ = nullptr;
+    std::optional<RenderPlugin> renderer_;
 };
 
 class Clump {

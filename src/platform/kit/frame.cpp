@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/kit/anim.h"
+
 namespace kit {
 
 int UserDataArray::Count() const {
@@ -30,6 +32,13 @@ Frame* Frame::Create() { return new Frame; }
 
 Frame::~Frame() {
     for (FrameObject* o : objects_) o->frame_ = nullptr;
+    if (hierarchy_) hierarchy_->Destroy();
+}
+
+void Frame::SetHierarchy(AnimHierarchy* h) {
+    if (hierarchy_ == h) return;
+    if (hierarchy_) hierarchy_->Destroy();
+    hierarchy_ = h;
 }
 
 void Frame::Destroy() {

@@ -10,10 +10,15 @@
 // carries user data: named arrays of integers, reals or strings, which the
 // models use to mark special parts.
 //
+// A frame may stand for a node of an animation hierarchy (its node id) and
+// hold the hierarchy of a skeleton whose root it is; it also keeps the data
+// of the kit's older frame-animation scheme that model files may carry.
+//
 // Frames are created and destroyed explicitly; a clump destroys its own
 // hierarchy. Destroying a frame leaves the objects that hung on it without
-// a frame.
+// a frame and destroys the animation hierarchy it holds.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +28,7 @@
 
 namespace kit {
 
+class AnimHierarchy;
 class Frame;
 
 struct UserDataArray {
@@ -34,6 +40,28 @@ struct UserDataArray {
     std::vector<std::optional<std::string>> strings;  // nullopt: a null string
 
     int Count() const;
+};
+
+// One sequence of the older frame-animation scheme: carried, never played.
+struct FrameSequence {
+    struct Interpolator {
+        int32_t start_key = 0;
+        int32_t end_key = 0;
+        float time = 0.0f;
+    };
+    std::string name;
+    int32_t key_type = 1;      // 1: keys of 3 reals, 2: keys of 4 reals
+    std::vector<float> keys;   // 3 or 4 reals a key
+    std::vector<Interpolator> interpolators;
+
+    int KeyWidth() const { return key_type == 2 ? 4 : 3; }
+};
+struct FrameSequences {
+    int32_t value = -1;       // the frame's sequence value
+    bool present = false;     // the frame has sequences (the lists below)
+    int32_t second_value = 0;
+    int32_t first_count = 0;  // how many of `list` belong to the first list
+    std::vector<FrameSequence> list;
 };
 
 // Anything that sits on a frame: atomics, lights, cameras.
@@ -96,6 +124,17 @@ public:
     std::vector<UserDataArray>& UserData() { return user_data_; }
     const std::vector<UserDataArray>& UserData() const { return user_data_; }
 
+    // The animation-hierarchy node this frame stands for, -1 for none.
+    int32_t NodeId() const { return node_id_; }
+    void SetNodeId(int32_t id) { node_id_ = id; }
+    // The hierarchy held by this frame (a skeleton's root). Setting one
+    // takes it over, destroying any held before.
+    AnimHierarchy* Hierarchy() const { return hierarchy_; }
+    void SetHierarchy(AnimHierarchy* h);
+
+    FrameSequences& Sequences() { return sequences_; }
+    const FrameSequences& Sequences() const { return sequences_; }
+
 private:
     friend class FrameObject;
     Frame() = default;
@@ -111,6 +150,9 @@ private:
     uint32_t ltm_version_ = 0;
     std::vector<FrameObject*> objects_;
     std::vector<UserDataArray> user_data_;
+    int32_t node_id_ = -1;
+    AnimHierarchy* hierarchy_ = nullptr;
+    FrameSequences sequences_;
 };
 
 }  // namespace kit

@@ -53,6 +53,7 @@ int Geometry::AddMorphTargets(int count) {
 
 void Geometry::MarkChanged() {
     meshes_stale_ = true;
+    bin_mesh_.reset();
     ++generation_;
 }
 
@@ -61,6 +62,7 @@ int Geometry::AddMaterial(Material* m) {
     m->AddRef();
     materials_.push_back(m);
     meshes_stale_ = true;
+    bin_mesh_.reset();
     ++generation_;
     return NumMaterials() - 1;
 }

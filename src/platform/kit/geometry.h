@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/kit/frame.h"
@@ -22,6 +23,12 @@ namespace kit {
 
 class Texture;
 struct Skin;
+
+// The plug-in that renders an object, as the model files name it.
+struct RenderPlugin {
+    int32_t id = 0;
+    int32_t data = 0;
+};
 
 struct SurfaceProperties {
     float ambient = 1.0f;
@@ -39,10 +46,15 @@ public:
     // Holds a reference to the texture (releasing the previous one).
     void SetTexture(Texture* texture);
 
+    // The plug-in named to render the material (only world sectors act on it).
+    const std::optional<RenderPlugin>& Renderer() const { return renderer_; }
+    void SetRenderer(std::optional<RenderPlugin> r) { renderer_ = r; }
+
 private:
     Material() = default;
     ~Material() override;
     Texture* texture_ = nullptr;
+    std::optional<RenderPlugin> renderer_;
 };
 
 struct Triangle {
@@ -60,6 +72,25 @@ struct MorphTarget {
 struct Mesh {
     int material = 0;
     std::vector<uint16_t> indices;
+};
+
+// The meshes a model file carried with a geometry: triangle lists or strips.
+struct BinMesh {
+    uint32_t flags = 0;  // 1: strips, else lists
+    std::vector<Mesh> meshes;
+};
+
+// A tree over a geometry's triangles for line queries, as model files carry it.
+struct CollisionTree {
+    struct Split {
+        uint32_t kinds = 0;     // (axis byte offset << 16) | (first child kind << 8) | second child kind
+        uint32_t children = 0;  // (first child index << 16) | second child index
+        float first_bound = 0.0f;
+        float second_bound = 0.0f;
+    };
+    std::vector<Split> splits;      // leaf count - 1 of them
+    std::vector<uint32_t> leaves;   // (triangle count << 16) | first position in the map
+    std::vector<uint16_t> map;      // triangle indices
 };
 
 class Geometry : public RefCounted {
@@ -112,6 +143,7 @@ public:
     Material* GetMaterial(int i) const { return materials_[i]; }
 
     std::vector<UserDataArray>& UserData() { return user_data_; }
+    const std::vector<UserDataArray>& UserData() const { return user_data_; }
 
     // Per-material triangle lists (triangles naming no listed material are left out).
     const std::vector<Mesh>& Meshes();
@@ -130,6 +162,13 @@ public:
     // fill it); nullptr for a rigid geometry.
     Skin* GetSkin() const { return skin_.get(); }
     void SetSkin(std::unique_ptr<Skin> skin);
+
+    // The meshes as a model file gave them; dropped by any change, after
+    // which Meshes() stands for them.
+    const std::optional<BinMesh>& FileMeshes() const { return bin_mesh_; }
+    void SetFileMeshes(BinMesh meshes) { bin_mesh_ = std::move(meshes); }
+    CollisionTree* GetCollisionTree() const { return collision_.get(); }
+    void SetCollisionTree(std::unique_ptr<CollisionTree> tree) { collision_ = std::move(tree); }
 
     // The instanced copy of the vertices (resources.h owns its meaning).
     struct RenderCache {
@@ -155,15 +194,19 @@ private:
     bool meshes_stale_ = true;
     uint32_t generation_ = 0;
     std::unique_ptr<Skin> skin_;
+    std::optional<BinMesh> bin_mesh_;
+    std::unique_ptr<CollisionTree> collision_;
     RenderCache render_cache_;
 };
 
 // Vertex-to-bone binding of a skinned geometry: four bones and weights per
-// vertex and each bone's inverse binding matrix.
+// vertex, and per bone the hierarchy node it follows and its inverse binding
+// matrix (from the model's space to the bone's at the binding pose).
 struct Skin {
     int bone_count = 0;
-    std::vector<uint8_t> bone_indices;  // 4 per vertex
+    std::vector<uint8_t> bone_indices;  // 4 per vertex, each below bone_count
     std::vector<float> weights;         // 4 per vertex
+    std::vector<int32_t> bone_nodes;    // one per bone: a node index of the hierarchy
     std::vector<Matrix> inverse_bind;   // one per bone
 };
 

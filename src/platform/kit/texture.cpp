@@ -129,6 +129,7 @@ Texture* Texture::Read(std::string_view name, std::string_view mask_name) {
     if (!t) return nullptr;
     t->SetName(name);
     t->SetMaskName(mask_name);
+    t->auto_mipmaps_ = Config().auto_mipmapping;
     return t;
 }
 

@@ -55,6 +55,10 @@ public:
     void SetAddressU(TextureAddress a) { address_u_ = a; }
     void SetAddressV(TextureAddress a) { address_v_ = a; }
 
+    // Whether this texture's mip levels were to be made automatically when
+    // it was read (the model files record it).
+    bool AutoMipmaps() const { return auto_mipmaps_; }
+
     // Whether reads make mip levels, and whether they are made automatically
     // (kept for the model files, which record it).
     static void SetMipmapping(bool on);
@@ -77,6 +81,7 @@ private:
     TextureAddress address_u_ = TextureAddress::Wrap;
     TextureAddress address_v_ = TextureAddress::Wrap;
     bool in_dictionary_ = false;
+    bool auto_mipmaps_ = true;
 };
 
 // Fills the lower mip levels of a raster from its top level (2 x 2 average).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gfx/device.h"
+#include "platform/kit/anim.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/clump.h"
 #include "platform/kit/engine.h"
@@ -243,7 +244,13 @@ void DrawAtomic(gfx::Device* dev, Atomic* a, Geometry* g) {
     const std::vector<uint8_t>* verts;
     std::vector<uint8_t> posed;
     std::vector<V3d> pos, nrm;
-    if (g->GetSkin() && SkinVertices(*g, a->BoneMatrices(), &pos, &nrm)) {
+    const std::vector<Matrix>* bones = &a->BoneMatrices();
+    std::vector<Matrix> posed_bones;
+    if (g->GetSkin() && a->Hierarchy()) {
+        SkinBoneMatrices(*g->GetSkin(), *a->Hierarchy(), &posed_bones);
+        bones = &posed_bones;
+    }
+    if (g->GetSkin() && SkinVertices(*g, *bones, &pos, &nrm)) {
         Interleave(*g, fvf, &pos, &nrm, &posed);
         verts = &posed;
         dev->SetTransform(gfx::TransformType::World, gfx::Matrix4::Identity());

@@ -1,0 +1,293 @@
+// The models generator: every model and clip it writes reads back and
+// writes again to the same bytes (a read reverses the atomics and the
+// children of each frame, which is put back first), clips agree with their
+// table records, soldiers carry the skeleton and texture names the game
+// looks for, vehicles the tokens of their parts, buildings their parts and
+// damage stages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "hgcontent/clip_list.h"
+#include "hgcontent/game_data.h"
+#include "hgcontent/model_list.h"
+#include "hgcontent/models_gen.h"
+#include "models/anim_file.h"
+#include "models/clump_stream.h"
+#include "models/plugins.h"
+#include "platform/kit/anim.h"
+#include "platform/kit/clump.h"
+#include "platform/kit/engine.h"
+#include "platform/kit/frame.h"
+#include "platform/kit/image.h"
+#include "platform/kit/texture.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The generated data set (make data writes it; two runs of the generator
+// writing the same bytes is the content test's), read through a headless
+// kit whose textures come from it.
+class ModelsGen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* env = std::getenv("HEDGEROW_DATA_DIR");
+        dir_ = env && *env ? env : std::string(HG_BINARY_DIR) + "/data";
+        platform::SetDebugHook([](const char*) {});
+    }
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(dir_ + "/models/unit_dff/1001.dff")) << "no generated data in " << dir_ << " (make data)";
+        ASSERT_TRUE(kit::EngineInit());
+        ASSERT_TRUE(models::AttachModelPlugins());
+        kit::RegisterImageFormat("bmp", kit::ReadBmp);
+        old_ = platform::DataFolder();
+        platform::SetDataFolder(dir_);
+        kit::Texture::SetImagePath("textures\\Models\\;textures\\Trees\\;textures\\buildings\\;textures\\effects\\;textures\\");
+    }
+    void TearDown() override {
+        kit::Texture::SetImagePath("");
+        platform::SetDataFolder(old_);
+        kit::ClearImageFormats();
+        kit::EngineTerm();
+    }
+
+    static std::string Bytes(const std::string& game_path) {
+        std::string b;
+        EXPECT_TRUE(platform::ReadWholeFile(game_path, &b, platform::PathScope::Data)) << game_path;
+        return b;
+    }
+    kit::Clump* Model(const std::string& game_path) {
+        kit::Clump* c = models::read_dff_file(game_path.c_str());
+        EXPECT_TRUE(c) << game_path << ": " << models::LastStreamError().text;
+        return c;
+    }
+    kit::Animation* Clip(const std::string& game_path) {
+        kit::Animation* a = models::anim_file_read(game_path.c_str());
+        EXPECT_TRUE(a) << game_path << ": " << models::LastStreamError().text;
+        return a;
+    }
+    static std::vector<std::string> AllClipFiles() {
+        std::vector<std::string> f;
+        for (const clips::Clip& c : clips::AllClips()) f.push_back(clips::ClipFile(c));
+        for (const std::string& s : models_gen::SceneryClipFiles()) f.push_back(s);
+        f.push_back(models_gen::kDefaultClip);
+        f.push_back(models_gen::kDefaultAttachedClip);
+        return f;
+    }
+    // The strings of a frame's tokens (element 0 of its first array).
+    static std::string Token(const kit::Frame* f) {
+        if (f->UserData().empty() || f->UserData()[0].strings.empty() || !f->UserData()[0].strings[0]) return "";
+        return *f->UserData()[0].strings[0];
+    }
+
+    static std::string dir_;
+    std::string old_;
+};
+std::string ModelsGen::dir_;
+
+std::vector<uint8_t> ToVec(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+TEST_F(ModelsGen, EveryModelReadsAndWritesBackToItsBytes) {
+    std::vector<std::string> files = models_gen::InfantryModelFiles();
+    for (const auto& list : {models_gen::VehicleModelFiles(), models_gen::SceneryModelFiles()})
+        files.insert(files.end(), list.begin(), list.end());
+    ASSERT_GT(files.size(), 200u);
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        const std::string bytes = Bytes(f);
+        kit::Clump* c = Model(f);
+        if (!c) continue;
+        models::ReverseReadOrders(c);
+        models::MemoryBlock out;
+        ASSERT_TRUE(models::write_dff_to_memory(c, &out));
+        EXPECT_TRUE(out.bytes == ToVec(bytes)) << "written " << out.bytes.size() << " of " << bytes.size();
+        c->Destroy();
+    }
+}
+
+TEST_F(ModelsGen, EveryClipReadsBackToItsBytesAndMatchesItsRecord) {
+    for (const std::string& f : AllClipFiles()) {
+        SCOPED_TRACE(f);
+        const std::string bytes = Bytes(f);
+        kit::Animation* a = Clip(f);
+        if (!a) continue;
+        models::MemoryBlock empty, out;
+        models::Stream* s = models::stream_open(models::StreamKind::Memory, models::StreamAccess::Write, &empty);
+        ASSERT_TRUE(models::anim_stream_write(a, s));
+        models::stream_close(s, &out);
+        EXPECT_TRUE(out.bytes == ToVec(bytes));
+        a->Destroy();
+    }
+    // Frame counts and durations as the table has them: (frames - 1) / 14.925373.
+    std::map<int, int> vehicle_nodes;  // clip base -> node count of its vehicle
+    for (const gamedata::VehicleModel& v : gamedata::VehicleModels()) {
+        kit::Clump* c = Model("models\\vehicle\\" + std::to_string(v.model) + ".dff");
+        ASSERT_TRUE(c);
+        vehicle_nodes[clips::VehicleClipBase(v.clip_block)] = kit::FindAnimHierarchy(c->GetFrame())->NumNodes();
+        c->Destroy();
+    }
+    for (const clips::Clip& c : clips::AllClips()) {
+        SCOPED_TRACE(c.id);
+        kit::Animation* a = Clip(clips::ClipFile(c));
+        if (!a) continue;
+        EXPECT_EQ(a->Duration(), float(c.frames - 1) / 14.925373f);
+        EXPECT_LT(c.event_frame, c.frames);
+        EXPECT_EQ(a->NumNodes(), c.vehicle ? vehicle_nodes[c.id - c.number] : 22);
+        for (const kit::Keyframe& k : a->Keys()) EXPECT_LE(k.time, a->Duration());
+        // A looping clip ends where it starts, so it loops without a jump.
+        if (c.loops) {
+            for (int n = 0; n < a->NumNodes(); ++n) {
+                const kit::Keyframe& first = a->Keys()[size_t(a->NodeKeys(n).front())];
+                const kit::Keyframe& last = a->Keys()[size_t(a->NodeKeys(n).back())];
+                EXPECT_NEAR(first.translation.y, last.translation.y, 0.02f) << n;
+                EXPECT_NEAR(std::abs(first.rotation.w), std::abs(last.rotation.w), 0.02f) << n;
+            }
+        }
+        a->Destroy();
+    }
+}
+
+TEST_F(ModelsGen, SoldiersCarryTheSkeletonAndTheNamesTheGameRewrites) {
+    const auto models = gamedata::InfantryModels();
+    std::set<int> ids;
+    for (const auto& m : models) ids.insert(m.model);
+    for (const auto& v : gamedata::VehicleModels())
+        if (v.vclass > 3) ids.insert(v.model);  // the crew kind that is read through the rewrite
+    EXPECT_LE(ids.size(), 100u);
+    for (const auto& m : models) {
+        const std::string skin = m.side == 0 ? "us_skin_export" : "ge_skin_export";
+        size_t first_atoms = 0;
+        for (const char* suffix : models_gen::kDetailSuffixes) {
+            const std::string f = "models\\unit_dff\\" + std::to_string(m.model) + suffix + ".dff";
+            SCOPED_TRACE(f);
+            const std::string bytes = Bytes(f);
+            // Each name once, inside a string chunk (type 2) of 16 bytes.
+            for (const std::string& name : {skin, std::string("Hg_face_export")}) {
+                const size_t at = bytes.find(name);
+                ASSERT_NE(at, std::string::npos) << name;
+                EXPECT_EQ(bytes.find(name, at + 1), std::string::npos) << name;
+                uint32_t type, length;
+                std::memcpy(&type, bytes.data() + at - 12, 4);
+                std::memcpy(&length, bytes.data() + at - 8, 4);
+                EXPECT_EQ(type, 2u);
+                EXPECT_EQ(length, 16u);
+            }
+            kit::Clump* c = Model(f);
+            ASSERT_TRUE(c);
+            kit::AnimHierarchy* h = kit::FindAnimHierarchy(c->GetFrame());
+            ASSERT_TRUE(h);
+            EXPECT_EQ(h->NumNodes(), 22);
+            // Weapon and muzzle nodes of both families have frames.
+            for (int n : {12, 13, 20, 21}) EXPECT_TRUE(h->GetNode(n).frame) << n;
+            EXPECT_EQ(h->GetNode(13).frame->Parent(), h->GetNode(12).frame);
+            EXPECT_EQ(h->GetNode(21).frame->Parent(), h->GetNode(20).frame);
+            // The detail files hold the same atomics in the same order.
+            if (!first_atoms) first_atoms = size_t(c->CountAtomics());
+            EXPECT_EQ(size_t(c->CountAtomics()), first_atoms);
+            const kit::Geometry* g = c->Atomics()[0]->GetGeometry();
+            ASSERT_TRUE(g->GetSkin());
+            EXPECT_EQ(g->GetSkin()->bone_count, 22);
+            c->Destroy();
+        }
+    }
+    for (const char* f : {models_gen::kDefaultModel, models_gen::kDefaultAttached}) {
+        kit::Clump* c = Model(f);
+        ASSERT_TRUE(c);
+        c->Destroy();
+    }
+}
+
+TEST_F(ModelsGen, VehiclesCarryTheTokensOfTheirParts) {
+    for (const gamedata::VehicleModel& v : gamedata::VehicleModels()) {
+        const std::string f = "models\\vehicle\\" + std::to_string(v.model) + ".dff";
+        SCOPED_TRACE(f);
+        kit::Clump* c = Model(f);
+        ASSERT_TRUE(c);
+        int wheels[3] = {0, 0, 0}, turrets = 0, guns = 0, hidden = 0, crew = 0;
+        std::multiset<int> muzzle_weapons;
+        for (kit::Atomic* a : c->Atomics()) {
+            if (a->GetGeometry()->GetSkin()) {
+                ++crew;
+                continue;
+            }
+            const std::string t = Token(a->GetFrame());
+            if (t.empty()) continue;
+            const int role = std::stoi(t);
+            if (role == 1 || role == 2) {
+                ++wheels[role];
+                EXPECT_GT(std::stof(t.substr(2)), 0.5f) << t;  // roll length
+            }
+            turrets += role == 100;
+            guns += role == 200;
+            hidden += role == 2000;
+            if (role == 2000) {
+                EXPECT_EQ(a->Flags(), uint32_t(kit::Atomic::kCollisionTest));
+            }
+        }
+        c->GetFrame()->ForHierarchy([&](kit::Frame* fr) {
+            const std::string t = Token(fr);
+            if (t.empty()) return;
+            const int role = std::stoi(t);
+            if ((role >= 500 && role <= 503) || (role >= 505 && role <= 508))
+                muzzle_weapons.insert(std::stoi(t.substr(4)));
+        });
+        EXPECT_EQ(wheels[1], wheels[2]);
+        EXPECT_GE(wheels[1], 2);
+        EXPECT_LE(wheels[1] + wheels[2], 30);
+        const bool turreted = v.turret_weapons[0] >= 0;
+        EXPECT_EQ(turrets, turreted ? 1 : 0);
+        EXPECT_EQ(guns, turreted ? 1 : 0);
+        EXPECT_EQ(hidden, 1);
+        EXPECT_GE(crew, 1);
+        // Every weapon of the vehicle has a muzzle.
+        std::multiset<int> weapons;
+        for (int w : v.hull_weapons)
+            if (w >= 0) weapons.insert(w);
+        for (int w : v.turret_weapons)
+            if (w >= 0) weapons.insert(w);
+        EXPECT_EQ(muzzle_weapons, weapons);
+        // Soft vehicles are read through the skin rewrite: their crew's names are there.
+        if (v.vclass > 3) {
+            const std::string bytes = Bytes(f);
+            EXPECT_NE(bytes.find(v.side == 0 ? "us_skin_export" : "ge_skin_export"), std::string::npos);
+            EXPECT_NE(bytes.find("Hg_face_export"), std::string::npos);
+        }
+        c->Destroy();
+    }
+}
+
+TEST_F(ModelsGen, BuildingsHaveNumberedPartsAndTheirDamageStages) {
+    for (const scenery::Building& b : scenery::kBuildings) {
+        for (int s = 0; s <= b.stages + 1; ++s) {
+            const std::string f = std::string("models\\buildings\\") + b.name + (s ? "d" + std::to_string(s) : "") + ".dff";
+            SCOPED_TRACE(f);
+            // The stage search stops at the first missing stage.
+            if (s == b.stages + 1) {
+                EXPECT_FALSE(platform::PathExists(f, platform::PathScope::Data));
+                continue;
+            }
+            kit::Clump* c = Model(f);
+            ASSERT_TRUE(c);
+            EXPECT_LE(c->CountAtomics(), 10);
+            for (kit::Atomic* a : c->Atomics()) {
+                const std::string t = Token(a->GetFrame());
+                ASSERT_FALSE(t.empty());
+                const int part = std::stoi(t), second = std::stoi(t.substr(t.find(' ') + 1));
+                EXPECT_TRUE(part < 40 || (part >= 50 && part < 60) || part == 70) << part;
+                EXPECT_EQ(second / 10, b.kind);
+            }
+            c->Destroy();
+        }
+    }
+    EXPECT_TRUE(platform::PathExists("models\\buildings\\house01.dff", platform::PathScope::Data));
+}
+
+}  // namespace
