@@ -3,11 +3,13 @@
 
 #include <cstdio>
 
+#include "hgcontent/box_pictures.h"
 #include "hgcontent/clip_list.h"
 #include "hgcontent/fonts.h"
 #include "hgcontent/game_data.h"
 #include "hgcontent/pictures.h"
 #include "hgcontent/scenarios.h"
+#include "hgcontent/sounds.h"
 #include "hgcontent/terrain_elements.h"
 #include "platform/paths.h"
 
@@ -38,7 +40,8 @@ bool Generate(const std::string& out) {
         }
     }
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
-              scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out);
+              scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
+              pictures::WriteBoxPictures(out) && sounds::WriteSounds(out);
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
         return false;
