@@ -247,7 +247,7 @@ bool DrawBoxPictures(BoxPictures* out, std::string* error) {
     const Picture cancel_idle = Button(kCancelWidth, kCancelHeight, false, cancel, 12);
     for (int y = 0; y < kCancelHeight; ++y)
         for (int x = 0; x < kCancelWidth; ++x)
-            if (const uint32_t c = cancel_idle.pixels[size_t(y) * kCancelWidth + size_t(x)])
+            if (const uint32_t c = cancel_idle.At(x, y))
                 out->cancel_window.At(kCancelLeft + x, kCancelTop + y) = c;
     return true;
 }
