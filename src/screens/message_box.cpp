@@ -1,6 +1,8 @@
 // message_box.cpp -- the box's gadgets, its clicks and its closing.
 #include "screens/message_box.h"
 
+#include <initializer_list>
+
 #include "platform/msgbox.h"
 #include "ui/interface_controller.h"
 #include "ui/text_edit.h"

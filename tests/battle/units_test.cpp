@@ -475,7 +475,8 @@ TEST_F(UnitsTest, ModelClassesFollowRankAndRole) {
 
 TEST_F(UnitsTest, EveryBattleClassStreams) {
     EXPECT_EQ(utiltest::ExpectEveryRegisteredClassStreams(), 6);
-    EXPECT_TRUE(HG_Util::CheckClassFactory());
+    // The factory's completeness needs the sessions' classes too: the
+    // session tests check it.
 }
 
 }  // namespace

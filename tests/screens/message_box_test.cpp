@@ -16,7 +16,6 @@
 #include "screens/session_hooks.h"
 #include "ui/interface_controller.h"
 #include "ui_support.h"
-#include "util/texture.h"
 
 namespace {
 
