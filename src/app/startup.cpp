@@ -24,6 +24,7 @@
 #include "battle/databases.h"
 #include "battle/scenario.h"
 #include "net/net.h"
+#include "screens/session_hooks.h"
 #include "util/util.h"
 #include "util/app_state.h"
 #include "util/error_box.h"
@@ -304,7 +305,9 @@ bool InitApplication() {
     //     OrderBuilderClass (battle interface);
     //   SkirtClass (world skirt).
     // 15. HG_Util start-up (creates HG_Util::Random); HG_Net::Initialize, which
-    //     creates the session manager and hands the loop its pacing; InitTrees.
+    //     creates the session manager and hands the loop its pacing, and the
+    //     screens' hooks for it (the message box and the network screens);
+    //     InitTrees.
     // Every library's class registration, then the factory check: a class
     // left out fails the start here, not a peer's packet much later.
     HG_Util::RegisterClasses();
@@ -312,6 +315,7 @@ bool InitApplication() {
     HG_Net::RegisterClasses();
     if (!HG_Util::Initialize()) return false;
     HG_Net::Initialize();
+    HG_Net::g_session_manager->SetScreenHooks(&SessionScreenHooks());
     // 16. The start seed seeds the kit's generator.
     g_start_seed = static_cast<uint32_t>(g_performance_timer.GetMilliseconds());
     platform::RpRandomSeed(g_start_seed);

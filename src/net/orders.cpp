@@ -1,6 +1,9 @@
 // orders.cpp -- the order classes and their stream forms.
 #include "net/orders.h"
 
+#include <cmath>
+
+#include "battle/group_orders.h"
 #include "net/session_manager.h"
 
 namespace HG_Net {
@@ -27,6 +30,21 @@ void ReadKindPoint(HG_Util::Archive& ar, int32_t& kind, Point3& p) {
 void WriteKindPoint(HG_Util::Archive& ar, int32_t kind, const Point3& p) {
     ar.WriteInt32(kind);
     WritePoint(ar, p);
+}
+
+// Beyond any map by far, and near enough that every distance the battle
+// derives from a point still fits its whole numbers.
+constexpr float kFarthestCoordinate = 1.0e6f;
+
+// A point a peer or a replay file may hold: NaN, an infinity or a point far
+// off the map would poison the group's positions; such orders are refused.
+bool ToBattlePoint(const Point3& p, float out[3]) {
+    for (float v : {p.x, p.y, p.z})
+        if (!std::isfinite(v) || std::fabs(v) > kFarthestCoordinate) return false;
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+    return true;
 }
 
 }  // namespace
@@ -56,7 +74,19 @@ int Order::MemSize() const { return Event::MemSize() + 5; }
 int Order::StreamSize() const { return Event::StreamSize() + 5; }
 
 void Order::Execute(SessionManager& session) {
-    if (OrderSink* sink = session.GetMachine().orders) sink->ApplyOrder(*this);
+    if (OrderSink* sink = session.GetMachine().orders) {
+        sink->ApplyOrder(*this);
+        return;
+    }
+    unit_order order;
+    if (ToUnitOrder(&order)) apply_order(order);
+}
+
+bool Order::ToUnitOrder(unit_order* out) const {
+    out->group = group;
+    out->append = append != 0;
+    out->turn = turn;
+    return true;
 }
 
 void Order::StampTurn(const SessionManager& session) {
@@ -84,6 +114,12 @@ void OrderMove::Write(HG_Util::Archive& ar) const {
 int OrderMove::MemSize() const { return Order::MemSize() + 16; }
 int OrderMove::StreamSize() const { return Order::StreamSize() + 16; }
 
+bool OrderMove::ToUnitOrder(unit_order* out) const {
+    out->order_class = OrderClass::Move;
+    out->kind = kind;
+    return Order::ToUnitOrder(out) && ToBattlePoint(position, out->point);
+}
+
 void OrderDefend::Read(HG_Util::Archive& ar) {
     Order::Read(ar);
     ReadPoint(ar, position);
@@ -96,6 +132,11 @@ void OrderDefend::Write(HG_Util::Archive& ar) const {
 
 int OrderDefend::MemSize() const { return Order::MemSize() + 12; }
 int OrderDefend::StreamSize() const { return Order::StreamSize() + 12; }
+
+bool OrderDefend::ToUnitOrder(unit_order* out) const {
+    out->order_class = OrderClass::Defend;
+    return Order::ToUnitOrder(out) && ToBattlePoint(position, out->point);
+}
 
 OrderAttackGroup::OrderAttackGroup(const SessionManager& session, int32_t player, int32_t group, int32_t kind,
                                    bool append, int32_t target_group)
@@ -118,6 +159,13 @@ void OrderAttackGroup::Write(HG_Util::Archive& ar) const {
 int OrderAttackGroup::MemSize() const { return Order::MemSize() + 8; }
 int OrderAttackGroup::StreamSize() const { return Order::StreamSize() + 8; }
 
+bool OrderAttackGroup::ToUnitOrder(unit_order* out) const {
+    out->order_class = OrderClass::AttackGroup;
+    out->kind = kind;
+    out->target_group = targetGroup;
+    return Order::ToUnitOrder(out);
+}
+
 OrderAttackLocation::OrderAttackLocation(const SessionManager& session, int32_t player, int32_t group, int32_t kind,
                                          bool append, const Point3& position)
     : Order(kPhaseBattle, 0, player, group, append), kind(kind), position(position) {
@@ -137,6 +185,12 @@ void OrderAttackLocation::Write(HG_Util::Archive& ar) const {
 int OrderAttackLocation::MemSize() const { return Order::MemSize() + 16; }
 int OrderAttackLocation::StreamSize() const { return Order::StreamSize() + 16; }
 
+bool OrderAttackLocation::ToUnitOrder(unit_order* out) const {
+    out->order_class = OrderClass::AttackLocation;
+    out->kind = kind;
+    return Order::ToUnitOrder(out) && ToBattlePoint(position, out->point);
+}
+
 OrderSupport::OrderSupport(const SessionManager& session, int32_t player, int32_t kind, bool append,
                            const Point3& position)
     : Order(kPhaseBattle, 0, player, -1, append), kind(kind), position(position) {
@@ -155,5 +209,11 @@ void OrderSupport::Write(HG_Util::Archive& ar) const {
 
 int OrderSupport::MemSize() const { return Order::MemSize() + 16; }
 int OrderSupport::StreamSize() const { return Order::StreamSize() + 16; }
+
+bool OrderSupport::ToUnitOrder(unit_order* out) const {
+    out->order_class = OrderClass::Support;
+    out->kind = kind;
+    return Order::ToUnitOrder(out) && ToBattlePoint(position, out->point);
+}
 
 }  // namespace HG_Net

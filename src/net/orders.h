@@ -4,8 +4,8 @@
 // and every request for off-map support is an Order. The order builder makes
 // them for the player and the computer player for its groups; both post them
 // with SessionManager::PostOrder, and on their frame they go to the battle
-// model (the machine's OrderSink), which changes the group's order list or
-// queues the strike. The objects only carry data.
+// model's apply_order, which changes the group's order list or queues the
+// strike. The objects only carry data.
 //
 // Stream form after the event part: i32 group, u8 append, then
 //   move, attack location, support: i32 kind, f32 x, y, z
@@ -15,6 +15,8 @@
 #include <cstdint>
 
 #include "net/event.h"
+
+struct unit_order;
 
 namespace HG_Net {
 
@@ -41,8 +43,11 @@ public:
     void Write(HG_Util::Archive& ar) const override;
     int MemSize() const override;
     int StreamSize() const override;
-    // Hands the order to the battle model; the result is not used.
+    // Hands the order to the battle model (or the machine's stand-in for
+    // it); the result is not used.
     void Execute(SessionManager& session) override;
+    // The battle's form of the order; false when a point in it is unusable.
+    virtual bool ToUnitOrder(unit_order* out) const;
 
     // The session's next frame turn when its phase is the order's queue, else 0.
     void StampTurn(const SessionManager& session);
@@ -67,6 +72,7 @@ public:
     void Write(HG_Util::Archive& ar) const override;
     int MemSize() const override;
     int StreamSize() const override;
+    bool ToUnitOrder(unit_order* out) const override;
 
     int32_t kind = 0;
     Point3 position;
@@ -85,6 +91,7 @@ public:
     void Write(HG_Util::Archive& ar) const override;
     int MemSize() const override;
     int StreamSize() const override;
+    bool ToUnitOrder(unit_order* out) const override;
 
     Point3 position;
 };
@@ -101,6 +108,7 @@ public:
     void Write(HG_Util::Archive& ar) const override;
     int MemSize() const override;
     int StreamSize() const override;
+    bool ToUnitOrder(unit_order* out) const override;
 
     int32_t kind = -1;
     int32_t targetGroup = -1;
@@ -118,6 +126,7 @@ public:
     void Write(HG_Util::Archive& ar) const override;
     int MemSize() const override;
     int StreamSize() const override;
+    bool ToUnitOrder(unit_order* out) const override;
 
     int32_t kind = 0;
     Point3 position;
@@ -134,6 +143,7 @@ public:
     void Write(HG_Util::Archive& ar) const override;
     int MemSize() const override;
     int StreamSize() const override;
+    bool ToUnitOrder(unit_order* out) const override;
 
     int32_t kind = 0;
     Point3 position;

@@ -42,7 +42,9 @@ class Chat;
 class DataFileChecksums;
 class Order;
 
-// Where executed orders go: the battle model's apply_order.
+// A stand-in for the battle model: with one set, executed orders go to it
+// instead of to apply_order (a test's recorder, or a second machine in one
+// process, which has no battle tables of its own).
 class OrderSink {
 public:
     virtual ~OrderSink() = default;
@@ -138,7 +140,6 @@ public:
     void SetScreenHooks(ScreenHooks* hooks) { machine_.screens = hooks; }
     void SetComputerPlayerHooks(ComputerPlayerHooks* hooks) { machine_.computer = hooks; }
     void SetAudioHooks(AudioHooks* hooks) { machine_.audio = hooks; }
-    void SetOrderSink(OrderSink* sink) { machine_.orders = sink; }
 
     // What this machine owns.
     SAI::CPlayerManager& Players() const;

@@ -14,8 +14,15 @@
 // have one (the multiplayer screens 5 to 7, battle setup 8, briefing text 9,
 // map preview 10, force purchase 11, battle 12, debriefing 13).
 extern int ScreenType;
+inline constexpr int kScreenTypeMultiplayer = 5;
+inline constexpr int kScreenTypeHostLobby = 6;
+inline constexpr int kScreenTypeJoinLobby = 7;
+inline constexpr int kScreenTypeBattleSetup = 8;
+inline constexpr int kScreenTypeBriefingText = 9;
 inline constexpr int kScreenTypeMapPreview = 10;
+inline constexpr int kScreenTypeForcePurchase = 11;
 inline constexpr int kScreenTypeBattle = 12;
+inline constexpr int kScreenTypeDebriefing = 13;
 
 struct WindowNode {
     GameWindowClass* window = nullptr;  // not owned

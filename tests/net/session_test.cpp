@@ -208,7 +208,6 @@ TEST_F(Session, TheModuleRunsTheProgramsSession) {
     SetChatLogLimit(5);
     nettest::Recorder screens;
     g_session_manager->SetScreenHooks(&screens);
-    g_session_manager->SetOrderSink(&screens);
     g_session_manager->Enqueue(new Chat(0, "x", kChatEveryPlayer));
     g_session_manager->Enqueue(new EventStartInGameFade(kPhaseOutside, 10, -1));
     g_session_manager->running = true;

@@ -52,7 +52,8 @@ TEST(ContentTest, TwoRunsWriteTheSameBytes) {
     for (const char* f : {"Data/Base/3D_Elements.txt", "Data/Base/animdatabase.azz", "Data/Base/US_Weapons.txt",
                           "Data/Base/GE_Groups.txt", "Data/Base/USNames.txt", "Data/Base/Mini_data.txt",
                           "Data/Base/VictoryText.txt", "game/battles/default.ext", "game/battles/StAubin.scn",
-                          "game/battles/StAubin.ext", ".complete"})
+                          "game/battles/StAubin.ext", "menus/common/OK_Window.bmp", "menus/Gizmos/Cancel_Brf.bmp",
+                          "Data/Effects/ClickD.wav", ".complete"})
         EXPECT_EQ(ta.count(f), 1u) << f;
     EXPECT_TRUE(fs::is_directory(a + "/game/save/custombattles"));
 }

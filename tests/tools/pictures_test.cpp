@@ -1,12 +1,16 @@
-// The fonts and pictures the content tool draws, read back by the game's own
-// readers.
+// The fonts, pictures and sounds the content tool makes, some read back by
+// the game's own readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "hgcontent/box_pictures.h"
 #include "hgcontent/fonts.h"
 #include "hgcontent/pictures.h"
+#include "hgcontent/sounds.h"
 #include "platform/gfx/surface.h"
 #include "platform/kit/engine.h"
 #include "platform/paths.h"
@@ -99,6 +103,97 @@ TEST(Pictures, TheCursorIsOnBlackAndTheFadeIsBlack) {
     const pictures::Picture fade = pictures::BlackFade();
     EXPECT_EQ(fade.width, 1024);
     EXPECT_EQ(fade.height, 768);
+}
+
+// Black is transparent in the box's pictures: only the cut corners may be
+// black (every channel below 8 once in 16 bits), never a pixel inside.
+bool SeeThrough(uint32_t c) { return (c >> 16 & 255) < 8 && (c >> 8 & 255) < 8 && (c & 255) < 8; }
+
+// Pixels of the dark stencil in a rectangle.
+int Stencil(const pictures::Picture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += (p.At(x, y) >> 8 & 255) < 0x50;
+    return n;
+}
+
+TEST(Pictures, TheMessageBoxHasCutCornersLabelledButtonsAndTheIdleCancelOnItsWindow) {
+    pictures::BoxPictures box;
+    std::string error;
+    ASSERT_TRUE(pictures::DrawBoxPictures(&box, &error)) << error;
+    struct Expected {
+        const char* name;
+        pictures::Picture* picture;
+        int width, height;
+    } all[] = {{"OK window", &box.ok_window, 250, 150},
+               {"Cancel window", &box.cancel_window, 250, 150},
+               {"OK", &box.ok_idle, 65, 28},
+               {"OK pressed", &box.ok_pressed, 65, 28},
+               {"Cancel pressed", &box.cancel_pressed, 94, 25}};
+    for (Expected& e : all) {
+        SCOPED_TRACE(e.name);
+        pictures::Picture& p = *e.picture;
+        ASSERT_EQ(p.width, e.width);
+        ASSERT_EQ(p.height, e.height);
+        for (auto [x, y] : {std::pair{0, 0}, {p.width - 1, 0}, {0, p.height - 1}, {p.width - 1, p.height - 1}})
+            EXPECT_EQ(p.At(x, y), 0u);
+        int holes = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (std::min(x, p.width - 1 - x) + std::min(y, p.height - 1 - y) >= 5) holes += SeeThrough(p.At(x, y));
+        EXPECT_EQ(holes, 0);
+    }
+    // The labels sit in the middle of the buttons.
+    EXPECT_GT(Stencil(box.ok_idle, 16, 6, 49, 22), 40);
+    EXPECT_GT(Stencil(box.cancel_pressed, 12, 5, 82, 20), 60);
+    EXPECT_NE(box.ok_idle.pixels, box.ok_pressed.pixels);
+    // The two windows differ only where the idle Cancel button lies.
+    int outside = 0, inside = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 250; ++x) {
+            const bool on_button = x >= pictures::kCancelLeft && x < pictures::kCancelLeft + 94 &&
+                                   y >= pictures::kCancelTop && y < pictures::kCancelTop + 25;
+            (on_button ? inside : outside) += box.ok_window.At(x, y) != box.cancel_window.At(x, y);
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 94 * 25 / 2);
+    EXPECT_GT(Stencil(box.cancel_window, 87, 115, 157, 130), 60);
+}
+
+TEST(Sounds, TheClickIsAShortMonoPcmWave) {
+    const std::vector<int16_t> click = sounds::ButtonClick();
+    const std::vector<uint8_t> wav = sounds::WavBytes(click, sounds::kSampleRate);
+    auto u32 = [&](size_t at) { return uint32_t(wav[at]) | uint32_t(wav[at + 1]) << 8 | uint32_t(wav[at + 2]) << 16 | uint32_t(wav[at + 3]) << 24; };
+    auto u16 = [&](size_t at) { return uint32_t(wav[at]) | uint32_t(wav[at + 1]) << 8; };
+    ASSERT_EQ(wav.size(), 44 + click.size() * 2);
+    EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);
+    EXPECT_EQ(u32(4), wav.size() - 8);
+    EXPECT_EQ(std::memcmp(wav.data() + 8, "WAVEfmt ", 8), 0);
+    EXPECT_EQ(u32(16), 16u);
+    EXPECT_EQ(u16(20), 1u);  // PCM
+    EXPECT_EQ(u16(22), 1u);  // mono
+    EXPECT_EQ(u32(24), 22050u);
+    EXPECT_EQ(u32(28), 44100u);
+    EXPECT_EQ(u16(32), 2u);
+    EXPECT_EQ(u16(34), 16u);
+    EXPECT_EQ(std::memcmp(wav.data() + 36, "data", 4), 0);
+    EXPECT_EQ(u32(40), click.size() * 2);
+    EXPECT_EQ(int16_t(u16(44)), click[0]);
+
+    // About 50 ms: loud at once, a second softer contact, silent at the end.
+    const double ms = double(click.size()) * 1000.0 / sounds::kSampleRate;
+    EXPECT_GT(ms, 30.0);
+    EXPECT_LT(ms, 80.0);
+    auto peak = [&](double from_ms, double to_ms) {
+        int p = 0;
+        for (size_t i = size_t(from_ms * 22.05); i < size_t(to_ms * 22.05) && i < click.size(); ++i)
+            p = std::max(p, std::abs(int(click[i])));
+        return p;
+    };
+    EXPECT_GT(peak(0, 3), 16000);
+    EXPECT_LT(peak(15, 22), peak(0, 3) / 4);
+    EXPECT_GT(peak(24, 27), 2 * peak(15, 22));
+    EXPECT_EQ(click.back(), 0);
 }
 
 }  // namespace

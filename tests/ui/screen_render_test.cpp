@@ -4,23 +4,15 @@
 // build/test-output/ and chosen pixels are checked.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
-#include "platform/gfx/device.h"
-#include "platform/kit/engine.h"
-#include "platform/window.h"
-#include "ui/input_controller.h"
 #include "ui/interface_controller.h"
 #include "ui/mouse_cursor.h"
 #include "ui/text_edit.h"
 #include "ui_support.h"
 #include "util/font.h"
-#include "world/registry.h"
-#include "world/screen_image.h"
-#include "world/texture_manager.h"
 
 namespace {
+
+using uitest::Near;
 
 constexpr uint32_t kParchment = 0xC8B88A;
 constexpr uint32_t kButtonUp = 0x3060A0, kButtonDown = 0x183050, kButtonHover = 0x60A0F0;
@@ -91,15 +83,10 @@ public:
 class ScreenRender : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* data = std::getenv("HEDGEROW_DATA_DIR");
-        ASSERT_TRUE(data && *data) << "HEDGEROW_DATA_DIR names no data folder";
         dir_ = uitest::CaseFolder("ui_render");
-        namespace fs = std::filesystem;
-        fs::create_directories(dir_ / "menus/common");
-        for (const char* f : {"menus/Fonts/Times_AA_14.bmp", "menus/Fonts/Times_AA_14.txt",
-                              "menus/Fonts/Cornerstone_AA_14.bmp", "menus/Fonts/Cornerstone_AA_14.txt",
-                              "menus/common/blackfade.bmp", "menus/bayonet_cursor.bmp"})
-            fs::copy_file(fs::path(data) / f, dir_ / f, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(uitest::CopyDataFiles(
+            dir_, {"menus/Fonts/Times_AA_14.bmp", "menus/Fonts/Times_AA_14.txt", "menus/Fonts/Cornerstone_AA_14.bmp",
+                   "menus/Fonts/Cornerstone_AA_14.txt", "menus/common/blackfade.bmp", "menus/bayonet_cursor.bmp"}));
         const std::pair<const char*, kit::Image> pictures[] = {
             {"Board.bmp", uitest::Solid(1024, 768, kParchment)}, {"ButtonUp.bmp", uitest::Solid(128, 40, kButtonUp)},
             {"ButtonDown.bmp", uitest::Solid(128, 40, kButtonDown)},
@@ -109,63 +96,11 @@ protected:
         for (const auto& [name, img] : pictures) uitest::WriteBmp(dir_ / "menus" / name, img);
 
         std::string error;
-        ASSERT_TRUE(platform::InitVideo(&error)) << error;
-        ASSERT_TRUE(window_.Create("screen test", 1024, 768, &error)) << error;
-        ASSERT_TRUE(kit::EngineInit());
-        ASSERT_TRUE(kit::EngineOpen(&window_));
-        int mode = -1;
-        for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
-            kit::VideoMode m;
-            kit::EngineGetVideoModeInfo(i, &m);
-            if (!(m.flags & kit::VideoMode::kExclusive)) mode = i;
-        }
-        ASSERT_TRUE(kit::EngineSetVideoMode(mode));
-        ASSERT_TRUE(kit::EngineStart(&error)) << error;
-        dev_ = kit::EngineDevice();
-        textures_ = std::make_unique<TextureManager>();
-        textures_->SetDevice(dev_);
-        ScreenImageClass::SetTextureManager(textures_.get());
-        rig_ = std::make_unique<uitest::InputRig>();
-        g_mouse_cursor = new MouseCursorClass;
+        ASSERT_TRUE(rig_.Start(&error)) << error;
         g_interface_controller->Start(&board_);
     }
-    void TearDown() override {
-        if (g_interface_controller) g_interface_controller->PopAll();
-        delete g_mouse_cursor;
-        rig_.reset();
-        ScreenImageClass::SetTextureManager(nullptr);
-        textures_.reset();
-        kit::EngineStop();
-        kit::EngineClose();
-        kit::EngineTerm();
-        window_.Destroy();
-        platform::QuitVideo();
-    }
-    // One tick, then one frame of the registries after the world.
-    void Frame(const std::string& name, bool tick = true) {
-        if (tick) rig_->Tick();
-        dev_->Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f);
-        Renderable::RenderAllAfterWorld();
-        std::vector<uint32_t> px;
-        ASSERT_TRUE(dev_->ReadPixels(false, 0, 0, 1024, 768, &px));
-        pixels_ = px;
-        kit::Image img;
-        img.width = 1024;
-        img.height = 768;
-        img.pixels = px;
-        std::vector<uint8_t> png;
-        ASSERT_TRUE(kit::WritePng(img, &png));
-        std::ofstream(std::filesystem::path(HG_BINARY_DIR) / "test-output" / (name + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    }
-    uint32_t At(int x, int y) const { return pixels_[size_t(y) * 1024 + size_t(x)] & 0xFFFFFFu; }
-    static ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tol = 8) {
-        for (int shift : {16, 8, 0}) {
-            if (std::abs(int(actual >> shift & 255) - int(expected >> shift & 255)) > tol)
-                return ::testing::AssertionFailure() << std::hex << "colour " << actual << ", expected " << expected;
-        }
-        return ::testing::AssertionSuccess();
-    }
+    void Frame(const std::string& name, bool tick = true) { rig_.Frame(name, tick); }
+    uint32_t At(int x, int y) const { return rig_.At(x, y); }
     // Pixels clearly darker than the parchment in a rectangle.
     int Ink(int x0, int y0, int x1, int y1) const {
         int n = 0;
@@ -174,18 +109,14 @@ protected:
         return n;
     }
 
-    platform::Window window_;
-    gfx::Device* dev_ = nullptr;
-    std::unique_ptr<TextureManager> textures_;
-    std::unique_ptr<uitest::InputRig> rig_;
     std::filesystem::path dir_;
     Board board_;
     Box box_;
-    std::vector<uint32_t> pixels_;
+    uitest::RenderRig rig_;  // last: it empties the stack before the screens go
 };
 
 TEST_F(ScreenRender, AScreenOfGadgetsTextAFadedPopUpAndTheCursor) {
-    FakeInputDevice& in = rig_->device;
+    FakeInputDevice& in = rig_.Device();
     in.MoveTo(900, 740);
     Frame("ui_screen_1_normal");
     EXPECT_TRUE(Near(At(104, 104), kButtonUp));
@@ -246,7 +177,7 @@ TEST_F(ScreenRender, AScreenOfGadgetsTextAFadedPopUpAndTheCursor) {
     in.MoveTo(500, 600);
     Frame("ui_screen_11");  // the first update after the push leaves the fade
     Frame("ui_screen_11");
-    for (int i = 0; i < 5; ++i) rig_->Tick(0.0732f);
+    for (int i = 0; i < 5; ++i) rig_.Tick(0.0732f);
     Frame("ui_screen_12_faded");
     EXPECT_NEAR(box_.fade_level, 0.5f, 0.01f);
     const int level = int(box_.fade_level * 255.0f);

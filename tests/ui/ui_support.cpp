@@ -2,15 +2,19 @@
 #include "ui_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
+#include "platform/gfx/device.h"
 #include "platform/kit/engine.h"
 #include "platform/paths.h"
 #include "ui/direct_input.h"
 #include "ui/input_controller.h"
 #include "ui/input_state.h"
 #include "ui/interface_controller.h"
+#include "ui/mouse_cursor.h"
 #include "world/registry.h"
+#include "world/screen_image.h"
 
 namespace uitest {
 
@@ -90,6 +94,19 @@ std::filesystem::path CaseFolder(const std::string& prefix) {
     return dir;
 }
 
+::testing::AssertionResult CopyDataFiles(const std::filesystem::path& folder, const std::vector<std::string>& files) {
+    namespace fs = std::filesystem;
+    const char* data = std::getenv("HEDGEROW_DATA_DIR");
+    if (!data || !*data) return ::testing::AssertionFailure() << "HEDGEROW_DATA_DIR names no data folder";
+    for (const std::string& f : files) {
+        std::error_code error;
+        fs::create_directories((folder / f).parent_path(), error);
+        if (!fs::copy_file(fs::path(data) / f, folder / f, fs::copy_options::overwrite_existing, error))
+            return ::testing::AssertionFailure() << f << ": " << error.message();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 void WriteBmp(const std::filesystem::path& path, const kit::Image& image) {
     const std::vector<uint8_t> bytes = kit::WriteBmp24(image);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -117,6 +134,74 @@ void WriteBlockFont(const std::filesystem::path& folder, const std::string& name
     }
     WriteBmp(folder / (name + ".bmp"), img);
     std::ofstream(folder / (name + ".txt"), std::ios::binary) << table;
+}
+
+bool RenderRig::Start(std::string* error) {
+    if (!platform::InitVideo(error)) return false;
+    video_ = true;
+    if (!window_.Create("screen test", 1024, 768, error)) return false;
+    if (!kit::EngineInit() || !kit::EngineOpen(&window_)) {
+        *error = "the kit does not open on the window";
+        return false;
+    }
+    kit_ = true;
+    int mode = -1;
+    for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
+        kit::VideoMode m;
+        kit::EngineGetVideoModeInfo(i, &m);
+        if (!(m.flags & kit::VideoMode::kExclusive)) mode = i;
+    }
+    if (!kit::EngineSetVideoMode(mode) || !kit::EngineStart(error)) return false;
+    dev_ = kit::EngineDevice();
+    textures_ = std::make_unique<TextureManager>();
+    textures_->SetDevice(dev_);
+    ScreenImageClass::SetTextureManager(textures_.get());
+    input_ = std::make_unique<InputRig>();
+    g_mouse_cursor = new MouseCursorClass;
+    return true;
+}
+
+void RenderRig::Stop() {
+    if (g_interface_controller) g_interface_controller->PopAll();
+    delete g_mouse_cursor;
+    g_mouse_cursor = nullptr;
+    input_.reset();
+    ScreenImageClass::SetTextureManager(nullptr);
+    textures_.reset();
+    if (kit_) {
+        kit::EngineStop();
+        kit::EngineClose();
+        kit::EngineTerm();
+        kit_ = false;
+    }
+    window_.Destroy();
+    if (video_) platform::QuitVideo();
+    video_ = false;
+}
+
+void RenderRig::Frame(const std::string& name, bool tick) {
+    if (tick) Tick();
+    dev_->Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f);
+    Renderable::RenderAllAfterWorld();
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(dev_->ReadPixels(false, 0, 0, 1024, 768, &px));
+    pixels_ = px;
+    kit::Image img;
+    img.width = 1024;
+    img.height = 768;
+    img.pixels = std::move(px);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(kit::WritePng(img, &png));
+    std::ofstream(std::filesystem::path(HG_BINARY_DIR) / "test-output" / (name + ".png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance) {
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(int(actual >> shift & 255) - int(expected >> shift & 255)) > tolerance)
+            return ::testing::AssertionFailure() << std::hex << "colour " << actual << ", expected " << expected;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 HeadlessKit::HeadlessKit() {

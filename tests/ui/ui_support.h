@@ -11,8 +11,14 @@
 #include <vector>
 
 #include "platform/kit/image.h"
+#include "platform/window.h"
 #include "ui/fake_input.h"
 #include "ui/game_window.h"
+#include "world/texture_manager.h"
+
+namespace gfx {
+class Device;
+}
 
 namespace uitest {
 
@@ -54,12 +60,48 @@ private:
 
 // A folder under build/test-output for the running case, made the data folder.
 std::filesystem::path CaseFolder(const std::string& prefix);
+// Copies files of the generated data set (HEDGEROW_DATA_DIR) into the folder.
+::testing::AssertionResult CopyDataFiles(const std::filesystem::path& folder, const std::vector<std::string>& files);
 void WriteBmp(const std::filesystem::path& path, const kit::Image& image);
 kit::Image Solid(int w, int h, uint32_t rgb);
 // A font picture of fixed glyphs: every character in `chars` a width x
 // height white block (the last column empty) in a row, and its table.
 void WriteBlockFont(const std::filesystem::path& folder, const std::string& name, const std::string& chars,
                     int width, int height, const std::string& extra_lines = "");
+
+// A 1024 x 768 window with the kit started on it, the screens' texture
+// manager, the input objects on a fake device and the mouse cursor: screens
+// drawn for real and read back.
+class RenderRig {
+public:
+    RenderRig() = default;
+    ~RenderRig() { Stop(); }
+    RenderRig(const RenderRig&) = delete;
+    RenderRig& operator=(const RenderRig&) = delete;
+
+    // False with *error when the display or the kit does not start.
+    bool Start(std::string* error);
+    // Empties the screen stack, then takes everything down again.
+    void Stop();
+    // One tick (unless told not to) and one frame of the registries after
+    // the world; its pixels are kept and saved as test-output/<name>.png.
+    void Frame(const std::string& name, bool tick = true);
+    // The kept frame's colour at a pixel, 0xRRGGBB.
+    uint32_t At(int x, int y) const { return pixels_[size_t(y) * 1024 + size_t(x)] & 0xFFFFFFu; }
+    void Tick(float seconds = 0.067f) { input_->Tick(seconds); }
+    FakeInputDevice& Device() { return input_->device; }
+
+private:
+    platform::Window window_;
+    bool video_ = false, kit_ = false;
+    gfx::Device* dev_ = nullptr;
+    std::unique_ptr<TextureManager> textures_;
+    std::unique_ptr<InputRig> input_;
+    std::vector<uint32_t> pixels_;
+};
+
+// Colours alike within a tolerance per channel.
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 8);
 
 // Starts the kit headless (for textures) and stops it.
 class HeadlessKit {

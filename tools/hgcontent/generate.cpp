@@ -3,12 +3,14 @@
 
 #include <cstdio>
 
+#include "hgcontent/box_pictures.h"
 #include "hgcontent/clip_list.h"
 #include "hgcontent/fonts.h"
 #include "hgcontent/game_data.h"
 #include "hgcontent/pictures.h"
 #include "hgcontent/models_gen.h"
 #include "hgcontent/scenarios.h"
+#include "hgcontent/sounds.h"
 #include "hgcontent/terrain_elements.h"
 #include "hgcontent/world_gen.h"
 #include "platform/paths.h"
@@ -41,7 +43,8 @@ bool Generate(const std::string& out) {
     }
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
               scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
-              worldgen::WriteWorlds(out) && models_gen::WriteModels(out);
+              worldgen::WriteWorlds(out) && models_gen::WriteModels(out) && pictures::WriteBoxPictures(out) &&
+              sounds::WriteSounds(out);
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
         return false;

@@ -15,6 +15,7 @@ struct Picture {
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top to bottom
 
     uint32_t& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
 bool WriteBmp(const std::string& path, const Picture& picture);

@@ -1,0 +1,154 @@
+// message_box.cpp -- the box's gadgets, its clicks and its closing.
+#include "screens/message_box.h"
+
+#include <initializer_list>
+
+#include "platform/msgbox.h"
+#include "ui/interface_controller.h"
+#include "ui/text_edit.h"
+#include "util/texture.h"
+
+MessageBoxScreen g_message_box;
+
+namespace {
+
+constexpr HG_Util::Rect kBoxRect{387, 309, 637, 459};  // 250 x 150, centred on the screen
+constexpr HG_Util::Rect kTextRect{410, 329, 614, 405};
+constexpr HG_Util::Rect kOkRect{480, 419, 545, 447};
+constexpr HG_Util::Rect kCancelRect{462, 419, 556, 444};
+constexpr const char* kFont = "Cornerstone_AA_14";
+constexpr const char* kClickSound = "ClickD.wav";
+// The box and its buttons have cut corners: black shows the screen below.
+constexpr int kLoadFlags = HG_Util::Texture::kOneBitAlpha;
+
+void Disable(HG_UI::Gadget& g) {
+    g.enabled = 0;
+    g.hovered = 0;
+    g.left_pressed = g.right_pressed = 0;
+    g.left_clicked = g.right_clicked = 0;
+}
+
+struct ButtonPicture {
+    int slot;
+    const char* file;
+};
+
+// A button with its pictures; one not shown is disabled and hidden.
+RefPtr<HG_UI::Button> MakeButton(const HG_Util::Rect& rect, std::initializer_list<ButtonPicture> pictures, bool shown) {
+    RefPtr<HG_UI::Button> b = new HG_UI::Button;
+    b->SetRect(&rect);
+    for (const ButtonPicture& p : pictures) b->SetBitmap(p.slot, p.file, kLoadFlags);
+    b->click_sound = kClickSound;
+    if (!shown) {
+        Disable(*b);
+        b->hidden = 1;
+    }
+    return b;
+}
+
+}  // namespace
+
+MessageBoxScreen::MessageBoxScreen() : GameWindowClass(false) {
+    window_flags = kFlagPopup | kFlagCursor;
+}
+
+MessageBoxScreen::~MessageBoxScreen() = default;
+
+void MessageBoxScreen::Open() {
+    if (set_up) return;
+    GameWindowClass::Open();
+    result = -1;
+    countdown = 1.0f;
+    if ((style & kMessageBoxOk) && (style & kMessageBoxCancel)) style = kMessageBoxOk;
+
+    SetPicture(0, (style & kMessageBoxCancel) ? "Common\\Cancel_Window.bmp" : "Common\\OK_Window.bmp", kLoadFlags);
+    pictures[0]->dest = kBoxRect;
+    pictures[0]->dirty = 1;
+
+    RefPtr<HG_UI::TextEdit> field = new HG_UI::TextEdit;
+    field->SetFont(kFont);
+    field->SetTextScale(1.0f);
+    field->SetColor(255, 255, 255, 255);
+    field->SetRectFromRect(&kTextRect);
+    field->SetText(text, true);
+    Disable(*field);
+    SetGadget(field.Get(), kTextGadget);
+
+    SetGadget(MakeButton(kOkRect, {{0, "Gizmos\\OK_Unpressed.bmp"}, {1, "Gizmos\\OK_But1.bmp"}},
+                         (style & kMessageBoxOk) != 0)
+                  .Get(),
+              kOkGadget);
+    // The Cancel button's idle look is part of the window picture.
+    SetGadget(MakeButton(kCancelRect, {{1, "Gizmos\\Cancel_Brf.bmp"}}, (style & kMessageBoxCancel) != 0).Get(),
+              kCancelGadget);
+    set_up = 1;
+}
+
+void MessageBoxScreen::Close() {
+    GameWindowClass::Close();
+    onOk = nullptr;
+    onCancel = nullptr;
+}
+
+bool MessageBoxScreen::Clicked(unsigned gadget) const {
+    const HG_UI::Gadget* g = GetGadget(gadget);
+    return g && g->left_clicked;
+}
+
+bool MessageBoxScreen::HandleInput(float seconds) {
+    if (result == 1 || result == 2) return false;
+    GameWindowClass::HandleInput(seconds);
+    // A callback may close the box or show another text in it; the gadgets
+    // are looked up afresh after it.
+    if (Clicked(kOkGadget)) {
+        result = 1;
+        countdown = 0.0f;
+        if (MessageBoxCallback callback = onOk) callback();
+    }
+    if (Clicked(kCancelGadget)) {
+        result = 2;
+        countdown = 0.0f;
+        if (MessageBoxCallback callback = onCancel) callback();
+    }
+    // Consumed: the screen below (the battle) does no picking.
+    return true;
+}
+
+void MessageBoxScreen::Update(float seconds) {
+    GameWindowClass::Update(seconds);
+    // keep_music_playing: the front end's music starts again when it ended -- with audio.
+    if (result != 1 && result != 2) return;
+    countdown -= seconds;
+    // Only the box itself is ever popped here, even should a callback have
+    // pushed a screen over it.
+    if (countdown <= 0.0f) CloseIfTop();
+}
+
+void MessageBoxScreen::CloseIfTop() {
+    if (g_interface_controller && g_interface_controller->Top() == this) g_interface_controller->Pop();
+}
+
+void ShowMessageBox(const HG_Util::String& text, int style, MessageBoxCallback on_ok, MessageBoxCallback on_cancel) {
+    MessageBoxScreen& box = g_message_box;
+    InterfaceControllerClass* stack = g_interface_controller;
+    if (!stack) {
+        platform::DebugPrintf("ShowMessageBox() - no screens: %s\n", text.c_str());
+        return;
+    }
+    const bool showing = stack->Contains(&box);
+    if (showing) box.Close();
+    box.text = text;
+    box.style = style;
+    box.onOk = on_ok;
+    box.onCancel = on_cancel;
+    if (showing) {
+        box.Open();
+        box.Activate();
+    } else {
+        stack->Push(&box, 0);
+    }
+}
+
+void CloseMessageBox() { g_message_box.CloseIfTop(); }
+
+bool IsMessageBoxShowing() { return g_interface_controller && g_interface_controller->Top() == &g_message_box; }

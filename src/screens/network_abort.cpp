@@ -1,0 +1,29 @@
+// network_abort.cpp -- the abort of the network screens and the client's cancel.
+#include "screens/network_abort.h"
+
+#include "net/session_events.h"
+#include "net/session_manager.h"
+#include "ui/interface_controller.h"
+
+void ConnectionLostDispatcher() {
+    // Each screen's abort starts its 0.5 s countdown and 0.4 s fade and sets
+    // its abort flag; the battle screen's only marks the connection lost.
+    switch (ScreenType) {
+        case kScreenTypeMultiplayer:   // MultiplayerScreen::OnConnectionLost -- with the multiplayer screen.
+        case kScreenTypeHostLobby:     // MPHostScreen::OnConnectionLost -- with the lobbies.
+        case kScreenTypeJoinLobby:     // MPJoinScreen::OnConnectionLost -- with the lobbies.
+        case kScreenTypeBattleSetup:   // GameScreen::OnConnectionLost -- with battle setup.
+        case kScreenTypeMapPreview:    // MapScreen::OnConnectionLost -- with the map preview.
+        case kScreenTypeForcePurchase: // TaskForceScreen::OnConnectionLost -- with force purchase.
+        case kScreenTypeBattle:        // InGameScreen::OnConnectionLost -- with the battle screen.
+        case kScreenTypeDebriefing:    // DebriefingScreen::OnConnectionLost -- with the debriefing.
+        default:                       // the briefing text and every other screen have no abort
+            break;
+    }
+}
+
+void SendClientCanceled() {
+    HG_Net::SessionManager* session = HG_Net::g_session_manager;
+    if (!session) return;
+    session->Enqueue(new HG_Net::EventClientCanceled(session->phase, session->nextFrameTurn, session->LocalPlayer()));
+}

@@ -1,0 +1,53 @@
+// session_hooks.cpp -- the message box and the screens behind the sessions' calls.
+#include "screens/session_hooks.h"
+
+#include "screens/message_box.h"
+#include "screens/network_abort.h"
+#include "ui/interface_controller.h"
+
+namespace {
+
+MessageBoxCallback CallbackOf(HG_Net::BoxAction action) {
+    switch (action) {
+        case HG_Net::BoxAction::AbortNetworkGame: return ConnectionLostDispatcher;
+        case HG_Net::BoxAction::CancelJoin: return SendClientCanceled;
+        case HG_Net::BoxAction::None: break;
+    }
+    return nullptr;
+}
+
+class ScreenSessionHooks final : public HG_Net::ScreenHooks {
+public:
+    void ShowMessageBox(const std::string& text, int style, HG_Net::BoxAction on_ok,
+                        HG_Net::BoxAction on_cancel) override {
+        ::ShowMessageBox(text, style, CallbackOf(on_ok), CallbackOf(on_cancel));
+    }
+    void CloseMessageBox() override { ::CloseMessageBox(); }
+    void AbortNetworkGame() override { ConnectionLostDispatcher(); }
+    void OnSurrender() override {
+        // InGameScreen::OnSurrender -- with the battle screen.
+    }
+    void StartInGameFade() override {
+        if (ScreenType != kScreenTypeBattle) return;
+        // InGameScreen::StartInGameFade -- with the battle screen.
+    }
+    void OnEndBattle() override {
+        // InGameScreen::OnEndBattle -- with the battle screen.
+    }
+    void OnAllWorldsLoaded() override {
+        // TaskForceScreen::OnAllWorldsLoaded -- with force purchase.
+    }
+    void OnContinueOp() override {
+        // DebriefingScreen::OnContinueOp -- with the debriefing.
+    }
+    void OnProceedToTaskForce() override {
+        // MPJoinScreen::OnProceedToTaskForce -- with the lobbies.
+    }
+};
+
+}  // namespace
+
+HG_Net::ScreenHooks& SessionScreenHooks() {
+    static ScreenSessionHooks hooks;
+    return hooks;
+}

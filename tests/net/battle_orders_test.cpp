@@ -1,0 +1,157 @@
+// Orders posted through the program's session reach a battle loaded from the
+// generated data: on their frame they become entries of the group's order
+// list, and orders with unusable points change nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "battle/group.h"
+#include "battle/orders.h"
+#include "battle/scenario.h"
+#include "battle_support.h"
+#include "net/net.h"
+#include "net/orders.h"
+#include "net/session_manager.h"
+
+namespace {
+
+using namespace HG_Net;
+
+class BattleOrders : public battletest::BattleTest {
+protected:
+    static void SetUpTestSuite() {
+        BattleTest::SetUpTestSuite();
+        RegisterClasses();
+    }
+    void SetUp() override {
+        BattleTest::SetUp();
+        ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+        testing::internal::CaptureStderr();  // no world: the load says so and goes on
+        load_battle("Crossroads");
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(g_scenario, nullptr);
+        ASSERT_TRUE(Initialize());
+        session_ = g_session_manager;
+        session_->running = true;  // as the battle screen does when it opens
+        for (int i = 0; i < g_scenario->group_count; ++i) {
+            full_group* g = g_groups[i];
+            if (!g) continue;
+            if (!ours_ && g->side == 0 && g->takes_moves && g->may_attack0) ours_ = g;
+            if (!theirs_ && g->side == 1) theirs_ = g;
+        }
+        ASSERT_TRUE(ours_ && theirs_);
+    }
+    void TearDown() override {
+        Shutdown();
+        BattleTest::TearDown();
+    }
+
+    // Steps until `done` holds; the turn of the step in which it came true,
+    // or -1 when it did not within three frames.
+    template <class Done>
+    int64_t StepUntil(Done done) {
+        for (int i = 0; i < 30; ++i) {
+            const int64_t turn = session_->currentTurn;
+            session_->Step();
+            if (done()) return turn;
+        }
+        return -1;
+    }
+    void EnterPhase(int32_t phase) {
+        session_->SetPhase(phase);
+        ASSERT_GE(StepUntil([&] { return session_->phase == phase; }), 0);
+    }
+    // Posts the order and steps until its frame has executed; the turn it executed on.
+    int64_t Post(Order* order) {
+        RefPtr<Order> held(order);
+        const int64_t frame = session_->nextFrameTurn;
+        session_->PostOrder(order);
+        return StepUntil([&] { return session_->currentTurn > frame; }) == frame ? frame : -1;
+    }
+
+    SessionManager* session_ = nullptr;
+    full_group* ours_ = nullptr;
+    full_group* theirs_ = nullptr;
+};
+
+TEST_F(BattleOrders, PostedOrdersJoinTheGroupsListOnTheirTurn) {
+    // Deployment: the placement puts the group where it was sent.
+    EnterPhase(kPhaseDeployment);
+    const Point3 spot{140.0f, 0.0f, 95.0f};
+    ASSERT_GE(Post(new OrderMove(*session_, 0, ours_->index, kMoveDeploy, false, spot)), 0);
+    EXPECT_FLOAT_EQ(ours_->goal[0], spot.x);
+    EXPECT_FLOAT_EQ(ours_->goal[2], spot.z);
+
+    session_->StartGame();
+    ASSERT_GE(StepUntil([&] { return session_->phase == kPhaseBattle; }), 0);
+    ASSERT_TRUE(g_scenario->started);
+
+    // A march: nothing before its frame, then the list's first entry,
+    // carrying the turn it was stamped with.
+    const Point3 road{180.0f, 0.0f, 160.0f};
+    RefPtr<OrderMove> march = new OrderMove(*session_, 0, ours_->index, kMoveMarch, false, road);
+    const int64_t stamped = march->turn;
+    session_->PostOrder(march.Get());
+    const int64_t executed = StepUntil([&] { return ours_->orders.count > 0; });
+    EXPECT_EQ(executed, stamped);
+    ASSERT_EQ(ours_->orders.count, 1);
+    EXPECT_EQ(ours_->orders.entries[0].type, kMoveMarch);
+    EXPECT_EQ(ours_->orders.entries[0].value, int32_t(stamped));
+    EXPECT_FLOAT_EQ(ours_->orders.entries[0].point_b[0], road.x);
+    EXPECT_FLOAT_EQ(ours_->orders.entries[0].point_b[2], road.z);
+
+    // A defend appended behind the march.
+    RefPtr<OrderDefend> hold = new OrderDefend(kPhaseBattle, 0, 0, ours_->index, true);
+    hold->StampTurn(*session_);
+    hold->position = {200.0f, 0.0f, 200.0f};
+    ASSERT_GE(Post(hold.Get()), 0);
+    ASSERT_EQ(ours_->orders.count, 2);
+    EXPECT_EQ(ours_->orders.entries[1].type, kOrderDefend);
+
+    // Fire at an enemy group replaces both.
+    ASSERT_GE(Post(new OrderAttackGroup(*session_, 0, ours_->index, kAttackFire, false, theirs_->index)), 0);
+    ASSERT_EQ(ours_->orders.count, 1);
+    EXPECT_EQ(ours_->orders.entries[0].type, kOrderAttackGroup);
+    EXPECT_EQ(ours_->orders.entries[0].target_group, theirs_->index);
+
+    ASSERT_GE(Post(new OrderAttackLocation(*session_, 0, ours_->index, kAttackFire, false, road)), 0);
+    ASSERT_EQ(ours_->orders.count, 1);
+    EXPECT_EQ(ours_->orders.entries[0].type, kOrderFirePoint);
+
+    // Support names no group: the list is untouched.
+    ASSERT_GE(Post(new OrderSupport(*session_, 0, kSupportArtillery, false, road)), 0);
+    EXPECT_EQ(ours_->orders.count, 1);
+    EXPECT_EQ(ours_->orders.entries[0].type, kOrderFirePoint);
+}
+
+// A peer's (or a replay file's) point that is not a number, infinite or far
+// beyond any map is refused where the order reaches the battle.
+TEST_F(BattleOrders, OrdersWithUnusablePointsChangeNothing) {
+    EnterPhase(kPhaseDeployment);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float centre[3] = {ours_->centre[0], ours_->centre[1], ours_->centre[2]};
+    for (const Point3& bad : {Point3{nan, 0.0f, 10.0f}, Point3{10.0f, -inf, 10.0f}, Point3{10.0f, 0.0f, inf},
+                              Point3{1.0e30f, 0.0f, 10.0f}}) {
+        ASSERT_GE(Post(new OrderMove(*session_, 0, ours_->index, kMoveDeploy, false, bad)), 0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(ours_->centre[i], centre[i]);
+    }
+    session_->StartGame();
+    ASSERT_GE(StepUntil([&] { return session_->phase == kPhaseBattle; }), 0);
+    const int count = ours_->orders.count;
+    const int32_t first_type = ours_->orders.entries[0].type;
+    for (const Point3& bad : {Point3{nan, nan, nan}, Point3{-inf, 0.0f, 0.0f}}) {
+        Order* orders[] = {new OrderMove(*session_, 0, ours_->index, kMoveAssault, false, bad),
+                           new OrderAttackLocation(*session_, 0, ours_->index, kAttackSmoke, false, bad),
+                           new OrderSupport(*session_, 0, kSupportAir, false, bad)};
+        for (Order* o : orders) ASSERT_GE(Post(o), 0);
+        RefPtr<OrderDefend> hold = new OrderDefend(kPhaseBattle, 0, 0, ours_->index, false);
+        hold->StampTurn(*session_);
+        hold->position = bad;
+        ASSERT_GE(Post(hold.Get()), 0);
+        EXPECT_EQ(ours_->orders.count, count);
+        EXPECT_EQ(ours_->orders.entries[0].type, first_type);
+    }
+}
+
+}  // namespace
