@@ -80,6 +80,10 @@ protected:
         dev().Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f);
     }
 
+    // Lighting, a texture stage and linear fog, drawn and checked; `name` is
+    // the saved picture's.
+    void LitFoggedQuad(const char* name);
+
     // Colour straight from the vertices, no texture.
     void Unlit() {
         dev().SetRenderState(RenderState::Lighting, 0u);
@@ -147,7 +151,25 @@ TEST_F(DeviceRender, CullModesGoByTheWindingOnScreen) {
     }
 }
 
-TEST_F(DeviceRender, LitFoggedTexturedQuad) {
+TEST_F(DeviceRender, LitFoggedTexturedQuad) { LitFoggedQuad("device_lit_fogged_textured"); }
+
+// Past the number of pixel combinations compiled as programs of their own,
+// the general program draws, and draws the same.
+TEST_F(DeviceRender, GeneralProgramDrawsAsTheSpecialisedOnes) {
+    hgtest::ScreenVertex v[3] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
+                                 {0, 4, 0, 1, 0xFFFFFFFFu, 0, 0}};
+    // Stage 1 stays disabled, so its argument changes nothing drawn but makes
+    // each draw a new combination.
+    for (uint32_t arg = 100; arg < 180; ++arg) {
+        dev().SetTextureStageState(1, StageState::ColorArg1, arg);
+        ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, hgtest::kScreenFvf, v, 3));
+    }
+    dev().SetTextureStageState(1, StageState::ColorArg1, TextureArg::Texture);
+    dev().Clear(gfx::kClearTarget, 0xFF000000u, 1.0f);
+    LitFoggedQuad("device_lit_fogged_textured_general");
+}
+
+void DeviceRender::LitFoggedQuad(const char* name) {
     auto tex = SolidSurface(gfx::SurfaceFormat::R5G6B5, 2, {0xFF8000});  // 5-6-5: (1, 32/63, 0)
     dev().SetTexture(0, tex.get());
     dev().SetRenderState(RenderState::CullMode, gfx::Cull::Clockwise);
@@ -167,7 +189,7 @@ TEST_F(DeviceRender, LitFoggedTexturedQuad) {
     dev().SetRenderStateFloat(RenderState::FogStart, 5.0f);
     dev().SetRenderStateFloat(RenderState::FogEnd, 15.0f);
     DrawGrid(3, -10, 2);
-    Save("device_lit_fogged_textured");
+    Save(name);
     // Light (32/255 + 0.5) times texel (1, 0.508, 0), then half fog (depth 10).
     const float lit = 32.0f / 255.0f + 0.5f;
     const float r = lit * 1.0f * 0.5f, g = lit * (32.0f / 63.0f) * 0.5f, b = 0.5f;

@@ -3,7 +3,11 @@
 // One shader program reproduces the fixed-function pipeline: per-vertex
 // lighting with up to 16 lights, two texture stages with their colour and
 // alpha operations, alpha test and per-pixel table fog. Its inputs live in one
-// uniform block that is rewritten only when the device state changed. Vertices
+// uniform block that is rewritten only when the device state changed. The
+// per-pixel choices (stage operations, alpha test, fog mode, specular) are
+// also compiled in as constants, one program per combination in use: a
+// software rasteriser then runs straight-line code for each pixel instead
+// of walking every branch. Vertices
 // and indices are streamed through two ring buffers. Everything is drawn into
 // an off-screen picture of the logical size; Present runs it through the
 // gamma ramp and scales it into the window.
@@ -12,8 +16,11 @@
 #include <link.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
 #include "platform/gfx/backend.h"
@@ -234,17 +241,17 @@ void main() {
     vec4 t0 = texture(u_tex0, v_uv0);
     vec4 t1 = texture(u_tex1, v_uv1);
     for (int s = 0; s < 2; ++s) {
-        ivec4 c = u_stage_color[s];
-        ivec4 a = u_stage_alpha[s];
+        ivec4 c = f_stage_color[s];
+        ivec4 a = f_stage_alpha[s];
         if (c.x == 1) break;
         vec4 tex = s == 0 ? t0 : t1;
         vec3 rgb = Op(c.x, Arg(c.y, cur, tex), Arg(c.z, cur, tex), cur, tex).rgb;
         float alpha = a.x == 1 ? cur.a : Op(a.x, Arg(a.y, cur, tex), Arg(a.z, cur, tex), cur, tex).a;
         cur = clamp(vec4(rgb, alpha), 0.0, 1.0);
     }
-    if (u_flags.y != 0) cur.rgb = min(cur.rgb + v_specular.rgb, vec3(1.0));
-    if (u_alpha.x != 0 && !Compare(u_alpha.y, floor(cur.a * 255.0 + 0.5), u_misc.y)) discard;
-    int fog_mode = int(u_fog.w);
+    if (f_specular != 0) cur.rgb = min(cur.rgb + v_specular.rgb, vec3(1.0));
+    if (f_alpha.x != 0 && !Compare(f_alpha.y, floor(cur.a * 255.0 + 0.5), u_misc.y)) discard;
+    int fog_mode = f_fog_mode;
     if (fog_mode != 0) {
         float d = v_depth;
         float f = 1.0;
@@ -397,9 +404,19 @@ GLint GLAddress(uint32_t a) {
     }
 }
 
-GLuint Compile(GLenum type, const char* body, bool with_block, std::string* error) {
+// The general program reads the per-pixel choices from the uniform block.
+const char kFragmentFromBlock[] = R"(
+#define f_stage_color u_stage_color
+#define f_stage_alpha u_stage_alpha
+#define f_alpha u_alpha
+#define f_specular u_flags.y
+#define f_fog_mode int(u_fog.w)
+)";
+
+GLuint Compile(GLenum type, const char* body, bool with_block, const std::string& prelude, std::string* error) {
     std::string src = "#version 330 core\n";
     if (with_block) src += kBlock;
+    src += prelude;
     src += body;
     GLuint sh = glCreateShader(type);
     const char* p = src.c_str();
@@ -417,10 +434,11 @@ GLuint Compile(GLenum type, const char* body, bool with_block, std::string* erro
     return sh;
 }
 
-GLuint Link(const char* vs, const char* fs, bool with_block, std::string* error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, with_block, error);
+GLuint Link(const char* vs, const char* fs, bool with_block, std::string* error,
+            const std::string& fs_prelude = {}) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, with_block, {}, error);
     if (!v) return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, with_block, error);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, with_block, fs_prelude, error);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -481,6 +499,57 @@ struct GLTexture {
     int levels = 0;
 };
 
+// A linked pixel pipeline and what was last set on its own uniforms.
+struct Program {
+    GLuint id = 0;
+    GLint layout_loc = -1;
+    uint32_t layout = ~0u;
+};
+
+// The per-pixel choices a specialised program is compiled for: each stage's
+// colour op and arguments, alpha op and arguments, then alpha test on and its
+// comparison, fog mode, specular on.
+using PixelKey = std::array<uint8_t, 16>;
+
+// False when a value lies outside what the specialised programs are built
+// for; the general program draws those.
+bool PixelKeyOf(const DeviceState& s, PixelKey* key) {
+    uint32_t v[16];
+    int n = 0;
+    for (int st = 0; st < kMaxTextureStages; ++st) {
+        v[n++] = s.S(st, StageState::ColorOp);
+        v[n++] = s.S(st, StageState::ColorArg1);
+        v[n++] = s.S(st, StageState::ColorArg2);
+        v[n++] = s.S(st, StageState::AlphaOp);
+        v[n++] = s.S(st, StageState::AlphaArg1);
+        v[n++] = s.S(st, StageState::AlphaArg2);
+    }
+    v[n++] = s.R(RenderState::AlphaTestEnable) != 0;
+    v[n++] = s.R(RenderState::AlphaFunc);
+    const uint32_t mode = s.R(RenderState::FogTableMode);
+    v[n++] = s.R(RenderState::FogEnable) != 0 && mode <= 3 ? mode : 0;
+    v[n++] = s.R(RenderState::SpecularEnable) != 0;
+    for (int i = 0; i < n; ++i) {
+        if (v[i] > 255) return false;
+        (*key)[size_t(i)] = uint8_t(v[i]);
+    }
+    for (size_t i = size_t(n); i < key->size(); ++i) (*key)[i] = 0;
+    return true;
+}
+
+std::string PixelPrelude(const PixelKey& k) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "const ivec4 f_stage_color[2] = ivec4[2](ivec4(%d, %d, %d, 0), ivec4(%d, %d, %d, 0));\n"
+                  "const ivec4 f_stage_alpha[2] = ivec4[2](ivec4(%d, %d, %d, 0), ivec4(%d, %d, %d, 0));\n"
+                  "const ivec2 f_alpha = ivec2(%d, %d);\n"
+                  "const int f_fog_mode = %d;\n"
+                  "const int f_specular = %d;\n",
+                  k[0], k[1], k[2], k[6], k[7], k[8], k[3], k[4], k[5], k[9], k[10], k[11], k[12], k[13], k[14],
+                  k[15]);
+    return text;
+}
+
 class GLBackend final : public Backend {
 public:
     GLBackend(platform::Window* window, int width, int height)
@@ -510,7 +579,6 @@ private:
         GLuint program = 0;
         GLuint vao = 0;
         GLuint fbo = 0;
-        uint32_t layout = ~0u;
         GLuint texture[kMaxTextureStages] = {};
         uint32_t sampler[kMaxTextureStages][6] = {};
         bool sampler_valid[kMaxTextureStages] = {};
@@ -526,12 +594,19 @@ private:
     void DropTexture(GLTexture* rec);
     GLuint VaoFor(uint32_t fvf, uint32_t stride);
     void BindRenderTarget();
+    bool MakeProgram(const std::string& prelude, Program* out, std::string* error);
+    Program* ProgramFor(const DeviceState& s, uint32_t dirty);
+
+    // Combinations beyond this many draw with the general program.
+    static constexpr size_t kMaxVariants = 64;
 
     platform::Window* window_;
     int width_, height_;
     std::string description_;
-    GLuint program_ = 0, present_program_ = 0;
-    GLint layout_loc_ = -1;
+    Program general_;
+    std::map<PixelKey, Program> variants_;  // id 0: failed to build, the general one draws
+    Program* current_ = nullptr;
+    GLuint present_program_ = 0;
     GLuint ubo_ = 0;
     GLuint fbo_ = 0, color_tex_ = 0, depth_rb_ = 0;
     GLuint out_fbo_ = 0, out_tex_ = 0;
@@ -557,8 +632,39 @@ GLBackend::~GLBackend() {
     glDeleteFramebuffers(2, fbos);
     glDeleteSamplers(kMaxTextureStages, samplers_);
     glDeleteVertexArrays(1, &empty_vao_);
-    glDeleteProgram(program_);
+    for (auto& kv : variants_) glDeleteProgram(kv.second.id);
+    glDeleteProgram(general_.id);
     glDeleteProgram(present_program_);
+}
+
+bool GLBackend::MakeProgram(const std::string& prelude, Program* out, std::string* error) {
+    const GLuint id = Link(kVertexShader, kFragmentShader, true, error, prelude);
+    if (!id) return false;
+    glUniformBlockBinding(id, glGetUniformBlockIndex(id, "FixedFunction"), 0);
+    glUseProgram(id);
+    glUniform1i(glGetUniformLocation(id, "u_tex0"), 0);
+    glUniform1i(glGetUniformLocation(id, "u_tex1"), 1);
+    *out = Program{id, glGetUniformLocation(id, "u_layout"), ~0u};
+    applied_.program = id;
+    return true;
+}
+
+Program* GLBackend::ProgramFor(const DeviceState& s, uint32_t dirty) {
+    if (current_ && !(dirty & dirty::kShading)) return current_;
+    PixelKey key;
+    current_ = &general_;
+    if (!PixelKeyOf(s, &key)) return current_;
+    auto it = variants_.find(key);
+    if (it == variants_.end()) {
+        if (variants_.size() >= kMaxVariants) return current_;
+        Program p;
+        std::string error;
+        if (!MakeProgram(PixelPrelude(key), &p, &error))
+            std::fprintf(stderr, "gfx: specialised program: %s\n", error.c_str());
+        it = variants_.emplace(key, p).first;
+    }
+    if (it->second.id) current_ = &it->second;
+    return current_;
 }
 
 bool GLBackend::Init(std::string* error) {
@@ -572,14 +678,9 @@ bool GLBackend::Init(std::string* error) {
                    (version ? version : "?") + ")";
     KeepDriverResident();
 
-    program_ = Link(kVertexShader, kFragmentShader, true, error);
+    if (!MakeProgram(kFragmentFromBlock, &general_, error)) return false;
     present_program_ = Link(kPresentVertex, kPresentFragment, false, error);
-    if (!program_ || !present_program_) return false;
-    glUniformBlockBinding(program_, glGetUniformBlockIndex(program_, "FixedFunction"), 0);
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "u_tex0"), 0);
-    glUniform1i(glGetUniformLocation(program_, "u_tex1"), 1);
-    layout_loc_ = glGetUniformLocation(program_, "u_layout");
+    if (!present_program_) return false;
     glUseProgram(present_program_);
     glUniform1i(glGetUniformLocation(present_program_, "u_picture"), 0);
     glUniform1i(glGetUniformLocation(present_program_, "u_ramp"), 1);
@@ -949,9 +1050,10 @@ bool GLBackend::Clear(const DeviceState& s, uint32_t dirty, uint32_t flags, uint
 
 bool GLBackend::Draw(const DeviceState& s, uint32_t dirty, const DrawCall& call, DeviceStats* stats) {
     if (applied_.fbo != fbo_) BindRenderTarget();
-    if (!applied_.valid || applied_.program != program_) {
-        glUseProgram(program_);
-        applied_.program = program_;
+    Program* prog = ProgramFor(s, dirty);
+    if (!applied_.valid || applied_.program != prog->id) {
+        glUseProgram(prog->id);
+        applied_.program = prog->id;
     }
     ApplyPipeline(s, stats);
     ApplyViewport(s.viewport);
@@ -965,9 +1067,9 @@ bool GLBackend::Draw(const DeviceState& s, uint32_t dirty, const DrawCall& call,
     }
     const uint32_t layout = ((call.fvf & fvf::kDiffuse) ? 1u : 0u) | ((call.fvf & fvf::kSpecular) ? 2u : 0u) |
                             ((call.fvf & fvf::kXyzRhw) ? 4u : 0u);
-    if (!applied_.valid || applied_.layout != layout) {
-        glUniform4i(layout_loc_, layout & 1u ? 1 : 0, layout & 2u ? 1 : 0, layout & 4u ? 1 : 0, 0);
-        applied_.layout = layout;
+    if (prog->layout != layout) {
+        glUniform4i(prog->layout_loc, layout & 1u ? 1 : 0, layout & 2u ? 1 : 0, layout & 4u ? 1 : 0, 0);
+        prog->layout = layout;
     }
     applied_.valid = true;
 
