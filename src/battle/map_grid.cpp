@@ -74,6 +74,20 @@ MapGrid::MapGrid(const TerrainLogicClass& source, const HeightFieldClass* land)
     footprint.reserve(kFootprintMax);
 }
 
+OwnedMapGrid::OwnedMapGrid(int size, std::vector<uint8_t> cells, int points, std::vector<float> heights)
+    : elements_(std::make_unique<TerrainLogicClass>()), heights_(std::make_unique<HeightFieldClass>()) {
+    TerrainLogicClass::Grid g;
+    g.width = g.height = size;
+    g.cells = std::move(cells);
+    g.cells.resize(size_t(size) * size_t(size) * 4, 0);
+    elements_->Restore(std::move(g));
+    heights_->Set(points, points, std::move(heights));
+    grid_ = std::make_unique<MapGrid>(*elements_, heights_.get());
+    build_cell_words(*grid_);
+}
+
+OwnedMapGrid::~OwnedMapGrid() = default;
+
 void create_map_grid() {
     free_map_grid();
     TerrainLogicClass* elements = EnvironmentTerrainLogic();

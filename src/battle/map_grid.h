@@ -12,6 +12,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "world/kit_types.h"
@@ -109,6 +110,22 @@ public:
     std::vector<uint32_t> words;
     // The cell indexes of the last stamped footprint.
     std::vector<int32_t> footprint;
+};
+
+// A grid over its own element grid and heights rather than the loaded
+// world's (the content tool's cover maps, tests): `cells` as the element
+// grid keeps them (4 bytes a cell, x + size z), `heights` (points x points,
+// 10 units apart) as the height field keeps them. The words are built.
+class OwnedMapGrid {
+public:
+    OwnedMapGrid(int size, std::vector<uint8_t> cells, int points, std::vector<float> heights);
+    ~OwnedMapGrid();
+    MapGrid& grid() { return *grid_; }
+
+private:
+    std::unique_ptr<TerrainLogicClass> elements_;
+    std::unique_ptr<HeightFieldClass> heights_;
+    std::unique_ptr<MapGrid> grid_;
 };
 
 // The battle's grid; nullptr while no battle map is loaded.

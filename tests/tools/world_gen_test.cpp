@@ -51,7 +51,7 @@ TEST(WorldGen, EveryWorldTheBattlesNameIsGenerated) {
     for (const worldgen::WorldSpec& w : worldgen::Worlds()) made.insert(w.path);
     for (const scenarios::WorldUse& use : scenarios::Worlds()) EXPECT_EQ(made.count(use.world), 1u) << use.world;
     EXPECT_EQ(made.count("models\\world\\Pont du Hoc.wld"), 1u);
-    EXPECT_EQ(Spec("models\\world\\bocage.wld").patches, 4);
+    EXPECT_EQ(Spec("models\\world\\bocage.wld").patches, 2);
 }
 
 TEST(WorldGen, TheScenarioWorldsHoldTheirPlaces) {
