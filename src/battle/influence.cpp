@@ -115,6 +115,10 @@ void decay_influence_grids() {
     }
     if (!timer.Due()) return;
     timer.Reset();
+    decay_influence_step();
+}
+
+void decay_influence_step() {
     if (g_fine_influence) {
         for (InfluenceCell& c : g_fine_influence->cells) {
             for (int s = 0; s < 4; ++s) {

@@ -44,6 +44,9 @@ void free_coarse_influence();
 // Once per 90000 ms of game time (the first call starts the clock): every
 // danger loses a tenth, down to its floor; then the coarse grid follows.
 void decay_influence_grids();
+// One decay: every fine danger loses a tenth (not below its floor), then the
+// coarse grid is rebuilt.
+void decay_influence_step();
 void rebuild_coarse_influence();
 
 // A shot or an impact of strength s and radius r at the point.
