@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "battle/group_orders.h"
+#include "battle/map_grid.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "platform/mathf.h"
@@ -364,7 +365,7 @@ bool full_group::get_point_toward_group(int target, float out[3]) const {
     float step = d >= 100.0f ? 100.0f : d * 0.667f;
     float length = hgm::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     for (int i = 0; i < 3; ++i) out[i] = centre[i] + step * (v[i] / length);
-    snap_to_map(out);
+    clamp_to_map(out);
     out[1] = terrain_height(out[0], out[2], out[1]);
     return true;
 }

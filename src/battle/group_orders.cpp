@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
+#include "battle/map_grid.h"
 #include "battle/records.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle/strategic_link.h"
 #include "platform/mathf.h"
 #include "util/session_link.h"
+#include "world/environment.h"
 #include "world/math_helpers.h"
 
 namespace {
@@ -30,7 +32,7 @@ void PointAlong(const float from[3], int h, int d, float out[3]) {
     out[0] = from[0] + hgm::sin(a) * float(d);
     out[1] = from[1];
     out[2] = from[2] - hgm::cos(a) * float(d);
-    snap_to_map(out);
+    clamp_to_map(out);
     out[1] = terrain_height(out[0], out[2], out[1]);
 }
 
@@ -52,7 +54,7 @@ bool MeanOfUnitGoals(const full_group& g, bool own, float out[3]) {
     if (n == 0) return false;
     out[0] = sum[0] / float(n);
     out[2] = sum[1] / float(n);
-    snap_to_map(out);
+    clamp_to_map(out);
     out[1] = terrain_height(out[0], out[2], out[1]);
     return true;
 }
@@ -70,18 +72,10 @@ float attack_direction_of_side(int side) {
     return GetHeading(&v);
 }
 
-void snap_to_map(float point[3]) {
-    // clamp_to_map of the map grid (grid coordinates clamped to the grid,
-    // then back) -- with the map grids. Until then, the world's extents.
-    const BattleExtents& e = g_battle_extents;
-    if (e.extent_x <= 0.0f || e.extent_z <= 0.0f) return;
-    point[0] = std::clamp(point[0], 0.0f, e.extent_x);
-    point[2] = std::clamp(point[2], 0.0f, e.extent_z);
-}
-
 float terrain_height(float x, float z, float fallback) {
-    // HeightFieldClass::GetHeight (x, z) of the loaded world -- with the battlefield.
-    return fallback;
+    KitV3d p = {x, fallback, z};
+    GetTerrainHeight(&p);
+    return p.y;
 }
 
 float order_ground_distance(const float a[3], const float b[3]) {
@@ -146,7 +140,7 @@ struct Leg {
         g.update_centre();
         Copy3(from, append ? g.orders.last()->point_a : g.centre);
         Copy3(to, o.point);
-        snap_to_map(to);
+        clamp_to_map(to);
         for (int i = 0; i < 3; ++i) vector[i] = to[i] - from[i];
     }
 };
@@ -199,7 +193,7 @@ bool full_group::apply_attack_location(const unit_order& o) {
     bool append = orders.appends(o.append);
     float point[3];
     Copy3(point, o.point);
-    snap_to_map(point);
+    clamp_to_map(point);
     // 3.
     bool listed = orders.add_attack_point(append, type, value, point);
     return Tail(*this, listed, append, false, [&] { return pass_attack_point(append, type, value, point); });
@@ -221,7 +215,7 @@ bool full_group::apply_attack_group(const unit_order& o) {
     if (type == kOrderAreaFire) {
         float point[3];
         Copy3(point, target->centre);
-        snap_to_map(point);
+        clamp_to_map(point);
         bool listed = orders.add_attack_point(append, type, value, point);
         return Tail(*this, listed, append, false, [&] { return pass_attack_point(append, type, value, point); });
     }
@@ -374,7 +368,7 @@ bool full_group::execute_own_order() {
         if (move) {
             float to[3] = {u.position[0] + displacement[0], u.position[1] + displacement[1],
                            u.position[2] + displacement[2]};
-            snap_to_map(to);
+            clamp_to_map(to);
             result = u.orders.own.set_move(own.type, own.value, to) && result;
         } else if (attack_type || own.type < 0) {
             result = false;
@@ -387,7 +381,7 @@ bool full_group::execute_own_order() {
     // 5.
     if (move) {
         for (int i = 0; i < 3; ++i) goal[i] = centre[i] + displacement[i];
-        snap_to_map(goal);
+        clamp_to_map(goal);
         waypoint_count = 1;
         waypoints[0] = {{goal[0], goal[1], goal[2]}, own.type, {0, 0}};
         set_team_waypoints();

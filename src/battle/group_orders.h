@@ -29,9 +29,6 @@ bool apply_order(const unit_order& order);
 // manager keeps it (0 without a computer player).
 float attack_direction_of_side(int side);
 
-// The point moved into the map grid.
-void snap_to_map(float point[3]);
-
 // The ground height at x, z; `fallback` while no height field is loaded.
 float terrain_height(float x, float z, float fallback);
 

@@ -6,8 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "battle/cover_map.h"
 #include "battle/group_orders.h"
+#include "battle/influence.h"
+#include "battle/map_grid.h"
 #include "battle/options.h"
+#include "battle/path_finder.h"
 #include "battle/scenario_files.h"
 #include "battle/strategic_link.h"
 #include "platform/msgbox.h"
@@ -249,12 +253,15 @@ void scenario::load_scenario(const HG_Util::String& name) {
     // 3.
     read_scenario_file(*this, name);
     // 4. InputControllerClass::SetSelectedUnit (the unit in slot 0) -- with the input controller.
-    // 5. Prepare the map cell grid, reset the fine influence grid -- with the map grids.
+    // 5.
+    prepare_map_grids();
     // 6.
     if (world_loaded()) {
-        // set_battle_extents; stamp the world's objects into the map cell
-        // grid; build the path grid; load or build the cover maps -- with the
-        // map grids and cover maps.
+        set_battle_extents();
+        // Stamp the world's objects into the map cell grid -- with the
+        // destructible buildings.
+        build_path_grid();
+        if (allocate_cover_maps()) load_or_build_cover_map();
     } else {
         platform::ShowMessageBox("Need a Main World at this time KWB", "Hedgerow Application Error");
     }
@@ -314,9 +321,11 @@ void scenario::load_scenario_environment() {
     reset_for_load();
     read_scenario_environment(*this);
     // InputControllerClass::SetSelectedUnit (none) -- with the input controller.
-    // Prepare the map cell grid and the influence grid -- with the map grids.
+    prepare_map_grids();
     if (world_loaded()) {
-        // set_battle_extents; stamp the grid; build the path grid -- with the map grids.
+        set_battle_extents();
+        // Stamp the world's objects into the grid -- with the destructible buildings.
+        build_path_grid();
     } else {
         platform::ShowMessageBox("Need a Main World at this time KWB", "Hedgerow Application Error");
     }
@@ -417,23 +426,38 @@ HG_Util::String scenario::get_linked_scenario(int level) const {
 }
 
 void load_battle(const HG_Util::String& name) {
-    // 1. Recreate the map cell grid, the cover-map object, the fine and
-    //    coarse influence grids and the path grid -- with the map grids.
+    // 1. The grids are made for the world the scenario names (load_scenario).
+    free_map_grids();
     // 2.
     SetCurrent(new scenario);
     // 3. Recreate the debris and victory-location stores -- with the victory
     //    flags; ShellHole -- with the battle interface.
-    // 4. Give the map cell grid the loaded world's data -- with the map grids.
     // 5.
     g_scenario->load_scenario(name);
     // 6. CameraClass::ClearFollow -- with the battle camera.
     g_battle_loaded = true;
 }
 
+void prepare_map_grids() {
+    free_map_grids();
+    if (!world_loaded()) return;
+    create_map_grid();
+    if (!g_map_grid) return;
+    build_cell_words(*g_map_grid);
+    create_influence_grids();
+}
+
+void free_map_grids() {
+    free_path_grid();
+    free_cover_maps();
+    free_fine_influence();
+    free_coarse_influence();
+    free_map_grid();
+}
+
 void load_battle_map() {
-    // The map grid, influence grids and path grid, recreated -- with the map grids.
+    free_map_grids();
     SetCurrent(new scenario);
-    // Give the map cell grid the loaded world's data -- with the map grids.
     g_scenario->load_scenario_environment();
     // CameraClass::ClearFollow -- with the battle camera.
 }
@@ -444,9 +468,9 @@ void unload_battle() {
         link->PlayerManagerShutdown();
     }
     if (g_world_loaded) UnloadWorldFile();
-    // Free the map cell grid, the cover-map object, the debris and victory
-    // location stores, ShellHole, the influence grids and the path grid --
-    // with their owners.
+    free_map_grids();
+    // Free the debris and victory location stores and ShellHole -- with
+    // their owners.
     // Release the carried-over groups with their units -- with the carried-over forces.
     free_battle_records();
     SetCurrent(nullptr);
@@ -458,7 +482,8 @@ void unload_battle() {
 void run_battle_step(int frame_ms) {
     if (frame_ms <= 0 || !g_scenario || g_scenario->over) return;
     // 1. Advance the rounds in flight -- with the rounds in flight.
-    // 2. The fine influence grid's decay -- with the map grids.
+    // 2.
+    if (g_fine_influence) decay_influence_grids();
     // 3.
     if (!g_battle_loaded || !world_loaded()) return;
     scenario& s = *g_scenario;
@@ -475,7 +500,7 @@ void run_battle_step(int frame_ms) {
     // 5. The occupancy pass.
     static GameTimer occupancy(0);
     if (occupancy.Due() && s.started) {
-        // Refresh the path grid's cell occupancy -- with the path finder.
+        RefreshCellOccupancy();
         occupancy.interval = 9300;
         occupancy.Reset();
     }

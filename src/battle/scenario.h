@@ -159,6 +159,10 @@ extern BattleExtents g_battle_extents;
 // scenario folder, and the map screen's load of the options' scenario.
 void load_battle(const HG_Util::String& name);
 void load_battle_map();
+// The map grid with its words and the influence grids for the loaded world
+// (none without one), and their release with the path grid and cover maps.
+void prepare_map_grids();
+void free_map_grids();
 // Frees everything the load built and releases the scenario.
 void unload_battle();
 // Frees every record of the five battle tables; the current scenario's

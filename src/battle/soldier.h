@@ -196,6 +196,10 @@ public:
     bool order_attack_group(bool append, int type, int value, int group_index);
     bool order_defend(bool append, int type, int value, int heading, int distance, int arc);
 
+    // True when the sight line between the points is open; its obstruction
+    // then becomes the unit's (line_of_sight.cpp).
+    bool walk_line_of_sight(const float from[3], const float to[3]);
+
     // Set-up (soldier_setup.cpp).
     void reset_for_battle();
     void scen_init_unit();

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "grid_fixture.h"
 #include "unit_fixture.h"
 
 namespace battletest {
@@ -229,13 +230,15 @@ TEST_F(GroupOrdersTest, MovesSnapAndCarryTheirDisplacementToTeamsAndUnits) {
         EXPECT_FLOAT_EQ(u.orders.entries[1].point_a[i], u.orders.entries[0].point_a[i] + d);
         EXPECT_FLOAT_EQ(u.orders.entries[0].point_a[i], u.position[i] + (kPoint[i] - ours->centre[i]));
     }
-    // With the world's extents known, a point outside is brought inside.
-    g_battle_extents.extent_x = g_battle_extents.extent_z = 360.0f;
+    // With a map grid, a point outside is brought onto its edge cells.
+    gridtest::InstallTerrainKinds();
+    auto grid = gridtest::FlatGrid(144);
+    g_map_grid = &grid->grid();
     const float outside[3] = {-20.0f, 0.0f, 400.0f};
     apply_order(Order(OrderClass::Move, 1, outside));
+    g_map_grid = nullptr;
     EXPECT_FLOAT_EQ(ours->orders.entries[0].point_a[0], 0.0f);
-    EXPECT_FLOAT_EQ(ours->orders.entries[0].point_a[2], 360.0f);
-    g_battle_extents = {};
+    EXPECT_FLOAT_EQ(ours->orders.entries[0].point_a[2], 357.5f);
 }
 
 TEST_F(GroupOrdersTest, DefendOrdersAreCarriedOutAtOnceAndFanOutTheUnits) {

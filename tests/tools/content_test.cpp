@@ -44,8 +44,8 @@ std::map<std::string, std::string> Tree(const std::string& root) {
 
 TEST(ContentTest, TwoRunsWriteTheSameBytes) {
     std::string a = Scratch("a"), b = Scratch("b");
-    ASSERT_TRUE(content::Generate(a));
-    ASSERT_TRUE(content::Generate(b));
+    ASSERT_TRUE(content::Generate(a, false));
+    ASSERT_TRUE(content::Generate(b, false));
     auto ta = Tree(a), tb = Tree(b);
     EXPECT_EQ(ta.size(), tb.size());
     EXPECT_TRUE(ta == tb);
@@ -105,7 +105,7 @@ TEST(ContentTest, TheElementTableNumbersBuildingsAndRubbleWhereTheBattleLooks) {
 
 TEST(ContentTest, EveryWorldTheDataNamesIsListedForTheWorldGenerator) {
     std::string out = Scratch("data");
-    ASSERT_TRUE(content::Generate(out));
+    ASSERT_TRUE(content::Generate(out, false));
     std::set<std::string> listed;
     for (const auto& w : scenarios::Worlds()) listed.insert(w.world);
     EXPECT_EQ(listed.count("models\\noon.wld"), 1u);
@@ -136,7 +136,7 @@ TEST(ContentTest, TheTableWriterRefusesRowsTheReaderWouldShift) {
 // demands one before it lets a weapon fire.
 TEST(ContentTest, EveryCarriedKindOfAmmunitionCanBeFired) {
     std::string out = Scratch("data");
-    ASSERT_TRUE(content::Generate(out));
+    ASSERT_TRUE(content::Generate(out, false));
     RegisterBattleClasses();
     platform::SetDataFolder(out);
     load_game_databases();

@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
 
+#include "battle/cover_map.h"
+#include "battle/databases.h"
+#include "battle/map_grid.h"
 #include "hgcontent/scenarios.h"
 #include "hgcontent/terrain_elements.h"
 #include "hgcontent/world_gen.h"
 #include "hgcontent/world_plan.h"
+#include "platform/paths.h"
+#include "world/math_helpers.h"
 
 namespace {
 
@@ -51,7 +57,7 @@ TEST(WorldGen, EveryWorldTheBattlesNameIsGenerated) {
     for (const worldgen::WorldSpec& w : worldgen::Worlds()) made.insert(w.path);
     for (const scenarios::WorldUse& use : scenarios::Worlds()) EXPECT_EQ(made.count(use.world), 1u) << use.world;
     EXPECT_EQ(made.count("models\\world\\Pont du Hoc.wld"), 1u);
-    EXPECT_EQ(Spec("models\\world\\bocage.wld").patches, 4);
+    EXPECT_EQ(Spec("models\\world\\bocage.wld").patches, 2);
 }
 
 TEST(WorldGen, TheScenarioWorldsHoldTheirPlaces) {
@@ -144,6 +150,29 @@ TEST(WorldGen, PatchMeshesFaceUpAndShareTheirBorders) {
                 EXPECT_EQ(border.size(), 72u);
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The data set's cover maps belong to its worlds: each reads back (its stamp
+// names the same ground and terrain rows), so no battle builds one at load.
+TEST(WorldGen, EveryGeneratedWorldCarriesItsCoverMap) {
+    const char* data = std::getenv("HEDGEROW_DATA_DIR");
+    ASSERT_TRUE(data && *data);
+    platform::SetDataFolder(data);
+    if (!terrain_kind_table) terrain_kind_table = new TerrainKindTable{};
+    load_terrain_kinds();
+    for (const worldgen::WorldSpec& spec : worldgen::Worlds()) {
+        const Plan plan = worldgen::MakePlan(spec, 8);
+        OwnedMapGrid grid(plan.grid, plan.cells, plan.HeightPoints(), plan.heights);
+        std::string base;
+        StripExtension(spec.path.c_str(), &base);
+        CoverMaps maps;
+        EXPECT_TRUE(read_cover_file(base + ".cov", grid.grid(), maps)) << spec.path;
+        EXPECT_EQ(maps.cells.size(), 144u * 144u * 16u);
     }
 }
 

@@ -30,7 +30,7 @@ const char* const kFolders[] = {
 
 }  // namespace
 
-bool Generate(const std::string& out) {
+bool Generate(const std::string& out, bool cover_maps) {
     if (!platform::MakeFolders(out)) {
         std::fprintf(stderr, "hgcontent: cannot create %s\n", out.c_str());
         return false;
@@ -43,8 +43,8 @@ bool Generate(const std::string& out) {
     }
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
               scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
-              worldgen::WriteWorlds(out) && models_gen::WriteModels(out) && pictures::WriteBoxPictures(out) &&
-              sounds::WriteSounds(out);
+              worldgen::WriteWorlds(out, cover_maps) && models_gen::WriteModels(out) &&
+              pictures::WriteBoxPictures(out) && sounds::WriteSounds(out);
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
         return false;

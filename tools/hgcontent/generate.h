@@ -6,6 +6,9 @@ namespace content {
 
 // The folders the game reads and writes, the databases, the animation table
 // and the battles; false, with a message, when anything could not be written.
-bool Generate(const std::string& out);
+// The worlds' cover maps are built too unless `cover_maps` is false (they
+// take seconds a world; a cover map already there for the same world and
+// terrain rows is kept).
+bool Generate(const std::string& out, bool cover_maps = true);
 
 }  // namespace content

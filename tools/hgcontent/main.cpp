@@ -10,6 +10,7 @@
 #include <string>
 
 #include "hgcontent/generate.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
             else return Usage();
         }
         if (out.empty()) return Usage();
+        // The cover build's row progress would bury everything else.
+        platform::SetDebugHook([](const char* text) {
+            if (std::strncmp(text, "on line ", 8) != 0) std::fputs(text, stderr);
+        });
         return content::Generate(out) ? 0 : 1;
     }
     return Usage();

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "battle/cover_map.h"
+#include "battle/databases.h"
+#include "battle/map_grid.h"
 #include "hgcontent/table_writer.h"
 #include "hgcontent/terrain_elements.h"
 #include "platform/kit/image.h"
@@ -15,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/rand.h"
 #include "world/height_field.h"
+#include "world/math_helpers.h"
 
 namespace worldgen {
 
@@ -633,28 +637,27 @@ void PontDuHoc(Map& m) {
     Farm(m, 90.0f, 300.0f, 0.2f);
 }
 
-// Four patches a side of hedgerow country: a hamlet, farms, woods, a stream.
+// Hedgerow country: a hamlet, farms, woods, a stream. Two patches a side,
+// like every generated world, so that its cover map builds in seconds.
 void Bocage(Map& m) {
-    m.Ridge({{-20, 520}, {300, 560}, {740, 600}}, 14.0f, 120.0f);
-    m.Flatten(360.0f, 360.0f, 50.0f);
-    m.Fields(56.0f);
-    m.Stream({{-10, 250}, {200, 290}, {400, 250}, {560, 300}, {730, 280}}, 4.0f, 2.0f);
-    m.Woods(120.0f, 120.0f, 50.0f);
-    m.Woods(600.0f, 150.0f, 45.0f, false);
-    m.Woods(560.0f, 620.0f, 60.0f);
-    m.Woods(150.0f, 600.0f, 35.0f, false);
-    m.Road({{360, -10}, {350, 200}, {360, 360}, {372, 560}, {365, 730}}, 7.0f, terrain::kPavedRoad);
-    m.Road({{-10, 370}, {200, 355}, {360, 360}, {540, 380}, {730, 372}}, 6.0f, terrain::kPavedRoad);
-    m.Road({{360, 360}, {470, 470}, {610, 480}}, 4.0f, terrain::kDirtTrack);
-    m.Yard(360.0f, 360.0f, 14.0f, terrain::kVillageSquare);
-    m.Yard(330.0f, 400.0f, 16.0f, terrain::kChurchyard);
-    m.Building(terrain::kChurch, 330.0f, 400.0f, 0.0f, 10.0f, 22.0f, "church01.dff");
-    m.Building(terrain::kStoneHouse, 380.0f, 345.0f, 0.0f, 10.0f, 8.0f, "house01.dff");
-    m.Building(terrain::kShop, 340.0f, 345.0f, 0.0f, 10.0f, 8.0f, "shop01.dff");
-    m.Building(terrain::kStoneHouse, 380.0f, 378.0f, 3.14f, 10.0f, 8.0f, "house02.dff");
-    Farm(m, 200.0f, 470.0f, 0.3f);
-    Farm(m, 560.0f, 420.0f, -0.2f);
-    Farm(m, 480.0f, 120.0f, 0.5f);
+    m.Ridge({{-10, 260}, {150, 280}, {370, 300}}, 10.0f, 60.0f);
+    m.Flatten(180.0f, 180.0f, 40.0f);
+    m.Fields(50.0f);
+    m.Stream({{-10, 125}, {100, 145}, {200, 125}, {280, 150}, {370, 140}}, 4.0f, 2.0f);
+    m.Woods(60.0f, 60.0f, 30.0f);
+    m.Woods(300.0f, 75.0f, 28.0f, false);
+    m.Woods(280.0f, 310.0f, 32.0f);
+    m.Road({{180, -10}, {175, 100}, {180, 180}, {186, 280}, {182, 370}}, 7.0f, terrain::kPavedRoad);
+    m.Road({{-10, 185}, {100, 178}, {180, 180}, {270, 190}, {370, 186}}, 6.0f, terrain::kPavedRoad);
+    m.Road({{180, 180}, {235, 235}, {305, 240}}, 4.0f, terrain::kDirtTrack);
+    m.Yard(180.0f, 180.0f, 14.0f, terrain::kVillageSquare);
+    m.Yard(150.0f, 220.0f, 16.0f, terrain::kChurchyard);
+    m.Building(terrain::kChurch, 150.0f, 220.0f, 0.0f, 10.0f, 22.0f, "church01.dff");
+    m.Building(terrain::kStoneHouse, 200.0f, 165.0f, 0.0f, 10.0f, 8.0f, "house01.dff");
+    m.Building(terrain::kShop, 160.0f, 165.0f, 0.0f, 10.0f, 8.0f, "shop01.dff");
+    m.Building(terrain::kStoneHouse, 200.0f, 198.0f, 3.14f, 10.0f, 8.0f, "house02.dff");
+    Farm(m, 100.0f, 240.0f, 0.3f);
+    Farm(m, 280.0f, 215.0f, -0.2f);
 }
 
 // ---- textures, lights, settings ---------------------------------------------
@@ -853,7 +856,7 @@ const std::vector<WorldSpec>& Worlds() {
         {"models\\village.wld", 2, 1706, kMorningMist, 0.5f, Village},
         {"models\\ridge.wld", 2, 3110, kRain, 0.4f, Ridge},
         {"models\\world\\Pont du Hoc.wld", 2, 606, kSeaHaze, 0.45f, PontDuHoc},
-        {"models\\world\\bocage.wld", 4, 1207, kClearDay, 0.7f, Bocage},
+        {"models\\world\\bocage.wld", 2, 1207, kClearDay, 0.7f, Bocage},
     };
     return worlds;
 }
@@ -889,9 +892,28 @@ Plan SampleFarmland(int patches, int texture_size) {
     return MakePlan(spec, texture_size);
 }
 
-bool WriteWorlds(const std::string& folder) {
+bool WriteCoverMap(const std::string& world_path, const Plan& plan) {
+    OwnedMapGrid grid(plan.grid, plan.cells, plan.HeightPoints(), plan.heights);
+    std::string base;
+    StripExtension(world_path.c_str(), &base);
+    CoverMaps maps;
+    load_or_build_cover_map(base + ".cov", grid.grid(), maps, 0);
+    return read_cover_file(base + ".cov", grid.grid(), maps);
+}
+
+bool WriteWorlds(const std::string& folder, bool cover_maps) {
     bool ok = platform::MakeFolders(folder + "/models/world");
-    for (const WorldSpec& spec : Worlds()) ok = WriteBytes(HostPath(folder, spec.path), Encode(MakePlan(spec))) && ok;
+    if (cover_maps) {
+        // The rows the battle will read, from the element table just written.
+        platform::SetDataFolder(folder);
+        if (!terrain_kind_table) terrain_kind_table = new TerrainKindTable{};
+        load_terrain_kinds();
+    }
+    for (const WorldSpec& spec : Worlds()) {
+        const Plan plan = MakePlan(spec);
+        ok = WriteBytes(HostPath(folder, spec.path), Encode(plan)) && ok;
+        if (cover_maps) ok = WriteCoverMap(spec.path, plan) && ok;
+    }
     // The terrain's detail texture and its mip levels, in both detail sets.
     kit::Image detail = DetailImage(128, 1303);
     for (const char* set : {"textures", "textureslr"}) {

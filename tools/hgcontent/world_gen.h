@@ -40,8 +40,13 @@ struct WorldSpec {
 const std::vector<WorldSpec>& Worlds();
 // A world's plan; land textures of texture_size texels a side at level 0.
 Plan MakePlan(const WorldSpec& spec, int texture_size = 128);
-// Writes every world and the terrain's detail texture with its mip levels.
-bool WriteWorlds(const std::string& data_folder);
+// Writes every world and the terrain's detail texture with its mip levels,
+// and, with cover_maps, each world's cover map beside it (the terrain rows
+// are read from the element table already in the folder).
+bool WriteWorlds(const std::string& data_folder, bool cover_maps = true);
+// Builds (or keeps, when its stamp matches) the cover map of a world's plan
+// at the world's game path in the data folder.
+bool WriteCoverMap(const std::string& world_path, const Plan& plan);
 
 // A fixed test world: plain rolling farmland of the given size, version 2.
 Plan SampleFarmland(int patches, int texture_size);

@@ -1,0 +1,192 @@
+// line_of_sight.cpp -- the core walk and its three front ends.
+#include "battle/line_of_sight.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "battle/databases.h"
+#include "battle/map_grid.h"
+#include "battle/scenario.h"
+#include "battle/soldier.h"
+
+namespace {
+
+constexpr int kBlockingObstruction = 1000;
+// The traced walk has no cap of its own; a long wood doubles the count
+// every cell, so it is held here rather than left to overflow.
+constexpr int kObstructionCeiling = 0x3FFFFFFF;
+
+int Band(int clearance) {
+    if (clearance <= 6) return 0;
+    if (clearance <= 12) return 1;
+    if (clearance <= 16) return 2;
+    return 3;
+}
+
+// Terrain rows straight from the table (the unit walks: no set-up cost).
+struct KindRows {
+    const TerrainKindTable* t = terrain_kind_table;
+    int height_class(int type) const { return t ? t->rows[type][terrain_word::kHeightClass] : 0; }
+    bool solid(int type) const { return t && (t->rows[type][terrain_word::kFlags] & terrain_word::kSolid); }
+    int band(int type, int b) const { return t ? t->rows[type][terrain_word::kObstruction + b] : 0; }
+};
+
+// Terrain rows from a prepared table (the cover build).
+struct TableRows {
+    const SightTable& table;
+    int height_class(int type) const { return table.rows[type].height_class; }
+    bool solid(int type) const { return table.rows[type].solid != 0; }
+    int band(int type, int b) const { return table.rows[type].band[b]; }
+};
+
+// The core walk. `after` sees the obstruction after each cell and returns
+// true to cut the line there. Cells off the grid cut it too.
+template <bool kChecked, class Rows, class After>
+SightResult WalkCells(const MapGrid& g, const Rows& rows, const SightLine& l, int weather, bool smoke, After&& after) {
+    SightResult r;
+    const int dx = l.x1 - l.x0, dz = l.z1 - l.z0;
+    const int adx = std::abs(dx), adz = std::abs(dz);
+    const int n = std::max(adx, adz);
+    if (n == 0) return r;
+    const bool major_x = adx > adz;
+    const int sx = dx < 0 ? -1 : 1, sz = dz < 0 ? -1 : 1;
+    const int minor_delta = major_x ? adz : adx;
+    const int step_major = major_x ? sx * g.z_count : sz;
+    const int step_minor = major_x ? sz : sx * g.z_count;
+    int64_t height = int64_t(l.h0) * 65536;
+    const int64_t rise = int64_t(l.h1 - l.h0) * 65536 / n;
+    const uint32_t* words = g.words.data();
+    int x = l.x0, z = l.z0;
+    int cell = kChecked ? 0 : g.index(x, z);
+    int error = n / 2;
+    int obstruction = 0;
+    for (int i = 0; i < n; ++i) {
+        bool cut = false;
+        if constexpr (kChecked) {
+            if (!g.contains(x, z)) cut = true;
+            else cell = g.index(x, z);
+        }
+        if (!cut) {
+            const uint32_t w = words[cell];
+            const int clearance = int((height + 0x8000) >> 16) - cell_height(w);
+            if (clearance <= 0) {
+                cut = true;
+            } else {
+                if (i > 0) {
+                    if (smoke) obstruction += 128 * cell_smoke(w);
+                    const int type = cell_type(w);
+                    if (clearance <= rows.height_class(type)) {
+                        if (rows.solid(type)) cut = true;
+                        else obstruction = std::min(2 * obstruction + rows.band(type, Band(clearance)), kObstructionCeiling);
+                    }
+                }
+                if (!cut) {
+                    obstruction = std::min(obstruction + weather, kObstructionCeiling);
+                    cut = after(obstruction, x, z);
+                }
+            }
+        }
+        if (cut) {
+            r.open = false;
+            r.obstruction = obstruction;
+            r.block_x = x, r.block_z = z;
+            r.cells = i + 1;
+            return r;
+        }
+        if (major_x) x += sx;
+        else z += sz;
+        cell += step_major;
+        error += minor_delta;
+        if (error >= n) {
+            error -= n;
+            if (major_x) z += sz;
+            else x += sx;
+            cell += step_minor;
+        }
+        height += rise;
+    }
+    r.obstruction = obstruction;
+    r.cells = n;
+    return r;
+}
+
+template <class Rows, class After>
+SightResult Walk(const MapGrid& g, const Rows& rows, const SightLine& l, int weather, bool smoke, After&& after) {
+    // Every cell of a line between two cells of the grid lies in the grid.
+    if (g.contains(l.x0, l.z0) && g.contains(l.x1, l.z1))
+        return WalkCells<false>(g, rows, l, weather, smoke, after);
+    return WalkCells<true>(g, rows, l, weather, smoke, after);
+}
+
+bool CapAt1000(int obstruction, int, int) { return obstruction >= kBlockingObstruction; }
+
+int Trunc8(float y) { return int(y * 8.0f); }
+
+}  // namespace
+
+void fill_sight_table(SightTable& table) {
+    const KindRows k;
+    for (int t = 0; t < 128; ++t) {
+        SightRow& r = table.rows[t];
+        r.height_class = k.height_class(t);
+        r.solid = k.solid(t) ? 1 : 0;
+        for (int b = 0; b < 4; ++b) r.band[b] = k.band(t, b);
+    }
+}
+
+float sight_block_distance(const SightLine& line, const SightResult& r) {
+    const float dx = float(r.block_x - line.x0), dz = float(r.block_z - line.z0);
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+SightResult walk_sight(const MapGrid& grid, const SightLine& line, int weather, bool smoke) {
+    return Walk(grid, KindRows{}, line, weather, smoke, CapAt1000);
+}
+
+SightResult walk_sight(const MapGrid& grid, const SightTable& table, const SightLine& line, int weather, bool smoke) {
+    return Walk(grid, TableRows{table}, line, weather, smoke, CapAt1000);
+}
+
+bool trace_sight(const MapGrid& grid, const SightLine& line, int weather, const SightTrace& t) {
+    int reached = 0;  // thresholds passed, in order
+    auto after = [&](int obstruction, int x, int) {
+        const int thresholds[3] = {t.t1, t.t2, t.t3};
+        float* const out[3] = {t.d1, t.d2, t.d3};
+        while (reached < 3 && obstruction >= thresholds[reached]) {
+            const float d = float(std::abs(x - line.x0));
+            if (d != 0.0f && out[reached]) *out[reached] = d;
+            ++reached;
+        }
+        return reached == 3 && obstruction >= t.t_block;
+    };
+    const SightResult r = Walk(grid, KindRows{}, line, weather, true, after);
+    if (r.open) return true;
+    const float d = sight_block_distance(line, r);
+    if (d != 0.0f && t.d_block) *t.d_block = d;
+    return !(d > 0.0f);
+}
+
+SightLine sight_line_between(const MapGrid& grid, const float from[3], float from_lift, const float to[3], float to_lift) {
+    SightLine l;
+    l.x0 = grid.column_of(from[0]), l.z0 = grid.row_of(from[2]);
+    l.x1 = grid.column_of(to[0]), l.z1 = grid.row_of(to[2]);
+    l.h0 = Trunc8(from_lift + from[1]);
+    l.h1 = Trunc8(to_lift + to[1]);
+    return l;
+}
+
+bool trace_line_of_sight(const float from[3], const float to[3], int from_stance, int to_stance, float* d1, float* d2,
+                         float* d3, float* d_block, int t1, int t2, int t3, int t_block) {
+    if (!g_map_grid) return true;
+    auto eye = [](int stance) { return g_scenario && stance >= 0 && stance < 4 ? g_scenario->eye_heights[stance] : 0.0f; };
+    const SightLine line = sight_line_between(*g_map_grid, from, eye(from_stance), to, eye(to_stance));
+    return trace_sight(*g_map_grid, line, g_weather_penalty, SightTrace{d1, d2, d3, d_block, t1, t2, t3, t_block});
+}
+
+bool soldier::walk_line_of_sight(const float from[3], const float to[3]) {
+    if (!g_map_grid) return true;
+    const SightResult r = walk_sight(*g_map_grid, sight_line_between(*g_map_grid, from, 0.0f, to, 0.0f), g_weather_penalty, true);
+    if (r.open) obstruction = r.obstruction;
+    return r.open;
+}

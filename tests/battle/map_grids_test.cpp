@@ -1,0 +1,791 @@
+// The map grid's words and marks, the influence grids, the path finder
+// against a plain list-and-chain search, the sight walks and the cover maps
+// with their cache.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "battle/cover_map.h"
+#include "battle/influence.h"
+#include "battle/line_of_sight.h"
+#include "battle/map_grid.h"
+#include "battle/path_finder.h"
+#include "battle/records.h"
+#include "battle/soldier.h"
+#include "grid_fixture.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "world/math_helpers.h"
+
+namespace {
+
+using namespace gridtest;
+
+class MapGridsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InstallTerrainKinds();
+        platform::SetDebugHook([](const char*) {});
+    }
+    void TearDown() override {
+        g_map_grid = nullptr;
+        g_path_grid = nullptr;
+        free_fine_influence();
+        free_coarse_influence();
+        platform::SetDebugHook(nullptr);
+    }
+};
+
+// ---------------------------------------------------------------- map grid
+
+TEST_F(MapGridsTest, WordsHoldTypeHeightAtTheCellCentreAndBlockedBits) {
+    std::vector<uint8_t> t(16 * 16, kOpen);
+    t[5 + 16 * 6] = kWall;
+    auto owned = MakeGrid(16, t, [](int i, int j) { return float(i) * 2.0f + float(j); });
+    const MapGrid& g = owned->grid();
+    // Height points every 10 units: at the centre (3.75, 6.25) of cell (1, 2)
+    // the plane gives 0.75 + 0.625 -> x 8 = 11.
+    EXPECT_EQ(cell_type(g.word(1, 2)), kOpen);
+    EXPECT_EQ(cell_height(g.word(1, 2)), 11);
+    // The border lacks neighbours; the wall's neighbours lack a passable one.
+    const uint32_t all = cell_bits::kBlockedClass01 | cell_bits::kBlockedClass2 | cell_bits::kBlockedClass3 |
+                         cell_bits::kBlockedClass4;
+    EXPECT_EQ(g.word(0, 7) & all, all);
+    EXPECT_EQ(g.word(15, 15) & all, all);
+    EXPECT_EQ(g.word(4, 5) & all, all);
+    EXPECT_EQ(g.word(8, 8) & all, 0u);
+    EXPECT_EQ(g.word(5, 6) & all, 0u);  // its own type does not count
+}
+
+TEST_F(MapGridsTest, PointsMapToCellsAndClampToTheGrid) {
+    auto owned = FlatGrid(20);
+    g_map_grid = &owned->grid();
+    const float p[3] = {7.6f, 0.0f, 12.4f};
+    EXPECT_EQ(CellIndexAt(p), 3 * 20 + 4);
+    const float off[3] = {-3.0f, 0.0f, 3.0f};
+    EXPECT_EQ(CellIndexAt(off), -1);
+    float q[3] = {-30.0f, 500.0f, 61.0f};
+    clamp_to_map(q);
+    EXPECT_FLOAT_EQ(q[0], 0.0f);
+    EXPECT_FLOAT_EQ(q[1], 79.0f * 2.5f);
+    EXPECT_FLOAT_EQ(q[2], 47.5f);
+}
+
+TEST_F(MapGridsTest, GroundHeightRisesOnBuildingFloors) {
+    std::vector<uint8_t> t(16 * 16, kOpen);
+    t[2 + 16 * 2] = kFloor;
+    auto owned = MakeGrid(16, t, [](int, int) { return 3.0f; });
+    const MapGrid& g = owned->grid();
+    EXPECT_FLOAT_EQ(ground_height(g, 6.0f, 6.0f, 0.0f), 3.36f);
+    EXPECT_FLOAT_EQ(ground_height(g, 9.0f, 6.0f, 0.0f), 3.0f);
+}
+
+TEST_F(MapGridsTest, SmokeRisesTwiceAtTheCentreAndStopsAtThree) {
+    auto owned = FlatGrid(20);
+    g_map_grid = &owned->grid();
+    const MapGrid& g = *g_map_grid;
+    const float p[3] = {26.0f, 0.0f, 26.0f};  // cell (10, 10)
+    add_smoke_in_radius(p, 1.0f);             // half-width 1: the square from 9 to 10
+    EXPECT_EQ(cell_smoke(g.word(10, 10)), 2);
+    EXPECT_EQ(cell_smoke(g.word(9, 9)), 1);
+    EXPECT_EQ(cell_smoke(g.word(11, 10)), 0);
+    for (int i = 0; i < 3; ++i) add_smoke_in_radius(p, 1.0f);
+    EXPECT_EQ(cell_smoke(g.word(10, 10)), 3);
+    clear_smoke_in_radius(p, 2);
+    EXPECT_EQ(cell_smoke(g.word(10, 10)), 0);
+    mark_fire_cells_in_radius(p, 5.0f, true);  // 2 cells
+    EXPECT_TRUE(g.word(8, 11) & cell_bits::kBurning);
+    EXPECT_FALSE(g.word(12, 10) & cell_bits::kBurning);
+    mark_fire_cells_in_radius(p, 5.0f, false);
+    EXPECT_FALSE(g.word(8, 11) & cell_bits::kBurning);
+}
+
+TEST_F(MapGridsTest, FootprintsStayInsideTheGrid) {
+    auto owned = FlatGrid(20);
+    g_map_grid = &owned->grid();
+    const MapGrid& g = *g_map_grid;
+    const float corner[3] = {0.0f, 0.0f, 0.0f};
+    struct Case {
+        bool oriented;
+        int o;
+        size_t cells;
+    } cases[] = {{false, 0, 16}, {true, 0, 16}, {true, 2, 16}, {true, 1, 16}, {true, 3, 16}};
+    for (const Case& c : cases) {
+        stamp_footprint(corner, 4, c.oriented, c.o);
+        EXPECT_EQ(g.footprint.size(), c.cells) << c.o;
+        std::set<int> distinct(g.footprint.begin(), g.footprint.end());
+        EXPECT_EQ(distinct.size(), c.cells);
+        for (int cell : g.footprint) EXPECT_TRUE(cell >= 0 && cell < g.cell_count);
+    }
+    stamp_footprint(corner, 40, false, 0);  // 1600 cells asked, the list holds 900
+    EXPECT_LE(g.footprint.size(), 900u);
+}
+
+// ---------------------------------------------------------------- influence
+
+TEST_F(MapGridsTest, DangerDecaysByATenthDownToItsFloorAndFireRaisesIt) {
+    auto owned = FlatGrid(48);
+    g_map_grid = &owned->grid();
+    create_influence_grids();
+    InfluenceCell& c = g_fine_influence->cells[0];
+    c.danger[0] = 1000;
+    c.danger[1] = 1000;
+    c.floor[1] = 500;
+    for (int expected : {900, 810, 729}) {
+        decay_influence_step();
+        EXPECT_EQ(c.danger[0], expected);
+    }
+    for (int i = 0; i < 10; ++i) decay_influence_step();
+    EXPECT_EQ(c.danger[1], 500);
+    // The coarse cell is the mean of the fine cell at its centre and its
+    // eight neighbours.
+    g_fine_influence->cells[size_t(g_fine_influence->row[1] + 1)].danger[2] = 900;
+    rebuild_coarse_influence();
+    EXPECT_EQ(g_coarse_influence->cells[0].danger[2], 100);
+
+    const float p[3] = {30.0f, 0.0f, 30.0f};
+    const int cell = g_fine_influence->index_at(p);
+    InfluenceCell& f = g_fine_influence->cells[size_t(cell)];
+    influence_fire(p, 300, 0);
+    EXPECT_EQ(f.danger[3], 300);
+    influence_fire(p, 300, 0);
+    EXPECT_EQ(f.danger[3], 510);
+}
+
+// ---------------------------------------------------------------- paths
+
+// The search written out plainly: a linked open list kept in insertion
+// order, open and closed tables of chains by the first coordinate, nodes
+// with child lists.
+class ListSearch {
+public:
+    struct Node {
+        int f = 0, h = 0, g = 0, x = 0, z = 0, key = 0;
+        Node* parent = nullptr;
+        Node* children[8] = {};
+        int child_count = 0;
+        Node* next = nullptr;   // open or closed list
+        Node* chain = nullptr;  // table chain
+    };
+
+    std::vector<int> points;
+    int length = 0;
+
+    bool Find(const MapGrid& m, const soldier& u, int sx, int sz, int gx, int gz, int max_steps) {
+        const int w = m.x_count;
+        sx = std::clamp(sx, 0, w - 1), sz = std::clamp(sz, 0, m.z_count - 1);
+        gx = std::clamp(gx, 0, w - 1), gz = std::clamp(gz, 0, m.z_count - 1);
+        const int goal_key = gx + gz * w;
+        if (sx + sz * w == goal_key) {
+            Free();
+            return true;
+        }
+        if (!searching_) {
+            Node* s = Make(sx, sz, w);
+            s->h = s->f = (sz - gz) * (sz - gz) + (sx - gx) * (sx - gx);
+            open_table_.assign(5000, nullptr);
+            closed_table_.assign(5000, nullptr);
+            open_ = s;
+            Chain(open_table_, s);
+            searching_ = true;
+            total_ = 0;
+        }
+        int evaluations = 0;
+        for (int step = 0; step < max_steps; ++step) {
+            if (!open_ || total_ > 5000) {
+                Node* best = nullptr;
+                int d = 32767;
+                for (Node* n = closed_; n; n = n->next) {
+                    const int e = std::abs(gx - n->x) + std::abs(gz - n->z);
+                    if (e <= d) d = e, best = n;
+                }
+                if (best) Route(best);
+                else Free();
+                return true;
+            }
+            Node* p = open_;
+            open_ = p->next;
+            Unchain(open_table_, p);
+            p->next = closed_;
+            closed_ = p;
+            Chain(closed_table_, p);
+            if (p->key == goal_key) {
+                total_ += evaluations;
+                Route(p);
+                return true;
+            }
+            static const int kDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1}, kDz[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+            for (int d = 0; d < 8; ++d) {
+                const int x = p->x + kDx[d], z = p->z + kDz[d];
+                if (!m.contains(x, z)) continue;
+                const int c = Cost(m, u, x, z);
+                if (c == -1) continue;
+                ++evaluations;
+                const int g2 = p->g + 1;
+                Node* n = Lookup(open_table_, x, x + z * w);
+                if (n) {
+                    p->children[p->child_count++] = n;
+                    if (g2 < n->g) n->parent = p, n->g = g2, n->f = n->h + g2;
+                } else if ((n = Lookup(closed_table_, x, x + z * w))) {
+                    p->children[p->child_count++] = n;
+                    if (g2 < n->g) {
+                        n->parent = p, n->g = g2, n->f = n->h + g2;
+                        std::vector<Node*> stack{n};
+                        while (!stack.empty()) {
+                            Node* t = stack.back();
+                            stack.pop_back();
+                            for (int k = 0; k < t->child_count; ++k) {
+                                Node* ch = t->children[k];
+                                if (ch->g > t->g + 1) {
+                                    ch->g = t->g + 1, ch->f = ch->h + ch->g, ch->parent = t;
+                                    stack.push_back(ch);
+                                }
+                            }
+                        }
+                    }
+                } else {
+                    n = Make(x, z, w);
+                    n->g = g2, n->parent = p;
+                    n->h = (z - gz) * (z - gz) + (x - gx) * (x - gx);
+                    n->f = n->h + g2 + c;
+                    Node** at = &open_;
+                    while (*at && (*at)->f < n->f) at = &(*at)->next;
+                    n->next = *at;
+                    *at = n;
+                    Chain(open_table_, n);
+                    p->children[p->child_count++] = n;
+                }
+            }
+        }
+        total_ += evaluations;
+        return false;
+    }
+
+    void Free() {
+        nodes_.clear();
+        open_ = closed_ = nullptr;
+        searching_ = false;
+        points.clear();
+        length = 0;
+        total_ = 0;
+    }
+
+private:
+    static int Cost(const MapGrid& m, const soldier& u, int a, int b) {
+        const uint32_t w = m.word(a, b);
+        const int32_t* row = terrain_kind_table->rows[w & 0x7F];
+        if (u.kind == 0) {
+            if (w & (0x4000u | 0x8000u | 0x80u)) return -1;
+            const int speed = row[24 + u.anim.stance];
+            if (speed == 0) return -1;
+            if (row[34] & 4) return row[8] > 12 ? -150 : 100;
+            return 100 - speed;
+        }
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dz = -1; dz <= 1; ++dz)
+                if (m.contains(a + dx, b + dz) && (m.word(a + dx, b + dz) & (0x4000u | 0x8000u))) return -1;
+        if (w & 0x80u) return -1;
+        const int cls = u.movement_class;
+        const uint32_t bit = cls <= 1 ? 0x800u : cls == 2 ? 0x400u : cls == 3 ? 0x200u : 0x100u;
+        if (w & bit) return -1;
+        return 100 - row[27 + cls];
+    }
+    Node* Make(int x, int z, int w) {
+        nodes_.push_back(std::make_unique<Node>());
+        Node* n = nodes_.back().get();
+        n->x = x, n->z = z, n->key = x + z * w;
+        return n;
+    }
+    static void Chain(std::vector<Node*>& table, Node* n) {
+        n->chain = table[size_t(n->x)];
+        table[size_t(n->x)] = n;
+    }
+    static void Unchain(std::vector<Node*>& table, Node* n) {
+        for (Node** at = &table[size_t(n->x)]; *at; at = &(*at)->chain)
+            if (*at == n) {
+                *at = n->chain;
+                return;
+            }
+    }
+    static Node* Lookup(const std::vector<Node*>& table, int x, int key) {
+        for (Node* n = table[size_t(x)]; n; n = n->chain)
+            if (n->key == key) return n;
+        return nullptr;
+    }
+    void Route(Node* n) {
+        points.clear();
+        int count = 0;
+        for (Node* k = n; k; k = k->parent, ++count) points.push_back(k->x), points.push_back(k->z);
+        length = count - 1;
+        nodes_.clear();
+        open_ = closed_ = nullptr;
+        searching_ = false;
+    }
+
+    std::vector<std::unique_ptr<Node>> nodes_;
+    Node* open_ = nullptr;
+    Node* closed_ = nullptr;
+    std::vector<Node*> open_table_, closed_table_;
+    int total_ = 0;
+    bool searching_ = false;
+};
+
+// Reserved, occupied and burning marks sprinkled over the grid.
+void SprinkleMarks(MapGrid& g, uint32_t seed) {
+    for (int i = 0; i < g.cell_count; ++i) {
+        const uint32_t r = Mix(seed ^ uint32_t(i) * 2246822519u);
+        if (r % 61 == 0) g.words[size_t(i)] |= cell_bits::kOccupied;
+        else if (r % 67 == 0) g.words[size_t(i)] |= cell_bits::kReserved;
+        else if (r % 71 == 0) g.words[size_t(i)] |= cell_bits::kBurning;
+    }
+}
+
+struct RouteCase {
+    int size;
+    uint32_t seed;
+    int pairs;
+    int slice;  // expansions per call
+};
+
+class PathOrderTest : public MapGridsTest, public testing::WithParamInterface<RouteCase> {};
+
+// Every route, every call's answer, for infantry in each stance and vehicles
+// of each movement class, equals the plain search's.
+TEST_P(PathOrderTest, RoutesMatchThePlainSearch) {
+    const RouteCase rc = GetParam();
+    auto owned = SampleWorld(rc.size, rc.seed);
+    MapGrid& g = owned->grid();
+    SprinkleMarks(g, rc.seed);
+    PathGrid grid(g);
+    soldier unit;
+    grid.current_unit = &unit;
+    int routed = 0, fallbacks = 0;
+    for (int i = 0; i < rc.pairs; ++i) {
+        const uint32_t h = Mix(rc.seed * 31u + uint32_t(i));
+        unit.kind = (h & 3u) == 0 ? 2 : 0;
+        unit.movement_class = int((h >> 2) % 5u);
+        unit.anim.stance = int((h >> 5) % 3u);
+        const int s[2] = {int((h >> 8) % uint32_t(rc.size)), int((h >> 14) % uint32_t(rc.size))};
+        const int t[2] = {int((h >> 20) % uint32_t(rc.size + 4)) - 2, int(Mix(h) % uint32_t(rc.size))};
+        PathRecord record;
+        ListSearch plain;
+        for (int call = 0;; ++call) {
+            ASSERT_LT(call, 100);
+            const bool done = FindPath(record, grid, s, t, rc.slice);
+            ASSERT_EQ(done, plain.Find(g, unit, s[0], s[1], t[0], t[1], rc.slice)) << i << " call " << call;
+            if (done) break;
+        }
+        SCOPED_TRACE(testing::Message() << "pair " << i << " vehicle " << unit.kind);
+        ASSERT_EQ(record.length, plain.length);
+        ASSERT_EQ(record.points, plain.points);
+        if (!record.points.empty()) {
+            const int gx = std::clamp(t[0], 0, rc.size - 1), gz = std::clamp(t[1], 0, rc.size - 1);
+            (record.point_x(0) == gx && record.point_z(0) == gz ? routed : fallbacks)++;
+        }
+    }
+    // The table covers both outcomes.
+    EXPECT_GT(routed, rc.pairs / 4);
+    EXPECT_GT(fallbacks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleWorlds, PathOrderTest,
+                         testing::Values(RouteCase{48, 1944, 400, 7500}, RouteCase{64, 4401, 400, 7500},
+                                         RouteCase{64, 1706, 60, 97}, RouteCase{96, 3110, 100, 7500}, RouteCase{144, 1207, 40, 7500}));
+
+TEST_F(MapGridsTest, SearchesLeftUnfinishedResumeUndisturbedByOthers) {
+    auto owned = SampleWorld(64, 606);
+    MapGrid& g = owned->grid();
+    PathGrid grid(g);
+    soldier unit;
+    unit.anim.stance = 2;
+    grid.current_unit = &unit;
+    const int pairs[3][4] = {{2, 2, 60, 61}, {61, 3, 4, 58}, {30, 0, 33, 63}};
+    PathRecord records[3];
+    ListSearch plain[3];
+    bool done[3] = {false, false, false};
+    for (int round = 0; round < 200 && !(done[0] && done[1] && done[2]); ++round) {
+        for (int k = 0; k < 3; ++k) {
+            if (done[k]) continue;
+            const int s[2] = {pairs[k][0], pairs[k][1]}, t[2] = {pairs[k][2], pairs[k][3]};
+            done[k] = FindPath(records[k], grid, s, t, 40);
+            ASSERT_EQ(done[k], plain[k].Find(g, unit, s[0], s[1], t[0], t[1], 40));
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(done[k]);
+        EXPECT_EQ(records[k].points, plain[k].points);
+        EXPECT_GT(records[k].length, 0);
+    }
+}
+
+TEST_F(MapGridsTest, RouteEdgeCases) {
+    std::vector<uint8_t> t(32 * 32, kOpen);
+    for (int d = -3; d <= 3; ++d) t[size_t(24 + d) + 32 * 21] = t[size_t(24 + d) + 32 * 27] = kWall;
+    for (int d = -3; d <= 3; ++d) t[21 + 32 * size_t(24 + d)] = t[27 + 32 * size_t(24 + d)] = kWall;
+    auto owned = MakeGrid(32, t, [](int, int) { return 0.0f; });
+    PathGrid grid(owned->grid());
+    soldier unit;
+    unit.anim.stance = 2;
+    grid.current_unit = &unit;
+    PathRecord r;
+    const int here[2] = {5, 5};
+    EXPECT_TRUE(FindPath(r, grid, here, here, kPathMaxSteps));
+    EXPECT_EQ(r.length, 0);
+    EXPECT_TRUE(r.points.empty());
+    // The goal inside the ring: the route ends at the closest cell reached.
+    const int inside[2] = {24, 24};
+    EXPECT_TRUE(FindPath(r, grid, here, inside, kPathMaxSteps));
+    ASSERT_FALSE(r.points.empty());
+    EXPECT_EQ(std::abs(r.point_x(0) - 24) + std::abs(r.point_z(0) - 24), 4);
+    EXPECT_EQ(r.point_x(r.length), 5);
+    EXPECT_EQ(r.point_z(r.length), 5);
+    FreePath(r);
+    EXPECT_FALSE(r.searching());
+    EXPECT_TRUE(r.points.empty());
+}
+
+TEST_F(MapGridsTest, OccupancyMarksCoverAVehicleBlockClippedToTheGrid) {
+    auto owned = FlatGrid(16);
+    g_map_grid = &owned->grid();
+    PathGrid grid(*g_map_grid);
+    g_path_grid = &grid;
+    const MapGrid& g = *g_map_grid;
+    soldier man, tank;
+    man.index = 3;
+    tank.index = 4;
+    tank.kind = 2;
+    EnterCell(g.index(5, 5), man);
+    EXPECT_TRUE(g.word(5, 5) & cell_bits::kOccupied);
+    EXPECT_FALSE(g.word(5, 6) & cell_bits::kOccupied);
+    EXPECT_EQ(grid.cell(5, 5).occupant, 3);
+    ReserveCell(g.index(0, 8), tank);  // on the border: clipped
+    int reserved = 0;
+    for (uint32_t w : g.words) reserved += (w & cell_bits::kReserved) ? 1 : 0;
+    EXPECT_EQ(reserved, 6);
+    ReleaseCell(g.index(0, 8), tank);
+    EnterCell(g.index(10, 10), tank);
+    EXPECT_EQ(grid.cell(9, 11).occupant, 4);
+    LeaveCell(g.index(10, 10), tank);
+    EXPECT_EQ(grid.cell(9, 11).occupant, -1);
+    // A man may not step into an occupied cell; a vehicle keeps a free cell
+    // on every side.
+    grid.current_unit = &man;
+    EXPECT_EQ(path_step_cost(grid, 5, 5), -1);
+    EXPECT_EQ(path_step_cost(grid, 5, 6), 40);
+    grid.current_unit = &tank;
+    tank.movement_class = 1;
+    EXPECT_EQ(path_step_cost(grid, 6, 6), -1);
+    EXPECT_EQ(path_step_cost(grid, 7, 7), 30);
+    clear_cell_occupancy();
+    EXPECT_EQ(path_step_cost(grid, 6, 6), 30);
+    for (uint32_t w : g.words) EXPECT_FALSE(w & (cell_bits::kOccupied | cell_bits::kReserved));
+}
+
+TEST_F(MapGridsTest, TheOccupancyRefreshReservesGoalsAndFlagsCrowdedMen) {
+    auto owned = FlatGrid(16);
+    g_map_grid = &owned->grid();
+    PathGrid grid(*g_map_grid);
+    g_path_grid = &grid;
+    const MapGrid& g = *g_map_grid;
+    auto add = [&](int cell, int action) {
+        soldier* u = new soldier;
+        u->state = kFit;
+        u->current_cell = cell;
+        u->goal_cell = g.index(12, 12);
+        u->current_action = action;
+        u->index = g_soldiers.Insert(u);
+        return u;
+    };
+    soldier* first = add(g.index(3, 3), 0);
+    soldier* second = add(g.index(3, 3), 0);
+    soldier* mover = add(g.index(7, 7), 21);
+    RefreshCellOccupancy();
+    EXPECT_EQ(first->cell_check, 0);
+    EXPECT_EQ(second->cell_check, 1);
+    EXPECT_EQ(grid.cell(3, 3).occupant, first->index);
+    EXPECT_TRUE(g.word(12, 12) & cell_bits::kReserved);
+    EXPECT_TRUE(g.word(7, 7) & cell_bits::kOccupied);
+    EXPECT_EQ(grid.cell(7, 7).occupant, mover->index);
+    g_soldiers.DeleteAll();
+}
+
+// ---------------------------------------------------------------- sight
+
+// The walk's rule written out: the cells in visiting order with the sight
+// line's height at each.
+struct PlainWalk {
+    std::vector<std::pair<int, int>> cells;
+    bool open = true;
+    int obstruction = 0;
+};
+PlainWalk WalkPlainly(const MapGrid& g, const SightLine& l, int weather, bool smoke) {
+    PlainWalk out;
+    const int dx = l.x1 - l.x0, dz = l.z1 - l.z0;
+    const int n = std::max(std::abs(dx), std::abs(dz));
+    if (n == 0) return out;
+    const bool major_x = std::abs(dx) > std::abs(dz);
+    long long line = (long long)l.h0 * 65536;
+    const long long rise = (long long)(l.h1 - l.h0) * 65536 / n;
+    int error = n / 2, x = l.x0, z = l.z0;
+    for (int i = 0; i < n; ++i) {
+        out.cells.push_back({x, z});
+        if (!g.contains(x, z)) return out.open = false, out;
+        const uint32_t w = g.word(x, z);
+        const int r = int(line >> 16) + ((line & 0xFFFF) >= 0x8000 ? 1 : 0);
+        const int c = r - (int32_t(w) >> 16);
+        if (c <= 0) return out.open = false, out;
+        if (i > 0) {
+            if (smoke) out.obstruction += 128 * int((w >> 12) & 3);
+            const int32_t* row = terrain_kind_table->rows[w & 0x7F];
+            if (c <= row[8]) {
+                if (row[34] & 1) return out.open = false, out;
+                out.obstruction = 2 * out.obstruction + row[c <= 6 ? 17 : c <= 12 ? 18 : c <= 16 ? 19 : 20];
+            }
+        }
+        out.obstruction += weather;
+        if (out.obstruction >= 1000) return out.open = false, out;
+        if (major_x) x += dx < 0 ? -1 : 1;
+        else z += dz < 0 ? -1 : 1;
+        error += major_x ? std::abs(dz) : std::abs(dx);
+        if (error >= n) {
+            error -= n;
+            if (major_x) z += dz < 0 ? -1 : 1;
+            else x += dx < 0 ? -1 : 1;
+        }
+        line += rise;
+    }
+    return out;
+}
+
+TEST_F(MapGridsTest, WalksVisitTheLineRulesCellsWithItsObstruction) {
+    auto owned = SampleWorld(64, 3110);
+    MapGrid& g = owned->grid();
+    for (int i = 0; i < g.cell_count; i += 13) g.words[size_t(i)] |= cell_bits::kSmokeStep * (uint32_t(i) % 4u);
+    SightTable table;
+    fill_sight_table(table);
+    int cut = 0;
+    for (uint32_t i = 0; i < 3000; ++i) {
+        const uint32_t h = Mix(i + 77u);
+        SightLine l;
+        l.x0 = int(h % 64u), l.z0 = int((h >> 6) % 64u);
+        l.x1 = int((h >> 12) % 72u) - 4, l.z1 = int((h >> 18) % 72u) - 4;  // some ends off the grid
+        l.h0 = int(Mix(h) % 160u) + 40, l.h1 = int(Mix(h + 1u) % 160u) + 40;
+        const int weather = int(i % 3u) * 5;
+        const bool smoke = (i & 4u) != 0;
+        const PlainWalk p = WalkPlainly(g, l, weather, smoke);
+        const SightResult r = walk_sight(g, l, weather, smoke);
+        const SightResult t = walk_sight(g, table, l, weather, smoke);
+        SCOPED_TRACE(testing::Message() << "line " << i);
+        ASSERT_EQ(r.open, p.open);
+        ASSERT_EQ(r.cells, int(p.cells.size()));
+        if (r.open) ASSERT_EQ(r.obstruction, p.obstruction);
+        else {
+            ASSERT_EQ(r.block_x, p.cells.back().first);
+            ASSERT_EQ(r.block_z, p.cells.back().second);
+            ++cut;
+        }
+        ASSERT_EQ(t.open, r.open);
+        ASSERT_EQ(t.obstruction, r.obstruction);
+    }
+    EXPECT_GT(cut, 300);
+    // (0, 0) to (5, 2): a minor step at the second and fourth steps.
+    const PlainWalk p = WalkPlainly(g, SightLine{0, 0, 4000, 5, 2, 4000}, 0, false);
+    const std::vector<std::pair<int, int>> expected = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}};
+    EXPECT_EQ(p.cells, expected);
+}
+
+TEST_F(MapGridsTest, SightEdgeCases) {
+    auto owned = FlatGrid(128);
+    MapGrid& g = owned->grid();
+    // Along one row only; level with a ridge is cut.
+    g.word(3, 9) |= 8u << cell_bits::kHeightShift;
+    EXPECT_FALSE(walk_sight(g, SightLine{0, 9, 8, 20, 9, 8}, 0, true).open);
+    EXPECT_TRUE(walk_sight(g, SightLine{0, 8, 8, 20, 8, 8}, 0, true).open);
+    EXPECT_TRUE(walk_sight(g, SightLine{0, 9, 9, 20, 9, 8}, 0, true).open);
+    // No cells: open with nothing in the way.
+    const SightResult none = walk_sight(g, SightLine{4, 4, 8, 4, 4, 8}, 500, true);
+    EXPECT_TRUE(none.open);
+    EXPECT_EQ(none.obstruction, 0);
+    // Four cells of thick smoke stop any line; the cover walk ignores smoke.
+    for (int x = 31; x < 35; ++x) g.word(x, 20) |= cell_bits::kSmokeMask;
+    EXPECT_FALSE(walk_sight(g, SightLine{30, 20, 20, 40, 20, 20}, 0, true).open);
+    EXPECT_TRUE(walk_sight(g, SightLine{30, 20, 20, 40, 20, 20}, 0, false).open);
+    // Weather 10 reaches 1000 at the hundredth cell.
+    SightResult w = walk_sight(g, SightLine{0, 50, 20, 100, 50, 20}, 10, true);
+    EXPECT_FALSE(w.open);
+    EXPECT_EQ(w.cells, 100);
+    w = walk_sight(g, SightLine{0, 50, 20, 99, 50, 20}, 10, true);
+    EXPECT_TRUE(w.open);
+    EXPECT_EQ(w.obstruction, 990);
+    float d1 = 0, d2 = 0, d3 = 0, db = 0;
+    EXPECT_TRUE(trace_sight(g, SightLine{0, 50, 20, 100, 50, 20}, 10, {&d1, &d2, &d3, &db, 200, 500, 800, 5000}));
+    EXPECT_FLOAT_EQ(d1, 19.0f);
+    EXPECT_FLOAT_EQ(d2, 49.0f);
+    EXPECT_FLOAT_EQ(d3, 79.0f);
+    EXPECT_FLOAT_EQ(db, 0.0f);
+    d1 = d2 = d3 = db = 0;
+    EXPECT_FALSE(trace_sight(g, SightLine{0, 50, 20, 100, 60, 20}, 10, {&d1, &d2, &d3, &db, 200, 500, 800, 900}));
+    EXPECT_GT(db, 89.0f);
+    d1 = d2 = d3 = db = 0;
+    EXPECT_TRUE(trace_sight(g, SightLine{0, 50, 20, 100, 50, 20}, 0, {&d1, &d2, &d3, &db, 10, 20, 30, 40}));
+    EXPECT_EQ(d1 + d2 + d3 + db, 0.0f);
+    // Woods double the obstruction cell by cell; a solid wall within its
+    // height cuts the line, above it the line passes.
+    g.word(60, 70) = (g.word(60, 70) & ~cell_bits::kTypeMask) | kWall;
+    EXPECT_FALSE(walk_sight(g, SightLine{55, 70, 8, 65, 70, 8}, 0, true).open);
+    EXPECT_TRUE(walk_sight(g, SightLine{55, 70, 9, 65, 70, 9}, 0, true).open);
+    for (int x = 81; x < 84; ++x) g.word(x, 90) = (g.word(x, 90) & ~cell_bits::kTypeMask) | kWood;
+    const SightResult wood = walk_sight(g, SightLine{80, 90, 12, 90, 90, 12}, 0, true);
+    EXPECT_TRUE(wood.open);
+    EXPECT_EQ(wood.obstruction, ((40 * 2) + 40) * 2 + 40);  // clearance 12: the second band
+}
+
+// ---------------------------------------------------------------- cover
+
+TEST_F(MapGridsTest, CoverSectorsFollowTheHeading) {
+    // Heading 0 looks along -z; a quarter turn is +x.
+    EXPECT_EQ(cover_sector(0, -5), 0);
+    EXPECT_EQ(cover_sector(5, 0), 2);
+    EXPECT_EQ(cover_sector(0, 5), 4);
+    EXPECT_EQ(cover_sector(-5, 0), 6);
+    EXPECT_EQ(cover_sector(5, -5), 1);
+    EXPECT_EQ(cover_sector(-5, -5), 7);
+    // Just either side of pi/8 off -z.
+    EXPECT_EQ(cover_sector(3, -5), 1);
+    EXPECT_EQ(cover_sector(2, -5), 0);
+}
+
+// One cell's record worked out line by line from world points.
+std::vector<uint8_t> PlainRecord(const MapGrid& g, int x, int z) {
+    int lines[8] = {}, blocked[8] = {};
+    float sum[8] = {};
+    auto eye = [&](int cx, int cz) {
+        const float px = float(cx) * 2.5f + 1.25f, pz = float(cz) * 2.5f + 1.25f;
+        return int((land_height(g, px, pz, 0.0f) + 1.5f) * 8.0f);
+    };
+    for (int tx = 0; tx < g.x_count; ++tx) {
+        for (int tz = 0; tz < g.z_count; ++tz) {
+            if (std::abs(tx - x) <= 1 && std::abs(tz - z) <= 1) continue;
+            const KitV3d v = {float(tx - x) * 2.5f, 0.0f, float(tz - z) * 2.5f};
+            const float h = GetHeading(&v);
+            int s = 0;
+            for (int k = 1; k < 8; ++k)
+                if (h > float(2 * k - 1) * (hgm::kPiF / 8.0f) && h <= float(2 * k + 1) * (hgm::kPiF / 8.0f)) s = k;
+            ++lines[s];
+            const SightLine l{x, z, eye(x, z), tx, tz, eye(tx, tz)};
+            const PlainWalk p = WalkPlainly(g, l, 10, false);
+            if (!p.open) {
+                ++blocked[s];
+                const float ddx = float(p.cells.back().first - x), ddz = float(p.cells.back().second - z);
+                sum[s] += std::sqrt(ddx * ddx + ddz * ddz);
+            }
+        }
+    }
+    std::vector<uint8_t> out(16, 0);
+    for (int s = 0; s < 8; ++s) {
+        if (!lines[s]) continue;
+        out[size_t(2 * s)] = uint8_t(blocked[s] * 255 / lines[s]);
+        out[size_t(2 * s + 1)] = uint8_t(int(sum[s]) / lines[s]);
+    }
+    return out;
+}
+
+TEST_F(MapGridsTest, CoverBytesDoNotDependOnTheThreadCount) {
+    auto owned = SampleWorld(40, 1207);
+    const MapGrid& g = owned->grid();
+    CoverMaps one, two, five;
+    build_cell_cover(g, one, 1);
+    build_cell_cover(g, two, 2);
+    build_cell_cover(g, five, 5);
+    EXPECT_EQ(one.cells, two.cells);
+    EXPECT_EQ(one.cells, five.cells);
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(one.rows[size_t(x)], 40 * x);
+    for (int cell : {0, 41, 40 * 20 + 17, 40 * 39 + 39}) {
+        const std::vector<uint8_t> plain = PlainRecord(g, cell / 40, cell % 40);
+        EXPECT_EQ(std::vector<uint8_t>(one.record(cell), one.record(cell) + 16), plain) << cell;
+    }
+    // The corner cell sees nothing toward the outside of the map.
+    const uint8_t* corner = one.record(0);
+    for (int s : {5, 6, 7}) EXPECT_EQ(corner[2 * s] + corner[2 * s + 1], 0) << s;
+    EXPECT_GT(corner[2 * 3], 0);
+}
+
+TEST_F(MapGridsTest, BlockCoverAveragesNeighbouringSectors) {
+    auto owned = FlatGrid(8, kWood);
+    const MapGrid& g = owned->grid();
+    CoverMaps maps;
+    size_cover_maps(g, maps);
+    // Every cell: share 10 s + 10 in sector s, distance 1.
+    for (int c = 0; c < g.cell_count; ++c)
+        for (int s = 0; s < 8; ++s) {
+            maps.cells[size_t(c) * 16 + size_t(2 * s)] = uint8_t(10 * s + 10);
+            maps.cells[size_t(c) * 16 + size_t(2 * s + 1)] = 1;
+        }
+    build_block_cover(g, maps);
+    ASSERT_EQ(maps.blocks.size(), 4u);
+    const BlockCover& b = maps.blocks[3];
+    // d = 1 takes sectors 7, 6 and 0: (3 x 80 + 70 + 10) x 20 / 100.
+    EXPECT_EQ(b.share[1], 64);
+    // d = 2 takes 2, 1 and 3: (90 + 20 + 40) x 20 / 100.
+    EXPECT_EQ(b.share[2], 30);
+    EXPECT_EQ(b.distance[0], 1);
+    EXPECT_EQ(b.cover, 30);
+    EXPECT_EQ(b.concealment, 15);
+}
+
+TEST_F(MapGridsTest, TheCacheIsReadOnlyWhenItsStampAndSizeMatch) {
+    const std::string dir = std::string(HG_BINARY_DIR) + "/test-output/battle/cover_cache";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/models");
+    platform::SetDataFolder(dir);
+    const std::string cov = "models\\field.cov", host = dir + "/models/field.cov";
+    auto owned = SampleWorld(24, 77);
+    MapGrid& g = owned->grid();
+    CoverMaps built;
+    EXPECT_EQ(load_or_build_cover_map(cov, g, built, 2), CoverSource::kBuilt);
+    ASSERT_EQ(std::filesystem::file_size(host), 24u * 24u * 16u + 24u * 4u);
+    ASSERT_TRUE(std::filesystem::exists(host + ".stamp"));
+    CoverMaps read;
+    EXPECT_EQ(load_or_build_cover_map(cov, g, read, 2), CoverSource::kRead);
+    EXPECT_EQ(read.cells, built.cells);
+    EXPECT_EQ(read.rows, built.rows);
+    ASSERT_EQ(read.blocks.size(), 36u);
+    EXPECT_EQ(read.blocks[7].share[3], built.blocks[7].share[3]);
+
+    auto damage = [&](auto change) {
+        std::string bytes;
+        ASSERT_TRUE(platform::ReadWholeFile(host, &bytes));
+        change(bytes);
+        FILE* f = std::fopen(host.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        CoverMaps again;
+        EXPECT_FALSE(read_cover_file(cov, g, again));
+        EXPECT_EQ(load_or_build_cover_map(cov, g, again, 1), CoverSource::kBuilt);
+        EXPECT_EQ(again.cells, built.cells);
+        EXPECT_EQ(std::filesystem::file_size(host), 24u * 24u * 16u + 24u * 4u);
+    };
+    damage([](std::string& b) { b.pop_back(); });                   // truncated
+    damage([](std::string& b) { b.push_back('\0'); });              // oversized
+    damage([](std::string& b) { b[b.size() - 4] = char(0x7F); });    // a row table not the grid's
+    std::filesystem::remove(host);
+    CoverMaps missing;
+    EXPECT_EQ(load_or_build_cover_map(cov, g, missing, 1), CoverSource::kBuilt);
+
+    // Another ground, or other terrain rows, under the same name: rebuilt.
+    g.word(5, 5) = (g.word(5, 5) & ~cell_bits::kTypeMask) | kWall;
+    CoverMaps changed;
+    EXPECT_FALSE(read_cover_file(cov, g, changed));
+    EXPECT_EQ(load_or_build_cover_map(cov, g, changed, 1), CoverSource::kBuilt);
+    terrain_kind_table->rows[kWood][terrain_word::kObstruction] += 1;
+    EXPECT_FALSE(read_cover_file(cov, g, changed));
+    // Smoke and occupancy marks are not part of the stamp.
+    terrain_kind_table->rows[kWood][terrain_word::kObstruction] -= 1;
+    g.word(9, 9) |= cell_bits::kSmokeMask | cell_bits::kOccupied;
+    EXPECT_TRUE(read_cover_file(cov, g, changed));
+}
+
+}  // namespace
