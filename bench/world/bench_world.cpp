@@ -1,4 +1,4 @@
-// The battlefield's costs: loading the 4 x 4 sample world (time, file and
+// The battlefield's costs: loading the largest sample world (time, file and
 // memory size), ground height queries per second, and one terrain frame at
 // 1024 x 768 on the GL renderer the run reports (llvmpipe under Xvfb).
 #include <benchmark/benchmark.h>
@@ -82,7 +82,8 @@ void BM_GetHeight(benchmark::State& state) {
     const HeightFieldClass& hf = EnvironmentLand()->HeightField();
     platform::Lcg rng(5);
     std::vector<float> xz(4096);
-    for (float& v : xz) v = float(rng.Next()) * (720.0f / 32767.0f);
+    const float extent = float(EnvironmentLand()->PatchesX()) * 180.0f;
+    for (float& v : xz) v = float(rng.Next()) * (extent / 32767.0f);
     size_t i = 0;
     float sum = 0.0f, h;
     for (auto _ : state) {
@@ -99,7 +100,8 @@ void BM_GetTerrainHeight(benchmark::State& state) {
     if (!TheRig() || !LoadEnvironment(kSample)) return state.SkipWithError("the sample world does not load");
     platform::Lcg rng(6);
     std::vector<float> xz(4096);
-    for (float& v : xz) v = float(rng.Next()) * (720.0f / 32767.0f);
+    const float extent = float(EnvironmentLand()->PatchesX()) * 180.0f;
+    for (float& v : xz) v = float(rng.Next()) * (extent / 32767.0f);
     size_t i = 0;
     float sum = 0.0f;
     for (auto _ : state) {

@@ -13,12 +13,15 @@
 #include "battle/cover_map.h"
 #include "battle/databases.h"
 #include "battle/map_grid.h"
+#include "battle/scenario.h"
 #include "hgcontent/scenarios.h"
 #include "hgcontent/terrain_elements.h"
 #include "hgcontent/world_gen.h"
 #include "hgcontent/world_plan.h"
 #include "platform/paths.h"
 #include "world/math_helpers.h"
+#include "world/world_load.h"
+#include "world_rig.h"
 
 namespace {
 
@@ -157,23 +160,30 @@ TEST(WorldGen, PatchMeshesFaceUpAndShareTheirBorders) {
 
 namespace {
 
-// The data set's cover maps belong to its worlds: each reads back (its stamp
-// names the same ground and terrain rows), so no battle builds one at load.
+// The data set's cover maps belong to its worlds as the battle sees them:
+// the world loaded through the environment, the battle's own map grid built
+// over it, and the cache beside the world reads back against that grid, so
+// no battle builds one at load.
 TEST(WorldGen, EveryGeneratedWorldCarriesItsCoverMap) {
     const char* data = std::getenv("HEDGEROW_DATA_DIR");
     ASSERT_TRUE(data && *data);
     platform::SetDataFolder(data);
     if (!terrain_kind_table) terrain_kind_table = new TerrainKindTable{};
     load_terrain_kinds();
+    worldtest::WorldRig rig;
+    std::string error;
+    ASSERT_TRUE(rig.Start(320, 240, false, &error)) << error;
     for (const worldgen::WorldSpec& spec : worldgen::Worlds()) {
-        const Plan plan = worldgen::MakePlan(spec, 8);
-        OwnedMapGrid grid(plan.grid, plan.cells, plan.HeightPoints(), plan.heights);
-        std::string base;
-        StripExtension(spec.path.c_str(), &base);
+        ASSERT_TRUE(LoadWorldFile(spec.path.c_str())) << spec.path;
+        prepare_map_grids();
+        ASSERT_NE(g_map_grid, nullptr) << spec.path;
         CoverMaps maps;
-        EXPECT_TRUE(read_cover_file(base + ".cov", grid.grid(), maps)) << spec.path;
-        EXPECT_EQ(maps.cells.size(), 144u * 144u * 16u);
+        EXPECT_TRUE(read_cover_file(g_world_base_path + ".cov", *g_map_grid, maps)) << spec.path;
+        EXPECT_EQ(maps.cells.size(), size_t(g_map_grid->x_count) * size_t(g_map_grid->z_count) * 16u);
+        free_map_grids();
+        UnloadWorldFile();
     }
+    rig.Stop();
 }
 
 }  // namespace
