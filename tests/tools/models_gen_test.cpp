@@ -3,20 +3,24 @@
 // children of each frame, which is put back first), clips agree with their
 // table records, soldiers carry the skeleton and texture names the game
 // looks for, vehicles the tokens of their parts, buildings their parts and
-// damage stages.
+// damage stages on their footprints, and every building and object the
+// worlds place is a model that was written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "hgcontent/clip_list.h"
 #include "hgcontent/game_data.h"
 #include "hgcontent/model_list.h"
 #include "hgcontent/models_gen.h"
+#include "hgcontent/world_gen.h"
 #include "models/anim_file.h"
 #include "models/clump_stream.h"
 #include "models/plugins.h"
@@ -28,6 +32,8 @@
 #include "platform/kit/texture.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "world/env_stream.h"
+#include "world/world_file.h"
 
 namespace {
 
@@ -81,6 +87,22 @@ protected:
         f.push_back(models_gen::kDefaultClip);
         f.push_back(models_gen::kDefaultAttachedClip);
         return f;
+    }
+    // The corners of the box round every vertex of a model (its parts' frames
+    // stand at the root), after checking each part has something to draw.
+    static std::pair<kit::V3d, kit::V3d> Bounds(const kit::Clump* c) {
+        kit::V3d lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        EXPECT_GT(c->CountAtomics(), 0);
+        for (const kit::Atomic* a : c->Atomics()) {
+            const kit::Geometry* g = a->GetGeometry();
+            EXPECT_GT(g->NumVertices(), 0);
+            EXPECT_GT(g->NumTriangles(), 0);
+            for (const kit::V3d& p : g->GetMorphTarget(0).positions) {
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            }
+        }
+        return {lo, hi};
     }
     // The strings of a frame's tokens (element 0 of its first array).
     static std::string Token(const kit::Frame* f) {
@@ -277,6 +299,15 @@ TEST_F(ModelsGen, BuildingsHaveNumberedPartsAndTheirDamageStages) {
             kit::Clump* c = Model(f);
             ASSERT_TRUE(c);
             EXPECT_LE(c->CountAtomics(), 10);
+            // Standing, it fills the footprint the worlds give it (eaves and
+            // wheels may reach a little over), from the ground up.
+            const auto [lo, hi] = Bounds(c);
+            if (s == 0) {
+                for (float half : {-lo.x, hi.x}) EXPECT_TRUE(half > b.w * 0.4f && half < b.w * 0.5f + 0.5f) << half;
+                for (float half : {-lo.z, hi.z}) EXPECT_TRUE(half > b.d * 0.4f && half < b.d * 0.5f + 0.5f) << half;
+                EXPECT_GT(hi.y, 2.0f);
+            }
+            EXPECT_LT(lo.y, 0.1f);
             for (kit::Atomic* a : c->Atomics()) {
                 const std::string t = Token(a->GetFrame());
                 ASSERT_FALSE(t.empty());
@@ -288,6 +319,61 @@ TEST_F(ModelsGen, BuildingsHaveNumberedPartsAndTheirDamageStages) {
         }
     }
     EXPECT_TRUE(platform::PathExists("models\\buildings\\house01.dff", platform::PathScope::Data));
+}
+
+TEST_F(ModelsGen, StaticObjectsStandOnTheGround) {
+    for (const scenery::StaticObject& o : scenery::kStaticObjects) {
+        const std::string f = std::string("models\\wrenns_objects\\") + o.name + ".dff";
+        SCOPED_TRACE(f);
+        kit::Clump* c = Model(f);
+        ASSERT_TRUE(c);
+        const auto [lo, hi] = Bounds(c);
+        EXPECT_NEAR(lo.y, 0.0f, 0.1f);
+        EXPECT_GT(hi.y, 1.0f);
+        EXPECT_LT(std::max({-lo.x, hi.x, -lo.z, hi.z}), 5.0f);
+        c->Destroy();
+    }
+}
+
+// Each world read as the game reads it: every building resolves to its own
+// model (not the reader's stand-in house), no static object is dropped as
+// missing, and every tree is a kind that exists.
+TEST_F(ModelsGen, EveryWorldPlacesOnlyModelsThatWereWritten) {
+    std::set<std::string> written;
+    for (std::string f : models_gen::SceneryModelFiles()) {
+        for (char& ch : f) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        written.insert(f);
+    }
+    auto was_written = [&](std::string path) {
+        for (char& ch : path) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        return written.count(path) == 1 && platform::PathExists(path, platform::PathScope::Data);
+    };
+    size_t buildings = 0, objects = 0;
+    for (const worldgen::WorldSpec& spec : worldgen::Worlds()) {
+        SCOPED_TRACE(spec.path);
+        EnvFileStream stream;
+        ASSERT_TRUE(stream.Open(spec.path.c_str(), "rb"));
+        WorldPlacements placed;
+        WorldFileReader::Targets targets;
+        targets.placements = &placed;
+        ASSERT_TRUE(WorldFileReader(&stream, targets).Read());
+        const worldgen::Plan plan = worldgen::MakePlan(spec, 8);
+        ASSERT_EQ(placed.buildings.size(), plan.buildings.size());
+        EXPECT_EQ(placed.static_objects.size(), plan.static_objects.size());
+        for (const BuildingPlacement& b : placed.buildings) {
+            EXPECT_NE(b.model, WorldFileReader::kDefaultBuilding);
+            EXPECT_TRUE(was_written(b.model)) << b.model;
+        }
+        for (const StaticPlacement& s : placed.static_objects) EXPECT_TRUE(was_written(s.model)) << s.model;
+        for (const wld::TreeRecord& t : placed.trees) {
+            EXPECT_GE(t.kind, 0);
+            EXPECT_LT(t.kind, scenery::kTreeKindCount);
+        }
+        buildings += placed.buildings.size();
+        objects += placed.static_objects.size();
+    }
+    EXPECT_GT(buildings, 20u);
+    EXPECT_GT(objects, 5u);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // written through the game's own writers: soldiers with their detail levels
 // and every infantry clip of the animation table, vehicles with their clips,
 // the default and attached models, trees, buildings with their damage stages,
-// victory flags, explosion debris, grenades and the world skirt, and the
-// textures they name.
+// static objects, victory flags, explosion debris, grenades and the world
+// skirt, and the textures they name.
 #pragma once
 #include <string>
 #include <vector>

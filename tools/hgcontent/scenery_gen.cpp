@@ -1,6 +1,7 @@
 // scenery_gen.cpp -- trees, buildings and their damage stages, victory flags,
 // explosion debris, grenades and the world skirt, with their textures.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -17,6 +18,8 @@ namespace models_gen {
 
 using meshgen::Euler;
 using meshgen::MeshBuilder;
+using meshgen::Rotate;
+using meshgen::Then;
 using meshgen::UvRect;
 using meshgen::V3d;
 using meshgen::Weights;
@@ -197,32 +200,65 @@ kit::Clump* BuildTree(int k, int level) {
 // ---------------------------------------------------------------------------
 // Buildings
 
-struct Design {
-    float w, d, h, roof;  // width (x), depth (z), wall height, roof rise
-    const char* wall;
-    const char* roof_tex;
-    bool tower;
+// Uniform numbers in 0..1 from the generator's own sequence.
+struct Random {
+    platform::Lcg lcg;
+    explicit Random(uint32_t seed) : lcg(seed) {}
+    float operator()() { return float(lcg.Next()) / 32767.0f; }
 };
 
-Design DesignOf(const scenery::Building& b) {
-    const std::string n = b.name;
-    if (n == "house02") return {10.0f, 7.0f, 6.0f, 3.2f, "bld_stone", "bld_roof_slate", false};
-    if (n == "farm01") return {13.0f, 6.5f, 4.2f, 3.0f, "bld_stone", "bld_roof_tile", false};
-    if (n == "barn01") return {14.0f, 9.0f, 5.0f, 4.0f, "bld_wood", "bld_wood", false};
-    if (n == "church01") return {16.0f, 8.0f, 7.5f, 4.0f, "bld_stone", "bld_roof_slate", true};
-    return {8.0f, 6.5f, 5.5f, 3.0f, "bld_plaster", "bld_roof_tile", false};
+// Each model and damage stage draws its own numbers.
+uint32_t Seed(const char* name, int stage) {
+    uint32_t s = 6000u + uint32_t(stage) * 97u;
+    for (const char* c = name; *c; ++c) s = s * 31u + uint32_t(uint8_t(*c));
+    return s;
+}
+
+// A building's parts, each numbered (walls 0..39 by the side they face, the
+// roof 50..59, the floor 70) with the kind's number second.
+struct BuildingParts : Parts {
+    std::string second;
+    explicit BuildingParts(const scenery::Building& b) : second(" " + std::to_string(b.kind * 10)) {}
+    void Add(const MeshBuilder& m, int part) { Parts::Add(m, std::to_string(part) + second); }
+};
+
+// The four sides' walls: outside towards local +z, along local x; the front
+// (+z) is part 0, the back 20, +x 30 and -x 10.
+struct Side {
+    int part;
+    Xf place;
+    float len;
+};
+std::array<Side, 4> Sides(float w, float d, float z) {
+    return {{{0, {Euler(0, 0, 0), {0, 0, z + d * 0.5f}}, w},
+             {20, {Euler(0, 180, 0), {0, 0, z - d * 0.5f}}, w},
+             {30, {Euler(0, 90, 0), {w * 0.5f, 0, z}}, d},
+             {10, {Euler(0, -90, 0), {-w * 0.5f, 0, z}}, d}}};
+}
+
+// How much of each strip of a wall still stands at a damage stage.
+std::vector<float> Standing(Random& rnd, int strips, int stage) {
+    std::vector<float> v(size_t(strips), 1.0f);
+    for (float& t : v) {
+        if (stage == 1) t = rnd() < 0.2f ? 0.55f : 1.0f;
+        if (stage == 2) t = 0.45f + 0.5f * rnd();
+        if (stage >= 3) t = 0.05f + 0.3f * rnd();
+    }
+    return v;
 }
 
 // A wall along its local x from -len/2 to len/2, outside towards +z, built
-// of strips whose heights the damage stage decides; a gable when asked.
-void Wall(MeshBuilder& m, const Xf& place, float len, float h, float gable, const std::vector<float>& tops) {
+// of strips whose heights the damage stage decides; a gable when asked. The
+// wall texture shows two storeys and repeats upwards for more.
+void Wall(MeshBuilder& m, const Xf& place, float len, float h, float gable, const std::vector<float>& tops,
+          float storeys) {
     const int n = int(tops.size());
     const float t = 0.3f;
     for (int i = 0; i < n; ++i) {
         const float x0 = -len * 0.5f + len * float(i) / float(n), x1 = -len * 0.5f + len * float(i + 1) / float(n);
         const float top = h * tops[size_t(i)];
         if (top <= 0.05f) continue;
-        m.SetUv({float(i) / float(n), 1.0f - tops[size_t(i)], float(i + 1) / float(n), 1.0f});
+        m.SetUv({float(i) / float(n), 1.0f - tops[size_t(i)] * storeys * 0.5f, float(i + 1) / float(n), 1.0f});
         m.Place(place);
         m.Box({x0, 0.0f, -t}, {x1, top, 0.0f});
     }
@@ -233,41 +269,170 @@ void Wall(MeshBuilder& m, const Xf& place, float len, float h, float gable, cons
     }
 }
 
-kit::Clump* BuildBuilding(const scenery::Building& b, int stage) {
-    const Design d = DesignOf(b);
-    platform::Lcg rng(uint32_t(6000 + stage * 97 + int(d.w * 10)));
-    auto rnd = [&] { return float(rng.Next()) / 32767.0f; };
-    const std::string second = " " + std::to_string(b.kind * 10);
-    Parts p;
-    // The walls keep their height standing; later stages break them down.
-    auto tops = [&](int strips) {
-        std::vector<float> v(size_t(strips), 1.0f);
-        for (float& t : v) {
-            if (stage == 1) t = rnd() < 0.2f ? 0.55f : 1.0f;
-            if (stage == 2) t = 0.45f + 0.5f * rnd();
-            if (stage >= 3) t = 0.05f + 0.3f * rnd();
+// A thick wall along local x, outside towards +z, pierced by an opening
+// (x0..x1, y0..y1: a firing slit or a door), textured from the region `tex`;
+// nothing stands above `top`.
+struct Opening {
+    float x0, x1, y0, y1;
+};
+void PiercedWall(MeshBuilder& m, const Xf& place, float len, float h, float t, const Opening& o, float top,
+                 const UvRect& tex) {
+    const float l = -len * 0.5f, r = len * 0.5f;
+    const float boxes[4][4] = {{l, r, 0.0f, o.y0}, {l, o.x0, o.y0, o.y1}, {o.x1, r, o.y0, o.y1}, {l, r, o.y1, h}};
+    m.Place(place);
+    for (const auto& b : boxes) {
+        const float y1 = std::min(b[3], top);
+        if (b[1] - b[0] < 0.01f || y1 - b[2] < 0.01f) continue;
+        const float du = tex.u1 - tex.u0, dv = tex.v1 - tex.v0;
+        m.SetUv({tex.u0 + du * (b[0] - l) / len, tex.v0 + dv * (1.0f - y1 / h), tex.u0 + du * (b[1] - l) / len,
+                 tex.v0 + dv * (1.0f - b[2] / h)});
+        m.Box({b[0], b[2], -t}, {b[1], y1, 0.0f});
+    }
+}
+
+// Heaps of rubble over a w x d area about (0, z).
+void Rubble(MeshBuilder& f, float w, float d, float z, int count, float height, Random& rnd) {
+    f.SetUv({0.0f, 0.0f, 1.0f, 1.0f});
+    for (int i = 0; i < count; ++i) {
+        const V3d c{(rnd() - 0.5f) * w * 0.8f, 0.0f, z + (rnd() - 0.5f) * d * 0.8f};
+        const float r = std::min(w, d) * (0.08f + 0.06f * rnd());
+        f.Place({Euler(0, rnd() * 360.0f, 0), c});
+        f.Prism(5, 0.0f, r, r * 0.8f, 0.2f + height * rnd(), r * 0.3f, r * 0.25f, true, Weights::One(0),
+                Weights::One(0));
+    }
+}
+
+// A spoked wheel turning about the local x axis at `at`: a rim of boards,
+// spokes and a hub; a water wheel has twin rims joined by paddles. Each
+// board is gone with the chance `broken`.
+struct Wheel {
+    float r, width;
+    int spokes;
+    bool paddles;
+    UvRect rim, wood;
+    float broken;
+};
+void AddWheel(MeshBuilder& m, const Xf& at, const Wheel& w, Random& rnd) {
+    constexpr int kBoards = 16;
+    const float half = w.r * hgm::sin(Pi() / kBoards) + 0.01f;  // a hair over, so the boards meet
+    const float rc = w.r * hgm::cos(Pi() / kBoards), depth = std::max(0.06f, 0.1f * w.r);
+    const float rim_half = w.paddles ? 0.1f : w.width * 0.5f, spoke = 0.025f + 0.016f * w.r;
+    const float hub = 0.12f + 0.05f * w.r;
+    std::vector<float> rims{0.0f};
+    if (w.paddles) rims = {-w.width * 0.5f, w.width * 0.5f};
+    auto turn = [&](float degrees) { m.Place(Then({Euler(degrees, 0, 0), {}}, at)); };
+    for (int i = 0; i < kBoards; ++i) {
+        if (rnd() < w.broken) continue;
+        turn(360.0f * (float(i) + 0.5f) / kBoards);
+        m.SetUv(w.rim);
+        for (float x : rims) m.Box({x - rim_half, rc - depth, -half}, {x + rim_half, rc, half});
+        if (w.paddles) {
+            m.SetUv(w.wood);
+            m.Box({-w.width * 0.5f, rc - depth, half - 0.1f}, {w.width * 0.5f, rc + 0.15f * w.r, half});
         }
-        return v;
-    };
+    }
+    m.SetUv(w.wood);
+    for (int i = 0; i < w.spokes; ++i) {
+        if (rnd() < w.broken * 0.5f) continue;
+        turn(360.0f * float(i) / float(w.spokes));
+        for (float x : rims) m.Box({x - spoke, hub * 0.8f, -spoke}, {x + spoke, rc - depth, spoke});
+    }
+    const float len = w.width + 0.2f;
+    m.Place(Then({Euler(0, 0, -90), {-len * 0.5f, 0, 0}}, at));
+    m.Prism(8, 0.0f, hub, hub, len, hub, hub, true, Weights::One(0), Weights::One(0));
+}
+
+// A gabled building: its body (walls, and a roof whose ridge runs along its
+// longer side) and what stands in front of it in the rest of the footprint.
+enum class Front { None, Tower, Awning, Wheel };
+
+struct Design {
+    float w, d, z;   // the body: width (x), depth (z) and the z of its centre
+    float h, roof;   // wall height, roof rise
+    float storeys;   // of windows up the walls
+    const char* wall;
+    const char* roof_tex;
+    Front front;
+    bool chimney;
+};
+
+Design DesignOf(const scenery::Building& b) {
+    const std::string n = b.name;
+    if (n == scenery::kHouse02.name)
+        return {b.w, b.d, 0.0f, 6.0f, 3.2f, 2.0f, "bld_stone", "bld_roof_slate", Front::None, true};
+    if (n == scenery::kFarmhouse01.name)  // long and low
+        return {b.w, b.d, 0.0f, 4.4f, 3.4f, 2.0f, "bld_stone", "bld_roof_tile", Front::None, true};
+    if (n == scenery::kShop01.name)  // an awning over the street
+        return {b.w, b.d - 1.2f, -0.6f, 5.8f, 2.8f, 2.0f, "bld_plaster", "bld_roof_slate", Front::Awning, true};
+    if (n == scenery::kBarn01.name)
+        return {b.w, b.d, 0.0f, 5.0f, 4.5f, 2.0f, "bld_wood", "bld_wood", Front::None, false};
+    if (n == scenery::kChurch01.name)  // the nave, its bell tower at the front
+        return {b.w, b.d - 5.0f, -2.5f, 7.5f, 4.5f, 2.0f, "bld_church", "bld_roof_slate", Front::Tower, false};
+    if (n == scenery::kMill01.name)  // three storeys, the water wheel at the front
+        return {b.w, b.d - 2.0f, -1.0f, 9.0f, 3.8f, 3.0f, "bld_stone", "bld_roof_tile", Front::Wheel, false};
+    return {b.w, b.d, 0.0f, 5.5f, 3.0f, 2.0f, "bld_plaster", "bld_roof_tile", Front::None, true};
+}
+
+void AddTower(BuildingParts& p, const scenery::Building& b, const Design& d, int stage) {
+    const float z0 = d.z + d.d * 0.5f, side = b.d * 0.5f - z0, th = stage >= 3 ? 3.0f : stage == 2 ? 10.0f : 16.0f;
+    MeshBuilder m;
+    m.Material(d.wall);
+    m.SetUv({0.0f, 0.0f, 0.5f, 1.0f});
+    m.Box({-side * 0.5f, 0.0f, z0}, {side * 0.5f, th, z0 + side});
+    p.Add(m, 1);
+    if (stage < 2) {  // the spire, its corners on the tower's
+        MeshBuilder s;
+        s.Material(d.roof_tex);
+        s.Place({Euler(0, 45, 0), {0, th, z0 + side * 0.5f}});
+        const float r = side * 0.7072f + 0.1f;
+        s.Prism(4, 0.0f, r, r, 7.0f, 0.05f, 0.05f, false, Weights::One(0), Weights::One(0));
+        p.Add(s, 53);
+    }
+}
+
+void AddAwning(BuildingParts& p, const scenery::Building& b, const Design& d, int stage) {
+    if (stage >= 2) return;
+    const float z0 = d.z + d.d * 0.5f, z1 = b.d * 0.5f, x = d.w * 0.5f - 0.5f;
+    const float x1 = stage == 1 ? 0.0f : x;  // torn away on one side
+    MeshBuilder m;
+    m.Material("bld_awning");
+    m.SetUv({0.0f, 0.0f, 1.0f, 0.75f});
+    m.Quad({-x, 3.1f, z0}, {x1, 3.1f, z0}, {x1, 2.6f, z1}, {-x, 2.6f, z1}, true);
+    m.Quad({-x, 2.3f, z1}, {x1, 2.3f, z1}, {x1, 2.6f, z1}, {-x, 2.6f, z1}, true);
+    for (float e : {-x, x1}) m.Polygon({{e, 3.1f, z0}, {e, 2.6f, z1}, {e, 2.3f, z1}}, true);
+    m.SetUv({0.0f, 0.75f, 1.0f, 1.0f});  // the sign board
+    m.Box({-x * 0.7f, 3.3f, z0}, {x * 0.7f, 3.9f, z0 + 0.08f});
+    p.Add(m, 1);
+}
+
+void AddWaterWheel(BuildingParts& p, const scenery::Building& b, const Design& d, int stage, Random& rnd) {
+    if (stage >= 3) return;
+    const float z0 = d.z + d.d * 0.5f, width = std::min(1.2f, (b.d * 0.5f - z0) * 0.6f), r = d.h * 0.33f;
+    MeshBuilder m;
+    m.Material("bld_wood");
+    const Wheel w{r, width, 8, true, {0.0f, 0.0f, 0.3f, 0.12f}, {0.6f, 0.0f, 1.0f, 0.12f}, float(stage) * 0.3f};
+    // The axle into the wall, the wheel dipping below the ground into its race.
+    const Xf at{Euler(0, stage == 2 ? 100.0f : 90.0f, 0), {d.w * 0.2f, r * 0.85f, z0 + 0.3f + width * 0.5f}};
+    AddWheel(m, at, w, rnd);
+    m.Place({});
+    m.Box({at.t.x - 0.12f, at.t.y - 0.12f, z0}, {at.t.x + 0.12f, at.t.y + 0.12f, at.t.z});
+    p.Add(m, 1);
+}
+
+kit::Clump* BuildGabled(const scenery::Building& b, int stage) {
+    const Design d = DesignOf(b);
+    Random rnd(Seed(b.name, stage));
+    BuildingParts p(b);
+    const bool along_z = d.d > d.w;
+    const float len = along_z ? d.d : d.w, span = along_z ? d.w : d.d;
+    const Xf roof_at{along_z ? Euler(0, 90, 0) : kit::Quat{}, {0, 0, d.z}};  // the ridge along its x
     const float gable = stage >= 2 ? 0.0f : d.roof;
-    struct Side {
-        int part;
-        Xf place;
-        float len;
-        bool gabled;
-    };
-    // Outside faces: +z (front), -z (back), +x and -x (the gabled ends).
-    const Side sides[] = {
-        {0, {Euler(0, 0, 0), {0, 0, d.d * 0.5f}}, d.w, false},
-        {20, {Euler(0, 180, 0), {0, 0, -d.d * 0.5f}}, d.w, false},
-        {30, {Euler(0, 90, 0), {d.w * 0.5f, 0, 0}}, d.d, true},
-        {10, {Euler(0, -90, 0), {-d.w * 0.5f, 0, 0}}, d.d, true},
-    };
-    for (const Side& s : sides) {
+    for (const Side& s : Sides(d.w, d.d, d.z)) {
+        const bool gabled = (s.part == 10 || s.part == 30) != along_z;
         MeshBuilder m;
         m.Material(d.wall);
-        Wall(m, s.place, s.len, d.h, s.gabled ? gable : 0.0f, tops(int(s.len / 2.0f) + 1));
-        p.Add(m, std::to_string(s.part) + second);
+        Wall(m, s.place, s.len, d.h, gabled ? gable : 0.0f, Standing(rnd, int(s.len / 2.0f) + 1, stage), d.storeys);
+        p.Add(m, s.part);
     }
     // The roof slopes, holed after the first hit, gone after the second.
     if (stage < 2) {
@@ -278,84 +443,302 @@ kit::Clump* BuildBuilding(const scenery::Building& b, int stage) {
             const int strips = 5;
             for (int i = 0; i < strips; ++i) {
                 if (stage == 1 && slope == 0 && i == 2) continue;  // the hole
-                const float x0 = -d.w * 0.5f - 0.3f + (d.w + 0.6f) * float(i) / float(strips);
-                const float x1 = -d.w * 0.5f - 0.3f + (d.w + 0.6f) * float(i + 1) / float(strips);
+                const float x0 = -len * 0.5f - 0.3f + (len + 0.6f) * float(i) / float(strips);
+                const float x1 = -len * 0.5f - 0.3f + (len + 0.6f) * float(i + 1) / float(strips);
                 m.SetUv({float(i) / float(strips), 0.0f, float(i + 1) / float(strips), 1.0f});
-                m.Place({});
-                const V3d eave0{x0, d.h - 0.25f, sz * (d.d * 0.5f + 0.4f)}, eave1{x1, d.h - 0.25f, sz * (d.d * 0.5f + 0.4f)};
+                m.Place(roof_at);
+                const float eave_z = sz * (span * 0.5f + 0.4f);
+                const V3d eave0{x0, d.h - 0.25f, eave_z}, eave1{x1, d.h - 0.25f, eave_z};
                 const V3d ridge0{x0, d.h + d.roof, 0}, ridge1{x1, d.h + d.roof, 0};
                 if (slope == 0) m.Quad(eave0, eave1, ridge1, ridge0, true);
                 else m.Quad(eave1, eave0, ridge0, ridge1, true);
             }
-            p.Add(m, std::to_string(50 + slope) + second);
+            p.Add(m, 50 + slope);
         }
-        MeshBuilder c;
-        c.Material(d.wall);
-        c.SetUv({0.0f, 0.8f, 0.2f, 1.0f});
-        c.Box({d.w * 0.3f, d.h + d.roof * 0.5f, -0.4f}, {d.w * 0.3f + 0.7f, d.h + d.roof + 1.0f, 0.3f});
-        p.Add(c, "52" + second);
+        if (d.chimney) {
+            MeshBuilder c;
+            c.Material(d.wall);
+            c.SetUv({0.0f, 0.8f, 0.2f, 1.0f});
+            c.Place(roof_at);
+            c.Box({len * 0.3f, d.h + d.roof * 0.5f, -0.4f}, {len * 0.3f + 0.7f, d.h + d.roof + 1.0f, 0.3f});
+            p.Add(c, 52);
+        }
     } else if (stage == 2) {  // the roof's charred beams
         MeshBuilder m;
         m.Material("bld_wood");
         m.SetUv({0.0f, 0.0f, 0.2f, 1.0f});
         for (int i = 0; i < 4; ++i) {
-            const float x = -d.w * 0.4f + d.w * 0.8f * float(i) / 3.0f;
-            m.Place({Euler(-35, 0, 0), {x, d.h * 0.7f, d.d * 0.4f}});
-            m.Box({-0.1f, 0.0f, -0.1f}, {0.1f, d.d * 0.45f, 0.1f});
+            const float x = -len * 0.4f + len * 0.8f * float(i) / 3.0f;
+            m.Place(Then({Euler(-35, 0, 0), {x, d.h * 0.7f, span * 0.4f}}, roof_at));
+            m.Box({-0.1f, 0.0f, -0.1f}, {0.1f, span * 0.45f, 0.1f});
         }
-        p.Add(m, "50" + second);
+        p.Add(m, 50);
     }
-    // A tower at the -x end for the church.
-    if (d.tower) {
-        MeshBuilder m;
-        m.Material(d.wall);
-        const float th = stage >= 3 ? 3.0f : stage == 2 ? 10.0f : 15.0f;
-        m.SetUv({0.0f, 0.0f, 0.5f, 1.0f});
-        m.Box({-d.w * 0.5f - 4.0f, 0.0f, -2.0f}, {-d.w * 0.5f, th, 2.0f});
-        p.Add(m, "11" + second);
-        if (stage < 2) {
-            MeshBuilder s;
-            s.Material(d.roof_tex);
-            s.Place(Xf::At({-d.w * 0.5f - 2.0f, th, 0}));
-            s.Prism(4, 0.0f, 2.8f, 2.8f, 6.0f, 0.05f, 0.05f, false, Weights::One(0), Weights::One(0));
-            p.Add(s, "53" + second);
-        }
+    switch (d.front) {
+        case Front::Tower: AddTower(p, b, d, stage); break;
+        case Front::Awning: AddAwning(p, b, d, stage); break;
+        case Front::Wheel: AddWaterWheel(p, b, d, stage, rnd); break;
+        case Front::None: break;
     }
     // The floor, and rubble heaps once the walls are down.
     MeshBuilder f;
     f.Material(stage >= 2 ? "bld_rubble" : d.wall);
     f.SetUv({0.0f, 0.9f, 1.0f, 1.0f});
-    f.Box({-d.w * 0.5f, -0.1f, -d.d * 0.5f}, {d.w * 0.5f, 0.05f, d.d * 0.5f});
-    if (stage >= 2) {
-        f.SetUv({0.0f, 0.0f, 1.0f, 1.0f});
-        for (int i = 0; i < 6 + 4 * stage; ++i) {
-            const V3d c{(rnd() - 0.5f) * d.w * 0.8f, 0.0f, (rnd() - 0.5f) * d.d * 0.8f};
-            const float r = 0.8f + 1.2f * rnd();
-            f.Place({Euler(0, rnd() * 360.0f, 0), c});
-            f.Prism(5, 0.0f, r, r * 0.8f, 0.3f + 0.5f * rnd() * float(stage - 1), r * 0.3f, r * 0.25f, true,
-                    Weights::One(0), Weights::One(0));
-        }
-    }
-    p.Add(f, "70" + second);
+    f.Box({-d.w * 0.5f, -0.1f, d.z - d.d * 0.5f}, {d.w * 0.5f, 0.05f, d.z + d.d * 0.5f});
+    if (stage >= 2) Rubble(f, d.w, d.d, d.z, 6 + 4 * stage, 0.5f * float(stage - 1), rnd);
+    p.Add(f, 70);
     return p.clump.release();
+}
+
+// Concrete: a low bunker, dug in behind earth banks, a firing slit in front
+// and a door behind; a hexagonal pillbox with a slit in every face but the
+// back. The first hit cracks the roof slab and chips the walls, the last
+// drops the slab onto the broken walls.
+constexpr UvRect kConcrete{0.0f, 0.0f, 1.0f, 0.72f}, kTurf{0.0f, 0.78f, 1.0f, 1.0f};
+
+// How high each wall still stands, as a share of its height.
+float ConcreteTop(Random& rnd, int stage) {
+    return stage == 0 ? 1.0f : stage == 1 ? 0.8f + 0.2f * rnd() : 0.3f + 0.3f * rnd();
+}
+
+// The roof slab: whole, cracked in two with one half sagging, or fallen in
+// pieces onto the stubs of the walls.
+void Slab(MeshBuilder& m, float half, float y, float t, int stage, Random& rnd) {
+    m.SetUv({0.0f, 0.0f, 1.0f, 0.7f});
+    if (stage == 0) {
+        m.Place({});
+        m.Box({-half, y, -half}, {half, y + t, half});
+        return;
+    }
+    const int pieces = stage == 1 ? 2 : 3;
+    for (int i = 0; i < pieces; ++i) {
+        const float x0 = -half + 2.0f * half * float(i) / float(pieces);
+        const float x1 = -half + 2.0f * half * float(i + 1) / float(pieces), hw = (x1 - x0) * 0.5f - 0.05f;
+        // Cracked, the inner half sags on its crack; fallen, the pieces lie askew.
+        const float tilt = stage == 1 ? (i == 1 ? 7.0f : 0.0f) : (i % 2 ? 1.0f : -1.0f) * (12.0f + 10.0f * rnd());
+        const float drop = stage == 1 ? (i == 1 ? hw * 0.122f : 0.0f) : y * 0.45f;
+        m.Place({Euler(0, 0, tilt), {(x0 + x1) * 0.5f, y - drop, 0}});
+        m.Box({-hw, 0.0f, -half}, {hw, t, half});
+    }
+}
+
+kit::Clump* BuildBunker(const scenery::Building& b, int stage) {
+    Random rnd(Seed(b.name, stage));
+    BuildingParts p(b);
+    const float w = b.w - 3.0f, d = b.d - 3.0f, h = 2.3f, t = 0.8f;  // the banks fill the rest
+    const Opening none{0, 0, 0, 0}, slit{-w * 0.3f, w * 0.3f, 1.0f, 1.35f}, door{w * 0.1f, w * 0.1f + 1.1f, 0.0f, 1.9f};
+    for (const Side& s : Sides(w, d, 0.0f)) {
+        MeshBuilder m;
+        m.Material("bld_concrete");
+        const float top = h * ConcreteTop(rnd, stage);
+        PiercedWall(m, s.place, s.len, h, t, s.part == 0 ? slit : s.part == 20 ? door : none, top, kConcrete);
+        if (s.part == 0 && stage < 2) {  // the visor over the slit
+            m.SetUv({0.2f, 0.3f, 0.8f, 0.4f});
+            m.Box({-w * 0.36f, 1.4f, 0.0f}, {w * 0.36f, 1.6f, 0.5f});
+        }
+        p.Add(m, s.part);
+    }
+    MeshBuilder r;
+    r.Material("bld_concrete");
+    Slab(r, w * 0.5f + 0.3f, h, 0.7f, stage, rnd);
+    p.Add(r, 50);
+    // The floor, the earth banked against the sides and back, and rubble.
+    MeshBuilder f;
+    f.Material("bld_concrete");
+    f.SetUv({0.0f, 0.7f, 1.0f, 0.75f});
+    f.Box({-w * 0.5f, -0.1f, -d * 0.5f}, {w * 0.5f, 0.05f, d * 0.5f});
+    f.SetUv(kTurf);
+    const float bank = h * 0.55f, x = w * 0.5f, z = d * 0.5f, X = b.w * 0.5f, Z = b.d * 0.5f;
+    const float door_l = -door.x1 - 0.2f, door_r = -door.x0 + 0.2f;  // the back wall runs the other way
+    f.Quad({x, bank, -z}, {x, bank, z}, {X, 0, Z}, {X, 0, -Z});
+    f.Quad({-x, bank, z}, {-x, bank, -z}, {-X, 0, -Z}, {-X, 0, Z});
+    f.Quad({-x, bank, -z}, {door_l, bank, -z}, {door_l, 0, -Z}, {-X, 0, -Z});
+    f.Quad({door_r, bank, -z}, {x, bank, -z}, {X, 0, -Z}, {door_r, 0, -Z});
+    if (stage >= 1) {
+        f.Material("bld_rubble");
+        f.Use(1);
+        Rubble(f, w, d, 0.0f, 4 + 6 * stage, 0.3f * float(stage), rnd);
+    }
+    p.Add(f, 70);
+    return p.clump.release();
+}
+
+kit::Clump* BuildPillbox(const scenery::Building& b, int stage) {
+    Random rnd(Seed(b.name, stage));
+    BuildingParts p(b);
+    const float r = std::min(b.w, b.d) * 0.48f, apothem = r * 0.8660254f, h = 1.9f, t = 0.5f;
+    // Six faces, the first straight ahead, grouped by the side they face.
+    const int parts[6] = {0, 30, 30, 20, 10, 10};
+    MeshBuilder walls[4];
+    for (MeshBuilder& m : walls) m.Material("bld_concrete");
+    for (int k = 0; k < 6; ++k) {
+        const float a = 60.0f * float(k);
+        const Xf place{Euler(0, a, 0), Rotate(Euler(0, a, 0), {0, 0, apothem})};
+        const Opening o = k == 3 ? Opening{-0.4f, 0.4f, 0.0f, 1.5f} : Opening{-0.45f, 0.45f, 1.0f, 1.25f};
+        PiercedWall(walls[parts[k] / 10], place, r, h, t, o, h * ConcreteTop(rnd, stage), kConcrete);
+    }
+    for (int i = 0; i < 4; ++i) p.Add(walls[i], i * 10);
+    MeshBuilder roof;
+    roof.Material("bld_concrete");
+    roof.SetUv({0.0f, 0.0f, 1.0f, 0.7f});
+    if (stage < 2) {  // whole, or knocked askew
+        roof.Place({Euler(stage * 4.0f, 30, stage * 3.0f), {0, -0.15f * float(stage), 0}});
+        roof.Prism(6, h, r + 0.25f, r + 0.25f, h + 0.55f, r + 0.05f, r + 0.05f, true, Weights::One(0), Weights::One(0));
+    } else {
+        Slab(roof, apothem, h, 0.5f, stage, rnd);
+    }
+    p.Add(roof, 50);
+    MeshBuilder f;
+    f.Material("bld_concrete");
+    f.SetUv({0.0f, 0.7f, 1.0f, 0.75f});
+    f.Place({Euler(0, 30, 0), {}});
+    f.Prism(6, -0.1f, r, r, 0.05f, r, r, true, Weights::One(0), Weights::One(0));
+    if (stage >= 1) {
+        f.Material("bld_rubble");
+        f.Use(1);
+        Rubble(f, r * 1.6f, r * 1.6f, 0.0f, 3 + 4 * stage, 0.25f * float(stage), rnd);
+    }
+    p.Add(f, 70);
+    return p.clump.release();
+}
+
+kit::Clump* BuildBuilding(const scenery::Building& b, int stage) {
+    const std::string n = b.name;
+    if (n == scenery::kBunker01.name) return BuildBunker(b, stage);
+    if (n == scenery::kPillbox01.name) return BuildPillbox(b, stage);
+    return BuildGabled(b, stage);
+}
+
+// ---------------------------------------------------------------------------
+// Static objects: a farm cart resting on its shafts and a round stone well
+// under a little roof, each on one texture of its own.
+
+constexpr UvRect kCartPlanks{0.0f, 0.0f, 0.5f, 0.5f}, kCartIron{0.5f, 0.0f, 1.0f, 0.25f},
+    kCartWheelWood{0.5f, 0.25f, 1.0f, 0.5f}, kCartSacking{0.0f, 0.5f, 0.5f, 1.0f}, kCartHay{0.5f, 0.5f, 1.0f, 1.0f};
+
+kit::Clump* BuildCart() {
+    MeshBuilder m;
+    m.Material("obj_cart");
+    Random rnd(6500u);
+    const float bed = 0.86f, back = -1.4f, front = 1.0f, x = 0.72f;
+    m.SetUv(kCartPlanks);
+    m.Box({-x, bed, back}, {x, bed + 0.08f, front});                       // the bed
+    m.Box({-x - 0.06f, bed + 0.08f, back}, {-x, bed + 0.5f, front});      // its sides
+    m.Box({x, bed + 0.08f, back}, {x + 0.06f, bed + 0.5f, front});
+    m.Box({-x, bed + 0.08f, front}, {x, bed + 0.42f, front + 0.06f});     // the front board
+    m.Box({-x, bed + 0.08f, back - 0.06f}, {x, bed + 0.3f, back});        // the tailboard
+    for (float s : {-1.0f, 1.0f}) {
+        m.Place({});
+        m.Box({s * 0.45f - 0.06f, bed - 0.1f, back}, {s * 0.45f + 0.06f, bed, front});  // the rails
+        // The shafts run on from the rails down to the ground.
+        m.Place({Euler(15, 0, 0), {s * 0.45f, bed - 0.05f, front}});
+        m.Box({-0.05f, -0.1f, 0.0f}, {0.05f, 0.0f, 2.9f});
+    }
+    const float r = 0.78f;
+    m.SetUv(kCartIron);
+    m.Place({Euler(0, 0, -90), {-x - 0.2f, r, -0.25f}});  // the axle
+    m.Prism(6, 0.0f, 0.05f, 0.05f, 2.0f * x + 0.4f, 0.05f, 0.05f, true, Weights::One(0), Weights::One(0));
+    for (float s : {-1.0f, 1.0f})
+        AddWheel(m, Xf::At({s * (x + 0.14f), r, -0.25f}), {r, 0.08f, 10, false, kCartIron, kCartWheelWood, 0.0f}, rnd);
+    // The load: sacks and a heap of hay.
+    m.SetUv(kCartSacking);
+    m.Place({});
+    m.Ellipsoid({-0.32f, bed + 0.28f, -0.7f}, {0.3f, 0.2f, 0.45f}, 5, 8);
+    m.Ellipsoid({0.3f, bed + 0.26f, -0.85f}, {0.28f, 0.18f, 0.42f}, 5, 8);
+    m.SetUv(kCartHay);
+    m.Ellipsoid({0.0f, bed + 0.08f, 0.45f}, {0.62f, 0.45f, 0.5f}, 6, 8, true);
+    Parts p;
+    p.Add(m);
+    return p.clump.release();
+}
+
+constexpr UvRect kWellStone{0.0f, 0.0f, 0.5f, 1.0f}, kWellWater{0.5f, 0.0f, 0.75f, 0.25f},
+    kWellIron{0.5f, 0.25f, 0.75f, 0.5f}, kWellWood{0.75f, 0.0f, 1.0f, 0.5f}, kWellRoof{0.5f, 0.5f, 1.0f, 1.0f};
+
+kit::Clump* BuildWell() {
+    MeshBuilder m;
+    m.Material("obj_well");
+    const int n = 12;
+    const float out = 0.95f, in = 0.7f, top = 0.85f;
+    auto at = [](float r, float a, float y) { return V3d{r * hgm::sin(a), y, r * hgm::cos(a)}; };
+    // The ring of stone: outside, inside and the coping between.
+    for (int i = 0; i < n; ++i) {
+        const float a0 = 2.0f * Pi() * float(i) / n, a1 = 2.0f * Pi() * float(i + 1) / n;
+        const float u0 = kWellStone.u0 + (kWellStone.u1 - kWellStone.u0) * float(i % 4) / 4.0f;
+        const float u1 = u0 + (kWellStone.u1 - kWellStone.u0) / 4.0f;
+        m.SetUv({u0, 0.0f, u1, 0.8f});
+        m.Quad(at(out, a0, 0.0f), at(out, a1, 0.0f), at(out, a1, top), at(out, a0, top));
+        m.Quad(at(in, a1, 0.0f), at(in, a0, 0.0f), at(in, a0, top), at(in, a1, top));
+        m.SetUv({u0, 0.8f, u1, 1.0f});
+        m.Quad(at(out, a0, top), at(out, a1, top), at(in, a1, top), at(in, a0, top));
+    }
+    std::vector<V3d> water;
+    for (int i = 0; i < n; ++i) water.push_back(at(in, 2.0f * Pi() * float(i) / n, 0.3f));
+    m.SetUv(kWellWater);
+    m.Polygon(water);
+    // Two posts, the windlass with its crank, the rope and the bucket.
+    m.SetUv(kWellWood);
+    for (float s : {-1.0f, 1.0f}) m.Box({s * 0.85f - 0.07f, 0.4f, -0.07f}, {s * 0.85f + 0.07f, 2.15f, 0.07f});
+    m.Place({Euler(0, 0, -90), {-0.95f, 1.6f, 0}});
+    m.Prism(8, 0.0f, 0.08f, 0.08f, 1.9f, 0.08f, 0.08f, true, Weights::One(0), Weights::One(0));
+    m.Place({});
+    m.Box({0.95f, 1.57f, -0.03f}, {1.0f, 1.63f, 0.3f});
+    m.Box({1.0f, 1.57f, 0.24f}, {1.18f, 1.63f, 0.3f});
+    m.SetUv(kWellIron);
+    m.Box({-0.015f, 1.05f, -0.015f}, {0.015f, 1.55f, 0.015f});
+    m.Place(Xf::At({0, 0.8f, 0}));
+    m.Prism(8, 0.0f, 0.13f, 0.13f, 0.26f, 0.16f, 0.16f, true, Weights::One(0), Weights::One(0));
+    // The little roof, ridge across the posts.
+    m.SetUv(kWellRoof);
+    m.Place({});
+    const float x = 1.15f, z = 0.8f, eave = 2.05f, ridge = 2.6f;
+    m.Quad({-x, eave, z}, {x, eave, z}, {x, ridge, 0}, {-x, ridge, 0}, true);
+    m.Quad({x, eave, -z}, {-x, eave, -z}, {-x, ridge, 0}, {x, ridge, 0}, true);
+    m.SetUv(kWellWood);
+    m.Box({-x, 2.1f, -0.06f}, {x, 2.62f, 0.06f});
+    Parts p;
+    p.Add(m);
+    return p.clump.release();
+}
+
+kit::Clump* BuildStaticObject(const scenery::StaticObject& o) {
+    return std::string(o.name) == scenery::kWell01.name ? BuildWell() : BuildCart();
+}
+
+// Courses of blocks in mortar over (0, 0)..(w, h), every other course set
+// over by half a block.
+void Courses(Canvas& c, int w, int h, int course, int block, Color mortar) {
+    for (int y = 0; y < h; y += course) {
+        c.Rect(0, y, w, y + 1, mortar);
+        for (int x = (y / course) % 2 * (block / 2); x < w; x += block) c.Rect(x, y, x + 1, y + course, mortar);
+    }
 }
 
 Canvas WallTexture(const std::string& name) {
     Canvas c(128, 128, uint32_t(7000 + name.size() * 13 + uint32_t(name[4])));
-    const bool wood = name == "bld_wood", stone = name == "bld_stone";
+    const bool wood = name == "bld_wood", church = name == "bld_church", stone = church || name == "bld_stone";
     const Color base = wood ? Color{112, 84, 56} : stone ? Color{150, 146, 136} : Color{206, 196, 170};
     c.Fill(base);
     c.Grain(0, 0, 128, 128, wood ? 10 : 8);
     if (wood) {
         for (int x = 0; x < 128; x += 8) c.Rect(x, 0, x + 1, 128, texgen::Shade(base, 0.6f));
     } else if (stone) {
-        for (int y = 0; y < 128; y += 8) {
-            c.Rect(0, y, 128, y + 1, texgen::Shade(base, 0.7f));
-            for (int x = (y / 8) % 2 * 6; x < 128; x += 12) c.Rect(x, y, x + 1, y + 8, texgen::Shade(base, 0.7f));
-        }
+        Courses(c, 128, 128, 8, 12, texgen::Shade(base, 0.7f));
     } else {
         c.Rect(0, 110, 128, 128, {130, 124, 112});  // a stone base
         c.Grain(0, 110, 128, 128, 10);
+    }
+    if (church) {  // tall pointed windows of leaded glass
+        for (int col = 0; col < 3; ++col) {
+            const int x = 18 + col * 40;
+            c.Rect(x - 2, 30, x + 16, 100, texgen::Shade(base, 0.8f));
+            c.Ellipse(float(x) + 7.0f, 30.0f, 9.0f, 16.0f, texgen::Shade(base, 0.8f));
+            c.Rect(x, 32, x + 14, 98, {58, 66, 92});
+            c.Ellipse(float(x) + 7.0f, 32.0f, 7.0f, 14.0f, {58, 66, 92});
+            for (int y = 36; y < 98; y += 8) c.Rect(x, y, x + 14, y + 1, {40, 40, 44});
+            c.Rect(x + 6, 22, x + 8, 98, {40, 40, 44});
+        }
+        return c;
     }
     // Windows in two rows, shutters beside them; a door on the lower row.
     const Color pane{54, 64, 76}, frame{230, 228, 220}, shutter{72, 96, 70};
@@ -398,6 +781,66 @@ Canvas RubbleTexture() {
     c.Blobs(0, 0, 128, 128, 80, 3.0f, {150, 80, 60});
     c.Blobs(0, 0, 128, 128, 60, 2.0f, {60, 50, 40});
     c.Grain(0, 0, 128, 128, 12);
+    return c;
+}
+
+// Board-marked concrete with a band of turf below for the banks.
+Canvas ConcreteTexture() {
+    Canvas c(128, 128, 7400u);
+    const Color base{154, 152, 142};
+    c.Rect(0, 0, 128, 96, base);
+    c.Grain(0, 0, 128, 96, 10);
+    for (int y = 0; y < 96; y += 12) c.Rect(0, y, 128, y + 1, texgen::Shade(base, 0.82f));
+    c.Blobs(0, 0, 128, 96, 14, 5.0f, texgen::Shade(base, 0.88f));  // weathering
+    c.Rect(0, 96, 128, 128, {88, 104, 56});
+    c.Blobs(0, 96, 128, 128, 40, 3.0f, {104, 90, 62});
+    c.Grain(0, 96, 128, 128, 14);
+    return c;
+}
+
+// Striped canvas over a painted sign board.
+Canvas AwningTexture() {
+    Canvas c(128, 128, 7500u);
+    for (int x = 0; x < 128; x += 16) {
+        c.Rect(x, 0, x + 8, 96, {164, 40, 36});
+        c.Rect(x + 8, 0, x + 16, 96, {226, 220, 200});
+    }
+    c.Grain(0, 0, 128, 96, 6);
+    c.Rect(0, 96, 128, 128, {40, 70, 52});
+    c.Rect(2, 98, 126, 126, {52, 86, 64});
+    for (int x = 12; x < 116; x += 10) c.Rect(x, 106, x + 6, 118, {224, 206, 140});  // the lettering
+    return c;
+}
+
+Canvas CartTexture() {
+    Canvas c(128, 128, 7600u);
+    const Color plank{128, 96, 62}, wheel{96, 70, 46};
+    c.Rect(0, 0, 64, 64, plank);
+    for (int y = 0; y < 64; y += 10) c.Rect(0, y, 64, y + 1, texgen::Shade(plank, 0.6f));
+    c.Rect(64, 0, 128, 32, {58, 58, 60});  // iron
+    c.Rect(64, 32, 128, 64, wheel);
+    c.Rect(0, 64, 64, 128, {178, 160, 120});  // sacking
+    for (int y = 64; y < 128; y += 3) c.Rect(0, y, 64, y + 1, {160, 142, 104});
+    c.Rect(64, 64, 128, 128, {196, 170, 90});  // hay
+    for (int i = 0; i < 60; ++i) {
+        const float x = 64.0f + c.Rand01() * 64.0f, y = 64.0f + c.Rand01() * 64.0f;
+        c.Line(x, y, x + 6.0f * (c.Rand01() - 0.5f), y + 8.0f, 1.0f, {150, 126, 60});
+    }
+    c.Grain(0, 0, 128, 128, 10);
+    return c;
+}
+
+Canvas WellTexture() {
+    Canvas c(128, 128, 7700u);
+    const Color stone{146, 140, 128};
+    c.Rect(0, 0, 64, 128, stone);
+    Courses(c, 64, 128, 11, 16, texgen::Shade(stone, 0.6f));
+    c.Rect(64, 0, 96, 32, {30, 46, 50});  // water
+    c.Rect(64, 32, 96, 64, {62, 60, 58});  // iron
+    c.Rect(96, 0, 128, 64, {104, 78, 52});  // posts
+    c.Rect(64, 64, 128, 128, {156, 80, 56});  // roof tiles
+    for (int y = 64; y < 128; y += 6) c.Rect(64, y, 128, y + 1, {110, 56, 40});
+    c.Grain(0, 0, 128, 128, 10);
     return c;
 }
 
@@ -615,6 +1058,12 @@ Canvas SkirtTexture(bool grass) {
 std::string FlagFile(int holder, int major, const char* ext) {
     return "models\\vflags\\vflag_" + std::to_string(holder) + std::to_string(major) + ext;
 }
+std::string BuildingFile(const scenery::Building& b, int stage) {
+    return std::string("models\\buildings\\") + b.name + (stage ? "d" + std::to_string(stage) : "") + ".dff";
+}
+std::string StaticObjectFile(const scenery::StaticObject& o) {
+    return std::string("models\\wrenns_objects\\") + o.name + ".dff";
+}
 std::string DebrisFile(int n, const char* ext) { return "models\\vflags\\exp_debree_0" + std::to_string(n) + ext; }
 
 }  // namespace
@@ -623,11 +1072,9 @@ std::vector<std::string> SceneryModelFiles() {
     std::vector<std::string> f;
     for (const char* k : scenery::kTreeKinds)
         for (int l = 0; l < 5; ++l) f.push_back(std::string("models\\trees\\") + k + "_" + std::to_string(l) + ".dff");
-    for (const scenery::Building& b : scenery::kBuildings) {
-        f.push_back(std::string("models\\buildings\\") + b.name + ".dff");
-        for (int s = 1; s <= b.stages; ++s)
-            f.push_back(std::string("models\\buildings\\") + b.name + "d" + std::to_string(s) + ".dff");
-    }
+    for (const scenery::Building& b : scenery::kBuildings)
+        for (int s = 0; s <= b.stages; ++s) f.push_back(BuildingFile(b, s));
+    for (const scenery::StaticObject& o : scenery::kStaticObjects) f.push_back(StaticObjectFile(o));
     for (int h = 0; h < 3; ++h)
         for (int m = 0; m < 2; ++m) f.push_back(FlagFile(h, m, ".dff"));
     for (int n = 1; n <= 5; ++n) f.push_back(DebrisFile(n, ".dff"));
@@ -655,19 +1102,23 @@ bool WriteScenery(const std::string& out) {
         ok = meshgen::WriteClip(a, meshgen::OutPath(out, path)) && ok;
         if (a) a->Destroy();
     };
-    for (int k = 0; k < 24; ++k) {
+    for (int k = 0; k < scenery::kTreeKindCount; ++k) {
         ok = texgen::SaveTexture(out, "Trees", scenery::kTreeKinds[k], TreeTexture(k)) && ok;
         for (int l = 0; l < 5; ++l)
             model(BuildTree(k, l), std::string("models\\trees\\") + scenery::kTreeKinds[k] + "_" + std::to_string(l) + ".dff");
     }
-    for (const char* t : {"bld_plaster", "bld_stone", "bld_wood"}) ok = texgen::SaveTexture(out, "buildings", t, WallTexture(t)) && ok;
+    for (const char* t : {"bld_plaster", "bld_stone", "bld_wood", "bld_church"})
+        ok = texgen::SaveTexture(out, "buildings", t, WallTexture(t)) && ok;
     ok = texgen::SaveTexture(out, "buildings", "bld_roof_tile", RoofTexture(false)) && ok;
     ok = texgen::SaveTexture(out, "buildings", "bld_roof_slate", RoofTexture(true)) && ok;
     ok = texgen::SaveTexture(out, "buildings", "bld_rubble", RubbleTexture()) && ok;
+    ok = texgen::SaveTexture(out, "buildings", "bld_concrete", ConcreteTexture()) && ok;
+    ok = texgen::SaveTexture(out, "buildings", "bld_awning", AwningTexture()) && ok;
     for (const scenery::Building& b : scenery::kBuildings)
-        for (int s = 0; s <= b.stages; ++s)
-            model(BuildBuilding(b, s),
-                  std::string("models\\buildings\\") + b.name + (s ? "d" + std::to_string(s) : std::string()) + ".dff");
+        for (int s = 0; s <= b.stages; ++s) model(BuildBuilding(b, s), BuildingFile(b, s));
+    ok = texgen::SaveTexture(out, "buildings", "obj_cart", CartTexture()) && ok;
+    ok = texgen::SaveTexture(out, "buildings", "obj_well", WellTexture()) && ok;
+    for (const scenery::StaticObject& o : scenery::kStaticObjects) model(BuildStaticObject(o), StaticObjectFile(o));
     for (int h = 0; h < 3; ++h) {
         ok = texgen::SaveTexture(out, "Models", FlagTextureName(h), FlagTexture(h)) && ok;
         for (int m = 0; m < 2; ++m) {

@@ -11,6 +11,7 @@
 #include "battle/cover_map.h"
 #include "battle/databases.h"
 #include "battle/map_grid.h"
+#include "hgcontent/model_list.h"
 #include "hgcontent/table_writer.h"
 #include "hgcontent/terrain_elements.h"
 #include "platform/kit/image.h"
@@ -449,7 +450,8 @@ public:
     // ---- buildings and objects ------------------------------------------------
     // A building on its plot: the cells under its footprint take its element
     // and its number (from 1) in byte 1.
-    void Building(Element element, float cx, float cz, float heading, float w, float d, const char* model) {
+    void Building(Element element, float cx, float cz, float heading, const scenery::Building& model) {
+        const float w = model.w, d = model.d;
         if (plan.buildings.size() >= size_t(wld::kMaxBuildings)) return;
         const uint8_t id = uint8_t(plan.buildings.size() + 1);
         const float s = hgm::sin(heading), c = hgm::cos(heading);
@@ -462,16 +464,16 @@ public:
             building[size_t(z) * size_t(n) + size_t(x)] = id;
         });
         wld::PlacedObjectRecord r;
-        wld::SetFieldText(r.name, std::string("models\\") + model);
+        wld::SetFieldText(r.name, std::string("models\\") + model.name + ".dff");
         r.heading = heading;
         r.position[0] = cx;
         r.position[2] = cz;
         plan.buildings.push_back(r);
     }
 
-    void StaticObject(float x, float z, float heading, const char* model) {
+    void StaticObject(float x, float z, float heading, const scenery::StaticObject& model) {
         wld::PlacedObjectRecord r;
-        wld::SetFieldText(r.name, std::string("models\\") + model);
+        wld::SetFieldText(r.name, std::string("models\\") + model.name + ".dff");
         r.heading = heading;
         r.position[0] = x;
         r.position[2] = z;  // its height comes when the ground is settled
@@ -516,10 +518,10 @@ void Farm(Map& m, float x, float z, float heading) {
     m.Flatten(x, z, 26.0f);
     m.Yard(x, z, 20.0f, terrain::kFarmyard);
     const float s = hgm::sin(heading), c = hgm::cos(heading);
-    m.Building(terrain::kFarmhouse, x - 6.0f * c, z - 6.0f * s, heading, 12.0f, 8.0f, "farmhouse01.dff");
-    m.Building(terrain::kBarn, x + 8.0f * c - 6.0f * s, z + 8.0f * s + 6.0f * c, heading + 1.5707964f, 16.0f, 9.0f,
-               "barn01.dff");
-    m.StaticObject(x + 2.0f, z - 9.0f, heading, "cart01.dff");
+    m.Building(terrain::kFarmhouse, x - 6.0f * c, z - 6.0f * s, heading, scenery::kFarmhouse01);
+    m.Building(terrain::kBarn, x + 8.0f * c - 6.0f * s, z + 8.0f * s + 6.0f * c, heading + 1.5707964f,
+               scenery::kBarn01);
+    m.StaticObject(x + 2.0f, z - 9.0f, heading, scenery::kCart01);
     m.Yard(x - 22.0f * s, z + 22.0f * c, 12.0f, terrain::kGarden);
 }
 
@@ -541,9 +543,9 @@ void Crossroads(Map& m) {
     m.Road({{84, 204}, {87, 172}}, 4.0f, terrain::kDirtTrack);
     Farm(m, 85.0f, 215.0f, 0.1f);
     m.Yard(190.0f, 190.0f, 9.0f, terrain::kGarden);
-    m.Building(terrain::kStoneHouse, 192.0f, 191.0f, 0.0f, 10.0f, 8.0f, "house01.dff");
-    m.Building(terrain::kStoneHouse, 158.0f, 159.0f, 3.1415927f, 10.0f, 8.0f, "house02.dff");
-    m.Building(terrain::kShop, 160.0f, 192.0f, 1.5707964f, 9.0f, 7.0f, "shop01.dff");
+    m.Building(terrain::kStoneHouse, 192.0f, 191.0f, 0.0f, scenery::kHouse01);
+    m.Building(terrain::kStoneHouse, 158.0f, 159.0f, 3.1415927f, scenery::kHouse02);
+    m.Building(terrain::kShop, 160.0f, 192.0f, 1.5707964f, scenery::kShop01);
 }
 
 void Village(Map& m) {
@@ -560,26 +562,31 @@ void Village(Map& m) {
     m.Yard(185.0f, 215.0f, 13.0f, terrain::kVillageSquare);
     m.Yard(175.0f, 258.0f, 19.0f, terrain::kChurchyard);
     m.Yard(160.0f, 266.0f, 8.0f, terrain::kGraveyard);
-    m.Building(terrain::kChurch, 175.0f, 257.0f, 0.0f, 10.0f, 22.0f, "church01.dff");
-    m.Building(terrain::kMill, 115.0f, 286.0f, 0.2f, 12.0f, 10.0f, "mill01.dff");
-    m.StaticObject(186.0f, 214.0f, 0.0f, "well01.dff");
+    m.Building(terrain::kChurch, 175.0f, 257.0f, 0.0f, scenery::kChurch01);
+    m.Building(terrain::kMill, 115.0f, 286.0f, 0.2f, scenery::kMill01);
+    m.StaticObject(186.0f, 214.0f, 0.0f, scenery::kWell01);
     // Houses and shops along the streets.
     const struct {
         float x, z, heading;
         Element element;
-        const char* model;
+        const scenery::Building& model;
     } houses[] = {
-        {130, 226, 0.0f, terrain::kStoneHouse, "house01.dff"}, {145, 226, 0.0f, terrain::kStoneHouse, "house02.dff"},
-        {200, 227, 0.0f, terrain::kShop, "shop01.dff"},        {215, 227, 0.0f, terrain::kStoneHouse, "house01.dff"},
-        {232, 226, 0.0f, terrain::kStoneHouse, "house02.dff"}, {130, 205, 3.14f, terrain::kStoneHouse, "house02.dff"},
-        {160, 204, 3.14f, terrain::kShop, "shop01.dff"},       {205, 204, 3.14f, terrain::kStoneHouse, "house01.dff"},
-        {222, 204, 3.14f, terrain::kShop, "shop01.dff"},       {244, 205, 3.14f, terrain::kStoneHouse, "house02.dff"},
-        {195, 240, 1.57f, terrain::kStoneHouse, "house01.dff"},
+        {130, 226, 0.0f, terrain::kStoneHouse, scenery::kHouse01},
+        {145, 226, 0.0f, terrain::kStoneHouse, scenery::kHouse02},
+        {200, 227, 0.0f, terrain::kShop, scenery::kShop01},
+        {215, 227, 0.0f, terrain::kStoneHouse, scenery::kHouse01},
+        {232, 226, 0.0f, terrain::kStoneHouse, scenery::kHouse02},
+        {130, 205, 3.14f, terrain::kStoneHouse, scenery::kHouse02},
+        {160, 204, 3.14f, terrain::kShop, scenery::kShop01},
+        {205, 204, 3.14f, terrain::kStoneHouse, scenery::kHouse01},
+        {222, 204, 3.14f, terrain::kShop, scenery::kShop01},
+        {244, 205, 3.14f, terrain::kStoneHouse, scenery::kHouse02},
+        {195, 240, 1.57f, terrain::kStoneHouse, scenery::kHouse01},
     };
     for (const auto& h : houses) {
         // A garden behind each house (its front faces along its heading).
         m.Yard(h.x - 8.0f * hgm::sin(h.heading), h.z + 8.0f * hgm::cos(h.heading), 7.0f, terrain::kGarden);
-        m.Building(h.element, h.x, h.z, h.heading, 10.0f, 8.0f, h.model);
+        m.Building(h.element, h.x, h.z, h.heading, h.model);
     }
     Farm(m, 262.0f, 120.0f, 0.0f);
 }
@@ -628,11 +635,11 @@ void PontDuHoc(Map& m) {
     m.Road({{40, 95}, {90, 110}, {140, 96}, {200, 112}, {260, 98}, {320, 110}}, 2.5f, terrain::kTrench);
     m.Road({{180, 120}, {176, 250}, {172, 370}}, 4.0f, terrain::kDirtTrack);
     m.Road({{30, 80}, {330, 82}}, 1.5f, terrain::kBarbedWire);
-    m.Building(terrain::kBunker, 120.0f, 130.0f, 0.0f, 10.0f, 10.0f, "bunker01.dff");
-    m.Building(terrain::kBunker, 240.0f, 135.0f, 0.0f, 10.0f, 10.0f, "bunker01.dff");
-    m.Building(terrain::kPillbox, 70.0f, 78.0f, 3.1415927f, 6.0f, 6.0f, "pillbox01.dff");
-    m.Building(terrain::kPillbox, 185.0f, 76.0f, 3.1415927f, 6.0f, 6.0f, "pillbox01.dff");
-    m.Building(terrain::kPillbox, 295.0f, 79.0f, 3.1415927f, 6.0f, 6.0f, "pillbox01.dff");
+    m.Building(terrain::kBunker, 120.0f, 130.0f, 0.0f, scenery::kBunker01);
+    m.Building(terrain::kBunker, 240.0f, 135.0f, 0.0f, scenery::kBunker01);
+    m.Building(terrain::kPillbox, 70.0f, 78.0f, 3.1415927f, scenery::kPillbox01);
+    m.Building(terrain::kPillbox, 185.0f, 76.0f, 3.1415927f, scenery::kPillbox01);
+    m.Building(terrain::kPillbox, 295.0f, 79.0f, 3.1415927f, scenery::kPillbox01);
     m.Woods(300.0f, 300.0f, 30.0f, false);
     Farm(m, 90.0f, 300.0f, 0.2f);
 }
@@ -652,10 +659,10 @@ void Bocage(Map& m) {
     m.Road({{180, 180}, {235, 235}, {305, 240}}, 4.0f, terrain::kDirtTrack);
     m.Yard(180.0f, 180.0f, 14.0f, terrain::kVillageSquare);
     m.Yard(150.0f, 220.0f, 16.0f, terrain::kChurchyard);
-    m.Building(terrain::kChurch, 150.0f, 220.0f, 0.0f, 10.0f, 22.0f, "church01.dff");
-    m.Building(terrain::kStoneHouse, 200.0f, 165.0f, 0.0f, 10.0f, 8.0f, "house01.dff");
-    m.Building(terrain::kShop, 160.0f, 165.0f, 0.0f, 10.0f, 8.0f, "shop01.dff");
-    m.Building(terrain::kStoneHouse, 200.0f, 198.0f, 3.14f, 10.0f, 8.0f, "house02.dff");
+    m.Building(terrain::kChurch, 150.0f, 220.0f, 0.0f, scenery::kChurch01);
+    m.Building(terrain::kStoneHouse, 200.0f, 165.0f, 0.0f, scenery::kHouse01);
+    m.Building(terrain::kShop, 160.0f, 165.0f, 0.0f, scenery::kShop01);
+    m.Building(terrain::kStoneHouse, 200.0f, 198.0f, 3.14f, scenery::kHouse02);
     Farm(m, 100.0f, 240.0f, 0.3f);
     Farm(m, 280.0f, 215.0f, -0.2f);
 }
