@@ -1,5 +1,5 @@
-// Loading the game data: every database, and a battle's scenario files with
-// its groups.
+// Loading the game data: every database, a battle's scenario files with its
+// groups, and a whole battle with its world, grids and cover maps.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +13,8 @@
 #include "battle/scenario_files.h"
 #include "platform/paths.h"
 #include "util/refptr.h"
+#include "world/world_load.h"
+#include "world_rig.h"
 
 namespace {
 
@@ -58,6 +60,32 @@ void BM_ReadScenario(benchmark::State& state) {
     g_options = nullptr;
 }
 BENCHMARK(BM_ReadScenario)->Unit(benchmark::kMillisecond);
+
+// The largest battle as the game loads it: the scenario, its world on the
+// environment (null device), the map grids, path grid and the cover map read
+// from its cache.
+void BM_LoadBattleWithWorld(benchmark::State& state) {
+    if (!UseGeneratedData()) return state.SkipWithError("no data set");
+    worldtest::WorldRig rig;
+    std::string error;
+    if (!rig.Start(320, 240, false, &error)) return state.SkipWithError(error.c_str());
+    RegisterBattleClasses();
+    load_game_databases();
+    AIOptionsC options;
+    g_options = &options;
+    SAI::CPlayerManager& players = *SAI::g_player_manager;
+    players.CreatePlayers();
+    players.LoadScenario("game\\battles\\StAubin.scn");
+    for (auto _ : state) {
+        load_battle("StAubin");
+        if (!g_world_loaded) return state.SkipWithError("the battle's world does not load");
+        unload_battle();
+    }
+    players.DropPlayers();
+    g_options = nullptr;
+    rig.Stop();
+}
+BENCHMARK(BM_LoadBattleWithWorld)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
