@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "battle/databases.h"
@@ -196,20 +197,23 @@ float CoverSight::walk(int x0, int z0, int h0, int x1, int z1, int h1) const {
     const uint64_t inverse = reciprocal_[size_t(n)];
     const uint64_t per_step = uint64_t(minor) * inverse;
     uint64_t minor_sum = uint64_t(n / 2) * inverse;
-    const int32_t* top = top_.data();
-    int major_cell = start, i = 0, cell = start, r = 0;
+    const int32_t* const top = top_.data();
+    const int32_t* major_top = top + start;
+    const ptrdiff_t minor_step = step_minor;
+    ptrdiff_t i = 0, cell = 0;
+    int r = 0;
     for (;;) {
         do {
             ++i;
-            major_cell += step_major;
+            major_top += step_major;
             minor_sum += per_step;
             line += rise;
-            cell = major_cell + int(minor_sum >> kReciprocalShift) * step_minor;
             r = int(line >> 16);
-        } while (r > top[cell] && i < stop);
+        } while (r > major_top[ptrdiff_t(minor_sum >> kReciprocalShift) * minor_step] && i < stop);
+        cell = (major_top - top) + ptrdiff_t(minor_sum >> kReciprocalShift) * minor_step;
         if (i == n) return -1.0f;
         // Walked in full: the obstruction as it stood before this cell.
-        obstruction += weather_ * (i - 1 - last);
+        obstruction += weather_ * (int(i) - 1 - last);
         if (r <= cut_[size_t(cell)]) break;
         if (r <= top[cell]) {
             const SightRow& row = table_.rows[type_[size_t(cell)]];
@@ -217,11 +221,11 @@ float CoverSight::walk(int x0, int z0, int h0, int x1, int z1, int h1) const {
         }
         obstruction = std::min(obstruction + weather_, kObstructionCeiling);
         if (obstruction >= kBlockingObstruction) break;
-        last = i;
+        last = int(i);
         stop = stop_after();
     }
     const int minor_steps = int(minor_sum >> kReciprocalShift);
-    const int cx = major_x ? i : minor_steps, cz = major_x ? minor_steps : i;
+    const int cx = major_x ? int(i) : minor_steps, cz = major_x ? minor_steps : int(i);
     return distance_[size_t(cx) * size_t(z_count_) + size_t(cz)];
 }
 
