@@ -51,13 +51,13 @@ struct CoverInputs {
     }
 };
 
-// One cell's record: every cell outside its 3 x 3 block is a target.
-void SampleCell(const CoverInputs& in, int x, int z, uint8_t out[kCoverRecordBytes]) {
+// One cell's record: every cell outside its 3 x 3 block is a target. The
+// distances are summed in target order, as floats.
+void SampleCell(const CoverInputs& in, const CoverSight& sight, int x, int z, uint8_t out[kCoverRecordBytes]) {
     const MapGrid& g = in.grid;
     int lines[8] = {}, blocked[8] = {};
     float distance[8] = {};
-    SightLine l;
-    l.x0 = x, l.z0 = z, l.h0 = in.eye[size_t(g.index(x, z))];
+    const int h0 = in.eye[size_t(g.index(x, z))];
     for (int tx = 0; tx < g.x_count; ++tx) {
         const uint8_t* sector_row = &in.sectors[size_t(tx - x + g.x_count - 1) * size_t(in.span) + size_t(g.z_count - 1 - z)];
         const int32_t* eye_row = &in.eye[size_t(g.index(tx, 0))];
@@ -66,11 +66,10 @@ void SampleCell(const CoverInputs& in, int x, int z, uint8_t out[kCoverRecordByt
             if (near_x && std::abs(tz - z) <= 1) continue;
             const int s = sector_row[tz];
             ++lines[s];
-            l.x1 = tx, l.z1 = tz, l.h1 = eye_row[tz];
-            const SightResult r = walk_sight(g, in.table, l, kCoverWeather, false);
-            if (!r.open) {
+            const float cut = sight.walk(x, z, h0, tx, tz, eye_row[tz]);
+            if (cut >= 0.0f) {
                 ++blocked[s];
-                distance[s] += sight_block_distance(l, r);
+                distance[s] += cut;
             }
         }
     }
@@ -130,11 +129,12 @@ void build_cell_cover(const MapGrid& grid, CoverMaps& maps, int threads) {
     size_cover_maps(grid, maps);
     if (grid.cell_count == 0) return;
     const CoverInputs in(grid, true);
+    const CoverSight sight(grid, in.table, kCoverWeather);
     std::atomic<int> next_row{0};
     auto work = [&] {
         for (int x = next_row++; x < grid.x_count; x = next_row++) {
             for (int z = 0; z < grid.z_count; ++z)
-                SampleCell(in, x, z, &maps.cells[size_t(grid.index(x, z)) * kCoverRecordBytes]);
+                SampleCell(in, sight, x, z, &maps.cells[size_t(grid.index(x, z)) * kCoverRecordBytes]);
             maps.rows[size_t(x)] = grid.index(x, 0);
             platform::DebugPrintf("on line %d\n", grid.index(x, 0));
         }

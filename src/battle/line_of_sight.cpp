@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "battle/databases.h"
@@ -133,6 +134,99 @@ void fill_sight_table(SightTable& table) {
         r.solid = k.solid(t) ? 1 : 0;
         for (int b = 0; b < 4; ++b) r.band[b] = k.band(t, b);
     }
+}
+
+CoverSight::CoverSight(const MapGrid& g, const SightTable& table, int weather)
+    : z_count_(g.z_count),
+      weather_(weather),
+      top_(size_t(g.cell_count)),
+      cut_(size_t(g.cell_count)),
+      ground_(size_t(g.cell_count)),
+      type_(size_t(g.cell_count)),
+      distance_(size_t(g.x_count) * size_t(g.z_count)),
+      table_(table) {
+    for (int c = 0; c < g.cell_count; ++c) {
+        const uint32_t w = g.words[size_t(c)];
+        const int ground = cell_height(w), type = cell_type(w);
+        const SightRow& row = table.rows[type];
+        // Past the ground a line meets the feature only up to its height
+        // class, so the class is held where the sums cannot overflow.
+        const int feature = std::clamp(row.height_class, 0, 1 << 24);
+        top_[size_t(c)] = ground + feature;
+        cut_[size_t(c)] = row.solid ? ground + feature : ground;
+        ground_[size_t(c)] = ground;
+        type_[size_t(c)] = uint8_t(type);
+    }
+    reciprocal_.resize(size_t(std::max(g.x_count, g.z_count)) + 1);
+    for (size_t n = 1; n < reciprocal_.size(); ++n) reciprocal_[n] = ((uint64_t(1) << kReciprocalShift) + n - 1) / n;
+    for (int dx = 0; dx < g.x_count; ++dx)
+        for (int dz = 0; dz < g.z_count; ++dz) {
+            const float fx = float(dx), fz = float(dz);
+            distance_[size_t(dx) * size_t(z_count_) + size_t(dz)] = std::sqrt(fx * fx + fz * fz);
+        }
+}
+
+float CoverSight::walk(int x0, int z0, int h0, int x1, int z1, int h1) const {
+    const int dx = x1 - x0, dz = z1 - z0;
+    const int adx = std::abs(dx), adz = std::abs(dz);
+    const int n = std::max(adx, adz);
+    if (n == 0) return -1.0f;
+    const int start = x0 * z_count_ + z0;
+    // The start cell: only the ground can cut there.
+    int obstruction = std::min(weather_, kObstructionCeiling);
+    if (h0 <= ground_[size_t(start)] || obstruction >= kBlockingObstruction) return 0.0f;
+    const bool major_x = adx > adz;
+    const int minor = major_x ? adz : adx;
+    const int step_x = dx < 0 ? -z_count_ : z_count_, step_z = dz < 0 ? -1 : 1;
+    const int step_major = major_x ? step_x : step_z, step_minor = major_x ? step_z : step_x;
+    // |rise| < 2^53, so the double quotient truncates to the integer one.
+    const int64_t rise = int64_t(double(int64_t(h1 - h0) * 65536) / double(n));
+    int64_t line = int64_t(h0) * 65536 + 0x8000;  // rounded at one half
+    // Between cells that change it, the obstruction only gains the weather:
+    // `stop` is the first cell where that alone reaches the cut (or n).
+    int last = 0;  // the last cell that was walked in full
+    auto stop_after = [&] {
+        if (weather_ <= 0) return n;
+        const int64_t steps = (int64_t(kBlockingObstruction) - obstruction + weather_ - 1) / weather_;
+        return int(std::min<int64_t>(n, last + steps));
+    };
+    int stop = stop_after();
+    // The minor offset after k steps, floor((n / 2 + k minor) / n), taken
+    // from a 24.40 fixed-point sum: it is exact while n^3 < 2^40, and no
+    // step waits on the one before to decide it.
+    const uint64_t inverse = reciprocal_[size_t(n)];
+    const uint64_t per_step = uint64_t(minor) * inverse;
+    uint64_t minor_sum = uint64_t(n / 2) * inverse;
+    const int32_t* const top = top_.data();
+    const int32_t* major_top = top + start;
+    const ptrdiff_t minor_step = step_minor;
+    ptrdiff_t i = 0, cell = 0;
+    int r = 0;
+    for (;;) {
+        do {
+            ++i;
+            major_top += step_major;
+            minor_sum += per_step;
+            line += rise;
+            r = int(line >> 16);
+        } while (r > major_top[ptrdiff_t(minor_sum >> kReciprocalShift) * minor_step] && i < stop);
+        cell = (major_top - top) + ptrdiff_t(minor_sum >> kReciprocalShift) * minor_step;
+        if (i == n) return -1.0f;
+        // Walked in full: the obstruction as it stood before this cell.
+        obstruction += weather_ * (int(i) - 1 - last);
+        if (r <= cut_[size_t(cell)]) break;
+        if (r <= top[cell]) {
+            const SightRow& row = table_.rows[type_[size_t(cell)]];
+            obstruction = std::min(2 * obstruction + row.band[Band(r - ground_[size_t(cell)])], kObstructionCeiling);
+        }
+        obstruction = std::min(obstruction + weather_, kObstructionCeiling);
+        if (obstruction >= kBlockingObstruction) break;
+        last = int(i);
+        stop = stop_after();
+    }
+    const int minor_steps = int(minor_sum >> kReciprocalShift);
+    const int cx = major_x ? int(i) : minor_steps, cz = major_x ? minor_steps : int(i);
+    return distance_[size_t(cx) * size_t(z_count_) + size_t(cz)];
 }
 
 float sight_block_distance(const SightLine& line, const SightResult& r) {

@@ -12,6 +12,7 @@
 // order arrows share it.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class MapGrid;
 
@@ -50,6 +51,32 @@ float sight_block_distance(const SightLine& line, const SightResult& r);
 SightResult walk_sight(const MapGrid& grid, const SightLine& line, int weather, bool smoke);
 // The same, reading a prepared sight table (the cover build).
 SightResult walk_sight(const MapGrid& grid, const SightTable& table, const SightLine& line, int weather, bool smoke);
+
+// The cover build's walk, over the cells of one grid laid out once for it:
+// lines between two cells of the grid, no smoke, a fixed weather, cut at an
+// obstruction of 1000. It visits the cells walk_sight visits and cuts where
+// it cuts.
+class CoverSight {
+public:
+    CoverSight(const MapGrid& grid, const SightTable& table, int weather);
+
+    // From (x0, z0) at h0 to (x1, z1) at h1, both on the grid (of fewer
+    // than 8192 cells a side): the straight distance in cells to the cell
+    // that cut the line, or -1 when it is open.
+    float walk(int x0, int z0, int h0, int x1, int z1, int h1) const;
+
+private:
+    int z_count_;
+    int weather_;
+    // By cell: a line at or below `top_` meets the ground or the cell's
+    // feature; at or below `cut_` it is cut (past the start cell).
+    std::vector<int32_t> top_, cut_, ground_;
+    std::vector<uint8_t> type_;
+    std::vector<float> distance_;  // by |dx| x z count + |dz|
+    static constexpr int kReciprocalShift = 40;
+    std::vector<uint64_t> reciprocal_;  // by line length n: 2^40 / n, rounded up
+    const SightTable& table_;
+};
 
 // The walk of the order arrows: the first cells where the obstruction
 // reaches t1, then t2, then t3 are reported as the x distance from the start

@@ -713,6 +713,64 @@ TEST_F(MapGridsTest, CoverBytesDoNotDependOnTheThreadCount) {
     EXPECT_GT(corner[2 * 3], 0);
 }
 
+// The cover build's own walk against the plain one, on ground with a row of
+// odd terrain: negative obstruction bands and a negative height class.
+TEST_F(MapGridsTest, CoverWalkCutsWhereThePlainWalkCuts) {
+    auto owned = SampleWorld(64, 4021);
+    MapGrid& g = owned->grid();
+    constexpr int kOdd = 9;
+    SetRow(kOdd, 20, 0, 40, 40, {-30, 400, -5, 7});
+    SetRow(kOdd + 1, -3, terrain_word::kSolid, 40, 40, {});
+    for (int i = 0; i < g.cell_count; i += 29)
+        g.words[size_t(i)] = (g.words[size_t(i)] & ~cell_bits::kTypeMask) | uint32_t(kOdd + (i / 29) % 2);
+    SightTable table;
+    fill_sight_table(table);
+    int cut = 0, open = 0;
+    for (const int weather : {0, -4, 3, 10, 400}) {
+        const CoverSight sight(g, table, weather);
+        for (uint32_t i = 0; i < 4000; ++i) {
+            const uint32_t h = Mix(i * 7u + uint32_t(weather + 50));
+            const SightLine l{int(h % 64u), int((h >> 6) % 64u), int(Mix(h) % 200u) + 20,
+                              int((h >> 12) % 64u), int((h >> 18) % 64u), int(Mix(h + 1u) % 200u) + 20};
+            const PlainWalk p = WalkPlainly(g, l, weather, false);
+            const float d = sight.walk(l.x0, l.z0, l.h0, l.x1, l.z1, l.h1);
+            SCOPED_TRACE(testing::Message() << "weather " << weather << " line " << i);
+            ASSERT_EQ(d < 0.0f, p.open);
+            if (p.open) {
+                ++open;
+                continue;
+            }
+            ++cut;
+            const float ddx = float(p.cells.back().first - l.x0), ddz = float(p.cells.back().second - l.z0);
+            ASSERT_EQ(d, std::sqrt(ddx * ddx + ddz * ddz));
+        }
+    }
+    EXPECT_GT(cut, 2000);
+    EXPECT_GT(open, 2000);
+    // Over open ground only the weather cuts: at the hundredth cell.
+    auto flat = FlatGrid(128);
+    const CoverSight far(flat->grid(), table, 10);
+    for (int len = 96; len < 128; ++len) {
+        const SightLine l{0, 3, 20, len, len / 3, 20};
+        const PlainWalk p = WalkPlainly(flat->grid(), l, 10, false);
+        const float d = far.walk(l.x0, l.z0, l.h0, l.x1, l.z1, l.h1);
+        ASSERT_EQ(d < 0.0f, p.open) << len;
+        ASSERT_EQ(p.cells.size(), size_t(std::min(len, 100))) << len;
+        if (!p.open) EXPECT_FLOAT_EQ(d, std::sqrt(99.0f * 99.0f + float(p.cells.back().second - 3) * float(p.cells.back().second - 3)));
+    }
+}
+
+// Every cell of a small hilly grid, built as the build does and line by line.
+TEST_F(MapGridsTest, CoverBuildMatchesThePlainRecordsByteForByte) {
+    auto hills = SampleWorld(20, 6607);
+    const MapGrid& g = hills->grid();
+    CoverMaps built;
+    build_cell_cover(g, built, 3);
+    for (int cell = 0; cell < g.cell_count; ++cell)
+        ASSERT_EQ(std::vector<uint8_t>(built.record(cell), built.record(cell) + 16), PlainRecord(g, cell / 20, cell % 20))
+            << cell;
+}
+
 TEST_F(MapGridsTest, BlockCoverAveragesNeighbouringSectors) {
     auto owned = FlatGrid(8, kWood);
     const MapGrid& g = owned->grid();
