@@ -39,25 +39,34 @@ void BM_LoadGameDatabases(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadGameDatabases)->Unit(benchmark::kMillisecond);
 
+// The largest battle's players with its scenario chosen, on the loaded
+// databases, for as long as it lives.
+struct StAubinPlayers {
+    AIOptionsC options;
+    StAubinPlayers() {
+        RegisterBattleClasses();
+        load_game_databases();
+        g_options = &options;
+        SAI::g_player_manager->CreatePlayers();
+        SAI::g_player_manager->LoadScenario("game\\battles\\StAubin.scn");
+    }
+    ~StAubinPlayers() {
+        SAI::g_player_manager->DropPlayers();
+        g_options = nullptr;
+    }
+};
+
 // The scenario and companion files of the largest battle, its players'
 // groups and the records made from them.
 void BM_ReadScenario(benchmark::State& state) {
     if (!UseGeneratedData()) return state.SkipWithError("no data set");
-    RegisterBattleClasses();
-    load_game_databases();
-    AIOptionsC options;
-    g_options = &options;
-    SAI::CPlayerManager& players = *SAI::g_player_manager;
-    players.CreatePlayers();
-    players.LoadScenario("game\\battles\\StAubin.scn");
+    StAubinPlayers players;
     for (auto _ : state) {
         RefPtr<scenario> s = new scenario;
         read_scenario_file(*s, "StAubin");
         benchmark::DoNotOptimize(s->group_count);
         free_battle_records();
     }
-    players.DropPlayers();
-    g_options = nullptr;
 }
 BENCHMARK(BM_ReadScenario)->Unit(benchmark::kMillisecond);
 
@@ -69,20 +78,18 @@ void BM_LoadBattleWithWorld(benchmark::State& state) {
     worldtest::WorldRig rig;
     std::string error;
     if (!rig.Start(320, 240, false, &error)) return state.SkipWithError(error.c_str());
-    RegisterBattleClasses();
-    load_game_databases();
-    AIOptionsC options;
-    g_options = &options;
-    SAI::CPlayerManager& players = *SAI::g_player_manager;
-    players.CreatePlayers();
-    players.LoadScenario("game\\battles\\StAubin.scn");
-    for (auto _ : state) {
-        load_battle("StAubin");
-        if (!g_world_loaded) return state.SkipWithError("the battle's world does not load");
-        unload_battle();
+    {
+        StAubinPlayers players;
+        for (auto _ : state) {
+            load_battle("StAubin");
+            const bool loaded = g_world_loaded;
+            unload_battle();
+            if (!loaded) {
+                state.SkipWithError("the battle's world does not load");
+                break;
+            }
+        }
     }
-    players.DropPlayers();
-    g_options = nullptr;
     rig.Stop();
 }
 BENCHMARK(BM_LoadBattleWithWorld)->Unit(benchmark::kMillisecond);
