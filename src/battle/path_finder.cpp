@@ -42,16 +42,21 @@ constexpr int kMaxSide = 1 << 16;
 inline uint32_t KeyOf(int x, int z) { return uint32_t(x) << 16 | uint32_t(z); }
 inline int KeyX(uint32_t key) { return int(key >> 16); }
 inline int KeyZ(uint32_t key) { return int(key & 0xFFFF); }
+// What a step in each direction adds to a key (wrapping where x falls).
+constexpr uint32_t kKeyStep[8] = {uint32_t(-(1 << 16) - 1), uint32_t(-1), (1u << 16) - 1, 1u << 16,
+                                  (1u << 16) + 1, 1u, uint32_t(-(1 << 16) + 1), uint32_t(-(1 << 16))};
 
 // One cell's node in one search; valid while its stamp is the search's.
+// Eight bytes, so that a cell's neighbours share few cache lines. An open
+// node's block in the open list is kept apart.
 struct CellNode {
-    uint32_t stamp;
     int32_t g;
-    int32_t block;     // open: the open list block that holds it; closed: -1
+    uint16_t stamp;
     uint8_t children;  // bit d: the neighbour in direction d
-    uint8_t parent;    // the direction it was reached in; kNoParent at the start
-    uint8_t spare[2];
+    uint8_t parent;    // the direction it was reached in (kNoParent at the start), | kClosed
 };
+constexpr uint8_t kClosed = 0x80;
+constexpr uint8_t kParentBits = 0x0F;
 
 // The open list: blocks of nodes in sequence order. A block's bound is at
 // least the cost of every node in it (costs that fall leave it high until
@@ -68,14 +73,14 @@ public:
     }
     bool empty() const { return head_ == order_.size(); }
 
-    void insert(CellNode* cells, int height, uint32_t key, int32_t f) {
+    void insert(int32_t* block_at, int height, uint32_t key, int32_t f) {
         for (size_t p = head_; p < order_.size(); ++p) {
             Block& b = blocks_[size_t(order_[p])];
             if (b.bound < f) continue;
             int32_t exact = INT_MIN;
             for (int i = b.begin; i < b.end; ++i) {
                 if (b.f[i] >= f) {
-                    put(cells, height, p, i, key, f);
+                    put(block_at, height, p, i, key, f);
                     return;
                 }
                 exact = std::max(exact, b.f[i]);
@@ -87,10 +92,10 @@ public:
             head_ = 0;
             order_.push_back(new_block());
         }
-        put(cells, height, order_.size() - 1, blocks_[size_t(order_.back())].end, key, f);
+        put(block_at, height, order_.size() - 1, blocks_[size_t(order_.back())].end, key, f);
     }
 
-    uint32_t pop_front(CellNode* cells, int height) {
+    uint32_t pop_front() {
         Block& b = blocks_[size_t(order_[head_])];
         const uint32_t key = b.key[b.begin++];
         if (b.begin == b.end) {
@@ -100,7 +105,6 @@ public:
                 head_ = 0;
             }
         }
-        cells[CellOf(key, height)].block = -1;
         return key;
     }
 
@@ -139,7 +143,7 @@ private:
     }
 
     // Puts the node before position i of the block at sequence place p.
-    void put(CellNode* cells, int height, size_t p, int i, uint32_t key, int32_t f) {
+    void put(int32_t* block_at, int height, size_t p, int i, uint32_t key, int32_t f) {
         int32_t bi = order_[p];
         if (blocks_[size_t(bi)].end - blocks_[size_t(bi)].begin == kBlock) {
             // Full: its upper half moves to a new block after it.
@@ -153,7 +157,7 @@ private:
             b.end = half;
             b.bound = *std::max_element(b.f + b.begin, b.f + b.end);
             n.bound = *std::max_element(n.f, n.f + n.end);
-            for (int k = 0; k < n.end; ++k) cells[CellOf(n.key[k], height)].block = nb;
+            for (int k = 0; k < n.end; ++k) block_at[CellOf(n.key[k], height)] = nb;
             order_.insert(order_.begin() + std::ptrdiff_t(p) + 1, nb);
             if (i > half) {
                 i -= half;
@@ -175,7 +179,7 @@ private:
         b.key[i] = key;
         ++b.end;
         b.bound = std::max(b.bound, f);
-        cells[CellOf(key, height)].block = bi;
+        block_at[CellOf(key, height)] = bi;
     }
 
     std::vector<int32_t> order_;  // block ids in sequence order from head_
@@ -187,13 +191,20 @@ private:
 
 }  // namespace
 
+// A node whose children the carry pass has still to look at.
+struct Pending {
+    uint32_t key;
+    std::ptrdiff_t cell;
+};
+
 // One search's state, kept from call to call in the caller's record.
 struct PathSearch {
     std::vector<CellNode> cells;
-    uint32_t generation = 0;
+    std::vector<int32_t> block;  // by cell, open nodes only
+    uint16_t generation = 0;
     OpenList open;
     std::vector<uint32_t> closed;  // keys in the order they closed
-    std::vector<uint32_t> stack;
+    std::vector<Pending> stack;
 
     void start(size_t cell_count) {
         fit(cell_count);
@@ -205,7 +216,10 @@ struct PathSearch {
         closed.clear();
     }
     void fit(size_t cell_count) {
-        if (cells.size() < cell_count) cells.resize(cell_count, CellNode{});
+        if (cells.size() < cell_count) {
+            cells.resize(cell_count, CellNode{});
+            block.resize(cell_count, -1);
+        }
     }
 };
 
@@ -306,7 +320,7 @@ void BuildRoute(PathRecord& path, const PathSearch& s, int height, uint32_t from
         int x = KeyX(from), z = KeyZ(from);
         for (;;) {
             visit(x, z);
-            const uint8_t d = s.cells[size_t(x) * size_t(height) + size_t(z)].parent;
+            const uint8_t d = s.cells[size_t(x) * size_t(height) + size_t(z)].parent & kParentBits;
             if (d == kNoParent) return;
             x -= kStepX[d], z -= kStepZ[d];
         }
@@ -352,26 +366,31 @@ bool Finish(PathRecord& path, int height, const uint32_t* node) {
 // parent's + 1 takes the shorter way, through a stack as the nodes come.
 void CarryDown(PathSearch& s, int height, int gx, int gz, uint32_t root) {
     CellNode* cells = s.cells.data();
-    int offset[8];
-    for (int d = 0; d < 8; ++d) offset[d] = kStepX[d] * height + kStepZ[d];
-    s.stack.clear();
-    s.stack.push_back(root);
-    while (!s.stack.empty()) {
-        const uint32_t key = s.stack.back();
-        s.stack.pop_back();
-        const int x = KeyX(key), z = KeyZ(key);
-        const size_t cell = size_t(x) * size_t(height) + size_t(z);
-        const int32_t g = cells[cell].g + 1;
-        for (unsigned m = cells[cell].children; m != 0; m &= m - 1) {
+    const int32_t* block = s.block.data();
+    std::ptrdiff_t offset[8];
+    for (int d = 0; d < 8; ++d) offset[d] = std::ptrdiff_t(kStepX[d]) * height + kStepZ[d];
+    if (s.stack.size() < 16) s.stack.resize(16);
+    Pending* stack = s.stack.data();
+    size_t room = s.stack.size(), top = 0;
+    stack[top++] = Pending{root, std::ptrdiff_t(KeyX(root)) * height + KeyZ(root)};
+    while (top != 0) {
+        if (top + 8 > room) {
+            s.stack.resize(2 * room);
+            stack = s.stack.data();
+            room = s.stack.size();
+        }
+        const Pending t = stack[--top];
+        const int32_t g = cells[t.cell].g + 1;
+        for (unsigned m = cells[t.cell].children; m != 0; m &= m - 1) {
             const int d = std::countr_zero(m);
-            CellNode& child = cells[cell + size_t(std::ptrdiff_t(offset[d]))];
+            const std::ptrdiff_t c = t.cell + offset[d];
+            CellNode& child = cells[c];
             if (child.g <= g) continue;
             child.g = g;
-            child.parent = uint8_t(d);
-            const int cx = x + kStepX[d], cz = z + kStepZ[d];
-            const uint32_t ckey = KeyOf(cx, cz);
-            if (child.block >= 0) s.open.changed(child.block, ckey, Estimate(cx, cz, gx, gz) + g);
-            s.stack.push_back(ckey);
+            child.parent = uint8_t((child.parent & kClosed) | d);
+            const uint32_t ckey = t.key + kKeyStep[d];
+            if (!(child.parent & kClosed)) s.open.changed(block[c], ckey, Estimate(KeyX(ckey), KeyZ(ckey), gx, gz) + g);
+            stack[top++] = Pending{ckey, c};
         }
     }
 }
@@ -446,13 +465,14 @@ bool FindPath(PathRecord& path, PathGrid& grid, const int start_cell[2], const i
         PathSearch& s = *path.search;
         s.start(cell_count);
         CellNode& n = s.cells[size_t(grid.index(sx, sz))];
-        n = CellNode{s.generation, 0, -1, 0, kNoParent, {}};
-        s.open.insert(s.cells.data(), height, KeyOf(sx, sz), Estimate(sx, sz, gx, gz));
+        n = CellNode{0, s.generation, 0, kNoParent};
+        s.open.insert(s.block.data(), height, KeyOf(sx, sz), Estimate(sx, sz, gx, gz));
     }
     PathSearch& s = *path.search;
     s.fit(cell_count);
     CellNode* cells = s.cells.data();
-    const uint32_t generation = s.generation;
+    int32_t* block = s.block.data();
+    const uint16_t generation = s.generation;
     const StepCosts costs(grid.current_unit);
     const MapGrid& map = *grid.map;
     const uint32_t* words = map.words.data();
@@ -464,10 +484,11 @@ bool FindPath(PathRecord& path, PathGrid& grid, const int start_cell[2], const i
             uint32_t nearest;
             return Finish(path, height, NearestClosed(s, gx, gz, nearest) ? &nearest : nullptr);
         }
-        const uint32_t key = s.open.pop_front(cells, height);
+        const uint32_t key = s.open.pop_front();
         ++g_last_expansions;
         s.closed.push_back(key);
         const int px = KeyX(key), pz = KeyZ(key);
+        cells[size_t(px) * size_t(height) + size_t(pz)].parent |= kClosed;
         if (px == gx && pz == gz) {
             path.total_evaluations += evaluations;
             return Finish(path, height, &key);
@@ -492,16 +513,16 @@ bool FindPath(PathRecord& path, PathGrid& grid, const int start_cell[2], const i
             if (n.stamp == generation) {
                 if (g2 >= n.g) continue;
                 n.g = g2;
-                n.parent = uint8_t(d);
-                if (n.block >= 0) s.open.changed(n.block, KeyOf(x, z), Estimate(x, z, gx, gz) + g2);
+                n.parent = uint8_t((n.parent & kClosed) | d);
+                if (!(n.parent & kClosed)) s.open.changed(block[cell], KeyOf(x, z), Estimate(x, z, gx, gz) + g2);
                 else {
                     cells[pcell].children = uint8_t(children);
                     CarryDown(s, height, gx, gz, KeyOf(x, z));
                 }
                 continue;
             }
-            n = CellNode{generation, g2, -1, 0, uint8_t(d), {}};
-            s.open.insert(cells, height, KeyOf(x, z), Estimate(x, z, gx, gz) + g2 + c);
+            n = CellNode{g2, generation, 0, uint8_t(d)};
+            s.open.insert(block, height, KeyOf(x, z), Estimate(x, z, gx, gz) + g2 + c);
         }
         cells[pcell].children = uint8_t(children);
     }
