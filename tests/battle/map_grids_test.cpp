@@ -393,7 +393,37 @@ TEST_P(PathOrderTest, RoutesMatchThePlainSearch) {
 
 INSTANTIATE_TEST_SUITE_P(SampleWorlds, PathOrderTest,
                          testing::Values(RouteCase{48, 1944, 400, 7500}, RouteCase{64, 4401, 400, 7500},
-                                         RouteCase{64, 1706, 60, 97}, RouteCase{96, 3110, 100, 7500}, RouteCase{144, 1207, 40, 7500}));
+                                         RouteCase{64, 1706, 60, 97}, RouteCase{96, 3110, 100, 7500}, RouteCase{144, 1207, 40, 7500},
+                                         RouteCase{144, 2718, 40, 611}));
+
+// A search's records are stamped per search rather than cleared. When the
+// stamps come round to those of an old search, its nodes must be gone: a
+// long search, then enough tiny ones in a far corner for the stamps to come
+// round, then the long search again.
+TEST_F(MapGridsTest, RoutesHoldAfterTheSearchStampsComeRound) {
+    auto owned = SampleWorld(64, 812);
+    MapGrid& g = owned->grid();
+    PathGrid grid(g);
+    soldier unit;
+    unit.anim.stance = 2;
+    grid.current_unit = &unit;
+    const int from[2] = {62, 40}, to[2] = {20, 60}, corner[2] = {0, 0}, next[2] = {1, 1};
+    ListSearch plain;
+    while (!plain.Find(g, unit, from[0], from[1], to[0], to[1], kPathMaxSteps)) {
+    }
+    ASSERT_GT(plain.length, 20);
+    auto route = [&](const int s[2], const int t[2]) {
+        PathRecord record;
+        while (!FindPath(record, grid, s, t, kPathMaxSteps)) {
+        }
+        return record.points;
+    };
+    ASSERT_EQ(route(from, to), plain.points);
+    // Stamps are 16 bits and never 0: the 65535th search after takes the
+    // first one's stamp again.
+    for (int i = 1; i < 65535; ++i) route(corner, next);
+    EXPECT_EQ(route(from, to), plain.points);
+}
 
 TEST_F(MapGridsTest, SearchesLeftUnfinishedResumeUndisturbedByOthers) {
     auto owned = SampleWorld(64, 606);
