@@ -37,7 +37,7 @@ constexpr int kStepZ[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
 constexpr uint8_t kNoParent = 8;
 
 // Nodes travel as (x << 16) | z: the lists need no division to find a cell's
-// coordinates again.
+// coordinates again. (A grid is far narrower than 65536 cells.)
 constexpr int kMaxSide = 1 << 16;
 inline uint32_t KeyOf(int x, int z) { return uint32_t(x) << 16 | uint32_t(z); }
 inline int KeyX(uint32_t key) { return int(key >> 16); }
@@ -442,7 +442,6 @@ void FreePath(PathRecord& path) {
 
 int last_path_expansions() { return g_last_expansions; }
 
-
 // ---------------------------------------------------------------- search
 
 bool FindPath(PathRecord& path, PathGrid& grid, const int start_cell[2], const int goal_cell[2], int max_steps) {
@@ -488,12 +487,12 @@ bool FindPath(PathRecord& path, PathGrid& grid, const int start_cell[2], const i
         ++g_last_expansions;
         s.closed.push_back(key);
         const int px = KeyX(key), pz = KeyZ(key);
-        cells[size_t(px) * size_t(height) + size_t(pz)].parent |= kClosed;
+        const size_t pcell = size_t(px) * size_t(height) + size_t(pz);
+        cells[pcell].parent |= kClosed;
         if (px == gx && pz == gz) {
             path.total_evaluations += evaluations;
             return Finish(path, height, &key);
         }
-        const size_t pcell = size_t(px) * size_t(height) + size_t(pz);
         // The expanded node's steps cannot fall while it is expanded: every
         // cost carried down from here is at least its own + 2.
         const int32_t g2 = cells[pcell].g + 1;
