@@ -5,12 +5,17 @@
 // so it is not sorted and no heap can stand in for it. It is kept here as a
 // list of small blocks, each with an upper bound of its nodes' costs: an
 // insertion skips every block whose bound is lower than the new cost and
-// scans only the block that holds its place. Nodes are found by cell through
-// a table the size of the grid, stamped per search so that it is never
-// cleared.
+// scans only the block that holds its place.
+//
+// A search keeps one small record per grid cell, stamped with the search's
+// generation so that it is never cleared. A node's children are always
+// neighbours of its cell and are added in neighbour order during its single
+// expansion, so they are kept as a bit per direction, and a parent as the
+// direction it was reached in.
 #include "battle/path_finder.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 #include "battle/databases.h"
@@ -25,72 +30,91 @@ namespace {
 
 int g_last_expansions = 0;
 
-struct Node {
-    int32_t f = 0, h = 0, g = 0;
-    int32_t x = 0, z = 0;
-    int32_t parent = -1;
-    int32_t children[8];
-    int32_t child_count = 0;
-    int32_t block = -1;  // open: the block that holds it; closed: -1
-    bool closed = false;
-};
+// Neighbour order of the search: (x-1, z-1), (x, z-1), (x+1, z-1), (x+1, z),
+// (x+1, z+1), (x, z+1), (x-1, z+1), (x-1, z).
+constexpr int kStepX[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+constexpr int kStepZ[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+constexpr uint8_t kNoParent = 8;
 
-// The open list: blocks of node ids in sequence order. A block's bound is at
+// Nodes travel as (x << 16) | z: the lists need no division to find a cell's
+// coordinates again. (A grid is far narrower than 65536 cells.)
+constexpr int kMaxSide = 1 << 16;
+inline uint32_t KeyOf(int x, int z) { return uint32_t(x) << 16 | uint32_t(z); }
+inline int KeyX(uint32_t key) { return int(key >> 16); }
+inline int KeyZ(uint32_t key) { return int(key & 0xFFFF); }
+// What a step in each direction adds to a key (wrapping where x falls).
+constexpr uint32_t kKeyStep[8] = {uint32_t(-(1 << 16) - 1), uint32_t(-1), (1u << 16) - 1, 1u << 16,
+                                  (1u << 16) + 1, 1u, uint32_t(-(1 << 16) + 1), uint32_t(-(1 << 16))};
+
+// One cell's node in one search; valid while its stamp is the search's.
+// Eight bytes, so that a cell's neighbours share few cache lines. An open
+// node's block in the open list is kept apart.
+struct CellNode {
+    int32_t g;
+    uint16_t stamp;
+    uint8_t children;  // bit d: the neighbour in direction d
+    uint8_t parent;    // the direction it was reached in (kNoParent at the start), | kClosed
+};
+constexpr uint8_t kClosed = 0x80;
+constexpr uint8_t kParentBits = 0x0F;
+
+// The open list: blocks of nodes in sequence order. A block's bound is at
 // least the cost of every node in it (costs that fall leave it high until
 // the block is next scanned through).
 class OpenList {
 public:
-    static constexpr int kBlock = 64;
+    static constexpr int kBlock = 32;
 
     void clear() {
         order_.clear();
+        head_ = 0;
         free_.clear();
-        blocks_.clear();
+        used_ = 0;
     }
-    bool empty() const { return order_.empty(); }
+    bool empty() const { return head_ == order_.size(); }
 
-    void insert(std::vector<Node>& nodes, int32_t id) {
-        const int32_t f = nodes[size_t(id)].f;
-        for (size_t p = 0; p < order_.size(); ++p) {
+    void insert(int32_t* block_at, int height, uint32_t key, int32_t f) {
+        for (size_t p = head_; p < order_.size(); ++p) {
             Block& b = blocks_[size_t(order_[p])];
             if (b.bound < f) continue;
             int32_t exact = INT_MIN;
             for (int i = b.begin; i < b.end; ++i) {
                 if (b.f[i] >= f) {
-                    put(nodes, p, i, id, f);
+                    put(block_at, height, p, i, key, f);
                     return;
                 }
                 exact = std::max(exact, b.f[i]);
             }
             b.bound = exact;
         }
-        if (order_.empty()) order_.push_back(new_block());
-        Block& last = blocks_[size_t(order_.back())];
-        put(nodes, order_.size() - 1, last.end, id, f);
-    }
-
-    int32_t pop_front(std::vector<Node>& nodes) {
-        Block& b = blocks_[size_t(order_.front())];
-        const int32_t id = b.id[b.begin++];
-        if (b.begin == b.end) {
-            free_.push_back(order_.front());
-            order_.erase(order_.begin());
+        if (empty()) {
+            order_.clear();
+            head_ = 0;
+            order_.push_back(new_block());
         }
-        nodes[size_t(id)].block = -1;
-        return id;
+        put(block_at, height, order_.size() - 1, blocks_[size_t(order_.back())].end, key, f);
     }
 
-    // The node's cost changed in place.
-    void changed(const std::vector<Node>& nodes, int32_t id) {
-        const Node& n = nodes[size_t(id)];
-        Block& b = blocks_[size_t(n.block)];
-        for (int i = b.begin; i < b.end; ++i) {
-            if (b.id[i] == id) {
-                b.f[i] = n.f;
-                break;
+    uint32_t pop_front() {
+        Block& b = blocks_[size_t(order_[head_])];
+        const uint32_t key = b.key[b.begin++];
+        if (b.begin == b.end) {
+            free_.push_back(order_[head_]);
+            if (++head_ == order_.size()) {
+                order_.clear();
+                head_ = 0;
             }
         }
-        b.bound = std::max(b.bound, n.f);
+        return key;
+    }
+
+    // The cost of the node in `block` changed in place. Slots outside the
+    // block's live range are never read, so the whole block is written
+    // through without a search.
+    void changed(int32_t block, uint32_t key, int32_t f) {
+        Block& b = blocks_[size_t(block)];
+        for (int i = 0; i < kBlock; ++i) b.f[i] = b.key[i] == key ? f : b.f[i];
+        b.bound = std::max(b.bound, f);
     }
 
 private:
@@ -98,8 +122,10 @@ private:
         int32_t begin = 0, end = 0;
         int32_t bound = INT_MIN;
         int32_t f[kBlock];
-        int32_t id[kBlock];
+        uint32_t key[kBlock];
     };
+
+    static size_t CellOf(uint32_t key, int height) { return size_t(KeyX(key)) * size_t(height) + size_t(KeyZ(key)); }
 
     int32_t new_block() {
         int32_t b;
@@ -107,16 +133,17 @@ private:
             b = free_.back();
             free_.pop_back();
         } else {
-            b = int32_t(blocks_.size());
-            blocks_.emplace_back();
+            b = int32_t(used_++);
+            if (used_ > blocks_.size()) blocks_.emplace_back();
         }
-        blocks_[size_t(b)].begin = blocks_[size_t(b)].end = 0;
-        blocks_[size_t(b)].bound = INT_MIN;
+        Block& n = blocks_[size_t(b)];
+        n.begin = n.end = 0;
+        n.bound = INT_MIN;
         return b;
     }
 
     // Puts the node before position i of the block at sequence place p.
-    void put(std::vector<Node>& nodes, size_t p, int i, int32_t id, int32_t f) {
+    void put(int32_t* block_at, int height, size_t p, int i, uint32_t key, int32_t f) {
         int32_t bi = order_[p];
         if (blocks_[size_t(bi)].end - blocks_[size_t(bi)].begin == kBlock) {
             // Full: its upper half moves to a new block after it.
@@ -126,11 +153,11 @@ private:
             const int half = b.begin + kBlock / 2;
             n.end = b.end - half;
             std::copy(b.f + half, b.f + b.end, n.f);
-            std::copy(b.id + half, b.id + b.end, n.id);
+            std::copy(b.key + half, b.key + b.end, n.key);
             b.end = half;
             b.bound = *std::max_element(b.f + b.begin, b.f + b.end);
             n.bound = *std::max_element(n.f, n.f + n.end);
-            for (int k = 0; k < n.end; ++k) nodes[size_t(n.id[k])].block = nb;
+            for (int k = 0; k < n.end; ++k) block_at[CellOf(n.key[k], height)] = nb;
             order_.insert(order_.begin() + std::ptrdiff_t(p) + 1, nb);
             if (i > half) {
                 i -= half;
@@ -141,56 +168,58 @@ private:
         if (b.end == kBlock) {
             // Room at the front only: close up the block first.
             std::copy(b.f + b.begin, b.f + b.end, b.f);
-            std::copy(b.id + b.begin, b.id + b.end, b.id);
+            std::copy(b.key + b.begin, b.key + b.end, b.key);
             i -= b.begin;
             b.end -= b.begin;
             b.begin = 0;
         }
         std::copy_backward(b.f + i, b.f + b.end, b.f + b.end + 1);
-        std::copy_backward(b.id + i, b.id + b.end, b.id + b.end + 1);
+        std::copy_backward(b.key + i, b.key + b.end, b.key + b.end + 1);
         b.f[i] = f;
-        b.id[i] = id;
+        b.key[i] = key;
         ++b.end;
         b.bound = std::max(b.bound, f);
-        nodes[size_t(id)].block = bi;
+        block_at[CellOf(key, height)] = bi;
     }
 
-    std::vector<int32_t> order_;   // block ids in sequence order
+    std::vector<int32_t> order_;  // block ids in sequence order from head_
+    size_t head_ = 0;
     std::vector<int32_t> free_;
     std::vector<Block> blocks_;
+    size_t used_ = 0;
 };
 
 }  // namespace
 
+// A node whose children the carry pass has still to look at.
+struct Pending {
+    uint32_t key;
+    std::ptrdiff_t cell;
+};
+
 // One search's state, kept from call to call in the caller's record.
 struct PathSearch {
-    std::vector<Node> nodes;
-    std::vector<int32_t> closed_order;  // node ids in the order they closed
+    std::vector<CellNode> cells;
+    std::vector<int32_t> block;  // by cell, open nodes only
+    uint16_t generation = 0;
     OpenList open;
-    // Cell -> node id, valid where the cell's stamp is this search's.
-    std::vector<int32_t> node_at;
-    std::vector<uint32_t> stamp;
-    uint32_t generation = 0;
-    std::vector<int32_t> stack;
+    std::vector<uint32_t> closed;  // keys in the order they closed
+    std::vector<Pending> stack;
 
-    void start(int cells) {
-        if (int(node_at.size()) != cells) {
-            node_at.assign(size_t(cells), -1);
-            stamp.assign(size_t(cells), 0u);
-            generation = 0;
-        }
+    void start(size_t cell_count) {
+        fit(cell_count);
         if (++generation == 0) {
-            std::fill(stamp.begin(), stamp.end(), 0u);
+            for (CellNode& c : cells) c.stamp = 0;
             generation = 1;
         }
-        nodes.clear();
-        closed_order.clear();
         open.clear();
+        closed.clear();
     }
-    int32_t find(int cell) const { return stamp[size_t(cell)] == generation ? node_at[size_t(cell)] : -1; }
-    void place(int cell, int32_t id) {
-        stamp[size_t(cell)] = generation;
-        node_at[size_t(cell)] = id;
+    void fit(size_t cell_count) {
+        if (cells.size() < cell_count) {
+            cells.resize(cell_count, CellNode{});
+            block.resize(cell_count, -1);
+        }
     }
 };
 
@@ -260,45 +289,110 @@ struct StepCosts {
     }
 };
 
-// Neighbour order of the search: (x-1, z-1), (x, z-1), (x+1, z-1), (x+1, z),
-// (x+1, z+1), (x, z+1), (x-1, z+1), (x-1, z).
-constexpr int kStepX[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
-constexpr int kStepZ[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+// A vehicle's marked cells in the 5 x 5 block around the expanded cell: bit
+// j of row r is cell (x - 2 + r, z - 2 + j). A neighbour's 3 x 3 footprint is
+// three bits of three rows.
+struct MarkWindow {
+    uint32_t rows[5] = {};
 
-void BuildRoute(PathRecord& path, const PathSearch& s, int32_t from) {
+    MarkWindow() = default;
+    MarkWindow(const MapGrid& map, uint32_t marks, int x, int z) {
+        const int z0 = std::max(z - 2, 0), z1 = std::min(z + 2, map.z_count - 1);
+        for (int r = 0; r < 5; ++r) {
+            rows[r] = 0;
+            const int cx = x - 2 + r;
+            if (cx < 0 || cx >= map.x_count) continue;
+            const uint32_t* w = &map.words[size_t(map.index(cx, 0))];
+            for (int cz = z0; cz <= z1; ++cz)
+                if (w[cz] & marks) rows[r] |= 1u << (cz - z + 2);
+        }
+    }
+    bool marked(int d) const {
+        const int r = kStepX[d] + 1;
+        return (((rows[r] | rows[r + 1] | rows[r + 2]) >> (kStepZ[d] + 1)) & 7u) != 0;
+    }
+};
+
+int Estimate(int x, int z, int gx, int gz) { return (z - gz) * (z - gz) + (x - gx) * (x - gx); }
+
+void BuildRoute(PathRecord& path, const PathSearch& s, int height, uint32_t from) {
+    auto walk = [&](auto visit) {
+        int x = KeyX(from), z = KeyZ(from);
+        for (;;) {
+            visit(x, z);
+            const uint8_t d = s.cells[size_t(x) * size_t(height) + size_t(z)].parent & kParentBits;
+            if (d == kNoParent) return;
+            x -= kStepX[d], z -= kStepZ[d];
+        }
+    };
     int count = 0;
-    for (int32_t n = from; n >= 0; n = s.nodes[size_t(n)].parent) ++count;
+    walk([&](int, int) { ++count; });
     path.points.resize(size_t(2 * count));
     int i = 0;
-    for (int32_t n = from; n >= 0; n = s.nodes[size_t(n)].parent, ++i) {
-        path.points[size_t(2 * i)] = s.nodes[size_t(n)].x;
-        path.points[size_t(2 * i + 1)] = s.nodes[size_t(n)].z;
-    }
+    walk([&](int x, int z) {
+        path.points[size_t(2 * i)] = x;
+        path.points[size_t(2 * i + 1)] = z;
+        ++i;
+    });
     path.length = int16_t(count - 1);
 }
 
 // The closed node nearest the goal by |dx| + |dz|; among equals the one
-// closed first.
-int32_t NearestClosed(const PathSearch& s, int gx, int gz) {
+// closed first. False when nothing is closed.
+bool NearestClosed(const PathSearch& s, int gx, int gz, uint32_t& found) {
     int best = 32767;
-    int32_t found = -1;
-    for (int32_t id : s.closed_order) {
-        const Node& n = s.nodes[size_t(id)];
-        const int d = std::abs(gx - n.x) + std::abs(gz - n.z);
-        if (d < best || (found < 0 && d <= best)) {
+    bool any = false;
+    for (uint32_t key : s.closed) {
+        const int d = std::abs(gx - KeyX(key)) + std::abs(gz - KeyZ(key));
+        if (d < best || (!any && d <= best)) {
             best = d;
-            found = id;
+            found = key;
+            any = true;
         }
     }
-    return found;
+    return any;
 }
 
-// The route is in the record; the search's state goes back to the pool.
-bool Finish(PathRecord& path, int32_t node) {
-    if (node >= 0) BuildRoute(path, *path.search, node);
+// The route is in the record (none: the record is freed); the search's
+// state goes back to the pool.
+bool Finish(PathRecord& path, int height, const uint32_t* node) {
+    if (node) BuildRoute(path, *path.search, height, *node);
     GiveBack(std::move(path.search));
-    if (node < 0) FreePath(path);
+    if (!node) FreePath(path);
     return true;
+}
+
+// A closed node's cost fell: every descendant whose steps exceed its
+// parent's + 1 takes the shorter way, through a stack as the nodes come.
+void CarryDown(PathSearch& s, int height, int gx, int gz, uint32_t root) {
+    CellNode* cells = s.cells.data();
+    const int32_t* block = s.block.data();
+    std::ptrdiff_t offset[8];
+    for (int d = 0; d < 8; ++d) offset[d] = std::ptrdiff_t(kStepX[d]) * height + kStepZ[d];
+    if (s.stack.size() < 16) s.stack.resize(16);
+    Pending* stack = s.stack.data();
+    size_t room = s.stack.size(), top = 0;
+    stack[top++] = Pending{root, std::ptrdiff_t(KeyX(root)) * height + KeyZ(root)};
+    while (top != 0) {
+        if (top + 8 > room) {
+            s.stack.resize(2 * room);
+            stack = s.stack.data();
+            room = s.stack.size();
+        }
+        const Pending t = stack[--top];
+        const int32_t g = cells[t.cell].g + 1;
+        for (unsigned m = cells[t.cell].children; m != 0; m &= m - 1) {
+            const int d = std::countr_zero(m);
+            const std::ptrdiff_t c = t.cell + offset[d];
+            CellNode& child = cells[c];
+            if (child.g <= g) continue;
+            child.g = g;
+            child.parent = uint8_t((child.parent & kClosed) | d);
+            const uint32_t ckey = t.key + kKeyStep[d];
+            if (!(child.parent & kClosed)) s.open.changed(block[c], ckey, Estimate(KeyX(ckey), KeyZ(ckey), gx, gz) + g);
+            stack[top++] = Pending{ckey, c};
+        }
+    }
 }
 
 }  // namespace
@@ -352,98 +446,84 @@ int last_path_expansions() { return g_last_expansions; }
 
 bool FindPath(PathRecord& path, PathGrid& grid, const int start_cell[2], const int goal_cell[2], int max_steps) {
     g_last_expansions = 0;
-    if (grid.width <= 0 || grid.height <= 0 || !grid.map) {
+    if (grid.width <= 0 || grid.height <= 0 || grid.width >= kMaxSide || grid.height >= kMaxSide || !grid.map) {
         FreePath(path);
         return true;
     }
-    const int sx = std::clamp(start_cell[0], 0, grid.width - 1), sz = std::clamp(start_cell[1], 0, grid.height - 1);
-    const int gx = std::clamp(goal_cell[0], 0, grid.width - 1), gz = std::clamp(goal_cell[1], 0, grid.height - 1);
+    const int width = grid.width, height = grid.height;
+    const int sx = std::clamp(start_cell[0], 0, width - 1), sz = std::clamp(start_cell[1], 0, height - 1);
+    const int gx = std::clamp(goal_cell[0], 0, width - 1), gz = std::clamp(goal_cell[1], 0, height - 1);
     if (sx == gx && sz == gz) {
         FreePath(path);
         return true;
     }
+    const size_t cell_count = size_t(width) * size_t(height);
     if (!path.search) {
         path.search = TakeSearch();
         path.total_evaluations = 0;
         PathSearch& s = *path.search;
-        s.start(grid.width * grid.height);
-        Node n;
-        n.x = sx, n.z = sz;
-        n.h = n.f = (sz - gz) * (sz - gz) + (sx - gx) * (sx - gx);
-        s.nodes.push_back(n);
-        s.place(grid.index(sx, sz), 0);
-        s.open.insert(s.nodes, 0);
+        s.start(cell_count);
+        CellNode& n = s.cells[size_t(grid.index(sx, sz))];
+        n = CellNode{0, s.generation, 0, kNoParent};
+        s.open.insert(s.block.data(), height, KeyOf(sx, sz), Estimate(sx, sz, gx, gz));
     }
     PathSearch& s = *path.search;
+    s.fit(cell_count);
+    CellNode* cells = s.cells.data();
+    int32_t* block = s.block.data();
+    const uint16_t generation = s.generation;
     const StepCosts costs(grid.current_unit);
     const MapGrid& map = *grid.map;
+    const uint32_t* words = map.words.data();
+    int offset[8];
+    for (int d = 0; d < 8; ++d) offset[d] = kStepX[d] * height + kStepZ[d];
     int evaluations = 0;
     for (int step = 0; step < max_steps; ++step) {
-        if (s.open.empty() || path.total_evaluations > kPathEvaluationLimit)
-            return Finish(path, NearestClosed(s, gx, gz));
-        const int32_t pid = s.open.pop_front(s.nodes);
+        if (s.open.empty() || path.total_evaluations > kPathEvaluationLimit) {
+            uint32_t nearest;
+            return Finish(path, height, NearestClosed(s, gx, gz, nearest) ? &nearest : nullptr);
+        }
+        const uint32_t key = s.open.pop_front();
         ++g_last_expansions;
-        s.nodes[size_t(pid)].closed = true;
-        s.closed_order.push_back(pid);
-        const int px = s.nodes[size_t(pid)].x, pz = s.nodes[size_t(pid)].z;
+        s.closed.push_back(key);
+        const int px = KeyX(key), pz = KeyZ(key);
+        const size_t pcell = size_t(px) * size_t(height) + size_t(pz);
+        cells[pcell].parent |= kClosed;
         if (px == gx && pz == gz) {
             path.total_evaluations += evaluations;
-            return Finish(path, pid);
+            return Finish(path, height, &key);
         }
+        // The expanded node's steps cannot fall while it is expanded: every
+        // cost carried down from here is at least its own + 2.
+        const int32_t g2 = cells[pcell].g + 1;
+        unsigned children = 0;
+        const MarkWindow marks = costs.vehicle ? MarkWindow(map, costs.block_marks, px, pz) : MarkWindow{};
         for (int d = 0; d < 8; ++d) {
             const int x = px + kStepX[d], z = pz + kStepZ[d];
-            if (!grid.contains(x, z)) continue;
-            const int c = costs.cost(map, x, z);
+            if (unsigned(x) >= unsigned(width) || unsigned(z) >= unsigned(height)) continue;
+            const size_t cell = pcell + size_t(std::ptrdiff_t(offset[d]));
+            const uint32_t w = words[cell];
+            if ((w & costs.closing) || (costs.vehicle && marks.marked(d))) continue;
+            const int c = costs.by_type[cell_type(w)];
             if (c == -1) continue;
             ++evaluations;
-            const int cell = grid.index(x, z);
-            const int32_t g2 = s.nodes[size_t(pid)].g + 1;
-            int32_t id = s.find(cell);
-            if (id >= 0) {
-                Node& n = s.nodes[size_t(id)];
-                Node& parent = s.nodes[size_t(pid)];
-                parent.children[parent.child_count++] = id;
+            children |= 1u << d;
+            CellNode& n = cells[cell];
+            if (n.stamp == generation) {
                 if (g2 >= n.g) continue;
-                n.parent = pid;
                 n.g = g2;
-                n.f = n.h + g2;
-                if (!n.closed) {
-                    s.open.changed(s.nodes, id);
-                    continue;
-                }
-                // Carried to the descendants.
-                s.stack.clear();
-                s.stack.push_back(id);
-                while (!s.stack.empty()) {
-                    const int32_t top = s.stack.back();
-                    s.stack.pop_back();
-                    const Node& t = s.nodes[size_t(top)];
-                    for (int k = 0; k < t.child_count; ++k) {
-                        const int32_t cid = t.children[k];
-                        Node& ch = s.nodes[size_t(cid)];
-                        if (ch.g <= t.g + 1) continue;
-                        ch.g = t.g + 1;
-                        ch.f = ch.h + ch.g;
-                        ch.parent = top;
-                        if (!ch.closed) s.open.changed(s.nodes, cid);
-                        s.stack.push_back(cid);
-                    }
+                n.parent = uint8_t((n.parent & kClosed) | d);
+                if (!(n.parent & kClosed)) s.open.changed(block[cell], KeyOf(x, z), Estimate(x, z, gx, gz) + g2);
+                else {
+                    cells[pcell].children = uint8_t(children);
+                    CarryDown(s, height, gx, gz, KeyOf(x, z));
                 }
                 continue;
             }
-            Node n;
-            n.x = x, n.z = z;
-            n.g = g2;
-            n.parent = pid;
-            n.h = (z - gz) * (z - gz) + (x - gx) * (x - gx);
-            n.f = n.h + g2 + c;
-            id = int32_t(s.nodes.size());
-            s.nodes.push_back(n);
-            s.place(cell, id);
-            s.open.insert(s.nodes, id);
-            Node& parent = s.nodes[size_t(pid)];
-            parent.children[parent.child_count++] = id;
+            n = CellNode{g2, generation, 0, uint8_t(d)};
+            s.open.insert(block, height, KeyOf(x, z), Estimate(x, z, gx, gz) + g2 + c);
         }
+        cells[pcell].children = uint8_t(children);
     }
     path.total_evaluations += evaluations;
     return false;

@@ -393,15 +393,48 @@ TEST_P(PathOrderTest, RoutesMatchThePlainSearch) {
 
 INSTANTIATE_TEST_SUITE_P(SampleWorlds, PathOrderTest,
                          testing::Values(RouteCase{48, 1944, 400, 7500}, RouteCase{64, 4401, 400, 7500},
-                                         RouteCase{64, 1706, 60, 97}, RouteCase{96, 3110, 100, 7500}, RouteCase{144, 1207, 40, 7500}));
+                                         RouteCase{64, 1706, 60, 97}, RouteCase{96, 3110, 100, 7500}, RouteCase{144, 1207, 40, 7500},
+                                         RouteCase{144, 2718, 40, 611}));
+
+// A sample world's path grid routing a standing infantryman.
+struct InfantryRoutes {
+    InfantryRoutes(int size, uint32_t seed) : owned(SampleWorld(size, seed)), grid(owned->grid()) {
+        unit.anim.stance = 2;
+        grid.current_unit = &unit;
+    }
+    std::unique_ptr<OwnedMapGrid> owned;
+    PathGrid grid;
+    soldier unit;
+};
+
+// A search's records are stamped per search rather than cleared. When the
+// stamps come round to those of an old search, its nodes must be gone: a
+// long search, then enough tiny ones in a far corner for the stamps to come
+// round, then the long search again.
+TEST_F(MapGridsTest, RoutesHoldAfterTheSearchStampsComeRound) {
+    InfantryRoutes r(64, 812);
+    MapGrid& g = r.owned->grid();
+    const int from[2] = {62, 40}, to[2] = {20, 60}, corner[2] = {0, 0}, next[2] = {1, 1};
+    ListSearch plain;
+    while (!plain.Find(g, r.unit, from[0], from[1], to[0], to[1], kPathMaxSteps)) {
+    }
+    ASSERT_GT(plain.length, 20);
+    auto route = [&](const int s[2], const int t[2]) {
+        PathRecord record;
+        while (!FindPath(record, r.grid, s, t, kPathMaxSteps)) {
+        }
+        return record.points;
+    };
+    ASSERT_EQ(route(from, to), plain.points);
+    // Stamps are 16 bits and never 0: the 65535th search after takes the
+    // first one's stamp again.
+    for (int i = 1; i < 65535; ++i) route(corner, next);
+    EXPECT_EQ(route(from, to), plain.points);
+}
 
 TEST_F(MapGridsTest, SearchesLeftUnfinishedResumeUndisturbedByOthers) {
-    auto owned = SampleWorld(64, 606);
-    MapGrid& g = owned->grid();
-    PathGrid grid(g);
-    soldier unit;
-    unit.anim.stance = 2;
-    grid.current_unit = &unit;
+    InfantryRoutes r(64, 606);
+    MapGrid& g = r.owned->grid();
     const int pairs[3][4] = {{2, 2, 60, 61}, {61, 3, 4, 58}, {30, 0, 33, 63}};
     PathRecord records[3];
     ListSearch plain[3];
@@ -410,8 +443,8 @@ TEST_F(MapGridsTest, SearchesLeftUnfinishedResumeUndisturbedByOthers) {
         for (int k = 0; k < 3; ++k) {
             if (done[k]) continue;
             const int s[2] = {pairs[k][0], pairs[k][1]}, t[2] = {pairs[k][2], pairs[k][3]};
-            done[k] = FindPath(records[k], grid, s, t, 40);
-            ASSERT_EQ(done[k], plain[k].Find(g, unit, s[0], s[1], t[0], t[1], 40));
+            done[k] = FindPath(records[k], r.grid, s, t, 40);
+            ASSERT_EQ(done[k], plain[k].Find(g, r.unit, s[0], s[1], t[0], t[1], 40));
         }
     }
     for (int k = 0; k < 3; ++k) {
