@@ -789,7 +789,9 @@ TEST_F(MapGridsTest, CoverWalkCutsWhereThePlainWalkCuts) {
         const float d = far.walk(l.x0, l.z0, l.h0, l.x1, l.z1, l.h1);
         ASSERT_EQ(d < 0.0f, p.open) << len;
         ASSERT_EQ(p.cells.size(), size_t(std::min(len, 100))) << len;
-        if (!p.open) EXPECT_FLOAT_EQ(d, std::sqrt(99.0f * 99.0f + float(p.cells.back().second - 3) * float(p.cells.back().second - 3)));
+        if (!p.open) {
+            EXPECT_FLOAT_EQ(d, std::sqrt(99.0f * 99.0f + float(p.cells.back().second - 3) * float(p.cells.back().second - 3)));
+        }
     }
 }
 

@@ -209,7 +209,9 @@ TEST_F(GroupOrdersTest, OrdersArriveThroughTheGroupItsTeamsAndItsUnits) {
         EXPECT_EQ(c.count ? ours->orders.entries[c.count - 1].type : -1, c.last_type);
         EXPECT_EQ(bool(ours->orders.list_active), c.active);
         ExpectPassedDown(*ours, c.passed, c.active);
-        if (c.count) EXPECT_EQ(ours->orders.entries[c.count - 1].value, 300);
+        if (c.count) {
+            EXPECT_EQ(ours->orders.entries[c.count - 1].value, 300);
+        }
         EXPECT_EQ(theirs->orders.count, 0);
     }
 }

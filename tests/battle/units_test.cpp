@@ -289,7 +289,9 @@ TEST_F(UnitsTest, AStreamedNameOfMoreThan27CharactersIsRefused) {
         HG_Util::Archive in;
         bool read = in.ReadObjects(bytes.data(), bytes.size(), 0, &soldier::classInfo);
         EXPECT_EQ(read, length <= 27);
-        if (read) EXPECT_EQ(static_cast<soldier*>(in.GetAt(0))->name(), std::string(size_t(length), 'x'));
+        if (read) {
+            EXPECT_EQ(static_cast<soldier*>(in.GetAt(0))->name(), std::string(size_t(length), 'x'));
+        }
     }
 }
 
@@ -468,7 +470,9 @@ TEST_F(UnitsTest, ModelClassesFollowRankAndRole) {
         u.facts.rank = c.rank;
         u.set_model_class();
         EXPECT_EQ(u.facts.model_class, c.model) << c.kind << " " << c.rider << " " << c.rank;
-        if (c.kind) EXPECT_EQ(u.facts.rank, 0);
+        if (c.kind) {
+            EXPECT_EQ(u.facts.rank, 0);
+        }
     }
 }
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
+#include "picture_output.h"
 #include "models/anim_file.h"
 #include "models/clump_stream.h"
 #include "models/plugins.h"
@@ -173,18 +173,7 @@ protected:
         for (int y = 0; y < kH; ++y)
             std::memcpy(&pixels_[size_t(y) * kW], bits + size_t(y) * camera_raster_->Stride(), kW * 4);
         camera_raster_->Unlock();
-        kit::Image img;
-        img.width = kW;
-        img.height = kH;
-        img.pixels = pixels_;
-        std::vector<uint8_t> png;
-        ASSERT_TRUE(kit::WritePng(img, &png));
-        auto dir = std::filesystem::path(HG_BINARY_DIR) / "test-output";
-        std::filesystem::create_directories(dir);
-        FILE* f = std::fopen((dir / (name + ".png")).string().c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
+        ASSERT_TRUE(hgtest::SaveTestPicture(pixels_, kW, kH, name));
     }
 
     // The pixels that are not background, within a box of the picture.

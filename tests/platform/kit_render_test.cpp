@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
+#include "picture_output.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/charset.h"
@@ -102,20 +102,11 @@ protected:
         // Through the camera raster's pixel access, as a screenshot would.
         uint8_t* bits = camera_raster_->Lock(0);
         ASSERT_TRUE(bits);
-        kit::Image img;
-        img.width = kW, img.height = kH;
-        img.pixels.resize(size_t(kW) * kH);
+        std::vector<uint32_t> px(size_t(kW) * kH);
         for (int y = 0; y < kH; ++y)
-            std::memcpy(&img.pixels[size_t(y) * kW], bits + size_t(y) * camera_raster_->Stride(), kW * 4);
+            std::memcpy(&px[size_t(y) * kW], bits + size_t(y) * camera_raster_->Stride(), kW * 4);
         camera_raster_->Unlock();
-        std::vector<uint8_t> png;
-        ASSERT_TRUE(kit::WritePng(img, &png));
-        auto dir = std::filesystem::path(HG_BINARY_DIR) / "test-output";
-        std::filesystem::create_directories(dir);
-        FILE* f = std::fopen((dir / (name + ".png")).string().c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
+        ASSERT_TRUE(hgtest::SaveTestPicture(std::move(px), kW, kH, name));
     }
 
     // A rectangle w x h in its frame's x/y plane facing +z, with one

@@ -1,11 +1,9 @@
 // render_fixture.cpp -- the shared set-up of the render tests.
 #include "render_fixture.h"
 
-#include <png.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+
+#include "picture_output.h"
 
 namespace hgtest {
 
@@ -37,36 +35,7 @@ uint32_t RenderTest::Pixel(int x, int y, bool after_gamma) {
 }
 
 void RenderTest::Save(const std::string& name, bool after_gamma) {
-    std::vector<uint32_t> px = Read(after_gamma);
-    std::filesystem::path dir = std::filesystem::path(HG_BINARY_DIR) / "test-output";
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / (name + ".png")).string();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f) << path;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        FAIL() << "png write failed";
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(kWidth * 3);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            uint32_t c = px[size_t(y) * kWidth + x];
-            row[x * 3 + 0] = uint8_t(c >> 16);
-            row[x * 3 + 1] = uint8_t(c >> 8);
-            row[x * 3 + 2] = uint8_t(c);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+    ASSERT_TRUE(SaveTestPicture(Read(after_gamma), kWidth, kHeight, name));
 }
 
 ::testing::AssertionResult ColorNear(uint32_t actual, uint32_t expected, int tol) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "picture_output.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/engine.h"
 #include "platform/paths.h"
@@ -186,14 +187,7 @@ void RenderRig::Frame(const std::string& name, bool tick) {
     std::vector<uint32_t> px;
     ASSERT_TRUE(dev_->ReadPixels(false, 0, 0, 1024, 768, &px));
     pixels_ = px;
-    kit::Image img;
-    img.width = 1024;
-    img.height = 768;
-    img.pixels = std::move(px);
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(kit::WritePng(img, &png));
-    std::ofstream(std::filesystem::path(HG_BINARY_DIR) / "test-output" / (name + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    ASSERT_TRUE(hgtest::SaveTestPicture(std::move(px), 1024, 768, name));
 }
 
 ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance) {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
+#include "picture_output.h"
 #include "env_fixture.h"
 #include "hgcontent/world_gen.h"
 #include "platform/gfx/device.h"
@@ -35,17 +35,7 @@ protected:
     }
 
     void Save(const std::vector<uint32_t>& px, const std::string& name) {
-        kit::Image img;
-        img.width = kWidth, img.height = kHeight;
-        img.pixels = px;
-        std::vector<uint8_t> png;
-        ASSERT_TRUE(kit::WritePng(img, &png));
-        auto dir = std::filesystem::path(HG_BINARY_DIR) / "test-output";
-        std::filesystem::create_directories(dir);
-        FILE* f = std::fopen((dir / (name + ".png")).string().c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
+        ASSERT_TRUE(hgtest::SaveTestPicture(px, kWidth, kHeight, name));
     }
 
     // The first row from the top whose pixel ray meets the height field
