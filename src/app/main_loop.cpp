@@ -11,6 +11,7 @@
 #include "platform/kit/raster.h"
 #include "platform/kit/world.h"
 #include "platform/msgbox.h"
+#include "ui/console.h"
 #include "util/app_state.h"
 #include "util/session_link.h"
 #include "world/environment.h"
@@ -160,7 +161,11 @@ bool Render(kit::Camera* camera) {
         kit::RenderStateSet(kit::RenderState::ZTestEnable, 1);
         if (g_start_world) g_start_world->Render();
         Renderable::RenderAllAfterWorld();
-        // The console window is never drawn.
+        // Drawn only while the console-visible flag is set, which nothing sets.
+        if (kit::Raster::PushContext(camera->GetRaster())) {
+            DrawConsole();
+            kit::Raster::PopContext();
+        }
         DrawStatistics();
         camera->EndUpdate();
     }

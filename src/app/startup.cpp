@@ -33,6 +33,8 @@
 #include "util/timers.h"
 #include "util/texture.h"
 #include "util/video_folder.h"
+#include "ui/console.h"
+#include "ui/console_commands.h"
 #include "ui/direct_input.h"
 #include "ui/input_controller.h"
 #include "ui/input_state.h"
@@ -244,7 +246,7 @@ bool StartRenderWare(platform::Window* window) {
     if (!camera.GetRwCamera()) return fail();
     camera.SetFarClipPlane(kFarClip);
     camera.SetNearClipPlane(kNearClip);
-    // The debug console opens here -- with the console.
+    OpenConsole();  // its result is not tested
     CreateStartWorld();
     g_last_frame_stamp = GetTimeMs();
     return true;
@@ -301,6 +303,7 @@ bool InitApplication() {
     new InterfaceControllerClass;  // the screen stack
     g_input_controller = new InputControllerClass(g_input);
     g_mouse_cursor = new MouseCursorClass;
+    SetConsoleStatisticsSwitch(&g_loop.show_statistics);
     //   SoldierDataGraphicsController, ArrowGraphicsClass, OrderPathPool,
     //     OrderBuilderClass (battle interface);
     //   SkirtClass (world skirt).
@@ -360,7 +363,7 @@ bool ShutdownApplication() {
     if (g_start_world) g_start_world->Destroy();  // 11
     g_start_world = nullptr;
     camera.Destroy();
-    // The console window closes -- with the console.
+    CloseConsole();
     delete g_interface_controller;
     platform::SetInputDevice(nullptr);
     g_input_device.reset();

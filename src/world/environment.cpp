@@ -153,6 +153,7 @@ LightSystemClass* EnvironmentLights() { return Env().lights.get(); }
 TextureManager* EnvironmentTextures() { return Env().textures.get(); }
 const WorldPlacements& EnvironmentPlacements() { return Env().placements; }
 bool EnvironmentSkirtHidden() { return Env().skirt_hidden; }
+void SetEnvironmentSkirtHidden(bool hidden) { Env().skirt_hidden = hidden; }
 
 void GetTerrainHeight(KitV3d* point) {
     LandSystemClass* land = Env().land.get();

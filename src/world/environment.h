@@ -93,8 +93,10 @@ TextureManager* EnvironmentTextures();
 // Dividers, trees, buildings and static objects of the loaded world, for
 // the objects that will stand on them.
 const WorldPlacements& EnvironmentPlacements();
-// Set by the last LoadEnvironment: whether the world skirt is hidden.
+// Set by the last LoadEnvironment: whether the world skirt is hidden (the
+// console's skirt command changes it too).
 bool EnvironmentSkirtHidden();
+void SetEnvironmentSkirtHidden(bool hidden);
 
 // Sets the point's height to the terrain height under it; without a height
 // field the point is unchanged.

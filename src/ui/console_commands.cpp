@@ -1,0 +1,317 @@
+// console_commands.cpp -- the command table and its handlers.
+#include "ui/console_commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "battle/map_grid.h"
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/scenario_files.h"
+#include "battle/soldier.h"
+#include "battle/team.h"
+#include "net/session_manager.h"
+#include "platform/settings.h"
+#include "ui/console.h"
+#include "ui/interface_controller.h"
+#include "world/environment.h"
+#include "world/scenery_switches.h"
+
+namespace {
+
+int32_t g_statistics_fallback = 0;
+int32_t* g_statistics = &g_statistics_fallback;
+
+// The network layer started by opentcpip (the transport's dp_startup), not
+// a connection to a peer: createsession hosts on it.
+bool g_tcpip_open = false;
+
+constexpr int kMaxFileName = 259;
+constexpr int kTestUnitClass = 1000;
+constexpr int kMaxTestUnits = 11;
+constexpr int kMaxWeaponType = 15;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+void SkipBlanks(const char*& p) {
+    while (*p && (IsBlank(*p) || (*p >= '\n' && *p <= '\r'))) ++p;
+}
+
+// scanf's "%d", "%f" and "%s" in the C locale; false when nothing parses.
+bool ScanInt(const char*& p, int* out) {
+    SkipBlanks(p);
+    const char* start = p + (*p == '+');
+    auto [end, ec] = std::from_chars(start, start + std::strlen(start), *out);
+    if (ec != std::errc()) return false;
+    p = end;
+    return true;
+}
+
+bool ScanFloat(const char*& p, float* out) {
+    SkipBlanks(p);
+    const char* start = p + (*p == '+');
+    auto [end, ec] = std::from_chars(start, start + std::strlen(start), *out);
+    if (ec != std::errc()) return false;
+    p = end;
+    return true;
+}
+
+std::string ScanWord(const char*& p) {
+    SkipBlanks(p);
+    const char* start = p;
+    while (*p && !IsBlank(*p) && !(*p >= '\n' && *p <= '\r')) ++p;
+    return std::string(start, p);
+}
+
+bool InBattleScreen() { return ScreenType == kScreenTypeBattle; }
+
+bool NetworkCommandsAllowed() {
+    platform::Settings settings;
+    settings.Load();
+    return settings.GetInt(kConsoleNetworkSetting).value_or(0) != 0;
+}
+
+// "word: on" / "word: off", as fps prints its state.
+void PrintSwitch(const char* word, bool on) { ConsolePrint("%s: %s\n", word, on ? "on" : "off"); }
+bool IsOn(const char* arg) { return std::strcmp(arg, "on") == 0; }
+
+int Help(const char* arg);
+
+int Fps(const char* arg) {
+    if (!arg) PrintSwitch("fps", *g_statistics != 0);
+    else *g_statistics = IsOn(arg) ? 1 : 0;
+    return 1;
+}
+
+int SaveScenario(const char* arg) {
+    if (!arg) return 1;
+    std::string name = ScanWord(arg);
+    if (name.size() > size_t(kMaxFileName)) name.resize(size_t(kMaxFileName));
+    if (!name.empty()) write_custom_battle_file(HG_Util::String(name));
+    return 1;
+}
+
+int AddJoe(const char* arg) {
+    int team_index = -1, count = 1, weapon_type = -1;
+    const char* p = arg ? arg : "";
+    bool weapon_given = false;
+    if (ScanInt(p, &team_index) && ScanInt(p, &count)) weapon_given = ScanInt(p, &weapon_type);
+    scenario* s = g_scenario;
+    team* t = s && team_index >= 0 && team_index < s->team_count ? g_teams[team_index] : nullptr;
+    if (!t) {
+        ConsolePrint("Not a valid team \n");
+        return 1;
+    }
+    if (count > kMaxTestUnits) {
+        ConsolePrint("Trying to add to many members \n");
+        return 1;
+    }
+    if (weapon_type != -1 && weapon_type > kMaxWeaponType) {
+        ConsolePrint("Not a valid Weapon Type \n");
+        return 1;
+    }
+    s->special_load = 0;
+    for (int i = 0; i < count; ++i) {
+        const int index = s->add_soldier(kTestUnitClass, false);
+        if (index < 0) break;
+        if (t->add_soldier(index, true, nullptr) < 0) {
+            s->discard_soldier(index);
+            break;
+        }
+        soldier* u = g_soldiers[index];
+        // The list is the other side's first enemy, which with the standard
+        // table is the unit's own side.
+        const int other = u->side ^ 1;
+        if (other >= 0 && other < 2) {
+            const int list = s->enemies[other][0];
+            if (list >= 0 && list < 4) g_side_units[list].append(u);
+        }
+        // soldier::set_animation (208) -- with the unit animation.
+        KitV3d spot{t->centre[0] + 5.0f, t->centre[1], t->centre[2] + 5.0f};
+        GetGroundHeight(&spot);
+        // soldier::find_spot_near (spot), then soldier::set_position there -- with the movement.
+        // The weapon type itself is only range-checked. Of the two words
+        // after the weapon slots only the reserved word is set: the other is
+        // the model-loaded flag, and marking a model loaded that is not
+        // would keep it from ever loading.
+        if (weapon_given) u->reserved = 0;
+    }
+    return 1;
+}
+
+HG_Net::SessionManager* Session() { return HG_Net::g_session_manager; }
+
+// Replay files are named by scenario lines: they stay inside the save folder.
+int LoadReplay(const char* arg) {
+    if (!InBattleScreen()) return 1;
+    const std::string path = arg ? ScanWord(arg) : std::string();
+    const bool ok = Session() && !path.empty() && Session()->replay.Load(path.c_str(), platform::PathScope::Save);
+    ConsolePrint(ok ? "Replay loaded.\n" : "Failed to load replay.\n");
+    return 1;
+}
+
+int SaveReplay(const char* arg) {
+    if (!InBattleScreen()) return 1;
+    const std::string path = arg ? ScanWord(arg) : std::string();
+    const bool ok = Session() && !path.empty() && Session()->replay.Save(path.c_str(), platform::PathScope::Save);
+    ConsolePrint(ok ? "Replay saved.\n" : "Failed to save replay.\n");
+    return 1;
+}
+
+int RunReplay(const char*) {
+    if (!InBattleScreen() || !Session()) return 1;
+    // In a network game the turn reset would split the two machines.
+    if (Session()->RunReplay()) ConsolePrint("Replay running.\n");
+    else ConsolePrint("A replay cannot run in a network game.\n");
+    return 1;
+}
+
+int SoundTest(const char* arg) {
+    if (!InBattleScreen()) return 1;
+    int which = -1;
+    const char* p = arg ? arg : "";
+    if (!ScanInt(p, &which)) which = -1;
+    if (which < 0 || which > 1) {
+        ConsolePrint("arg needs to be 0 to 1\n");
+        return 1;
+    }
+    // 1: SoundSystemClass::StopSound on channels 1..23 -- with the sound front end.
+    return 1;
+}
+
+// dp_startup with the session manager's connection settings -- with the
+// transport; until it exists nothing opens.
+bool StartTcpip() { return false; }
+
+int OpenTcpip(const char*) {
+    if (g_tcpip_open) {
+        ConsolePrint("A connection was already open. Try closeconnection.\n");
+        return 1;
+    }
+    if (NetworkCommandsAllowed() && Session()) g_tcpip_open = StartTcpip();
+    ConsolePrint(g_tcpip_open ? "TCPIP connection open.\n" : "Failed to open TCPIP connection.\n");
+    return 1;
+}
+
+int CloseConnection(const char*) {
+    if (!g_tcpip_open || !Session()) {
+        ConsolePrint("There was no open connection.\n");
+        return 1;
+    }
+    Session()->Disconnect();
+    g_tcpip_open = false;
+    ConsolePrint("Connection closed.\n");
+    return 1;
+}
+
+int CreateSession(const char*) {
+    if (!g_tcpip_open || !Session()) {
+        ConsolePrint("There is no open connection. Try opentcpip or openipx.\n");
+        return 1;
+    }
+    const bool ok = NetworkCommandsAllowed() && Session()->HostSession();
+    ConsolePrint(ok ? "Session created.\n" : "Failed to create session.\n");
+    return 1;
+}
+
+int TreeFloor(const char* arg) {
+    float value = 0.1f;
+    const char* p = arg ? arg : "";
+    if (!ScanFloat(p, &value)) value = 0.1f;
+    if (value >= 0.001f && value <= 1.0f) g_tree_detail_floor = value;
+    else ConsolePrint("Value entered not in 0.001 to 1.0 range\n");
+    return 1;
+}
+
+int TreeDistance(const char* arg) {
+    float value = 0.0f;
+    const char* p = arg ? arg : "";
+    if (ScanFloat(p, &value) && value >= 1.0f && value <= 200.0f) g_tree_detail_distance = value * value;
+    else ConsolePrint("Value enter not in 1.0f to 100.0f range\n");
+    return 1;
+}
+
+int Skirt(const char* arg) {
+    const bool shown = !EnvironmentSkirtHidden();
+    if (!arg) PrintSwitch("skirt", shown);
+    else if (IsOn(arg) && !shown) SetEnvironmentSkirtHidden(false);  // SkirtClass::Show
+    else if (!IsOn(arg) && shown) SetEnvironmentSkirtHidden(true);   // SkirtClass::Hide
+    return 1;
+}
+
+int Rocks(const char* arg) {
+    if (!arg) PrintSwitch("rocks", g_explosion_debris);
+    else g_explosion_debris = IsOn(arg);
+    return 1;
+}
+
+struct Command {
+    const char* word;
+    int (*handler)(const char* arg);
+};
+
+const Command kCommands[] = {
+    {"help", Help},
+    {"fps", Fps},
+    {"save_scen", SaveScenario},
+    {"addjoe", AddJoe},
+    {"loadreplay", LoadReplay},
+    {"savereplay", SaveReplay},
+    {"runreplay", RunReplay},
+    {"soundtest", SoundTest},
+    {"opentcpip", OpenTcpip},
+    {"closeconnection", CloseConnection},
+    {"createsession", CreateSession},
+    {"treet", TreeFloor},
+    {"treed", TreeDistance},
+    {"skirt", Skirt},
+    {"rocks", Rocks},
+    {"", nullptr},
+};
+
+int Help(const char*) {
+    size_t longest = 0;
+    for (const Command* c = kCommands; c->handler; ++c) longest = std::max(longest, std::strlen(c->word));
+    const int column = int(longest + 4) / 4 * 4;
+    const int console_width = g_console ? g_console->width : 80;
+    int running = 0;
+    for (const Command* c = kCommands; c->handler; ++c) {
+        ConsolePrint("%-*s", column, c->word);
+        running += column;
+        if (running + column >= console_width - 2) {
+            ConsolePrint("\n");
+            running = 0;
+        }
+    }
+    ConsolePrint("\n");
+    return 1;
+}
+
+}  // namespace
+
+int ExecuteConsoleCommand(const char* line) {
+    if (!line) return 0;
+    const char* p = line;
+    while (IsBlank(*p)) ++p;
+    const char* word_end = p;
+    while (*word_end && !IsBlank(*word_end)) ++word_end;
+    const std::string word(p, word_end);
+    if (word.empty()) return 0;
+    const char* arg = *word_end && word_end[1] ? word_end + 1 : nullptr;
+    for (const Command* c = kCommands; c->handler; ++c)
+        if (word == c->word) return c->handler(arg);
+    ConsolePrint("Unknown: <%s>\n", word.c_str());
+    return 0;
+}
+
+void RunConsoleLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) ExecuteConsoleCommand(line.c_str());
+}
+
+void SetConsoleStatisticsSwitch(int32_t* flag) { g_statistics = flag ? flag : &g_statistics_fallback; }
+
+std::vector<std::string> ConsoleCommandWords() {
+    std::vector<std::string> words;
+    for (const Command* c = kCommands; c->handler; ++c) words.push_back(c->word);
+    return words;
+}

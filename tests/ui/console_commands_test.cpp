@@ -1,0 +1,313 @@
+// The console commands: lines against the console rows they print, the
+// switches they set, the replay and file commands kept inside the save
+// folder, the network commands behind their setting, and test units added
+// to a loaded battle.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "battle_support.h"
+#include "net/net.h"
+#include "ui/console.h"
+#include "ui/console_commands.h"
+#include "ui/interface_controller.h"
+#include "world/environment.h"
+#include "world/scenery_switches.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The rows a line prints, from an empty grid.
+std::vector<std::string> Lines(const std::string& line, int* result = nullptr) {
+    g_console->grid.assign(g_console->grid.size(), 0);
+    g_console->column = 0;
+    g_console->row = 0;
+    const int r = ExecuteConsoleCommand(line.c_str());
+    if (result) *result = r;
+    std::vector<std::string> rows;
+    for (int i = 0; i < g_console->row; ++i) rows.push_back(g_console->Row(i));
+    if (g_console->column != 0) rows.push_back(g_console->Row(g_console->row) + "<no line end>");
+    return rows;
+}
+
+using Rows = std::vector<std::string>;
+
+class ConsoleCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(OpenConsole());
+        SetConsoleStatisticsSwitch(&statistics_);
+        saved_screen_ = ScreenType;
+        ScreenType = 0;
+    }
+    void TearDown() override {
+        SetConsoleStatisticsSwitch(nullptr);
+        CloseConsole();
+        ScreenType = saved_screen_;
+        g_tree_detail_floor = 0.02f;
+        g_tree_detail_distance = 225.0f;
+        g_explosion_debris = true;
+        SetEnvironmentSkirtHidden(false);
+    }
+    int32_t statistics_ = 0;
+    int saved_screen_ = 0;
+};
+
+TEST_F(ConsoleCommands, HelpListsTheWordsFourToALineInSixteenColumns) {
+    EXPECT_EQ(ConsoleCommandWords().size(), 15u);
+    const Rows rows = Lines("help");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "help            fps             save_scen       addjoe          ");
+    EXPECT_EQ(rows[1], "loadreplay      savereplay      runreplay       soundtest       ");
+    EXPECT_EQ(rows[2], "opentcpip       closeconnection createsession   treet           ");
+    EXPECT_EQ(rows[3], "treed           skirt           rocks           ");
+}
+
+struct LineCase {
+    std::string line;
+    Rows rows;
+};
+
+// Each table runs in order: a line's rows after the lines before it.
+void RunTable(const std::vector<LineCase>& table) {
+    for (const LineCase& c : table) EXPECT_EQ(Lines(c.line), c.rows) << "line \"" << c.line << "\"";
+}
+
+TEST_F(ConsoleCommands, TogglesAreOnOnlyForExactlyOnAndPrintTheirStateWithoutArgument) {
+    RunTable({
+        {"fps", {"fps: off"}},
+        {"fps on", {}},
+        {"fps", {"fps: on"}},
+        {"fps off", {}},
+        {"fps", {"fps: off"}},
+        {"fps on", {}},
+        {"fps On", {}},
+        {"fps", {"fps: off"}},
+        {"rocks", {"rocks: on"}},
+        {"rocks nope", {}},
+        {"rocks", {"rocks: off"}},
+        {"rocks on", {}},
+        {"rocks", {"rocks: on"}},
+        {"skirt", {"skirt: on"}},
+        {"skirt off", {}},
+        {"skirt", {"skirt: off"}},
+        {"skirt on", {}},
+        {"skirt", {"skirt: on"}},
+    });
+    EXPECT_TRUE(g_explosion_debris);
+    EXPECT_FALSE(EnvironmentSkirtHidden());
+    Lines("fps on");
+    EXPECT_EQ(statistics_, 1);
+}
+
+TEST_F(ConsoleCommands, TreeValuesKeepTheirRangesAndUnparsableArgumentsTheirDefaults) {
+    struct Case {
+        const char* line;
+        Rows rows;
+        float floor, distance;
+    };
+    const Rows floor_range{"Value entered not in 0.001 to 1.0 range"};
+    const Rows distance_range{"Value enter not in 1.0f to 100.0f range"};
+    const Case cases[] = {
+        {"treet 0.0005", floor_range, 0.02f, 225.0f},
+        {"treet 0.5", {}, 0.5f, 225.0f},
+        {"treet 1.5", floor_range, 0.5f, 225.0f},
+        {"treet 0.001", {}, 0.001f, 225.0f},
+        {"treet words", {}, 0.1f, 225.0f},  // counts as 0.1, which is taken
+        {"treet", {}, 0.1f, 225.0f},
+        {"treed 200", {}, 0.1f, 40000.0f},
+        {"treed 201", distance_range, 0.1f, 40000.0f},
+        {"treed 0.5", distance_range, 0.1f, 40000.0f},
+        {"treed 1", {}, 0.1f, 1.0f},
+        {"treed words", distance_range, 0.1f, 1.0f},  // counts as out of range
+        {"treed", distance_range, 0.1f, 1.0f},
+        {"treed  +15", {}, 0.1f, 225.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Lines(c.line), c.rows) << c.line;
+        EXPECT_FLOAT_EQ(g_tree_detail_floor, c.floor) << c.line;
+        EXPECT_FLOAT_EQ(g_tree_detail_distance, c.distance) << c.line;
+    }
+}
+
+TEST_F(ConsoleCommands, WordsAreMatchedExactlyAndUnknownWordsAreNamed) {
+    int result = -1;
+    EXPECT_EQ(Lines("", &result), Rows{});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Lines("    ", &result), Rows{});
+    EXPECT_EQ(result, 0);
+    RunTable({
+        {"xyzzy plugh", {"Unknown: <xyzzy>"}},
+        {"FPS", {"Unknown: <FPS>"}},
+        {"   fps", {"fps: off"}},
+        {"%s%n%x", {"Unknown: <%s%n%x>"}},
+        {"helpme", {"Unknown: <helpme>"}},
+    });
+}
+
+TEST_F(ConsoleCommands, BattleScreenCommandsDoNothingElsewhere) {
+    HG_Net::Initialize();
+    for (const char* line : {"loadreplay r.rep", "savereplay r.rep", "runreplay", "soundtest 2", "soundtest 1"})
+        EXPECT_EQ(Lines(line), Rows{}) << line;
+    ScreenType = kScreenTypeBattle;
+    RunTable({
+        {"soundtest 2", {"arg needs to be 0 to 1"}},
+        {"soundtest -1", {"arg needs to be 0 to 1"}},
+        {"soundtest", {"arg needs to be 0 to 1"}},
+        {"soundtest x", {"arg needs to be 0 to 1"}},
+        {"soundtest 0", {}},
+        {"soundtest 1", {}},
+    });
+    HG_Net::Shutdown();
+}
+
+class ConsoleFiles : public ConsoleCommands {
+protected:
+    void SetUp() override {
+        ConsoleCommands::SetUp();
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::path(HG_BINARY_DIR) / "test-output/console" / info->name();
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "save");
+        saved_save_ = platform::SaveFolder();
+        platform::SetSaveFolder((root_ / "save").string());
+        HG_Net::Initialize();
+        ScreenType = kScreenTypeBattle;
+    }
+    void TearDown() override {
+        HG_Net::Shutdown();
+        platform::SetSaveFolder(saved_save_);
+        ConsoleCommands::TearDown();
+    }
+    fs::path root_;
+    std::string saved_save_;
+};
+
+TEST_F(ConsoleFiles, ReplaysAreSavedAndLoadedInsideTheSaveFolderOnly) {
+    RunTable({
+        {"savereplay r.rep", {"Replay saved."}},
+        {"loadreplay r.rep", {"Replay loaded."}},
+        {"loadreplay missing.rep", {"Failed to load replay."}},
+        {"savereplay ../escape.rep", {"Failed to save replay."}},
+        {"savereplay " + (root_ / "abs.rep").string(), {"Failed to save replay."}},
+        {"loadreplay ../save/r.rep", {"Failed to load replay."}},
+        {"savereplay", {"Failed to save replay."}},
+        {"runreplay", {"Replay running."}},
+    });
+    EXPECT_TRUE(fs::exists(root_ / "save/r.rep"));
+    EXPECT_FALSE(fs::exists(root_ / "escape.rep"));
+    EXPECT_FALSE(fs::exists(root_ / "abs.rep"));
+    EXPECT_EQ(HG_Net::g_session_manager->currentTurn, 0);
+    EXPECT_EQ(HG_Net::g_session_manager->nextFrameTurn, HG_Net::g_session_manager->turnsPerFrame);
+    // A network game refuses the turn reset.
+    HG_Net::g_session_manager->networked = true;
+    HG_Net::g_session_manager->currentTurn = 55;
+    EXPECT_EQ(Lines("runreplay"), Rows{"A replay cannot run in a network game."});
+    EXPECT_EQ(HG_Net::g_session_manager->currentTurn, 55);
+}
+
+TEST_F(ConsoleFiles, SaveScenWritesAPlainNameUnderCustomBattlesAndNothingElse) {
+    EXPECT_EQ(Lines("save_scen mine and more words"), Rows{});
+    EXPECT_TRUE(fs::exists(root_ / "save/game/save/custombattles/mine.scn"));
+    for (const std::string& line : std::vector<std::string>{"save_scen ../../evil", "save_scen /tmp/evil",
+                                                            "save_scen " + std::string(300, 'n'), "save_scen"}) {
+        EXPECT_EQ(Lines(line), Rows{}) << line;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "save/evil.scn"));
+    EXPECT_FALSE(fs::exists(root_ / "evil.scn"));
+    int files = 0;
+    for (auto& e : fs::recursive_directory_iterator(root_)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(ConsoleFiles, NetworkCommandsAnswerAsFailedUnlessTheSettingAllowsThem) {
+    const fs::path ini = root_ / "hedgerow.ini";
+    std::ofstream(ini) << "Install Type = 1\n";
+    setenv("HEDGEROW_SETTINGS", ini.c_str(), 1);
+    RunTable({
+        {"opentcpip", {"Failed to open TCPIP connection."}},
+        {"closeconnection", {"There was no open connection."}},
+        {"createsession", {"There is no open connection. Try opentcpip or openipx."}},
+    });
+    // Allowed, opentcpip still needs the transport behind it.
+    std::ofstream(ini) << std::string(kConsoleNetworkSetting) << " = 1\n";
+    EXPECT_EQ(Lines("opentcpip"), Rows{"Failed to open TCPIP connection."});
+    EXPECT_FALSE(HG_Net::g_session_manager->GetTransport().IsHost());
+    unsetenv("HEDGEROW_SETTINGS");
+}
+
+// Test units in a loaded battle.
+class AddJoe : public battletest::BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        ASSERT_TRUE(OpenConsole());
+        ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+        testing::internal::CaptureStderr();
+        load_battle("Crossroads");
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(g_scenario, nullptr);
+    }
+    void TearDown() override {
+        CloseConsole();
+        BattleTest::TearDown();
+    }
+    static int Members(int team_index) { return g_teams[team_index]->unit_count; }
+};
+
+TEST_F(AddJoe, RefusalsChangeNothing) {
+    const int units = g_scenario->unit_count;
+    const int members = Members(0);
+    const std::string last_team = std::to_string(g_scenario->team_count);
+    RunTable({
+        {"addjoe", {"Not a valid team "}},
+        {"addjoe -1", {"Not a valid team "}},
+        {"addjoe " + last_team, {"Not a valid team "}},
+        {"addjoe seven", {"Not a valid team "}},
+        {"addjoe 0 12", {"Trying to add to many members "}},
+        {"addjoe 0 1 16", {"Not a valid Weapon Type "}},
+        {"addjoe 0 0", {}},
+        {"addjoe 0 -4", {}},
+    });
+    EXPECT_EQ(g_scenario->unit_count, units);
+    EXPECT_EQ(Members(0), members);
+}
+
+TEST_F(AddJoe, AddsClassThousandUnitsToTheTeamAndTheirSideList) {
+    g_scenario->special_load = 1;
+    const int units = g_scenario->unit_count;
+    const int members = Members(1);
+    team& t = *g_teams[1];
+    EXPECT_EQ(Lines("addjoe 1 2"), Rows{});
+    EXPECT_EQ(g_scenario->special_load, 0);
+    EXPECT_EQ(g_scenario->unit_count, units + 2);
+    ASSERT_EQ(Members(1), members + 2);
+    for (int k = members; k < members + 2; ++k) {
+        soldier* u = g_soldiers[t.unit_indexes[k]];
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->facts.class_id, 1000);
+        EXPECT_EQ(u->team, 1);
+        EXPECT_EQ(u->side, t.side);
+        EXPECT_TRUE(g_side_units[g_scenario->enemies[u->side ^ 1][0]].contains(u));
+        EXPECT_EQ(u->reserved, -1);
+    }
+    // With a weapon type the reserved word after the weapon slots becomes 0.
+    EXPECT_EQ(Lines("addjoe 1 1 3"), Rows{});
+    EXPECT_EQ(g_soldiers[t.unit_indexes[members + 2]]->reserved, 0);
+    EXPECT_EQ(Lines("addjoe 1 1 -1"), Rows{});
+    EXPECT_EQ(g_soldiers[t.unit_indexes[members + 3]]->reserved, 0);
+}
+
+TEST(ConsoleCommandsNoBattle, AddJoeWithoutAScenarioIsNotAValidTeam) {
+    ASSERT_EQ(g_scenario, nullptr);
+    ASSERT_TRUE(OpenConsole());
+    EXPECT_EQ(Lines("addjoe 0"), Rows{"Not a valid team "});
+    CloseConsole();
+}
+
+}  // namespace
