@@ -95,10 +95,6 @@ uint32_t UpdateFrameTimer() {
 }
 
 bool GameUpdate(int32_t ms) {
-    if (!g_loop.spotting_timer) {
-        g_loop.spotting_timer.emplace(0);
-        g_loop.occupancy_timer.emplace(0);
-    }
     g_frame_ms = ms;
     g_frame_seconds = static_cast<float>(ms) * 0.001f;
     if (ms != 0) {
@@ -107,21 +103,8 @@ bool GameUpdate(int32_t ms) {
         UpdateFrameRateClock(ms);
         // SAI::CMapManager::Update, then SAI::CPlayerManager::Update (computer
         // player).
-        // Unless a scenario exists and its battle is over (battle model):
-        //   update_projectiles; decay_influence_grids when the grids exist;
-        //   with a battle and its world loaded (g_battle_loaded,
-        //   g_world_loaded):
-        //     spotting when g_loop.spotting_timer is due and the battle has
-        //       started: clear every soldier's spotted byte,
-        //       soldier::spot_enemies for each soldier but life phase 4 and
-        //       riders, scenario::update_group_visibility; interval 500 ms,
-        //       Reset;
-        //     occupancy when g_loop.occupancy_timer is due and the battle has
-        //       started: RefreshCellOccupancy; interval 9300 ms, Reset;
-        //     unit_tick for every soldier in list order;
-        //     update_building_cutaway, update_victory_flags,
-        //     update_explosion_debris, timer_table::tick,
-        //     scenario::run_scheduler.
+        // The battle's share, run_battle_step (ms), with its own spotting
+        // and occupancy timers (battle model).
     }
     Updateable::UpdateAll(g_frame_seconds, 0);
     if (ms != 0) {

@@ -7,7 +7,6 @@
 // EventSource, so tests drive the loop with fakes.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "platform/window.h"
@@ -32,9 +31,6 @@ struct MainLoopState {
     float previous_seconds = 0.0f;
     float frame_rate = 0.0f;
     int32_t show_statistics = 0;    // the console's fps command sets it
-    // The spotting and occupancy timers, made on the first game update.
-    std::optional<GameTimer> spotting_timer;
-    std::optional<GameTimer> occupancy_timer;
     uint64_t total_ticks = 0;       // for the exit line
     uint64_t total_frames = 0;
 };

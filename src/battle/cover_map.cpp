@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "battle/databases.h"
+#include "battle/fnv_hash.h"
 #include "battle/line_of_sight.h"
 #include "battle/map_grid.h"
 #include "platform/mathf.h"
@@ -78,19 +79,6 @@ void SampleCell(const CoverInputs& in, const CoverSight& sight, int x, int z, ui
         out[2 * s + 1] = lines[s] ? uint8_t(int(distance[s]) / lines[s]) : 0;
     }
 }
-
-// 64-bit FNV-1a.
-struct Hash {
-    uint64_t h = 0xcbf29ce484222325ull;
-    void add(const void* data, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
-    }
-    void add_int(int32_t v) {
-        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-        add(b, 4);
-    }
-};
 
 void PutLittle32(uint8_t* p, int32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(uint32_t(v) >> (8 * i));
@@ -183,7 +171,7 @@ void build_block_cover(const MapGrid& grid, CoverMaps& maps) {
 std::string cover_stamp(const MapGrid& grid) {
     // Everything a build reads: the types and heights of the words, the
     // eye heights, and the terrain rows of the walk. Marks are left out.
-    Hash h;
+    FnvHash h;
     h.add_int(grid.x_count);
     h.add_int(grid.z_count);
     const CoverInputs in(grid, false);

@@ -396,7 +396,7 @@ void ReadAnimationFile(const std::string& path) {
 // ---- names ----
 
 NamesFile g_names[2];
-// One mark per side for names 1..999, cleared at every database load.
+// One mark per side for names 1..999, cleared at every battle load.
 bool g_name_used[2][1000];
 
 void ReadNames(int side, const char* file) {
@@ -507,7 +507,7 @@ void load_game_databases() {
         ReadAnimationFile(std::string(DataBaseFolder) + name);
 
     // 2. Names and their usage marks.
-    std::memset(g_name_used, 0, sizeof(g_name_used));
+    clear_person_name_marks();
     ReadNames(0, DataFileNames[kUsNamesFile]);
     ReadNames(1, DataFileNames[kGeNamesFile]);
 
@@ -618,6 +618,17 @@ std::string pick_person_name(int side) {
     if (n.names.empty()) return "Unknown";
     // A count above the names present gives the last name the file holds.
     return k <= int(n.names.size()) ? n.names[size_t(k) - 1] : n.names.back();
+}
+
+void clear_person_name_marks() { std::memset(g_name_used, 0, sizeof(g_name_used)); }
+
+void mark_person_name(int side, const std::string& name) {
+    if (side < 0 || side > 1) return;
+    const std::vector<std::string>& names = g_names[side].names;
+    // The first name of the list that reads the same, as a draw of it would mark.
+    const auto at = std::find(names.begin(), names.end(), name);
+    const size_t k = size_t(at - names.begin()) + 1;
+    if (at != names.end() && k < 1000) g_name_used[side][k] = true;
 }
 
 const NamesFile& names_file(int side) { return g_names[side < 0 || side > 1 ? 0 : side]; }

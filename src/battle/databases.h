@@ -180,8 +180,13 @@ struct Group_data_base {
 };
 
 // A random person's name for a new unit of side 0 or 1 ("Unknown" when the
-// side's names file is missing or empty). Draws the kit's generator.
+// side's names file is missing or empty). Draws the kit's generator; a name
+// already used in the battle costs one more draw.
 std::string pick_person_name(int side);
+// The names' usage marks: cleared when a battle loads (and with the
+// databases); a unit carried over from a saved force marks its own name.
+void clear_person_name_marks();
+void mark_person_name(int side, const std::string& name);
 
 // The parsed contents of the names files, for tests: the count on line 1
 // and the names after it.

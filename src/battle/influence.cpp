@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "battle/battle_state.h"
 #include "battle/map_grid.h"
 #include "battle/path_finder.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
-#include "util/timers.h"
 
 InfluenceGrid* g_fine_influence = nullptr;
 InfluenceGrid* g_coarse_influence = nullptr;
@@ -106,15 +106,14 @@ void free_coarse_influence() {
 }
 
 void decay_influence_grids() {
-    static GameTimer timer(90000);
-    static bool started = false;
-    if (!started) {
-        started = true;
-        timer.Reset();
+    BattleClocks& c = battle_clocks();
+    if (!c.influence_decay_started) {
+        c.influence_decay_started = true;
+        c.influence_decay.Reset();
         return;
     }
-    if (!timer.Due()) return;
-    timer.Reset();
+    if (!c.influence_decay.Due()) return;
+    c.influence_decay.Reset();
     decay_influence_step();
 }
 

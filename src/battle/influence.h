@@ -41,8 +41,9 @@ void create_influence_grids();
 void free_fine_influence();
 void free_coarse_influence();
 
-// Once per 90000 ms of game time (the first call starts the clock): every
-// danger loses a tenth, down to its floor; then the coarse grid follows.
+// Once per 90000 ms of game time (the first call of a battle starts the
+// clock): every danger loses a tenth, down to its floor; then the coarse grid
+// follows.
 void decay_influence_grids();
 // One decay: every fine danger loses a tenth (not below its floor), then the
 // coarse grid is rebuilt.

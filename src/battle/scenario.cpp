@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "battle/battle_state.h"
 #include "battle/cover_map.h"
 #include "battle/group_orders.h"
 #include "battle/influence.h"
@@ -43,19 +44,6 @@ void SetCurrent(scenario* s) {
     scenario* old = g_scenario;
     g_scenario = s;
     if (old) old->Release();
-}
-
-// The scheduler's timers and resume indexes, kept across calls.
-struct Scheduler {
-    GameTimer budget;
-    GameTimer period;
-    int group_index = 0;
-    int unit_index = 0;
-};
-
-Scheduler& SchedulerState() {
-    static Scheduler s;
-    return s;
 }
 
 }  // namespace
@@ -396,7 +384,7 @@ bool scenario::check_defeat() {
 
 void scenario::run_scheduler(int frame_ms) {
     if (!clock_running || frame_ms <= 0) return;
-    Scheduler& s = SchedulerState();
+    BattleClocks& s = battle_clocks();
     // 1.
     s.budget.interval = 10;
     s.budget.Reset();
@@ -426,6 +414,7 @@ HG_Util::String scenario::get_linked_scenario(int level) const {
 }
 
 void load_battle(const HG_Util::String& name) {
+    reset_battle_state();
     // 1. The grids are made for the world the scenario names (load_scenario).
     free_map_grids();
     // 2.
@@ -456,6 +445,7 @@ void free_map_grids() {
 }
 
 void load_battle_map() {
+    reset_battle_state();
     free_map_grids();
     SetCurrent(new scenario);
     g_scenario->load_scenario_environment();
@@ -488,7 +478,7 @@ void run_battle_step(int frame_ms) {
     if (!g_battle_loaded || !world_loaded()) return;
     scenario& s = *g_scenario;
     // 4. The spotting pass.
-    static GameTimer spotting(0);
+    GameTimer& spotting = battle_clocks().spotting;
     if (spotting.Due() && s.started) {
         for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) u->spotted = 0;
         // soldier::spot_enemies for every unit whose life phase is not 4 and
@@ -498,7 +488,7 @@ void run_battle_step(int frame_ms) {
         spotting.Reset();
     }
     // 5. The occupancy pass.
-    static GameTimer occupancy(0);
+    GameTimer& occupancy = battle_clocks().occupancy;
     if (occupancy.Due() && s.started) {
         RefreshCellOccupancy();
         occupancy.interval = 9300;

@@ -129,6 +129,8 @@ int team::add_soldier(int unit_index, bool set_up, const soldier* source) {
         if (u->kind != 0 && kind == 0) kind = u->kind;
         if (source && source->facts.class_id == u->facts.class_id) {
             std::memcpy(u->facts.name, source->facts.name, sizeof(u->facts.name));
+            // The name is taken again in this battle: a new man must not draw it.
+            if (!u->is_vehicle_unit()) mark_person_name(side, u->name());
             u->facts.rank = source->facts.rank;
             u->set_model_class();
             std::memcpy(u->facts.skills, source->facts.skills, sizeof(u->facts.skills));

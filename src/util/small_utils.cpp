@@ -2,8 +2,8 @@
 #include "util/small_utils.h"
 
 #include "platform/msgbox.h"
-#include "platform/rand.h"
 #include "platform/stringtable.h"
+#include "util/random_draws.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ int* random_permutation(int n) {
     for (int i = 0; i < n; ++i) {
         int pick;
         do {
-            pick = platform::crt_rand() % n;
+            pick = counted_rand(DrawCounter::First) % n;
         } while (used[pick]);
         used[pick] = true;
         g_permutation[i] = pick;

@@ -248,8 +248,6 @@ TEST_F(LoopTest, GameUpdateRunsTheEarlyPassThenTheFullPassInPriorityOrder) {
     EXPECT_EQ(order.calls, (std::vector<std::string>{"clump@0", "devices@1", "controller@1", "keys@1",
                                                       "screens@1", "clump@1"}));
     EXPECT_FLOAT_EQ(g_frame_seconds, 0.067f);
-    EXPECT_TRUE(g_loop.spotting_timer && g_loop.occupancy_timer);
-    EXPECT_TRUE(g_loop.spotting_timer->Due());  // made with interval 0: due at the first test
 }
 
 TEST_F(LoopTest, RenderDrawsNegativePrioritiesBeforeTheWorldAndTheRestAfter) {

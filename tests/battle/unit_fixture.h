@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "battle/battle_state.h"
 #include "battle/group_orders.h"
 #include "battle/records.h"
 #include "battle_support.h"
@@ -21,9 +22,11 @@ protected:
         seed_random_draws(1);
     }
 
-    // An empty current scenario in place of the one before.
+    // An empty current scenario in place of the one before, with the
+    // battle's own state reset as a battle load resets it.
     static void NewScenario() {
         unload_battle();
+        reset_battle_state();
         g_scenario = new scenario;
         g_scenario->AddRef();
     }

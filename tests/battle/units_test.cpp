@@ -179,28 +179,66 @@ TEST_F(UnitsTest, AUnitDrawsItsFourKitNumbersBeforeItsSetUpDraws) {
     g_face_count = 1;
 }
 
+// Each unit's name, skills, ammunition, face and stance timer, in list order.
+std::vector<std::string> UnitStates() {
+    std::vector<std::string> states;
+    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+        std::string s = u->name();
+        for (int v : u->facts.skills) s += " " + std::to_string(v);
+        for (auto& slot : u->ammo)
+            for (int a : slot) s += " " + std::to_string(a);
+        s += " " + std::to_string(u->anim.face) + " " + std::to_string(u->stance_timer.interval);
+        states.push_back(s);
+    }
+    return states;
+}
+
+// The names drawn in one battle must not cost the next battle a draw: the
+// databases stay loaded between the two builds, as they do between battles.
 TEST_F(UnitsTest, TheSameSeedBuildsTheSameForce) {
     auto build = [&] {
         NewScenario();
-        LoadDataFrom(DataDir());  // the names' usage marks start clear
         seed_random_draws(99);
         Group(101, 0);
         Group(1201, 1);
-        std::vector<std::string> states;
-        for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
-            std::string s = u->name();
-            for (int v : u->facts.skills) s += " " + std::to_string(v);
-            for (auto& slot : u->ammo)
-                for (int a : slot) s += " " + std::to_string(a);
-            s += " " + std::to_string(u->anim.face) + " " + std::to_string(u->stance_timer.interval);
-            states.push_back(s);
-        }
-        return states;
+        return std::make_pair(UnitStates(), g_random_draws.kit);
     };
-    std::vector<std::string> a = build();
-    std::vector<std::string> b = build();
+    const auto [a, a_draws] = build();
+    const auto [b, b_draws] = build();
     EXPECT_EQ(a.size(), 18u);
     EXPECT_EQ(a, b);
+    EXPECT_EQ(a_draws, b_draws);
+}
+
+// A survivor brought into a new battle marks his name again: a new man who
+// draws it draws once more.
+TEST_F(UnitsTest, CarriedOverUnitsMarkTheirNamesAgain) {
+    seed_random_draws(7);
+    full_group& first = Group(101, 0);
+    const std::vector<std::string> fresh = UnitStates();
+    const int64_t fresh_draws = g_random_draws.kit;
+
+    // The next battle: the marks are cleared, the survivors keep their names.
+    reset_battle_state();
+    seed_random_draws(7);
+    full_group& carried = *g_groups[g_scenario->add_group()];
+    carried.reset();
+    carried.side = carried.player = 0;
+    carried.setup_from_type(101, &first);
+    std::vector<std::string> names;
+    carried.for_each_unit([&](soldier& u) { names.push_back(u.name()); });
+    std::vector<std::string> first_names;
+    first.for_each_unit([&](soldier& u) { first_names.push_back(u.name()); });
+    EXPECT_EQ(names, first_names);
+
+    // The same draws as the first group's now meet its names taken.
+    seed_random_draws(7);
+    full_group& recruits = Group(101, 0);
+    std::vector<std::string> recruit_names;
+    recruits.for_each_unit([&](soldier& u) { recruit_names.push_back(u.name()); });
+    EXPECT_NE(recruit_names.front(), first_names.front());
+    EXPECT_GT(g_random_draws.kit, fresh_draws);
+    EXPECT_EQ(fresh.size(), recruit_names.size());
 }
 
 TEST_F(UnitsTest, SupplyStatusScalesTheAmmunition) {

@@ -7,6 +7,7 @@
 
 #include "platform/rand.h"
 #include "util/error_box.h"
+#include "util/random_draws.h"
 #include "util/small_utils.h"
 
 namespace {
@@ -30,12 +31,16 @@ TEST(RandomPermutation, OfFiveHundredHoldsEveryIndexOnce) {
     EXPECT_EQ(v, all);
 }
 
-TEST(RandomPermutation, FollowsTheLockstepGenerator) {
+TEST(RandomPermutation, FollowsTheLockstepGeneratorAndCountsEveryDraw) {
     // Seed 1 draws 41, 18467, 6334, 26500, 19169, 15724, 11478...; mod 5 that
-    // is 1, 2, 4, 0, then 4 (used, drawn again), 4, 3.
-    platform::crt_srand(1);
+    // is 1, 2, 4, 0, then 4 (used, drawn again), 4, 3: seven draws, all in
+    // the first counter like every other battle draw.
+    seed_random_draws(1);
     int* p = random_permutation(5);
     EXPECT_EQ(std::vector<int>(p, p + 5), (std::vector<int>{1, 2, 4, 0, 3}));
+    EXPECT_EQ(g_random_draws.first, 7);
+    EXPECT_EQ(g_random_draws.second, 0);
+    EXPECT_EQ(g_random_draws.kit, 0);
 }
 
 TEST(RandomPermutation, OutOfRangeCountsLeaveTheBufferAndTheGenerator) {

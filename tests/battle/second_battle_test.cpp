@@ -1,0 +1,112 @@
+// A battle fought after another in the same process computes what it
+// computes in a fresh process: the player who has played before and the one
+// who has just started stay in lockstep.
+#include <gtest/gtest.h>
+
+#include "battle/battle_state.h"
+#include "battle/influence.h"
+#include "battle_support.h"
+#include "util/random_draws.h"
+#include "world/world_load.h"
+#include "world_rig.h"
+
+namespace battletest {
+namespace {
+
+class SecondBattleTest : public BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(rig_.Start(320, 240, false, &error)) << error;
+        ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+    }
+    void TearDown() override {
+        unload_battle();
+        rig_.Stop();
+        BattleTest::TearDown();
+    }
+
+    struct Fought {
+        BattleDigest loaded, played;
+    };
+
+    // One battle as the session runs it: the game clock back at 0, the seed,
+    // the load, a burst of fire on the middle of the map, the start, and
+    // `seconds` of game time; digests after the load and after the play.
+    Fought Fight(int seconds) {
+        session_.time = 0;
+        seed_random_draws(4242);
+        load_battle("Crossroads");
+        EXPECT_TRUE(g_world_loaded);
+        Fought f;
+        f.loaded = digest_battle();
+        const float middle[3] = {g_battle_extents.extent_x * 0.5f, 0.0f, g_battle_extents.extent_z * 0.5f};
+        influence_fire(middle, 1000, 0);
+        g_scenario->start_battle();
+        for (int t = 0; t < seconds * 1000 / 67; ++t) {
+            session_.time += 67;
+            run_battle_step(67);
+        }
+        f.played = digest_battle();
+        unload_battle();
+        return f;
+    }
+
+    static void ExpectSame(const BattleDigest& fresh, const BattleDigest& again) {
+        ASSERT_EQ(fresh.parts.size(), again.parts.size());
+        for (size_t i = 0; i < fresh.parts.size(); ++i)
+            EXPECT_EQ(again.parts[i].hash, fresh.parts[i].hash) << "part: " << fresh.parts[i].name;
+        EXPECT_EQ(again.total(), fresh.total());
+    }
+
+    worldtest::WorldRig rig_;
+    FakeSession session_;
+};
+
+// Each test runs in a process of its own, so the first battle here is a
+// fresh process's. The first decay of the influence comes 90 s into each.
+TEST_F(SecondBattleTest, ASecondBattleComputesWhatAFreshProcessComputes) {
+    const Fought fresh = Fight(100);
+    const Fought longer = Fight(137);  // leaves every clock at another point
+    const Fought again = Fight(100);
+    {
+        SCOPED_TRACE("after the load");
+        ExpectSame(fresh.loaded, again.loaded);
+    }
+    {
+        SCOPED_TRACE("after 100 s");
+        ExpectSame(fresh.played, again.played);
+    }
+    ExpectSame(fresh.loaded, longer.loaded);
+}
+
+// The influence decays a tenth per 90 s of game time from the start of each
+// battle, however long the battle before it ran.
+TEST_F(SecondBattleTest, TheFirstDecayOfEveryBattleComesAfterNinetySeconds) {
+    for (int battle = 0; battle < 2; ++battle) {
+        SCOPED_TRACE(battle);
+        session_.time = 0;
+        load_battle("Crossroads");
+        ASSERT_NE(g_fine_influence, nullptr);
+        InfluenceCell& cell = g_fine_influence->cells[0];
+        cell.danger[0] = 1000;
+        int ticks = 0;
+        while (cell.danger[0] == 1000 && ticks < 3000) {
+            session_.time += 67;
+            run_battle_step(67);
+            ++ticks;
+        }
+        EXPECT_EQ(cell.danger[0], 900);
+        EXPECT_EQ(ticks, 90000 / 67 + 2) << "the first call starts the clock, the first due one decays";
+        // Played on past the first decay, into the next battle.
+        for (int t = 0; t < 500; ++t) {
+            session_.time += 67;
+            run_battle_step(67);
+        }
+        unload_battle();
+    }
+}
+
+}  // namespace
+}  // namespace battletest
