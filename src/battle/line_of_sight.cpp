@@ -122,7 +122,7 @@ SightResult Walk(const MapGrid& g, const Rows& rows, const SightLine& l, int wea
 
 bool CapAt1000(int obstruction, int, int) { return obstruction >= kBlockingObstruction; }
 
-int Trunc8(float y) { return int(y * 8.0f); }
+int Trunc8(float y) { return grid_int(y * 8.0f); }
 
 }  // namespace
 

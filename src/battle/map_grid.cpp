@@ -109,8 +109,8 @@ float land_height(const MapGrid& grid, float x, float z, float fallback) {
 }
 
 bool building_floor_at(const MapGrid& grid, float x, float z) {
-    const int cx = int(std::floor((x - grid.frame.origin[0]) * grid.frame.inverse));
-    const int cz = int(std::floor((z - grid.frame.origin[2]) * grid.frame.inverse));
+    const int cx = grid_int(std::floor((x - grid.frame.origin[0]) * grid.frame.inverse));
+    const int cz = grid_int(std::floor((z - grid.frame.origin[2]) * grid.frame.inverse));
     if (!grid.contains(cx, cz)) return false;
     const int32_t* r = KindRow(cell_type(grid.word(cx, cz)));
     return r && (r[terrain_word::kFlags] & terrain_word::kBuildingFloor);
@@ -197,7 +197,7 @@ void clamp_to_map(float point[3]) {
     const GridFrame& f = g.frame;
     if (g.x_count <= 0 || g.z_count <= 0) return;
     int c[3];
-    for (int i = 0; i < 3; ++i) c[i] = int((point[i] - f.origin[i]) * f.inverse);
+    for (int i = 0; i < 3; ++i) c[i] = grid_int((point[i] - f.origin[i]) * f.inverse);
     c[0] = std::clamp(c[0], 0, g.x_count - 1);
     c[1] = std::clamp(c[1], 0, g.level_count - 1);
     c[2] = std::clamp(c[2], 0, g.z_count - 1);

@@ -65,6 +65,18 @@ inline int cell_height(uint32_t word) { return int32_t(word) >> cell_bits::kHeig
 // The word's blocked bit for movement class 0..4 (0 and 1 share bit 11).
 uint32_t blocked_bit_for_class(int movement_class);
 
+// A whole number of grid steps (cells, eighths of a unit of height) from a
+// float, truncated toward zero. A point far beyond any grid, or one that is
+// not a number, reads as a step far outside it rather than as a conversion
+// out of range: 2^24 steps is past any grid, and far enough from the int
+// limits for a radius to be added.
+inline int grid_int(float steps) {
+    constexpr float kFar = 16777216.0f;
+    if (!(steps > -kFar)) return -16777216;
+    if (steps > kFar) return 16777216;
+    return int(steps);
+}
+
 // The world's grid frame: cell size, its inverse and the origin, taken from
 // the element grid's placement.
 struct GridFrame {
@@ -93,9 +105,10 @@ public:
     int index(int cx, int cz) const { return row[size_t(cx)] + cz; }
     uint32_t& word(int cx, int cz) { return words[size_t(index(cx, cz))]; }
     uint32_t word(int cx, int cz) const { return words[size_t(index(cx, cz))]; }
-    // Cell coordinates of a world point, truncated toward zero.
-    int column_of(float x) const { return int((x - frame.origin[0]) * frame.inverse); }
-    int row_of(float z) const { return int((z - frame.origin[2]) * frame.inverse); }
+    // Cell coordinates of a world point, truncated toward zero (see grid_int
+    // for points far off the grid).
+    int column_of(float x) const { return grid_int((x - frame.origin[0]) * frame.inverse); }
+    int row_of(float z) const { return grid_int((z - frame.origin[2]) * frame.inverse); }
 
     int32_t x_count = 0, z_count = 0;
     int32_t level_count = kLevels;

@@ -15,6 +15,7 @@
 #include "world/world_load.h"
 #include "platform/paths.h"
 #include "util/constants.h"
+#include "util/numtext.h"
 #include "util/parser.h"
 
 namespace {
@@ -47,7 +48,25 @@ void TakeWorld(scenario& s, const ParserKey* key) {
     LoadWorldFile(s.world_file.c_str());
 }
 
-void ReadControl(ParserClass& p, StrategicLink* link) {
+// A location's x and z as whole cells (truncated). The file may come from the
+// peer: a coordinate that is not finite or does not fit an int is refused,
+// with the file, section and key named, and the location is left out.
+bool LocationCell(const HG_Util::String& path, const std::string& section, const ParserKey& key, int* x, int* z) {
+    auto fits = [](float v) { return v >= -2147483648.0f && v < 2147483648.0f; };
+    const float* v = key.vector;
+    if (fits(v[0]) && fits(v[2])) {
+        *x = int(v[0]);
+        *z = int(v[2]);
+        return true;
+    }
+    char text[3][16];
+    for (int i = 0; i < 3; ++i) HG_Util::FormatG6(v[i], text[i], sizeof text[i]);
+    platform::DebugPrintf("read_scenario_file() - %s [%s] %s: <%s %s %s> is no cell on the map, the location is left out\n",
+                          path.c_str(), section.c_str(), key.name.c_str(), text[0], text[1], text[2]);
+    return false;
+}
+
+void ReadControl(ParserClass& p, const HG_Util::String& path, StrategicLink* link) {
     for (int side = 0; side < 2; ++side) {
         std::string section = KeyName("CONTROL_", side);
         const ParserKey* n = Key(p, section.c_str(), "NUM_CONTROL");
@@ -56,13 +75,14 @@ void ReadControl(ParserClass& p, StrategicLink* link) {
         for (int k = 0; k < count; ++k) {
             std::string key = KeyName("LOCATION_", k);
             const ParserKey* loc = p.GetKey(key.c_str());
-            if (!loc || !link) continue;
-            link->SetCellControl(int(loc->vector[0]), int(loc->vector[2]), 1, side, 0);
+            int x = 0, z = 0;
+            if (!loc || !link || !LocationCell(path, section, *loc, &x, &z)) continue;
+            link->SetCellControl(x, z, 1, side, 0);
         }
     }
 }
 
-void ReadVictoryLocations(ParserClass& p, StrategicLink* link) {
+void ReadVictoryLocations(ParserClass& p, const HG_Util::String& path, StrategicLink* link) {
     const ParserKey* n = Key(p, "VICTORY_LOCATIONS", "NUM_VLOCS");
     int count = n ? n->intValue : 0;
     // The file may come from the peer: no more locations than it has sections.
@@ -73,8 +93,8 @@ void ReadVictoryLocations(ParserClass& p, StrategicLink* link) {
         const ParserKey* value = p.GetKey("POINT_VALUE");
         if (!value) continue;
         const ParserKey* loc = p.GetKey("LOCATION");
-        int x = loc ? int(loc->vector[0]) : 0;
-        int z = loc ? int(loc->vector[2]) : 0;
+        int x = 0, z = 0;
+        if (loc && !LocationCell(path, section, *loc, &x, &z)) continue;
         if (link) link->AddVictoryLocation(x, z, link->GetCellOwner(x, z), value->intValue);
     }
 }
@@ -243,8 +263,8 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
     }
     // 8. Release what remains of the carried-over groups -- with the carried-over forces.
     // 9.
-    ReadControl(p, link);
-    ReadVictoryLocations(p, link);
+    ReadControl(p, path, link);
+    ReadVictoryLocations(p, path, link);
     // 10. The victory-location store reads its locations -- with the victory flags.
     // 11.
     s.read_links(p);

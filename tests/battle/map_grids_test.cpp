@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -72,6 +73,33 @@ TEST_F(MapGridsTest, PointsMapToCellsAndClampToTheGrid) {
     EXPECT_FLOAT_EQ(q[0], 0.0f);
     EXPECT_FLOAT_EQ(q[1], 79.0f * 2.5f);
     EXPECT_FLOAT_EQ(q[2], 47.5f);
+}
+
+// Points from a hostile file or a runaway computation: never a conversion out
+// of range, always a cell outside the grid, clamped to its edge when asked.
+TEST_F(MapGridsTest, PointsFarOffOrNotANumberFallOutsideTheGrid) {
+    auto owned = FlatGrid(20);
+    g_map_grid = &owned->grid();
+    const MapGrid& g = *g_map_grid;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float v;
+        int cell;
+    } cases[] = {{1e10f, 16777216}, {-1e10f, -16777216}, {inf, 16777216}, {-inf, -16777216},
+                 {nan, -16777216},   {3e9f, 16777216},    {-0.5f, 0},         {7.6f, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(g.column_of(c.v), c.cell);
+        EXPECT_EQ(g.row_of(c.v), c.cell);
+        const float p[3] = {c.v, 0.0f, 1e10f};
+        EXPECT_EQ(CellIndexAt(p), -1);
+        EXPECT_FALSE(building_floor_at(g, c.v, nan));
+        float q[3] = {c.v, c.v, c.v};
+        clamp_to_map(q);
+        for (float v : q) EXPECT_TRUE(v >= 0.0f && v <= 79.0f * 2.5f) << v;
+        const float to[3] = {7.6f, 0.0f, 7.6f};
+        EXPECT_FALSE(walk_sight(g, sight_line_between(g, p, 0.0f, to, c.v), 0, true).open);
+    }
 }
 
 TEST_F(MapGridsTest, GroundHeightRisesOnBuildingFloors) {

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         RegisterBattleClasses();
         data_ = CopyOfData();
-        for (const char* f : {"Broken.scn", "Broken.ext", "NoCompanion.scn", "NoWorld.scn"})
+        for (const char* f : {"Broken.scn", "Broken.ext", "NoCompanion.scn", "NoWorld.scn", "Wild.scn"})
             std::filesystem::copy_file(std::string(HG_SOURCE_DIR) + "/tests/battle/fixtures/broken/" + f,
                                        data_ + "/game/battles/" + f);
         LoadDataFrom(data_);
@@ -160,6 +160,24 @@ TEST_F(ScenarioFilesTest, MissingKeysKeepTheirDefaultsAndBadValuesStayOut) {
     ASSERT_EQ(s->console_lines.size(), 3u);
     EXPECT_EQ(s->console_lines[1].size(), 79u);
     EXPECT_EQ(s->console_lines[2], "rocks off");
+}
+
+TEST_F(ScenarioFilesTest, LocationsThatAreNoCellAreRefusedAndNothingElseIsLost) {
+    RecordingLink link;
+    SAI::g_player_manager->LoadScenario(ScenarioPath("Wild").c_str());
+    DebugCapture out;
+    RefPtr<scenario> s = Read("Wild");
+    // Only x and z are cells; a height that does not fit is never converted.
+    EXPECT_EQ(link.Calls("SetCellControl"),
+              (std::vector<std::string>{"SetCellControl 3 4 1 0 0", "SetCellControl 5 6 1 0 0"}));
+    EXPECT_EQ(link.Calls("AddVictoryLocation"), std::vector<std::string>{"AddVictoryLocation -9 -20 -2 2"});
+    for (const char* refused : {"Wild.scn [CONTROL_0] LOCATION_0: <1e+10 0 nan> is no cell",
+                                "Wild.scn [CONTROL_0] LOCATION_2: <inf 0 1> is no cell",
+                                "Wild.scn [CONTROL_0] LOCATION_3: <-2.14748e+09 0 2.14748e+09> is no cell",
+                                "Wild.scn [VLOC_0] LOCATION: <nan 0 1> is no cell"})
+        EXPECT_NE(out.Get().find(refused), std::string::npos) << refused << "\n" << out.Get();
+    EXPECT_EQ(s->group_count, 1);
+    EXPECT_EQ(s->get_linked_scenario(1), HG_Util::String("Ridge"));
 }
 
 TEST_F(ScenarioFilesTest, AMissingCompanionFallsBackOnTheDefaultOne) {
