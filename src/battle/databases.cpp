@@ -231,29 +231,24 @@ void ReadVehicles(const char* file) {
 
 // ---- groups ----
 
-// A group type whose members or vehicle would not link is refused here,
-// where the file and line are still known: a member with an unknown class
-// would leave a row index of -1 in the type, and a team number above 8 has
-// no team to go to.
-bool GroupRowLinks(const std::string& path, int line, const int32_t* w) {
+// A member team outside 0..8 has no team to go to.
+bool MemberTeamFits(int id) { return id > 0 && id / 100000 <= 8; }
+
+// A group type keeps its place in the table whatever its links: row indexes
+// are held by group lists and saves. What will not link is named here, where
+// the file and line are still known; the cross-links leave it at -1.
+void ReportUnlinked(const std::string& path, int line, const int32_t* w) {
     for (int i = 0; i < group_word::kMemberCount; ++i) {
         int id = w[group_word::kMembers + i];
         if (id == 0) break;
-        if (id < 0 || id / 100000 > 8) {
-            ReportRow(path, line, "member " + std::to_string(id) + " has no team 0..8: the group type is refused");
-            return false;
-        }
-        if (unit_class_index_from_id(id % 100000) < 0) {
-            ReportRow(path, line, "member class " + std::to_string(id % 100000) + " is unknown: the group type is refused");
-            return false;
-        }
+        if (!MemberTeamFits(id))
+            ReportRow(path, line, "member " + std::to_string(id) + " has no team 0..8: the member is left out");
+        else if (unit_class_index_from_id(id % 100000) < 0)
+            ReportRow(path, line, "member class " + std::to_string(id % 100000) + " is unknown: the member is left out");
     }
     int vehicle = w[group_word::kVehicle];
-    if (vehicle != 0 && vehicle_class_index_from_id(vehicle) < 0) {
-        ReportRow(path, line, "vehicle " + std::to_string(vehicle) + " is unknown: the group type is refused");
-        return false;
-    }
-    return true;
+    if (vehicle != 0 && vehicle_class_index_from_id(vehicle) < 0)
+        ReportRow(path, line, "vehicle " + std::to_string(vehicle) + " is unknown: the group type has no vehicle");
 }
 
 void ReadGroups(const char* file) {
@@ -279,8 +274,8 @@ void ReadGroups(const char* file) {
             ReportRow(f.Path(), r.line, "group type " + std::to_string(key) + " is already known: the earlier row is kept");
             continue;
         }
-        if (!GroupRowLinks(f.Path(), r.line, r.words.data())) continue;
         if (t.count >= kGroupTypeRows) break;
+        ReportUnlinked(f.Path(), r.line, r.words.data());
         int32_t* w = t.rows[t.count];
         std::memcpy(w, r.words.data(), sizeof(t.rows[0]));
         w[group_word::kKeyCopy] = key;
@@ -320,7 +315,7 @@ void CrossLink() {
                 continue;
             }
             w[group_word::kMemberIds + i] = id;
-            w[group_word::kMembers + i] = unit_class_index_from_id(id % 100000);
+            w[group_word::kMembers + i] = MemberTeamFits(id) ? unit_class_index_from_id(id % 100000) : -1;
         }
         int vehicle = w[group_word::kVehicle];
         w[group_word::kVehicleId] = vehicle;

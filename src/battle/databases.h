@@ -79,8 +79,11 @@ inline constexpr int kCost = 15;
 inline constexpr int kSkin = 17;
 inline constexpr int kTypeWord = 20;
 inline constexpr int kClass = 21;
-inline constexpr int kVehicle = 23;      // vehicle-class row; 0 when the type has no vehicle
-inline constexpr int kMembers = 24;      // twelve unit-class rows, -1 for an empty entry
+// The links: a vehicle id as read of 0 means no vehicle (the row word then
+// holds 0 too); a link of -1 is an id no table holds, and names no member,
+// no vehicle. Readers test both before they index a table.
+inline constexpr int kVehicle = 23;      // vehicle-class row, -1 unknown; 0 when the type has no vehicle
+inline constexpr int kMembers = 24;      // twelve unit-class rows, -1 for an empty or unknown entry
 inline constexpr int kMemberCount = 12;
 inline constexpr int kTextByte = 160;    // 500 bytes, words 40..164
 inline constexpr int kMemberIds = 165;   // the member ids as read (team x 100000 + class id)

@@ -191,11 +191,12 @@ void full_group::setup_from_type(int id, const full_group* source) {
     name = Group_data_base::get_name(row);
     type_row = row;
     type_id = id;
-    // 3. Member entries: team number x 100000 + unit-class id, -1 empty.
+    // 3. Member entries: team number x 100000 + unit-class id, -1 empty. A
+    //    member whose class no table holds (its link -1) is left out.
     int32_t members[group_word::kMemberCount];
     bool present[kMaxTeams] = {};
     for (int i = 0; i < group_word::kMemberCount; ++i) {
-        members[i] = type[group_word::kMemberIds + i];
+        members[i] = type[group_word::kMembers + i] < 0 ? -1 : type[group_word::kMemberIds + i];
         if (members[i] < 0) continue;
         int number = members[i] / 100000;
         if (number >= kMaxTeams) {
@@ -213,7 +214,8 @@ void full_group::setup_from_type(int id, const full_group* source) {
         if (t < 0) break;
         add_team(t);
         team& tm = *g_teams[t];
-        if (first && type[group_word::kVehicleId] != 0) {
+        // A vehicle id no table holds (its link -1) makes no vehicle.
+        if (first && type[group_word::kVehicleId] != 0 && type[group_word::kVehicle] >= 0) {
             int v = tm.add_vehicle(type[group_word::kVehicleId]);
             if (v >= 0) add_team_unit(t, type[group_word::kVehicleId], true, v, nullptr);
         }

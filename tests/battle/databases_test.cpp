@@ -43,6 +43,20 @@ void WriteLines(const std::string& path, const std::vector<std::string>& lines) 
 
 std::string BaseFile(const std::string& data, const char* name) { return data + "/Data/Base/" + name; }
 
+// The German group types with type 1290 right after the first row (1201):
+// its second member's class is unknown, its third names team 9, its vehicle
+// is unknown; the other members are 1201's.
+std::vector<std::string> GroupsWithUnlinkedType(const std::string& data) {
+    auto lines = Lines(BaseFile(data, "GE_Groups.txt"));
+    auto f = Split(lines[3]);
+    f[3] = "1290";
+    f[12] = "12999";
+    f[14] = "12777";
+    f[15] = "912000";
+    lines.insert(lines.begin() + 4, Join(f));
+    return lines;
+}
+
 int WeaponWord(int id, int word) { return weapon_table->rows[weapon_index_from_id(id)][word]; }
 
 class DatabasesTest : public testing::Test {
@@ -311,29 +325,27 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              EXPECT_EQ(w[group_word::kVehicleId], 0);
          },
          ""},
-        {"a group type with an unknown member or team is refused",
-         [](const std::string& d) {
-             auto lines = Lines(BaseFile(d, "GE_Groups.txt"));
-             auto f = Split(lines[3]);
-             f[3] = "1290";
-             f[13] = "12777";
-             lines.push_back(Join(f));
-             f[3] = "1291";
-             f[13] = "912000";
-             lines.push_back(Join(f));
-             f[3] = "1292";
-             f[13] = "12000";
-             f[12] = "12999";
-             lines.push_back(Join(f));
-             WriteLines(BaseFile(d, "GE_Groups.txt"), lines);
-         },
+        {"a group type whose member or vehicle will not link keeps its place",
+         [](const std::string& d) { WriteLines(BaseFile(d, "GE_Groups.txt"), GroupsWithUnlinkedType(d)); },
          [] {
-             EXPECT_EQ(group_type_index_from_key(1290), -1);
-             EXPECT_EQ(group_type_index_from_key(1291), -1);
-             EXPECT_EQ(group_type_index_from_key(1292), -1);
-             EXPECT_EQ(group_type_table->count, 28);
+             // Between good rows: the rows after it do not move up.
+             const int bad = group_type_index_from_key(1290);
+             EXPECT_EQ(bad, group_type_index_from_key(1201) + 1);
+             EXPECT_EQ(group_type_index_from_key(1202), bad + 1);
+             EXPECT_EQ(group_type_table->count, 29);
+             const int32_t* w = group_type_table->rows[bad];
+             // The failed links are -1, the ids stay as read, the next members link.
+             EXPECT_EQ(w[group_word::kMembers], unit_class_index_from_id(12001));
+             EXPECT_EQ(w[group_word::kMembers + 1], -1);
+             EXPECT_EQ(w[group_word::kMemberIds + 1], 12777);
+             EXPECT_EQ(w[group_word::kMembers + 2], -1);
+             EXPECT_EQ(w[group_word::kMemberIds + 2], 912000);
+             EXPECT_EQ(w[group_word::kMembers + 3], unit_class_index_from_id(12000));
+             EXPECT_EQ(w[group_word::kVehicle], -1);
+             EXPECT_EQ(w[group_word::kVehicleId], 12999);
+             EXPECT_EQ(w[group_word::kMembersAboveZero], 9);
          },
-         "GE_Groups.txt:18: member class 12777 is unknown: the group type is refused"},
+         "GE_Groups.txt:5: member class 12777 is unknown: the member is left out"},
         {"animation records: follow-ups, head lines and clip ids out of range",
          [](const std::string& d) {
              WriteFile(BaseFile(d, "extra.azz"),
@@ -353,7 +365,11 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
          [](const std::string& d) { std::filesystem::remove(BaseFile(d, "GE_Vehicle.txt")); },
          [] {
              EXPECT_EQ(vehicle_class_table->count, 5);
-             EXPECT_EQ(group_type_index_from_key(1211), -1);  // its vehicle is gone with the file
+             // Its vehicle is gone with the file: the type stays, without it.
+             const int t = group_type_index_from_key(1211);
+             ASSERT_GE(t, 0);
+             EXPECT_EQ(group_type_table->rows[t][group_word::kVehicle], -1);
+             EXPECT_EQ(group_type_table->count, 28);
          },
          "Unable to open Data\\Base\\GE_Vehicle.txt"},
         {"a names file that counts no names",
@@ -380,6 +396,47 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
         c.check();
         EXPECT_NE((out.Get() + boxes).find(c.diagnostic), std::string::npos) << out.Get() << boxes;
     }
+}
+
+// A battle that fields the group type whose links failed loads without the
+// members and the vehicle no table holds.
+class GroupLinksTest : public BattleTest {
+protected:
+    void TearDown() override {
+        BattleTest::TearDown();
+        LoadDataFrom(DataDir());
+    }
+};
+
+TEST_F(GroupLinksTest, ABattleFieldsATypeWithoutTheMembersThatDoNotLink) {
+    std::string data = CopyOfData();
+    WriteLines(BaseFile(data, "GE_Groups.txt"), GroupsWithUnlinkedType(data));
+    WriteFile(data + "/game/battles/Linkless.scn",
+              "[GROUPS_0]\nNUM_GROUPS = 1\nGROUP_ID_0 = 101\n"
+              "[GROUPS_1]\nNUM_GROUPS = 2\nGROUP_ID_0 = 1290\nGROUP_ID_1 = 1202\n");
+    DebugCapture out;
+    testing::internal::CaptureStderr();
+    LoadDataFrom(data);
+    for (const char* said : {"GE_Groups.txt:5: member class 12777 is unknown: the member is left out",
+                             "GE_Groups.txt:5: member 912000 has no team 0..8: the member is left out",
+                             "GE_Groups.txt:5: vehicle 12999 is unknown: the group type has no vehicle"})
+        EXPECT_NE(out.Get().find(said), std::string::npos) << said;
+    ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Linkless.scn"));
+    load_battle("Linkless");
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(g_scenario, nullptr);
+    ASSERT_EQ(g_scenario->group_count, 3);
+    const full_group& linkless = *g_groups[1];
+    EXPECT_EQ(linkless.type_id, 1290);
+    EXPECT_EQ(linkless.unit_count, 7);  // 1201's nine men but the two that do not link
+    EXPECT_EQ(linkless.vehicle_record, nullptr);
+    EXPECT_EQ(g_scenario->vehicle_count, 0);
+    std::vector<int> classes;
+    linkless.for_each_unit([&](soldier& u) { classes.push_back(u.facts.class_id); });
+    EXPECT_EQ(classes, (std::vector<int>{12001, 12000, 12000, 12000, 12000, 12004, 12000}));
+    // The groups on either side of it are whole.
+    EXPECT_EQ(g_groups[2]->type_id, 1202);
+    EXPECT_EQ(g_groups[2]->unit_count, 7);
 }
 
 }  // namespace
