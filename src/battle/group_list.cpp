@@ -107,6 +107,14 @@ void GroupList::Read(HG_Util::Archive& ar) {
     if (!ar.Failed()) entries_ = std::move(read);
 }
 
+void GroupList::ReadEmbedded(HG_Util::Archive& ar) {
+    HG_Util::String class_name;
+    ar.ReadString(class_name);
+    if (ar.Failed()) return;
+    if (class_name.str() != classInfo.name) return ar.Fail("embedded object is not a GroupList");
+    Read(ar);
+}
+
 void GroupList::Write(HG_Util::Archive& ar) const {
     Object::Write(ar);
     ar.WriteInt32(GetSize());

@@ -54,6 +54,9 @@ public:
     // group-type table, a type listed twice or a count outside 0..280 fails
     // the read.
     void Read(HG_Util::Archive& ar) override;
+    // A list embedded in another object as a complete object: the class name
+    // must be "GroupList", then Read.
+    void ReadEmbedded(HG_Util::Archive& ar);
     void Write(HG_Util::Archive& ar) const override;
     int MemSize() const override;
     int StreamSize() const override;

@@ -46,6 +46,13 @@ public:
     HG_Util::String GetSaveFileName() const;
     HG_Util::String GetSearchPattern() const;
 
+    // The experience level of side 0..3 (-1 for another side); a level is
+    // stored only for side 0..3 and level 0..2.
+    int32_t GetExperience(int side) const { return side >= 0 && side < 4 ? experience[side] : -1; }
+    void SetExperience(int side, int level) {
+        if (side >= 0 && side < 4 && level >= 0 && level <= 2) experience[side] = level;
+    }
+
     // Preferences.
     int32_t reserved_a;
     int32_t reserved_b;

@@ -67,14 +67,6 @@ bool CPlayer::LoadFromScenario(ParserClass& parser) {
     return true;
 }
 
-void CPlayer::ReadList(HG_Util::Archive& ar, GroupList& list) {
-    HG_Util::String class_name;
-    ar.ReadString(class_name);
-    if (ar.Failed()) return;
-    if (class_name.str() != GroupList::classInfo.name) return ar.Fail("player: embedded object is not a GroupList");
-    list.Read(ar);
-}
-
 void CPlayer::Read(HG_Util::Archive& ar) {
     Object::Read(ar);
     int32_t index = ar.ReadInt32();
@@ -87,8 +79,8 @@ void CPlayer::Read(HG_Util::Archive& ar) {
     Init(index);
     name_ = name;
     side_ = side;
-    ReadList(ar, groups_);
-    ReadList(ar, reserve_);
+    groups_.ReadEmbedded(ar);
+    reserve_.ReadEmbedded(ar);
     purchase_points_ = ar.ReadInt32();
 }
 

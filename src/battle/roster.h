@@ -64,8 +64,6 @@ private:
     GroupList reserve_;
     int32_t purchase_points_ = 0;
     std::unique_ptr<PlayerMind> mind_;
-
-    void ReadList(HG_Util::Archive& ar, GroupList& list);
 };
 
 // 1 for 0, 0 for 1, any other side unchanged.

@@ -34,6 +34,7 @@ float g_combat_modifier = -1.0f;
 int32_t g_weather_penalty = 0;
 BattleExtents g_battle_extents = {};
 int32_t g_starting_posture = 1;
+int32_t g_local_side = 0;
 
 namespace {
 

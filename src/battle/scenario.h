@@ -87,6 +87,16 @@ public:
     // The name of the scenario that follows result level 0..4 ("" none).
     HG_Util::String get_linked_scenario(int level) const;
 
+    // The medals a side's player may still award of kind 0..4 (0 for kind 5
+    // and for a side or kind out of range).
+    int32_t get_medals_left(int side, int kind) const;
+    // Player awarding (medals.cpp). With unit -1 the side's quotas become
+    // the row `kind` of the quota table (0..6; another row gives row 6 and
+    // false). Otherwise the unit must be an infantryman of the side and the
+    // kind 0..5: give awards it within the side's quota (true when it holds
+    // one already); take-back returns an award this side gave.
+    bool set_medal(int side, int unit, int kind, bool give);
+
     // The scenario file's parts, each taking the parsed file.
     void read_miscellaneous(ParserClass& p);
     void read_links(ParserClass& p);
@@ -130,6 +140,19 @@ public:
     // The world file named by the scenario, resolved inside the data folder
     // ("" when it names none or names one outside).
     std::string world_file;
+
+    // What each side's player may award after the battle. Each side keeps
+    // its own: in a network game both sides award, each on both machines.
+    struct medal_awarding {
+        int32_t row = 6;
+        int32_t made = 0;
+        int32_t maximum = 0;
+        int32_t left[5] = {};
+        struct award {
+            int32_t unit = -1, kind = -1;
+        } awards[8];
+    };
+    medal_awarding medal_awards[4];
 };
 
 // The current scenario (reference-counted; nullptr when no battle exists).
@@ -142,6 +165,10 @@ extern int32_t g_weather_penalty;
 
 // The stance units start a battle in; kept across battles.
 extern int32_t g_starting_posture;
+
+// The side (0 or 1) shown and commanded on this machine. The two machines of
+// a network game differ here by design: nothing in the battle decides on it.
+extern int32_t g_local_side;
 
 // The world's extents and grid frame, set from the loaded world.
 struct BattleExtents {

@@ -5,13 +5,18 @@
 
 namespace HG_Net {
 
+uint8_t ChecksumBytes(const void* data, size_t size) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    uint8_t sum = 0;
+    for (size_t i = 0; i < size; ++i) sum ^= bytes[i];
+    return sum;
+}
+
 bool ChecksumFile(const std::string& path, uint8_t* out, platform::PathScope scope) {
     std::string bytes;
     // A read cut short counts as a file that cannot be read, not as a checksum of part of it.
     if (!platform::ReadWholeFile(path, &bytes, scope)) return false;
-    uint8_t sum = 0;
-    for (char c : bytes) sum ^= uint8_t(c);
-    *out = sum;
+    *out = ChecksumBytes(bytes.data(), bytes.size());
     return true;
 }
 

@@ -15,6 +15,9 @@
 
 namespace HG_Net {
 
+// The XOR of the bytes, from 0.
+uint8_t ChecksumBytes(const void* data, size_t size);
+
 // The XOR of every byte of a file, from 0 (an empty file gives 0). False when
 // the file cannot be opened or read whole.
 bool ChecksumFile(const std::string& path, uint8_t* out, platform::PathScope scope = platform::PathScope::Program);

@@ -7,6 +7,10 @@
 #pragma once
 #include <string>
 
+namespace SAI {
+class GroupList;
+}
+
 namespace HG_Net {
 
 // What a message box button does when clicked.
@@ -34,6 +38,11 @@ public:
     virtual void OnSurrender() = 0;
     virtual void StartInGameFade() = 0;  // only while the battle screen is open
     virtual void OnEndBattle() = 0;
+    // Force purchase: the other player's force (its available and purchased
+    // groups and the points it has left); then both forces are known.
+    virtual void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased,
+                                    int points) = 0;
+    virtual void OnTaskForcesExchanged() = 0;
     // Force purchase: both worlds are loaded.
     virtual void OnAllWorldsLoaded() = 0;
     // Debriefing: both players continue the operation.

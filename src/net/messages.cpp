@@ -1,7 +1,10 @@
-// messages.cpp -- chat lines, the welcome and the data-file checksums.
+// messages.cpp -- chat lines, the welcome, the data-file checksums, forces,
+// the final unit states and medals.
 #include "net/messages.h"
 
 #include "battle/roster.h"
+#include "battle/scenario.h"
+#include "battle/soldier.h"
 #include "net/checksums.h"
 #include "net/session_events.h"
 #include "net/session_manager.h"
@@ -11,6 +14,9 @@ namespace HG_Net {
 HG_DEFINE_CLASS(Chat, Event, "Chat")
 HG_DEFINE_CLASS(ClientWelcome, Event, "ClientWelcome")
 HG_DEFINE_CLASS(DataChecksum, Event, "DataChecksum")
+HG_DEFINE_CLASS(TaskForceData, Event, "TaskForceData")
+HG_DEFINE_CLASS(DataSync, Event, "DataSync")
+HG_DEFINE_CLASS(MedalData, Event, "MedalData")
 
 void Chat::Read(HG_Util::Archive& ar) {
     Event::Read(ar);
@@ -74,6 +80,133 @@ void DataChecksum::Execute(SessionManager& session) {
     if (session.IsClient()) return;
     if (bytes.size() == size_t(DataFileCount) && session.Checksums().Match(bytes.data())) return;
     session.Enqueue(new EventFileMismatch(session.phase, session.nextFrameTurn, kNoPlayer));
+}
+
+TaskForceData::TaskForceData(const SAI::GroupList& available, const SAI::GroupList& purchased, int32_t points,
+                             int32_t sender)
+    : Event(1, kNoTurn, kNoPlayer), available(available), purchased(purchased), points(points), sender(sender) {}
+
+void TaskForceData::Read(HG_Util::Archive& ar) {
+    Event::Read(ar);
+    purchased.ReadEmbedded(ar);
+    available.ReadEmbedded(ar);
+    points = ar.ReadInt32();
+    sender = ar.ReadInt32();
+}
+
+void TaskForceData::Write(HG_Util::Archive& ar) const {
+    Event::Write(ar);
+    purchased.Write(ar);
+    available.Write(ar);
+    ar.WriteInt32(points);
+    ar.WriteInt32(sender);
+}
+
+int TaskForceData::MemSize() const { return Event::MemSize() + available.MemSize() + purchased.MemSize() + 8; }
+int TaskForceData::StreamSize() const {
+    return Event::StreamSize() + available.StreamSize() + purchased.StreamSize() + 8;
+}
+
+void TaskForceData::Execute(SessionManager& session) {
+    if (sender == session.LocalPlayer()) {
+        session.localTaskForceSent = true;
+    } else {
+        if (ScreenHooks* screens = session.GetMachine().screens) screens->SetRemoteTaskForce(available, purchased, points);
+        session.remoteTaskForceReceived = true;
+    }
+    if (!session.localTaskForceSent || !session.remoteTaskForceReceived) return;
+    session.localTaskForceSent = session.remoteTaskForceReceived = false;
+    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnTaskForcesExchanged();
+}
+
+DataSync::DataSync() : Event(4, kNoTurn, 0) {
+    for (int i = 0; i < kBattleRecords; ++i) {
+        const soldier* s = g_soldiers[i];
+        if (!s) {
+            soldierKills[i] = officerKills[i] = vehicleKills1[i] = vehicleKills2[i] = vehicleKills3[i] = 0;
+            state[i] = lost[i] = 0;
+            continue;
+        }
+        const int32_t* c = s->facts.counters;
+        vehicleKills1[i] = uint8_t(c[0]);
+        vehicleKills2[i] = uint8_t(c[1]);
+        vehicleKills3[i] = uint8_t(c[2]);
+        soldierKills[i] = uint8_t(c[3]);
+        officerKills[i] = uint8_t(c[4]);
+        state[i] = uint8_t(s->state);
+        lost[i] = uint8_t(s->out_of_play);
+    }
+}
+
+void DataSync::Read(HG_Util::Archive& ar) {
+    Event::Read(ar);
+    for (int i = 0; i < kBattleRecords; ++i) {
+        uint8_t r[kFields];
+        ar.ReadBytes(r, kFields);
+        soldierKills[i] = r[0];
+        officerKills[i] = r[1];
+        vehicleKills1[i] = r[2];
+        vehicleKills2[i] = r[3];
+        vehicleKills3[i] = r[4];
+        state[i] = r[5];
+        lost[i] = r[6];
+    }
+}
+
+void DataSync::Write(HG_Util::Archive& ar) const {
+    Event::Write(ar);
+    for (int i = 0; i < kBattleRecords; ++i) {
+        const uint8_t r[kFields] = {soldierKills[i],  officerKills[i], vehicleKills1[i], vehicleKills2[i],
+                                    vehicleKills3[i], state[i],        lost[i]};
+        ar.WriteBytes(r, kFields);
+    }
+}
+
+int DataSync::MemSize() const { return Event::MemSize() + kFields * kBattleRecords; }
+int DataSync::StreamSize() const { return Event::StreamSize() + kFields * kBattleRecords; }
+
+void DataSync::Execute(SessionManager& session) {
+    if (!session.IsClient()) return;
+    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnEndBattle();
+    for (int i = 0; i < kBattleRecords; ++i) {
+        soldier* s = g_soldiers[i];
+        if (!s) continue;
+        int32_t* c = s->facts.counters;
+        c[0] = vehicleKills1[i];
+        c[1] = vehicleKills2[i];
+        c[2] = vehicleKills3[i];
+        c[3] = soldierKills[i];
+        c[4] = officerKills[i];
+        // A state outside fit..dead names no state: the unit keeps its own.
+        if (state[i] >= kFit && state[i] <= kDead) s->state = state[i];
+        s->out_of_play = lost[i] != 0;
+    }
+}
+
+void MedalData::Read(HG_Util::Archive& ar) {
+    Event::Read(ar);
+    soldierIndex = ar.ReadInt32();
+    medal = ar.ReadInt32();
+}
+
+void MedalData::Write(HG_Util::Archive& ar) const {
+    Event::Write(ar);
+    ar.WriteInt32(soldierIndex);
+    ar.WriteInt32(medal);
+}
+
+int MedalData::MemSize() const { return Event::MemSize() + 8; }
+int MedalData::StreamSize() const { return Event::StreamSize() + 8; }
+
+void MedalData::Execute(SessionManager& session) {
+    // The sender gave it already on its own machine.
+    if (player == session.LocalPlayer() || !g_scenario) return;
+    // Quotas count by side, not by player: a host may play side 1.
+    const int side = session.Players().GetPlayerSide(player);
+    if (side < 0 || soldierIndex < 0 || soldierIndex >= kBattleRecords || medal < 0 || medal >= kAwardKinds) return;
+    const soldier* s = g_soldiers[soldierIndex];
+    if (!s || s->side != side) return;
+    if (g_scenario->get_medals_left(side, medal) > 0) g_scenario->set_medal(side, soldierIndex, medal, true);
 }
 
 }  // namespace HG_Net

@@ -28,6 +28,11 @@ void RegisterClasses() {
     RegisterClass<Chat>();
     RegisterClass<ClientWelcome>();
     RegisterClass<DataChecksum>();
+    RegisterClass<ScenarioData>();
+    RegisterClass<FileXfer>();
+    RegisterClass<TaskForceData>();
+    RegisterClass<DataSync>();
+    RegisterClass<MedalData>();
 }
 
 bool Initialize(const Machine& machine) {

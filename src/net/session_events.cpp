@@ -4,6 +4,7 @@
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
+#include "net/messages.h"
 #include "net/session_manager.h"
 #include "platform/msgbox.h"
 
@@ -137,9 +138,7 @@ void HandleEventFileMismatch(SessionManager& session, Event& event) {
 
 void HandleEventFileMissing(SessionManager& session, Event& event) {
     if (!event.Is<EventFileMissing>() || session.IsClient()) return;
-    // The host answers with the options' scenario file in a file transfer,
-    // which comes with the network transport.
-    platform::DebugPrintf("HandleEventFileMissing() - The peer lacks the scenario file; no file transfer yet.\n");
+    if (AIOptionsC* options = session.Options()) session.Enqueue(new FileXfer(session, options->GetScenarioFileName()));
 }
 
 void HandleEventPhaseChange(SessionManager& session, Event& event) {

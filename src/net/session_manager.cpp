@@ -5,6 +5,7 @@
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/roster.h"
+#include "battle/scenario.h"
 #include "net/checksums.h"
 #include "net/messages.h"
 #include "net/orders.h"
@@ -30,6 +31,7 @@ constexpr int kTextConnectionLost = 64;
 enum class Stamp {
     Sender,    // its own player index
     None,      // -1
+    NoneSentByClient,  // -1, and the message names the client as its sender
     OwnGroup,  // the stamp is not looked at (the computer's and the
                // deployment's orders carry a side there): the group must be the client's
 };
@@ -48,6 +50,8 @@ const ClientRule kClientRules[] = {
     {&OrderSupport::classInfo, Stamp::Sender},
     {&Chat::classInfo, Stamp::Sender},
     {&DataChecksum::classInfo, Stamp::None},
+    {&TaskForceData::classInfo, Stamp::NoneSentByClient},
+    {&MedalData::classInfo, Stamp::Sender},
     {&EventStartGame::classInfo, Stamp::Sender},
     {&EventPauseGame::classInfo, Stamp::Sender},
     {&EventUnpauseGame::classInfo, Stamp::Sender},
@@ -90,6 +94,13 @@ AIOptionsC* SessionManager::Options() const { return machine_.options ? machine_
 
 DataFileChecksums& SessionManager::Checksums() const {
     return machine_.checksums ? *machine_.checksums : GetDataFileChecksums();
+}
+
+int32_t& SessionManager::LocalSide() const { return machine_.local_side ? *machine_.local_side : g_local_side; }
+
+void SessionManager::AwaitScenarioFile(const std::string& name, uint8_t checksum) {
+    awaited_scenario_ = name;
+    awaited_checksum_ = checksum;
 }
 
 int32_t SessionManager::LocalPlayer() const { return Players().GetLocalPlayerIndex(); }
@@ -218,6 +229,8 @@ bool SessionManager::ClientMaySend(const Event& event, int32_t client) const {
         switch (rule.stamp) {
             case Stamp::Sender: return event.player == client;
             case Stamp::None: return event.player == kNoPlayer;
+            case Stamp::NoneSentByClient:
+                return event.player == kNoPlayer && static_cast<const TaskForceData&>(event).sender == client;
             case Stamp::OwnGroup: {
                 // Both machines send deployment orders for every group: a copy
                 // for a group the client does not own is normal and goes quietly.
@@ -328,8 +341,7 @@ bool SessionManager::JoinSession(const std::string& address) {
         FillFrame(*hostFrame);
         frameReady = true;
     }
-    ClearReadyPairs();
-    ping_armed_ = false;
+    ForgetLastSession();
     Players().SetClientMode();
     networked = true;
     SetPhase(kPhaseSetup);
@@ -365,9 +377,7 @@ void SessionManager::OnServerMessage(int code, const PlayerEntry* entry) {
     const std::string name = entry ? entry->name : std::string();
     switch (code) {
         case kClientJoined:
-            // Flags left by a session that ended halfway must not complete a pair.
-            ClearReadyPairs();
-            ping_armed_ = false;
+            ForgetLastSession();
             Players().SetHostMode();
             SetPhase(kPhaseSetup);
             running = true;
@@ -412,8 +422,13 @@ bool SessionManager::IsReady(ReadyPair pair, int32_t player) const {
     return (player == 0 || player == 1) && ready_[pair][player];
 }
 
-void SessionManager::ClearReadyPairs() {
+void SessionManager::ForgetLastSession() {
+    // Flags left by a session that ended halfway must not complete a pair,
+    // an exchange or a scenario transfer of this one.
     for (int p = 0; p < kReadyPairCount; ++p) ClearReadyPair(ReadyPair(p));
+    ping_armed_ = false;
+    scenarioFileReady = localTaskForceSent = remoteTaskForceReceived = false;
+    AwaitScenarioFile(std::string(), 0);
 }
 
 void SessionManager::AddChatLine(Chat* line) {

@@ -80,6 +80,8 @@ struct Machine {
     // Whether the player owns the group (an order from a client is checked by it).
     std::function<bool(int32_t player, int32_t group)> owns_group;
     OrderSink* orders = nullptr;
+    // The side shown and commanded here (the battle's g_local_side).
+    int32_t* local_side = nullptr;
     ScreenHooks* screens = nullptr;
     ComputerPlayerHooks* computer = nullptr;
     AudioHooks* audio = nullptr;
@@ -169,6 +171,13 @@ public:
     void SetChatLogLimit(int limit) { chat_log_limit_ = limit; }
     void ClearChatLog() { chat_log_.Clear(); }
 
+    // The scenario a transfer may bring: the one the last ScenarioData named
+    // when this machine lacked it (an empty name: none is awaited).
+    void AwaitScenarioFile(const std::string& name, uint8_t checksum);
+    const std::string& AwaitedScenarioFile() const { return awaited_scenario_; }
+    uint8_t AwaitedScenarioChecksum() const { return awaited_checksum_; }
+    int32_t& LocalSide() const;
+
     // The message box, through the screens when they are registered.
     void ShowMessageBox(int text_id, int style, BoxAction on_ok, BoxAction on_cancel);
     void CloseMessageBox();
@@ -199,6 +208,11 @@ public:
     Replay replay;
     RefPtr<ClientFrame> clientFrame;
     RefPtr<HostFrame> hostFrame;
+    // The scenario the last ScenarioData named is here with the host's checksum.
+    bool scenarioFileReady = false;
+    // The two halves of the force exchange.
+    bool localTaskForceSent = false;
+    bool remoteTaskForceReceived = false;
 
     // Events this machine dropped from a client frame (host side).
     int64_t refused_from_client = 0;
@@ -215,6 +229,8 @@ private:
     bool ready_[kReadyPairCount][2] = {};
     EventQueue chat_log_;
     int32_t chat_log_limit_ = 0;
+    std::string awaited_scenario_;
+    uint8_t awaited_checksum_ = 0;
 
     void FillFrame(Frame& frame);
     void ExecuteHostFrame();
@@ -226,7 +242,7 @@ private:
     void RunPingTimer();
     uint32_t PingNow() const;
     void LoseConnection();
-    void ClearReadyPairs();
+    void ForgetLastSession();
 };
 
 // The program's one session manager, between Initialize and Shutdown.

@@ -197,6 +197,34 @@ bool ReadWholeFile(std::string_view game_path, std::string* out, PathScope scope
     return ok;
 }
 
+bool WriteWholeFile(std::string_view game_path, const void* data, size_t size, PathScope scope,
+                    std::string* error) {
+    PathResult r = ResolvePath(game_path, scope);
+    if (!r.ok) {
+        if (error) *error = r.error;
+        return false;
+    }
+    if (IsDir(r.path)) {
+        if (error) *error = r.path + ": is a folder";
+        return false;
+    }
+    const std::string temp = r.path + ".part";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        if (error) *error = temp + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(data, 1, size, f) == size;
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && std::rename(temp.c_str(), r.path.c_str()) != 0) ok = false;
+    if (!ok) {
+        if (error) *error = r.path + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+    }
+    return ok;
+}
+
 void StripCarriageReturns(std::string& text) {
     size_t w = 0;
     for (size_t r = 0; r < text.size(); ++r) {

@@ -45,6 +45,12 @@ FILE* OpenFile(std::string_view game_path, const char* mode,
 bool ReadWholeFile(std::string_view game_path, std::string* out, PathScope scope = PathScope::Program,
                    std::string* error = nullptr);
 
+// Writes a whole file in one go: the bytes go to a temporary file beside it,
+// which then takes the file's name, so that a reader never sees half a file
+// and a failed write leaves the old file as it was. The folder must exist.
+bool WriteWholeFile(std::string_view game_path, const void* data, size_t size,
+                    PathScope scope = PathScope::Program, std::string* error = nullptr);
+
 // Windows text mode: every CR that comes right before an LF goes.
 void StripCarriageReturns(std::string& text);
 

@@ -34,6 +34,12 @@ public:
     void OnEndBattle() override {
         // InGameScreen::OnEndBattle -- with the battle screen.
     }
+    void SetRemoteTaskForce(const SAI::GroupList&, const SAI::GroupList&, int) override {
+        // TaskForceScreen::SetRemoteTaskForce -- with force purchase.
+    }
+    void OnTaskForcesExchanged() override {
+        // TaskForceScreen::OnTaskForcesExchanged -- with force purchase.
+    }
     void OnAllWorldsLoaded() override {
         // TaskForceScreen::OnAllWorldsLoaded -- with force purchase.
     }

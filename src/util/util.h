@@ -50,6 +50,11 @@ inline constexpr std::string_view RequiredClasses[] = {
     "Chat",
     "ClientWelcome",
     "DataChecksum",
+    "ScenarioData",
+    "FileXfer",
+    "TaskForceData",
+    "DataSync",
+    "MedalData",
 };
 
 // Registers the classes of this library ("Object"). Calling it again changes nothing.

@@ -307,5 +307,21 @@ TEST_F(OptionsTest, FoldersAndFilesFollowTheMissionType) {
     EXPECT_EQ(scope_for_game_path("game\\battles\\x.scn"), platform::PathScope::Data);
 }
 
+TEST_F(OptionsTest, ExperienceIsKeptForFourSidesInThreeLevels) {
+    AIOptionsC o;
+    o.SetExperience(0, 2);
+    o.SetExperience(3, 0);
+    o.SetExperience(1, 3);   // no such level
+    o.SetExperience(2, -1);
+    o.SetExperience(4, 0);   // no such side
+    o.SetExperience(-1, 0);
+    EXPECT_EQ(o.GetExperience(0), 2);
+    EXPECT_EQ(o.GetExperience(1), 1);
+    EXPECT_EQ(o.GetExperience(2), 1);
+    EXPECT_EQ(o.GetExperience(3), 0);
+    EXPECT_EQ(o.GetExperience(4), -1);
+    EXPECT_EQ(o.GetExperience(-1), -1);
+}
+
 }  // namespace
 }  // namespace battletest

@@ -54,6 +54,13 @@ public:
     void OnSurrender() override { calls.push_back("OnSurrender"); }
     void StartInGameFade() override { calls.push_back("StartInGameFade"); }
     void OnEndBattle() override { calls.push_back("OnEndBattle"); }
+    void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points) override {
+        remote_available = available;
+        remote_purchased = purchased;
+        calls.push_back("SetRemoteTaskForce " + std::to_string(available.GetSize()) + " " +
+                        std::to_string(purchased.GetSize()) + " " + std::to_string(points));
+    }
+    void OnTaskForcesExchanged() override { calls.push_back("OnTaskForcesExchanged"); }
     void OnAllWorldsLoaded() override { calls.push_back("OnAllWorldsLoaded"); }
     void OnContinueOp() override { calls.push_back("OnContinueOp"); }
     void OnProceedToTaskForce() override { calls.push_back("OnProceedToTaskForce"); }
@@ -91,6 +98,7 @@ public:
     HG_Net::BoxAction box_cancel = HG_Net::BoxAction::None;
     bool box_showing = false;
     bool music_playing = false;
+    SAI::GroupList remote_available, remote_purchased;
     std::vector<std::string> executed;  // orders and seeds, as they executed
     const HG_Net::SessionManager* session = nullptr;
 };
@@ -119,6 +127,7 @@ struct TestMachine {
         machine.computer = &recorder;
         machine.audio = &recorder;
         machine.checksums = &checksums;
+        machine.local_side = &local_side;
         session = std::make_unique<HG_Net::SessionManager>(machine);
         recorder.session = session.get();
     }
@@ -138,6 +147,7 @@ struct TestMachine {
     std::vector<int32_t> seeds;
     std::map<int32_t, int32_t> owners;  // group -> owning player
     HG_Net::DataFileChecksums checksums;
+    int32_t local_side = -1;
     Recorder recorder;
     HG_Net::Machine machine;
     std::unique_ptr<HG_Net::SessionManager> session;

@@ -75,6 +75,28 @@ TEST_F(Paths, ConfinedPathsMayNotEscapeTheirFolder) {
     EXPECT_FALSE(platform::ResolvePath(std::string("a\0b", 3), PathScope::Data).ok);
 }
 
+TEST_F(Paths, AWholeFileIsWrittenInOneGoOrNotAtAll) {
+    using platform::PathScope;
+    std::string text, error;
+    ASSERT_TRUE(platform::WriteWholeFile("BATTLES\\BETA.scn", "new", 3, PathScope::Data, &error)) << error;
+    ASSERT_TRUE(platform::ReadWholeFile("battles\\beta.scn", &text, PathScope::Data));
+    EXPECT_EQ(text, "new") << "the file on disk keeps its name's case";
+    EXPECT_FALSE(fs::exists(root_ / "battles" / "beta.scn.part"));
+    EXPECT_FALSE(fs::exists(root_ / "battles" / "BETA.scn"));
+
+    struct Case {
+        const char* path;
+    } refused[] = {{"nofolder\\x.scn"}, {"battles\\Sub"}, {"..\\x.scn"}};
+    for (const Case& c : refused) {
+        error.clear();
+        EXPECT_FALSE(platform::WriteWholeFile(c.path, "x", 1, PathScope::Data, &error)) << c.path;
+        EXPECT_FALSE(error.empty()) << c.path;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "nofolder"));
+    EXPECT_FALSE(fs::exists(root_.parent_path() / "x.scn"));
+    EXPECT_TRUE(fs::is_directory(root_ / "battles" / "Sub"));
+}
+
 TEST_F(Paths, FolderListingsAreSortedWithoutRegardToCase) {
     EXPECT_EQ(platform::ListFolder("BATTLES\\*.scn", platform::PathScope::Data),
               (std::vector<std::string>{"Alpha.scn", "alpha2.SCN", "beta.scn", "Zulu.scn"}));

@@ -1,0 +1,198 @@
+// scenario_messages.cpp -- the battle setup and the scenario file it may need.
+//
+// The host's settings arrive with the scenario's name and checksum. A client
+// without that file, or with another one, asks for it, and the host sends its
+// own; the client writes it only as the file it asked for. The name comes
+// from the peer, so it never enters a path unless it is a plain file name.
+#include <cctype>
+
+#include "battle/options.h"
+#include "net/checksums.h"
+#include "net/messages.h"
+#include "net/session_events.h"
+#include "net/session_manager.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+
+namespace HG_Net {
+
+HG_DEFINE_CLASS(ScenarioData, Event, "ScenarioData")
+HG_DEFINE_CLASS(FileXfer, Event, "FileXfer")
+
+namespace {
+
+constexpr int32_t kTimeLimitMs[4] = {900000, 1800000, 2700000, -1};
+constexpr int32_t kMsPerTurn[3] = {50, 67, 100};
+
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// A name that names a file of the scenario folder and nothing else.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name.find_first_of(std::string("\\/:\0", 4)) == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+// The text after the last backslash, slash or colon.
+std::string FileNamePart(const std::string& path) {
+    size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+ScenarioData::ScenarioData(const AIOptionsC& options, uint8_t checksum)
+    : Event(1, kNoTurn, kNoPlayer),
+      missionType(options.mission_type),
+      timeLimitIndex(options.time_limit),
+      speedIndex(options.game_speed),
+      experience0(options.GetExperience(0)),
+      experience1(options.GetExperience(1)),
+      aidFlags{options.morale_off, options.fixed_skills, options.show_all_units, options.victory_hold},
+      side(options.local_side),
+      level(options.combat_level),
+      savedGames(options.saved_game),
+      scenarioName(options.scenario_name),
+      scenarioChecksum(checksum) {}
+
+void ScenarioData::Read(HG_Util::Archive& ar) {
+    Event::Read(ar);
+    missionType = ar.ReadInt32();
+    timeLimitIndex = ar.ReadInt32();
+    speedIndex = ar.ReadInt32();
+    experience0 = ar.ReadInt32();
+    experience1 = ar.ReadInt32();
+    ar.ReadBytes(aidFlags, sizeof(aidFlags));
+    side = ar.ReadInt32();
+    level = ar.ReadInt32();
+    savedGames = ar.ReadByte();
+    uint8_t reserved[3];
+    ar.ReadBytes(reserved, sizeof(reserved));
+    ar.ReadString(scenarioName);
+    scenarioChecksum = ar.ReadByte();
+}
+
+void ScenarioData::Write(HG_Util::Archive& ar) const {
+    Event::Write(ar);
+    ar.WriteInt32(missionType);
+    ar.WriteInt32(timeLimitIndex);
+    ar.WriteInt32(speedIndex);
+    ar.WriteInt32(experience0);
+    ar.WriteInt32(experience1);
+    ar.WriteBytes(aidFlags, sizeof(aidFlags));
+    ar.WriteInt32(side);
+    ar.WriteInt32(level);
+    ar.WriteByte(savedGames);
+    const uint8_t reserved[3] = {0, 0, 0};
+    ar.WriteBytes(reserved, sizeof(reserved));
+    ar.WriteString(scenarioName);
+    ar.WriteByte(scenarioChecksum);
+}
+
+int ScenarioData::MemSize() const { return Event::MemSize() + 48 + scenarioName.Length(); }
+int ScenarioData::StreamSize() const { return Event::StreamSize() + scenarioName.Length() + 41; }
+
+void ScenarioData::Execute(SessionManager& session) {
+    if (InRange(timeLimitIndex, 0, 3)) session.timeLimit = kTimeLimitMs[timeLimitIndex];
+    if (InRange(speedIndex, 0, 2)) session.msPerTurn = kMsPerTurn[speedIndex];
+    // The client plays the other side.
+    const int32_t local_side = session.IsClient() ? (side != 0 ? 0 : 1) : side;
+    // A side indexes the battle's tables: only 0 and 1 are taken.
+    if (local_side == 0 || local_side == 1) session.LocalSide() = local_side;
+    const bool plain = IsPlainName(scenarioName.str());
+    AIOptionsC* options = session.Options();
+    if (options) {
+        options->mission_type = InRange(missionType, 0, 3) ? missionType : 0;
+        options->time_limit = InRange(timeLimitIndex, 0, 3) ? timeLimitIndex : 3;
+        options->game_speed = Clamp(speedIndex, 0, 2);
+        options->SetExperience(0, experience0);
+        options->SetExperience(1, experience1);
+        options->morale_off = aidFlags[0];
+        options->fixed_skills = aidFlags[1];
+        options->show_all_units = aidFlags[2];
+        options->victory_hold = aidFlags[3];
+        if (local_side == 0 || local_side == 1) options->local_side = local_side;
+        options->combat_level = Clamp(level, 0, 9);
+        options->saved_game = savedGames;
+        options->scenario_name = plain ? scenarioName : HG_Util::String();
+    }
+
+    uint8_t local = 0;
+    bool ready = false;
+    if (options && plain) {
+        const HG_Util::String path = options->GetScenarioFileName();
+        ready = session.Checksums().ComputeFile(path.str(), &local, scope_for_game_path(path)) &&
+                local == scenarioChecksum;
+    }
+    session.scenarioFileReady = ready;
+    session.AwaitScenarioFile(ready || !plain ? std::string() : scenarioName.str(), scenarioChecksum);
+    if (!ready) session.Enqueue(new EventFileMissing(session.phase, session.nextFrameTurn, kNoPlayer));
+}
+
+FileXfer::FileXfer(const SessionManager& session, const HG_Util::String& file_name)
+    : Event(0, kNoTurn, kNoPlayer), fileName(file_name) {
+    if (session.IsClient()) return;
+    std::string bytes, error;
+    if (!platform::ReadWholeFile(file_name.str(), &bytes, scope_for_game_path(file_name), &error)) {
+        platform::DebugPrintf("FileXfer::FileXfer() - %s\n", error.c_str());
+        return;
+    }
+    // More than a client takes would only make the frame too large to send.
+    if (bytes.size() > kMaxScenarioFileBytes) {
+        platform::DebugPrintf("FileXfer::FileXfer() - %s is larger than a transfer takes.\n", file_name.c_str());
+        return;
+    }
+    data.assign(bytes.begin(), bytes.end());
+}
+
+void FileXfer::Read(HG_Util::Archive& ar) {
+    Event::Read(ar);
+    ar.ReadString(fileName);
+    data.assign(size_t(ar.ReadCount(1)), 0);
+    if (!data.empty()) ar.ReadBytes(data.data(), data.size());
+}
+
+void FileXfer::Write(HG_Util::Archive& ar) const {
+    Event::Write(ar);
+    ar.WriteString(fileName);
+    ar.WriteInt32(int32_t(data.size()));
+    if (!data.empty()) ar.WriteBytes(data.data(), data.size());
+}
+
+int FileXfer::MemSize() const { return Event::MemSize() + fileName.Length() + 8 + int(data.size()); }
+int FileXfer::StreamSize() const { return Event::StreamSize() + fileName.Length() + 8 + int(data.size()); }
+
+void FileXfer::Execute(SessionManager& session) {
+    if (!session.IsClient()) return;
+    // The peer names a file to write: only the scenario this machine asked
+    // for, whole, with the checksum the host's settings gave.
+    const std::string& awaited = session.AwaitedScenarioFile();
+    AIOptionsC* options = session.Options();
+    const char* refusal = nullptr;
+    if (awaited.empty() || session.scenarioFileReady || !options) refusal = "no scenario file is awaited";
+    else if (!EqualNoCase(FileNamePart(fileName.str()), awaited + ".scn")) refusal = "not the awaited scenario";
+    else if (data.empty() || data.size() > kMaxScenarioFileBytes) refusal = "no data, or too much";
+    else if (ChecksumBytes(data.data(), data.size()) != session.AwaitedScenarioChecksum())
+        refusal = "its checksum is not the host's";
+    if (refusal) {
+        platform::DebugPrintf("FileXfer::Execute() - %s refused: %s.\n", fileName.c_str(), refusal);
+        return;
+    }
+    const HG_Util::String path = options->GetScenarioFolder() + HG_Util::String(awaited + ".scn");
+    std::string error;
+    if (!platform::WriteWholeFile(path.str(), data.data(), data.size(), scope_for_game_path(path), &error)) {
+        platform::DebugPrintf("FileXfer::Execute() - %s\n", error.c_str());
+        return;
+    }
+    session.scenarioFileReady = true;
+    session.AwaitScenarioFile(std::string(), 0);
+}
+
+}  // namespace HG_Net

@@ -1,0 +1,611 @@
+// The messages of the battle setup, the scenario transfer, force purchase,
+// the end of a battle and the debriefing: their bytes, and what they do when
+// two sessions execute them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "battle_support.h"
+#include "net/checksums.h"
+#include "net/messages.h"
+#include "net/session_events.h"
+#include "net_support.h"
+#include "unit_fixture.h"
+
+namespace {
+
+using namespace HG_Net;
+using nettest::Bytes;
+using nettest::Serialize;
+using nettest::TestMachine;
+
+std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<uint8_t> Le32(int32_t v) {
+    uint32_t u = uint32_t(v);
+    return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+}
+
+// The object and event parts of an event of the class.
+std::vector<uint8_t> Head(const std::string& name, int32_t queue, int64_t turn, int32_t player) {
+    std::vector<uint8_t> out = Le32(int32_t(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    out = Cat({out, Le32(0), Le32(queue), Le32(int32_t(turn)), Le32(int32_t(turn >> 32)), Le32(player)});
+    return out;
+}
+
+RefPtr<Event> Parse(const std::vector<uint8_t>& bytes) {
+    Packet packet;
+    if (!packet.Parse(bytes.data(), bytes.size())) return nullptr;
+    return packet.GetObject();
+}
+
+// The generated databases (group lists check their types against them).
+class MessageTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        HG_Util::RegisterClasses();
+        RegisterBattleClasses();
+        RegisterClasses();
+        battletest::LoadDataFrom(battletest::DataDir());
+    }
+};
+
+class Messages : public MessageTest {};
+
+TEST_F(Messages, WireFormats) {
+    RefPtr<ScenarioData> setup = new ScenarioData;
+    setup->queue = 1;
+    setup->turn = -1;
+    setup->player = -1;
+    setup->missionType = 0;
+    setup->timeLimitIndex = 1;
+    setup->speedIndex = 2;
+    setup->experience0 = 1;
+    setup->experience1 = 2;
+    const uint8_t aids[4] = {1, 0, 1, 0};
+    std::copy(aids, aids + 4, setup->aidFlags);
+    setup->side = 1;
+    setup->level = 5;
+    setup->savedGames = 1;
+    setup->scenarioName = "Hills";
+    setup->scenarioChecksum = 0x5A;
+
+    RefPtr<FileXfer> file = new FileXfer;
+    file->queue = 0;
+    file->turn = -1;
+    file->player = -1;
+    file->fileName = "a.scn";
+    file->data = {'x', 'y', 'z'};
+
+    SAI::GroupList available, purchased;
+    ASSERT_TRUE(purchased.Add(2));
+    ASSERT_TRUE(purchased.Add(2));
+    RefPtr<TaskForceData> force = new TaskForceData(available, purchased, 350, 1);
+
+    RefPtr<MedalData> medal = new MedalData(1, 17, 3);
+
+    const std::vector<uint8_t> empty_list = Cat({Bytes("\x09\0\0\0GroupList\0\0\0\0"), Le32(0)});
+    struct Case {
+        const char* name;
+        Event* event;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"scenario data", setup.Get(),
+         Cat({Head("ScenarioData", 1, -1, -1), Le32(0), Le32(1), Le32(2), Le32(1), Le32(2), Bytes("\x01\0\x01\0"),
+              Le32(1), Le32(5), Bytes("\x01\0\0\0"), Le32(5), Bytes("Hills\x5A")})},
+        {"file transfer", file.Get(), Cat({Head("FileXfer", 0, -1, -1), Le32(5), Bytes("a.scn"), Le32(3), Bytes("xyz")})},
+        // The purchased groups come first.
+        {"force", force.Get(),
+         Cat({Head("TaskForceData", 1, -1, -1), Bytes("\x09\0\0\0GroupList\0\0\0\0"), Le32(1), Le32(2), Le32(2),
+              Le32(0), empty_list, Le32(350), Le32(1)})},
+        {"medal", medal.Get(), Cat({Head("MedalData", 5, -1, 1), Le32(17), Le32(3)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Serialize(c.event), c.bytes);
+        EXPECT_EQ(c.event->StreamSize(), int(c.bytes.size()));
+        RefPtr<Event> back = Parse(c.bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetClassInfo(), c.event->GetClassInfo());
+        EXPECT_EQ(Serialize(back.Get()), c.bytes);
+    }
+    // A five-letter scenario name: the event part and 46 bytes.
+    EXPECT_EQ(setup->StreamSize(), Head("ScenarioData", 0, 0, 0).size() + 46);
+    RefPtr<Event> held = Parse(cases[2].bytes);
+    auto* read = static_cast<TaskForceData*>(held.Get());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->purchased.GetCount(2), 2);
+    EXPECT_TRUE(read->available.IsEmpty());
+    EXPECT_EQ(read->points, 350);
+}
+
+TEST_F(Messages, FinalUnitStatesTravelAsBytes) {
+    RefPtr<DataSync> sync = new DataSync;  // no battle: every slot empty
+    EXPECT_EQ(sync->queue, 4);
+    EXPECT_EQ(sync->turn, -1);
+    EXPECT_EQ(sync->player, 0);
+    sync->soldierKills[3] = 44;
+    sync->officerKills[3] = 1;
+    sync->vehicleKills1[3] = 2;
+    sync->vehicleKills2[3] = 3;
+    sync->vehicleKills3[3] = 4;
+    sync->state[3] = 2;
+    sync->lost[3] = 1;
+    sync->state[279] = 4;
+    std::vector<uint8_t> records(7 * kBattleRecords, 0);
+    const uint8_t unit3[7] = {44, 1, 2, 3, 4, 2, 1};
+    std::copy(unit3, unit3 + 7, records.begin() + 21);
+    records[7 * 279 + 5] = 4;
+    const std::vector<uint8_t> expected = Cat({Head("DataSync", 4, -1, 0), records});
+    EXPECT_EQ(Serialize(sync.Get()), expected);
+    EXPECT_EQ(sync->StreamSize(), int(Head("DataSync", 0, 0, 0).size() + 1960));
+    RefPtr<Event> held = Parse(expected);
+    auto* back = static_cast<DataSync*>(held.Get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->soldierKills[3], 44);
+    EXPECT_EQ(back->lost[3], 1);
+    EXPECT_EQ(back->state[279], 4);
+}
+
+// Bytes no peer of ours sends: each makes the message unreadable.
+TEST_F(Messages, UnreadableMessages) {
+    const std::vector<uint8_t> empty_list = Cat({Bytes("\x09\0\0\0GroupList\0\0\0\0"), Le32(0)});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"a list of another class",
+         Cat({Head("TaskForceData", 1, -1, -1), Bytes("\x07\0\0\0CPlayer\0\0\0\0"), Le32(0), empty_list, Le32(0),
+              Le32(1)})},
+        {"a list named otherwise",
+         Cat({Head("TaskForceData", 1, -1, -1), Bytes("\x09\0\0\0Grouplist\0\0\0\0"), Le32(0), empty_list, Le32(0),
+              Le32(1)})},
+        {"a group type outside the table",
+         Cat({Head("TaskForceData", 1, -1, -1), Bytes("\x09\0\0\0GroupList\0\0\0\0"), Le32(1), Le32(100000),
+              Le32(1), Le32(0), empty_list, Le32(0), Le32(1)})},
+        {"a file longer than the message",
+         Cat({Head("FileXfer", 0, -1, -1), Le32(1), Bytes("a"), Le32(4), Bytes("xyz")})},
+        {"a file of negative size", Cat({Head("FileXfer", 0, -1, -1), Le32(1), Bytes("a"), Le32(-1)})},
+        {"a name longer than the message",
+         Cat({Head("ScenarioData", 1, -1, -1), std::vector<uint8_t>(36, 0), Le32(1000), Bytes("abc")})},
+        {"final states cut short", Cat({Head("DataSync", 4, -1, 0), std::vector<uint8_t>(1959, 0)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Packet packet;
+        EXPECT_FALSE(packet.Parse(c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ(packet.GetObject(), nullptr);
+    }
+}
+
+// Two machines joined over the in-memory line, each with its own scratch
+// data folder (the folder is the process's, so each step sets its own).
+class TwoMachines : public MessageTest {
+protected:
+    MemoryLine line;
+    TestMachine host{&line.First(), 1000};
+    TestMachine client{&line.Second(), 5000};
+    std::string host_dir, client_dir;
+
+    void SetUp() override {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        const std::string root =
+            std::string(HG_BINARY_DIR) + "/test-output/net/" + info->test_suite_name() + "." + info->name();
+        std::filesystem::remove_all(root);
+        host_dir = root + "/host";
+        client_dir = root + "/client";
+        for (const std::string& d : {host_dir, client_dir}) std::filesystem::create_directories(d + "/game/battles");
+        host.players.SetFirstPlayer("Ike", 0);
+        ASSERT_TRUE(Join());
+    }
+    void TearDown() override { platform::SetDataFolder(battletest::DataDir()); }
+
+    void Tick() {
+        platform::SetDataFolder(host_dir);
+        host.Run(1);
+        platform::SetDataFolder(client_dir);
+        client.Run(1);
+    }
+    bool Join() {
+        if (!host.session->HostSession() || !client.session->JoinSession("127.0.0.1")) return false;
+        for (int i = 0; i < 200; ++i) {
+            Tick();
+            if (host.session->phase == kPhaseSetup && client.session->phase == kPhaseSetup) return true;
+        }
+        return false;
+    }
+    // Ticks until the condition holds; false after 300 ticks.
+    template <class F>
+    bool TickUntil(F done) {
+        for (int i = 0; i < 300; ++i) {
+            if (done()) return true;
+            Tick();
+        }
+        return done();
+    }
+    // Executes the event on the machine right away, in its data folder.
+    void ExecuteOn(TestMachine& m, Event* event) {
+        RefPtr<Event> held(event);
+        platform::SetDataFolder(&m == &host ? host_dir : client_dir);
+        event->Execute(*m.session);
+    }
+    static void Write(const std::string& path, const std::string& bytes) { battletest::WriteFile(path, bytes); }
+    static std::string Read(const std::string& path) {
+        std::string out;
+        return platform::ReadWholeFile(path, &out) ? out : "<none>";
+    }
+    // The host's setup for a scenario of the battles folder.
+    ScenarioData* Setup(const std::string& name, uint8_t checksum) {
+        host.options.scenario_name = name;
+        host.options.mission_type = 0;
+        host.options.saved_game = 0;
+        return new ScenarioData(host.options, checksum);
+    }
+};
+
+TEST_F(TwoMachines, TheSetupActsOnBothAndTheClientPlaysTheOtherSide) {
+    Write(host_dir + "/game/battles/Ridge.scn", "ridge");
+    Write(client_dir + "/game/battles/Ridge.scn", "ridge");
+    host.options.local_side = 0;
+    host.options.time_limit = 2;
+    host.options.game_speed = 0;
+    host.options.SetExperience(0, 2);
+    host.options.SetExperience(1, 0);
+    host.options.show_all_units = 1;
+    host.options.combat_level = 7;
+    host.session->Enqueue(Setup("Ridge", ChecksumBytes("ridge", 5)));
+    ASSERT_TRUE(TickUntil([&] { return client.session->scenarioFileReady; }));
+    for (TestMachine* m : {&host, &client}) {
+        SCOPED_TRACE(m == &host ? "host" : "client");
+        EXPECT_TRUE(m->session->scenarioFileReady);
+        EXPECT_EQ(m->session->timeLimit, 2700000);
+        EXPECT_EQ(m->session->msPerTurn, 50);
+        EXPECT_EQ(m->options.time_limit, 2);
+        EXPECT_EQ(m->options.game_speed, 0);
+        EXPECT_EQ(m->options.GetExperience(0), 2);
+        EXPECT_EQ(m->options.GetExperience(1), 0);
+        EXPECT_EQ(m->options.show_all_units, 1);
+        EXPECT_EQ(m->options.combat_level, 7);
+        EXPECT_EQ(m->options.scenario_name.str(), "Ridge");
+    }
+    EXPECT_EQ(host.local_side, 0);
+    EXPECT_EQ(client.local_side, 1);
+    EXPECT_EQ(client.options.local_side, 1);
+    EXPECT_EQ(host.session->queues[kPhaseSetup].Count() + client.session->queues[kPhaseSetup].Count(), 0);
+}
+
+// Values out of range are stored as the nearest setting, and leave the
+// session's time limit and tick length as they were.
+TEST_F(TwoMachines, SettingsOutOfRange) {
+    struct Case {
+        int32_t time_index, speed, mission, level;
+        int32_t stored_time, stored_speed, stored_mission, stored_level;
+        int32_t time_limit, ms_per_turn;
+    } cases[] = {
+        {0, 1, 3, 0, 0, 1, 3, 0, 900000, 67},
+        {1, 2, 2, 9, 1, 2, 2, 9, 1800000, 100},
+        {3, 0, 1, 4, 3, 0, 1, 4, -1, 50},
+        {7, -1, 5, -3, 3, 0, 0, 0, 1234, 75},
+        {-1, 3, -1, 12, 3, 2, 0, 9, 1234, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time_index);
+        host.session->timeLimit = 1234;
+        host.session->msPerTurn = 75;
+        RefPtr<ScenarioData> setup = Setup("Ridge", 0);
+        setup->timeLimitIndex = c.time_index;
+        setup->speedIndex = c.speed;
+        setup->missionType = c.mission;
+        setup->level = c.level;
+        setup->experience0 = 3;
+        ExecuteOn(host, setup.Get());
+        EXPECT_EQ(host.options.time_limit, c.stored_time);
+        EXPECT_EQ(host.options.game_speed, c.stored_speed);
+        EXPECT_EQ(host.options.mission_type, c.stored_mission);
+        EXPECT_EQ(host.options.combat_level, c.stored_level);
+        EXPECT_EQ(host.options.GetExperience(0), 1) << "an unknown level is ignored";
+        EXPECT_EQ(host.session->timeLimit, c.time_limit);
+        EXPECT_EQ(host.session->msPerTurn, c.ms_per_turn);
+    }
+}
+
+TEST_F(TwoMachines, AMissingOrDifferentScenarioComesFromTheHost) {
+    const std::string scenario(5000, 'q');
+    Write(host_dir + "/game/battles/Ridge.scn", scenario);
+    for (const char* own : {"", "an older ridge"}) {
+        SCOPED_TRACE(*own ? "different" : "missing");
+        const std::string client_file = client_dir + "/game/battles/Ridge.scn";
+        std::filesystem::remove(client_file);
+        if (*own) Write(client_file, own);
+        host.session->Enqueue(Setup("Ridge", ChecksumBytes(scenario.data(), scenario.size())));
+        ASSERT_TRUE(TickUntil([&] { return client.session->scenarioFileReady && Read(client_file) == scenario; }));
+        EXPECT_FALSE(std::filesystem::exists(client_file + ".part"));
+        EXPECT_TRUE(client.session->AwaitedScenarioFile().empty());
+    }
+}
+
+// The peer names a file to write: only the awaited one is written, whole.
+TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
+    const std::string own = "the client's own ridge";
+    const std::string wanted = "the host's ridge";
+    const std::string file = client_dir + "/game/battles/Ridge.scn";
+    auto xfer = [](const std::string& name, const std::string& bytes) {
+        auto* x = new FileXfer;
+        x->queue = 0;
+        x->turn = -1;
+        x->player = -1;
+        x->fileName = name;
+        x->data.assign(bytes.begin(), bytes.end());
+        return x;
+    };
+    struct Case {
+        const char* name;
+        bool awaited;
+        std::string file_name, bytes;
+        bool written;
+    } cases[] = {
+        {"awaited, under its folder", true, "game\\battles\\Ridge.scn", wanted, true},
+        {"awaited, the name's case aside", true, "RIDGE.SCN", wanted, true},
+        {"a path up and out keeps only its file name", true, "..\\..\\Ridge.scn", wanted, true},
+        {"nothing awaited", false, "Ridge.scn", wanted, false},
+        {"another file", true, "Other.scn", wanted, false},
+        {"no extension", true, "Ridge", wanted, false},
+        {"a name ending in a separator", true, "game\\battles\\", wanted, false},
+        {"two dots", true, "..", wanted, false},
+        {"empty: the client's file stays", true, "Ridge.scn", "", false},
+        {"another checksum", true, "Ridge.scn", "the host's ridgf", false},
+        {"more than 1 MiB", true, "Ridge.scn", std::string(kMaxScenarioFileBytes + 16, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(file, own);
+        client.session->scenarioFileReady = false;
+        client.session->AwaitScenarioFile("", 0);
+        if (c.awaited) {
+            // The host's checksum is that of the bytes it sends, but for the
+            // case where they differ.
+            const std::string& summed = c.bytes.size() == wanted.size() ? wanted : c.bytes;
+            ExecuteOn(client, Setup("Ridge", ChecksumBytes(summed.data(), summed.size())));
+            ASSERT_EQ(client.session->AwaitedScenarioFile(), "Ridge");
+        }
+        ExecuteOn(client, xfer(c.file_name, c.bytes));
+        EXPECT_EQ(Read(file), c.written ? c.bytes : own);
+        EXPECT_EQ(client.session->scenarioFileReady, c.written);
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(client_dir + "/game/battles")) {
+            EXPECT_EQ(e.path().filename(), "Ridge.scn") << "no other file appears";
+            ++files;
+        }
+        EXPECT_EQ(files, 1);
+    }
+    // Once written, a second transfer is not awaited.
+    ExecuteOn(client, xfer("Ridge.scn", "later"));
+    EXPECT_EQ(Read(file), own);
+}
+
+TEST_F(TwoMachines, AScenarioNameThatIsNoPlainNameEntersNoPath) {
+    Write(client_dir + "/game/Evil.scn", "x");
+    for (const char* name : {"..\\Evil", "../Evil", "sub\\Evil", "c:Evil", "..", ""}) {
+        SCOPED_TRACE(name);
+        RefPtr<ScenarioData> setup = Setup(name, ChecksumBytes("x", 1));
+        ExecuteOn(client, setup.Get());
+        EXPECT_FALSE(client.session->scenarioFileReady);
+        EXPECT_TRUE(client.session->AwaitedScenarioFile().empty());
+        EXPECT_EQ(client.options.scenario_name.str(), "");
+    }
+}
+
+// The host's handler of a missing file sends the options' scenario file; one
+// it cannot read, or too large for a client, goes empty.
+TEST_F(TwoMachines, TheHostSendsItsScenarioFile) {
+    Write(host_dir + "/game/battles/Ridge.scn", "ridge");
+    host.options.scenario_name = "Ridge";
+    ExecuteOn(host, new EventFileMissing(kPhaseSetup, 0, -1));
+    ASSERT_EQ(host.session->queues[0].Count(), 1);
+    auto* sent = static_cast<FileXfer*>(host.session->queues[0].Front());
+    ASSERT_TRUE(sent->Is<FileXfer>());
+    EXPECT_EQ(sent->fileName.str(), "game\\battles\\Ridge.scn");
+    EXPECT_EQ(std::string(sent->data.begin(), sent->data.end()), "ridge");
+    host.session->queues[0].Clear();
+
+    Write(host_dir + "/game/battles/Ridge.scn", std::string(kMaxScenarioFileBytes + 1, 'r'));
+    RefPtr<FileXfer> big = new FileXfer(*host.session, "game\\battles\\Ridge.scn");
+    EXPECT_TRUE(big->data.empty());
+    RefPtr<FileXfer> none = new FileXfer(*host.session, "game\\battles\\Absent.scn");
+    EXPECT_TRUE(none->data.empty());
+    // The client does not answer a missing file.
+    ExecuteOn(client, new EventFileMissing(kPhaseSetup, 0, -1));
+    EXPECT_EQ(client.session->queues[0].Count(), 0);
+}
+
+TEST_F(TwoMachines, ForcesAreExchangedOnce) {
+    SAI::GroupList mine, theirs;
+    ASSERT_TRUE(mine.Add(1));
+    ASSERT_TRUE(theirs.Add(3));
+    ASSERT_TRUE(theirs.Add(4));
+    host.session->Enqueue(new TaskForceData(mine, mine, 100, 0));
+    client.session->Enqueue(new TaskForceData(theirs, mine, 250, 1));
+    ASSERT_TRUE(TickUntil([&] {
+        return host.recorder.Joined().find("OnTaskForcesExchanged") != std::string::npos &&
+               client.recorder.Joined().find("OnTaskForcesExchanged") != std::string::npos;
+    }));
+    for (int i = 0; i < 30; ++i) Tick();
+    EXPECT_EQ(host.recorder.Joined(), "SetRemoteTaskForce 2 1 250; OnTaskForcesExchanged");
+    EXPECT_EQ(client.recorder.Joined(), "SetRemoteTaskForce 1 1 100; OnTaskForcesExchanged");
+    EXPECT_EQ(host.recorder.remote_available.GetCount(4), 1);
+    EXPECT_FALSE(host.session->localTaskForceSent || host.session->remoteTaskForceReceived);
+
+    // Local first, remote second: one call, after the second.
+    client.recorder.calls.clear();
+    ExecuteOn(client, new TaskForceData(theirs, mine, 1, 1));
+    EXPECT_EQ(client.recorder.Joined(), "");
+    ExecuteOn(client, new TaskForceData(mine, mine, 1, 0));
+    EXPECT_EQ(client.recorder.Joined(), "SetRemoteTaskForce 1 1 1; OnTaskForcesExchanged");
+}
+
+// What a client may send of these messages reaches the host's frame; the
+// rest is the host's alone.
+TEST_F(TwoMachines, TheHostTakesTheClientsForceAndMedalsOnly) {
+    SAI::GroupList list;
+    struct Case {
+        Event* event;
+        bool taken;
+    } cases[] = {
+        {new TaskForceData(list, list, 1, 1), true},
+        {new TaskForceData(list, list, 1, 0), false},
+        {[&] {
+             auto* t = new TaskForceData(list, list, 1, 1);
+             t->player = 1;
+             return t;
+         }(),
+         false},
+        {new MedalData(1, 3, 4), true},
+        {new MedalData(0, 3, 4), false},
+        {new MedalData(-1, 3, 4), false},
+        {new ScenarioData(client.options, 0), false},
+        {new FileXfer, false},
+        {new DataSync, false},
+    };
+    RefPtr<ClientFrame> frame = new ClientFrame;
+    int taken = 0;
+    for (const Case& c : cases) {
+        c.event->queue = 1;
+        frame->AddEvent(c.event);
+        taken += c.taken;
+    }
+    const int64_t refused = host.session->refused_from_client;
+    line.Second().Send(Serialize(frame.Get()));
+    for (int i = 0; i < 30 && host.session->refused_from_client == refused; ++i) {
+        platform::SetDataFolder(host_dir);
+        host.Run(1);
+    }
+    EXPECT_EQ(host.session->refused_from_client - refused, int64_t(std::size(cases)) - taken);
+}
+
+// A battle's units for the end-of-battle and medal messages.
+class BattleMessages : public battletest::UnitTables {
+protected:
+    static void SetUpTestSuite() {
+        battletest::UnitTables::SetUpTestSuite();
+        RegisterClasses();
+    }
+    void SetUp() override {
+        battletest::UnitTables::SetUp();
+        host.players.SetFirstPlayer("Ike", 0);
+        ASSERT_TRUE(host.session->HostSession());
+        ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+        for (int i = 0; i < 200 && client.session->phase != kPhaseSetup; ++i) {
+            host.Run(1);
+            client.Run(1);
+        }
+        ASSERT_EQ(client.session->phase, kPhaseSetup);
+    }
+    MemoryLine line;
+    TestMachine host{&line.First(), 1000};
+    TestMachine client{&line.Second(), 5000};
+};
+
+TEST_F(BattleMessages, TheClientTakesTheHostsFinalStates) {
+    std::vector<soldier*> men;
+    Group(101, 0).for_each_unit([&](soldier& u) { men.push_back(&u); });
+    ASSERT_GE(men.size(), 4u);
+    soldier& a = *men[0];
+    soldier& b = *men[1];
+    soldier& c = *men[2];
+    a.facts.counters[3] = 300;  // soldier kills
+    a.facts.counters[4] = 2;
+    a.facts.counters[0] = 7;
+    a.state = kWounded;
+    a.out_of_play = 1;
+    b.state = kDead;
+    RefPtr<DataSync> sync = new DataSync;
+    EXPECT_EQ(sync->soldierKills[a.index], 44) << "counters go modulo 256";
+    EXPECT_EQ(sync->officerKills[a.index], 2);
+    EXPECT_EQ(sync->vehicleKills1[a.index], 7);
+    EXPECT_EQ(sync->state[b.index], kDead);
+    sync->state[c.index] = 9;  // names no state
+    sync->lost[b.index] = 7;
+
+    // What the client computed itself differs; the host's states win.
+    for (soldier* s : men) {
+        s->facts.counters[3] = 1;
+        s->state = kDown;
+        s->out_of_play = 0;
+    }
+    const int empty = 250;
+    ASSERT_EQ(g_soldiers[empty], nullptr);
+    sync->state[empty] = 2;
+
+    sync->Execute(*host.session);  // the host has nothing to take
+    EXPECT_EQ(a.state, kDown);
+    EXPECT_EQ(host.recorder.Joined(), "");
+
+    sync->Execute(*client.session);
+    EXPECT_EQ(client.recorder.Joined(), "OnEndBattle");
+    EXPECT_EQ(a.facts.counters[3], 44);
+    EXPECT_EQ(a.facts.counters[4], 2);
+    EXPECT_EQ(a.facts.counters[0], 7);
+    EXPECT_EQ(a.state, kWounded);
+    EXPECT_EQ(a.out_of_play, 1);
+    EXPECT_EQ(b.state, kDead);
+    EXPECT_EQ(b.out_of_play, 1) << "any lost byte but 0 reads as lost";
+    EXPECT_EQ(c.state, kDown) << "a state outside 1..4 keeps the unit's own";
+    EXPECT_EQ(g_soldiers[empty], nullptr);
+}
+
+// Medals count by side: the receiver looks up the sender's side, here a host
+// on side 1 and a client on side 0.
+TEST_F(BattleMessages, AMedalGoesToTheSendersSideWithinItsQuota) {
+    for (TestMachine* m : {&host, &client}) {
+        m->players.SetPlayerSide(0, 1);
+        m->players.SetPlayerSide(1, 0);
+    }
+    std::vector<soldier*> ours, theirs;
+    Group(101, 0).for_each_unit([&](soldier& u) { ours.push_back(&u); });
+    Group(1201, 1).for_each_unit([&](soldier& u) { theirs.push_back(&u); });
+    g_scenario->set_medal(0, -1, 4, true);  // side 0: two of kind 4
+    g_scenario->set_medal(1, -1, 4, true);
+
+    struct Case {
+        const char* name;
+        int32_t player, unit, medal;
+        bool given;
+    } cases[] = {
+        {"the client's man", 1, ours[0]->index, 4, true},
+        {"a kind without quota", 1, ours[1]->index, 2, false},
+        {"a man of the other side", 1, theirs[0]->index, 4, false},
+        {"an index past the table", 1, kBattleRecords, 4, false},
+        {"a negative index", 1, -1, 4, false},
+        {"a kind past 5", 1, ours[1]->index, 6, false},
+        {"the host's own award", 0, theirs[1]->index, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int side = host.players.GetPlayerSide(c.player);
+        const int before = g_scenario->get_medals_left(side, 4);
+        RefPtr<MedalData> medal = new MedalData(c.player, c.unit, c.medal);
+        medal->Execute(*host.session);
+        const soldier* s = g_soldiers[c.unit];
+        if (c.given) {
+            EXPECT_EQ(s->facts.awards[c.medal], 1);
+            EXPECT_EQ(g_scenario->get_medals_left(side, 4), before - 1);
+        } else {
+            if (s && c.medal >= 0 && c.medal < kAwardKinds) {
+                EXPECT_EQ(s->facts.awards[c.medal], 0);
+            }
+            EXPECT_EQ(g_scenario->get_medals_left(side, 4), before);
+        }
+    }
+    // On the client the same award from the client itself is the sender's own.
+    RefPtr<MedalData> own = new MedalData(1, ours[2]->index, 4);
+    own->Execute(*client.session);
+    EXPECT_EQ(ours[2]->facts.awards[4], 0);
+    EXPECT_EQ(g_scenario->get_medals_left(0, 4), 1);
+}
+
+}  // namespace
