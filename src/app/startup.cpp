@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "interface/camera.h"
+#include "models/clump_wrapper.h"
 #include "models/plugins.h"
 #include "platform/gfx/device.h"
 #include "platform/input.h"
@@ -289,6 +290,8 @@ bool InitApplication() {
     g_direct_input->Initialize();  // its result is not tested
     g_input = new InputClass;
     g_input->Initialize();
+    // The world reaches the model instances and the model reader through these.
+    InstallWorldModelHooks();
     EnvironmentStartParams env;
     env.create_sky = 1;
     env.camera = BattleCamera().GetRwCamera();
@@ -358,8 +361,10 @@ bool ShutdownApplication() {
     HG_Util::Shutdown();
     CameraClass& camera = BattleCamera();
     if (g_start_world && camera.GetRwCamera()) g_start_world->RemoveCamera(camera.GetRwCamera());  // 9
-    // 10. free_buildings, then CleanupAllClumps (reports model instances left
-    //     in the world) -- with the buildings and the model instances.
+    // 10. free_buildings -- with the buildings; then the model instances
+    //     left (reported when still in the world).
+    CleanupAllClumps();
+    SetWorldModelHooks(nullptr);
     if (g_start_world) g_start_world->Destroy();  // 11
     g_start_world = nullptr;
     camera.Destroy();

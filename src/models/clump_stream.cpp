@@ -296,10 +296,11 @@ kit::Geometry* ReadGeometryChunk(ChunkIn& in) {
     if (!st.U32(&format) || !st.I32(&tris) || !st.I32(&verts) || !st.I32(&morphs) || !st.F32(&surface.ambient) ||
         !st.F32(&surface.specular) || !st.F32(&surface.diffuse))
         return nullptr;
-    if (format & kNative) {
-        Bad("geometry: pre-instanced native data cannot be read here");
-        return nullptr;
-    }
+    // Pre-instanced geometry keeps its vertices in the platform's own data
+    // (which no reader here takes): its struct has only the morph targets,
+    // without arrays, and it keeps no vertex and no triangle.
+    const bool native = format & kNative;
+    if (native && tris >= 0 && verts >= 0) tris = verts = 0;
     const int sets = TexSets(format);
     if (tris < 0 || verts < 0 || verts > kit::Geometry::kMaxVertices || morphs < 1 ||
         sets > kit::Geometry::kMaxTexCoordSets || (verts == 0 && tris > 0)) {

@@ -11,8 +11,9 @@
 // Bad input is refused with an error record (LastStreamError) and nothing
 // half built: counts that do not fit the chunk, parent, geometry, frame,
 // material and vertex indices outside their lists, names over 31
-// characters, structs longer than their layout, versions outside the range,
-// pre-instanced (native) geometry.
+// characters, structs longer than their layout, versions outside the range.
+// Pre-instanced (native) geometry reads as a geometry without vertices or
+// triangles (its data is another platform's), morph targets and meshes kept.
 #pragma once
 #include <cstdint>
 #include <string>

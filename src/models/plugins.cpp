@@ -316,6 +316,8 @@ bool SkinRenders(kit::Atomic&, int32_t) { return true; }
 // ---------------------------------------------------------------------------
 // Bin mesh (geometries)
 
+constexpr uint32_t kNativeGeometry = 0x1000000;
+
 bool BinMeshRead(ChunkIn& in, kit::Geometry& g) {
     uint32_t flags = 0, count = 0, total = 0;
     if (!in.U32(&flags) || !in.U32(&count) || !in.U32(&total)) return false;
@@ -329,8 +331,13 @@ bool BinMeshRead(ChunkIn& in, kit::Geometry& g) {
         if (!in.U32(&n) || !in.U32(&material)) return false;
         if (g.NumMaterials() ? material >= uint32_t(g.NumMaterials()) : material != 0)
             return Bad("bin mesh: material outside the list");
-        if (!in.Fits(n, 4, "mesh indices")) return Bad("bin mesh: bad index count");
         m.material = int(material);
+        // A pre-instanced geometry's meshes carry counts but no indices.
+        if (g.Flags() & kNativeGeometry) {
+            sum += n;
+            continue;
+        }
+        if (!in.Fits(n, 4, "mesh indices")) return Bad("bin mesh: bad index count");
         m.indices.resize(n);
         for (uint16_t& idx : m.indices) {
             uint32_t v = 0;

@@ -66,6 +66,11 @@ BoundingNode* Collideable::AddNode(BoundingNode* parent) {
     return n;
 }
 
+void Collideable::ClearNodes() {
+    nodes_.clear();
+    root_.first_child = nullptr;
+}
+
 bool Collideable::Intersects(const Collideable& other) const {
     const BoundingNode *a = nullptr, *b = nullptr;
     return OverlappingLeaves(root_, other.root_, &a, &b);

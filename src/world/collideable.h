@@ -86,6 +86,8 @@ public:
     const BoundingNode& Root() const { return root_; }
     // A new child node under parent (the root when nullptr).
     BoundingNode* AddNode(BoundingNode* parent = nullptr);
+    // Drops every node but the root.
+    void ClearNodes();
     int NodeCount() const { return 1 + int(nodes_.size()); }
 
 private:

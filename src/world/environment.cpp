@@ -12,6 +12,7 @@
 #include "world/environment_settings.h"
 #include "world/land_system.h"
 #include "world/lights.h"
+#include "world/model_hooks.h"
 #include "world/terrain_logic.h"
 #include "world/texture_manager.h"
 #include "world/world_file.h"
@@ -119,7 +120,8 @@ bool LoadEnvironment(const char* path) {
 
 bool ResetEnvironment() {
     Environment& e = Env();
-    // The trees, static objects, dividers and buildings go with their records.
+    // The trees, dividers and buildings go with their records.
+    if (const auto clear = WorldModels().clear_static_world_objects) clear();
     e.placements.Clear();
     if (e.land) e.land->Reset();
     if (e.lights) e.lights->ClearLights();
@@ -128,6 +130,7 @@ bool ResetEnvironment() {
 
 bool ShutdownEnvironmentSystem() {
     Environment& e = Env();
+    if (const auto clear = WorldModels().clear_static_world_objects) clear();
     e.placements.Clear();
     e.land.reset();
     e.settings.reset();

@@ -74,7 +74,8 @@ EnvironmentHandles* GetEnvironmentHandles(EnvironmentHandles* out);
 // emptied as a reset does, and the settings, the element grid and the world
 // version are put back as they were before the load.
 bool LoadEnvironment(const char* path);
-// Empties the per-battle contents: placements, terrain, lights. The
+// Empties the per-battle contents: static world objects, placements,
+// terrain, lights. The
 // settings and the element grid stay until a world overwrites them.
 bool ResetEnvironment();
 bool ShutdownEnvironmentSystem();

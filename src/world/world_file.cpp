@@ -10,6 +10,7 @@
 #include "world/environment_settings.h"
 #include "world/land_system.h"
 #include "world/lights.h"
+#include "world/model_hooks.h"
 #include "world/terrain_logic.h"
 
 namespace {
@@ -185,6 +186,7 @@ bool WorldFileReader::ReadStaticObjects() {
         if (s.model.empty()) continue;  // a model that cannot load is dropped
         s.heading = r.heading;
         s.position = {r.position[0], r.position[1] - 0.1f, r.position[2]};
+        if (const auto add = WorldModels().add_static_world_object) add(s.model.c_str(), s.position, s.heading);
         t_.placements->static_objects.push_back(std::move(s));
     }
     return true;

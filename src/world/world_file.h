@@ -4,7 +4,8 @@
 // object that owns it: settings, land (heights, patches, land textures),
 // element grid and lights here; dividers, trees, destructible buildings and
 // static objects are kept as placement records for the objects that stand
-// on them. Every size and count is checked against the bytes in the file,
+// on them, and each static object also becomes a static world object
+// through the world's model functions (model_hooks.h) when they are set. Every size and count is checked against the bytes in the file,
 // and a file that ends before its end chunk fails the load.
 #pragma once
 #include <cstdint>

@@ -408,6 +408,81 @@ TEST_F(ClumpStream, OlderLayoutReadsFromHandMadeBytes) {
     EXPECT_EQ(g->Meshes()[0].indices.size(), 3u);
 }
 
+// A clump of the current layout whose one geometry is pre-instanced: no
+// vertex data, a morph target without arrays, meshes without indices and
+// the platform's own data chunk.
+std::vector<uint8_t> NativeGeometryFile(uint32_t mesh_total) {
+    using hgtest::ByteBuilder;
+    ByteBuilder empty;
+    ByteBuilder frame_struct;
+    frame_struct.I32(1);
+    for (float v : {1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f}) frame_struct.F32(v);
+    frame_struct.I32(-1).U32(0x20003);
+    ByteBuilder frame_list;
+    frame_list.Chunk(0x01, frame_struct).Chunk(0x03, empty);
+    ByteBuilder mat_struct;
+    mat_struct.I32(0).U32(0xFF808080).I32(0).I32(0).F32(1).F32(1).F32(1);
+    ByteBuilder material;
+    material.Chunk(0x01, mat_struct).Chunk(0x03, empty);
+    ByteBuilder ml_struct;
+    ml_struct.I32(1).I32(-1);
+    ByteBuilder material_list;
+    material_list.Chunk(0x01, ml_struct).Chunk(0x07, material);
+    ByteBuilder geo_struct;
+    geo_struct.U32(0x1000000 | 0x10 | 0x04 | 0x02).I32(2).I32(4).I32(1).F32(1).F32(1).F32(1);
+    geo_struct.F32(0).F32(0.5f).F32(0).F32(2).I32(0).I32(0);  // the sphere, no positions, no normals
+    ByteBuilder bin_mesh;
+    bin_mesh.U32(0).U32(1).U32(mesh_total).U32(6).U32(0);  // 12 + 8 per mesh, no indices
+    ByteBuilder native_data;
+    native_data.U32(0xDEADBEEF).U32(42);
+    ByteBuilder geo_ext;
+    geo_ext.Chunk(0x50E, bin_mesh).Chunk(0x510, native_data);
+    ByteBuilder geometry;
+    geometry.Chunk(0x01, geo_struct).Chunk(0x08, material_list).Chunk(0x03, geo_ext);
+    ByteBuilder gl_struct;
+    gl_struct.I32(1);
+    ByteBuilder geometry_list;
+    geometry_list.Chunk(0x01, gl_struct).Chunk(0x0F, geometry);
+    ByteBuilder atomic_struct;
+    atomic_struct.I32(0).I32(0).I32(5).I32(0);
+    ByteBuilder atomic;
+    atomic.Chunk(0x01, atomic_struct).Chunk(0x03, empty);
+    ByteBuilder clump_struct;
+    clump_struct.I32(1);
+    ByteBuilder clump;
+    clump.Chunk(0x01, clump_struct).Chunk(0x0E, frame_list).Chunk(0x1A, geometry_list).Chunk(0x14, atomic).Chunk(0x03, empty);
+    ByteBuilder file;
+    file.Chunk(0x10, clump);
+    return file.bytes;
+}
+
+TEST_F(ClumpStream, NativeGeometryReadsWithoutVertexData) {
+    const std::vector<uint8_t> bytes = NativeGeometryFile(6);
+    // The same bytes seed the model fuzzer.
+    FILE* f = std::fopen((scratch_ + "/native_geometry.dff").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    kit::Clump* c = Keep(Read(bytes));
+    ASSERT_TRUE(c) << models::LastStreamError().text;
+    ASSERT_EQ(c->CountAtomics(), 1);
+    const kit::Geometry* g = c->Atomics()[0]->GetGeometry();
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->Flags() & 0x1000000u, 0x1000000u);
+    EXPECT_EQ(g->NumVertices(), 0);
+    EXPECT_EQ(g->NumTriangles(), 0);
+    ASSERT_EQ(g->NumMorphTargets(), 1);
+    EXPECT_TRUE(g->GetMorphTarget(0).positions.empty());
+    EXPECT_FLOAT_EQ(g->GetMorphTarget(0).bounding_sphere.radius, 2.0f);
+    ASSERT_TRUE(g->FileMeshes());
+    ASSERT_EQ(g->FileMeshes()->meshes.size(), 1u);
+    EXPECT_TRUE(g->FileMeshes()->meshes[0].indices.empty());
+    EXPECT_EQ(g->NumMaterials(), 1);
+    // Counts that do not add up are refused as for any bin mesh.
+    EXPECT_EQ(Read(NativeGeometryFile(7)), nullptr);
+    EXPECT_NE(models::LastStreamError().text.find("index total"), std::string::npos);
+}
+
 TEST_F(ClumpStream, UnknownSubChunksAreSkippedAndMissingTexturesLeftOut) {
     kit::Clump* c = Keep(kit::Clump::Create());
     kit::Frame* root = kit::Frame::Create();

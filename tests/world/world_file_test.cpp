@@ -16,6 +16,7 @@
 #include "world/environment_settings.h"
 #include "world/land_system.h"
 #include "world/lights.h"
+#include "world/model_hooks.h"
 #include "world/terrain_logic.h"
 #include "world/texture_manager.h"
 #include "world/world_file.h"
@@ -276,6 +277,37 @@ TEST_F(WorldFile, HandAssembledFileLoadsEveryField) {
     ASSERT_EQ(w.static_objects.size(), 1u);  // the short name is dropped
     EXPECT_EQ(w.static_objects[0].model, "models\\wrenns_objects\\well.dff");
     EXPECT_FLOAT_EQ(w.static_objects[0].position.y, 4.9f);
+}
+
+// What the reader and the reset ask of the models library, recorded.
+struct ModelCalls {
+    static std::vector<std::string>& Log() {
+        static std::vector<std::string> log;
+        return log;
+    }
+    static bool Add(const char* path, const KitV3d& p, float heading) {
+        char text[160];
+        std::snprintf(text, sizeof text, "add %s %g %g %g %g", path, p.x, p.y, p.z, heading);
+        Log().push_back(text);
+        return std::string(path).find("well") != std::string::npos;
+    }
+    static void Clear() { Log().push_back("clear"); }
+};
+
+TEST_F(WorldFile, StaticObjectsGoThroughTheModelTable) {
+    WriteWorld("models\hand.wld", HandAssembledWorld());
+    WorldModelHooks hooks;
+    hooks.add_static_world_object = ModelCalls::Add;
+    hooks.clear_static_world_objects = ModelCalls::Clear;
+    SetWorldModelHooks(&hooks);
+    ModelCalls::Log().clear();
+    ASSERT_TRUE(LoadEnvironment("models\hand.wld"));
+    ASSERT_EQ(ModelCalls::Log().size(), 1u);  // the short name is dropped before
+    EXPECT_EQ(ModelCalls::Log()[0], "add models\\wrenns_objects\\well.dff 50 4.9 60 0.5");
+    ResetEnvironment();
+    EXPECT_EQ(ModelCalls::Log().back(), "clear");
+    SetWorldModelHooks(nullptr);
+    EXPECT_EQ(WorldModels().add_static_world_object, nullptr);
 }
 
 TEST_F(WorldFile, GeneratedWorldsRoundTrip) {

@@ -1,0 +1,27 @@
+// model_hooks.cpp -- the world's table of model functions and the clump scaling.
+#include "world/model_hooks.h"
+
+#include "platform/kit/clump.h"
+#include "platform/kit/geometry.h"
+
+namespace {
+
+WorldModelHooks g_hooks;
+
+}  // namespace
+
+void SetWorldModelHooks(const WorldModelHooks* hooks) { g_hooks = hooks ? *hooks : WorldModelHooks{}; }
+
+const WorldModelHooks& WorldModels() { return g_hooks; }
+
+void ScaleClumpToSize(kit::Clump* clump, float size) {
+    if (!clump) return;
+    for (kit::Atomic* a : clump->Atomics()) {
+        kit::Geometry* g = a->GetGeometry();
+        if (!g || g->NumMorphTargets() == 0) continue;
+        const float radius = g->GetMorphTarget(0).bounding_sphere.radius;
+        if (!(radius > 0.0f)) continue;
+        const float s = size / (2.0f * radius);
+        g->Transform(kit::Scaling({s, s, s}));
+    }
+}
