@@ -15,6 +15,7 @@ class World;
 }  // namespace kit
 class EnvironmentSettingsClass;
 class TextureManager;
+class SoundSystemClass;
 
 // The window-state bytes the window procedure keeps and the loop reads.
 struct AppWindowState {
@@ -32,6 +33,7 @@ extern kit::Charset* g_statistics_charset;     // black on white, for the statis
 // Copied from the environment's handles at start-up.
 extern EnvironmentSettingsClass* g_environment_settings;
 extern TextureManager* g_texture_manager;
+extern SoundSystemClass* g_sound_system;
 
 // The entry point: 0 after a normal end, 1 when start-up failed.
 int HedgerowMain(int argc, char** argv);

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/game_sound.h"
 #include "app/main_loop.h"
 #include "interface/camera.h"
 #include "models/clump_wrapper.h"
@@ -28,6 +29,7 @@
 #include "screens/session_hooks.h"
 #include "util/util.h"
 #include "util/app_state.h"
+#include "util/audio.h"
 #include "util/error_box.h"
 #include "util/session_link.h"
 #include "util/small_utils.h"
@@ -37,6 +39,7 @@
 #include "ui/console.h"
 #include "ui/console_commands.h"
 #include "ui/direct_input.h"
+#include "ui/gadget.h"
 #include "ui/input_controller.h"
 #include "ui/input_state.h"
 #include "ui/interface_controller.h"
@@ -54,6 +57,7 @@ kit::World* g_start_world = nullptr;
 kit::Charset* g_statistics_charset = nullptr;
 EnvironmentSettingsClass* g_environment_settings = nullptr;
 TextureManager* g_texture_manager = nullptr;
+SoundSystemClass* g_sound_system = nullptr;
 
 namespace {
 
@@ -112,9 +116,7 @@ void DeactivateApplication() {
     Render(camera.GetRwCamera());
     camera.SetFarClipPlane(kFarClip);
     camera.SetNearClipPlane(kNearClip);
-    if (g_app_window.loop_running) {
-        // Silence sound: stop_music, stop_all_sounds -- with audio.
-    }
+    if (g_app_window.loop_running && g_sound_system) g_sound_system->Pause();
 }
 
 // The application gets the focus back.
@@ -127,7 +129,7 @@ void ActivateApplication() {
         m.pos = g_deactivated_position;
         rw->GetFrame()->SetModelling(m);
     }
-    // Resume sound (ambience or menu music) -- with the sound effects.
+    if (g_sound_system) g_sound_system->Resume();
 }
 
 }  // namespace
@@ -301,6 +303,8 @@ bool InitApplication() {
     GetEnvironmentHandles(&handles);
     g_environment_settings = handles.settings;
     g_texture_manager = handles.textures;
+    g_sound_system = handles.sound;
+    SetSoundListener(&TheGameSound());
     TextureManager::ApplyTextureSearchPaths();
     ScreenImageClass::SetTextureManager(g_texture_manager);
     new InterfaceControllerClass;  // the screen stack
@@ -322,19 +326,21 @@ bool InitApplication() {
     if (!HG_Util::Initialize()) return false;
     HG_Net::Initialize();
     HG_Net::g_session_manager->SetScreenHooks(&SessionScreenHooks());
+    HG_Net::g_session_manager->SetAudioHooks(&TheGameSound());
     // 16. The start seed seeds the kit's generator.
     g_start_seed = static_cast<uint32_t>(g_performance_timer.GetMilliseconds());
     platform::RpRandomSeed(g_start_seed);
     init_game_tables();  // 17
     g_interface_controller->Start(IntroScreen());  // 18
     platform::crt_srand(g_start_seed);  // 19
-    // 20. open_audio (window, 24 channels, "Data\\Music", "Data\\Effects", no
-    //     extra path, 1); result not tested -- with audio.
+    open_audio(&g_window, 24, "Data\\Music", "Data\\Effects", nullptr, 1);  // 20: its result is not tested
+    HG_UI::SetSoundPlayer([](const char* file) { play_2d_sound(file); });
     return true;
 }
 
 bool ShutdownApplication() {
-    // 1. close_audio -- with audio.
+    HG_UI::SetSoundPlayer(nullptr);
+    close_audio();  // 1
     free_game_tables();  // 2: saves the options
     delete g_mouse_cursor;  // 3. The world skirt goes with the cursor -- with the skirt.
     g_mouse_cursor = nullptr;
@@ -353,7 +359,9 @@ bool ShutdownApplication() {
     // 8. ShutdownEnvironmentSystem, ShutdownTrees, HG_Net::Shutdown, HG_Util
     //    shutdown.
     ScreenImageClass::SetTextureManager(nullptr);
+    SetSoundListener(nullptr);
     ShutdownEnvironmentSystem();
+    g_sound_system = nullptr;
     g_environment_settings = nullptr;
     g_texture_manager = nullptr;
     // ShutdownTrees -- with the trees.

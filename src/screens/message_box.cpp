@@ -6,6 +6,7 @@
 #include "platform/msgbox.h"
 #include "ui/interface_controller.h"
 #include "ui/text_edit.h"
+#include "util/audio.h"
 #include "util/texture.h"
 
 MessageBoxScreen g_message_box;
@@ -116,7 +117,7 @@ bool MessageBoxScreen::HandleInput(float seconds) {
 
 void MessageBoxScreen::Update(float seconds) {
     GameWindowClass::Update(seconds);
-    // keep_music_playing: the front end's music starts again when it ended -- with audio.
+    keep_music_playing();  // the front end's music starts again when it ended
     if (result != 1 && result != 2) return;
     countdown -= seconds;
     // Only the box itself is ever popped here, even should a callback have

@@ -17,6 +17,7 @@
 #include "ui/interface_controller.h"
 #include "world/environment.h"
 #include "world/scenery_switches.h"
+#include "world/sound_system.h"
 
 namespace {
 
@@ -175,7 +176,11 @@ int SoundTest(const char* arg) {
         ConsolePrint("arg needs to be 0 to 1\n");
         return 1;
     }
-    // 1: SoundSystemClass::StopSound on channels 1..23 -- with the sound front end.
+    EnvironmentHandles handles;
+    GetEnvironmentHandles(&handles);
+    if (which == 1 && handles.sound) {
+        for (int slot = 1; slot <= 23; ++slot) handles.sound->StopSound(slot);
+    }
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "world/land_system.h"
 #include "world/lights.h"
 #include "world/model_hooks.h"
+#include "world/sound_system.h"
 #include "world/terrain_logic.h"
 #include "world/texture_manager.h"
 #include "world/world_file.h"
@@ -28,6 +29,7 @@ struct Environment {
     std::unique_ptr<LightSystemClass> lights;
     std::unique_ptr<LandSystemClass> land;
     std::unique_ptr<TerrainLogicClass> terrain_logic;
+    std::unique_ptr<SoundSystemClass> sound;
     WorldPlacements placements;
     KitV3d camera_position;
     bool skirt_hidden = false;
@@ -62,6 +64,7 @@ bool InitEnvironmentSystem(const EnvironmentStartParams* params) {
     e.lights = std::make_unique<LightSystemClass>(device, e.world);
     e.land = std::make_unique<LandSystemClass>(e.textures.get());
     e.terrain_logic = std::make_unique<TerrainLogicClass>();
+    e.sound = std::make_unique<SoundSystemClass>();
     return true;
 }
 
@@ -73,6 +76,7 @@ EnvironmentHandles* GetEnvironmentHandles(EnvironmentHandles* out) {
     out->textures = e.textures.get();
     out->terrain_logic = e.terrain_logic.get();
     out->lights = e.lights.get();
+    out->sound = e.sound.get();
     return out;
 }
 
@@ -137,6 +141,7 @@ bool ShutdownEnvironmentSystem() {
     e.lights.reset();
     e.terrain_logic.reset();
     e.textures.reset();
+    e.sound.reset();
     e.device = nullptr;
     e.camera = nullptr;
     e.world = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -14,11 +15,13 @@
 #include "hgcontent/game_data.h"
 #include "hgcontent/generate.h"
 #include "hgcontent/scenarios.h"
+#include "hgcontent/sounds.h"
 #include "hgcontent/table_writer.h"
 #include "hgcontent/terrain_elements.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "util/parser.h"
+#include "world/sound_system.h"
 
 namespace {
 
@@ -53,7 +56,7 @@ TEST(ContentTest, TwoRunsWriteTheSameBytes) {
                           "Data/Base/GE_Groups.txt", "Data/Base/USNames.txt", "Data/Base/Mini_data.txt",
                           "Data/Base/VictoryText.txt", "game/battles/default.ext", "game/battles/StAubin.scn",
                           "game/battles/StAubin.ext", "menus/common/OK_Window.bmp", "menus/Gizmos/Cancel_Brf.bmp",
-                          "Data/Effects/ClickD.wav", ".complete"})
+                          "Data/Effects/ClickD.wav", "Data/Effects/12000.wav", "Data/Music/music0.wav", ".complete"})
         EXPECT_EQ(ta.count(f), 1u) << f;
     EXPECT_TRUE(fs::is_directory(a + "/game/save/custombattles"));
 }
@@ -194,6 +197,46 @@ TEST(ContentTest, EveryCarriedKindOfAmmunitionCanBeFired) {
     EXPECT_GT(rifle[65], rifle[65 + 5]);
     EXPECT_EQ(rifle[65 + 7], 0);
     EXPECT_GT(weapon_table->rows[weapon_index_from_id(12042)][105 + 10], 0);
+    platform::SetDataFolder(platform::CurrentFolder());
+}
+
+// Every sound the game can ask for by number, and every file it names,
+// is in the data set `make data` wrote.
+TEST(ContentTest, EverySoundTheGameAsksForHasItsFile) {
+    const char* data = std::getenv("HEDGEROW_DATA_DIR");
+    ASSERT_TRUE(data && *data);
+    const fs::path effects = fs::path(data) / "Data/Effects";
+    std::set<int> numbers;
+    for (int row = 0; row < SoundSystemClass::kKindRows; ++row)
+        for (int v = 0; v < 3; ++v) numbers.insert(SoundSystemClass::KindRow(row)[v]);
+    numbers.erase(0);      // a silent row
+    numbers.erase(15000);  // beyond the numbered files: refused
+    RegisterBattleClasses();
+    platform::SetDataFolder(data);
+    load_game_databases();
+    for (int r = 0; r < weapon_table->count; ++r)
+        for (int word : {14, 15}) numbers.insert(weapon_table->rows[r][word]);
+    for (int n : content::sounds::FixedSoundNumbers()) numbers.insert(n);
+    for (int n : {601, 602, 604, 605, 606, 607, 703, 704, 705, 801}) EXPECT_EQ(numbers.count(n), 1u) << n;
+    for (int n : numbers) {
+        const std::string file = SoundSystemClass::FileNameOf(n);
+        ASSERT_FALSE(file.empty()) << n;
+        EXPECT_TRUE(fs::exists(effects / file)) << file;
+    }
+    for (const char* file : {"ClickA.wav", "ClickB.wav", "ClickC.wav", "ClickD.wav", "ClickF.wav", "MouseClick.wav",
+                             "highbeep.wav", "quickstatic.wav"})
+        EXPECT_TRUE(fs::exists(effects / file)) << file;
+    for (const char* file : {"music0.wav", "birds.wav", "amb_gunshotsnobirds(lower).wav"})
+        EXPECT_TRUE(fs::exists(fs::path(data) / "Data/Music" / file)) << file;
+    // Every file of the list is a mono 16-bit WAV at 22050 Hz with samples.
+    for (const content::sounds::SoundFile& f : content::sounds::SoundList()) {
+        std::string bytes;
+        ASSERT_TRUE(platform::ReadWholeFile((fs::path(data) / f.path).string(), &bytes)) << f.path;
+        ASSERT_GT(bytes.size(), 44u + 200u) << f.path;
+        EXPECT_EQ(bytes.compare(0, 4, "RIFF"), 0) << f.path;
+        EXPECT_EQ(bytes.substr(20, 16), std::string("\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00", 16))
+            << f.path;
+    }
     platform::SetDataFolder(platform::CurrentFolder());
 }
 

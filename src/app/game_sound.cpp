@@ -1,0 +1,25 @@
+// game_sound.cpp
+#include "app/game_sound.h"
+
+#include "battle/options.h"
+#include "battle/scenario.h"
+#include "interface/camera.h"
+#include "ui/interface_controller.h"
+#include "util/audio.h"
+
+bool GameSound::BattleClockRunning() const { return g_scenario && g_scenario->clock_running; }
+KitV3d GameSound::CameraPosition() const { return BattleCamera().GetPosition(); }
+float GameSound::CameraYaw() const { return BattleCamera().GetOrientation().x; }
+bool GameSound::InBattleScreen() const { return ScreenType == kScreenTypeBattle; }
+int GameSound::AmbientSound() const { return g_options ? g_options->ambient_sound : -1; }
+bool GameSound::MusicOn() const { return g_options && g_options->music_on; }
+
+void GameSound::StopMusic() { stop_music(); }
+void GameSound::StopAllSounds() { stop_all_sounds(); }
+bool GameSound::IsMusicPlaying() { return is_music_playing(); }
+void GameSound::PlayMusic(const std::string& file) { play_music(file.c_str()); }
+
+GameSound& TheGameSound() {
+    static GameSound sound;
+    return sound;
+}
