@@ -8,11 +8,14 @@
 #include "platform/kit/camera.h"
 #include "platform/kit/engine.h"
 #include "platform/msgbox.h"
+#include "world/dividers.h"
 #include "world/env_stream.h"
 #include "world/environment_settings.h"
 #include "world/land_system.h"
 #include "world/lights.h"
+#include "world/lines.h"
 #include "world/model_hooks.h"
+#include "world/sky.h"
 #include "world/sound_system.h"
 #include "world/terrain_logic.h"
 #include "world/texture_manager.h"
@@ -26,8 +29,10 @@ struct Environment {
     gfx::Device* device = nullptr;
     std::unique_ptr<TextureManager> textures;
     std::unique_ptr<EnvironmentSettingsClass> settings;
+    std::unique_ptr<SkyClass> sky;
     std::unique_ptr<LightSystemClass> lights;
     std::unique_ptr<LandSystemClass> land;
+    std::unique_ptr<LineClass> lines;
     std::unique_ptr<TerrainLogicClass> terrain_logic;
     std::unique_ptr<SoundSystemClass> sound;
     WorldPlacements placements;
@@ -60,9 +65,11 @@ bool InitEnvironmentSystem(const EnvironmentStartParams* params) {
     e.textures = std::make_unique<TextureManager>();
     e.textures->SetDevice(device);
     e.settings = std::make_unique<EnvironmentSettingsClass>();
-    // The sky is created here when asked for, once it exists.
+    // Equal priorities run in creation order, so this order is kept.
+    if (params->create_sky) e.sky = std::make_unique<SkyClass>();
     e.lights = std::make_unique<LightSystemClass>(device, e.world);
     e.land = std::make_unique<LandSystemClass>(e.textures.get());
+    e.lines = std::make_unique<LineClass>();
     e.terrain_logic = std::make_unique<TerrainLogicClass>();
     e.sound = std::make_unique<SoundSystemClass>();
     return true;
@@ -73,7 +80,9 @@ EnvironmentHandles* GetEnvironmentHandles(EnvironmentHandles* out) {
     *out = EnvironmentHandles{};
     out->settings = e.settings.get();
     out->land = e.land.get();
+    out->sky = e.sky.get();
     out->textures = e.textures.get();
+    out->lines = e.lines.get();
     out->terrain_logic = e.terrain_logic.get();
     out->lights = e.lights.get();
     out->sound = e.sound.get();
@@ -109,6 +118,8 @@ bool LoadEnvironment(const char* path) {
     targets.lights = e.lights.get();
     targets.placements = &e.placements;
     targets.camera = e.camera;
+    targets.sky = e.sky.get();
+    targets.scenery = true;
     const bool ok = WorldFileReader(&stream, targets).Read();
     stream.Close();
     if (!ok) {
@@ -124,8 +135,9 @@ bool LoadEnvironment(const char* path) {
 
 bool ResetEnvironment() {
     Environment& e = Env();
-    // The trees, dividers and buildings go with their records.
+    // The trees and buildings go with their records.
     if (const auto clear = WorldModels().clear_static_world_objects) clear();
+    ClearDividers();
     e.placements.Clear();
     if (e.land) e.land->Reset();
     if (e.lights) e.lights->ClearLights();
@@ -134,11 +146,14 @@ bool ResetEnvironment() {
 
 bool ShutdownEnvironmentSystem() {
     Environment& e = Env();
+    ClearDividers();
     if (const auto clear = WorldModels().clear_static_world_objects) clear();
     e.placements.Clear();
+    e.lines.reset();
     e.land.reset();
     e.settings.reset();
     e.lights.reset();
+    e.sky.reset();
     e.terrain_logic.reset();
     e.textures.reset();
     e.sound.reset();
@@ -158,6 +173,8 @@ EnvironmentSettingsClass* EnvironmentSettings() { return Env().settings.get(); }
 LandSystemClass* EnvironmentLand() { return Env().land.get(); }
 TerrainLogicClass* EnvironmentTerrainLogic() { return Env().terrain_logic.get(); }
 LightSystemClass* EnvironmentLights() { return Env().lights.get(); }
+SkyClass* EnvironmentSky() { return Env().sky.get(); }
+LineClass* EnvironmentLineClass() { return Env().lines.get(); }
 TextureManager* EnvironmentTextures() { return Env().textures.get(); }
 const WorldPlacements& EnvironmentPlacements() { return Env().placements; }
 bool EnvironmentSkirtHidden() { return Env().skirt_hidden; }

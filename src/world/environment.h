@@ -6,9 +6,9 @@
 // battle camera's position is set each tick for the objects that face or
 // cull by it. The library keeps its objects in one process-wide table.
 //
-// Objects that later parts of the world add (sky, lines, effect controllers,
-// the sound front end) have their places in the handle record and stay null
-// until they exist.
+// Objects that later parts of the world add (effect controllers, the sound
+// front end) have their places in the handle record and stay null until
+// they exist.
 #pragma once
 #include <cstdint>
 
@@ -74,9 +74,9 @@ EnvironmentHandles* GetEnvironmentHandles(EnvironmentHandles* out);
 // emptied as a reset does, and the settings, the element grid and the world
 // version are put back as they were before the load.
 bool LoadEnvironment(const char* path);
-// Empties the per-battle contents: static world objects, placements,
-// terrain, lights. The
-// settings and the element grid stay until a world overwrites them.
+// Empties the per-battle contents: static world objects, dividers,
+// placements, terrain, lights. The sky, the settings and the element grid
+// stay until a world overwrites them.
 bool ResetEnvironment();
 bool ShutdownEnvironmentSystem();
 void SetEnvironmentCameraPosition(float x, float y, float z);
@@ -90,9 +90,12 @@ EnvironmentSettingsClass* EnvironmentSettings();
 LandSystemClass* EnvironmentLand();
 TerrainLogicClass* EnvironmentTerrainLogic();
 LightSystemClass* EnvironmentLights();
+// Null when start-up was asked for no sky.
+SkyClass* EnvironmentSky();
+LineClass* EnvironmentLineClass();
 TextureManager* EnvironmentTextures();
-// Dividers, trees, buildings and static objects of the loaded world, for
-// the objects that will stand on them.
+// Trees, buildings and static objects of the loaded world, for the objects
+// that will stand on them.
 const WorldPlacements& EnvironmentPlacements();
 // Set by the last LoadEnvironment: whether the world skirt is hidden (the
 // console's skirt command changes it too).

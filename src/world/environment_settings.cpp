@@ -4,6 +4,7 @@
 #include "platform/gfx/device.h"
 #include "platform/kit/camera.h"
 #include "world/env_stream.h"
+#include "world/sky.h"
 #include "world/world_format.h"
 
 EnvironmentSettingsClass::EnvironmentSettingsClass() { BuildSunLight(); }
@@ -57,8 +58,12 @@ wld::SettingsRecord EnvironmentSettingsClass::ToRecord() const {
     return r;
 }
 
-void EnvironmentSettingsClass::Apply(kit::Camera* camera) {
+void EnvironmentSettingsClass::Apply(kit::Camera* camera, SkyClass* sky) {
     if (camera) camera->SetFogDistance(camera->FarClipPlane() * fog_start);
+    if (!sky) return;
+    sky->SetBackgroundTexture(background_texture.c_str());
+    sky->SetCloudTexture(sky_texture.c_str());
+    sky->SetHorizonTexture(horizon_texture.c_str());
 }
 
 void EnvironmentSettingsClass::SetFog(gfx::Device* device) const {

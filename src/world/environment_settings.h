@@ -21,6 +21,7 @@ namespace wld {
 struct SettingsRecord;
 }
 class EnvFileStream;
+class SkyClass;
 
 class EnvironmentSettingsClass {
 public:
@@ -31,8 +32,9 @@ public:
 
     // Reads the stored settings; false (and nothing changed) on a short read.
     bool Read(EnvFileStream* stream);
-    // After a load: the camera's fog distance from its far clip.
-    void Apply(kit::Camera* camera);
+    // After a load: the camera's fog distance from its far clip, and, when
+    // there is a sky, its background, cloud and horizon textures in that order.
+    void Apply(kit::Camera* camera, SkyClass* sky = nullptr);
     // Linear fog on the device from the settings (not undone afterwards).
     void SetFog(gfx::Device* device) const;
     uint32_t FogColor() const { return gfx::PackArgb(255, uint32_t(fog_red), uint32_t(fog_green), uint32_t(fog_blue)); }

@@ -173,9 +173,7 @@ void LandSystemClass::Render() {
     using gfx::StageState;
     const gfx::DeviceState saved = dev->State();
     dev->SetTextureStageState(1, StageState::MipFilter, gfx::MipFilter::Linear);
-    gfx::Material white;
-    white.diffuse = white.ambient = white.specular = {1, 1, 1, 1};
-    dev->SetMaterial(white);
+    SetWhiteMaterial(dev);
     dev->SetTextureStageState(0, StageState::TexCoordIndex, 0u);
     dev->SetTextureStageState(0, StageState::AddressU, gfx::Address::Clamp);
     dev->SetTextureStageState(0, StageState::AddressV, gfx::Address::Clamp);

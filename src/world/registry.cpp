@@ -9,6 +9,7 @@
 #include "world/environment.h"
 #include "world/environment_settings.h"
 #include "world/lights.h"
+#include "world/math_helpers.h"
 
 namespace {
 
@@ -149,9 +150,7 @@ void BeginRenderPass() {
     for (size_t i = 0; i < std::size(kPassStageStates); ++i)
         saved.stage[i] = dev->GetTextureStageState(0, kPassStageStates[i]);
 
-    gfx::Material white;
-    white.diffuse = white.ambient = white.specular = {1, 1, 1, 1};
-    dev->SetMaterial(white);
+    SetWhiteMaterial(dev);
     using gfx::RenderState;
     using gfx::StageState;
     dev->SetTextureStageState(0, StageState::MinFilter, gfx::Filter::Linear);
@@ -180,3 +179,18 @@ void EndRenderPass() {
         dev->SetTextureStageState(0, kPassStageStates[i], saved.stage[i]);
     dev->SetTransform(gfx::TransformType::World, saved.world);
 }
+
+void SetWhiteMaterial(gfx::Device* dev) {
+    gfx::Material white;
+    white.diffuse = white.ambient = white.specular = {1, 1, 1, 1};
+    dev->SetMaterial(white);
+}
+
+void SetWorldMatrix(gfx::Device* dev, const DeviceMatrix& m) {
+    gfx::Matrix4 world;
+    static_assert(sizeof(world.m) == sizeof(DeviceMatrix));
+    std::memcpy(world.m, &m, sizeof m);
+    dev->SetTransform(gfx::TransformType::World, world);
+}
+
+void SetIdentityWorld(gfx::Device* dev) { dev->SetTransform(gfx::TransformType::World, gfx::Matrix4::Identity()); }

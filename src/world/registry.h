@@ -12,6 +12,11 @@
 #pragma once
 #include <cstdint>
 
+namespace gfx {
+class Device;
+}
+struct DeviceMatrix;
+
 class Updateable {
 public:
     // Copies at most 29 characters of the name.
@@ -84,3 +89,10 @@ private:
 // states saved and set to the common defaults; afterwards restored.
 void BeginRenderPass();
 void EndRenderPass();
+
+// Small device routines of the render operations: the white material
+// (diffuse, ambient and specular 1, emissive 0, power 0), and the world
+// transform from one of the world's matrices or the identity.
+void SetWhiteMaterial(gfx::Device* dev);
+void SetWorldMatrix(gfx::Device* dev, const DeviceMatrix& m);
+void SetIdentityWorld(gfx::Device* dev);

@@ -3,9 +3,11 @@
 #include "world/world_file.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "world/dividers.h"
 #include "world/env_stream.h"
 #include "world/environment_settings.h"
 #include "world/land_system.h"
@@ -72,7 +74,7 @@ bool WorldFileReader::Read() {
                 break;
             case wld::kSettingsChunk:
                 if (!t_.settings) ok = stream_->Seek(size, SEEK_CUR);
-                else if ((ok = t_.settings->Read(stream_) && Marker())) t_.settings->Apply(t_.camera);
+                else if ((ok = t_.settings->Read(stream_) && Marker())) t_.settings->Apply(t_.camera, t_.sky);
                 break;
             case wld::kDividerChunk:
                 ok = ReadDivider() && Marker();
@@ -116,20 +118,10 @@ bool WorldFileReader::ReadOldHeader() {
 }
 
 bool WorldFileReader::ReadDivider() {
-    DividerPlacement d;
-    wld::DividerRecord r;
-    int32_t n = 0;
-    if (!wld::ReadRecord(stream_, &r) || !stream_->Read(&n, 4) || n < 0 ||
-        int64_t(n) * wld::RecordSize<wld::DividerPointRecord>() > stream_->Remaining())
-        return false;
-    d.id = r.id;
-    d.width = r.width;
-    d.height = r.height;
-    d.texture = wld::FieldText(r.texture);
-    d.points.resize(size_t(n));
-    for (wld::DividerPointRecord& p : d.points)
-        if (!wld::ReadRecord(stream_, &p)) return false;
-    if (t_.placements) t_.placements->dividers.push_back(std::move(d));
+    auto divider = std::make_unique<DividerClass>();
+    if (!divider->Read(stream_)) return false;
+    // A wall that cannot be built is left out; the rest of the world loads.
+    if (t_.scenery && divider->Built()) divider.release();
     return true;
 }
 

@@ -1,12 +1,13 @@
 // world_file.h -- reading a world file into the environment.
 //
 // The reader walks the file chunk by chunk and hands each payload to the
-// object that owns it: settings, land (heights, patches, land textures),
-// element grid and lights here; dividers, trees, destructible buildings and
-// static objects are kept as placement records for the objects that stand
-// on them, and each static object also becomes a static world object
-// through the world's model functions (model_hooks.h) when they are set. Every size and count is checked against the bytes in the file,
-// and a file that ends before its end chunk fails the load.
+// object that owns it: settings (and through them the sky), land (heights,
+// patches, land textures), element grid, lights and dividers here; trees,
+// destructible buildings and static objects are kept as placement records
+// for the objects that stand on them, and each static object also becomes a
+// static world object through the world's model functions (model_hooks.h)
+// when they are set. Every size and count is checked against the bytes in
+// the file, and a file that ends before its end chunk fails the load.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,6 +23,7 @@ class EnvFileStream;
 class EnvironmentSettingsClass;
 class LandSystemClass;
 class LightSystemClass;
+class SkyClass;
 class TerrainLogicClass;
 
 // The world version of the last header chunk read: -1 until one is read,
@@ -29,14 +31,6 @@ class TerrainLogicClass;
 // loaded at once, any other version on demand.
 int WorldVersion();
 void SetWorldVersion(int version);
-
-struct DividerPlacement {
-    int32_t id = 0;
-    float width = 0.0f;
-    float height = 0.0f;
-    std::string texture;
-    std::vector<wld::DividerPointRecord> points;  // only their positions are used
-};
 
 struct BuildingPlacement {
     int index = 0;
@@ -54,7 +48,6 @@ struct StaticPlacement {
 
 // What the world put on the ground, kept until the environment is reset.
 struct WorldPlacements {
-    std::vector<DividerPlacement> dividers;
     std::vector<wld::TreeRecord> trees;
     std::vector<BuildingPlacement> buildings;
     std::vector<StaticPlacement> static_objects;
@@ -73,6 +66,8 @@ public:
         LightSystemClass* lights = nullptr;
         WorldPlacements* placements = nullptr;
         kit::Camera* camera = nullptr;  // the settings set its fog distance
+        SkyClass* sky = nullptr;        // and the sky's textures
+        bool scenery = false;           // build the walls the divider chunks give
     };
 
     WorldFileReader(EnvFileStream* stream, const Targets& targets) : stream_(stream), t_(targets) {}

@@ -12,6 +12,7 @@
 #include "hgcontent/world_gen.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/camera.h"
+#include "world/dividers.h"
 #include "world/environment.h"
 #include "world/environment_settings.h"
 #include "world/land_system.h"
@@ -259,11 +260,15 @@ TEST_F(WorldFile, HandAssembledFileLoadsEveryField) {
     EXPECT_FLOAT_EQ(l.device_light.range, 50.0f);
     EXPECT_EQ(lights.Record(1).enabled, 0);
 
+    ASSERT_EQ(DividerCount(), 1);
+    const DividerClass& d = *DividerClass::First();
+    EXPECT_EQ(d.Id(), 9);
+    EXPECT_EQ(d.TextureName(), "hedge.bmp");
+    EXPECT_FLOAT_EQ(d.Width(), 0.5f);
+    EXPECT_FLOAT_EQ(d.Points().Point(1).position.x, 10.0f);
+    EXPECT_EQ(d.SegmentCount(), 3);  // 10 units over a cross-section of 3.5
+
     const WorldPlacements& w = EnvironmentPlacements();
-    ASSERT_EQ(w.dividers.size(), 1u);
-    EXPECT_EQ(w.dividers[0].id, 9);
-    EXPECT_EQ(w.dividers[0].texture, "hedge.bmp");
-    EXPECT_FLOAT_EQ(w.dividers[0].points[1].position[0], 10.0f);
     ASSERT_EQ(w.trees.size(), 2u);
     EXPECT_EQ(w.trees[1].kind, 7);
     ASSERT_EQ(w.buildings.size(), 3u);
@@ -321,7 +326,7 @@ TEST_F(WorldFile, GeneratedWorldsRoundTrip) {
     EXPECT_EQ(EnvironmentTerrainLogic()->Width(), 144);
     EXPECT_EQ(EnvironmentPlacements().buildings.size(), plan.buildings.size());
     EXPECT_EQ(EnvironmentPlacements().trees.size(), plan.trees.size());
-    EXPECT_EQ(EnvironmentPlacements().dividers.size(), plan.dividers.size());
+    EXPECT_EQ(DividerCount(), int(plan.dividers.size()));
     // Level 0 is the height field itself, within the patch and on its border.
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 2; ++column) {
@@ -457,7 +462,8 @@ TEST_F(WorldFile, LoadWorldFileMarksOnlyWholeWorldsLoaded) {
     EXPECT_TRUE(g_world_loaded);
     EXPECT_EQ(g_world_base_path, "models\\good");
     EXPECT_EQ(g_world_handles.land, EnvironmentLand());
-    EXPECT_EQ(g_world_handles.sky, nullptr);
+    EXPECT_EQ(g_world_handles.sky, EnvironmentSky());
+    EXPECT_NE(g_world_handles.sky, nullptr);
     EXPECT_FALSE(LoadWorldFile("models\\bad.wld"));
     EXPECT_FALSE(g_world_loaded);
     EXPECT_EQ(g_world_handles.land, nullptr);
@@ -511,7 +517,7 @@ TEST_F(WorldFile, SettingsDefaultsAndTheSkirtRule) {
     EXPECT_TRUE(ResetEnvironment());
     EnvironmentHandles h;
     GetEnvironmentHandles(&h);
-    EXPECT_EQ(h.sky, nullptr);
+    EXPECT_EQ(h.sky, EnvironmentSky());
     EXPECT_NE(h.textures, nullptr);
     EXPECT_NE(h.terrain_logic, nullptr);
 }

@@ -1,0 +1,249 @@
+// dividers.cpp -- building, drawing and line-testing the dividers.
+#include "world/dividers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/device.h"
+#include "platform/kit/spline.h"
+#include "platform/msgbox.h"
+#include "world/env_stream.h"
+#include "world/environment.h"
+#include "world/world_format.h"
+
+namespace {
+
+constexpr uint32_t kDividerFvf = gfx::fvf::kXyz | gfx::fvf::kNormal | gfx::fvf::Tex(1);
+constexpr int kChords = 1000;
+constexpr float kFirstT = 0.0001f;
+constexpr float kLastT = 0.9999f;
+
+DividerClass* g_first_divider = nullptr;
+
+bool Finite(float v) { return std::isfinite(v); }
+bool Finite(const KitV3d& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+
+KitV3d At(const kit::Spline& curve, float t) {
+    KitV3d p;
+    curve.FindPosition(t, &p, nullptr);
+    return p;
+}
+
+// The parameter, stepping from `from`, whose point first lies at least w
+// from the point at `from`; `*ratio` is 1, or the share of w that was left
+// to the curve's end when the steps reached it first (the result is then 1).
+float NextRing(const kit::Spline& curve, float from, float step, float w, float* ratio) {
+    const KitV3d origin = At(curve, from);
+    for (float t = from; t < 1.0f; t += step) {
+        if (kit::Length(At(curve, t) - origin) >= w) {
+            *ratio = 1.0f;
+            return t;
+        }
+    }
+    *ratio = kit::Length(At(curve, 1.0f) - origin) / w;
+    return 1.0f;
+}
+
+bool Refuse(const char* why) {
+    platform::DebugPrintf("DividerClass::Build() - %s; the divider is left out.\n", why);
+    return false;
+}
+
+}  // namespace
+
+// ---- segments ---------------------------------------------------------------
+
+bool DividerSegment::Line(const KitV3d* start, const KitV3d* end, bool record) {
+    if (hidden || !divider || index_count == 0) return false;
+    if (!LineSphere(start, end, Root().centre, Root().radius_squared)) return false;
+    const std::vector<KitV3d>& p = divider->CollisionPositions();
+    return LineTriangles(start, end, p.data(), int(sizeof(KitV3d)), indices.data(), index_count / 3,
+                         record ? this : nullptr);
+}
+
+bool DividerSegment::FindAgainstLine(const KitV3d* start, const KitV3d* end) { return Line(start, end, true); }
+bool DividerSegment::TestAgainstLine(const KitV3d* start, const KitV3d* end) { return Line(start, end, false); }
+
+void DividerSegment::UpdateBounds() {
+    if (!divider || index < 0) return;
+    const KitV3d* v = divider->CollisionPositions().data() + 8 * index;
+    KitV3d lo = v[0], hi = v[0];
+    for (int i = 1; i < 8; ++i) {
+        lo = {std::min(lo.x, v[i].x), std::min(lo.y, v[i].y), std::min(lo.z, v[i].z)};
+        hi = {std::max(hi.x, v[i].x), std::max(hi.y, v[i].y), std::max(hi.z, v[i].z)};
+    }
+    const KitV3d centre = (lo + hi) * 0.5f;
+    float radius = 0.0f;
+    for (int i = 0; i < 8; ++i) radius = std::max(radius, kit::Length(v[i] - centre));
+    Root().SetSphere(centre, radius);
+}
+
+// ---- dividers ---------------------------------------------------------------
+
+DividerClass::DividerClass() : Renderable(-800, "Divider"), Updateable(-95, "Divider") {
+    next_ = g_first_divider;
+    g_first_divider = this;
+}
+
+DividerClass::~DividerClass() {
+    for (DividerClass** p = &g_first_divider; *p; p = &(*p)->next_) {
+        if (*p == this) {
+            *p = next_;
+            break;
+        }
+    }
+}
+
+DividerClass* DividerClass::First() { return g_first_divider; }
+
+bool DividerClass::Read(EnvFileStream* stream) {
+    wld::DividerRecord r;
+    PointPicker points;
+    if (!wld::ReadRecord(stream, &r) || !points.Read(stream)) return false;
+    id_ = r.id;
+    Build(points, r.height, r.width, wld::FieldText(r.texture).c_str());
+    return true;
+}
+
+void DividerClass::Write(std::vector<uint8_t>* out) const {
+    wld::DividerRecord r;
+    r.id = id_;
+    r.width = width_;
+    r.height = height_;
+    wld::SetFieldText(r.texture, texture_name_);
+    wld::WriteRecord(out, r);
+    points_.Write(out);
+}
+
+bool DividerClass::Build(const PointPicker& points, float height, float width, const char* texture_name) {
+    points_ = points;
+    height_ = height;
+    width_ = width;
+    texture_name_ = texture_name ? texture_name : "";
+    segments_.reset();
+    n_ = 0;
+    vertices_.clear();
+    positions_.clear();
+    packed_.clear();
+    built_ = false;
+
+    if (!Finite(height) || !Finite(width)) return Refuse("its height or width is not a number");
+    for (int i = 0; i < points.Count(); ++i)
+        if (!Finite(points.Point(i).position)) return Refuse("a control point is not a number");
+    const float section = 2.0f * height + width;
+    if (!(section > 0.0f)) return Refuse("its cross-section is not above 0");
+
+    const std::unique_ptr<kit::Spline> curve = points.MakeSpline();
+    float length = 0.0f;
+    if (curve) {
+        KitV3d prev = At(*curve, 0.0f);
+        for (int i = 1; i <= kChords; ++i) {
+            const KitV3d p = At(*curve, float(i) * 0.001f);
+            length += kit::Length(p - prev);
+            prev = p;
+        }
+    }
+    const float segments = length / section + 0.5f;
+    if (!(segments < float(kMaxSegments + 1))) return Refuse("it needs more segments than 16-bit indices reach");
+    const int n = int(segments);
+    texture_ = HG_Util::Texture::Load(texture_name_.c_str(), kTextureFlags);
+    built_ = true;
+    if (n == 0) return true;
+
+    // The rings' parameters and how far along a whole segment each ends.
+    std::vector<float> t(size_t(n) + 1), r(size_t(n) + 1, 1.0f);
+    const float w = length / float(n);
+    const float step = 1.0f / (float(n + 1) * 1000.0f);
+    t[0] = kFirstT;
+    for (int i = 1; i <= n; ++i) t[size_t(i)] = NextRing(*curve, t[size_t(i - 1)], step, w, &r[size_t(i)]);
+    t[size_t(n)] = kLastT;
+
+    n_ = n;
+    segments_.reset(new DividerSegment[size_t(n)]);
+    vertices_.resize(size_t(8 * n));
+    for (int k = 0; k < n; ++k) {
+        for (int ring = 0; ring < 2; ++ring) {
+            KitV3d p, tangent;
+            curve->FindPosition(t[size_t(k + ring)], &p, &tangent);
+            GetTerrainHeight(&p);
+            const KitV3d s = kit::Normalize({-tangent.z, 0.0f, tangent.x}) * width;
+            const KitV3d up{0.0f, height, 0.0f};
+            const float u = ring == 0 ? 0.0f : r[size_t(k + 1)];
+            DividerVertex* v = &vertices_[size_t(8 * k + 4 * ring)];
+            const KitV3d pos[4] = {p, p + up, p + s + up, p + s};
+            const KitV3d normal[4] = {-s, up, up, s};
+            const float vs[4] = {0.0f, 0.45f, 0.55f, 1.0f};
+            for (int i = 0; i < 4; ++i)
+                v[i] = {pos[i].x, pos[i].y, pos[i].z, normal[i].x, normal[i].y, normal[i].z, u, vs[i]};
+        }
+    }
+    positions_.resize(vertices_.size());
+    for (size_t i = 0; i < vertices_.size(); ++i) positions_[i] = {vertices_[i].x, vertices_[i].y, vertices_[i].z};
+    for (int k = 0; k < n; ++k) {
+        DividerSegment& seg = segments_[size_t(k)];
+        seg.divider = this;
+        seg.index = k;
+        seg.start_cap = seg.end_cap = 0;
+        const uint16_t b = uint16_t(8 * k);
+        const uint16_t faces[18] = {uint16_t(b + 1), uint16_t(b + 4), b,           uint16_t(b + 4), uint16_t(b + 1),
+                                    uint16_t(b + 5), uint16_t(b + 2), uint16_t(b + 5), uint16_t(b + 1), uint16_t(b + 5),
+                                    uint16_t(b + 2), uint16_t(b + 6), uint16_t(b + 3), uint16_t(b + 6), uint16_t(b + 2),
+                                    uint16_t(b + 6), uint16_t(b + 3), uint16_t(b + 7)};
+        std::copy(std::begin(faces), std::end(faces), seg.indices.begin());
+        seg.index_count = 18;
+    }
+    RebuildIndices();
+    for (int k = 0; k < n; ++k) segments_[size_t(k)].UpdateBounds();
+    return true;
+}
+
+void DividerClass::RebuildIndices() {
+    packed_.clear();
+    for (int k = 0; k < n_; ++k) {
+        DividerSegment& seg = segments_[size_t(k)];
+        seg.start_cap = seg.end_cap = 0;
+        seg.index_count = 18;
+        if (seg.hidden) continue;
+        if (k == 0) seg.start_cap = 1;
+        else if (k == n_ - 1) seg.end_cap = 1;
+        else if (segments_[size_t(k - 1)].hidden) seg.start_cap = 1;
+        else if (segments_[size_t(k + 1)].hidden) seg.end_cap = 1;
+        const uint16_t b = uint16_t(8 * k);
+        if (seg.start_cap) {
+            const uint16_t cap[6] = {uint16_t(b + 3), uint16_t(b + 1), b, uint16_t(b + 1), uint16_t(b + 3),
+                                     uint16_t(b + 2)};
+            std::copy(std::begin(cap), std::end(cap), seg.indices.begin() + seg.index_count);
+            seg.index_count += 6;
+        }
+        if (seg.end_cap) {
+            const uint16_t cap[6] = {uint16_t(b + 6), uint16_t(b + 4), uint16_t(b + 5), uint16_t(b + 4),
+                                     uint16_t(b + 6), uint16_t(b + 7)};
+            std::copy(std::begin(cap), std::end(cap), seg.indices.begin() + seg.index_count);
+            seg.index_count += 6;
+        }
+        packed_.insert(packed_.end(), seg.indices.begin(), seg.indices.begin() + seg.index_count);
+    }
+}
+
+void DividerClass::Render() {
+    gfx::Device* dev = EnvironmentDevice();
+    if (!dev || packed_.empty()) return;
+    dev->SetTexture(0, texture_ ? texture_->GetSurface() : nullptr);
+    SetWhiteMaterial(dev);
+    SetIdentityWorld(dev);
+    const uint32_t mip = dev->GetTextureStageState(0, gfx::StageState::MipFilter);
+    dev->SetTextureStageState(0, gfx::StageState::MipFilter, gfx::MipFilter::Linear);
+    dev->DrawIndexedPrimitive(gfx::Primitive::TriangleList, kDividerFvf, vertices_.data(),
+                              uint32_t(vertices_.size()), packed_.data(), uint32_t(packed_.size()));
+    dev->SetTextureStageState(0, gfx::StageState::MipFilter, mip);
+}
+
+void ClearDividers() {
+    while (DividerClass* d = DividerClass::First()) delete d;
+}
+
+int DividerCount() {
+    int n = 0;
+    for (const DividerClass* d = DividerClass::First(); d; d = d->Next()) ++n;
+    return n;
+}
