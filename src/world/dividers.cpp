@@ -29,16 +29,36 @@ KitV3d At(const kit::Spline& curve, float t) {
     return p;
 }
 
-// The parameter, stepping from `from`, whose point first lies at least w
-// from the point at `from`; `*ratio` is 1, or the share of w that was left
-// to the curve's end when the steps reached it first (the result is then 1).
-float NextRing(const kit::Spline& curve, float from, float step, float w, float* ratio) {
+// How fast a point can move along the curve: the derivative is the spans
+// times a weighted mean of neighbouring control point differences, so
+// neither the speed nor any chord can outrun spans x the largest difference.
+float MaxSpeed(const kit::Spline& curve) {
+    const std::vector<KitV3d>& p = curve.ControlPoints();
+    float largest = 0.0f;
+    for (size_t i = 1; i < p.size(); ++i) largest = std::max(largest, kit::Length(p[i] - p[i - 1]));
+    return float(p.size() + 1) * largest * 1.001f;
+}
+
+// The parameter, stepping from `from` by `step` (the k-th step at from +
+// k x step), whose point first lies at least w from the point at `from`;
+// `*ratio` is 1, or the share of w that was left to the curve's end when the
+// steps reached it first (the result is then 1). Steps that cannot reach w
+// yet (by the curve's speed, with room for rounding) are not evaluated; the
+// result is the same as testing every one.
+float NextRing(const kit::Spline& curve, float from, float step, float w, float speed, float slack,
+               float* ratio) {
     const KitV3d origin = At(curve, from);
-    for (float t = from; t < 1.0f; t += step) {
-        if (kit::Length(At(curve, t) - origin) >= w) {
+    const float per_step = speed * step;
+    for (int64_t k = 0;;) {
+        const float t = from + float(k) * step;
+        if (!(t < 1.0f)) break;
+        const float d = kit::Length(At(curve, t) - origin);
+        if (d >= w) {
             *ratio = 1.0f;
             return t;
         }
+        const float steps = per_step > 0.0f ? (w - d - slack) / per_step : 0.0f;
+        k += steps >= 2.0f ? int64_t(std::min(steps, 1.0e9f)) : 1;
     }
     *ratio = kit::Length(At(curve, 1.0f) - origin) / w;
     return 1.0f;
@@ -146,7 +166,12 @@ bool DividerClass::Build(const PointPicker& points, float height, float width, c
     const float segments = length / section + 0.5f;
     if (!(segments < float(kMaxSegments + 1))) return Refuse("it needs more segments than 16-bit indices reach");
     const int n = int(segments);
-    texture_ = HG_Util::Texture::Load(texture_name_.c_str(), kTextureFlags);
+    // Walls share a few textures: another wall's (found or not) saves
+    // searching the folders again.
+    const DividerClass* same = nullptr;
+    for (const DividerClass* d = First(); d && !same; d = d->Next())
+        if (d != this && d->built_ && d->texture_name_ == texture_name_) same = d;
+    texture_ = same ? same->texture_.Get() : HG_Util::Texture::Load(texture_name_.c_str(), kTextureFlags);
     built_ = true;
     if (n == 0) return true;
 
@@ -154,8 +179,15 @@ bool DividerClass::Build(const PointPicker& points, float height, float width, c
     std::vector<float> t(size_t(n) + 1), r(size_t(n) + 1, 1.0f);
     const float w = length / float(n);
     const float step = 1.0f / (float(n + 1) * 1000.0f);
+    const float speed = MaxSpeed(*curve);
+    float extent = 0.0f;
+    for (const KitV3d& c : curve->ControlPoints())
+        extent = std::max({extent, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+    // Far more than the evaluation's rounding of a distance and of t.
+    const float slack = 1.0e-5f * (1.0f + extent) + speed * 3.0e-7f;
     t[0] = kFirstT;
-    for (int i = 1; i <= n; ++i) t[size_t(i)] = NextRing(*curve, t[size_t(i - 1)], step, w, &r[size_t(i)]);
+    for (int i = 1; i <= n; ++i)
+        t[size_t(i)] = NextRing(*curve, t[size_t(i - 1)], step, w, speed, slack, &r[size_t(i)]);
     t[size_t(n)] = kLastT;
 
     n_ = n;

@@ -23,7 +23,7 @@ LogCapture::LogCapture() {
 LogCapture::~LogCapture() { platform::SetDebugHook(nullptr); }
 const std::string& LogCapture::Text() const { return Captured(); }
 
-void EnvTest::StartEnvironment(bool gl) {
+void EnvTest::StartEnvironment(bool gl, bool sky) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::string(HG_BINARY_DIR) + "/test-output/world/" + info->test_suite_name() + "." + info->name();
     std::filesystem::remove_all(dir_);
@@ -32,6 +32,7 @@ void EnvTest::StartEnvironment(bool gl) {
     platform::SetDataFolder(dir_);
     SetWorldVersion(-1);
     std::string error;
+    rig_.create_sky = sky;
     ASSERT_TRUE(rig_.Start(kWidth, kHeight, gl, &error)) << error;
     dev_ = rig_.dev;
     camera_ = rig_.camera;

@@ -16,8 +16,9 @@ class EnvTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 256, kHeight = 192;
 
-    // gl: draw through GL on a window instead of the null device.
-    void StartEnvironment(bool gl);
+    // gl: draw through GL on a window instead of the null device; sky: the
+    // environment creates its sky.
+    void StartEnvironment(bool gl, bool sky = true);
     void SetUp() override { StartEnvironment(false); }
     void TearDown() override;
 

@@ -24,7 +24,8 @@ using worldtest::EnvTest;
 
 class TerrainRender : public EnvTest {
 protected:
-    void SetUp() override { StartEnvironment(true); }
+    // Without a sky: the fog colour stands above the ground.
+    void SetUp() override { StartEnvironment(true, false); }
 
     // One frame as the game draws it: clear with the fog colour, the passes.
     std::vector<uint32_t> DrawFrame() {

@@ -4,6 +4,7 @@
 #include "platform/kit/camera.h"
 #include "platform/kit/engine.h"
 #include "platform/kit/frame.h"
+#include "platform/kit/image.h"
 #include "platform/kit/raster.h"
 #include "platform/kit/world.h"
 #include "world/environment.h"
@@ -38,6 +39,9 @@ bool WorldRig::Start(int width, int height, bool with_gl, std::string* error) {
         return Fail(error, "the kit does not open headless");
     }
     if (!kit::EngineStart(error)) return false;
+    // The image readers the game registers at its start.
+    kit::RegisterImageFormat("bmp", kit::ReadBmp);
+    kit::RegisterImageFormat("png", kit::ReadPng);
     dev = kit::EngineDevice();
     camera_raster = kit::Raster::Create(width, height, kit::RasterType::Camera);
     frame_buffer = kit::Raster::CreateSub(camera_raster, 0, 0, width, height);
@@ -53,6 +57,7 @@ bool WorldRig::Start(int width, int height, bool with_gl, std::string* error) {
     world = kit::World::Create({{3000, 3000, 3000}, {0, 0, 0}});
     world->AddCamera(camera);
     EnvironmentStartParams params;
+    params.create_sky = create_sky ? 1 : 0;
     params.camera = camera;
     params.world = world;
     if (!InitEnvironmentSystem(&params)) return Fail(error, "the environment does not start");

@@ -32,6 +32,7 @@ struct WorldRig {
     void DrawFrame();
 
     platform::Window window;
+    bool create_sky = true;  // set before Start: the environment's sky or none
     bool gl = false;
     bool started = false;
     gfx::Device* dev = nullptr;

@@ -8,21 +8,23 @@ std::unique_ptr<Spline> Spline::Create(const std::vector<V3d>& control_points) {
     return std::unique_ptr<Spline>(new Spline(control_points));
 }
 
-void Spline::FindPosition(float t, V3d* position, V3d* tangent) const {
-    const int n = NumControlPoints();
+Spline::Spline(std::vector<V3d> points) : points_(std::move(points)) {
     // The padded sequence: the ends three times each.
-    auto at = [&](int i) -> V3d {
-        int k = i - 2;
-        k = k < 0 ? 0 : k >= n ? n - 1 : k;
-        return points_[size_t(k)];
-    };
-    const int spans = n + 1;
+    padded_.reserve(points_.size() + 4);
+    padded_.insert(padded_.end(), 2, points_.front());
+    padded_.insert(padded_.end(), points_.begin(), points_.end());
+    padded_.insert(padded_.end(), 2, points_.back());
+}
+
+void Spline::FindPosition(float t, V3d* position, V3d* tangent) const {
+    const int spans = NumControlPoints() + 1;
     t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
     const float s = t * float(spans);
     int span = int(s);
     if (span >= spans) span = spans - 1;
     const float u = s - float(span);
-    const V3d p0 = at(span), p1 = at(span + 1), p2 = at(span + 2), p3 = at(span + 3);
+    const V3d* p = padded_.data() + span;
+    const V3d p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
     const float u2 = u * u, u3 = u2 * u;
     // Uniform cubic B-spline basis.
     const float b0 = (1.0f - 3.0f * u + 3.0f * u2 - u3) / 6.0f;

@@ -30,8 +30,9 @@ public:
     Matrix FindMatrix(float t, V3d up) const;
 
 private:
-    explicit Spline(std::vector<V3d> points) : points_(std::move(points)) {}
+    explicit Spline(std::vector<V3d> points);
     std::vector<V3d> points_;
+    std::vector<V3d> padded_;  // the ends three times each
 };
 
 }  // namespace kit
