@@ -14,6 +14,7 @@
 #include "hgcontent/model_list.h"
 #include "hgcontent/table_writer.h"
 #include "hgcontent/terrain_elements.h"
+#include "hgcontent/world_textures.h"
 #include "platform/kit/image.h"
 #include "platform/mathf.h"
 #include "platform/paths.h"
@@ -391,6 +392,40 @@ public:
         }
     }
 
+    // Walls or fences along a polyline, one straight divider a side, broken
+    // where a road, water or a building crosses (a gate).
+    void Walls(const std::vector<P2>& line, float height, float width, const char* texture, Element element) {
+        std::vector<P2> run;
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const P2 a = line[i], b = line[i + 1];
+            const float len = std::sqrt(Sq(b.x - a.x) + Sq(b.z - a.z));
+            const int steps = std::max(1, int(len / 1.25f));
+            for (int s = 0; s <= steps; ++s) {
+                const float t = float(s) / float(steps);
+                const P2 p{a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t};
+                const int cx = int(p.x / kGridCell), cz = int(p.z / kGridCell);
+                const bool open = InGrid(cx, cz) && building[size_t(cz) * size_t(n) + size_t(cx)] == 0 &&
+                                  !Crossing(Kind(cx, cz));
+                if (open) run.push_back(p);
+                if (!open || s == steps) {
+                    if (run.size() >= 3) AddDivider(run, height, width, texture, element);
+                    run.clear();
+                }
+            }
+        }
+    }
+
+    static bool Crossing(int kind) {
+        switch (kind) {
+            case terrain::kPavedRoad: case terrain::kDirtTrack: case terrain::kSunkenLane:
+            case terrain::kVillageStreet: case terrain::kVillageSquare: case terrain::kStoneBridge:
+            case terrain::kShallowStream: case terrain::kDeepWater:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     // ---- woods, water, roads -------------------------------------------------
     void Woods(float cx, float cz, float r, bool dense = true) {
         const uint32_t s = spec.seed + 77u;
@@ -523,6 +558,11 @@ void Farm(Map& m, float x, float z, float heading) {
                scenery::kBarn01);
     m.StaticObject(x + 2.0f, z - 9.0f, heading, scenery::kCart01);
     m.Yard(x - 22.0f * s, z + 22.0f * c, 12.0f, terrain::kGarden);
+    // A board fence round the yard, its gate towards the cart.
+    auto at = [&](float lx, float lz) { return P2{x + lx * c - lz * s, z + lx * s + lz * c}; };
+    const float r = 21.0f;
+    m.Walls({at(3.0f, -r), at(r, -r), at(r, r), at(-r, r), at(-r, -r), at(-3.0f, -r)}, 1.3f, 0.12f, "fence.bmp",
+            terrain::kWoodenFence);
 }
 
 void Noon(Map& m) {
@@ -588,6 +628,9 @@ void Village(Map& m) {
         m.Yard(h.x - 8.0f * hgm::sin(h.heading), h.z + 8.0f * hgm::cos(h.heading), 7.0f, terrain::kGarden);
         m.Building(h.element, h.x, h.z, h.heading, h.model);
     }
+    // A stone wall round the churchyard; the street is its gate.
+    m.Walls({{150, 240}, {190, 240}, {190, 278}, {150, 278}, {150, 240}}, 1.1f, 0.5f, "wall.bmp",
+            terrain::kStoneWall);
     Farm(m, 262.0f, 120.0f, 0.0f);
 }
 
@@ -760,9 +803,9 @@ void SetAtmosphere(Plan* plan, const worldgen::Atmosphere& a) {
     s.sun_direction_z = a.sun_direction[1];
     s.fog_start = a.fog_start;
     s.fog_end = a.fog_end;
-    wld::SetFieldText(s.sky, "textures\\Sky7.bmp");
-    wld::SetFieldText(s.background, "textures\\SkyBG_Standardblue2.bmp");
-    wld::SetFieldText(s.horizon, "textures\\Horizon2.bmp");
+    wld::SetFieldText(s.sky, worldtex::SkyPath(a.sky.cloud));
+    wld::SetFieldText(s.background, worldtex::SkyPath(a.sky.background));
+    wld::SetFieldText(s.horizon, worldtex::SkyPath(a.sky.horizon));
 
     plan->lights.assign(wld::kLightRecords, wld::LightRecord{});
     for (wld::LightRecord& l : plan->lights) wld::SetFieldText(l.name, "UnNamed");
@@ -794,10 +837,19 @@ void SetAtmosphere(Plan* plan, const worldgen::Atmosphere& a) {
     std::copy(ambient, ambient + 4, plan->lights_head.ambient);
 }
 
-constexpr worldgen::Atmosphere kClearDay = {{178, 190, 204}, 0.14f, 0.62f, {0.78f, 0.74f, 0.64f}, 0.42f, {0.45f, 0.6f}};
-constexpr worldgen::Atmosphere kMorningMist = {{198, 202, 204}, 0.05f, 0.42f, {0.66f, 0.64f, 0.6f}, 0.5f, {-0.5f, 0.4f}};
-constexpr worldgen::Atmosphere kRain = {{148, 156, 162}, 0.08f, 0.5f, {0.55f, 0.56f, 0.58f}, 0.46f, {0.3f, 0.3f}};
-constexpr worldgen::Atmosphere kSeaHaze = {{168, 176, 186}, 0.12f, 0.58f, {0.76f, 0.73f, 0.66f}, 0.44f, {0.5f, -0.4f}};
+// The clear sky answers the names the sky starts with.
+constexpr worldgen::Atmosphere kClearDay = {
+    {178, 190, 204}, 0.14f, 0.62f, {0.78f, 0.74f, 0.64f}, 0.42f, {0.45f, 0.6f},
+    {"Sky7", "SkyBG_Standardblue2", "Horizon2", {62, 104, 176}, {246, 246, 242}, 0.38f, 0.85f, {46, 42, 34}}};
+constexpr worldgen::Atmosphere kMorningMist = {
+    {198, 202, 204}, 0.05f, 0.42f, {0.66f, 0.64f, 0.6f}, 0.5f, {-0.5f, 0.4f},
+    {"SkyMist", "SkyBG_Mist", "HorizonMist", {150, 164, 182}, {226, 228, 228}, 0.7f, 0.6f, {40, 40, 38}}};
+constexpr worldgen::Atmosphere kRain = {
+    {148, 156, 162}, 0.08f, 0.5f, {0.55f, 0.56f, 0.58f}, 0.46f, {0.3f, 0.3f},
+    {"SkyRain", "SkyBG_Rain", "HorizonRain", {104, 112, 122}, {150, 152, 156}, 0.85f, 0.95f, {18, 18, 20}}};
+constexpr worldgen::Atmosphere kSeaHaze = {
+    {168, 176, 186}, 0.12f, 0.58f, {0.76f, 0.73f, 0.66f}, 0.44f, {0.5f, -0.4f},
+    {"SkySeaHaze", "SkyBG_SeaHaze", "HorizonSeaHaze", {84, 118, 170}, {236, 236, 232}, 0.3f, 0.55f, {52, 50, 44}}};
 
 // The detail texture: grey grain about the middle value, so that adding it
 // (signed) keeps the land texture's colour on average.
@@ -921,6 +973,14 @@ bool WriteWorlds(const std::string& folder, bool cover_maps) {
         ok = WriteBytes(HostPath(folder, spec.path), Encode(plan)) && ok;
         if (cover_maps) ok = WriteCoverMap(spec.path, plan) && ok;
     }
+    // Each atmosphere's sky once, and the dividers' textures.
+    std::vector<std::string> skies;
+    for (const WorldSpec& spec : Worlds()) {
+        if (std::find(skies.begin(), skies.end(), spec.atmosphere.sky.cloud) != skies.end()) continue;
+        skies.push_back(spec.atmosphere.sky.cloud);
+        ok = worldtex::WriteSky(folder, spec.atmosphere) && ok;
+    }
+    ok = worldtex::WriteDividerTextures(folder) && ok;
     // The terrain's detail texture and its mip levels, in both detail sets.
     kit::Image detail = DetailImage(128, 1303);
     for (const char* set : {"textures", "textureslr"}) {

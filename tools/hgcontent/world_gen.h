@@ -16,6 +16,18 @@
 
 namespace worldgen {
 
+// The sky over an atmosphere: its textures' names and how they are painted.
+struct SkyLook {
+    const char* cloud;       // "textures\<cloud>.bmp" and its "<cloud>Mask.bmp"
+    const char* background;
+    const char* horizon;
+    int zenith[3];           // the background overhead; it meets the fog colour at the rim
+    int cloud_colour[3];
+    float cover;             // the share of the sky under cloud, 0..1
+    float cloud_alpha;       // the thickest cloud's alpha, 0..1
+    int glow[3];             // the horizon band at its brightest, added to the sky
+};
+
 struct Atmosphere {
     int fog[3];
     float fog_start;  // factors of 1600 units
@@ -23,6 +35,7 @@ struct Atmosphere {
     float sun[3];
     float ambient;
     float sun_direction[2];  // x, z; the sun shines along (x, -1, z)
+    SkyLook sky;
 };
 
 class Map;
