@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "platform/gfx/types.h"
+#include "platform/kit/camera.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "world/world_file.h"
@@ -54,6 +56,16 @@ void EnvTest::WriteWorld(const std::string& game_path, const std::vector<uint8_t
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+}
+
+bool EnvTest::Project(KitV3d p, float* x, float* y) const {
+    const gfx::Matrix4 m = gfx::Multiply(camera_->ViewMatrix(), camera_->ProjectionMatrix());
+    float c[4];
+    for (int j = 0; j < 4; ++j) c[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+    if (c[3] <= 0.0f) return false;
+    *x = (c[0] / c[3] + 1.0f) * 0.5f * float(kWidth);
+    *y = (1.0f - c[1] / c[3]) * 0.5f * float(kHeight);
+    return true;
 }
 
 }  // namespace worldtest

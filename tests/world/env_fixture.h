@@ -27,6 +27,10 @@ protected:
     // Places the camera at eye looking at target (world up), far clip as given.
     void LookAt(KitV3d eye, KitV3d target, float far_clip = 1200.0f) { rig_.LookAt(eye, target, far_clip); }
 
+    // The pixel a world point falls on in the current camera (false behind
+    // the camera).
+    bool Project(KitV3d p, float* x, float* y) const;
+
     std::string dir_, old_data_;
     WorldRig rig_;
     gfx::Device* dev_ = nullptr;

@@ -77,7 +77,7 @@ uint32_t SeedOf(const char* name) {
 // with a soft edge, shaded a little underneath.
 void PaintClouds(const worldgen::SkyLook& sky, Canvas* colour, Canvas* mask) {
     const int size = colour->Width();
-    const Clouds shape(4, 5, SeedOf(sky.cloud)), shade(8, 3, SeedOf(sky.cloud) + 17u);
+    const Clouds shape(4, 4, SeedOf(sky.cloud)), shade(8, 3, SeedOf(sky.cloud) + 17u);
     std::vector<float> n(size_t(size) * size_t(size));
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
@@ -86,7 +86,7 @@ void PaintClouds(const worldgen::SkyLook& sky, Canvas* colour, Canvas* mask) {
     std::sort(sorted.begin(), sorted.end());
     const size_t at = std::min(sorted.size() - 1, size_t(float(sorted.size()) * (1.0f - sky.cover)));
     // Thin at the edges, thickest well inside.
-    const float threshold = sorted[at], soft = 0.14f;
+    const float threshold = sorted[at], soft = 0.22f;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const float a = sky.cloud_alpha * Smooth(Clamp01((n[size_t(y * size + x)] - threshold) / soft + 0.2f));
