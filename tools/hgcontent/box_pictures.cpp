@@ -2,13 +2,13 @@
 #include "hgcontent/box_pictures.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "hgcontent/fonts.h"
-#include "hgcontent/truetype.h"
+#include "hgcontent/typeface.h"
 #include "platform/paths.h"
 #include "platform/rand.h"
 
@@ -158,47 +158,48 @@ Picture Plate() {
     return p;
 }
 
+// A label's ink: the smallest box holding it.
 struct Label {
     int width = 0, height = 0;
     std::vector<uint8_t> coverage;
-    int ink_top = 0, ink_bottom = 0;  // rows with ink: [top, bottom)
 };
 
-// The text in the font at the size, letters `tracking` pixels further apart.
-Label RenderLabel(const TrueTypeFont& font, const char* text, float pixels_per_em, int tracking) {
-    const float scale = pixels_per_em / float(font.UnitsPerEm());
-    const int baseline = int(std::lround(float(font.Ascender()) * scale));
-    Label label;
-    label.height = baseline + int(std::lround(float(-font.Descender()) * scale));
-    std::vector<std::pair<int, GlyphOutline>> glyphs;
-    int x = 0;
+// The text in the face, letters `tracking` pixels further apart than their
+// advances.
+Label RenderLabel(const Typeface& face, const char* text, int tracking) {
+    std::vector<std::pair<int, GlyphImage>> glyphs;
+    int pen = 0, left = INT_MAX, right = INT_MIN, top = INT_MIN, bottom = INT_MAX;  // bottom: y up from the baseline
     for (const char* c = text; *c; ++c) {
-        GlyphOutline outline;
-        if (!font.Outline(font.GlyphIndex(uint8_t(*c)), &outline)) continue;
-        glyphs.emplace_back(x, outline);
-        x += int(std::lround(float(outline.advance) * scale)) + tracking;
+        GlyphImage g;
+        if (!face.Render(uint8_t(*c), &g)) continue;
+        if (g.width > 0) {
+            left = std::min(left, pen + g.left);
+            right = std::max(right, pen + g.left + g.width);
+            top = std::max(top, g.top);
+            bottom = std::min(bottom, g.top - g.height);
+        }
+        const int advance = g.advance;
+        glyphs.emplace_back(pen, std::move(g));
+        pen += advance + tracking;
     }
-    label.width = std::max(1, x - tracking + 1);
+    Label label;
+    if (right <= left) return label;
+    label.width = right - left;
+    label.height = top - bottom;
     label.coverage.assign(size_t(label.width) * size_t(label.height), 0);
-    for (const auto& [left, outline] : glyphs) {
-        const std::vector<uint8_t> cell =
-            RasteriseOutline(outline, scale, float(left), float(baseline), label.width, label.height);
-        for (size_t i = 0; i < cell.size(); ++i) label.coverage[i] = std::max(label.coverage[i], cell[i]);
-    }
-    label.ink_top = label.height;
-    for (int y = 0; y < label.height; ++y)
-        for (int x2 = 0; x2 < label.width; ++x2)
-            if (label.coverage[size_t(y) * size_t(label.width) + size_t(x2)] > 0) {
-                label.ink_top = std::min(label.ink_top, y);
-                label.ink_bottom = y + 1;
+    for (const auto& [at, g] : glyphs)
+        for (int row = 0; row < g.height; ++row)
+            for (int col = 0; col < g.width; ++col) {
+                uint8_t& to = label.coverage[size_t(top - g.top + row) * size_t(label.width) + size_t(at + g.left + col - left)];
+                to = std::max(to, g.coverage[size_t(row) * size_t(g.width) + size_t(col)]);
             }
     return label;
 }
 
-// Blends the label, its ink centred on the picture and moved by (dx, dy).
+// Blends the label, centred on the picture and moved by (dx, dy).
 void Stamp(Picture& p, const Label& label, int dx, int dy, uint32_t colour) {
     const int left = (p.width - label.width) / 2 + dx;
-    const int top = (p.height - (label.ink_bottom - label.ink_top)) / 2 - label.ink_top + dy;
+    const int top = (p.height - label.height) / 2 + dy;
     for (int y = 0; y < label.height; ++y) {
         for (int x = 0; x < label.width; ++x) {
             const int px = left + x, py = top + y;
@@ -229,16 +230,15 @@ Picture Button(int w, int h, bool pressed, const Label& label, uint32_t seed) {
 }  // namespace
 
 bool DrawBoxPictures(BoxPictures* out, std::string* error) {
-    const fonts::FontSpec* face = nullptr;
-    for (const fonts::FontSpec& spec : fonts::GameFonts())
-        if (std::strcmp(spec.name, "Cornerstone_AA_14") == 0) face = &spec;
-    TrueTypeFont font;
-    if (!face || !font.Load(face->source, error)) {
-        if (error && face) *error = std::string(face->source) + ": " + *error;
+    const fonts::FontSpec* spec = fonts::FindGameFont("Cornerstone_AA_14");
+    if (!spec) {
+        if (error) *error = "no Cornerstone_AA_14 among the game fonts";
         return false;
     }
-    const Label ok = RenderLabel(font, "OK", 15.0f, 2);
-    const Label cancel = RenderLabel(font, "CANCEL", 13.0f, 1);
+    Typeface ok_face, cancel_face;
+    if (!ok_face.Open(spec->source, 15, error) || !cancel_face.Open(spec->source, 13, error)) return false;
+    const Label ok = RenderLabel(ok_face, "OK", 2);
+    const Label cancel = RenderLabel(cancel_face, "CANCEL", 1);
     out->ok_window = Plate();
     out->ok_idle = Button(kOkWidth, kOkHeight, false, ok, 11);
     out->ok_pressed = Button(kOkWidth, kOkHeight, true, ok, 11);

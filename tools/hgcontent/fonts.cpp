@@ -2,11 +2,10 @@
 #include "hgcontent/fonts.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "hgcontent/pictures.h"
-#include "hgcontent/truetype.h"
+#include "hgcontent/typeface.h"
 
 namespace content::fonts {
 
@@ -33,21 +32,38 @@ const std::vector<FontSpec>& GameFonts() {
     // Times for the body text of lists, fields and briefings; a bold
     // condensed face for headings and the battle screen's panels.
     static const std::vector<FontSpec> fonts = {
-        {"Times_AA_14", "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 16.0f},
-        {"Cornerstone_AA_14", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf", 14.0f},
+        {"Times_AA_14", "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 16},
+        {"Cornerstone_AA_14", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf", 14},
     };
     return fonts;
 }
 
+const FontSpec* FindGameFont(const std::string& name) {
+    for (const FontSpec& spec : GameFonts())
+        if (name == spec.name) return &spec;
+    return nullptr;
+}
+
 bool BuildFontSheet(const FontSpec& spec, FontSheet* out, std::string* error) {
-    TrueTypeFont font;
-    if (!font.Load(spec.source, error)) {
-        if (error) *error = std::string(spec.source) + ": " + *error;
-        return false;
+    Typeface face;
+    if (!face.Open(spec.source, spec.pixels_per_em, error)) return false;
+    std::vector<std::pair<int, GlyphImage>> glyphs;
+    for (int c = 32; c < 255; ++c) {
+        if (c == 127) continue;
+        const uint32_t cp = CodePoint(c);
+        GlyphImage glyph;
+        if (cp && face.Render(cp, &glyph)) glyphs.emplace_back(c, std::move(glyph));
     }
-    const float scale = spec.pixels_per_em / float(font.UnitsPerEm());
-    const int baseline = int(std::lround(float(font.Ascender()) * scale));
-    const int cell_height = baseline + int(std::lround(float(-font.Descender()) * scale));
+    // The line holds FreeType's ascent and descent, and more where the ink
+    // of a character reaches beyond them (accents on capitals), so that
+    // nothing is cut.
+    int baseline = face.Ascent(), below = face.Descent();
+    for (const auto& [c, g] : glyphs) {
+        if (g.height == 0) continue;
+        baseline = std::max(baseline, g.top);
+        below = std::max(below, g.height - g.top);
+    }
+    const int cell_height = baseline + below;
 
     struct Cell {
         int character;
@@ -55,21 +71,17 @@ bool BuildFontSheet(const FontSpec& spec, FontSheet* out, std::string* error) {
         std::vector<uint8_t> coverage;
     };
     std::vector<Cell> cells;
-    for (int c = 32; c < 255; ++c) {
-        if (c == 127) continue;
-        const uint32_t cp = CodePoint(c);
-        const int glyph = cp ? font.GlyphIndex(cp) : 0;
-        if (!glyph) continue;
-        GlyphOutline outline;
-        if (!font.Outline(glyph, &outline)) continue;
-        // Ink left of the origin moves the glyph right; ink beyond the
-        // advance widens the cell, so no glyph is cut.
-        const int shift = outline.contours.empty() ? 0 : std::max(0, int(std::ceil(-float(outline.x_min) * scale)));
-        int width = int(std::lround(float(outline.advance) * scale));
-        if (!outline.contours.empty())
-            width = std::max(width, int(std::ceil(float(outline.x_max) * scale)) + shift);
-        width = std::max(width, 1);
-        cells.push_back({c, width, RasteriseOutline(outline, scale, float(shift), float(baseline), width, cell_height)});
+    for (const auto& [c, g] : glyphs) {
+        // The game advances by the cell's width alone: ink left of the pen
+        // moves the glyph right and ink beyond the advance widens the cell,
+        // so no glyph runs into the next.
+        const int shift = std::max(0, -g.left);
+        const int width = std::max({g.advance, shift + g.left + g.width, 1});
+        Cell cell{c, width, std::vector<uint8_t>(size_t(width) * size_t(cell_height), 0)};
+        for (int row = 0; row < g.height; ++row)
+            std::copy_n(&g.coverage[size_t(row) * size_t(g.width)], size_t(g.width),
+                        &cell.coverage[size_t(baseline - g.top + row) * size_t(width) + size_t(shift + g.left)]);
+        cells.push_back(std::move(cell));
     }
 
     // Rows of cells across the sheet.

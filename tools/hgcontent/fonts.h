@@ -1,5 +1,5 @@
 // fonts.h -- the screens' bitmap fonts: a picture of every character and its
-// glyph table, drawn from free TrueType fonts by our own rasteriser.
+// glyph table, drawn from free TrueType fonts by FreeType.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,11 +10,13 @@ namespace content::fonts {
 struct FontSpec {
     const char* name;      // the name the screens load, e.g. "Times_AA_14"
     const char* source;    // the TrueType file
-    float pixels_per_em;
+    int pixels_per_em;
 };
 
 // The fonts the screens load.
 const std::vector<FontSpec>& GameFonts();
+// The game font of that name; null when there is none.
+const FontSpec* FindGameFont(const std::string& name);
 
 // A font picture (grey coverage) and its glyph table text.
 struct FontSheet {
