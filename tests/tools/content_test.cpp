@@ -56,7 +56,8 @@ TEST(ContentTest, TwoRunsWriteTheSameBytes) {
                           "Data/Base/GE_Groups.txt", "Data/Base/USNames.txt", "Data/Base/Mini_data.txt",
                           "Data/Base/VictoryText.txt", "game/battles/default.ext", "game/battles/StAubin.scn",
                           "game/battles/StAubin.ext", "menus/common/OK_Window.bmp", "menus/Gizmos/Cancel_Brf.bmp",
-                          "Data/Effects/ClickD.wav", "Data/Effects/12000.wav", "Data/Music/music0.wav", ".complete"})
+                          "Data/Effects/ClickD.wav", "Data/Effects/12000.wav", "Data/Music/music0.wav",
+                          "Videos/ngi-logo long.avi", "Videos/HGRIntro.avi", "Videos/GEMVictory.avi", ".complete"})
         EXPECT_EQ(ta.count(f), 1u) << f;
     EXPECT_TRUE(fs::is_directory(a + "/game/save/custombattles"));
 }

@@ -12,6 +12,7 @@
 #include "hgcontent/scenarios.h"
 #include "hgcontent/sounds.h"
 #include "hgcontent/terrain_elements.h"
+#include "hgcontent/videos.h"
 #include "hgcontent/world_gen.h"
 #include "platform/paths.h"
 
@@ -44,7 +45,7 @@ bool Generate(const std::string& out, bool cover_maps) {
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
               scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
               worldgen::WriteWorlds(out, cover_maps) && models_gen::WriteModels(out) &&
-              pictures::WriteBoxPictures(out) && sounds::WriteSounds(out);
+              pictures::WriteBoxPictures(out) && sounds::WriteSounds(out) && videos::WriteVideos(out);
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
         return false;
