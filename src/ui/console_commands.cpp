@@ -38,8 +38,9 @@ void SkipBlanks(const char*& p) {
     while (*p && (IsBlank(*p) || (*p >= '\n' && *p <= '\r'))) ++p;
 }
 
-// scanf's "%d", "%f" and "%s" in the C locale; false when nothing parses.
-bool ScanInt(const char*& p, int* out) {
+// scanf's "%d" and "%f" in the C locale; false when nothing parses.
+template <class T>
+bool Scan(const char*& p, T* out) {
     SkipBlanks(p);
     const char* start = p + (*p == '+');
     auto [end, ec] = std::from_chars(start, start + std::strlen(start), *out);
@@ -48,15 +49,7 @@ bool ScanInt(const char*& p, int* out) {
     return true;
 }
 
-bool ScanFloat(const char*& p, float* out) {
-    SkipBlanks(p);
-    const char* start = p + (*p == '+');
-    auto [end, ec] = std::from_chars(start, start + std::strlen(start), *out);
-    if (ec != std::errc()) return false;
-    p = end;
-    return true;
-}
-
+// scanf's "%s".
 std::string ScanWord(const char*& p) {
     SkipBlanks(p);
     const char* start = p;
@@ -96,7 +89,7 @@ int AddJoe(const char* arg) {
     int team_index = -1, count = 1, weapon_type = -1;
     const char* p = arg ? arg : "";
     bool weapon_given = false;
-    if (ScanInt(p, &team_index) && ScanInt(p, &count)) weapon_given = ScanInt(p, &weapon_type);
+    if (Scan(p, &team_index) && Scan(p, &count)) weapon_given = Scan(p, &weapon_type);
     scenario* s = g_scenario;
     team* t = s && team_index >= 0 && team_index < s->team_count ? g_teams[team_index] : nullptr;
     if (!t) {
@@ -171,7 +164,7 @@ int SoundTest(const char* arg) {
     if (!InBattleScreen()) return 1;
     int which = -1;
     const char* p = arg ? arg : "";
-    if (!ScanInt(p, &which)) which = -1;
+    if (!Scan(p, &which)) which = -1;
     if (which < 0 || which > 1) {
         ConsolePrint("arg needs to be 0 to 1\n");
         return 1;
@@ -222,7 +215,7 @@ int CreateSession(const char*) {
 int TreeFloor(const char* arg) {
     float value = 0.1f;
     const char* p = arg ? arg : "";
-    if (!ScanFloat(p, &value)) value = 0.1f;
+    if (!Scan(p, &value)) value = 0.1f;
     if (value >= 0.001f && value <= 1.0f) g_tree_detail_floor = value;
     else ConsolePrint("Value entered not in 0.001 to 1.0 range\n");
     return 1;
@@ -231,7 +224,7 @@ int TreeFloor(const char* arg) {
 int TreeDistance(const char* arg) {
     float value = 0.0f;
     const char* p = arg ? arg : "";
-    if (ScanFloat(p, &value) && value >= 1.0f && value <= 200.0f) g_tree_detail_distance = value * value;
+    if (Scan(p, &value) && value >= 1.0f && value <= 200.0f) g_tree_detail_distance = value * value;
     else ConsolePrint("Value enter not in 1.0f to 100.0f range\n");
     return 1;
 }

@@ -109,7 +109,7 @@ TEST(ContentTest, TheElementTableNumbersBuildingsAndRubbleWhereTheBattleLooks) {
 
 TEST(ContentTest, EveryWorldTheDataNamesIsListedForTheWorldGenerator) {
     std::string out = Scratch("data");
-    ASSERT_TRUE(content::Generate(out, false));
+    ASSERT_TRUE(content::Generate(out, false, false));
     std::set<std::string> listed;
     for (const auto& w : scenarios::Worlds()) listed.insert(w.world);
     EXPECT_EQ(listed.count("models\\noon.wld"), 1u);
@@ -140,7 +140,7 @@ TEST(ContentTest, TheTableWriterRefusesRowsTheReaderWouldShift) {
 // demands one before it lets a weapon fire.
 TEST(ContentTest, EveryCarriedKindOfAmmunitionCanBeFired) {
     std::string out = Scratch("data");
-    ASSERT_TRUE(content::Generate(out, false));
+    ASSERT_TRUE(content::Generate(out, false, false));
     RegisterBattleClasses();
     platform::SetDataFolder(out);
     load_game_databases();

@@ -31,7 +31,7 @@ const char* const kFolders[] = {
 
 }  // namespace
 
-bool Generate(const std::string& out, bool cover_maps) {
+bool Generate(const std::string& out, bool cover_maps, bool media) {
     if (!platform::MakeFolders(out)) {
         std::fprintf(stderr, "hgcontent: cannot create %s\n", out.c_str());
         return false;
@@ -45,7 +45,7 @@ bool Generate(const std::string& out, bool cover_maps) {
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
               scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
               worldgen::WriteWorlds(out, cover_maps) && models_gen::WriteModels(out) &&
-              pictures::WriteBoxPictures(out) && sounds::WriteSounds(out) && videos::WriteVideos(out);
+              pictures::WriteBoxPictures(out) && (!media || (sounds::WriteSounds(out) && videos::WriteVideos(out)));
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
         return false;
