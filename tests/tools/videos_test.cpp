@@ -69,8 +69,10 @@ TEST(GeneratedVideos, EachClipDecodesFrameForFrameWithItsSound) {
             ASSERT_LT(frame, clip.frames);
             const std::vector<float> got = Cells(px.data());
             const double own = Distance(got, made[size_t(frame)]);
-            for (int other = std::max(0, frame - 1); other <= std::min(clip.frames - 1, frame + 1); ++other)
-                if (other != frame) EXPECT_LE(own, Distance(got, made[size_t(other)])) << "frame " << frame << " against " << other;
+            for (int other = std::max(0, frame - 1); other <= std::min(clip.frames - 1, frame + 1); ++other) {
+                if (other == frame) continue;
+                EXPECT_LE(own, Distance(got, made[size_t(other)])) << "frame " << frame << " against " << other;
+            }
             // On average within 2 of 255 in each channel of each 8 x 8 cell.
             EXPECT_LT(std::sqrt(own / double(got.size())) / (kCell * kCell), 2.0) << "frame " << frame;
             ++frame;
