@@ -10,7 +10,7 @@
 
 #include "hgcontent/sound_recipes.h"
 #include "hgcontent/synth.h"
-#include "hgcontent/truetype.h"
+#include "hgcontent/typeface.h"
 #include "platform/mathf.h"
 #include "platform/video.h"
 
@@ -92,30 +92,35 @@ struct TextMask {
 
 TextMask RenderText(const std::string& text, const char* font_path, float pixel_height) {
     TextMask m;
-    TrueTypeFont font;
+    Typeface face;
     std::string error;
-    if (!font.Load(font_path, &error)) {
+    if (!face.Open(font_path, int(pixel_height + 0.5f), &error)) {
         std::fprintf(stderr, "hgcontent: %s\n", error.c_str());
         return m;
     }
-    const float scale = pixel_height / float(font.UnitsPerEm());
-    std::vector<GlyphOutline> glyphs;
-    float width = 0.0f;
+    std::vector<GlyphImage> glyphs;
+    int width = 0;
     for (unsigned char c : text) {
-        GlyphOutline g;
-        font.Outline(font.GlyphIndex(c), &g);
-        width += float(g.advance) * scale;
-        glyphs.push_back(g);
+        GlyphImage g;
+        face.Render(c, &g);
+        width += g.advance;
+        glyphs.push_back(std::move(g));
     }
-    m.width = int(width) + 4;
-    m.height = int(float(font.Ascender() - font.Descender()) * scale) + 4;
+    m.width = width + 4;
+    m.height = face.Ascent() + face.Descent() + 4;
     m.cover.assign(size_t(m.width) * size_t(m.height), 0);
-    const float baseline = float(font.Ascender()) * scale + 2.0f;
-    float pen = 2.0f;
-    for (const GlyphOutline& g : glyphs) {
-        const std::vector<uint8_t> c = RasteriseOutline(g, scale, pen, baseline, m.width, m.height);
-        for (size_t i = 0; i < c.size() && i < m.cover.size(); ++i) m.cover[i] = std::max(m.cover[i], c[i]);
-        pen += float(g.advance) * scale;
+    const int baseline = face.Ascent() + 2;
+    int pen = 2;
+    for (const GlyphImage& g : glyphs) {
+        for (int y = 0; y < g.height; ++y) {
+            for (int x = 0; x < g.width; ++x) {
+                const int mx = pen + g.left + x, my = baseline - g.top + y;
+                if (mx < 0 || my < 0 || mx >= m.width || my >= m.height) continue;
+                uint8_t& cell = m.cover[size_t(my) * size_t(m.width) + size_t(mx)];
+                cell = std::max(cell, g.coverage[size_t(y) * size_t(g.width) + size_t(x)]);
+            }
+        }
+        pen += g.advance;
     }
     return m;
 }
