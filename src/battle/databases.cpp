@@ -8,6 +8,7 @@
 
 #include "battle/options.h"
 #include "battle/table_file.h"
+#include "models/unit_model_files.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "util/constants.h"
@@ -532,7 +533,7 @@ void init_game_tables() {
     g_options = new AIOptionsC;
     g_options->AddRef();
     g_options->Load();
-    // load_rifle_anim_durations: the three rifle clips' durations -- with the unit models.
+    models::load_rifle_anim_durations();
     load_game_databases();
     apply_texture_detail();
 }

@@ -12,6 +12,7 @@
 #include "battle/group.h"
 #include "battle/soldier.h"
 #include "battle/team.h"
+#include "battle/vehicle_graphics.h"
 #include "battle/weapons.h"
 
 // The vehicle record as far as the group and team code read it; the vehicle
@@ -32,6 +33,12 @@ struct vehicle {
     uint8_t immobilised = 0;
     uint8_t abandoned = 0;
     uint8_t destroyed = 0;
+    int32_t kind = 0;          // of its units: 2 drives (class type below 4), 1 types 4 and 5, 3 above
+    int32_t class_index = -1;  // row of the vehicle-class table
+    int32_t class_row[kVehicleWords] = {};  // a copy of that row
+    int32_t immobilised_clip = -1;  // the clip of its unit once immobilised: clip base + 27
+    int32_t destroyed_clip = -1;    // ... once destroyed: clip base + 28
+    vehicle_model model;            // the frames of its unit's model
 
     // Station queries (mount 0 or 1, station 0..3).
     bool station_has_weapon(int mount, int station) const { return station_weapon(mount, station) >= 0; }

@@ -15,6 +15,8 @@
 #include "battle/path_finder.h"
 #include "battle/scenario_files.h"
 #include "battle/strategic_link.h"
+#include "battle/unit_models.h"
+#include "models/unit_model_files.h"
 #include "platform/msgbox.h"
 #include "util/refptr.h"
 #include "util/timers.h"
@@ -209,6 +211,8 @@ void free_battle_records() {
     g_groups.DeleteAll();
     g_vehicles.DeleteAll();
     g_weapon_instances.DeleteAll();
+    // The battle's model files and shared clips go with the units that used them.
+    models::ClearModelCaches();
     for (soldier_list& list : g_side_units) list.head = nullptr;
     if (g_scenario) g_scenario->forget_records();
 }
@@ -236,7 +240,8 @@ soldier* scenario::find_nearest_unit(const float point[3], float radius) const {
 }
 
 void scenario::load_scenario(const HG_Util::String& name) {
-    // 1. count_face_textures, kept for the unit models -- with the unit models.
+    // 1.
+    g_face_count = models::count_face_textures();
     // 2.
     reset_for_load();
     // 3.
@@ -291,7 +296,7 @@ void scenario::prepare_units_for_battle() {
     for (soldier* s = unit_list; s; s = s->next(kScenarioLink)) {
         if (s->rider) continue;
         s->anim.stance = g_starting_posture;
-        // soldier::set_animation (s, 208, -1) -- with the unit models.
+        s->set_animation(clip_no::RANDOM_REST, -1);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/unit_models.h"
 #include "platform/kit/spline.h"
 
 HG_DEFINE_CLASS(soldier, HG_Util::Object, "soldier")
@@ -131,6 +132,7 @@ void soldier::construct() {
     firing = 0;
     fire_delay = 0;
     burst = -1;
+    shot_counter = 0;
     forced_slot = forced_kind = preferred_slot = -1;
     ammo_timer.interval = -1;
     ammo_timer.Reset();
@@ -269,20 +271,8 @@ soldier::soldier(const soldier& o) : HG_Util::Object(o) {
 }
 
 soldier::~soldier() {
-    // The unit's models and their animation hierarchies -- with the unit models.
+    models.reset();
     path.clear();
-}
-
-void soldier::clear_actions() {
-    for (action_entry& a : actions) a = {-1, -1, 0, 0, 0, 0};
-    for (action_history_entry& h : history) h = {-1, -1, 0, 0};
-}
-
-bool soldier::has_action(int code) const {
-    if (current_action == code) return true;
-    for (const action_entry& a : actions)
-        if (a.code == code) return true;
-    return false;
 }
 
 std::string soldier::name() const { return std::string(facts.name, strnlen(facts.name, sizeof(facts.name))); }

@@ -27,6 +27,8 @@ namespace kit {
 class Spline;
 }
 class soldier;
+struct unit_models;
+struct vehicle;
 
 inline constexpr int kWeaponSlots = 3;   // slots 0..2 hold weapon instances
 inline constexpr int kAmmoSlots = 4;     // slot 3: grenades (weapon row 1); slot 4 bare hands (row 0)
@@ -49,13 +51,38 @@ inline constexpr int kGroupLink = 5;
 inline constexpr int kScenarioLink = 6;
 inline constexpr int kLinkSlots = 7;
 
-// Unit action codes the set-up and the order code name (the action queue
-// has the whole table).
+// Unit action codes. A queue entry's code -1 is a group entry: an animation
+// group or clip for the models (or, with group -1 too, an empty entry).
+inline constexpr int UNIT_ACT_GROUP = -1;
 inline constexpr int UNIT_ACT_NONE = 0;
 inline constexpr int UNIT_ACT_REST = 1;
-inline constexpr int UNIT_ACT_AIM = 12;
+inline constexpr int UNIT_ACT_REST_AIM = 2;   // stored as REST
+inline constexpr int UNIT_ACT_COWER = 3;
+inline constexpr int UNIT_ACT_TURN = 4;
+inline constexpr int UNIT_ACT_PRONE = 5;
+inline constexpr int UNIT_ACT_CROUCH = 6;
+inline constexpr int UNIT_ACT_STAND = 7;
+inline constexpr int UNIT_ACT_LOADER = 8;
+inline constexpr int UNIT_ACT_SPOTTER = 9;
+inline constexpr int UNIT_ACT_AMMO = 10;
+inline constexpr int UNIT_ACT_SETTING_UP = 11;
+inline constexpr int UNIT_ACT_AIM = 12;       // stored as REST
 inline constexpr int UNIT_ACT_FIRE = 13;
+inline constexpr int UNIT_ACT_SURRENDER = 14;
+inline constexpr int UNIT_ACT_LOAD = 15;
+inline constexpr int UNIT_ACT_RELOAD = 16;
+inline constexpr int UNIT_ACT_REPAIR = 17;
+inline constexpr int UNIT_ACT_DRIVE = 18;
+inline constexpr int UNIT_ACT_ROTATE = 19;
+inline constexpr int UNIT_ACT_MOVE_SLOW = 20;
+inline constexpr int UNIT_ACT_MOVE_AVG = 21;  // the moving action
+inline constexpr int UNIT_ACT_MOVE_FAST = 22;
 inline constexpr int UNIT_ACT_H2H = 23;
+inline constexpr int UNIT_ACT_IMMOBILE = 24;
+inline constexpr int UNIT_ACT_BAIL_OUT = 25;
+inline constexpr int UNIT_ACT_DEATH = 26;
+inline constexpr int UNIT_ACT_OVERWATCH = 27;
+inline constexpr int UNIT_SCRIPT_ORDER = 28;
 inline constexpr int UNIT_ACT_MAX = 29;
 
 // Unit states.
@@ -173,10 +200,63 @@ public:
     uint8_t GetChecksum() const override;
 
     bool is_vehicle_unit() const { return kind != 0; }
+
+    // The action queue (action_queue.cpp). Queues {code, group, time ms,
+    // parameter}: while surrendered only DEATH; REST_AIM and AIM are stored
+    // as REST; a rider's queue is cleared instead; refused (false) with 8
+    // entries in use; a trailing REST or REST_AIM entry is replaced.
+    bool add_action(int code, int group, int time, int32_t parameter);
     // Empties the action queue and its history.
     void clear_actions();
+    // Records the head in the history (newest first) and moves the queue up.
+    void next_action();
+    // 0 when the head has the code, 1..9 for the first later entry, -1 none.
+    int find_action(int code) const;
+    // The same on the group words.
+    int find_action_group(int group) const;
+    // 0..4: the newest history entry whose group word equals it, -1 none.
+    int find_in_action_history(int group) const;
     // The action is current or waits in the queue.
     bool has_action(int code) const;
+
+    // Weapons as the models and the fire code see them: the forced slot;
+    // 0 for riders; the firing slot while firing; the preferred slot; the
+    // first of slots 0..2 holding a weapon; else 1.
+    int get_active_weapon_slot() const;
+    // The weapon row in a slot: the instance's row for 0..2, the grenade
+    // row for 3, bare hands for 4; -1 empty.
+    int get_weapon_row(int slot) const;
+    // The first clip id of the unit's animation set: weapon class x 500 for
+    // infantry, the vehicle-class row's clip base - 1 for vehicle units.
+    int get_animation_base() const;
+
+    // The unit's models (unit_models.cpp, clip_choice.cpp, unit_animation.cpp).
+    // Resolves a clip number or animation group for the stance and kind and
+    // switches to it; the clip id (not stored when no model loaded).
+    int set_animation(int clip_or_group, int variant = -1);
+    // Each tick before update_animation: the clip of the current action.
+    void choose_action_animation();
+    // Each tick: turning, clip time, matrices, muzzle, clip ends, crowding,
+    // the walk along the path spline.
+    void update_animation();
+    // update_animation with the distance moved this tick given.
+    void animate(float distance);
+    // While the fire-frame flag is set: the vehicle gun's shot at the event frame.
+    void check_fire_frame();
+    // Multiplies value by the factor of the unit's vehicle type (3: 0.1,
+    // 4: 0.4, 5: 0.95, 6: 1.0, any other 1.0) and returns the factor.
+    float vehicle_type_factor(float& value) const;
+    // The vehicle record of a vehicle unit (nullptr for infantry or none).
+    vehicle* own_vehicle() const;
+
+    // Movement (movement.cpp): the distance to move this tick, moving the
+    // unit to a point with a heading, the end of a move, and the next path
+    // cell taken by another unit or blocked.
+    float compute_move_step();
+    void set_position(const float point[3], float heading);
+    void halt_movement();
+    void handle_blocked_step(int cell);
+    void resolve_blocking(int cell);
     bool fit_or_wounded() const { return state == kFit || state == kWounded; }
     std::string name() const;
     void set_name(const std::string& name);
@@ -238,6 +318,9 @@ public:
     int32_t hold_range;      // how far the unit holds its ground when told to face a point; -1 none
 
     unit_anim_state anim;
+    // The three model instances and their hierarchies (nullptr until the
+    // first clip request loads a model).
+    std::unique_ptr<unit_models> models;
 
     unit_facts facts;
     int32_t class_record[45];
@@ -283,6 +366,7 @@ public:
     uint8_t firing;
     int32_t fire_delay;      // ms, negative = ready
     int32_t burst;
+    int32_t shot_counter;    // shots of the current burst
     int32_t forced_slot;
     int32_t forced_kind;
     int32_t preferred_slot;

@@ -81,12 +81,12 @@ void soldier::reset_for_battle() {
     last_attacker = nullptr;
     attack_counter = 0;
     // 4.
-    anim.play_rate = anim.speed_scale = anim.max_speed_scale = 1.0f;
+    anim.play_rate_a = anim.speed_scale = anim.max_speed_scale = 1.0f;
     rider = 0;
     melee[0] = melee[1] = melee[2] = 0;
     firing_slot = ammo_kind = target_unit = -1;
     for (float& p : target_point) p = -1.0f;
-    anim.play_direction = 1;
+    anim.path_direction = 1;
     anim.next_group_direct = 0;
     for (auto& block : tick_counters)
         for (int32_t& c : block) c = 0;

@@ -1,6 +1,7 @@
-// small_utils.cpp -- random_permutation and the version text.
+// small_utils.cpp -- random_permutation, PlaceOnSpline and the version text.
 #include "util/small_utils.h"
 
+#include "platform/kit/spline.h"
 #include "platform/msgbox.h"
 #include "platform/stringtable.h"
 #include "util/random_draws.h"
@@ -32,6 +33,12 @@ int* random_permutation(int n) {
         g_permutation[i] = pick;
     }
     return g_permutation;
+}
+
+int PlaceOnSpline(kit::Matrix* matrix, const kit::Spline* spline, float position) {
+    if (!matrix || !spline) return 0;
+    *matrix = spline->FindMatrix(position, {0.0f, 1.0f, 0.0f});
+    return 1;
 }
 
 void BuildVersionText() {

@@ -74,7 +74,7 @@ TEST_F(DatabasesTest, GeneratedSetLoadsWithoutOneDiagnostic) {
 
     EXPECT_EQ(unit_class_table->count, 31);
     EXPECT_EQ(weapon_table->count, 54);
-    EXPECT_EQ(vehicle_class_table->count, 10);
+    EXPECT_EQ(vehicle_class_table->count, 12);
     EXPECT_EQ(group_type_table->count, 28);
     EXPECT_EQ(terrain_kind_table->count, 56);
 }
@@ -298,9 +298,9 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              int r = vehicle_class_index_from_id(1599);
              ASSERT_GE(r, 0);
              EXPECT_EQ(vehicle_class_table->rows[r][vehicle_word::kMount0Weapons], -1);
-             EXPECT_EQ(vehicle_class_table->count, 11);
+             EXPECT_EQ(vehicle_class_table->count, 13);
          },
-         "US_Vehicle.txt:10: 10 columns where 143 are expected"},
+         "US_Vehicle.txt:11: 10 columns where 143 are expected"},
         {"group members end at the first 0 and keep their ids as read",
          [](const std::string& d) {
              auto lines = Lines(BaseFile(d, "US_Groups.txt"));
@@ -364,7 +364,7 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
         {"a missing file adds nothing",
          [](const std::string& d) { std::filesystem::remove(BaseFile(d, "GE_Vehicle.txt")); },
          [] {
-             EXPECT_EQ(vehicle_class_table->count, 5);
+             EXPECT_EQ(vehicle_class_table->count, 6);
              // Its vehicle is gone with the file: the type stays, without it.
              const int t = group_type_index_from_key(1211);
              ASSERT_GE(t, 0);

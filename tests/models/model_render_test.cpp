@@ -246,8 +246,8 @@ TEST_F(ModelRender, SoldierStandsKneelsAndLiesInHisClips) {
 TEST_F(ModelRender, VehiclesStandOnTheirWheelsInTheirColours) {
     LookAt({0.0f, 6.0f, 22.0f}, {0, 1.0f, 0});
     // A Sherman at rest (its block's clip 1) and a Tiger one behind the other, side on.
-    Load("models\\vehicle\\9001.dff", "models\\vehicle\\8031.anm", 0.4f, {-4.6f, 0, 0}, 70);
-    Load("models\\vehicle\\9502.dff", "models\\vehicle\\8211.anm", 0.4f, {4.4f, 0, 0}, 110);
+    Load("models\\vehicle\\10001.dff", "models\\vehicle\\8151.anm", 0.4f, {-4.6f, 0, 0}, 70);
+    Load("models\\vehicle\\10502.dff", "models\\vehicle\\9201.anm", 0.4f, {4.4f, 0, 0}, 110);
     Draw("vehicles_sherman_tiger");
     const Silhouette us = Figure(0, kW / 2), ge = Figure(kW / 2, kW);
     ASSERT_GT(us.count, 3000);

@@ -23,7 +23,9 @@
 #include "hgcontent/world_gen.h"
 #include "models/anim_file.h"
 #include "models/clump_stream.h"
+#include "models/frame_tokens.h"
 #include "models/plugins.h"
+#include "models/vehicle_roles.h"
 #include "platform/kit/anim.h"
 #include "platform/kit/clump.h"
 #include "platform/kit/engine.h"
@@ -228,55 +230,63 @@ TEST_F(ModelsGen, SoldiersCarryTheSkeletonAndTheNamesTheGameRewrites) {
 }
 
 TEST_F(ModelsGen, VehiclesCarryTheTokensOfTheirParts) {
+    // Read as the game reads them; between them the vehicles use every row
+    // of the token table, a limit of 360 and one above 90.
+    std::set<int> rows_used;
+    bool full_circle = false, cut_to_89 = false;
     for (const gamedata::VehicleModel& v : gamedata::VehicleModels()) {
         const std::string f = "models\\vehicle\\" + std::to_string(v.model) + ".dff";
         SCOPED_TRACE(f);
         kit::Clump* c = Model(f);
         ASSERT_TRUE(c);
-        int wheels[3] = {0, 0, 0}, turrets = 0, guns = 0, hidden = 0, crew = 0;
-        std::multiset<int> muzzle_weapons;
-        for (kit::Atomic* a : c->Atomics()) {
-            if (a->GetGeometry()->GetSkin()) {
-                ++crew;
-                continue;
+        const int kind = clips::VehicleKind(v.vclass);
+        models::MountWeapons weapons;
+        for (int i = 0; i < 4; ++i) {
+            weapons.hull_rows[i] = v.hull_weapons[size_t(i)];
+            weapons.turret_rows[i] = v.turret_weapons[size_t(i)];
+        }
+        weapons.row_of = [](int id) { return id; };
+        models::VehicleRoles r;
+        models::ReadVehicleRoles(c, v.vclass, weapons, &r);
+        int sides[3] = {0, 0, 0};
+        for (const models::VehicleWheel& w : r.wheels) {
+            ++sides[w.side];
+            EXPECT_GT(w.roll_length, 0.5f);
+            EXPECT_TRUE(w.angle >= 0.0f && w.angle < 360.0f);
+        }
+        EXPECT_EQ(sides[1], sides[2]);
+        EXPECT_GE(sides[1], 1);
+        const bool turreted = v.turret_weapons[0] >= 0;
+        EXPECT_EQ(r.turret != nullptr, turreted);
+        EXPECT_EQ(r.gun != nullptr, turreted || kind == 1);
+        // Driving vehicles hide a collision box; guns keep their shield with the crew.
+        EXPECT_EQ(r.special_2000 != nullptr, kind == 2);
+        EXPECT_GE(r.crew_counted + int(r.crew.size()), 1);
+        // Every weapon has its mount's muzzle.
+        for (int i = 0; i < 4; ++i) {
+            if (v.hull_weapons[size_t(i)] >= 0) {
+                EXPECT_NE(r.hull_mounts[i].muzzle, nullptr) << "hull " << i;
             }
-            const std::string t = Token(a->GetFrame());
-            if (t.empty()) continue;
-            const int role = std::stoi(t);
-            if (role == 1 || role == 2) {
-                ++wheels[role];
-                EXPECT_GT(std::stof(t.substr(2)), 0.5f) << t;  // roll length
+            if (v.turret_weapons[size_t(i)] >= 0) {
+                EXPECT_NE(r.turret_mounts[i].muzzle, nullptr) << "turret " << i;
             }
-            turrets += role == 100;
-            guns += role == 200;
-            hidden += role == 2000;
-            if (role == 2000) {
-                EXPECT_EQ(a->Flags(), uint32_t(kit::Atomic::kCollisionTest));
+            for (const models::MountEntry* e : {&r.hull_mounts[i], &r.turret_mounts[i]}) {
+                if (!e->frame) continue;
+                full_circle = full_circle || e->limits[0] == 360;
+                cut_to_89 = cut_to_89 || e->limits[0] == 89;
             }
         }
         c->GetFrame()->ForHierarchy([&](kit::Frame* fr) {
-            const std::string t = Token(fr);
-            if (t.empty()) return;
-            const int role = std::stoi(t);
-            if ((role >= 500 && role <= 503) || (role >= 505 && role <= 508))
-                muzzle_weapons.insert(std::stoi(t.substr(4)));
+            for (const std::string& t : models::FrameTokens(*fr)) {
+                const int role = models::TokenInt(t);
+                const int row = role == 2 ? 1 : role == 104 ? 105 : role == 300 ? 200 : role == 511 ? 510
+                              : (role >= 101 && role <= 103) ? 101 : (role >= 106 && role <= 108) ? 106
+                              : (role >= 500 && role <= 503) ? 500 : (role >= 505 && role <= 508) ? 505
+                              : (role >= 1500 && role <= 1569) ? 1500 : role;
+                rows_used.insert(row);
+            }
         });
-        EXPECT_EQ(wheels[1], wheels[2]);
-        EXPECT_GE(wheels[1], 2);
-        EXPECT_LE(wheels[1] + wheels[2], 30);
-        const bool turreted = v.turret_weapons[0] >= 0;
-        EXPECT_EQ(turrets, turreted ? 1 : 0);
-        EXPECT_EQ(guns, turreted ? 1 : 0);
-        EXPECT_EQ(hidden, 1);
-        EXPECT_GE(crew, 1);
-        // Every weapon of the vehicle has a muzzle.
-        std::multiset<int> weapons;
-        for (int w : v.hull_weapons)
-            if (w >= 0) weapons.insert(w);
-        for (int w : v.turret_weapons)
-            if (w >= 0) weapons.insert(w);
-        EXPECT_EQ(muzzle_weapons, weapons);
-        // Soft vehicles are read through the skin rewrite: their crew's names are there.
+        // Guns and soft vehicles are read through the skin rewrite: their crew's names are there.
         if (v.vclass > 3) {
             const std::string bytes = Bytes(f);
             EXPECT_NE(bytes.find(v.side == 0 ? "us_skin_export" : "ge_skin_export"), std::string::npos);
@@ -284,6 +294,9 @@ TEST_F(ModelsGen, VehiclesCarryTheTokensOfTheirParts) {
         }
         c->Destroy();
     }
+    for (int row : {1, 100, 101, 105, 106, 200, 500, 505, 510, 1500, 2000, 3000}) EXPECT_TRUE(rows_used.count(row)) << row;
+    EXPECT_TRUE(full_circle);
+    EXPECT_TRUE(cut_to_89);
 }
 
 TEST_F(ModelsGen, BuildingsHaveNumberedPartsAndTheirDamageStages) {

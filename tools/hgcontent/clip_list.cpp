@@ -3,13 +3,12 @@
 
 #include <algorithm>
 
+#include "hgcontent/game_data.h"
 #include "hgcontent/table_writer.h"
 
 namespace clips {
 
 namespace {
-
-constexpr int kVehicleBlocks = 10;
 
 // A clip of every set: number, name, frames, event frame, event span,
 // stride, loops, follow-up number, model field.
@@ -134,7 +133,10 @@ std::vector<Shape> InfantryShapes() {
 }
 
 // Sub-machine guns fire short bursts, rocket launchers take their time.
+// The machine gunners, who move with the sub-machine gun set's open-slot
+// clips, carry their gun on its tripod: those clips bring the attached model.
 Shape ForSet(Shape c, int weapon_class) {
+    if (weapon_class == 1 && (c.number == 14 || c.number == 18 || c.number == 24)) c.model = 2;
     bool fire = c.number == 10 || c.number == 28 || c.number == 44;
     if (fire && weapon_class == 1) {
         c.frames = 10;
@@ -149,21 +151,76 @@ Shape ForSet(Shape c, int weapon_class) {
     return c;
 }
 
-const std::vector<Shape> kVehicleShapes = {
-    {1, "REST", 30, 0, 0, 0.0f, 1, -1, 0},
-    {2, "MOVE", 20, 0, 0, 4.0f, 1, -1, 0},
-    {4, "TURN_LEFT", 20, 0, 0, 0.0f, 0, 1, 0},
-    {5, "TURN_RIGHT", 20, 0, 0, 0.0f, 0, 1, 0},
-    {8, "HATCH_THROW", 20, 10, 0, 0.0f, 0, 1, 1},
-    {9, "AIM", 10, 0, 0, 0.0f, 1, -1, 0},
-    {10, "FIRE", 14, 2, 3, 0.0f, 0, 9, 1},
-    {11, "FIRE_TO_NEU", 10, 0, 0, 0.0f, 0, 1, 0},
-    {12, "DEATH", 30, 0, 0, 0.0f, 0, -1, 0},
-    {13, "IMMOBILE", 20, 0, 0, 0.0f, 1, -1, 0},
-    {27, "IMMOBILISED", 30, 0, 0, 0.0f, 1, -1, 0},
-    {28, "DESTROYED", 40, 0, 0, 0.0f, 1, -1, 0},
-    {29, "BAIL_OUT", 30, 0, 0, 0.0f, 0, -1, 0},
+// A vehicle block's clip: number, name, frames, event frame, event span,
+// stride, loops, follow-up, model field and what it shows.
+struct VehicleShape {
+    int number;
+    const char* name;
+    int frames, event_frame, event_span;
+    float stride;
+    int loops, follow_up, model;
+    VehiclePose pose;
 };
+
+// The driving vehicles' moving clip: the stride the movement gives them.
+constexpr float kDrivingStride = 2.021f;
+
+// Every block: what the clip choice reaches for a driving vehicle.
+std::vector<VehicleShape> CommonVehicleShapes(int kind) {
+    return {
+        {1, "REST", 30, 0, 0, 0.0f, 1, -1, 0, kPoseRest},
+        {2, "MOVE", 20, 0, 0, kind == 1 ? 1.0f : kDrivingStride, 1, -1, 0, kPoseMove},
+        {3, "SLOW_TO_NEU", 10, 0, 0, 0.0f, 0, 1, 0, kPoseRest},
+        {4, "TURN_LEFT", 20, 0, 0, 0.0f, 0, 1, 0, kPoseTurnLeft},
+        {5, "TURN_RIGHT", 20, 0, 0, 0.0f, 0, 1, 0, kPoseTurnRight},
+        {6, "RELOAD", 30, 0, 0, 0.0f, 0, 1, 0, kPoseDuck},
+        {8, "HATCH_THROW", 20, 10, 0, 0.0f, 0, 1, 1, kPoseThrow},
+        {9, "AIM", 10, 0, 0, 0.0f, 1, -1, 0, kPoseAim},
+        {10, "FIRE", 14, 2, 3, 0.0f, 0, 9, 1, kPoseFire},
+        {11, "FIRE_TO_NEU", 10, 0, 0, 0.0f, 0, 1, 0, kPoseFireToNeu},
+        {12, "DEATH", 30, 0, 0, 0.0f, 0, -1, 0, kPoseKnockedOut},
+        {13, "IMMOBILE", 20, 0, 0, 0.0f, 1, -1, 0, kPoseStuck},
+        {20, "HALT", 10, 0, 0, 0.0f, 0, 1, 0, kPoseRest},
+        {26, "HALT_LOW", 10, 0, 0, 0.0f, 0, 1, 0, kPoseRest},
+        {28, "IMMOBILISED", 30, 0, 0, 0.0f, 1, -1, 0, kPoseStuck},
+        {29, "DESTROYED", 30, 0, 0, 0.0f, 0, -1, 0, kPoseBailOut},
+        {33, "RELOAD_LOW", 30, 0, 0, 0.0f, 0, 1, 0, kPoseDuck},
+        {36, "CREW_FIGHT_1", 20, 10, 0, 0.0f, 0, 1, 1, kPoseThrow},
+        {37, "CREW_FIGHT_2", 20, 10, 0, 0.0f, 0, 1, 1, kPoseThrow},
+        {38, "CREW_FIGHT_3", 16, 0, 0, 0.0f, 0, 1, 0, kPoseDuck},
+        {47, "RELOAD_HIGH", 30, 0, 0, 0.0f, 0, 1, 0, kPoseDuck},
+        {60, "COWER", 30, 0, 0, 0.0f, 1, -1, 0, kPoseDuck},
+        {63, "COWER_LOW", 30, 0, 0, 0.0f, 1, -1, 0, kPoseDuck},
+        {66, "CREW_FIGHT_4", 20, 10, 0, 0.0f, 0, 1, 1, kPoseThrow},
+    };
+}
+
+// The guns add their crews moving the gun by stance; the soft vehicles,
+// whose units choose their clips as infantry do, every infantry number the
+// choice reaches (follow-ups stay below 30: the table keeps them modulo 30).
+std::vector<VehicleShape> VehicleShapes(int kind) {
+    std::vector<VehicleShape> s = CommonVehicleShapes(kind);
+    if (kind == 1 || kind == 3)
+        for (int n : {14, 18, 24}) s.push_back({n, "MOVE_CREW", 16, 0, 0, 1.0f, 1, -1, 0, kPoseMove});
+    if (kind != 3) return s;
+    for (VehicleShape& v : s) {
+        if (v.number == 13) v = {13, "DEATH_2", 30, 0, 0, 0.0f, 0, -1, 0, kPoseKnockedOut};
+        if (v.number == 28) v = {28, "FIRE_LOW", 14, 2, 3, 0.0f, 0, 9, 1, kPoseFire};
+        if (v.number == 29) v = {29, "BAIL_OUT", 30, 0, 0, 0.0f, 0, -1, 0, kPoseBailOut};
+    }
+    for (int n : {17, 22, 41, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137})
+        s.push_back({n, "REST_VARIANT", 30 + 2 * (n % 4), 0, 0, 0.0f, 1, -1, 0, kPoseRest});
+    for (int n : {19, 25, 138, 139, 140, 141, 142, 143})
+        s.push_back({n, "MOVE_VARIANT", 20, 0, 0, kDrivingStride, 1, -1, 0, kPoseMove});
+    for (int n : {30, 50}) s.push_back({n, "TURN_RIGHT", 20, 0, 0, 0.0f, 0, 1, 0, kPoseTurnRight});
+    for (int n : {31, 51}) s.push_back({n, "TURN_LEFT", 20, 0, 0, 0.0f, 0, 1, 0, kPoseTurnLeft});
+    for (int n : {32, 48}) s.push_back({n, "THROW", 20, 10, 0, 0.0f, 0, 1, 1, kPoseThrow});
+    for (int n : {35, 39, 46}) s.push_back({n, "DEATH", 30, 0, 0, 0.0f, 0, -1, 0, kPoseKnockedOut});
+    s.push_back({44, "FIRE_HIGH", 14, 2, 3, 0.0f, 0, 9, 1, kPoseFire});
+    for (int n : {109, 111, 113}) s.push_back({n, "SURRENDER", 20, 0, 0, 0.0f, 1, -1, 0, kPoseDuck});
+    for (int n : {121, 122, 123}) s.push_back({n, "ROCKET", 24, 12, 2, 0.0f, 0, 1, 1, kPoseFire});
+    return s;
+}
 
 Clip MakeClip(const Shape& s, int base, bool vehicle) {
     Clip c;
@@ -187,8 +244,13 @@ std::vector<Clip> BuildClips() {
     std::vector<Clip> out;
     for (const ClipSet& set : kSets)
         for (const Shape& s : InfantryShapes()) out.push_back(MakeClip(ForSet(s, set.weapon_class), set.weapon_class * 500, false));
-    for (int b = 0; b < kVehicleBlocks; ++b)
-        for (const Shape& s : kVehicleShapes) out.push_back(MakeClip(s, VehicleClipBase(b), true));
+    for (const gamedata::VehicleModel& v : gamedata::VehicleModels())
+        for (const VehicleShape& vs : VehicleShapes(VehicleKind(v.vclass))) {
+            const Shape s{vs.number, vs.name, vs.frames, vs.event_frame, vs.event_span, vs.stride, vs.loops, vs.follow_up, vs.model};
+            Clip c = MakeClip(s, VehicleClipBase(v.clip_block), true);
+            c.pose = vs.pose;
+            out.push_back(c);
+        }
     std::sort(out.begin(), out.end(), [](const Clip& a, const Clip& b) { return a.id < b.id; });
     return out;
 }
@@ -203,8 +265,17 @@ const char* FolderOf(const Clip& c) {
 
 const std::vector<ClipSet>& InfantrySets() { return kSets; }
 
-int VehicleClipBase(int block) { return 8000 + 30 * block; }
-int VehicleBlocks() { return kVehicleBlocks; }
+int VehicleKind(int vehicle_class) { return vehicle_class < 4 ? 2 : vehicle_class <= 5 ? 1 : 3; }
+
+int VehicleClipBase(int block) { return 8000 + 150 * block; }
+int VehicleBlocks() { return int(gamedata::VehicleModels().size()); }
+
+std::vector<int> VehicleClipNumbers(int kind) {
+    std::vector<int> numbers;
+    for (const VehicleShape& s : VehicleShapes(kind)) numbers.push_back(s.number);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
 
 const std::vector<Clip>& AllClips() {
     static const std::vector<Clip> clips = BuildClips();
@@ -222,13 +293,20 @@ bool WriteAnimationTable(const std::string& data_folder) {
     std::string text =
         "Hedgerow animation records\n"
         "ClipId\tEventFrame\tEventSpan\tStride\tLoops\tFollowUp\tFrames\tModel\tDirection\tNext\n";
+    std::vector<std::pair<int, std::string>> rows;
     for (const Clip& c : AllClips()) {
         int base = c.id - c.number;
         int follow = c.follow_up < 0 ? -1 : base + c.follow_up;
-        text += Num(c.id) + "\t" + Num(c.event_frame) + "\t" + Num(c.event_span) + "\t" + Flt(c.stride) + "\t" +
-                Num(c.loops) + "\t" + Num(follow) + "\t" + Num(c.frames) + "\t" + Num(c.model) + "\t" +
-                Num(c.play_direction) + "\t" + Num(c.next) + "\n";
+        rows.push_back({c.id, Num(c.id) + "\t" + Num(c.event_frame) + "\t" + Num(c.event_span) + "\t" + Flt(c.stride) +
+                                  "\t" + Num(c.loops) + "\t" + Num(follow) + "\t" + Num(c.frames) + "\t" + Num(c.model) +
+                                  "\t" + Num(c.play_direction) + "\t" + Num(c.next) + "\n"});
     }
+    // A record for each vehicle model id: the identifier map names the
+    // vehicle classes' models through it.
+    for (int model : gamedata::VehicleModelIds())
+        rows.push_back({model, Num(model) + "\t0\t0\t0\t1\t-1\t2\t0\t1\t-1\n"});
+    std::sort(rows.begin(), rows.end());
+    for (const auto& r : rows) text += r.second;
     return WriteTextFile(data_folder + "/Data/Base/animdatabase.azz", text);
 }
 

@@ -4,8 +4,10 @@
 // files the models generator writes, so each clip file has its record and
 // each record its file. Infantry clips come in sets of 500 ids, one set per
 // weapon class that has its own clips (the other classes borrow a set
-// through the clip map); vehicle clips sit in blocks of 30 ids from 8000,
-// one block per vehicle class.
+// through the clip map); vehicle clips sit in blocks of 150 ids from 8000,
+// one block per vehicle class, holding every clip number the clip choice
+// reaches for the kind of unit the class makes. Each vehicle class's model
+// id has a record of its own too, so that the identifier map knows it.
 #pragma once
 #include <string>
 #include <vector>
@@ -26,7 +28,16 @@ struct Clip {
     int model;          // 0 own model, no muzzle flash; 1 own model; 2 own model and the attached model
     int next;           // the next record of a chain, -1 none
     bool vehicle;       // a vehicle clip (folder "models\vehicle\")
+    int pose = 0;       // a vehicle clip's movement (VehiclePose)
 };
+
+// What a vehicle clip shows.
+enum VehiclePose { kPoseRest, kPoseMove, kPoseTurnLeft, kPoseTurnRight, kPoseThrow, kPoseAim, kPoseFire,
+                   kPoseFireToNeu, kPoseKnockedOut, kPoseStuck, kPoseBailOut, kPoseDuck };
+
+// The kind of unit a vehicle class makes: 2 drives (class below 4), 1 the
+// guns (4 and 5), 3 the soft vehicles above.
+int VehicleKind(int vehicle_class);
 
 // The infantry sets with clips of their own and their folders.
 struct ClipSet {
@@ -35,11 +46,14 @@ struct ClipSet {
 };
 const std::vector<ClipSet>& InfantrySets();
 
-// The clip-id base of the vehicle block b (0-based): 8000 + 30 b. A vehicle
-// class row holds base + 1 as its clip base.
+// The clip-id base of the vehicle block b (0-based): 8000 + 150 b. A vehicle
+// class row holds base + 1 as its clip base. The animation table keeps a
+// vehicle clip's follow-up modulo 30, so a follow-up is always below 30.
 int VehicleClipBase(int block);
 // How many vehicle blocks the list holds (one per vehicle class).
 int VehicleBlocks();
+// The clip numbers of the block of a vehicle kind.
+std::vector<int> VehicleClipNumbers(int kind);
 
 // Every clip, ordered by clip id.
 const std::vector<Clip>& AllClips();

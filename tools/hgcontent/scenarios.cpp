@@ -33,6 +33,9 @@ struct Battle {
     bool own_victory_texts;
     const char* briefing[2];
     std::vector<const char*> console;
+    // The units wear the skin their group type names (VESKLOAD); without it
+    // the models take the skins in turn.
+    bool group_skins = true;
 };
 
 const char* const kVictoryTexts[2][5] = {
@@ -89,7 +92,8 @@ std::vector<Battle> Battles() {
           "Expect armour from the north in the rain.",
           "Der Hoehenzug ist zu nehmen. Kamm und beide Auslaeufer. Die Panzer unterstuetzen den "
           "Angriff von Norden."},
-         {}},
+         {},
+         false},
     };
 }
 
@@ -154,11 +158,11 @@ bool WriteBattle(const std::string& folder, const Battle& b) {
     return w.Close();
 }
 
-bool WriteCompanion(const std::string& path, const std::vector<const char*>& console) {
+bool WriteCompanion(const std::string& path, const std::vector<const char*>& console, bool group_skins) {
     TextWriterClass w(path);
     if (!w.Open()) return false;
     w.WriteSection("GENERAL");
-    w.WriteInt("VESKLOAD", 1);
+    if (group_skins) w.WriteInt("VESKLOAD", 1);
     w.WriteInt("VERSION", 1);
     w.WriteBlankLine();
     w.WriteSection("END_STUFF");
@@ -197,9 +201,9 @@ bool WriteScenarios(const std::string& folder) {
     bool ok = true;
     for (const Battle& b : Battles()) {
         ok = WriteBattle(folder, b) && ok;
-        ok = WriteCompanion(folder + "/game/battles/" + b.file + ".ext", b.console) && ok;
+        ok = WriteCompanion(folder + "/game/battles/" + b.file + ".ext", b.console, b.group_skins) && ok;
     }
-    ok = WriteCompanion(folder + "/game/battles/default.ext", {}) && ok;
+    ok = WriteCompanion(folder + "/game/battles/default.ext", {}, true) && ok;
     return ok;
 }
 

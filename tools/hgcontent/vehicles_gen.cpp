@@ -249,6 +249,8 @@ struct Built {
     std::unique_ptr<kit::Clump, ClumpDeleter> clump;
 };
 
+void Assemble(Built& b, const gamedata::VehicleModel& v, const std::string& tex, bool collision_box);
+
 Built BuildVehicle(const gamedata::VehicleModel& v) {
     Built b;
     Rig& r = b.rig;
@@ -378,8 +380,9 @@ Built BuildVehicle(const gamedata::VehicleModel& v) {
         for (int m = 1; m < 4; ++m) {
             const int wpn = v.turret_weapons[size_t(m)];
             if (wpn < 0) continue;
-            if (m == 1) {  // coaxial: beside the gun, no mount of its own
-                r.Add("coax_muzzle", r.gun, {0.2f, 0.0f, 0.6f}, Tok(500 + m, wpn));
+            if (m == 1) {  // coaxial: beside the gun, a few degrees either way
+                const int coax = r.Add("coax_mount", r.gun, {0.2f, 0.0f, 0.3f}, Tok(101, 5, 5));
+                r.Add("coax_muzzle", coax, {0.0f, 0.0f, 0.3f}, Tok(500 + m, wpn));
             } else {  // on the roof, turning all round
                 const int mount = r.Add("roof_mount", r.turret, {W * 0.14f, th + 0.15f, -L * 0.04f}, Tok(100 + m, 360, 360));
                 MeshBuilder& mm = r.Part(mount, tex);
@@ -396,7 +399,7 @@ Built BuildVehicle(const gamedata::VehicleModel& v) {
         const int wpn = v.hull_weapons[size_t(m)];
         if (wpn < 0) continue;
         const bool ring = !tracked;
-        const V3d at = ring ? V3d{-W * 0.1f, hull_top + 0.35f, -L * 0.05f}
+        const V3d at = ring ? V3d{-W * 0.1f, hull_top + 0.35f, -L * 0.05f - 1.6f * float(m)}
                             : V3d{-W * 0.28f, 1.2f, L * 0.5f - 0.55f};
         const int mount = r.Add("hull_mount", r.hull, at, ring ? Tok(105 + m, 360, 360) : Tok(105 + m, 15, 15));
         MeshBuilder& mm = r.Part(mount, tex);
@@ -411,7 +414,7 @@ Built BuildVehicle(const gamedata::VehicleModel& v) {
         }
         Barrel(mm, ring ? 0.95f : 0.45f, 0.025f, 6);
         r.Add("hull_muzzle", mount, {0, 0, ring ? 0.95f : 0.45f}, Tok(505 + m, wpn));
-        if (ring) r.AddCrewman(r.hull, {-W * 0.1f, hull_top - 0.35f, -L * 0.22f}, false, -W * 0.5f - 0.6f);
+        if (ring) r.AddCrewman(r.hull, {-W * 0.1f, hull_top - 0.35f, -L * 0.22f - 1.6f * float(m)}, false, -W * 0.5f - 0.6f);
     }
     if (!tracked) r.AddCrewman(r.hull, {W * 0.22f, hull_top - 0.1f, L * 0.02f}, true, W * 0.5f + 0.6f);  // the driver
     // The exhaust (smoke) and engine frames.
@@ -419,8 +422,14 @@ Built BuildVehicle(const gamedata::VehicleModel& v) {
     r.Add("engine", r.hull, {0, hull_top - 0.2f, tracked ? -L * 0.3f : L * 0.3f}, Tok(511));
     r.box_lo = {-W * 0.5f, 0.0f, -L * 0.5f};
     r.box_hi = {W * 0.5f, hull_top + (turreted ? 0.7f : 0.3f), L * 0.5f};
+    Assemble(b, v, tex, clips::VehicleKind(v.vclass) == 2);
+    return b;
+}
 
-    // Frames, the parts' atomics with their tokens, the collision box, the crew.
+// Frames, the parts' atomics with their tokens, the collision box (driving
+// vehicles, whose units keep the tagged parts for collision only), the crew.
+void Assemble(Built& b, const gamedata::VehicleModel& v, const std::string& tex, bool collision_box) {
+    const Rig& r = b.rig;
     const meshgen::Skeleton sk(r.bones);
     kit::Clump* clump = kit::Clump::Create();
     b.clump.reset(clump);
@@ -442,7 +451,7 @@ Built BuildVehicle(const gamedata::VehicleModel& v) {
         a->SetFrame(frames[size_t(n)]);
         clump->AddAtomic(a);
     }
-    {
+    if (collision_box) {
         kit::Frame* f = kit::Frame::Create();
         frames[0]->AddChild(f);
         tokens(f, Tok(2000));
@@ -482,6 +491,57 @@ Built BuildVehicle(const gamedata::VehicleModel& v) {
         a->SetRenderer(kit::RenderPlugin{0x116, 0});
         clump->AddAtomic(a);
     }
+}
+
+// A towed gun: the carriage with its split trail on two wheels, the gun
+// behind its shield on a mount that traverses a limited arc ("104 120 120",
+// which the game holds at 89), the barrel ("300") and its muzzle, the ammunition
+// box ("3000"), and the crew kneeling round it. The shield is also the part
+// the game keeps with the crew for collision ("crewman 1500").
+Built BuildGun(const gamedata::VehicleModel& v) {
+    Built b;
+    Rig& r = b.rig;
+    const std::string tex = v.model_name;
+    const float L = v.length, W = v.width;
+    r.hull = r.Add("carriage", -1, {0, 0, 0});
+    MeshBuilder& carriage = r.Part(r.hull, tex);
+    carriage.SetUv(kPaintDark);
+    carriage.Box({-W * 0.45f, 0.38f, 0.15f}, {W * 0.45f, 0.5f, 0.45f});  // the axle beam
+    for (float sx : {-1.0f, 1.0f}) {  // the trail legs, spread behind
+        carriage.Place(meshgen::Then(Xf::Turn({0, 1, 0}, sx * 12.0f), Xf::At({sx * 0.25f, 0, 0.2f})));
+        carriage.Box({-0.07f, 0.05f, -L * 0.7f}, {0.07f, 0.42f, 0.0f});
+    }
+    carriage.Place({});
+    for (int side = 1; side <= 2; ++side) {
+        const float x = (side == 1 ? 1.0f : -1.0f) * W * 0.5f;
+        const int n = r.Add("wheel", r.hull, {x, 0.42f, 0.3f}, RollToken(side, 0.42f), Euler(0, 90, 0));
+        Wheel(r.Part(n, tex), 0.42f, 0.16f, 12);
+    }
+    const int mount = r.Add("gun_mount", r.hull, {0, 0.75f, 0.3f}, Tok(104, 120, 120));
+    MeshBuilder& cradle = r.Part(mount, tex);
+    cradle.SetUv(kMetalV);
+    cradle.Box({-0.18f, -0.3f, -0.3f}, {0.18f, 0.1f, 0.35f});
+    const int shield = r.Add("shield", mount, {0, 0.1f, 0.45f}, "crewman 1500");
+    MeshBuilder& plate = r.Part(shield, tex);
+    plate.SetUv(kPaint);
+    plate.Box({-W * 0.5f, -0.55f, 0.0f}, {W * 0.5f, 0.5f, 0.05f});
+    plate.Box({-0.12f, 0.5f, 0.0f}, {0.12f, 0.62f, 0.05f});
+    const int weapon = v.hull_weapons[0];
+    const float gl = GunLength(weapon);
+    r.gun = r.Add("gun", mount, {0, 0.08f, 0.1f}, Tok(300));
+    MeshBuilder& barrel = r.Part(r.gun, tex);
+    barrel.SetUv(kPaintDark);
+    barrel.Box({-0.12f, -0.12f, -0.6f}, {0.12f, 0.12f, 0.2f});  // breech
+    Barrel(barrel, gl, 0.06f, 8);
+    r.Add("muzzle", r.gun, {0, 0, gl}, Tok(505, weapon));
+    const int ammo = r.Add("ammo", r.hull, {W * 0.6f, 0.0f, -0.9f}, Tok(3000));
+    MeshBuilder& box = r.Part(ammo, tex);
+    box.SetUv(kCanvas);
+    box.Box({-0.25f, 0.0f, -0.15f}, {0.25f, 0.3f, 0.15f});
+    r.AddCrewman(r.hull, {-0.45f, 0.55f, -0.55f}, true, -W - 0.6f);
+    r.AddCrewman(r.hull, {0.45f, 0.55f, -0.55f}, true, W + 0.6f);
+    r.AddCrewman(r.hull, {0.9f, 0.55f, -1.1f}, true, W + 1.0f);
+    Assemble(b, v, tex, false);
     return b;
 }
 
@@ -516,29 +576,30 @@ std::vector<Xf> VehiclePose(const Rig& r, const clips::Clip& c, int frame) {
     auto crew = [&](auto fn) {
         for (const Crewman& m : r.crew) fn(m);
     };
-    switch (c.number) {
-        case 2:  // moving: the hull pitches a little, the crew sways
+    switch (c.pose) {
+        case clips::kPoseMove:  // moving: the hull pitches a little, the crew sways
             l[size_t(r.hull)].q = Euler(0.8f * Wave(u, 2), 0, 0.5f * Wave(u, 1));
             crew([&](const Crewman& m) { l[size_t(m.chest())].q = Euler(3.0f * Wave(u, 2, 0.2f), 0, 0); });
             break;
-        case 4:
-        case 5: {  // turning: the hull leans, the crew looks into the turn
-            const float s = c.number == 4 ? 1.0f : -1.0f;
+        case clips::kPoseTurnLeft:
+        case clips::kPoseTurnRight: {  // turning: the hull leans, the crew looks into the turn
+            const float s = c.pose == clips::kPoseTurnLeft ? 1.0f : -1.0f;
             l[size_t(r.hull)].q = Euler(0, 0, -1.2f * s * Bump(u, 0, 1));
             crew([&](const Crewman& m) { l[size_t(m.head())].q = Euler(0, 40 * s * Bump(u, 0, 1), 0); });
             break;
         }
-        case 8:  // a grenade over the side from the hatch
+        case clips::kPoseThrow:  // a grenade over the side from the hatch
             crew([&](const Crewman& m) {
                 const float wind = Bump(u, 0.1f, 0.5f), throw_ = Bump(u, 0.45f, 0.8f);
                 l[size_t(m.r_arm())].q = Euler(-40 - 130 * wind - 60 * throw_, 0, -25 + 40 * throw_);
                 l[size_t(m.chest())].q = Euler(-10 * wind + 20 * throw_, 0, 0);
             });
             break;
-        case 9:
-        case 10:
-        case 11: {  // aiming: the commander ducks; firing: the gun recoils
-            const float duck = c.number == 11 ? 1.0f - Ease(u) : 1.0f;
+        case clips::kPoseAim:
+        case clips::kPoseDuck:
+        case clips::kPoseFire:
+        case clips::kPoseFireToNeu: {  // aiming: the commander ducks; firing: the gun recoils
+            const float duck = c.pose == clips::kPoseFireToNeu ? 1.0f - Ease(u) : 1.0f;
             crew([&](const Crewman& m) {
                 if (!m.seated) l[size_t(m.base)].t.y -= 0.35f * duck;
             });
@@ -547,7 +608,7 @@ std::vector<Xf> VehiclePose(const Rig& r, const clips::Clip& c, int frame) {
             crew([&](const Crewman& m) { l[size_t(m.chest())].q = Euler(-6 * kick, 0, 0); });
             break;
         }
-        case 12:  // knocked out: the crew slumps
+        case clips::kPoseKnockedOut:  // knocked out: the crew slumps
             crew([&](const Crewman& m) {
                 const float f = Ease(u * 1.5f);
                 l[size_t(m.chest())].q = Euler(70 * f, 0, 15 * f);
@@ -557,13 +618,7 @@ std::vector<Xf> VehiclePose(const Rig& r, const clips::Clip& c, int frame) {
             });
             l[size_t(r.hull)].q = Euler(-2.0f * Bump(u, 0, 0.3f), 0, 0);
             break;
-        case 28:  // burnt out: the turret jammed askew, the gun down, the crew gone
-            if (r.turret >= 0) l[size_t(r.turret)].q = Euler(0, 18, 2);
-            if (r.gun >= 0) l[size_t(r.gun)].q = Euler(9, 0, 0);
-            l[size_t(r.hull)].q = Euler(0.6f, 0, 2.5f);
-            crew([&](const Crewman& m) { l[size_t(m.base)].t.y -= 1.6f; });
-            break;
-        case 29:  // bailing out: up, over the side and down to the ground
+        case clips::kPoseBailOut:  // bailing out: up, over the side and down to the ground
             crew([&](const Crewman& m) {
                 const float up = Ease(u / 0.35f), over = Ease((u - 0.3f) / 0.3f), down = Ease((u - 0.55f) / 0.35f);
                 Xf& base = l[size_t(m.base)];
@@ -584,8 +639,7 @@ std::vector<Xf> VehiclePose(const Rig& r, const clips::Clip& c, int frame) {
                 l[size_t(m.r_arm())].q = Euler(-90 * Bump(u, 0.05f, 0.5f), 0, -20);
             });
             break;
-        case 13:
-        case 27:  // stuck: the crew leans out to look at the running gear
+        case clips::kPoseStuck:  // stuck: the crew leans out to look at the running gear
             crew([&](const Crewman& m) {
                 l[size_t(m.chest())].q = Euler(25, 0, 20 * Bump(u, 0.2f, 0.8f));
                 l[size_t(m.head())].q = Euler(25, 30.0f * Wave(u, 1), 0);
@@ -611,7 +665,7 @@ bool WriteVehicles(const std::string& out) {
     bool ok = true;
     for (const gamedata::VehicleModel& v : gamedata::VehicleModels()) {
         ok = texgen::SaveTexture(out, "Models", v.model_name, VehicleTexture(v)) && ok;
-        Built b = BuildVehicle(v);
+        Built b = clips::VehicleKind(v.vclass) == 1 ? BuildGun(v) : BuildVehicle(v);
         ok = meshgen::WriteModel(b.clump.get(), meshgen::OutPath(out, "models\\vehicle\\" + std::to_string(v.model) + ".dff")) && ok;
         const int base = clips::VehicleClipBase(v.clip_block);
         const int nodes = int(b.rig.bones.size());
