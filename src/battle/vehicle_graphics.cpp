@@ -28,6 +28,16 @@ float WrapHeading(float h) {
 
 float ClassTurnRate(const vehicle& v) { return row_float(v.class_row, vehicle_word_models::kTurnRate); }
 
+// A turn's step (degrees) cut to what is left to the target (`diff`, radians,
+// either way round), so that a turret or a mount comes to rest on its target
+// instead of swinging past it tick after tick.
+float Land(float step, float diff) {
+    float left = std::fabs(diff);
+    if (left > hgm::kPiF) left = kTwoPi - left;
+    left *= kDegreesPerRadian;
+    return std::fabs(step) > left ? (step < 0.0f ? -left : left) : step;
+}
+
 }  // namespace
 
 void vehicle_model::take_roles(const int32_t* class_row) {
@@ -105,7 +115,7 @@ void turn_turret(soldier& u) {
     if (std::fabs(diff) < 0.01f) return;
     bool up = diff > 0.0f;
     if (std::fabs(diff) > hgm::kPiF) up = !up;
-    float step = TickSeconds() * m.mounts[4].rate + m.hull_step;
+    float step = Land(TickSeconds() * m.mounts[4].rate + m.hull_step, diff);
     if (!up) step = -step;
     m.turret_angle += step;
     while (m.turret_angle >= 360.0f) m.turret_angle -= 360.0f;
@@ -139,7 +149,7 @@ void turn_gun_mounts(soldier& u) {
         }
         float sense = current <= m.target ? 1.0f : -1.0f;
         if (std::fabs(diff) > hgm::kPiF) sense = -sense;
-        float step = m.rate * TickSeconds() + vm.hull_step + (i >= 5 ? vm.turret_step : 0.0f);
+        const float step = Land(m.rate * TickSeconds() + vm.hull_step + (i >= 5 ? vm.turret_step : 0.0f), diff);
         if (m.limits[0] == 360) {
             if (hold) continue;
             m.angle += sense * step;

@@ -1,0 +1,125 @@
+// Units with models, headless: the generated data set, a started kit with
+// the model plug-ins, units and vehicles made as the scenario makes them,
+// and the part of the action step the models rely on (the queue's head
+// waited out and started), for the tests that tick units through clips.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "battle/records.h"
+#include "battle/unit_animation_local.h"
+#include "battle/unit_models.h"
+#include "models/plugins.h"
+#include "models/unit_model_files.h"
+#include "platform/kit/engine.h"
+#include "platform/kit/frame.h"
+#include "unit_fixture.h"
+#include "world/registry.h"
+
+namespace battletest {
+
+class UnitModels : public UnitTables {
+protected:
+    static void SetUpTestSuite() {
+        UnitTables::SetUpTestSuite();
+        kit::EngineInit();
+        models::AttachModelPlugins();
+    }
+    static void TearDownTestSuite() { kit::EngineTerm(); }
+    void SetUp() override {
+        UnitTables::SetUp();
+        g_unit_tick_ms = 67;
+        models::ResetFallbacks();
+    }
+    void TearDown() override {
+        UnitTables::TearDown();
+        g_unit_tick_ms = 0;
+    }
+
+    // An infantryman of the unit class, standing at the point.
+    static soldier& Infantry(int class_id, int stance, int weapon_class, float x = 50.0f, float z = 50.0f) {
+        const int i = g_scenario->add_soldier(class_id, false);
+        EXPECT_GE(i, 0);
+        soldier& u = *g_soldiers[i];
+        u.index = i;
+        u.side = class_id >= 12000 ? 1 : 0;
+        u.anim.stance = stance;
+        u.weapon_class = weapon_class;
+        u.current_action = UNIT_ACT_REST;
+        u.position[0] = x;
+        u.position[2] = z;
+        return u;
+    }
+
+    // The unit of a vehicle of the vehicle class, with its record filled
+    // from the class row as the vehicle set-up will.
+    static soldier& VehicleUnit(int vehicle_id, float x = 60.0f, float z = 60.0f) {
+        const int i = g_scenario->add_soldier(vehicle_id, true);
+        EXPECT_GE(i, 0);
+        soldier& u = *g_soldiers[i];
+        u.index = i;
+        const int row = vehicle_class_index_from_id(vehicle_id);
+        const int v = g_scenario->add_vehicle();
+        vehicle& rec = *g_vehicles[v];
+        rec.index = v;
+        rec.crew_unit = i;
+        rec.class_index = row;
+        std::copy(vehicle_class_table->rows[row], vehicle_class_table->rows[row] + kVehicleWords, rec.class_row);
+        const int type = rec.class_row[vehicle_word::kClass];
+        rec.kind = type < 4 ? 2 : type <= 5 ? 1 : 3;
+        rec.immobilised_clip = rec.class_row[vehicle_word_models::kClipBase] + 27;
+        rec.destroyed_clip = rec.class_row[vehicle_word_models::kClipBase] + 28;
+        u.kind = rec.kind;
+        u.vehicle_index = v;
+        u.side = vehicle_id >= 12000 ? 1 : 0;
+        u.anim.stance = 1;
+        u.current_action = UNIT_ACT_REST;
+        u.position[0] = x;
+        u.position[2] = z;
+        return u;
+    }
+
+    // The head of the queue waited out and started, as the action step does
+    // for the entries the models read: a group entry asks for its group
+    // directly and hands its wait on; any other entry becomes the action.
+    static void StepActions(soldier& u) {
+        action_entry& head = u.actions[0];
+        if (head.time > 0 || head.second_wait > 0) {
+            head.time -= g_unit_tick_ms;
+            head.second_wait -= g_unit_tick_ms;
+            return;
+        }
+        if (head.code == UNIT_ACT_GROUP) {
+            if (head.group == -1) return;
+            u.anim.next_group = head.group;
+            u.anim.next_group_direct = 1;
+            const int wait = head.time < 0 ? -head.time : 0;
+            if (u.actions[1].time > 0) u.actions[1].time += wait;
+            else u.actions[1].second_wait += wait;
+        } else {
+            u.anim.next_group_direct = 0;
+            if (head.code != UNIT_ACT_NONE) {
+                u.previous_action = u.current_action;
+                u.current_action = head.code;
+            }
+        }
+        u.next_action();
+    }
+
+    // One tick of the unit as the unit tick will run it: the action step,
+    // the clip choice, the animation with the distance given.
+    static void Tick(soldier& u, float distance = 0.0f) {
+        StepActions(u);
+        u.choose_action_animation();
+        u.animate(distance);
+        // The early update pass that follows the battle's step puts the
+        // models where their units stand.
+        Updateable::UpdateAll(float(g_unit_tick_ms) * 0.001f, 0);
+    }
+
+    static int Base(const soldier& u) { return u.get_animation_base(); }
+    static int ClipNumber(const soldier& u) { return u.anim.current_clip - u.get_animation_base(); }
+};
+
+}  // namespace battletest
