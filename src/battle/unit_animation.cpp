@@ -39,7 +39,8 @@ bool MovingAction(int a) { return a >= UNIT_ACT_MOVE_SLOW && a <= UNIT_ACT_MOVE_
 }  // namespace
 
 const int32_t* record(int clip) {
-    if (!anim_database || clip < 0 || clip >= kAnimRecords) return kNoRecord;
+    // A record the animation files never gave is none, whatever its zeros say.
+    if (!anim_database || clip < 0 || clip >= kAnimRecords || anim_database->clip_map[clip] != clip) return kNoRecord;
     return anim_database->records[clip];
 }
 

@@ -11,7 +11,8 @@ class AnimHierarchy;
 namespace unit_anim {
 
 // A record of the animation database: the record of the clip id, or a
-// record of zeros for an id outside 0..11999 or without a database.
+// record of zeros without chain or follow-up for an id outside 0..11999, one
+// the animation files did not give, or without a database.
 const int32_t* record(int clip);
 // The identifier map entry of a clip id (0 for one outside 0..11999).
 int identifier_map(int clip);

@@ -589,3 +589,62 @@ TEST_F(Animation, AClipNothingLoadsForShowsTheBox) {
 
 }  // namespace
 }  // namespace battletest
+
+namespace battletest {
+namespace {
+
+using ModelFiles = UnitModels;
+
+TEST_F(ModelFiles, InfantryModelsTakeTheirDetailLevels) {
+    soldier& u = Infantry(1000, 2, 0);
+    u.set_animation(41);
+    kit::Clump* model = u.models->instance()->GetClump();
+    ASSERT_EQ(model->CountAtomics(), 1);
+    kit::Atomic* a = model->Atomics()[0];
+    const kit::LevelOfDetail* lod = a->Lod();
+    ASSERT_NE(lod, nullptr);
+    EXPECT_FLOAT_EQ(lod->scale, 1.0f / 110.0f);
+    // Levels 0 and 1 the model itself; 2-3, 4-5 and 6-8 the "n", "p" and "r"
+    // files; level 9 names a file level the nine levels never reach.
+    EXPECT_EQ(lod->geometry[0], a->GetGeometry());
+    EXPECT_EQ(lod->geometry[1], a->GetGeometry());
+    for (int l : {2, 4, 6}) {
+        ASSERT_NE(lod->geometry[size_t(l)], nullptr) << l;
+        EXPECT_NE(lod->geometry[size_t(l)], a->GetGeometry()) << l;
+        EXPECT_EQ(lod->geometry[size_t(l) + 1], lod->geometry[size_t(l)]) << l;
+    }
+    EXPECT_EQ(lod->geometry[8], lod->geometry[6]);
+    EXPECT_EQ(lod->geometry[9], nullptr);
+    // Coarser levels have fewer triangles.
+    EXPECT_LT(lod->geometry[6]->NumTriangles(), lod->geometry[2]->NumTriangles());
+    EXPECT_LT(lod->geometry[2]->NumTriangles(), a->GetGeometry()->NumTriangles());
+    // The model's frames stand where the model stands.
+    const float at[3] = {12.0f, 3.0f, -4.0f};
+    u.set_position(at, 0.0f);
+    Updateable::UpdateAll(0.067f, 0);
+    float p[3] = {0, 0, 0};
+    ASSERT_TRUE(model_frame_position(p, model, 0));
+    EXPECT_FLOAT_EQ(p[0], 12.0f);
+    EXPECT_FLOAT_EQ(p[1], 3.0f);
+    EXPECT_FLOAT_EQ(p[2], -4.0f);
+    EXPECT_FALSE(model_frame_position(p, model, 1000));
+    EXPECT_FALSE(model_frame_position(p, nullptr, 0));
+}
+
+TEST_F(ModelFiles, WeaponClassesOutsideTheSetsTakeTheDefaultClip) {
+    for (int wc : {13, 30, -2}) {
+        SCOPED_TRACE(wc);
+        models::ResetFallbacks();
+        soldier& u = Infantry(1000, 2, wc);
+        u.set_animation(41);
+        ASSERT_NE(u.models->instance(), nullptr);
+        EXPECT_EQ(u.models->main().clip, models::SharedClip(models::DefaultClipPath(false)));
+        EXPECT_EQ(models::FallbackCount(), 1);
+        // The timing runs on the default clip.
+        u.animate(0.0f);
+        EXPECT_GT(u.anim.clip_time, 0.0f);
+    }
+}
+
+}  // namespace
+}  // namespace battletest
