@@ -312,7 +312,9 @@ TEST_F(ClipChoice, EveryChoiceHasItsRecordAndItsFile) {
         soldier& v = VehicleUnit(vehicle_class_table->rows[r][vehicle_word::kId]);
         units.push_back(&v);
         // The soft vehicles make kind-3 units.
-        if (vehicle_class_table->rows[r][vehicle_word::kClass] > 5) EXPECT_EQ(v.kind, 3);
+        if (vehicle_class_table->rows[r][vehicle_word::kClass] > 5) {
+            EXPECT_EQ(v.kind, 3);
+        }
     }
     const int groups[] = {208, 200, 205, 207, 199, 6, 209, 198, 197, 211, 121, 8, 202, 203, 2, 14, 3, 210, 206};
     std::set<std::string> missing;

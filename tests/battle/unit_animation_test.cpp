@@ -244,9 +244,14 @@ TEST_F(Animation, ClipEndsReactByClip) {
         u.clear_actions();
         unit_anim::clip_end(u);
         EXPECT_EQ(u.actions[0].code, c.queued);
-        if (c.queued != -1) EXPECT_EQ(u.actions[0].time, c.queued_time);
-        if (c.next_clip == kWalk) EXPECT_TRUE(ClipNumber(u) == 19 || ClipNumber(u) == 140 || ClipNumber(u) == 141);
-        else EXPECT_EQ(ClipNumber(u), c.next_clip == -1 ? c.clip : c.next_clip);
+        if (c.queued != -1) {
+            EXPECT_EQ(u.actions[0].time, c.queued_time);
+        }
+        if (c.next_clip == kWalk) {
+            EXPECT_TRUE(ClipNumber(u) == 19 || ClipNumber(u) == 140 || ClipNumber(u) == 141);
+        } else {
+            EXPECT_EQ(ClipNumber(u), c.next_clip == -1 ? c.clip : c.next_clip);
+        }
     }
     // A death ends the unit's ticks at its clip's end.
     soldier& d = Infantry(1000, 2, 0);

@@ -282,7 +282,9 @@ TEST(VehicleRoles, TokensFillTheRolesWithinBounds) {
     std::vector<float> rolls_of_two;
     for (const models::VehicleWheel& wh : r.wheels) {
         side1 += wh.side == 1;
-        if (wh.frame == wheel) EXPECT_EQ(wh.roll_length, 3.0f);
+        if (wh.frame == wheel) {
+            EXPECT_EQ(wh.roll_length, 3.0f);
+        }
         if (wh.frame == two) rolls_of_two.push_back(wh.roll_length);
         EXPECT_TRUE(wh.angle >= 0.0f && wh.angle < 360.0f);
     }

@@ -300,13 +300,13 @@ struct ModelCalls {
 };
 
 TEST_F(WorldFile, StaticObjectsGoThroughTheModelTable) {
-    WriteWorld("models\hand.wld", HandAssembledWorld());
+    WriteWorld("models\\hand.wld", HandAssembledWorld());
     WorldModelHooks hooks;
     hooks.add_static_world_object = ModelCalls::Add;
     hooks.clear_static_world_objects = ModelCalls::Clear;
     SetWorldModelHooks(&hooks);
     ModelCalls::Log().clear();
-    ASSERT_TRUE(LoadEnvironment("models\hand.wld"));
+    ASSERT_TRUE(LoadEnvironment("models\\hand.wld"));
     ASSERT_EQ(ModelCalls::Log().size(), 1u);  // the short name is dropped before
     EXPECT_EQ(ModelCalls::Log()[0], "add models\\wrenns_objects\\well.dff 50 4.9 60 0.5");
     ResetEnvironment();
