@@ -653,3 +653,61 @@ TEST_F(ModelFiles, WeaponClassesOutsideTheSetsTakeTheDefaultClip) {
 
 }  // namespace
 }  // namespace battletest
+
+namespace battletest {
+namespace {
+
+using Switching = UnitModels;
+
+TEST_F(Switching, AStanceChangePlaysItsTransitionThenRests) {
+    soldier& u = Infantry(1000, 1, 0);
+    u.set_animation(clip_no::RANDOM_REST);
+    Tick(u);
+    u.anim.change_stance(u, 0);
+    std::vector<int> clips;
+    for (int t = 0; t < 30; ++t) {
+        Tick(u);
+        if (clips.empty() || clips.back() != ClipNumber(u)) clips.push_back(ClipNumber(u));
+    }
+    // CROUCH_TO_PRONE, its follow-up PRONE_REST1, and the prone rest the
+    // REST action chooses once its 750 ms are out (a variant of the family).
+    ASSERT_GE(clips.size(), 2u);
+    EXPECT_EQ(clips[0], 21);
+    const int last = clips.back();
+    EXPECT_TRUE(last == 22 || (last >= 133 && last <= 137)) << last;
+    EXPECT_EQ(u.current_action, UNIT_ACT_REST);
+    EXPECT_EQ(u.anim.next_group_direct, 0);
+}
+
+TEST_F(Switching, ModelsChangeSlotsAndBringTheirAttachedModel) {
+    soldier& u = Infantry(1004, 1, 5);  // a machine gunner
+    u.set_animation(41);
+    const int first_slot = u.models->current;
+    ClumpWrapperClass* first = u.models->instance();
+    ASSERT_NE(first, nullptr);
+    // The same clip again does nothing; another clip keeps the model.
+    kit::Clump* model = first->GetClump();
+    u.set_animation(41);
+    u.set_animation(47);
+    EXPECT_EQ(u.models->current, first_slot);
+    EXPECT_EQ(u.models->instance()->GetClump(), model);
+    // Moving he carries the gun on its tripod: the attached model with its "b" clip.
+    u.set_animation(clip_no::OPEN_SLOT_1);
+    const unit_model_slot& attached = u.models->slots[unit_models::kAttached];
+    ASSERT_NE(attached.model, nullptr);
+    EXPECT_EQ(attached.clip, models::SharedClip("models\\sub\\514b.anm"));
+    EXPECT_EQ(u.models->instance()->GetClump(), model);
+    // Resting it goes again.
+    u.set_animation(41);
+    EXPECT_EQ(u.models->slots[unit_models::kAttached].model, nullptr);
+    // Another model loads into the other slot and empties this one.
+    u.class_record[unit_word::kClassValues] = 1002;
+    u.set_animation(47);
+    EXPECT_EQ(u.models->current, 1 - first_slot);
+    EXPECT_EQ(u.models->slots[first_slot].model, nullptr);
+    EXPECT_EQ(u.models->model_id, 1002);
+    EXPECT_EQ(models::FallbackCount(), 0);
+}
+
+}  // namespace
+}  // namespace battletest

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -89,8 +90,9 @@ protected:
         for (int y = by0; y < by1; ++y)
             for (int x = bx0; x < bx1; ++x) {
                 const uint32_t px = pixels_[size_t(y) * kW + size_t(x)];
-                if (px == background_) continue;
                 const int r = (px >> 16) & 255, g = (px >> 8) & 255, b = px & 255;
+                const int br = (background_ >> 16) & 255, bg = (background_ >> 8) & 255, bb = background_ & 255;
+                if (std::abs(r - br) + std::abs(g - bg) + std::abs(b - bb) < 24) continue;
                 p.x0 = std::min(p.x0, x), p.x1 = std::max(p.x1, x);
                 p.y0 = std::min(p.y0, y), p.y1 = std::max(p.y1, y);
                 p.r += r, p.g += g, p.b += b;
@@ -126,7 +128,9 @@ protected:
         for (int y = 0; y < kH; ++y)
             std::memcpy(&pixels_[size_t(y) * kW], bits + size_t(y) * rig_.camera_raster->Stride(), kW * 4);
         rig_.camera_raster->Unlock();
-        background_ = pixels_[0];
+        // The clear colour: the fog's, where nothing stands (the sky's haze
+        // only tops the picture).
+        background_ = pixels_[size_t(kH - 2) * kW + 2];
         ASSERT_TRUE(hgtest::SaveTestPicture(pixels_, kW, kH, name));
     }
 
