@@ -14,7 +14,12 @@
 
 namespace {
 
-uint32_t Channel(float v) { return uint32_t(int(v * 255.0f)) & 255u; }
+// A stored colour beyond what an int holds (or not a number) is black.
+uint32_t Channel(float v) {
+    const float c = v * 255.0f;
+    if (!(c > -2147483648.0f && c < 2147483648.0f)) return 0;
+    return uint32_t(int(c)) & 255u;
+}
 
 kit::Light::Type KitType(int32_t kind) {
     if (kind == SceneLight::kPoint) return kit::Light::Type::Point;
