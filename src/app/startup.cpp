@@ -330,6 +330,7 @@ bool InitApplication() {
     // 16. The start seed seeds the kit's generator.
     g_start_seed = static_cast<uint32_t>(g_performance_timer.GetMilliseconds());
     platform::RpRandomSeed(g_start_seed);
+    HG_Net::g_session_manager->SetSeed(static_cast<int32_t>(g_start_seed));  // the seed a joining client gets
     init_game_tables();  // 17
     g_interface_controller->Start(IntroScreen());  // 18
     platform::crt_srand(g_start_seed);  // 19

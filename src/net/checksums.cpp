@@ -23,7 +23,7 @@ bool ChecksumFile(const std::string& path, uint8_t* out, platform::PathScope sco
 bool DataFileChecksums::Compute() {
     bool ok = true;
     for (int i = 0; i < DataFileCount; ++i) {
-        if (!ChecksumFile(std::string(DataBaseFolder) + DataFileNames[i], &bytes_[i])) {
+        if (!ChecksumFile(std::string(DataBaseFolder) + DataFileNames[i], &bytes_[i], platform::PathScope::Data)) {
             error_ = DataFileNames[i];
             ok = false;
             break;
@@ -42,6 +42,15 @@ bool DataFileChecksums::ComputeFile(const std::string& path, uint8_t* out, platf
 bool DataFileChecksums::Match(const uint8_t* bytes) const {
     return bytes && std::memcmp(bytes, bytes_, DataFileCount) == 0;
 }
+
+std::vector<std::string> DataFileChecksums::Differing(const uint8_t* bytes) const {
+    std::vector<std::string> names;
+    for (int i = 0; i < DataFileCount; ++i)
+        if (bytes && bytes[i] != bytes_[i]) names.push_back(DataFileNames[i]);
+    return names;
+}
+
+std::string MakeFileErrorText(const std::string& name) { return "Error! Unable to open or locate file: " + name; }
 
 DataFileChecksums& GetDataFileChecksums() {
     static DataFileChecksums checksums;

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/paths.h"
 #include "util/constants.h"
@@ -24,10 +25,11 @@ bool ChecksumFile(const std::string& path, uint8_t* out, platform::PathScope sco
 
 class DataFileChecksums {
 public:
-    // Fills the bytes from "Data\Base\" in table order. At the first file that
-    // cannot be read, its table name becomes the error text, the later bytes
-    // keep their values and the result is false. Either way the checksums
-    // count as computed.
+    // Fills the bytes from the data folder's "Data\Base\" (the files the
+    // databases read) in table order. At the first file that cannot be read,
+    // its table name becomes the error text, the later bytes keep their
+    // values and the result is false. Either way the checksums count as
+    // computed.
     bool Compute();
     // A file's byte into *out; when the file cannot be read the path becomes
     // the error text, *out is unchanged and the result false.
@@ -35,6 +37,8 @@ public:
                      platform::PathScope scope = platform::PathScope::Program);
     // All 13 bytes equal, index by index.
     bool Match(const uint8_t* bytes) const;
+    // The table names of the files whose bytes differ from these.
+    std::vector<std::string> Differing(const uint8_t* bytes) const;
 
     bool IsComputed() const { return computed_; }
     const uint8_t* GetBytes() const { return bytes_; }
@@ -49,5 +53,8 @@ private:
 
 // The program's checksums, computed once per run by the first screen that needs them.
 DataFileChecksums& GetDataFileChecksums();
+
+// "Error! Unable to open or locate file: " and the file's name.
+std::string MakeFileErrorText(const std::string& name);
 
 }  // namespace HG_Net

@@ -8,6 +8,7 @@
 #include "net/checksums.h"
 #include "net/session_events.h"
 #include "net/session_manager.h"
+#include "platform/msgbox.h"
 
 namespace HG_Net {
 
@@ -79,6 +80,14 @@ int DataChecksum::StreamSize() const { return Event::StreamSize() + 4 + int(byte
 void DataChecksum::Execute(SessionManager& session) {
     if (session.IsClient()) return;
     if (bytes.size() == size_t(DataFileCount) && session.Checksums().Match(bytes.data())) return;
+    // The box both players see says only that the data differ: the host's
+    // diagnostics name the files.
+    if (bytes.size() != size_t(DataFileCount))
+        platform::DebugPrintf("DataChecksum::Execute() - The client sent %d checksums, not %d.\n", int(bytes.size()),
+                              DataFileCount);
+    else
+        for (const std::string& name : session.Checksums().Differing(bytes.data()))
+            platform::DebugPrintf("DataChecksum::Execute() - The client's %s differs from the host's.\n", name.c_str());
     session.Enqueue(new EventFileMismatch(session.phase, session.nextFrameTurn, kNoPlayer));
 }
 

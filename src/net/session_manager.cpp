@@ -318,7 +318,15 @@ void SessionManager::StartGame() { Enqueue(new EventStartGame(phase, nextFrameTu
 void SessionManager::PauseGame() { Enqueue(new EventPauseGame(phase, nextFrameTurn, LocalPlayer())); }
 void SessionManager::UnpauseGame() { Enqueue(new EventUnpauseGame(phase, nextFrameTurn, LocalPlayer())); }
 
+bool SessionManager::ChecksumsReady() {
+    DataFileChecksums& sums = Checksums();
+    if (sums.IsComputed() || sums.Compute()) return true;
+    ShowMessageBox(MakeFileErrorText(sums.GetErrorText()), kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+    return false;
+}
+
 bool SessionManager::HostSession() {
+    if (!ChecksumsReady()) return false;
     std::string name = Players().GetPlayerName(LocalPlayer()).str();
     bool ok = transport_->Host(name, connectionSettings, kMaxPlayers, this);
     pingEnabled = true;
@@ -326,6 +334,7 @@ bool SessionManager::HostSession() {
 }
 
 bool SessionManager::JoinSession(const std::string& address) {
+    if (!ChecksumsReady()) return false;
     AIOptionsC* options = Options();
     std::string name = options ? options->player_name.str() : std::string(DefaultPlayerName);
     if (!transport_->Join(name, address, kSessionPort, this)) {
@@ -439,8 +448,11 @@ void SessionManager::AddChatLine(Chat* line) {
 Chat* SessionManager::GetChatLogEntry(int index) const { return static_cast<Chat*>(chat_log_.GetAt(index)); }
 
 void SessionManager::ShowMessageBox(int text_id, int style, BoxAction on_ok, BoxAction on_cancel) {
-    HG_Util::String text = LoadResourceString(text_id);
-    if (machine_.screens) machine_.screens->ShowMessageBox(text.str(), style, on_ok, on_cancel);
+    ShowMessageBox(LoadResourceString(text_id).str(), style, on_ok, on_cancel);
+}
+
+void SessionManager::ShowMessageBox(const std::string& text, int style, BoxAction on_ok, BoxAction on_cancel) {
+    if (machine_.screens) machine_.screens->ShowMessageBox(text, style, on_ok, on_cancel);
     else platform::DebugPrintf("Net: %s\n", text.c_str());
 }
 

@@ -110,6 +110,8 @@ public:
     void StartGame();
     void PauseGame();
     void UnpauseGame();
+    // Both compute the data-file checksums first when nothing has yet; when a
+    // file cannot be read they show its name in the box and refuse.
     bool HostSession();
     bool JoinSession(const std::string& address);
     void Disconnect();
@@ -180,10 +182,14 @@ public:
 
     // The message box, through the screens when they are registered.
     void ShowMessageBox(int text_id, int style, BoxAction on_ok, BoxAction on_cancel);
+    void ShowMessageBox(const std::string& text, int style, BoxAction on_ok, BoxAction on_cancel);
     void CloseMessageBox();
     void AbortNetworkGame();
 
+    // The current seed: start-up's, then each host frame's. The host hands it
+    // to a joining client, so both start from the same generators.
     int32_t GetSeed() const { return seed_; }
+    void SetSeed(int32_t seed) { seed_ = seed; }
     bool PingArmed() const { return ping_armed_; }
 
     // Fields other parts read and write.
@@ -243,6 +249,7 @@ private:
     uint32_t PingNow() const;
     void LoseConnection();
     void ForgetLastSession();
+    bool ChecksumsReady();
 };
 
 // The program's one session manager, between Initialize and Shutdown.

@@ -1,6 +1,7 @@
 // Data-file and scenario checksums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "net/checksums.h"
@@ -13,6 +14,7 @@ namespace {
 
 using namespace HG_Net;
 using nettest::NetTest;
+using nettest::Recorder;
 using nettest::TestMachine;
 
 class Checksums : public NetTest {
@@ -20,16 +22,28 @@ protected:
     std::string dir = utiltest::ScratchDir();
     void SetUp() override {
         previous_ = platform::CurrentFolder();
+        previous_data_ = platform::DataFolder();
         ASSERT_TRUE(platform::ChangeFolder(dir));
+        platform::SetDataFolder(dir);
     }
-    void TearDown() override { platform::ChangeFolder(previous_); }
+    void TearDown() override {
+        platform::ChangeFolder(previous_);
+        platform::SetDataFolder(previous_data_);
+    }
     void Write(const std::string& name, const std::string& bytes) {
         std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
         utiltest::WriteFile(dir + "/" + name, bytes);
     }
+    // The thirteen database files of a data folder below dir, file i holding
+    // the byte i + 1 unless `change` names it.
+    std::string DataSet(const std::string& folder, int change = -1) {
+        for (int i = 0; i < DataFileCount; ++i)
+            Write(folder + "/Data/Base/" + DataFileNames[i], std::string(1, char(i + 1)) + (i == change ? "x" : ""));
+        return dir + "/" + folder;
+    }
 
 private:
-    std::string previous_;
+    std::string previous_, previous_data_;
 };
 
 TEST_F(Checksums, AFileReducesToTheXorOfItsBytes) {
@@ -91,6 +105,70 @@ TEST_F(Checksums, DifferingChecksumsEndTheSessionThroughTheMismatchEvent) {
         if (queued) {
             EXPECT_EQ(queued->player, -1);
         }
+    }
+}
+
+// End to end: the client's data differ in one database; the join runs, the
+// host names the file, and both machines end the session with the box.
+TEST_F(Checksums, AChangedDatabaseOnOneMachineEndsTheJoinAndTheHostNamesTheFile) {
+    MemoryLine line;
+    platform::SetDataFolder(DataSet("host"));
+    TestMachine host(&line.First());
+    platform::SetDataFolder(DataSet("client", 3));
+    TestMachine client(&line.Second());
+    ASSERT_FALSE(host.checksums.Match(client.checksums.GetBytes()));
+
+    utiltest::DebugCapture out;
+    ASSERT_TRUE(host.session->HostSession());
+    ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+    const std::string box = "ShowMessageBox Data files do not match.  The game will abort.";
+    auto shown = [&](const Recorder& r) { return std::find(r.calls.begin(), r.calls.end(), box) != r.calls.end(); };
+    for (int i = 0; i < 200 && !(shown(host.recorder) && shown(client.recorder)); ++i) {
+        host.Run(1);
+        client.Run(1);
+    }
+    EXPECT_TRUE(shown(host.recorder));
+    EXPECT_TRUE(shown(client.recorder));
+    EXPECT_FALSE(host.session->networked || client.session->networked);
+    EXPECT_NE(out.Get().find("DataChecksum::Execute() - The client's GE_Units.txt differs from the host's."),
+              std::string::npos)
+        << out.Get();
+    EXPECT_EQ(out.Get().find("GE_Groups.txt differs"), std::string::npos);
+}
+
+// With nothing computed yet, hosting and joining compute the checksums
+// first; a file that cannot be read is named in the box and stops them. The
+// checksums are computed once per run: a later attempt takes them as they are.
+TEST_F(Checksums, HostingAndJoiningComputeTheChecksumsFirst) {
+    for (bool hosting : {true, false}) {
+        SCOPED_TRACE(hosting ? "host" : "join");
+        Recorder screens;
+        // A session of its own over a new line, with these checksums.
+        auto start = [&](DataFileChecksums& sums) {
+            MemoryLine line;
+            Machine machine;
+            machine.transport = &line.First();
+            machine.checksums = &sums;
+            machine.screens = &screens;
+            SessionManager session(machine);
+            if (hosting) return session.HostSession();
+            line.Second().Host("Host", ConnectionSettings(), 2, nullptr);
+            return session.JoinSession("127.0.0.1");
+        };
+
+        DataFileChecksums missing;
+        platform::SetDataFolder(dir + "/nothing");
+        EXPECT_FALSE(start(missing));
+        EXPECT_TRUE(missing.IsComputed());
+        EXPECT_EQ(screens.box_text, "Error! Unable to open or locate file: 3D_Elements.txt");
+        EXPECT_EQ(screens.box_ok, BoxAction::AbortNetworkGame);
+
+        platform::SetDataFolder(DataSet("later"));
+        EXPECT_TRUE(start(missing));
+        EXPECT_EQ(missing.GetBytes()[12], 0);
+        DataFileChecksums fresh;
+        EXPECT_TRUE(start(fresh));
+        EXPECT_EQ(fresh.GetBytes()[12], 13);
     }
 }
 

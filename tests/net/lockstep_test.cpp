@@ -137,6 +137,22 @@ TEST_F(Lockstep, TheFirstHostFrameCarriesTheHostsEventsAFreshSeedThenTheClients)
     EXPECT_EQ(host.session->queues[kPhaseSetup].Count(), 1);
 }
 
+// Start-up's seed is the current seed until the first host frame draws one:
+// the client that joins executes it first, and so does the host.
+TEST_F(Lockstep, TheJoiningClientsFirstSeedIsTheOneStartUpDrew) {
+    host.session->SetSeed(424242);
+    ASSERT_TRUE(Join());
+    for (int i = 0; i < 30; ++i) Tick();
+    ASSERT_GE(host.seeds.size(), 2u);
+    ASSERT_GE(client.seeds.size(), 2u);
+    EXPECT_EQ(host.seeds[0], 424242);
+    EXPECT_EQ(client.seeds[0], 424242);
+    // Then the host frames' own, the same on both.
+    EXPECT_EQ(host.seeds[1], 1000);
+    EXPECT_EQ(client.seeds[1], 1000);
+    EXPECT_EQ(host.session->GetSeed(), host.seeds.back());
+}
+
 // The host takes from a client only what a client sends, stamped as it stamps it.
 TEST_F(Lockstep, TheHostTakesOnlyWhatAClientMaySend) {
     host.owners = {{1, 1}, {2, 0}};

@@ -128,6 +128,9 @@ struct TestMachine {
         machine.audio = &recorder;
         machine.checksums = &checksums;
         machine.local_side = &local_side;
+        // Whatever the data folder holds: the session then joins with these
+        // bytes instead of computing them.
+        checksums.Compute();
         session = std::make_unique<HG_Net::SessionManager>(machine);
         recorder.session = session.get();
     }
