@@ -61,7 +61,7 @@ enum DataFile {
 void SetText(int32_t* row, int first_byte, int max_chars, std::string_view text) {
     char* bytes = reinterpret_cast<char*>(row) + first_byte;
     size_t n = std::min(text.size(), size_t(max_chars));
-    std::memcpy(bytes, text.data(), n);
+    if (n > 0) std::memcpy(bytes, text.data(), n);
     bytes[n] = 0;
 }
 

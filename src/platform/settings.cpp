@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 
@@ -65,8 +66,9 @@ std::optional<int> Settings::GetInt(const std::string& name) const {
     auto s = GetString(name);
     if (!s || s->empty()) return std::nullopt;
     char* end = nullptr;
-    long v = std::strtol(s->c_str(), &end, 0);
-    if (end == s->c_str() || *end != '\0') return std::nullopt;
+    long long v = std::strtoll(s->c_str(), &end, 0);
+    // A value beyond an int is no number here rather than another number.
+    if (end == s->c_str() || *end != '\0' || v < INT_MIN || v > INT_MAX) return std::nullopt;
     return static_cast<int>(v);
 }
 

@@ -346,6 +346,19 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              EXPECT_EQ(w[group_word::kMembersAboveZero], 9);
          },
          "GE_Groups.txt:5: member class 12777 is unknown: the member is left out"},
+        {"a row of a name alone leaves its other texts empty",
+         [](const std::string& d) {
+             auto lines = Lines(BaseFile(d, "GE_Groups.txt"));
+             lines.push_back("Lonely");
+             WriteLines(BaseFile(d, "GE_Groups.txt"), lines);
+         },
+         [] {
+             const int t = group_type_table->count - 1;
+             EXPECT_EQ(Group_data_base::get_name(t), "Lonely");
+             EXPECT_EQ(Group_data_base::get_second_name(t), "");
+             EXPECT_EQ(group_type_table->rows[t][group_word::kMembers], -1);
+         },
+         "GE_Groups.txt:18: 1 columns where 30 are expected"},
         {"animation records: follow-ups, head lines and clip ids out of range",
          [](const std::string& d) {
              WriteFile(BaseFile(d, "extra.azz"),

@@ -14,13 +14,18 @@ namespace {
 TEST(Settings, ReadsTheInstallValues) {
     fs::path file = fs::temp_directory_path() / "hedgerow-settings-test.ini";
     std::ofstream(file) << "; the install settings\n[Hedgerow]\nInstall Path = \"/opt/hedgerow game\"\r\n"
-                           "CD Drive=D:\nInstall Type = 0\nBroken Number = 12abc\n";
+                           "CD Drive=D:\nInstall Type = 0\nBroken Number = 12abc\n"
+                           "Too Large = 4294967296\nToo Small = -2147483649\nSmallest = -2147483648\n";
     platform::Settings s;
     ASSERT_TRUE(s.LoadFile(file.string()));
     EXPECT_EQ(s.GetString("Install Path"), "/opt/hedgerow game");
     EXPECT_EQ(s.GetString("CD Drive"), "D:");
     EXPECT_EQ(s.GetInt("Install Type"), 0);
     EXPECT_EQ(s.GetInt("Broken Number"), std::nullopt);
+    // A number beyond an int is not taken for another one.
+    EXPECT_EQ(s.GetInt("Too Large"), std::nullopt);
+    EXPECT_EQ(s.GetInt("Too Small"), std::nullopt);
+    EXPECT_EQ(s.GetInt("Smallest"), -2147483647 - 1);
     EXPECT_EQ(s.GetString("Missing"), std::nullopt);
     fs::remove(file);
 }
