@@ -138,7 +138,7 @@ uint64_t Grids() {
     if (const MapGrid* g = g_map_grid) {
         h.add_int(g->x_count);
         h.add_int(g->z_count);
-        h.add(g->words.data(), g->words.size() * sizeof(uint32_t));
+        for (uint32_t w : g->words) h.add_int(int32_t(w));
     }
     if (const PathGrid* p = g_path_grid) {
         for (const PathCell& c : p->cells) {

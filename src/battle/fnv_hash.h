@@ -22,7 +22,7 @@ struct FnvHash {
         add_int(int32_t(uint64_t(v)));
         add_int(int32_t(uint64_t(v) >> 32));
     }
-    // The bits of the float, so that -0 and 0 or two NaNs differ.
+    // The float's bits: -0 and 0 differ, as they may in what follows them.
     void add_float(float v) {
         uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);
