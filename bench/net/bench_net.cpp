@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "battle/roster.h"
+#include "net/checksums.h"
 #include "net/net.h"
 #include "net/orders.h"
 #include "platform/clock.h"
@@ -38,9 +39,13 @@ struct Side {
         machine.ping_clock = &clock;
         machine.reseed = [](int32_t) {};
         machine.owns_group = [](int32_t player, int32_t group) { return group % 2 == player; };
+        // Counted as computed, whatever the folder holds: hosting and joining go on.
+        checksums.Compute();
+        machine.checksums = &checksums;
         session = std::make_unique<SessionManager>(machine);
     }
     SAI::CPlayerManager players;
+    DataFileChecksums checksums;
     platform::FakeClock clock;
     Machine machine;
     std::unique_ptr<SessionManager> session;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/roster.h"
+#include "net/checksums.h"
 #include "net/net.h"
 #include "net/transport.h"
 #include "platform/clock.h"
@@ -37,6 +38,10 @@ void Deliver(bool as_host, const std::vector<uint8_t>& bytes) {
     machine.reseed = [](int32_t) {};
     machine.owns_group = [](int32_t player, int32_t group) { return group % 2 == player; };
     machine.transport = as_host ? &line.First() : &line.Second();
+    // Counted as computed, whatever the folder holds: the session hosts and joins on them.
+    static HG_Net::DataFileChecksums checksums;
+    if (!checksums.IsComputed()) checksums.Compute();
+    machine.checksums = &checksums;
     HG_Net::SessionManager session(machine);
     HG_Net::Transport& peer = as_host ? line.Second() : line.First();
     if (as_host) {
