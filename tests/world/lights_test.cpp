@@ -2,6 +2,8 @@
 // the packed ambient, kit lights that follow their records.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "env_fixture.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/light.h"
@@ -55,6 +57,14 @@ TEST_F(Lights, EnabledRecordsTakeConsecutiveSlots) {
     // The kit light of the record out of the world stays out of it.
     EXPECT_EQ(L().Record(5).kit_light->GetWorld(), nullptr);
     EXPECT_EQ(L().Record(9).kit_light->GetWorld(), world_);
+}
+
+// A world file's ambient out of any range packs without a conversion out of range.
+TEST_F(Lights, AnAmbientBeyondAnyRangePacksToZero) {
+    L().SetAmbient(std::numeric_limits<float>::quiet_NaN(), 1e30f, -2.0e21f, 0.6f);
+    L().BeginLights();
+    EXPECT_EQ(dev_->GetRenderState(gfx::RenderState::Ambient), 0x99000000u);
+    L().EndLights();
 }
 
 TEST_F(Lights, OnlySixteenFitTheDevice) {
