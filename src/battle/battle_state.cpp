@@ -12,6 +12,7 @@
 #include "battle/path_finder.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
+#include "battle/unit_models.h"
 #include "platform/rand.h"
 #include "util/random_draws.h"
 
@@ -23,6 +24,7 @@ BattleClocks& battle_clocks() {
 void reset_battle_state() {
     battle_clocks() = BattleClocks{};
     clear_person_name_marks();
+    unit_skin_counter() = 0;
     g_battle_extents = BattleExtents{};
     g_weather_penalty = 0;
     g_combat_modifier = -1.0f;
@@ -99,6 +101,7 @@ uint64_t NamesAndFaces() {
         h.add_float(u->anim.mark_distance);
         h.add_int(u->anim.mark_variant);
     }
+    h.add_int(unit_skin_counter());
     return h.h;
 }
 

@@ -35,13 +35,14 @@ struct BattleClocks {
 BattleClocks& battle_clocks();
 
 // The start of every battle load (and of the map screen's): the clocks, the
-// person names' usage marks, the world extents, the weather penalty and the
-// combat modifier go back to what a fresh process holds. Units carried over
+// person names' usage marks, the skin counter of the unit models, the world
+// extents, the weather penalty and the combat modifier go back to what a
+// fresh process holds. Units carried over
 // from a saved force mark their own names again when they are set up.
 void reset_battle_state();
 
 // A digest of the battle by part: the units' places, records and timers; their
-// names and faces; groups and teams; the map, path and cover grids; the
+// names, faces and the skin counter; groups and teams; the map, path and cover grids; the
 // influence grids; the battle's clocks; the scenario's own fields; the two
 // generators and the three draw counters. Two machines, or two battles of
 // one process, that computed the same have equal digests.

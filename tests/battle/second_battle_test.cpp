@@ -5,6 +5,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/influence.h"
+#include "battle/unit_models.h"
 #include "battle_support.h"
 #include "util/random_draws.h"
 #include "world/world_load.h"
@@ -79,6 +80,28 @@ TEST_F(SecondBattleTest, ASecondBattleComputesWhatAFreshProcessComputes) {
         ExpectSame(fresh.played, again.played);
     }
     ExpectSame(fresh.loaded, longer.loaded);
+}
+
+// What a battle leaves in the statics it owns is gone when the next one loads.
+TEST_F(SecondBattleTest, ALoadPutsTheBattlesOwnStaticsBackToTheirStart) {
+    session_.time = 5000;
+    BattleClocks& c = battle_clocks();
+    c.spotting.interval = c.occupancy.interval = 777;
+    c.group_index = c.unit_index = 9;
+    c.influence_decay_started = true;
+    unit_skin_counter() = 11;
+    g_battle_extents.extent_x = -3.0f;
+    g_weather_penalty = 42;
+    load_battle("Nothing");  // no such battle: nothing of it sets them again
+    EXPECT_EQ(c.spotting.interval, 0);
+    EXPECT_EQ(c.occupancy.interval, 0);
+    EXPECT_EQ(c.spotting.start, 5000u);
+    EXPECT_EQ(c.group_index + c.unit_index, 0);
+    EXPECT_FALSE(c.influence_decay_started);
+    EXPECT_EQ(c.influence_decay.interval, 90000);
+    EXPECT_EQ(unit_skin_counter(), 0);
+    EXPECT_EQ(g_battle_extents.extent_x, 0.0f);
+    EXPECT_EQ(g_weather_penalty, g_mini_data.weather_penalty[0]);
 }
 
 // The influence decays a tenth per 90 s of game time from the start of each
