@@ -1,9 +1,12 @@
 // net.cpp -- class registration and the module's life.
 #include "net/net.h"
 
+#include <memory>
+
 #include "net/messages.h"
 #include "net/orders.h"
 #include "net/session_events.h"
+#include "net/transport.h"
 #include "util/object.h"
 
 namespace HG_Net {
@@ -35,9 +38,21 @@ void RegisterClasses() {
     RegisterClass<MedalData>();
 }
 
+namespace {
+
+// The program's network, when the machine brings no transport of its own.
+std::unique_ptr<NetworkTransport> g_network;
+
+}  // namespace
+
 bool Initialize(const Machine& machine) {
     delete g_session_manager;
-    g_session_manager = new SessionManager(machine);
+    Machine m = machine;
+    if (!m.transport) {
+        if (!g_network) g_network = std::make_unique<NetworkTransport>();
+        m.transport = g_network.get();
+    }
+    g_session_manager = new SessionManager(m);
     SetSessionLink(g_session_manager);
     return true;
 }
@@ -45,7 +60,12 @@ bool Initialize(const Machine& machine) {
 bool Shutdown() {
     delete g_session_manager;  // withdraws itself as the session link
     g_session_manager = nullptr;
+    g_network.reset();
     return true;
+}
+
+bool dp_startup() {
+    return g_session_manager && g_session_manager->GetTransport().Startup(&g_session_manager->startupResult);
 }
 
 bool Update() {

@@ -11,12 +11,16 @@ namespace HG_Net {
 void RegisterClasses();
 
 // Makes the session manager on the machine given and registers it as the
-// main loop's session. Returns true.
+// main loop's session; a machine without a transport gets the network on
+// port 1944. Returns true.
 bool Initialize(const Machine& machine = Machine());
 // Withdraws and deletes the session manager (its frames, queues and replay).
 bool Shutdown();
 // The session manager's per-tick step.
 bool Update();
+// Starts the session's transport before hosting or joining (the multiplayer
+// and lobby screens when they open, the console's opentcpip).
+bool dp_startup();
 // The milliseconds of the loop's frame clock since the previous call (0 on
 // the first); the battle screen calls it once when it opens.
 uint32_t GetFrameTimeDelta();

@@ -163,6 +163,7 @@ void SessionManager::ExecuteHostFrame() {
     while (Event* front = frame->Front()) {
         RefPtr<Event> event(front);
         frame->PopFront();
+        if (machine_.executing) machine_.executing(*event);
         event->Execute(*this);
     }
 }

@@ -80,6 +80,8 @@ struct Machine {
     // Whether the player owns the group (an order from a client is checked by it).
     std::function<bool(int32_t player, int32_t group)> owns_group;
     OrderSink* orders = nullptr;
+    // Told of every event of a frame just before it executes (a test's record).
+    std::function<void(const Event&)> executing;
     // The side shown and commanded here (the battle's g_local_side).
     int32_t* local_side = nullptr;
     ScreenHooks* screens = nullptr;
@@ -209,6 +211,7 @@ public:
     bool pingEnabled = true;
     ConnectionSettings connectionSettings;
     int32_t lastConnectError = 0;
+    uint8_t startupResult = 0;  // the transport's start-up stores 0 in it
     bool networked = false;
     EventQueue queues[kQueueCount];
     Replay replay;

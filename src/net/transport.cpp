@@ -1,4 +1,4 @@
-// transport.cpp -- the in-memory line between two endpoints.
+// transport.cpp -- the network, and the in-memory line between two endpoints.
 #include "net/transport.h"
 
 namespace HG_Net {
@@ -92,6 +92,38 @@ bool MemoryLine::Endpoint::Receive(ReceivedMessage& out) {
     out = std::move(inbox_.front());
     inbox_.pop_front();
     return true;
+}
+
+NetworkTransport::NetworkTransport(int session_port, const platform::DpTransport::Config& config)
+    : dp_(config), session_port_(session_port) {}
+
+bool NetworkTransport::Host(const std::string& player_name, const ConnectionSettings& settings, int max_players,
+                            TransportListener* listener) {
+    ConnectionSettings s = settings;
+    if (s.port == kSessionPort) s.port = session_port_;
+    return dp_.server_host(player_name, s, max_players, std::string(),
+                           [listener](int code, const PlayerEntry* player, const platform::SendRecord*) {
+                               if (listener) listener->OnServerMessage(code, player);
+                           });
+}
+
+bool NetworkTransport::Join(const std::string& player_name, const std::string& address, int port,
+                            TransportListener* listener) {
+    const bool joined = dp_.client_join(player_name, address, port == kSessionPort ? session_port_ : port);
+    dp_.client_set_callback([listener](int code, const PlayerEntry* player, const platform::SendRecord*) {
+        if (listener) listener->OnClientMessage(code, player);
+    });
+    return joined;
+}
+
+bool NetworkTransport::Send(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return false;
+    if (IsHost() || !IsConnected()) return dp_.server_send_all(bytes.data(), bytes.size());
+    return dp_.client_send(bytes.data(), bytes.size());
+}
+
+bool NetworkTransport::Receive(ReceivedMessage& out) {
+    return IsHost() ? dp_.server_receive(0, out) : dp_.client_receive(0, out);
 }
 
 }  // namespace HG_Net

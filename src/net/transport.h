@@ -1,5 +1,6 @@
 // transport.h -- the connection between the two machines, as the session
-// manager uses it, and an in-memory pair of endpoints.
+// manager uses it: the network (ENet through the platform's transport), an
+// in-memory pair of endpoints for tests, and no connection at all.
 //
 // A transport carries whole messages, reliably and in order, between a host
 // and one client, and reports connection events to a listener when the
@@ -11,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/transport.h"
 
 namespace HG_Net {
 
@@ -29,20 +32,10 @@ inline constexpr int32_t kErrorNoConnection = int32_t(0x80158480u);
 
 inline constexpr int kSessionPort = 1944;
 
-struct ConnectionSettings {
-    int32_t service_provider = 2;  // TCP/IP
-    int32_t adapter = 1;
-    std::string address;
-    int32_t port = kSessionPort;
-    std::string phone_number;
-    std::string modem_name;
-};
-
-struct PlayerEntry {
-    uint32_t id = 0;
-    std::string name;     // at most 256 characters
-    std::string address;  // dotted IPv4, at most 15 characters
-};
+// TCP/IP, adapter 1, port 1944.
+using ConnectionSettings = platform::ConnectionSettings;
+// A player of the host's table: id, name (at most 256 characters), dotted address.
+using PlayerEntry = platform::PlayerEntry;
 
 class TransportListener {
 public:
@@ -51,14 +44,14 @@ public:
     virtual void OnClientMessage(int code, const PlayerEntry* entry) = 0;
 };
 
-struct ReceivedMessage {
-    uint32_t sender = 0;
-    std::vector<uint8_t> bytes;
-};
+using ReceivedMessage = platform::ReceivedMessage;
 
 class Transport {
 public:
     virtual ~Transport() = default;
+    // Starts the network layer before hosting or joining (the lobbies and
+    // the console's opentcpip); stores 0 in *result on success.
+    virtual bool Startup(uint8_t* result) = 0;
     // Drains the connection events into the listener given to Host or Join.
     virtual void Update() = 0;
     virtual bool IsHost() const = 0;
@@ -81,6 +74,7 @@ public:
 // network transport exists.
 class NoTransport final : public Transport {
 public:
+    bool Startup(uint8_t*) override { return false; }
     void Update() override {}
     bool IsHost() const override { return false; }
     bool IsConnected() const override { return false; }
@@ -116,6 +110,10 @@ public:
 
     class Endpoint final : public Transport {
     public:
+        bool Startup(uint8_t* result) override {
+            if (result) *result = 0;
+            return true;
+        }
         void Update() override;
         bool IsHost() const override { return hosting_; }
         bool IsConnected() const override { return hosting_ || joined_; }
@@ -149,6 +147,35 @@ private:
     std::unique_ptr<Endpoint> a_, b_;
     bool held_ = false;
     bool severed_ = false;
+};
+
+// The network. The session's port is 1944 in the game; a test gives its
+// host 0 (any free port, read back with HostPort) and its client that port.
+class NetworkTransport final : public Transport {
+public:
+    explicit NetworkTransport(int session_port = kSessionPort,
+                              const platform::DpTransport::Config& config = platform::DpTransport::Config());
+    bool Startup(uint8_t* result) override { return dp_.dp_startup(result); }
+    void Update() override { dp_.dp_update(); }
+    bool IsHost() const override { return dp_.dp_is_host(); }
+    bool IsConnected() const override { return dp_.dp_is_connected(); }
+    void Shutdown() override { dp_.dp_shutdown(); }
+    // An empty session name, no password, the session's port.
+    bool Host(const std::string& player_name, const ConnectionSettings& settings, int max_players,
+              TransportListener* listener) override;
+    bool Join(const std::string& player_name, const std::string& address, int port,
+              TransportListener* listener) override;
+    int32_t GetLastError() const override { return dp_.client_get_last_error(); }
+    // The host sends to every client (also when no session is up: then to none).
+    bool Send(const std::vector<uint8_t>& bytes) override;
+    bool Receive(ReceivedMessage& out) override;
+
+    int HostPort() const { return dp_.HostPort(); }
+    platform::DpTransport& Platform() { return dp_; }
+
+private:
+    platform::DpTransport dp_;
+    int session_port_;
 };
 
 }  // namespace HG_Net

@@ -11,6 +11,7 @@
 #include "battle/scenario_files.h"
 #include "battle/soldier.h"
 #include "battle/team.h"
+#include "net/net.h"
 #include "net/session_manager.h"
 #include "platform/settings.h"
 #include "ui/console.h"
@@ -177,9 +178,7 @@ int SoundTest(const char* arg) {
     return 1;
 }
 
-// dp_startup with the session manager's connection settings -- with the
-// transport; until it exists nothing opens.
-bool StartTcpip() { return false; }
+bool StartTcpip() { return HG_Net::dp_startup(); }
 
 int OpenTcpip(const char*) {
     if (g_tcpip_open) {

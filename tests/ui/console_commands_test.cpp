@@ -226,6 +226,14 @@ TEST_F(ConsoleFiles, SaveScenWritesAPlainNameUnderCustomBattlesAndNothingElse) {
 }
 
 TEST_F(ConsoleFiles, NetworkCommandsAnswerAsFailedUnlessTheSettingAllowsThem) {
+    // The network on a free port, its log in the test's folder.
+    platform::DpTransport::Config config;
+    config.log_path = (root_ / "dp_log.txt").string();
+    HG_Net::NetworkTransport network(0, config);
+    HG_Net::Machine machine;
+    machine.transport = &network;
+    HG_Net::Initialize(machine);
+
     const fs::path ini = root_ / "hedgerow.ini";
     std::ofstream(ini) << "Install Type = 1\n";
     setenv("HEDGEROW_SETTINGS", ini.c_str(), 1);
@@ -234,11 +242,25 @@ TEST_F(ConsoleFiles, NetworkCommandsAnswerAsFailedUnlessTheSettingAllowsThem) {
         {"closeconnection", {"There was no open connection."}},
         {"createsession", {"There is no open connection. Try opentcpip or openipx."}},
     });
-    // Allowed, opentcpip still needs the transport behind it.
+    EXPECT_FALSE(fs::exists(root_ / "dp_log.txt"));
+
+    // Allowed: the transport starts, hosts and closes.
     std::ofstream(ini) << std::string(kConsoleNetworkSetting) << " = 1\n";
-    EXPECT_EQ(Lines("opentcpip"), Rows{"Failed to open TCPIP connection."});
-    EXPECT_FALSE(HG_Net::g_session_manager->GetTransport().IsHost());
+    RunTable({
+        {"opentcpip", {"TCPIP connection open."}},
+        {"opentcpip", {"A connection was already open. Try closeconnection."}},
+        {"createsession", {"Session created."}},
+    });
+    EXPECT_TRUE(network.IsHost());
+    EXPECT_NE(network.HostPort(), 0);
+    RunTable({
+        {"closeconnection", {"Connection closed."}},
+        {"createsession", {"There is no open connection. Try opentcpip or openipx."}},
+    });
+    EXPECT_FALSE(network.IsHost());
+    EXPECT_EQ(utiltest::ReadFile((root_ / "dp_log.txt").string()).rfind("DP: startup ", 0), 0u);
     unsetenv("HEDGEROW_SETTINGS");
+    HG_Net::Shutdown();
 }
 
 // Test units in a loaded battle.

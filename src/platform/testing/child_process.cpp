@@ -1,0 +1,115 @@
+// child_process.cpp -- posix_spawn with a pipe for the output.
+#include "platform/testing/child_process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+uint64_t NowMs() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+}  // namespace
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0 && !reaped_) Kill();
+    if (out_ >= 0) ::close(out_);
+}
+
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_fds[1]);
+    if (rc != 0) {
+        ::close(pipe_fds[0]);
+        return false;
+    }
+    pid_ = pid;
+    out_ = pipe_fds[0];
+    return true;
+}
+
+bool ChildProcess::ReadLine(std::string* line, uint32_t ms) {
+    const uint64_t end = NowMs() + ms;
+    for (;;) {
+        const size_t nl = buffer_.find('\n');
+        if (nl != std::string::npos) {
+            *line = buffer_.substr(0, nl);
+            buffer_.erase(0, nl + 1);
+            return true;
+        }
+        if (ended_ || out_ < 0) return false;
+        const uint64_t now = NowMs();
+        if (now >= end) return false;
+        pollfd p{out_, POLLIN, 0};
+        if (::poll(&p, 1, int(end - now)) <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = ::read(out_, chunk, sizeof(chunk));
+        if (n <= 0) {
+            ended_ = true;
+            if (!buffer_.empty()) {
+                *line = buffer_;
+                buffer_.clear();
+                return true;
+            }
+            return false;
+        }
+        buffer_.append(chunk, size_t(n));
+    }
+}
+
+int ChildProcess::Wait(uint32_t ms) {
+    if (pid_ <= 0) return -1;
+    if (reaped_) return status_;
+    const uint64_t end = NowMs() + ms;
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            reaped_ = true;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return status_;
+        }
+        if (NowMs() >= end) {
+            Kill();
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void ChildProcess::Kill() {
+    if (pid_ <= 0 || reaped_) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    reaped_ = true;
+    status_ = -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,229 @@
+// transport_client.cpp -- the joining machine: the host enumeration, the
+// connection and its hello, sends to the host, and what the host sends.
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+#include "platform/transport_local.h"
+
+namespace platform {
+
+namespace {
+
+uint32_t FreshNonce() {
+    std::random_device device;
+    return device();
+}
+
+}  // namespace
+
+bool DpTransport::client_is_initialized() const { return state_->client_initialized; }
+bool DpTransport::client_is_connected() const { return state_->connected; }
+
+void DpTransport::client_set_callback(Callback callback) { state_->client_callback = std::move(callback); }
+
+// An answer to the join's enumeration: only from the address asked, to this
+// enumeration, of this program.
+bool DpTransport::State::TakeAnswer(ENetHost* host) {
+    wire::EnumAnswer a;
+    if (!wire::ReadEnumAnswer(host->receivedData, host->receivedDataLength, &a)) return false;
+    const ENetAddress& from = host->receivedAddress;
+    if (from.host != enum_target.host || from.port != enum_target.port || a.nonce != enum_nonce ||
+        a.application != kApplicationGuid)
+        return false;
+    std::vector<HostRecord>& list = self.host_list_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const HostRecord& r) { return r.instance == a.instance; });
+    if (it == list.end()) it = list.insert(list.begin(), HostRecord());  // a new session goes to the head
+    HostRecord& r = *it;
+    r.host_address = DottedAddress(from);
+    r.port = from.port;
+    r.application = a.application;
+    r.instance = a.instance;
+    r.max_players = a.max_players;
+    r.players = a.players;
+    r.session_name = a.session_name;
+    r.latency_ms = uint32_t((MonotonicMicros() - enum_sent_us) / 1000);
+    r.last_heard_ms = NowMs();
+    r.host_number = ++self.host_number_;
+    enum_answer = int(it - list.begin());
+    return true;
+}
+
+void DpTransport::State::HandleClientEvent(ENetEvent& e) {
+    switch (e.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            join_connected = true;
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            // The host ended the session, or refused the join. A session's
+            // end is dropped: the ping finds the silent host, and the next
+            // send fails for want of a connection.
+            join_lost = true;
+            break;
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const uint8_t* data = e.packet->data;
+            const size_t size = e.packet->dataLength;
+            const int kind = wire::InternalKind(data, size);
+            NetGuid instance;
+            if (kind == int(wire::Internal::Accept) && wire::ReadAccept(data, size, &instance)) {
+                join_accepted = true;
+            } else if (kind == int(wire::Internal::Refusal) && wire::ReadRefusal(data, size, &join_refusal)) {
+                join_refused = true;
+            } else if (kind < 0 && connected && !client_flooded) {
+                if (client_received.size() >= kMaxReceived) {
+                    // Dropping it would stall both machines: the session ends.
+                    client_flooded = true;
+                    client_events.push_back({SystemEvent::ConnectionLost});
+                    if (host_peer) enet_peer_disconnect_now(host_peer, 0);
+                } else {
+                    client_received.push_back({0, std::vector<uint8_t>(data, data + size), int8_t(data[0])});
+                }
+            }
+            enet_packet_destroy(e.packet);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool DpTransport::client_join(const std::string& player_name, const std::string& address, int port) {
+    if (!dp_has_provider(kProviderTcpIp)) return false;
+    ConnectionSettings settings;
+    settings.provider = kSettingsTcpIp;
+    settings.adapter = 1;
+    settings.ipAddress = address.substr(0, 15);
+    settings.port = port;
+
+    // The client object, afresh.
+    if (state_->client_initialized) client_shutdown();
+    State& s = *state_;
+    s.client = enet_host_create(nullptr, 1, 1, 0, 0);
+    if (!s.client) return false;
+    State::ApplyLimits(s.client);
+    s.client_initialized = true;
+    if (!dp_build_addresses(settings, &s.device_address, &s.host_address)) return false;
+    ENetAddress target{};
+    if (enet_address_set_host_ip(&target, s.host_address.Get("hostname").c_str()) != 0) return false;
+    target.port = uint16_t(std::strtoul(s.host_address.Get("port").c_str(), nullptr, 10));
+
+    // One query to the address, and three retry intervals for its answer.
+    s.enum_target = target;
+    s.enum_nonce = FreshNonce();
+    s.enum_answer = -1;
+    const std::vector<uint8_t> query = wire::WriteEnumQuery({kApplicationGuid, s.enum_nonce});
+    ENetBuffer buffer{const_cast<uint8_t*>(query.data()), query.size()};
+    s.enum_sent_us = MonotonicMicros();
+    if (enet_socket_send(s.client->socket, &target, &buffer, 1) < 0) return false;
+    const uint64_t enum_end = s.enum_sent_us + uint64_t(config_.enum_retry_interval_ms) * 3000;
+    while (s.enum_answer < 0 && MonotonicMicros() < enum_end) s.ServiceClient(10);
+    if (s.enum_answer < 0) return false;
+
+    // Connect: the host's own queues start empty, the session callback is
+    // set again by the caller.
+    s.client_events.clear();
+    s.client_received.clear();
+    s.client_flooded = false;
+    s.player_name = player_name.substr(0, wire::kMaxHelloName);
+    s.client_callback = nullptr;
+    s.join_connected = s.join_accepted = s.join_refused = s.join_lost = false;
+    s.host_peer = enet_host_connect(s.client, &target, 1, 0);
+    if (!s.host_peer) return false;
+    s.ApplyTimeout(s.host_peer);
+    const uint64_t end = MonotonicMicros() + uint64_t(config_.connect_timeout_ms) * 1000;
+    while (!s.join_connected && !s.join_lost && MonotonicMicros() < end) s.ServiceClient(10);
+    if (s.join_connected && !s.join_lost) {
+        const std::vector<uint8_t> hello = wire::WriteHello(kApplicationGuid, s.player_name);
+        ENetPacket* packet = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet && enet_peer_send(s.host_peer, 0, packet) == 0) {
+            enet_host_flush(s.client);
+            // Accepted once the host has the name: from then on it counts us.
+            s.connected = true;
+            while (!s.join_accepted && !s.join_refused && !s.join_lost && MonotonicMicros() < end)
+                s.ServiceClient(10);
+        } else if (packet) {
+            enet_packet_destroy(packet);
+        }
+    }
+    if (s.join_accepted && !s.join_lost) return true;
+    s.connected = false;
+    if (s.join_refused && s.join_refusal == kNetErrorSessionFull) last_error_ = kNetErrorSessionFull;
+    enet_peer_reset(s.host_peer);
+    s.host_peer = nullptr;
+    s.client_received.clear();
+    return false;
+}
+
+bool DpTransport::client_send(const void* data, size_t size) {
+    State& s = *state_;
+    if (!s.client_initialized) return false;
+    if (!s.host_peer || s.host_peer->state != ENET_PEER_STATE_CONNECTED) {
+        if (s.client_callback) s.client_callback(kNetConnectionLost, nullptr, nullptr);
+        return false;
+    }
+    const std::vector<uint8_t> bytes = PadToEight(data, size);
+    if (!s.Send(s.host_peer, bytes.data(), bytes.size(), s.client_pending, false, 0, 0)) return false;
+    enet_host_flush(s.client);
+    return true;
+}
+
+bool DpTransport::client_receive(int index, ReceivedMessage& out) {
+    std::deque<ReceivedMessage>& q = state_->client_received;
+    if (index < 0 || size_t(index) >= q.size()) return false;
+    out = std::move(q[size_t(index)]);
+    q.erase(q.begin() + index);
+    return true;
+}
+
+void DpTransport::client_update() {
+    State& s = *state_;
+    if (!s.client_initialized) return;
+    s.ServiceClient();
+    std::deque<State::SystemEvent> events;
+    events.swap(s.client_events);
+    for (const State::SystemEvent& e : events) {
+        if (!s.client_initialized) break;  // a callback shut the client down
+        if (e.kind == State::SystemEvent::ConnectionLost) {
+            if (s.client_callback) s.client_callback(kNetConnectionLost, nullptr, nullptr);
+            continue;
+        }
+        if (e.kind != State::SystemEvent::SendCompleted) continue;
+        s.client_pending.remove_if([&](const std::unique_ptr<State::PendingSend>& p) { return p.get() == e.send; });
+        if (!e.ok) {
+            // The connection went with the send: the client drops back to
+            // not connected, and hears nothing more.
+            if (s.host_peer) enet_peer_reset(s.host_peer);
+            s.host_peer = nullptr;
+            s.connected = false;
+            s.client_callback = nullptr;
+        }
+        if (s.client_callback) s.client_callback(kNetSendCompleted, nullptr, nullptr);
+    }
+}
+
+void DpTransport::client_shutdown() {
+    State& s = *state_;
+    if (!s.client_initialized) return;
+    if (s.client) {
+        // What was sent arrives before the host hears that we left.
+        s.closing = true;
+        if (s.host_peer && s.host_peer->state == ENET_PEER_STATE_CONNECTED) {
+            enet_peer_disconnect_later(s.host_peer, 0);
+            s.WaitForDisconnects(s.client, config_.shutdown_wait_ms);
+        }
+        s.tearing_down = true;
+        enet_host_destroy(s.client);
+        s.client = nullptr;
+        s.closing = s.tearing_down = false;
+    }
+    s.host_peer = nullptr;
+    s.client_pending.clear();
+    s.client_events.clear();
+    s.client_received.clear();
+    s.device_address = NetAddress();
+    s.host_address = NetAddress();
+    s.connected = false;
+    s.client_initialized = false;
+}
+
+}  // namespace platform

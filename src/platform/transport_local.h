@@ -1,0 +1,131 @@
+// transport_local.h -- the ENet side of the transport, shared by its three
+// source files (common, client, server). Nothing outside them includes it.
+#pragma once
+#include <enet/enet.h>
+
+#include <array>
+#include <deque>
+#include <list>
+#include <memory>
+
+#include "platform/transport.h"
+
+namespace platform {
+
+// The ENet host's limits: a scenario file of 1 MiB fits in one frame.
+inline constexpr size_t kMaxPacketBytes = 1310720;
+inline constexpr size_t kMaxWaitingBytes = 2 * kMaxPacketBytes;
+// The client, a spare to refuse a third joiner, and a few still naming themselves.
+inline constexpr size_t kServerPeers = 6;
+inline constexpr size_t kMaxReceived = 32;
+inline constexpr size_t kMaxPlayerTable = 8;
+inline constexpr uint32_t kNamingDeadlineMs = 5000;
+inline constexpr int kAnswersPerSecond = 10;
+
+struct DpTransport::State {
+    explicit State(DpTransport& self) : self(self) {}
+
+    DpTransport& self;
+
+    // A send waiting for its acknowledgement; the ENet packet points at it.
+    struct PendingSend {
+        SendRecord record;
+        State* owner = nullptr;
+        bool server = false;
+    };
+    using PendingList = std::list<std::unique_ptr<PendingSend>>;  // newest first
+
+    // A connection event, waiting for dp_update to report it.
+    struct SystemEvent {
+        enum Kind { CreatePlayer, DestroyPlayer, SendCompleted, ConnectionLost } kind = CreatePlayer;
+        uint32_t id = 0;
+        std::string name;
+        std::string host;  // the client's dotted address
+        int port = 0;
+        PendingSend* send = nullptr;
+        bool ok = false;
+    };
+
+    // What the host knows of each ENet peer, by its index.
+    struct PeerSlot {
+        bool used = false;
+        bool named = false;  // its hello was accepted: it is the client
+        uint32_t id = 0;     // its player id once named
+        uint32_t connected_ms = 0;
+    };
+
+    // Server.
+    ENetHost* server = nullptr;
+    bool server_initialized = false;
+    bool hosting = false;
+    bool refuse_connections = false;  // nothing sets it
+    Callback server_callback;
+    PendingList server_pending;
+    int32_t send_number = 0;
+    std::string server_name, session_name;
+    NetGuid instance;
+    int max_players = 2;
+    std::array<PeerSlot, kServerPeers> slots;
+    uint32_t next_player_id = 1;
+    std::deque<SystemEvent> server_events;
+    std::deque<ReceivedMessage> server_received;
+    uint32_t answer_window_ms = 0;
+    int answers_in_window = 0;
+
+    // Client.
+    ENetHost* client = nullptr;
+    ENetPeer* host_peer = nullptr;
+    bool client_initialized = false;
+    bool connected = false;
+    Callback client_callback;
+    PendingList client_pending;
+    std::string player_name;
+    NetAddress device_address, host_address;
+    std::deque<SystemEvent> client_events;
+    std::deque<ReceivedMessage> client_received;
+    bool client_flooded = false;
+
+    // The join under way: the enumeration's target and nonce, what came back.
+    ENetAddress enum_target{};
+    uint32_t enum_nonce = 0;
+    uint64_t enum_sent_us = 0;
+    int enum_answer = -1;  // index into the host list of the answer heard
+    bool join_connected = false, join_accepted = false, join_refused = false, join_lost = false;
+    int32_t join_refusal = 0;
+
+    // A shutdown's wait and teardown: completions then settle nothing.
+    bool closing = false;
+    bool tearing_down = false;
+
+    // Servicing (transport_common.cpp).
+    void ServiceServer();
+    void ServiceClient(uint32_t timeout_ms = 0);
+    void HandleServerEvent(ENetEvent& e);
+    void HandleClientEvent(ENetEvent& e);
+    void ExpireUnnamedPeers();
+    // Sends a peer away at once; a named one leaves as a player.
+    void DropPeer(ENetPeer* peer);
+    PeerSlot* SlotOf(ENetPeer* peer);
+    ENetPeer* PeerOf(uint32_t id) const;
+    bool Answer(ENetHost* host);
+    bool TakeAnswer(ENetHost* host);
+    uint32_t NowMs() const;
+    static void ApplyLimits(ENetHost* host);
+    void ApplyTimeout(ENetPeer* peer) const;
+    // Queues a reliable send of the bytes (padded to 8) to the peer; false
+    // when ENet refuses it.
+    bool Send(ENetPeer* peer, const uint8_t* data, size_t size, PendingList& pending, bool server, uint32_t target,
+              int32_t number);
+    static void PacketFreed(ENetPacket* packet);
+    // Waits, serving, until no peer of the host is connected or the time is up.
+    void WaitForDisconnects(ENetHost* host, uint32_t wait_ms);
+};
+
+// The payload padded to at least 8 bytes with zeros.
+std::vector<uint8_t> PadToEight(const void* data, size_t size);
+// "a.b.c.d" of an ENet address.
+std::string DottedAddress(const ENetAddress& address);
+// Real time in microseconds, for the join's waits.
+uint64_t MonotonicMicros();
+
+}  // namespace platform

@@ -1,0 +1,256 @@
+// net_peer -- one machine of a network game, for the two-process tests.
+//
+//   net_peer host --port 0 --data DIR --folder DIR --seed S --tick-ms T --turns N
+//   net_peer join --port P (the host's, or a relay's) ... as above
+//
+// The host prints "port <n>" once it hosts. Both play a scripted game from
+// their seed: the battle setup with a scenario file the joining machine
+// lacks, both forces, then N turns of battle with orders, chat and pauses
+// and the host's final unit states, then the debriefing with a medal from
+// each side. Every event a frame executes from the first common frame on is
+// printed as "exec <phase> <turn> <class> <player> <digest of its bytes>";
+// both machines must print the same lines. After the debriefing each prints
+// "done" and idles until the file "stop" appears in its folder (it then
+// ends) or the file "blackhole" does: the ping clock then runs fast, and the
+// message box's text is printed as "box <text>" when the session is lost.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "battle/battle.h"
+#include "battle/databases.h"
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "net/checksums.h"
+#include "net/messages.h"
+#include "net/net.h"
+#include "net/orders.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/rand.h"
+#include "util/util.h"
+
+namespace {
+
+using namespace HG_Net;
+
+struct Args {
+    bool host = false;
+    int port = 0;
+    std::string data, folder;
+    uint32_t seed = 1;
+    int tick_ms = 1;
+    int turns = 1000;
+};
+
+bool Parse(int argc, char** argv, Args& a) {
+    if (argc < 2) return false;
+    a.host = std::strcmp(argv[1], "host") == 0;
+    if (!a.host && std::strcmp(argv[1], "join") != 0) return false;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string k = argv[i], v = argv[i + 1];
+        if (k == "--port") a.port = std::atoi(v.c_str());
+        else if (k == "--data") a.data = v;
+        else if (k == "--folder") a.folder = v;
+        else if (k == "--seed") a.seed = uint32_t(std::strtoul(v.c_str(), nullptr, 10));
+        else if (k == "--tick-ms") a.tick_ms = std::atoi(v.c_str());
+        else if (k == "--turns") a.turns = std::atoi(v.c_str());
+        else return false;
+    }
+    return !a.data.empty() && !a.folder.empty();
+}
+
+uint32_t Digest(Event& event) {
+    Packet packet(&event);
+    uint32_t h = 2166136261u;
+    for (uint8_t b : packet.Serialize()) h = (h ^ b) * 16777619u;
+    return h;
+}
+
+bool FileThere(const std::string& path) { return platform::PathExists(path); }
+
+// What the sessions ask of the screens: printed, and the force exchange
+// moves the script on.
+struct Screens : ScreenHooks {
+    void ShowMessageBox(const std::string& text, int, BoxAction, BoxAction) override {
+        std::printf("box %s\n", text.c_str());
+        box = text;
+    }
+    void CloseMessageBox() override {}
+    void AbortNetworkGame() override {}
+    void OnSurrender() override {}
+    void StartInGameFade() override {}
+    void OnEndBattle() override { std::printf("end battle\n"); }
+    void SetRemoteTaskForce(const SAI::GroupList& a, const SAI::GroupList& p, int points) override {
+        std::printf("remote force %d %d %d\n", a.GetTotalCount(), p.GetTotalCount(), points);
+    }
+    void OnTaskForcesExchanged() override { exchanged = true; }
+    void OnAllWorldsLoaded() override {}
+    void OnContinueOp() override {}
+    void OnProceedToTaskForce() override {}
+    std::string box;
+    bool exchanged = false;
+};
+
+struct Orders : OrderSink {
+    bool ApplyOrder(Order&) override { return true; }
+};
+
+int Play(const Args& a) {
+    HG_Util::RegisterClasses();
+    RegisterBattleClasses();
+    RegisterClasses();
+    platform::SetDebugHook([](const char*) {});
+    platform::SetDataFolder(a.data);
+    load_game_databases();
+    // The joining machine's scenarios are its own, and lack the one played.
+    const std::string own_data = a.host ? a.data : a.folder;
+    if (!a.host) platform::MakeFolders(a.folder + "/game/battles");
+    platform::SetDataFolder(own_data);
+
+    SAI::CPlayerManager players;
+    players.CreatePlayers();
+    players.SetSinglePlayerMode();
+    AIOptionsC options;
+    options.player_name = a.host ? "Ike" : "Monty";
+    platform::FakeClock ping_clock;
+    Screens screens;
+    Orders orders;
+    int32_t local_side = -1;
+    platform::DpTransport::Config config;
+    config.log_path = a.folder + "/dp_log.txt";
+    config.peer_timeout_ms = 120000;  // the pings, not ENet, notice a silent peer here
+    NetworkTransport network(a.port, config);
+
+    Machine m;
+    m.players = &players;
+    m.options = &options;
+    m.transport = &network;
+    m.ping_clock = &ping_clock;
+    m.owns_group = [](int32_t player, int32_t group) { return group % 2 == player; };
+    m.orders = &orders;
+    m.screens = &screens;
+    m.local_side = &local_side;
+    // Events print once both machines' turn counters agree: from the first
+    // completed phase change on.
+    SessionManager* sp = nullptr;
+    m.executing = [&sp](const Event& e) {
+        if (sp->phase == kPhaseOutside) return;
+        std::printf("exec %d %lld %s %d %08x\n", sp->phase, static_cast<long long>(sp->currentTurn),
+                    e.GetClassInfo()->name, e.player, Digest(const_cast<Event&>(e)));
+    };
+    SessionManager session(m);
+    sp = &session;
+
+    if (!network.Startup(&session.startupResult)) {
+        std::printf("startup failed\n");
+        return 2;
+    }
+    if (a.host) {
+        if (!session.HostSession()) {
+            std::printf("host failed\n");
+            return 2;
+        }
+        std::printf("port %d\n", network.HostPort());
+    } else {
+        // As the command-line join does: up to 20 tries.
+        bool joined = false;
+        for (int i = 0; i < 20 && !joined; ++i) joined = session.JoinSession("127.0.0.1");
+        if (!joined) {
+            std::printf("join failed %d\n", session.lastConnectError);
+            return 2;
+        }
+        std::printf("joined\n");
+    }
+    std::fflush(stdout);
+
+    platform::Lcg rng(a.seed + (a.host ? 0 : 7919));
+    bool setup_sent = false, force_sent = false, battle_asked = false, debrief_asked = false;
+    bool sync_sent = false, medal_sent = false, done = false, fast = false;
+    uint32_t last_ms = platform::GetClock().TimeMs();
+    const uint32_t started_ms = last_ms;
+    for (;;) {
+        session.Step();
+        // The ping clock follows real time, fast once the line is cut.
+        const uint32_t now = platform::GetClock().TimeMs();
+        ping_clock.AdvanceMs((now - last_ms) * (fast ? 1000 : 1));
+        last_ms = now;
+        if (!screens.box.empty()) break;
+        if (now - started_ms > 240000) {
+            std::printf("timed out\n");
+            return 3;
+        }
+        const int32_t me = session.LocalPlayer();
+        if (session.networked && session.phase == kPhaseSetup) {
+            if (a.host && !setup_sent) {
+                options.scenario_name = "Ridge";
+                options.mission_type = 0;
+                options.saved_game = 0;
+                uint8_t sum = 0;
+                ChecksumFile("game\\battles\\Ridge.scn", &sum, platform::PathScope::Data);
+                session.Enqueue(new ScenarioData(options, sum));
+                setup_sent = true;
+            }
+            if (!force_sent && (a.host || session.scenarioFileReady)) {
+                SAI::GroupList available, purchased;
+                for (int i = 0; i < 3; ++i) purchased.Add(rng.Next() % 5);
+                available.Add(5 + rng.Next() % 5);
+                session.Enqueue(new TaskForceData(available, purchased, 100 + rng.Next() % 100, me));
+                force_sent = true;
+            }
+            if (screens.exchanged && !battle_asked) {
+                session.SetPhase(kPhaseBattle);
+                battle_asked = true;
+            }
+        } else if (session.phase == kPhaseBattle) {
+            const int r = rng.Next() % 40;
+            const int32_t group = 2 * (rng.Next() % 10) + me;
+            const Point3 at{float(rng.Next() % 500), 0.0f, float(rng.Next() % 500)};
+            if (r == 0) session.PostOrder(new OrderMove(session, me, group, rng.Next() % 3, rng.Next() % 2, at));
+            else if (r == 1) session.PostOrder(new OrderAttackLocation(session, me, group, 0, false, at));
+            else if (r == 2) session.PostOrder(new OrderSupport(session, me, rng.Next() % 3, false, at));
+            else if (r == 3) session.Enqueue(new Chat(me, "Forward!", kChatEveryPlayer));
+            else if (r == 4) session.PauseGame();
+            else if (r == 5) session.UnpauseGame();
+            if (a.host && !sync_sent && session.currentTurn >= a.turns / 2) {
+                session.Enqueue(new DataSync);
+                sync_sent = true;
+            }
+            if (!debrief_asked && session.currentTurn >= a.turns) {
+                session.SetPhase(kPhaseDebriefing);
+                debrief_asked = true;
+            }
+        } else if (session.phase == kPhaseDebriefing) {
+            if (!medal_sent) {
+                session.Enqueue(new MedalData(me, 3 + me, 4));
+                medal_sent = true;
+            }
+            if (!done && session.currentTurn >= 100) {
+                std::printf("done\n");
+                std::fflush(stdout);
+                done = true;
+            }
+        }
+        if (done && FileThere(a.folder + "/stop")) {
+            std::printf("stopped\n");
+            break;
+        }
+        if (done && !fast && FileThere(a.folder + "/blackhole")) fast = true;
+        platform::SleepMs(uint32_t(a.tick_ms + rng.Next() % 3));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args a;
+    if (!Parse(argc, argv, a)) {
+        std::fprintf(stderr, "usage: net_peer host|join --port P --data DIR --folder DIR [--seed S] [--tick-ms T] [--turns N]\n");
+        return 1;
+    }
+    return Play(a);
+}

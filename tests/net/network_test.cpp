@@ -1,0 +1,193 @@
+// Two sessions in one process over the network on 127.0.0.1: the join, a
+// game of orders from both sides in lockstep, the scenario transfer of the
+// generated battles, the departure and the transport's log.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "battle_support.h"
+#include "net/checksums.h"
+#include "net/messages.h"
+#include "net_support.h"
+#include "platform/rand.h"
+
+namespace {
+
+using namespace HG_Net;
+using nettest::TestMachine;
+
+uint64_t NowMs() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+std::vector<std::string> LogLines(const std::string& path) {
+    std::string text;
+    platform::ReadWholeFile(path, &text);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    return lines;
+}
+
+class Network : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        HG_Util::RegisterClasses();
+        RegisterBattleClasses();
+        RegisterClasses();
+        battletest::LoadDataFrom(battletest::DataDir());
+    }
+    void SetUp() override {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::string(HG_BINARY_DIR) + "/test-output/net/" + info->test_suite_name() + "." + info->name();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder + "/client/game/battles");
+        host_net = std::make_unique<NetworkTransport>(0, Config("host"));
+        host = std::make_unique<TestMachine>(host_net.get(), 1000);
+        ASSERT_TRUE(host_net->Startup(&host->session->startupResult));
+        ASSERT_TRUE(host->session->HostSession());
+        host->Run(1);  // its own player
+        client_net = std::make_unique<NetworkTransport>(host_net->HostPort(), Config("client"));
+        client = std::make_unique<TestMachine>(client_net.get(), 5000);
+        client->options.player_name = "Monty";
+        ASSERT_TRUE(client_net->Startup(&client->session->startupResult));
+    }
+    void TearDown() override { platform::SetDataFolder(battletest::DataDir()); }
+
+    platform::DpTransport::Config Config(const std::string& name) {
+        platform::DpTransport::Config c;
+        c.log_path = folder + "/" + name + ".log";
+        c.shutdown_wait_ms = 300;
+        return c;
+    }
+    // The join blocks: the host's network is serviced meanwhile.
+    bool Join() {
+        std::atomic<bool> done{false};
+        std::thread pump([&] {
+            while (!done) {
+                host_net->Platform().Service();
+                platform::SleepMs(1);
+            }
+        });
+        const bool joined = client->session->JoinSession("127.0.0.1");
+        done = true;
+        pump.join();
+        return joined && Until([&] {
+                   return host->session->phase == kPhaseSetup && client->session->phase == kPhaseSetup;
+               });
+    }
+    // One tick on each machine, each in its own data folder.
+    void Tick() {
+        platform::SetDataFolder(battletest::DataDir());
+        host->Run(1);
+        platform::SetDataFolder(folder + "/client");
+        client->Run(1);
+    }
+    // Ticks until the condition holds, or 30 s of real time pass.
+    template <class F>
+    bool Until(F done) {
+        const uint64_t end = NowMs() + 30000;
+        while (!done()) {
+            if (NowMs() > end) return false;
+            Tick();
+        }
+        return true;
+    }
+
+    std::string folder;
+    std::unique_ptr<NetworkTransport> host_net, client_net;
+    std::unique_ptr<TestMachine> host, client;
+};
+
+TEST_F(Network, TheJoinNamesTheClientAndTheHostWelcomesIt) {
+    ASSERT_TRUE(Join());
+    EXPECT_TRUE(host->session->networked);
+    EXPECT_TRUE(client->session->networked);
+    EXPECT_TRUE(host_net->IsHost());
+    EXPECT_FALSE(client_net->IsHost());
+    EXPECT_EQ(host->players.GetPlayerName(1).str(), "Monty");
+    ASSERT_TRUE(Until([&] { return client->players.GetPlayerName(0) == host->players.GetPlayerName(0); }));
+    const std::vector<std::string> log = LogLines(folder + "/host.log");
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1], "DP: found TCP/IP Service Provider");
+    EXPECT_EQ(log[2], "DP: Monty joined");
+}
+
+// Thousands of turns of orders, chat and pauses from both sides through
+// real sockets: both machines execute the same, turn for turn.
+TEST_F(Network, AGameOfOrdersRunsInLockstepAndEndsWithTheClientsDeparture) {
+    for (int g = 0; g < 20; ++g) host->owners[g] = client->owners[g] = g < 10 ? 0 : 1;
+    ASSERT_TRUE(Join());
+    host->session->SetPhase(kPhaseBattle);
+    client->session->SetPhase(kPhaseBattle);
+    platform::Lcg rng(777);
+    auto post = [&](TestMachine& m) {
+        SessionManager& s = *m.session;
+        const int32_t me = s.LocalPlayer();
+        const int32_t group = (me == 0 ? 0 : 10) + rng.Next() % 10;
+        const Point3 at{float(rng.Next() % 500), 0.0f, float(rng.Next() % 500)};
+        switch (rng.Next() % 5) {
+            case 0: s.PostOrder(new OrderMove(s, me, group, rng.Next() % 3, rng.Next() % 2, at)); break;
+            case 1: s.PostOrder(new OrderAttackLocation(s, me, group, rng.Next() % 2, true, at)); break;
+            case 2: s.Enqueue(new Chat(me, "line", kChatEveryPlayer)); break;
+            case 3: s.PauseGame(); break;
+            default: s.UnpauseGame(); break;
+        }
+    };
+    ASSERT_TRUE(Until([&] {
+        if (rng.Next() % 3 == 0) post(*host);
+        if (rng.Next() % 3 == 0) post(*client);
+        return host->session->phase == kPhaseBattle && host->session->currentTurn >= 2000;
+    }));
+    const auto& a = host->recorder.executed;
+    const auto& b = client->recorder.executed;
+    const size_t common = std::min(a.size(), b.size());
+    ASSERT_GT(common, 300u);
+    for (size_t i = 0; i < common; ++i) ASSERT_EQ(a[i], b[i]) << "entry " << i;
+
+    client->session->Disconnect();
+    ASSERT_TRUE(Until([&] { return !host->session->networked; }));
+    EXPECT_FALSE(host->players.IsNetworked());
+    EXPECT_EQ(LogLines(folder + "/host.log").back(), "DP: Monty left");
+    // The host plays on alone.
+    const int64_t turn = host->session->currentTurn;
+    for (int i = 0; i < 30; ++i) host->Run(1);
+    EXPECT_GT(host->session->currentTurn, turn);
+}
+
+// The generated battles' scenario files travel to a client that lacks them.
+TEST_F(Network, AMissingScenarioComesOverTheNetwork) {
+    ASSERT_TRUE(Join());
+    for (const char* name : {"Crossroads", "Ridge", "StAubin"}) {
+        SCOPED_TRACE(name);
+        std::string bytes;
+        ASSERT_TRUE(platform::ReadWholeFile(battletest::DataDir() + "/game/battles/" + name + ".scn", &bytes));
+        host->options.scenario_name = name;
+        host->options.mission_type = 0;
+        host->session->Enqueue(new ScenarioData(host->options, ChecksumBytes(bytes.data(), bytes.size())));
+        ASSERT_TRUE(Until([&] {
+            std::string written;
+            return client->session->scenarioFileReady &&
+                   platform::ReadWholeFile(folder + "/client/game/battles/" + name + ".scn", &written) &&
+                   written == bytes;
+        }));
+    }
+}
+
+// The host's end is dropped by the client: its next send finds no
+// connection and the session ends as lost.
+TEST_F(Network, TheHostsEndIsNoticedWhenTheClientSends) {
+    ASSERT_TRUE(Join());
+    client->options.mission_type = 1;  // the box shows outside a single battle
+    host->session->Disconnect();
+    ASSERT_TRUE(Until([&] { return !client->session->networked; }));
+    EXPECT_EQ(client->recorder.box_text, "Connection lost. Press OK to abort.");
+}
+
+}  // namespace
