@@ -305,6 +305,32 @@ TEST_F(Transport, AThirdPlayerIsRefusedAsTheSessionIsFull) {
     EXPECT_EQ(host->ServerPlayers().size(), 2u);
 }
 
+// The host list keeps every session found, newest first, and a session that
+// answers again is updated in place; a join goes to the address it asked,
+// whatever heads the list.
+TEST_F(Transport, TheJoinGoesToTheAddressAskedNotTheListsHead) {
+    Host("First");
+    DpTransport second(TestConfig(folder, "second", nullptr));
+    uint8_t result;
+    ASSERT_TRUE(second.dp_startup(&result));
+    ConnectionSettings settings;
+    settings.port = 0;
+    Reports second_reports;
+    ASSERT_TRUE(second.server_host("Omar", settings, 2, "Second", second_reports.Callback()));
+    for (DpTransport* h : {host.get(), &second, host.get()}) {
+        ASSERT_TRUE(JoinServiced(*client, *h, "Monty", h->HostPort()));
+        h->dp_update();
+        client->client_shutdown();
+    }
+    ASSERT_EQ(client->HostList().size(), 2u);
+    EXPECT_EQ(client->HostList()[0].session_name, "Second");
+    EXPECT_EQ(client->HostList()[1].session_name, "First");
+    EXPECT_GT(client->HostList()[1].host_number, client->HostList()[0].host_number) << "answered last";
+    ASSERT_TRUE(Within(10000, [&] { return host_reports.Count(kNetClientJoined) == 2; }, [&] { host->dp_update(); }));
+    second.dp_update();
+    EXPECT_EQ(second_reports.Count(kNetClientJoined), 1);
+}
+
 TEST_F(Transport, AJoinToASilentAddressFailsQuietly) {
     RawSocket silent;  // bound, never answers
     ENetAddress bound{};
