@@ -20,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 platform::DpTransport::Config Quiet() {
     platform::DpTransport::Config c;
     c.log_path = "/dev/null";
+    c.bind_address = "127.0.0.1";
     return c;
 }
 

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 namespace platform {
 namespace {
 
@@ -21,5 +23,11 @@ Clock* g_clock = nullptr;
 Clock& GetClock() { return g_clock ? *g_clock : g_real; }
 void SetClock(Clock* clock) { g_clock = clock; }
 void SleepMs(uint32_t ms) { SDL_Delay(ms); }
+
+uint64_t MonotonicMicros() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
 
 }  // namespace platform

@@ -41,4 +41,8 @@ private:
 // Puts the thread to sleep for a few milliseconds (idle waits only).
 void SleepMs(uint32_t ms);
 
+// Real time in microseconds from an arbitrary start, never set back: for
+// bounded waits (a join, a shutdown, a test), never for the game.
+uint64_t MonotonicMicros();
+
 }  // namespace platform

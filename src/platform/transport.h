@@ -151,6 +151,9 @@ public:
     struct Config {
         // The log file, deleted at every start-up ("dp_log.txt" in the current folder).
         std::string log_path = "dp_log.txt";
+        // The dotted address both sides' sockets take (empty: every interface;
+        // tests keep to "127.0.0.1").
+        std::string bind_address;
         // The clock of the naming deadline and the answer rate (the multimedia clock when none).
         Clock* clock = nullptr;
         // The enumeration waits three of these for an answer.
@@ -222,12 +225,13 @@ public:
     // --- The hosting machine --------------------------------------------
 
     // Hosts a session for at most max_players on the settings' port (a
-    // session name of 256 characters or more fails).
+    // session name of 256 characters or more fails, as does hosting while a
+    // session is hosted).
     bool server_host(const std::string& player_name, ConnectionSettings& settings, int max_players,
                      const std::string& session_name, Callback callback);
     bool server_is_initialized() const;
     bool server_is_hosting() const;
-    // Sends to every joined client; true with no client.
+    // Sends to every joined client; true with no client, false with no session.
     bool server_send_all(const void* data, size_t size);
     bool server_receive(int index, ReceivedMessage& out);
     void server_update();

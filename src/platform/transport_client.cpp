@@ -76,7 +76,7 @@ void DpTransport::State::HandleClientEvent(ENetEvent& e) {
                     client_events.push_back({SystemEvent::ConnectionLost});
                     if (host_peer) enet_peer_disconnect_now(host_peer, 0);
                 } else {
-                    client_received.push_back({0, std::vector<uint8_t>(data, data + size), int8_t(data[0])});
+                    client_received.push_back(Received(0, data, size));
                 }
             }
             enet_packet_destroy(e.packet);
@@ -98,9 +98,8 @@ bool DpTransport::client_join(const std::string& player_name, const std::string&
     // The client object, afresh.
     if (state_->client_initialized) client_shutdown();
     State& s = *state_;
-    s.client = enet_host_create(nullptr, 1, 1, 0, 0);
+    s.client = s.CreateHost(0, 1);
     if (!s.client) return false;
-    State::ApplyLimits(s.client);
     s.client_initialized = true;
     if (!dp_build_addresses(settings, &s.device_address, &s.host_address)) return false;
     ENetAddress target{};
@@ -133,16 +132,11 @@ bool DpTransport::client_join(const std::string& player_name, const std::string&
     const uint64_t end = MonotonicMicros() + uint64_t(config_.connect_timeout_ms) * 1000;
     while (!s.join_connected && !s.join_lost && MonotonicMicros() < end) s.ServiceClient(10);
     if (s.join_connected && !s.join_lost) {
-        const std::vector<uint8_t> hello = wire::WriteHello(kApplicationGuid, s.player_name);
-        ENetPacket* packet = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (packet && enet_peer_send(s.host_peer, 0, packet) == 0) {
-            enet_host_flush(s.client);
+        if (s.SendInternal(s.host_peer, wire::WriteHello(kApplicationGuid, s.player_name))) {
             // Accepted once the host has the name: from then on it counts us.
             s.connected = true;
             while (!s.join_accepted && !s.join_refused && !s.join_lost && MonotonicMicros() < end)
                 s.ServiceClient(10);
-        } else if (packet) {
-            enet_packet_destroy(packet);
         }
     }
     if (s.join_accepted && !s.join_lost) return true;
@@ -168,11 +162,7 @@ bool DpTransport::client_send(const void* data, size_t size) {
 }
 
 bool DpTransport::client_receive(int index, ReceivedMessage& out) {
-    std::deque<ReceivedMessage>& q = state_->client_received;
-    if (index < 0 || size_t(index) >= q.size()) return false;
-    out = std::move(q[size_t(index)]);
-    q.erase(q.begin() + index);
-    return true;
+    return TakeReceived(state_->client_received, index, out);
 }
 
 void DpTransport::client_update() {

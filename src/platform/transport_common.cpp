@@ -1,7 +1,6 @@
 // transport_common.cpp -- start-up and shutdown, the service providers and
 // the address objects built from the settings, the per-tick drain, the log,
 // and the servicing both halves share.
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -82,16 +81,21 @@ std::vector<uint8_t> PadToEight(const void* data, size_t size) {
     return out;
 }
 
+bool TakeReceived(std::deque<ReceivedMessage>& queue, int index, ReceivedMessage& out) {
+    if (index < 0 || size_t(index) >= queue.size()) return false;
+    out = std::move(queue[size_t(index)]);
+    queue.erase(queue.begin() + index);
+    return true;
+}
+
+ReceivedMessage Received(uint32_t sender, const uint8_t* data, size_t size) {
+    return {sender, std::vector<uint8_t>(data, data + size), size ? int8_t(data[0]) : int8_t(0)};
+}
+
 std::string DottedAddress(const ENetAddress& address) {
     char text[64] = "";
     if (enet_address_get_host_ip(&address, text, sizeof(text)) != 0) return "";
     return text;
-}
-
-uint64_t MonotonicMicros() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
 }
 
 DpTransport::DpTransport() : DpTransport(Config()) {}
@@ -267,6 +271,17 @@ void DpTransport::State::ApplyLimits(ENetHost* host) {
     host->intercept = InterceptDatagram;
 }
 
+ENetHost* DpTransport::State::CreateHost(uint16_t port, size_t peers) const {
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    const std::string& bind = self.config_.bind_address;
+    if (!bind.empty() && enet_address_set_host_ip(&address, bind.c_str()) != 0) return nullptr;
+    ENetHost* host = enet_host_create(&address, peers, 1, 0, 0);
+    if (host) ApplyLimits(host);
+    return host;
+}
+
 void DpTransport::State::ApplyTimeout(ENetPeer* peer) const {
     const uint32_t ms = self.config_.peer_timeout_ms;
     if (ms) enet_peer_timeout(peer, 0, ms, ms);
@@ -303,6 +318,17 @@ bool DpTransport::State::Send(ENetPeer* peer, const uint8_t* data, size_t size, 
         return false;
     }
     pending.push_front(std::move(record));
+    return true;
+}
+
+bool DpTransport::State::SendInternal(ENetPeer* peer, const std::vector<uint8_t>& bytes) {
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (!packet) return false;
+    if (enet_peer_send(peer, 0, packet) < 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    enet_host_flush(peer->host);
     return true;
 }
 

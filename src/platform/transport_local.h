@@ -111,21 +111,27 @@ struct DpTransport::State {
     bool TakeAnswer(ENetHost* host);
     uint32_t NowMs() const;
     static void ApplyLimits(ENetHost* host);
+    // A host on the configured address and the port (0: any free one).
+    ENetHost* CreateHost(uint16_t port, size_t peers) const;
     void ApplyTimeout(ENetPeer* peer) const;
     // Queues a reliable send of the bytes (padded to 8) to the peer; false
     // when ENet refuses it.
     bool Send(ENetPeer* peer, const uint8_t* data, size_t size, PendingList& pending, bool server, uint32_t target,
               int32_t number);
     static void PacketFreed(ENetPacket* packet);
+    // One of the transport's own messages to the peer, reliable and flushed.
+    bool SendInternal(ENetPeer* peer, const std::vector<uint8_t>& bytes);
     // Waits, serving, until no peer of the host is connected or the time is up.
     void WaitForDisconnects(ENetHost* host, uint32_t wait_ms);
 };
 
 // The payload padded to at least 8 bytes with zeros.
 std::vector<uint8_t> PadToEight(const void* data, size_t size);
+// Takes the index-th waiting message out of the queue; false when none is there.
+bool TakeReceived(std::deque<ReceivedMessage>& queue, int index, ReceivedMessage& out);
+// A received message's copy (a peer may send an empty one: its first byte is then 0).
+ReceivedMessage Received(uint32_t sender, const uint8_t* data, size_t size);
 // "a.b.c.d" of an ENet address.
 std::string DottedAddress(const ENetAddress& address);
-// Real time in microseconds, for the join's waits.
-uint64_t MonotonicMicros();
 
 }  // namespace platform

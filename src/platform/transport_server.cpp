@@ -119,9 +119,7 @@ void DpTransport::State::HandleServerEvent(ENetEvent& e) {
                     if (application != kApplicationGuid) refusal = kNetErrorNoConnection;
                     else if (named + 1 >= max_players) refusal = kNetErrorSessionFull;
                     if (refusal) {
-                        const std::vector<uint8_t> bytes = wire::WriteRefusal(refusal);
-                        ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-                        if (p && enet_peer_send(e.peer, 0, p) < 0) enet_packet_destroy(p);
+                        SendInternal(e.peer, wire::WriteRefusal(refusal));
                         enet_peer_disconnect_later(e.peer, 0);
                         *slot = PeerSlot();
                     } else {
@@ -130,10 +128,7 @@ void DpTransport::State::HandleServerEvent(ENetEvent& e) {
                         SystemEvent made{SystemEvent::CreatePlayer, slot->id, name, DottedAddress(e.peer->address),
                                          e.peer->address.port};
                         server_events.push_back(made);
-                        const std::vector<uint8_t> bytes = wire::WriteAccept(instance);
-                        ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-                        if (p && enet_peer_send(e.peer, 0, p) < 0) enet_packet_destroy(p);
-                        enet_host_flush(server);
+                        SendInternal(e.peer, wire::WriteAccept(instance));
                     }
                 }
             } else if (kind >= 0) {
@@ -144,7 +139,7 @@ void DpTransport::State::HandleServerEvent(ENetEvent& e) {
                 server_events.push_back({SystemEvent::ConnectionLost});
                 DropPeer(e.peer);
             } else {
-                server_received.push_back({slot->id, std::vector<uint8_t>(data, data + size), int8_t(data[0])});
+                server_received.push_back(Received(slot->id, data, size));
             }
             enet_packet_destroy(e.packet);
             break;
@@ -157,6 +152,7 @@ void DpTransport::State::HandleServerEvent(ENetEvent& e) {
 bool DpTransport::server_host(const std::string& player_name, ConnectionSettings& settings, int max_players,
                               const std::string& session_name, Callback callback) {
     State& s = *state_;
+    if (s.hosting) return false;
     s.server_callback = std::move(callback);
     s.server_initialized = true;
     NetAddress device;
@@ -166,15 +162,11 @@ bool DpTransport::server_host(const std::string& player_name, ConnectionSettings
     }
     // The host's own player takes the name.
     s.server_name = player_name;
-    ENetAddress bind{};
-    bind.host = ENET_HOST_ANY;
-    bind.port = uint16_t(std::strtoul(device.Get("port").c_str(), nullptr, 10));
-    s.server = enet_host_create(&bind, kServerPeers, 1, 0, 0);
+    s.server = s.CreateHost(uint16_t(std::strtoul(device.Get("port").c_str(), nullptr, 10)), kServerPeers);
     if (!s.server) {
         server_shutdown();
         return false;
     }
-    State::ApplyLimits(s.server);
     s.max_players = max_players;
     s.instance = FreshInstance();
     if (session_name.size() >= 256) {
@@ -190,6 +182,7 @@ bool DpTransport::server_host(const std::string& player_name, ConnectionSettings
 
 bool DpTransport::server_send_all(const void* data, size_t size) {
     State& s = *state_;
+    if (!s.hosting) return false;
     const std::vector<uint8_t> bytes = PadToEight(data, size);
     if (players_.size() <= 1) return true;
     bool sent = false;
@@ -208,11 +201,7 @@ bool DpTransport::server_send_all(const void* data, size_t size) {
 }
 
 bool DpTransport::server_receive(int index, ReceivedMessage& out) {
-    std::deque<ReceivedMessage>& q = state_->server_received;
-    if (index < 0 || size_t(index) >= q.size()) return false;
-    out = std::move(q[size_t(index)]);
-    q.erase(q.begin() + index);
-    return true;
+    return TakeReceived(state_->server_received, index, out);
 }
 
 void DpTransport::server_update() {

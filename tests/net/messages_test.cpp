@@ -44,16 +44,7 @@ RefPtr<Event> Parse(const std::vector<uint8_t>& bytes) {
     return packet.GetObject();
 }
 
-// The generated databases (group lists check their types against them).
-class MessageTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        HG_Util::RegisterClasses();
-        RegisterBattleClasses();
-        RegisterClasses();
-        battletest::LoadDataFrom(battletest::DataDir());
-    }
-};
+using MessageTest = nettest::DataTest;
 
 class Messages : public MessageTest {};
 

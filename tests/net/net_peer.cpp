@@ -121,6 +121,7 @@ int Play(const Args& a) {
     int32_t local_side = -1;
     platform::DpTransport::Config config;
     config.log_path = a.folder + "/dp_log.txt";
+    config.bind_address = "127.0.0.1";
     config.peer_timeout_ms = 120000;  // the pings, not ENet, notice a silent peer here
     NetworkTransport network(a.port, config);
 

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle.h"
 #include "battle/options.h"
 #include "battle/roster.h"
+#include "battle_support.h"
 #include "net/checksums.h"
 #include "net/net.h"
 #include "net/orders.h"
@@ -160,6 +162,18 @@ struct TestMachine {
 class NetTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { HG_Net::RegisterClasses(); }
+};
+
+// Every class registered and the generated databases loaded (group lists
+// check their types against them).
+class DataTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        HG_Util::RegisterClasses();
+        RegisterBattleClasses();
+        HG_Net::RegisterClasses();
+        battletest::LoadDataFrom(battletest::DataDir());
+    }
 };
 
 }  // namespace nettest

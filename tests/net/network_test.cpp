@@ -35,14 +35,8 @@ std::vector<std::string> LogLines(const std::string& path) {
     return lines;
 }
 
-class Network : public testing::Test {
+class Network : public nettest::DataTest {
 protected:
-    static void SetUpTestSuite() {
-        HG_Util::RegisterClasses();
-        RegisterBattleClasses();
-        RegisterClasses();
-        battletest::LoadDataFrom(battletest::DataDir());
-    }
     void SetUp() override {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         folder = std::string(HG_BINARY_DIR) + "/test-output/net/" + info->test_suite_name() + "." + info->name();
@@ -63,6 +57,7 @@ protected:
     platform::DpTransport::Config Config(const std::string& name) {
         platform::DpTransport::Config c;
         c.log_path = folder + "/" + name + ".log";
+        c.bind_address = "127.0.0.1";
         c.shutdown_wait_ms = 300;
         return c;
     }

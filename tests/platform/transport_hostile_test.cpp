@@ -14,12 +14,8 @@ class Hostile : public testing::Test {
 protected:
     void SetUp() override {
         folder = TestFolder();
-        host = std::make_unique<DpTransport>(TestConfig(folder, "host", &clock));
-        uint8_t result;
-        ASSERT_TRUE(host->dp_startup(&result));
-        ConnectionSettings settings;
-        settings.port = 0;
-        ASSERT_TRUE(host->server_host("Ike", settings, 2, "Bocage", reports.Callback()));
+        host = Started(folder, "host", &clock);
+        ASSERT_TRUE(HostOnAFreePort(*host, "Bocage", reports.Callback()));
         host->dp_update();
         port = host->HostPort();
     }
@@ -95,6 +91,25 @@ TEST_F(Hostile, AnInternalMessageAfterTheNameSendsTheClientAway) {
     EXPECT_EQ(reports.players.back().name, "Monty");
 }
 
+// An empty message is nothing our client sends (sends are padded to 8
+// bytes); it reaches the session as it is, read no further than it goes.
+TEST_F(Hostile, AnEmptyMessageIsTakenAsItIs) {
+    RawPeer raw;
+    Named(raw, "Monty");
+    raw.Send({});
+    ReceivedMessage m;
+    ASSERT_TRUE(Within(5000, [&] { return host->server_receive(0, m); }, [&] {
+        host->dp_update();
+        raw.Pump();
+    }));
+    EXPECT_TRUE(m.bytes.empty());
+    EXPECT_EQ(m.first_byte, 0);
+    RawPeer unnamed;
+    ASSERT_TRUE(unnamed.Connect(port, *host));
+    unnamed.Send({});
+    EXPECT_TRUE(unnamed.SentAway(*host));
+}
+
 // No received message is dropped silently: past the 32 that may wait, the
 // host reports the connection lost and sends the peer away.
 TEST_F(Hostile, AFloodPastTheQueueEndsTheConnection) {
@@ -155,10 +170,8 @@ TEST_F(Hostile, APeerCountOfSixHoldsBackTheSeventh) {
     for (auto& p : peers) p->Settle(*host);
     clock.AdvanceMs(5000);
     for (auto& p : peers) EXPECT_TRUE(p->SentAway(*host));
-    DpTransport client(TestConfig(folder, "client", nullptr));
-    uint8_t result;
-    ASSERT_TRUE(client.dp_startup(&result));
-    EXPECT_TRUE(JoinServiced(client, *host, "Monty", port));
+    std::unique_ptr<DpTransport> client = Started(folder, "client", nullptr);
+    EXPECT_TRUE(JoinServiced(*client, *host, "Monty", port));
 }
 
 // A client that leaves before the host announced it is not counted: its

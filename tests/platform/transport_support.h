@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -78,11 +79,30 @@ inline platform::DpTransport::Config TestConfig(const std::string& folder, const
                                                 platform::Clock* clock) {
     platform::DpTransport::Config c;
     c.log_path = folder + "/" + name + ".log";
+    c.bind_address = "127.0.0.1";
     c.clock = clock;
     c.enum_retry_interval_ms = 300;  // a silent address fails within a second
     c.connect_timeout_ms = 10000;
     c.shutdown_wait_ms = 300;
     return c;
+}
+
+// A started transport of the test's folder.
+inline std::unique_ptr<platform::DpTransport> Started(const std::string& folder, const std::string& name,
+                                                      platform::Clock* clock) {
+    auto t = std::make_unique<platform::DpTransport>(TestConfig(folder, name, clock));
+    uint8_t result = 7;
+    EXPECT_TRUE(t->dp_startup(&result));
+    EXPECT_EQ(result, 0);
+    return t;
+}
+
+// Hosts on a free port with the callback; false when it does not.
+inline bool HostOnAFreePort(platform::DpTransport& t, const std::string& session_name,
+                            platform::DpTransport::Callback callback) {
+    platform::ConnectionSettings settings;
+    settings.port = 0;
+    return t.server_host("Ike", settings, 2, session_name, std::move(callback)) && t.HostPort() != 0;
 }
 
 // Joins while another thread keeps the host serviced (the join blocks this one).
@@ -104,7 +124,11 @@ inline bool JoinServiced(platform::DpTransport& client, platform::DpTransport& h
 // An ENet peer of our own making, for what no client of ours would send.
 class RawPeer {
 public:
-    RawPeer() { host_ = enet_host_create(nullptr, 1, 1, 0, 0); }
+    RawPeer() {
+        ENetAddress local{};
+        enet_address_set_host_ip(&local, "127.0.0.1");
+        host_ = enet_host_create(&local, 1, 1, 0, 0);
+    }
     ~RawPeer() {
         if (host_) enet_host_destroy(host_);
     }
@@ -167,9 +191,9 @@ class RawSocket {
 public:
     RawSocket() {
         socket_ = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
-        ENetAddress any{};
-        any.host = ENET_HOST_ANY;
-        enet_socket_bind(socket_, &any);
+        ENetAddress local{};
+        enet_address_set_host_ip(&local, "127.0.0.1");
+        enet_socket_bind(socket_, &local);
         enet_socket_set_option(socket_, ENET_SOCKOPT_NONBLOCK, 1);
     }
     ~RawSocket() { enet_socket_destroy(socket_); }

@@ -17,19 +17,12 @@ class Transport : public testing::Test {
 protected:
     void SetUp() override {
         folder = TestFolder();
-        host = std::make_unique<DpTransport>(TestConfig(folder, "host", &host_clock));
-        client = std::make_unique<DpTransport>(TestConfig(folder, "client", &client_clock));
-        uint8_t result = 7;
-        ASSERT_TRUE(host->dp_startup(&result));
-        EXPECT_EQ(result, 0);
-        ASSERT_TRUE(client->dp_startup(&result));
+        host = Started(folder, "host", &host_clock);
+        client = Started(folder, "client", &client_clock);
     }
     // Hosts on a free port; its own player made (code 1).
     void Host(const std::string& session_name = "") {
-        ConnectionSettings settings;
-        settings.port = 0;
-        ASSERT_TRUE(host->server_host("Ike", settings, 2, session_name, host_reports.Callback()));
-        ASSERT_NE(host->HostPort(), 0);
+        ASSERT_TRUE(HostOnAFreePort(*host, session_name, host_reports.Callback()));
         host->dp_update();
         ASSERT_EQ(host_reports.codes, std::vector<int>{kNetHostPlayerMade});
     }
@@ -39,24 +32,15 @@ protected:
         client->client_set_callback(client_reports.Callback());
         ASSERT_TRUE(Within(10000, [&] { return host_reports.Count(kNetClientJoined) == 1; }, [&] { host->dp_update(); }));
     }
-    // Both update until the host holds n messages; they come out oldest first.
-    std::vector<ReceivedMessage> HostTakes(size_t n) {
+    // Both update until the host (or the client) holds n messages; they come
+    // out oldest first.
+    std::vector<ReceivedMessage> Takes(bool at_host, size_t n) {
         std::vector<ReceivedMessage> got;
         Within(10000, [&] { return got.size() >= n; }, [&] {
             host->dp_update();
             client->dp_update();
             ReceivedMessage m;
-            while (host->server_receive(0, m)) got.push_back(m);
-        });
-        return got;
-    }
-    std::vector<ReceivedMessage> ClientTakes(size_t n) {
-        std::vector<ReceivedMessage> got;
-        Within(10000, [&] { return got.size() >= n; }, [&] {
-            host->dp_update();
-            client->dp_update();
-            ReceivedMessage m;
-            while (client->client_receive(0, m)) got.push_back(m);
+            while (at_host ? host->server_receive(0, m) : client->client_receive(0, m)) got.push_back(m);
         });
         return got;
     }
@@ -228,7 +212,7 @@ TEST_F(Transport, MessagesGoBothWaysInOrderPaddedToEightBytes) {
         std::vector<uint8_t> m(20 + i, uint8_t(i));
         ASSERT_TRUE(client->client_send(m.data(), m.size()));
     }
-    std::vector<ReceivedMessage> got = HostTakes(21);
+    std::vector<ReceivedMessage> got = Takes(true, 21);
     ASSERT_EQ(got.size(), 21u);
     EXPECT_EQ(got[0].bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5, 0, 0, 0}));
     EXPECT_EQ(got[0].first_byte, 1);
@@ -237,7 +221,7 @@ TEST_F(Transport, MessagesGoBothWaysInOrderPaddedToEightBytes) {
 
     const uint8_t big[3] = {0xF0, 9, 9};
     ASSERT_TRUE(host->server_send_all(big, 3));
-    got = ClientTakes(1);
+    got = Takes(false, 1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].bytes, (std::vector<uint8_t>{0xF0, 9, 9, 0, 0, 0, 0, 0}));
     EXPECT_EQ(got[0].first_byte, int8_t(0xF0));
@@ -291,15 +275,13 @@ TEST_F(Transport, AHostWithoutAClientSendsNothing) {
 TEST_F(Transport, AThirdPlayerIsRefusedAsTheSessionIsFull) {
     Host();
     Join();
-    DpTransport third(TestConfig(folder, "third", nullptr));
-    uint8_t result;
-    ASSERT_TRUE(third.dp_startup(&result));
-    EXPECT_FALSE(JoinServiced(third, *host, "Patton", host->HostPort()));
-    EXPECT_EQ(third.client_get_last_error(), kNetErrorSessionFull);
-    EXPECT_FALSE(third.client_is_connected());
+    std::unique_ptr<DpTransport> third = Started(folder, "third", nullptr);
+    EXPECT_FALSE(JoinServiced(*third, *host, "Patton", host->HostPort()));
+    EXPECT_EQ(third->client_get_last_error(), kNetErrorSessionFull);
+    EXPECT_FALSE(third->client_is_connected());
     // A join to an address where nobody answers leaves the last error as it was.
-    EXPECT_FALSE(third.client_join("Patton", "127.0.0.1", 9));
-    EXPECT_EQ(third.client_get_last_error(), kNetErrorSessionFull);
+    EXPECT_FALSE(third->client_join("Patton", "127.0.0.1", 9));
+    EXPECT_EQ(third->client_get_last_error(), kNetErrorSessionFull);
     host->dp_update();
     EXPECT_EQ(host_reports.Count(kNetClientJoined), 1);
     EXPECT_EQ(host->ServerPlayers().size(), 2u);
@@ -310,14 +292,10 @@ TEST_F(Transport, AThirdPlayerIsRefusedAsTheSessionIsFull) {
 // whatever heads the list.
 TEST_F(Transport, TheJoinGoesToTheAddressAskedNotTheListsHead) {
     Host("First");
-    DpTransport second(TestConfig(folder, "second", nullptr));
-    uint8_t result;
-    ASSERT_TRUE(second.dp_startup(&result));
-    ConnectionSettings settings;
-    settings.port = 0;
+    std::unique_ptr<DpTransport> second = Started(folder, "second", nullptr);
     Reports second_reports;
-    ASSERT_TRUE(second.server_host("Omar", settings, 2, "Second", second_reports.Callback()));
-    for (DpTransport* h : {host.get(), &second, host.get()}) {
+    ASSERT_TRUE(HostOnAFreePort(*second, "Second", second_reports.Callback()));
+    for (DpTransport* h : {host.get(), second.get(), host.get()}) {
         ASSERT_TRUE(JoinServiced(*client, *h, "Monty", h->HostPort()));
         h->dp_update();
         client->client_shutdown();
@@ -327,7 +305,7 @@ TEST_F(Transport, TheJoinGoesToTheAddressAskedNotTheListsHead) {
     EXPECT_EQ(client->HostList()[1].session_name, "First");
     EXPECT_GT(client->HostList()[1].host_number, client->HostList()[0].host_number) << "answered last";
     ASSERT_TRUE(Within(10000, [&] { return host_reports.Count(kNetClientJoined) == 2; }, [&] { host->dp_update(); }));
-    second.dp_update();
+    second->dp_update();
     EXPECT_EQ(second_reports.Count(kNetClientJoined), 1);
 }
 
@@ -394,7 +372,7 @@ TEST_F(Transport, AQuittingHostsLastMessageArrivesAndItsEndIsNoticedBySending) {
     EXPECT_EQ(client_reports.codes, std::vector<int>{kNetConnectionLost});
 }
 
-TEST_F(Transport, ASessionNameOf256CharactersFailsAfterHosting) {
+TEST_F(Transport, ASessionNameOf256CharactersFailsAfterHostingAsDoesASecondSession) {
     ConnectionSettings settings;
     settings.port = 0;
     EXPECT_FALSE(host->server_host("Ike", settings, 2, std::string(256, 's'), host_reports.Callback()));
@@ -402,6 +380,10 @@ TEST_F(Transport, ASessionNameOf256CharactersFailsAfterHosting) {
     EXPECT_FALSE(host->server_is_hosting());
     EXPECT_TRUE(host->server_host("Ike", settings, 2, std::string(255, 's'), host_reports.Callback()));
     EXPECT_TRUE(host->server_is_hosting());
+    const int port = host->HostPort();
+    EXPECT_FALSE(host->server_host("Ike", settings, 2, "again", host_reports.Callback())) << "one session at a time";
+    EXPECT_TRUE(host->server_is_hosting());
+    EXPECT_EQ(host->HostPort(), port);
 }
 
 TEST_F(Transport, HostingNeedsTheProviderOfTheSettings) {

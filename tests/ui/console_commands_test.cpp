@@ -229,6 +229,7 @@ TEST_F(ConsoleFiles, NetworkCommandsAnswerAsFailedUnlessTheSettingAllowsThem) {
     // The network on a free port, its log in the test's folder.
     platform::DpTransport::Config config;
     config.log_path = (root_ / "dp_log.txt").string();
+    config.bind_address = "127.0.0.1";
     HG_Net::NetworkTransport network(0, config);
     HG_Net::Machine machine;
     machine.transport = &network;

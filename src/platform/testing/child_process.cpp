@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
+
+#include "platform/clock.h"
 
 extern char** environ;
 
@@ -16,11 +16,7 @@ namespace platform {
 
 namespace {
 
-uint64_t NowMs() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
-}
+uint64_t NowMs() { return MonotonicMicros() / 1000; }
 
 }  // namespace
 
@@ -99,7 +95,7 @@ int ChildProcess::Wait(uint32_t ms) {
             Kill();
             return -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        SleepMs(5);
     }
 }
 

@@ -4,22 +4,18 @@
 
 #include <enet/enet.h>
 
-#include <chrono>
 #include <mutex>
 #include <queue>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/rand.h"
 
 namespace platform {
 
 namespace {
 
-uint64_t NowMs() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
-}
+uint64_t NowMs() { return MonotonicMicros() / 1000; }
 
 ENetSocket LoopbackSocket() {
     ENetSocket s = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
