@@ -70,8 +70,8 @@ public:
     virtual bool Receive(ReceivedMessage& out) = 0;
 };
 
-// No network: nothing hosts or joins. The program runs on it until the
-// network transport exists.
+// No network: nothing hosts or joins (a session made without a transport,
+// as the single-player tests make theirs).
 class NoTransport final : public Transport {
 public:
     bool Startup(uint8_t*) override { return false; }
@@ -166,7 +166,7 @@ public:
     bool Join(const std::string& player_name, const std::string& address, int port,
               TransportListener* listener) override;
     int32_t GetLastError() const override { return dp_.client_get_last_error(); }
-    // The host sends to every client (also when no session is up: then to none).
+    // The host sends to every client, a client to the host.
     bool Send(const std::vector<uint8_t>& bytes) override;
     bool Receive(ReceivedMessage& out) override;
 
