@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "battle/roster.h"
+#include "net/checksums.h"
 #include "net/net.h"
 #include "platform/clock.h"
 
@@ -83,11 +84,15 @@ struct Side {
         machine.reseed = [](int32_t) {};
         machine.draw_seed = [] { return 5; };
         machine.owns_group = [](int32_t, int32_t) { return true; };
+        // Counted as computed, whatever the folder holds: hosting and joining go on.
+        checksums.Compute();
+        machine.checksums = &checksums;
         session = std::make_unique<SessionManager>(machine);
         uint8_t result;
         network.Startup(&result);
     }
     SAI::CPlayerManager players;
+    DataFileChecksums checksums;
     platform::FakeClock clock;
     NetworkTransport network;
     Machine machine;

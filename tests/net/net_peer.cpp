@@ -105,6 +105,12 @@ int Play(const Args& a) {
     platform::SetDebugHook([](const char*) {});
     platform::SetDataFolder(a.data);
     load_game_databases();
+    // Both read the same generated databases: their checksums agree.
+    DataFileChecksums checksums;
+    if (!checksums.Compute()) {
+        std::printf("no data files: %s\n", checksums.GetErrorText().c_str());
+        return 2;
+    }
     // The joining machine's scenarios are its own, and lack the one played.
     const std::string own_data = a.host ? a.data : a.folder;
     if (!a.host) platform::MakeFolders(a.folder + "/game/battles");
@@ -134,6 +140,7 @@ int Play(const Args& a) {
     m.orders = &orders;
     m.screens = &screens;
     m.local_side = &local_side;
+    m.checksums = &checksums;
     // Events print once both machines' turn counters agree: from the first
     // completed phase change on.
     SessionManager* sp = nullptr;

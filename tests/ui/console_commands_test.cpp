@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle_support.h"
+#include "net/checksums.h"
 #include "net/net.h"
 #include "ui/console.h"
 #include "ui/console_commands.h"
@@ -233,6 +234,10 @@ TEST_F(ConsoleFiles, NetworkCommandsAnswerAsFailedUnlessTheSettingAllowsThem) {
     HG_Net::NetworkTransport network(0, config);
     HG_Net::Machine machine;
     machine.transport = &network;
+    // Counted as computed, whatever the folder holds: the session hosts on them.
+    HG_Net::DataFileChecksums checksums;
+    checksums.Compute();
+    machine.checksums = &checksums;
     HG_Net::Initialize(machine);
 
     const fs::path ini = root_ / "hedgerow.ini";
