@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "battle/roster.h"
@@ -168,8 +169,14 @@ BENCHMARK(TurnFrameThroughTheTransport)->Iterations(1)->Unit(benchmark::kMillise
 // fixed real tick, as two programs would run; the turns either stalls once
 // both have settled.
 void TurnsAtAFixedTick(benchmark::State& state) {
-    const int tick_ms = int(state.range(0));
-    const int frames = int(state.range(1));
+    // HG_BENCH_TICK_MS and HG_BENCH_FRAMES run it at another tick (50 ms and
+    // 1000 frames: the game's fastest speed, some eight minutes).
+    const char* tick_env = std::getenv("HG_BENCH_TICK_MS");
+    const char* frames_env = std::getenv("HG_BENCH_FRAMES");
+    const int tick_ms = tick_env ? std::atoi(tick_env) : int(state.range(0));
+    const int frames = frames_env ? std::atoi(frames_env) : int(state.range(1));
+    state.counters["tick_ms"] = tick_ms;
+    state.counters["frames"] = frames;
     std::unique_ptr<Side> host, client;
     if (!JoinedPair(host, client)) {
         state.SkipWithError("no session");
