@@ -46,9 +46,12 @@
 #include "ui/mouse_cursor.h"
 #include "world/environment.h"
 #include "world/math_helpers.h"
+#include "world/scenery_switches.h"
 #include "world/screen_image.h"
+#include "world/skirt.h"
 #include "world/registry.h"
 #include "world/texture_manager.h"
+#include "world/trees.h"
 
 AppWindowState g_app_window;
 bool g_full_screen = false;
@@ -69,6 +72,8 @@ std::unique_ptr<platform::InputDevice> g_input_device;
 // The screen the stack starts with: the intro video screen, which the
 // front-end screens bring. Until one exists, the stack starts empty.
 GameWindowClass* IntroScreen() { return nullptr; }
+
+SkirtClass* g_world_skirt = nullptr;
 
 // The camera position kept while the application is in the background.
 kit::V3d g_deactivated_position;
@@ -312,8 +317,8 @@ bool InitApplication() {
     g_mouse_cursor = new MouseCursorClass;
     SetConsoleStatisticsSwitch(&g_loop.show_statistics);
     //   SoldierDataGraphicsController, ArrowGraphicsClass, OrderPathPool,
-    //     OrderBuilderClass (battle interface);
-    //   SkirtClass (world skirt).
+    //     OrderBuilderClass (battle interface).
+    g_world_skirt = new SkirtClass;
     // 15. HG_Util start-up (creates HG_Util::Random); HG_Net::Initialize, which
     //     creates the session manager and hands the loop its pacing, and the
     //     screens' hooks for it (the message box and the network screens);
@@ -327,6 +332,8 @@ bool InitApplication() {
     HG_Net::Initialize();
     HG_Net::g_session_manager->SetScreenHooks(&SessionScreenHooks());
     HG_Net::g_session_manager->SetAudioHooks(&TheGameSound());
+    InitTrees();
+    g_input_links.tree_distance_squared = &g_tree_detail_distance;  // the Comma key
     // 16. The start seed seeds the kit's generator.
     g_start_seed = static_cast<uint32_t>(g_performance_timer.GetMilliseconds());
     platform::RpRandomSeed(g_start_seed);
@@ -343,8 +350,10 @@ bool ShutdownApplication() {
     HG_UI::SetSoundPlayer(nullptr);
     close_audio();  // 1
     free_game_tables();  // 2: saves the options
-    delete g_mouse_cursor;  // 3. The world skirt goes with the cursor -- with the skirt.
+    delete g_mouse_cursor;  // 3
     g_mouse_cursor = nullptr;
+    delete g_world_skirt;
+    g_world_skirt = nullptr;
     if (g_battle_loaded) unload_battle();  // 4
     if (g_statistics_charset) g_statistics_charset->Destroy();  // 5
     g_statistics_charset = nullptr;
@@ -365,7 +374,8 @@ bool ShutdownApplication() {
     g_sound_system = nullptr;
     g_environment_settings = nullptr;
     g_texture_manager = nullptr;
-    // ShutdownTrees -- with the trees.
+    g_input_links.tree_distance_squared = nullptr;
+    ShutdownTrees();
     HG_Net::Shutdown();
     HG_Util::Shutdown();
     CameraClass& camera = BattleCamera();

@@ -536,6 +536,7 @@ void init_game_tables() {
     models::load_rifle_anim_durations();
     load_game_databases();
     apply_texture_detail();
+    apply_tree_switch();
 }
 
 void free_game_tables() {

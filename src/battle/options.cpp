@@ -7,6 +7,7 @@
 #include "util/refptr.h"
 #include "util/texture.h"
 #include "world/texture_manager.h"
+#include "world/trees.h"
 
 HG_DEFINE_CLASS(AIOptionsC, HG_Util::Object, "AIOptionsC")
 HG_DEFINE_CLASS(_ScenarioOptionsStreamer, HG_Util::Object, "_ScenarioOptionsStreamer")
@@ -18,6 +19,10 @@ void apply_texture_detail() {
     const bool high = g_options->high_detail_textures != 0;
     TextureManager::SetTextureSearchPaths(high ? 1 : 0);
     HG_Util::Texture::SetHighDetailTextures(high);
+}
+
+void apply_tree_switch() {
+    if (g_options) SetTreesShown(g_options->show_trees != 0);
 }
 
 void AIOptionsC::SetDefaults() {

@@ -125,6 +125,9 @@ extern AIOptionsC* g_options;
 // high_detail_textures says; after the options load and whenever the options
 // screen changes it.
 void apply_texture_detail();
+// Shows or hides the battlefield's trees as show_trees says; at the same
+// moments.
+void apply_tree_switch();
 
 // The scope in which a game path is opened: "game\save\..." lies in the save
 // folder, everything else in the data folder.

@@ -19,6 +19,7 @@
 #include "world/sound_system.h"
 #include "world/terrain_logic.h"
 #include "world/texture_manager.h"
+#include "world/trees.h"
 #include "world/world_file.h"
 
 namespace {
@@ -91,6 +92,7 @@ EnvironmentHandles* GetEnvironmentHandles(EnvironmentHandles* out) {
 
 bool LoadEnvironment(const char* path) {
     Environment& e = Env();
+    // SkirtClass::Hide or Show, before the file is opened.
     e.skirt_hidden = path && std::strcmp(path, kSkirtlessWorld) == 0;
     platform::DebugOutput("LoadEnvironment: Enter\n");
     if (!e.land) {
@@ -135,9 +137,10 @@ bool LoadEnvironment(const char* path) {
 
 bool ResetEnvironment() {
     Environment& e = Env();
-    // The trees and buildings go with their records.
+    ClearTrees();
     if (const auto clear = WorldModels().clear_static_world_objects) clear();
     ClearDividers();
+    // The buildings go with their records.
     e.placements.Clear();
     if (e.land) e.land->Reset();
     if (e.lights) e.lights->ClearLights();
@@ -147,6 +150,8 @@ bool ResetEnvironment() {
 bool ShutdownEnvironmentSystem() {
     Environment& e = Env();
     ClearDividers();
+    // No tree outlives the land it stands on; the kinds stay for ShutdownTrees.
+    ClearTrees();
     if (const auto clear = WorldModels().clear_static_world_objects) clear();
     e.placements.Clear();
     e.lines.reset();

@@ -74,7 +74,7 @@ EnvironmentHandles* GetEnvironmentHandles(EnvironmentHandles* out);
 // emptied as a reset does, and the settings, the element grid and the world
 // version are put back as they were before the load.
 bool LoadEnvironment(const char* path);
-// Empties the per-battle contents: static world objects, dividers,
+// Empties the per-battle contents: trees, static world objects, dividers,
 // placements, terrain, lights. The sky, the settings and the element grid
 // stay until a world overwrites them.
 bool ResetEnvironment();
@@ -94,8 +94,8 @@ LightSystemClass* EnvironmentLights();
 SkyClass* EnvironmentSky();
 LineClass* EnvironmentLineClass();
 TextureManager* EnvironmentTextures();
-// Trees, buildings and static objects of the loaded world, for the objects
-// that will stand on them.
+// Buildings and static objects of the loaded world, for the objects that
+// will stand on them.
 const WorldPlacements& EnvironmentPlacements();
 // Set by the last LoadEnvironment: whether the world skirt is hidden (the
 // console's skirt command changes it too).

@@ -14,6 +14,7 @@
 #include "world/lights.h"
 #include "world/model_hooks.h"
 #include "world/terrain_logic.h"
+#include "world/trees.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool WorldFileReader::Read() {
                 ok = t_.grid ? t_.grid->Read(stream_) && Marker() : stream_->Seek(size, SEEK_CUR);
                 break;
             case wld::kTreesChunk:
-                ok = ReadTrees() && Marker();
+                ok = t_.scenery ? ::ReadTrees(stream_) && Marker() : stream_->Seek(size, SEEK_CUR);
                 break;
             case wld::kBuildingsChunk:
                 ok = ReadBuildings() && Marker();
@@ -122,17 +123,6 @@ bool WorldFileReader::ReadDivider() {
     if (!divider->Read(stream_)) return false;
     // A wall that cannot be built is left out; the rest of the world loads.
     if (t_.scenery && divider->Built()) divider.release();
-    return true;
-}
-
-bool WorldFileReader::ReadTrees() {
-    int32_t n = 0;
-    if (!stream_->Read(&n, 4) || n < 0 || int64_t(n) * wld::RecordSize<wld::TreeRecord>() > stream_->Remaining())
-        return false;
-    std::vector<wld::TreeRecord> trees(static_cast<size_t>(n));
-    for (wld::TreeRecord& t : trees)
-        if (!wld::ReadRecord(stream_, &t)) return false;
-    if (t_.placements) t_.placements->trees = std::move(trees);
     return true;
 }
 

@@ -2,7 +2,7 @@
 //
 // The reader walks the file chunk by chunk and hands each payload to the
 // object that owns it: settings (and through them the sky), land (heights,
-// patches, land textures), element grid, lights and dividers here; trees,
+// patches, land textures), element grid, lights, dividers and trees here;
 // destructible buildings and static objects are kept as placement records
 // for the objects that stand on them, and each static object also becomes a
 // static world object through the world's model functions (model_hooks.h)
@@ -48,7 +48,6 @@ struct StaticPlacement {
 
 // What the world put on the ground, kept until the environment is reset.
 struct WorldPlacements {
-    std::vector<wld::TreeRecord> trees;
     std::vector<BuildingPlacement> buildings;
     std::vector<StaticPlacement> static_objects;
 
@@ -67,7 +66,7 @@ public:
         WorldPlacements* placements = nullptr;
         kit::Camera* camera = nullptr;  // the settings set its fog distance
         SkyClass* sky = nullptr;        // and the sky's textures
-        bool scenery = false;           // build the walls the divider chunks give
+        bool scenery = false;           // build the walls and trees the world gives
     };
 
     WorldFileReader(EnvFileStream* stream, const Targets& targets) : stream_(stream), t_(targets) {}
@@ -80,7 +79,6 @@ private:
     bool Marker();
     bool ReadOldHeader();
     bool ReadDivider();
-    bool ReadTrees();
     bool ReadBuildings();
     bool ReadStaticObjects();
     bool ReadPlaced(int32_t max_count, std::vector<wld::PlacedObjectRecord>* out);

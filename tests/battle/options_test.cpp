@@ -11,6 +11,7 @@
 #include "platform/kit/texture.h"
 #include "util/refptr.h"
 #include "world/texture_manager.h"
+#include "world/trees.h"
 
 namespace battletest {
 namespace {
@@ -269,6 +270,19 @@ TEST_F(OptionsTest, TheTextureDetailChoosesTheFolders) {
     options.high_detail_textures = 1;
     apply_texture_detail();
     EXPECT_EQ(TextureManager::SearchPath(6), "textures\\Sky\\");
+    g_options = saved;
+}
+
+TEST_F(OptionsTest, TheTreesSwitchShowsOrHidesTheTrees) {
+    AIOptionsC options;
+    AIOptionsC* saved = g_options;
+    g_options = &options;
+    options.show_trees = 0;
+    apply_tree_switch();
+    EXPECT_FALSE(TreesShown());
+    options.show_trees = 1;
+    apply_tree_switch();
+    EXPECT_TRUE(TreesShown());
     g_options = saved;
 }
 

@@ -350,7 +350,7 @@ TEST_F(ModelsGen, StaticObjectsStandOnTheGround) {
 
 // Each world read as the game reads it: every building resolves to its own
 // model (not the reader's stand-in house), no static object is dropped as
-// missing, and every tree is a kind that exists.
+// missing (the trees' kinds are the world generator's test).
 TEST_F(ModelsGen, EveryWorldPlacesOnlyModelsThatWereWritten) {
     std::set<std::string> written;
     for (std::string f : models_gen::SceneryModelFiles()) {
@@ -378,10 +378,6 @@ TEST_F(ModelsGen, EveryWorldPlacesOnlyModelsThatWereWritten) {
             EXPECT_TRUE(was_written(b.model)) << b.model;
         }
         for (const StaticPlacement& s : placed.static_objects) EXPECT_TRUE(was_written(s.model)) << s.model;
-        for (const wld::TreeRecord& t : placed.trees) {
-            EXPECT_GE(t.kind, 0);
-            EXPECT_LT(t.kind, scenery::kTreeKindCount);
-        }
         buildings += placed.buildings.size();
         objects += placed.static_objects.size();
     }

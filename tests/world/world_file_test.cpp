@@ -20,6 +20,7 @@
 #include "world/model_hooks.h"
 #include "world/terrain_logic.h"
 #include "world/texture_manager.h"
+#include "world/trees.h"
 #include "world/world_file.h"
 #include "world/world_load.h"
 
@@ -269,8 +270,9 @@ TEST_F(WorldFile, HandAssembledFileLoadsEveryField) {
     EXPECT_EQ(d.SegmentCount(), 3);  // 10 units over a cross-section of 3.5
 
     const WorldPlacements& w = EnvironmentPlacements();
-    ASSERT_EQ(w.trees.size(), 2u);
-    EXPECT_EQ(w.trees[1].kind, 7);
+    ASSERT_EQ(TreeCount(), 2);
+    EXPECT_EQ(FirstTree()->kind, 7);  // the newest first
+    EXPECT_EQ(FirstTree()->position.x, 30.0f);
     ASSERT_EQ(w.buildings.size(), 3u);
     EXPECT_EQ(w.buildings[0].model, "models\\Buildings\\farm01.dff");
     EXPECT_EQ(w.buildings[1].model, "models\\buildings\\house01.dff");  // the default house
@@ -325,7 +327,7 @@ TEST_F(WorldFile, GeneratedWorldsRoundTrip) {
     EXPECT_EQ(EnvironmentTerrainLogic()->Data().cells, plan.cells);
     EXPECT_EQ(EnvironmentTerrainLogic()->Width(), 144);
     EXPECT_EQ(EnvironmentPlacements().buildings.size(), plan.buildings.size());
-    EXPECT_EQ(EnvironmentPlacements().trees.size(), plan.trees.size());
+    EXPECT_EQ(TreeCount(), int(plan.trees.size()));
     EXPECT_EQ(DividerCount(), int(plan.dividers.size()));
     // Level 0 is the height field itself, within the patch and on its border.
     for (int row = 0; row < 2; ++row) {
