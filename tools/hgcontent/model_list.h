@@ -14,6 +14,10 @@ inline constexpr const char* kTreeKinds[kTreeKindCount] = {
     "Lompop", "Lompop_B", "Bush_A", "Bush_AB", "Bush_B", "Bush_C", "Bush_D", "Shrubby_Tree", "apple_damage",
     "fir_damage", "maple_B_damage", "oak_B_damage", "oak_damage"};
 
+// The world skirt's apron lies this far below the skirt's origin, under the
+// lowest ground of every generated world.
+inline constexpr float kSkirtApronHeight = -2.5f;
+
 // Damage table rows: houses, wooden barns (both burn) and stone or concrete
 // (which does not).
 enum BuildingKind { kHouseKind = 0, kWoodKind = 1, kStoneKind = 2 };

@@ -1009,20 +1009,21 @@ Canvas GrenadeTexture(bool us) {
     return c;
 }
 
-// The skirt is drawn turned a quarter about x: its ground is the x/y plane,
-// up is -z. Piece 1 is a grass apron under and around the map; pieces 2-4
-// rings of low hills farther out.
+// The skirt is drawn turned a quarter about x, which carries +z to the
+// world's up: its ground is the x/y plane, up is +z. Piece 1 is a grass
+// apron under and around the map, below the lowest ground of every world
+// (stream beds included); pieces 2-4 rings of low hills farther out.
 kit::Clump* BuildSkirt(int piece) {
     MeshBuilder m;
     m.Material(piece == 1 ? "skirt_grass" : "skirt_h");
     const int segments = 24;
-    auto ground = [](float r, float a, float height) { return V3d{r * hgm::cos(a), r * hgm::sin(a), -height}; };
+    auto ground = [](float r, float a, float height) { return V3d{r * hgm::cos(a), r * hgm::sin(a), height}; };
     if (piece == 1) {
         for (int i = 0; i < segments; ++i) {
             const float a0 = 2.0f * Pi() * float(i) / float(segments), a1 = 2.0f * Pi() * float(i + 1) / float(segments);
             m.SetUv({float(i) / float(segments) * 8.0f, 0.0f, float(i + 1) / float(segments) * 8.0f, 6.0f});
-            m.Quad(ground(150.0f, a1, -1.0f), ground(150.0f, a0, -1.0f), ground(1500.0f, a0, -1.0f),
-                   ground(1500.0f, a1, -1.0f), true);
+            m.Quad(ground(150.0f, a1, scenery::kSkirtApronHeight), ground(150.0f, a0, scenery::kSkirtApronHeight),
+                   ground(1500.0f, a0, scenery::kSkirtApronHeight), ground(1500.0f, a1, scenery::kSkirtApronHeight), true);
         }
     } else {
         platform::Lcg rng(uint32_t(9500 + piece));
@@ -1033,11 +1034,12 @@ kit::Clump* BuildSkirt(int piece) {
             const float h = 25.0f + float(rng.Next() % 40);
             const float am = (a0 + a1) * 0.5f;
             const V3d top = ground((r0 + r1) * 0.5f, am, h);
+            const float foot = scenery::kSkirtApronHeight;
             m.SetUv({0.0f, 0.0f, 2.0f, 1.0f});
-            m.Polygon({ground(r0, a1, 0.0f), ground(r0, a0, 0.0f), top}, true);
-            m.Polygon({ground(r1, a0, 0.0f), ground(r1, a1, 0.0f), top}, true);
-            m.Polygon({ground(r0, a0, 0.0f), ground(r1, a0, 0.0f), top}, true);
-            m.Polygon({ground(r1, a1, 0.0f), ground(r0, a1, 0.0f), top}, true);
+            m.Polygon({ground(r0, a1, foot), ground(r0, a0, foot), top}, true);
+            m.Polygon({ground(r1, a0, foot), ground(r1, a1, foot), top}, true);
+            m.Polygon({ground(r0, a0, foot), ground(r1, a0, foot), top}, true);
+            m.Polygon({ground(r1, a1, foot), ground(r0, a1, foot), top}, true);
         }
     }
     Parts p;
