@@ -1,7 +1,8 @@
 // Any bytes as a world file: the load succeeds or fails cleanly, a failed
-// load leaves no terrain or walls behind, and whatever loaded (terrain,
-// element grid, dividers) answers height, cell, texture and line queries and
-// draws on the null device without reading outside what it holds.
+// load leaves no terrain, walls or trees behind, and whatever loaded
+// (terrain, element grid, dividers, trees) answers height, cell, texture and
+// line queries, takes the trees' detail and draws on the null device without
+// reading outside what it holds.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "world/land_system.h"
 #include "world/registry.h"
 #include "world/terrain_logic.h"
+#include "world/trees.h"
 
 namespace {
 
@@ -69,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetEnvironment();
     const bool loaded = LoadEnvironment("input.wld");
     LandSystemClass* land = EnvironmentLand();
-    if (!loaded) Check(land->PatchesX() == 0 && land->HeightField().Count() == 0 && DividerCount() == 0);
+    if (!loaded)
+        Check(land->PatchesX() == 0 && land->HeightField().Count() == 0 && DividerCount() == 0 && TreeCount() == 0);
     float h;
     for (float x : {-15.0f, 0.0f, 95.0f, 179.9f, 1e9f})
         for (float z : {-3.0f, 5.0f, 360.0f}) land->HeightField().GetHeight(x, z, &h);
@@ -78,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int e = -1; e <= land->Textures().Count(); ++e) land->Textures().GetTexture(e, e & 3);
     SetEnvironmentCameraPosition(90.0f, 30.0f, 90.0f);
     land->Update(0.067f);
+    UpdateTrees();
     const KitV3d a{33.0f, 500.0f, 77.0f}, b{35.0f, -500.0f, 71.0f};
     Collideable::FindAllAgainstLine(&a, &b, collide::kTerrain);
     const KitV3d c{-20.0f, 1.0f, 10.0f}, d{400.0f, 1.5f, 30.0f};

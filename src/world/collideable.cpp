@@ -37,8 +37,9 @@ bool OverlappingLeaves(const BoundingNode& a, const BoundingNode& b, const Bound
 
 }  // namespace
 
-Collideable::Collideable(int type_mask) : type_mask_(type_mask) {
+Collideable::Collideable(int type_mask, Listing listing) : type_mask_(type_mask) {
     root_.tree = this;
+    if (listing == Listing::Member) return;
     next_ = g_head;
     g_head = this;
 }
@@ -135,13 +136,4 @@ bool LineTriangles(const KitV3d* start, const KitV3d* end, const void* vertices,
         Collideable::AddHit(owner, *start + d * tt);
     }
     return any;
-}
-
-bool LineSphere(const KitV3d* start, const KitV3d* end, const KitV3d& centre, float radius_squared) {
-    const KitV3d d = *end - *start;
-    const float dd = kit::Dot(d, d);
-    KitV3d foot = *start;
-    if (dd != 0.0f) foot = *start + d * (kit::Dot(centre - *start, d) / dd);
-    const KitV3d off = foot - centre;
-    return kit::Dot(off, off) < radius_squared;
 }

@@ -52,8 +52,13 @@ struct BoundingNode {
 class Collideable {
 public:
     static constexpr int kMaxHits = 500;
+    // A member is not in the list itself: the collider that groups it asks
+    // it in its place (a wall's segments, a world's trees), so that a query
+    // can pass over a whole group at once and still meet the members, and
+    // record their hits, in the order their own places would have given.
+    enum class Listing { Listed, Member };
 
-    explicit Collideable(int type_mask);
+    explicit Collideable(int type_mask, Listing listing = Listing::Listed);
     virtual ~Collideable();
     Collideable(const Collideable&) = delete;
     Collideable& operator=(const Collideable&) = delete;
@@ -104,5 +109,13 @@ private:
 bool LineTriangles(const KitV3d* start, const KitV3d* end, const void* vertices, int stride,
                    const uint16_t* indices, int triangle_count, Collideable* owner);
 // Whether the infinite line through start and end passes the sphere closer
-// than its radius (a zero-length segment: the start point).
-bool LineSphere(const KitV3d* start, const KitV3d* end, const KitV3d& centre, float radius_squared);
+// than its radius (a zero-length segment: the start point). Inline: the
+// groups of colliders run it over their members in tight loops.
+inline bool LineSphere(const KitV3d* start, const KitV3d* end, const KitV3d& centre, float radius_squared) {
+    const KitV3d d = *end - *start;
+    const float dd = kit::Dot(d, d);
+    KitV3d foot = *start;
+    if (dd != 0.0f) foot = *start + d * (kit::Dot(centre - *start, d) / dd);
+    const KitV3d off = foot - centre;
+    return kit::Dot(off, off) < radius_squared;
+}

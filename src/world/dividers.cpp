@@ -98,6 +98,47 @@ void DividerSegment::UpdateBounds() {
     Root().SetSphere(centre, radius);
 }
 
+// ---- a divider's walls in line queries ------------------------------------------
+
+bool DividerClass::Walls::Near(const KitV3d* start, const KitV3d* end) const {
+    if (empty_) return false;
+    // Room for the rounding of a hit point at the box's edge.
+    const float slack = 1.0e-3f + 1.0e-5f * std::max({std::fabs(lo_.x), std::fabs(lo_.z), std::fabs(hi_.x),
+                                                      std::fabs(hi_.z), std::fabs(lo_.y), std::fabs(hi_.y)});
+    auto apart = [&](float a, float b, float lo, float hi) {
+        return std::max(a, b) < lo - slack || std::min(a, b) > hi + slack;
+    };
+    // NaN ends fall through to the segments, which refuse them themselves.
+    return !(apart(start->x, end->x, lo_.x, hi_.x) || apart(start->y, end->y, lo_.y, hi_.y) ||
+             apart(start->z, end->z, lo_.z, hi_.z));
+}
+
+bool DividerClass::Walls::FindAgainstLine(const KitV3d* start, const KitV3d* end) {
+    if (!Near(start, end)) return false;
+    bool any = false;
+    for (int k = divider_->n_ - 1; k >= 0; --k) any = divider_->segments_[size_t(k)].FindAgainstLine(start, end) || any;
+    return any;
+}
+
+bool DividerClass::Walls::TestAgainstLine(const KitV3d* start, const KitV3d* end) {
+    if (!Near(start, end)) return false;
+    for (int k = divider_->n_ - 1; k >= 0; --k)
+        if (divider_->segments_[size_t(k)].TestAgainstLine(start, end)) return true;
+    return false;
+}
+
+void DividerClass::Walls::UpdateBounds() {
+    const std::vector<KitV3d>& p = divider_->positions_;
+    empty_ = p.empty();
+    if (empty_) return;
+    lo_ = hi_ = p[0];
+    for (const KitV3d& v : p) {
+        lo_ = {std::min(lo_.x, v.x), std::min(lo_.y, v.y), std::min(lo_.z, v.z)};
+        hi_ = {std::max(hi_.x, v.x), std::max(hi_.y, v.y), std::max(hi_.z, v.z)};
+    }
+    Root().SetSphere((lo_ + hi_) * 0.5f, kit::Length(hi_ - lo_) * 0.5f);
+}
+
 // ---- dividers ---------------------------------------------------------------
 
 DividerClass::DividerClass() : Renderable(-800, "Divider"), Updateable(-95, "Divider") {
@@ -146,6 +187,7 @@ bool DividerClass::Build(const PointPicker& points, float height, float width, c
     positions_.clear();
     packed_.clear();
     built_ = false;
+    walls_.UpdateBounds();
 
     if (!Finite(height) || !Finite(width)) return Refuse("its height or width is not a number");
     for (int i = 0; i < points.Count(); ++i)
@@ -226,6 +268,7 @@ bool DividerClass::Build(const PointPicker& points, float height, float width, c
     }
     RebuildIndices();
     for (int k = 0; k < n; ++k) segments_[size_t(k)].UpdateBounds();
+    walls_.UpdateBounds();
     return true;
 }
 

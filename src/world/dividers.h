@@ -34,7 +34,8 @@ class DividerSegment : public Collideable {
 public:
     static constexpr int kMaxIndices = 30;
 
-    DividerSegment() : Collideable(collide::kDivider) {}
+    // A member of its divider's collider (see DividerClass).
+    DividerSegment() : Collideable(collide::kDivider, Listing::Member) {}
 
     // The segment's own triangles (a line that misses its sphere is not
     // tested further); a hidden segment is never hit.
@@ -108,6 +109,25 @@ public:
     DividerClass* Next() const { return next_; }
 
 private:
+    // The segments' place in the collider list, taken when the divider is
+    // made: it asks them, the last segment first as their own places would,
+    // when the query's segment comes within the wall's box (no segment can
+    // record a hit outside it).
+    class Walls final : public Collideable {
+    public:
+        explicit Walls(DividerClass* d) : Collideable(collide::kDivider), divider_(d) {}
+        bool FindAgainstLine(const KitV3d* start, const KitV3d* end) override;
+        bool TestAgainstLine(const KitV3d* start, const KitV3d* end) override;
+        // The box and sphere round every vertex.
+        void UpdateBounds() override;
+
+    private:
+        bool Near(const KitV3d* start, const KitV3d* end) const;
+        DividerClass* divider_;
+        KitV3d lo_, hi_;
+        bool empty_ = true;
+    };
+
     PointPicker points_;
     float height_ = 0.0f;
     float width_ = 0.0f;
@@ -121,6 +141,7 @@ private:
     std::vector<KitV3d> positions_;
     std::vector<uint16_t> packed_;
     bool built_ = false;
+    Walls walls_{this};
 };
 
 // Destroys every divider, newest first.

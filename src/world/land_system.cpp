@@ -133,7 +133,28 @@ bool LandSystemClass::ReadPatch(EnvFileStream* stream, TerrainPatch* p) {
     }
     p->centre = (lo + hi) * 0.5f;
     p->radius = kit::Length(hi - lo);
+    BinTriangles(p);
     return true;
+}
+
+void LandSystemClass::BinTriangles(TerrainPatch* p) {
+    const TerrainPatch::Level& level = p->levels[0];
+    const float x0 = float(p->column) * wld::kPatchSize, z0 = float(p->row) * wld::kPatchSize;
+    for (size_t t = 0; t + 2 < level.indices.size(); t += 3) {
+        const TerrainVertex* v[3] = {&level.vertices[level.indices[t]], &level.vertices[level.indices[t + 1]],
+                                     &level.vertices[level.indices[t + 2]]};
+        const float lx = std::min({v[0]->x, v[1]->x, v[2]->x}), hx = std::max({v[0]->x, v[1]->x, v[2]->x});
+        const float lz = std::min({v[0]->z, v[1]->z, v[2]->z}), hz = std::max({v[0]->z, v[1]->z, v[2]->z});
+        const int c0 = BinOf(lx - x0), c1 = BinOf(hx - x0), r0 = BinOf(lz - z0), r1 = BinOf(hz - z0);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) p->bins[size_t(r * TerrainPatch::kBins + c)].push_back(uint16_t(t / 3));
+    }
+}
+
+int LandSystemClass::BinOf(float offset) {
+    const float b = offset * (float(TerrainPatch::kBins) / wld::kPatchSize);
+    if (!(b > 0.0f)) return 0;  // below, or not a number
+    return b >= float(TerrainPatch::kBins - 1) ? TerrainPatch::kBins - 1 : int(b);
 }
 
 void LandSystemClass::UpdateBounds() {
@@ -237,8 +258,34 @@ bool LandSystemClass::LinePatch(const KitV3d* start, const KitV3d* end, TerrainP
     if (count > 2) platform::DebugOutput("LandSystemClass: FindAgainstLine() - more than 2 intersections.\n");
     if (count == 0) return false;
     const TerrainPatch::Level& level = p->levels[0];
-    return LineTriangles(start, end, level.vertices.data(), int(sizeof(TerrainVertex)), level.indices.data(),
-                         int(level.indices.size() / 3), record ? this : nullptr);
+    // The squares the line's ground box covers (with room for rounding at
+    // their edges): no triangle outside them can be crossed.
+    const float slack = 1.0e-3f + 1.0e-5f * std::max(std::fabs(x1), std::fabs(z1));
+    const int c0 = BinOf(std::min(start->x, end->x) - slack - x0), c1 = BinOf(std::max(start->x, end->x) + slack - x0);
+    const int r0 = BinOf(std::min(start->z, end->z) - slack - z0), r1 = BinOf(std::max(start->z, end->z) + slack - z0);
+    const bool finite =
+        std::isfinite(start->x) && std::isfinite(start->z) && std::isfinite(end->x) && std::isfinite(end->z);
+    if (!finite || (c1 - c0 + 1) * (r1 - r0 + 1) > 4)
+        return LineTriangles(start, end, level.vertices.data(), int(sizeof(TerrainVertex)), level.indices.data(),
+                             int(level.indices.size() / 3), record ? this : nullptr);
+    std::vector<uint16_t>& near = near_triangles_;
+    near.clear();
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            const std::vector<uint16_t>& b = p->bins[size_t(r * TerrainPatch::kBins + c)];
+            near.insert(near.end(), b.begin(), b.end());
+        }
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    std::vector<uint16_t>& indices = near_indices_;
+    indices.clear();
+    for (uint16_t t : near) {
+        const uint16_t* tri = &level.indices[size_t(t) * 3];
+        indices.insert(indices.end(), tri, tri + 3);
+    }
+    return LineTriangles(start, end, level.vertices.data(), int(sizeof(TerrainVertex)), indices.data(),
+                         int(near.size()), record ? this : nullptr);
 }
 
 bool LandSystemClass::FindAgainstLine(const KitV3d* start, const KitV3d* end) {

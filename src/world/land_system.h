@@ -43,6 +43,11 @@ struct TerrainPatch {
         std::vector<TerrainVertex> vertices;
         std::vector<uint16_t> indices;  // a triangle list
     };
+    // Level 0's triangles by the squares of a 6 x 6 grid over the patch
+    // that their ground boxes touch, each list in triangle order: a short
+    // line tests only the triangles of the squares it crosses.
+    static constexpr int kBins = 6;
+    std::array<std::vector<uint16_t>, kBins * kBins> bins;
 
     LandSystemClass* owner = nullptr;
     int32_t column = 0;
@@ -93,6 +98,9 @@ public:
 
 private:
     bool ReadPatch(EnvFileStream* stream, TerrainPatch* p);
+    static void BinTriangles(TerrainPatch* p);
+    // The bin of an offset into the patch along x or z, clamped to the grid.
+    static int BinOf(float offset);
     // Line against one patch's square and mesh; records with `record`.
     bool LinePatch(const KitV3d* start, const KitV3d* end, TerrainPatch* p, bool record);
 
@@ -103,4 +111,5 @@ private:
     LandTextureSet textures_;
     HeightFieldClass heights_;
     RefPtr<HG_Util::Texture> detail_;
+    std::vector<uint16_t> near_triangles_, near_indices_;  // a line query's working lists
 };

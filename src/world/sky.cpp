@@ -104,6 +104,11 @@ SkyClass::SkyClass() : Updateable(1, "SkyClass"), Renderable(-1000, "SkyClass") 
                 dome_indices_[i++] = idx;
         }
     }
+    for (size_t t = 0; t < dome_indices_.size(); t += 3) {
+        const uint16_t* tri = &dome_indices_[t];
+        if ((clouds_[tri[0]].color | clouds_[tri[1]].color | clouds_[tri[2]].color) >> 24)
+            drawn_indices_.insert(drawn_indices_.end(), tri, tri + 3);
+    }
     background_scale_ = 1;
 }
 
@@ -193,7 +198,7 @@ void SkyClass::Render() {
         if (!t) return;
         dev->SetTexture(0, SurfaceOf(t));
         dev->DrawIndexedPrimitive(gfx::Primitive::TriangleList, kSkyFvf, v.data(), kDomeVertices,
-                                  dome_indices_.data(), kDomeIndices);
+                                  drawn_indices_.data(), uint32_t(drawn_indices_.size()));
     };
     dome(background_texture_, background_);
     dome(cloud_texture_, clouds_);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "world/kit_types.h"
 #include "world/registry.h"
@@ -57,6 +58,10 @@ public:
     const Dome& BackgroundDome() const { return background_; }
     const std::array<SkyVertex, kHorizonVertices>& Horizon() const { return horizon_; }
     const std::array<uint16_t, kDomeIndices>& DomeIndices() const { return dome_indices_; }
+    // What the domes are drawn with: the triangles of DomeIndices with a
+    // corner that is not fully clear (a clear triangle adds nothing to the
+    // picture but its cost).
+    const std::vector<uint16_t>& DrawnDomeIndices() const { return drawn_indices_; }
     const std::array<uint16_t, kHorizonIndices>& HorizonIndices() const { return horizon_indices_; }
     float CloudU() const { return u_; }
     float CloudV() const { return v_; }
@@ -81,6 +86,7 @@ private:
     Dome background_{};
     std::array<SkyVertex, kHorizonVertices> horizon_{};
     std::array<uint16_t, kDomeIndices> dome_indices_{};
+    std::vector<uint16_t> drawn_indices_;
     std::array<uint16_t, kHorizonIndices> horizon_indices_{};
     KitV3d last_camera_;
     float u_ = 0.0f, v_ = 0.0f;

@@ -29,12 +29,32 @@ const char* const kTreeKindNames[kTreeKindCount] = {
 
 namespace {
 
+// The trees' place in the collider list: one pass over their spheres, kept
+// side by side in tree-list order (newest first), for a query that would
+// otherwise walk every tree.
+class TreeColliders final : public Collideable {
+public:
+    TreeColliders() : Collideable(collide::kTree) {}
+    bool FindAgainstLine(const KitV3d* start, const KitV3d* end) override { return Walk(start, end, true); }
+    bool TestAgainstLine(const KitV3d* start, const KitV3d* end) override { return Walk(start, end, false); }
+    void UpdateBounds() override { stale_ = true; }
+
+private:
+    bool Walk(const KitV3d* start, const KitV3d* end, bool record);
+
+    std::vector<Tree*> trees_;
+    std::vector<KitV3d> centres_;
+    std::vector<float> radii_squared_;
+    bool stale_ = true;
+};
+
 struct TreeModule {
     std::unique_ptr<StaticMesh> meshes[kTreeKindCount][kTreeLevels];
     RefPtr<HG_Util::Texture> textures[kTreeKindCount];
     gfx::Material material;
     std::vector<Tree*> draw_list;
     std::unique_ptr<TreeUpdaterRenderer> renderer;
+    std::unique_ptr<TreeColliders> colliders;  // with the first tree, gone with the last
     Tree* head = nullptr;
     int count = 0;
     bool ready = false;
@@ -45,6 +65,28 @@ struct TreeModule {
 TreeModule& M() {
     static TreeModule m;
     return m;
+}
+
+bool TreeColliders::Walk(const KitV3d* start, const KitV3d* end, bool record) {
+    if (stale_) {
+        trees_.clear();
+        centres_.clear();
+        radii_squared_.clear();
+        for (Tree* t = M().head; t; t = t->next) {
+            trees_.push_back(t);
+            centres_.push_back(t->Root().centre);
+            radii_squared_.push_back(t->Root().radius_squared);
+        }
+        stale_ = false;
+    }
+    bool any = false;
+    for (size_t i = 0; i < trees_.size(); ++i) {
+        if (!LineSphere(start, end, centres_[i], radii_squared_[i])) continue;
+        if (!record) return true;
+        AddHit(trees_[i], trees_[i]->position);
+        any = true;
+    }
+    return any;
 }
 
 void DropKinds() {
@@ -58,8 +100,10 @@ void DropKinds() {
 
 // ---- a tree ---------------------------------------------------------------
 
-Tree::Tree(KitV3d at, float s, int k) : Collideable(collide::kTree), position(at), scale(s), kind(k) {
+Tree::Tree(KitV3d at, float s, int k)
+    : Collideable(collide::kTree, Listing::Member), position(at), scale(s), kind(k) {
     TreeModule& m = M();
+    if (!m.colliders) m.colliders = std::make_unique<TreeColliders>();
     next = m.head;
     if (m.head) m.head->prev = this;
     m.head = this;
@@ -72,7 +116,8 @@ Tree::~Tree() {
     if (prev) prev->next = next;
     else if (m.head == this) m.head = next;
     if (next) next->prev = prev;
-    --m.count;
+    if (--m.count == 0) m.colliders.reset();
+    else m.colliders->UpdateBounds();
 }
 
 bool Tree::FindAgainstLine(const KitV3d* start, const KitV3d* end) {
@@ -85,7 +130,10 @@ bool Tree::TestAgainstLine(const KitV3d* start, const KitV3d* end) {
     return LineSphere(start, end, Root().centre, Root().radius_squared);
 }
 
-void Tree::UpdateBounds() { Root().SetSphere(position, kTreeRadius); }
+void Tree::UpdateBounds() {
+    Root().SetSphere(position, kTreeRadius);
+    if (TreeColliders* c = M().colliders.get()) c->UpdateBounds();
+}
 
 // ---- the module -----------------------------------------------------------
 

@@ -39,6 +39,8 @@ inline constexpr uint32_t kTreeTextureFlags = 10;  // kept, black transparent (o
 // The detail distance squared at which the near trees are hidden outright.
 inline constexpr float kTreeHideNearDistance = 5625.0f;
 
+// A member of the trees' collider, which takes its place in the collider
+// list with the first tree and asks every tree, newest first.
 class Tree : public Collideable {
 public:
     // Linked at the head of the tree list, bounds set.

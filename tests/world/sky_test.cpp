@@ -73,6 +73,15 @@ TEST_F(Sky, DomesStandAboveTheCameraAndFadeOutSixCellsFromTheCentre) {
     const auto& i = sky().DomeIndices();
     EXPECT_EQ((std::vector<int>{i[0], i[1], i[2], i[3], i[4], i[5]}), (std::vector<int>{0, 18, 17, 18, 0, 1}));
     EXPECT_EQ(i[6 * 17], 18);  // row 1, column 1
+    // Drawn: every triangle but those clear at all three corners, in order.
+    std::vector<uint16_t> drawn;
+    for (size_t t = 0; t < i.size(); t += 3) {
+        const bool clear = Alpha(clouds[i[t]]) == 0 && Alpha(clouds[i[t + 1]]) == 0 && Alpha(clouds[i[t + 2]]) == 0;
+        if (!clear) drawn.insert(drawn.end(), &i[t], &i[t] + 3);
+    }
+    EXPECT_EQ(sky().DrawnDomeIndices(), drawn);
+    EXPECT_LT(drawn.size(), i.size());
+    EXPECT_GT(drawn.size(), i.size() / 2);
 }
 
 TEST_F(Sky, TheHorizonBandIsClearAboveAndBelowAndBrightInTheMiddle) {

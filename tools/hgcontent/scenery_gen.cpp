@@ -126,13 +126,14 @@ Canvas TreeTexture(int k) {
     return c;
 }
 
-// Crossed foliage cards round a point: `cards` vertical quads through it.
+// Crossed foliage cards round a point: `cards` vertical quads through it,
+// one-sided: trees are drawn without culling.
 void Cards(MeshBuilder& m, V3d c, float r, float h, int cards, float tilt) {
     m.SetUv(kLeaves);
     for (int i = 0; i < cards; ++i) {
         const float a = Pi() * float(i) / float(cards);
         m.Place({meshgen::QuatConcat(Euler(tilt, 0, 0), kit::QuatFromAxisAngle({0, 1, 0}, a * 180.0f / Pi())), c});
-        m.Quad({-r, -h * 0.5f, 0}, {r, -h * 0.5f, 0}, {r, h * 0.5f, 0}, {-r, h * 0.5f, 0}, true);
+        m.Quad({-r, -h * 0.5f, 0}, {r, -h * 0.5f, 0}, {r, h * 0.5f, 0}, {-r, h * 0.5f, 0});
     }
 }
 
@@ -160,9 +161,11 @@ kit::Clump* BuildTree(int k, int level) {
                     Weights::One(0), Weights::One(0));
         }
     }
-    // The crown: more and smaller clusters the nearer the level.
-    const int clusters = 1 + level * (t.shape == TreeShape::Bush ? 1 : 2);
-    const int cards = level == 0 ? 2 : 3;
+    // The crown: more and smaller clusters the nearer the level; far away
+    // two crossed cards a cluster do (every card's pixels are drawn, the
+    // clear ones too, on every tree of a battlefield).
+    const int clusters = 1 + level * (t.shape == TreeShape::Bush ? 1 : 2) / (level < 3 ? 2 : 1);
+    const int cards = level < 3 ? 2 : 3;
     for (int i = 0; i < clusters; ++i) {
         float f = clusters > 1 ? float(i) / float(clusters - 1) : 0.5f;
         V3d c;
@@ -1009,8 +1012,8 @@ Canvas GrenadeTexture(bool us) {
     return c;
 }
 
-// The skirt is drawn turned a quarter about x, which carries +z to the
-// world's up: its ground is the x/y plane, up is +z. Piece 1 is a grass
+// The skirt is drawn turned a quarter about x (without culling, so its
+// faces are one-sided), which carries +z to the world's up: its ground is the x/y plane, up is +z. Piece 1 is a grass
 // apron under and around the map, below the lowest ground of every world
 // (stream beds included); pieces 2-4 rings of low hills farther out.
 kit::Clump* BuildSkirt(int piece) {
@@ -1023,7 +1026,7 @@ kit::Clump* BuildSkirt(int piece) {
             const float a0 = 2.0f * Pi() * float(i) / float(segments), a1 = 2.0f * Pi() * float(i + 1) / float(segments);
             m.SetUv({float(i) / float(segments) * 8.0f, 0.0f, float(i + 1) / float(segments) * 8.0f, 6.0f});
             m.Quad(ground(150.0f, a1, scenery::kSkirtApronHeight), ground(150.0f, a0, scenery::kSkirtApronHeight),
-                   ground(1500.0f, a0, scenery::kSkirtApronHeight), ground(1500.0f, a1, scenery::kSkirtApronHeight), true);
+                   ground(1500.0f, a0, scenery::kSkirtApronHeight), ground(1500.0f, a1, scenery::kSkirtApronHeight));
         }
     } else {
         platform::Lcg rng(uint32_t(9500 + piece));
@@ -1036,10 +1039,10 @@ kit::Clump* BuildSkirt(int piece) {
             const V3d top = ground((r0 + r1) * 0.5f, am, h);
             const float foot = scenery::kSkirtApronHeight;
             m.SetUv({0.0f, 0.0f, 2.0f, 1.0f});
-            m.Polygon({ground(r0, a1, foot), ground(r0, a0, foot), top}, true);
-            m.Polygon({ground(r1, a0, foot), ground(r1, a1, foot), top}, true);
-            m.Polygon({ground(r0, a0, foot), ground(r1, a0, foot), top}, true);
-            m.Polygon({ground(r1, a1, foot), ground(r0, a1, foot), top}, true);
+            m.Polygon({ground(r0, a1, foot), ground(r0, a0, foot), top});
+            m.Polygon({ground(r1, a0, foot), ground(r1, a1, foot), top});
+            m.Polygon({ground(r0, a0, foot), ground(r1, a0, foot), top});
+            m.Polygon({ground(r1, a1, foot), ground(r0, a1, foot), top});
         }
     }
     Parts p;
