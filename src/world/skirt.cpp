@@ -48,16 +48,7 @@ DeviceMatrix SkirtClass::Placement() {
 void SkirtClass::Render() {
     gfx::Device* dev = EnvironmentDevice();
     if (!dev || IsHidden()) return;
-    using gfx::RenderState;
-    using gfx::StageState;
-    dev->SetTextureStageState(0, StageState::AlphaArg1, gfx::TextureArg::Current);
-    dev->SetRenderState(RenderState::CullMode, gfx::Cull::None);
-    dev->SetTextureStageState(0, StageState::MinFilter, gfx::Filter::Point);
-    dev->SetTextureStageState(0, StageState::MagFilter, gfx::Filter::Point);
-    dev->SetRenderState(RenderState::AlphaBlendEnable, 1u);
-    dev->SetRenderState(RenderState::AlphaTestEnable, 1u);
-    dev->SetRenderState(RenderState::AlphaFunc, gfx::Cmp::NotEqual);
-    dev->SetRenderState(RenderState::AlphaRef, 0u);
+    BeginCutOutMeshes(dev);
     const gfx::Matrix4 saved = dev->GetTransform(gfx::TransformType::World);
     SetWorldMatrix(dev, Placement());
     for (int i = 0; i < kPieces; ++i) {
@@ -66,13 +57,6 @@ void SkirtClass::Render() {
         if (i < 2) dev->SetTexture(0, textures_[i] ? textures_[i]->GetSurface() : nullptr);
         pieces_[i]->DrawGroup(dev, 0);
     }
-    dev->SetTextureStageState(0, StageState::MinFilter, gfx::Filter::Linear);
-    dev->SetTextureStageState(0, StageState::MagFilter, gfx::Filter::Linear);
-    dev->SetRenderState(RenderState::CullMode, gfx::Cull::Clockwise);
-    dev->SetTextureStageState(0, StageState::AddressU, gfx::Address::Wrap);
-    dev->SetTextureStageState(0, StageState::AddressV, gfx::Address::Wrap);
-    dev->SetTextureStageState(0, StageState::AlphaArg2, gfx::TextureArg::Texture);
-    dev->SetRenderState(RenderState::AlphaBlendEnable, 0u);
-    dev->SetRenderState(RenderState::AlphaTestEnable, 0u);
+    EndCutOutMeshes(dev);
     dev->SetTransform(gfx::TransformType::World, saved);
 }

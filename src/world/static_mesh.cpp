@@ -22,6 +22,32 @@ bool StaticMesh::DrawGroup(gfx::Device* dev, int group) const {
                                      i.data(), uint32_t(i.size()));
 }
 
+void BeginCutOutMeshes(gfx::Device* dev) {
+    using gfx::RenderState;
+    using gfx::StageState;
+    dev->SetTextureStageState(0, StageState::AlphaArg1, gfx::TextureArg::Current);
+    dev->SetRenderState(RenderState::CullMode, gfx::Cull::None);
+    dev->SetTextureStageState(0, StageState::MinFilter, gfx::Filter::Point);
+    dev->SetTextureStageState(0, StageState::MagFilter, gfx::Filter::Point);
+    dev->SetRenderState(RenderState::AlphaBlendEnable, 1u);
+    dev->SetRenderState(RenderState::AlphaTestEnable, 1u);
+    dev->SetRenderState(RenderState::AlphaFunc, gfx::Cmp::NotEqual);
+    dev->SetRenderState(RenderState::AlphaRef, 0u);
+}
+
+void EndCutOutMeshes(gfx::Device* dev) {
+    using gfx::RenderState;
+    using gfx::StageState;
+    dev->SetTextureStageState(0, StageState::MinFilter, gfx::Filter::Linear);
+    dev->SetTextureStageState(0, StageState::MagFilter, gfx::Filter::Linear);
+    dev->SetRenderState(RenderState::CullMode, gfx::Cull::Clockwise);
+    dev->SetTextureStageState(0, StageState::AddressU, gfx::Address::Wrap);
+    dev->SetTextureStageState(0, StageState::AddressV, gfx::Address::Wrap);
+    dev->SetTextureStageState(0, StageState::AlphaArg2, gfx::TextureArg::Texture);
+    dev->SetRenderState(RenderState::AlphaBlendEnable, 0u);
+    dev->SetRenderState(RenderState::AlphaTestEnable, 0u);
+}
+
 std::unique_ptr<StaticMesh> BuildStaticMesh(const kit::Atomic* atomic) {
     const kit::Geometry* g = atomic ? atomic->GetGeometry() : nullptr;
     if (!g || g->NumMorphTargets() < 1 || g->NumTexCoordSets() < 1 || g->NumTriangles() < 1) return nullptr;

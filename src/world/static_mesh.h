@@ -54,6 +54,14 @@ public:
     std::vector<StaticMeshGroup> groups;
 };
 
+// The states trees and the skirt draw their meshes in: both faces, point
+// filtering, the alpha of the texture times the material's (stage 0 reading
+// it from "current"), blended, with texels of no alpha left out; and the
+// states they leave behind: linear filtering, clockwise faces culled,
+// wrapping, neither blending nor the alpha test.
+void BeginCutOutMeshes(gfx::Device* dev);
+void EndCutOutMeshes(gfx::Device* dev);
+
 // The atomic's geometry: vertex k from the first morph target's position and
 // normal and the first coordinate set; a group per material of the material
 // list, in its order, with that material's triangles in triangle order.

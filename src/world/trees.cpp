@@ -251,18 +251,9 @@ void RenderTrees() {
     TreeModule& m = M();
     gfx::Device* dev = EnvironmentDevice();
     if (!dev || !m.loaded || !m.shown) return;
-    using gfx::RenderState;
-    using gfx::StageState;
-    dev->SetTextureStageState(0, StageState::AlphaArg1, gfx::TextureArg::Current);
-    dev->SetRenderState(RenderState::CullMode, gfx::Cull::None);
-    dev->SetTextureStageState(0, StageState::MinFilter, gfx::Filter::Point);
-    dev->SetTextureStageState(0, StageState::MagFilter, gfx::Filter::Point);
-    dev->SetRenderState(RenderState::AlphaBlendEnable, 1u);
-    dev->SetRenderState(RenderState::AlphaTestEnable, 1u);
-    dev->SetRenderState(RenderState::AlphaFunc, gfx::Cmp::NotEqual);
-    dev->SetRenderState(RenderState::AlphaRef, 0u);
-    dev->SetTextureStageState(0, StageState::AddressU, gfx::Address::Wrap);
-    dev->SetTextureStageState(0, StageState::AddressV, gfx::Address::Wrap);
+    BeginCutOutMeshes(dev);
+    dev->SetTextureStageState(0, gfx::StageState::AddressU, gfx::Address::Wrap);
+    dev->SetTextureStageState(0, gfx::StageState::AddressV, gfx::Address::Wrap);
     gfx::Material material = m.material;
     const HG_Util::Texture* bound = nullptr;
     bool first = true;
@@ -284,14 +275,7 @@ void RenderTrees() {
         }
         mesh->DrawGroup(dev, 0);
     }
-    dev->SetTextureStageState(0, StageState::MinFilter, gfx::Filter::Linear);
-    dev->SetTextureStageState(0, StageState::MagFilter, gfx::Filter::Linear);
-    dev->SetRenderState(RenderState::CullMode, gfx::Cull::Clockwise);
-    dev->SetTextureStageState(0, StageState::AddressU, gfx::Address::Wrap);
-    dev->SetTextureStageState(0, StageState::AddressV, gfx::Address::Wrap);
-    dev->SetTextureStageState(0, StageState::AlphaArg2, gfx::TextureArg::Texture);
-    dev->SetRenderState(RenderState::AlphaBlendEnable, 0u);
-    dev->SetRenderState(RenderState::AlphaTestEnable, 0u);
+    EndCutOutMeshes(dev);
 }
 
 void TreeUpdaterRenderer::Update(float) { UpdateTrees(); }

@@ -7,6 +7,9 @@
 #include "platform/kit/camera.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "world/model_hooks.h"
+#include "world/scenery_switches.h"
+#include "world/trees.h"
 #include "world/world_file.h"
 
 namespace worldtest {
@@ -56,6 +59,25 @@ void EnvTest::WriteWorld(const std::string& game_path, const std::vector<uint8_t
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+}
+
+SceneryModels::SceneryModels(kit::Clump* (*read_model)(const char* path)) {
+    WorldModelHooks hooks;
+    hooks.read_model = read_model;
+    SetWorldModelHooks(&hooks);
+    ResetSwitches();
+}
+
+SceneryModels::~SceneryModels() {
+    ShutdownTrees();
+    SetWorldModelHooks(nullptr);
+    ResetSwitches();
+}
+
+void SceneryModels::ResetSwitches() {
+    g_tree_detail_distance = 225.0f;
+    g_tree_detail_floor = 0.02f;
+    SetTreesShown(true);
 }
 
 bool EnvTest::Project(KitV3d p, float* x, float* y) const {

@@ -10,6 +10,10 @@
 #include "world/kit_types.h"
 #include "world_rig.h"
 
+namespace kit {
+class Clump;
+}
+
 namespace worldtest {
 
 class EnvTest : public ::testing::Test {
@@ -36,6 +40,20 @@ protected:
     gfx::Device* dev_ = nullptr;
     kit::Camera* camera_ = nullptr;
     kit::World* world_ = nullptr;
+};
+
+// The world's model reader set as start-up sets it (here the test's own),
+// and the trees' switches at their defaults, while it lives; afterwards
+// no reader, the tree kinds dropped and the switches back.
+class SceneryModels {
+public:
+    explicit SceneryModels(kit::Clump* (*read_model)(const char* path));
+    ~SceneryModels();
+    SceneryModels(const SceneryModels&) = delete;
+    SceneryModels& operator=(const SceneryModels&) = delete;
+
+private:
+    static void ResetSwitches();
 };
 
 // Collects the debug output while it lives.

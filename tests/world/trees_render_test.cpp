@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,21 +56,14 @@ protected:
             fs::copy(data / f, fs::path(dir_) / f, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         }
         models::AttachModelPlugins();
-        WorldModelHooks hooks;
-        hooks.read_model = ReadModel;
-        SetWorldModelHooks(&hooks);
+        models_ = std::make_unique<worldtest::SceneryModels>(ReadModel);
         InitTrees();
-        g_tree_detail_distance = 225.0f;
-        g_tree_detail_floor = 0.02f;
-        SetTreesShown(true);
     }
     void TearDown() override {
-        ShutdownTrees();
-        SetWorldModelHooks(nullptr);
-        SetTreesShown(true);
-        g_tree_detail_distance = 225.0f;
+        models_.reset();
         SceneryRender::TearDown();
     }
+    std::unique_ptr<worldtest::SceneryModels> models_;
     // Flat farmland of 2 x 2 patches, 5 units up, with these trees and no
     // hedges in the way.
     void LoadFarmland(const std::vector<wld::TreeRecord>& trees) {

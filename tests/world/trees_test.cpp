@@ -133,17 +133,10 @@ protected:
     void SetUp() override {
         EnvTest::SetUp();
         g_asked.clear();
-        WorldModelHooks hooks;
-        hooks.read_model = FakeRead;
-        SetWorldModelHooks(&hooks);
-        g_tree_detail_distance = 225.0f;
-        g_tree_detail_floor = 0.02f;
-        SetTreesShown(true);
+        models_ = std::make_unique<worldtest::SceneryModels>(FakeRead);
     }
     void TearDown() override {
-        ShutdownTrees();
-        SetWorldModelHooks(nullptr);
-        SetTreesShown(true);
+        models_.reset();
         EnvTest::TearDown();
     }
 
@@ -159,6 +152,8 @@ protected:
         r.x = x, r.z = z, r.kind = kind;
         return r;
     }
+
+    std::unique_ptr<worldtest::SceneryModels> models_;
 };
 
 TEST_F(Trees, EveryKindReadsItsFiveLevelsAndItsTexture) {
