@@ -78,7 +78,7 @@ bool WorldFileReader::Read() {
                 else if ((ok = t_.settings->Read(stream_) && Marker())) t_.settings->Apply(t_.camera, t_.sky);
                 break;
             case wld::kDividerChunk:
-                ok = ReadDivider() && Marker();
+                ok = t_.scenery ? ReadDivider() && Marker() : stream_->Seek(size, SEEK_CUR);
                 break;
             case wld::kElementGridChunk:
                 ok = t_.grid ? t_.grid->Read(stream_) && Marker() : stream_->Seek(size, SEEK_CUR);
@@ -122,7 +122,7 @@ bool WorldFileReader::ReadDivider() {
     auto divider = std::make_unique<DividerClass>();
     if (!divider->Read(stream_)) return false;
     // A wall that cannot be built is left out; the rest of the world loads.
-    if (t_.scenery && divider->Built()) divider.release();
+    if (divider->Built()) divider.release();
     return true;
 }
 
