@@ -45,6 +45,8 @@ private:
     std::vector<Tree*> trees_;
     std::vector<KitV3d> centres_;
     std::vector<float> radii_squared_;
+    float reach_ = 0.0f;   // the largest radius
+    float extent_ = 0.0f;  // the largest |x| or |z| of a centre
     bool stale_ = true;
 };
 
@@ -72,15 +74,29 @@ bool TreeColliders::Walk(const KitV3d* start, const KitV3d* end, bool record) {
         trees_.clear();
         centres_.clear();
         radii_squared_.clear();
+        reach_ = extent_ = 0.0f;
         for (Tree* t = M().head; t; t = t->next) {
             trees_.push_back(t);
             centres_.push_back(t->Root().centre);
             radii_squared_.push_back(t->Root().radius_squared);
+            reach_ = std::max(reach_, t->Root().radius);
+            extent_ = std::max({extent_, std::fabs(t->Root().centre.x), std::fabs(t->Root().centre.z)});
         }
         stale_ = false;
     }
+    // Seen from above a tree is at least as far from the line as it is: a
+    // tree plainly farther off the line's ground track than any sphere
+    // reaches is passed over; the rest take the sphere test itself, so the
+    // hits are the spheres' own. (Room is left for the rounding of both.)
+    const float dx = end->x - start->x, dz = end->z - start->z;
+    const float ground = std::sqrt(dx * dx + dz * dz);
+    const bool track = ground > 1.0e-3f && std::isfinite(ground) && std::isfinite(start->x) && std::isfinite(start->z);
+    const float nx = track ? -dz / ground : 0.0f, nz = track ? dx / ground : 0.0f;
+    const float span = std::max({extent_, std::fabs(start->x), std::fabs(start->z), std::fabs(end->x), std::fabs(end->z)});
+    const float clear = reach_ + 1.0e-3f + 1.0e-5f * span;
     bool any = false;
     for (size_t i = 0; i < trees_.size(); ++i) {
+        if (track && std::fabs(nx * (centres_[i].x - start->x) + nz * (centres_[i].z - start->z)) > clear) continue;
         if (!LineSphere(start, end, centres_[i], radii_squared_[i])) continue;
         if (!record) return true;
         AddHit(trees_[i], trees_[i]->position);
