@@ -346,6 +346,30 @@ bool InitApplication() {
     return true;
 }
 
+namespace {
+
+// Steps 12 and 13 of the shutdown, which a failed start takes too: the kit,
+// the window and the video system, in this order, so that no GL context,
+// display connection or driver thread outlives the program.
+void StopKitAndWindow() {
+    SetGammaControl(nullptr);  // 12
+    kit::EngineStop();
+    kit::EngineClose();
+    kit::EngineTerm();
+    // 13. DestroyWindow (no COM to uninitialise).
+    g_window.Destroy();
+    platform::QuitVideo();
+}
+
+// A failed start lets go of the devices it had opened.
+void AbandonStart() {
+    platform::SetInputDevice(nullptr);
+    g_input_device.reset();
+    StopKitAndWindow();
+}
+
+}  // namespace
+
 bool ShutdownApplication() {
     HG_UI::SetSoundPlayer(nullptr);
     close_audio();  // 1
@@ -391,13 +415,7 @@ bool ShutdownApplication() {
     delete g_interface_controller;
     platform::SetInputDevice(nullptr);
     g_input_device.reset();
-    SetGammaControl(nullptr);  // 12
-    kit::EngineStop();
-    kit::EngineClose();
-    kit::EngineTerm();
-    // 13. DestroyWindow (no COM to uninitialise).
-    g_window.Destroy();
-    platform::QuitVideo();
+    StopKitAndWindow();  // 12, 13
     return true;
 }
 
@@ -436,6 +454,7 @@ int HedgerowMain(int argc, char** argv) {
     SetCommandLine(argc, argv);
     if (!InitApplication()) {
         platform::ShowMessageBox("Error in initialization!", kErrorCaption, platform::MsgBoxIcon::Error);
+        AbandonStart();
         return 1;  // a failed start is a failure to the shell
     }
     int result = RunMessageLoop(g_window);

@@ -8,6 +8,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// Every program that opens a GL context links this file, and Mesa's llvmpipe
+// then loads libLLVM, whose thread-local data glibc allocates with malloc on
+// first use. The sanitizer runtime's __tls_get_addr hook takes a block that
+// starts 16 bytes into a page for an older glibc's block with a size header in
+// front, reads the allocator's chunk header as that header, and the leak check
+// at exit then scans a bogus range and dies ("Tracer caught signal 11"). The
+// hook adds nothing here: glibc's own thread vector keeps those blocks
+// reachable, so leaks through them are still found (and only real leaks).
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+#endif
+
 namespace platform {
 namespace {
 
