@@ -30,18 +30,16 @@ run: build
 	@if [ ! -f $(DATA)/.complete ]; then $(MAKE) --no-print-directory data; fi
 	$(BUILD)/hedgerow
 
-# Every test: the normal build, then the sanitizer build with the fuzzers.
-test: data
-	scripts/with-display ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 600
-	$(MAKE) --no-print-directory test-san
+# Every test: the normal build and its tests, then the sanitizer build with the
+# fuzzers (test-san: that part alone); each stage's time at the end.
+RUN_TESTS = BUILD=$(BUILD) SAN=$(SAN) DATA=$(DATA) JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) \
+	CMAKE_FLAGS="$(CMAKE_FLAGS)" MAKE="$(MAKE)" scripts/run-tests
+
+test: deps
+	@$(RUN_TESTS) all
 
 test-san: deps
-	CC=clang CXX=clang++ cmake -S . -B $(SAN) -G Ninja -DHG_SANITIZE=ON -DHG_FUZZ=ON \
-	    -DHG_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DHG_DATA_DIR=$(DATA) $(CMAKE_FLAGS)
-	cmake --build $(SAN) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(ROOT)/tests/lsan-suppressions.txt \
-	    scripts/with-display ctest --test-dir $(SAN) -j $(JOBS) --output-on-failure --timeout 900
-	scripts/run-fuzzers $(SAN) $(FUZZ_SECONDS)
+	@$(RUN_TESTS) san
 
 bench: data
 	scripts/with-display scripts/run-benches $(BUILD)
