@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "battle/battle_effects.h"
 #include "battle/battle_state.h"
 #include "battle/cover_map.h"
 #include "battle/group_orders.h"
@@ -426,7 +427,9 @@ void load_battle(const HG_Util::String& name) {
     // 2.
     SetCurrent(new scenario);
     // 3. Recreate the debris and victory-location stores -- with the victory
-    //    flags; ShellHole -- with the battle interface.
+    //    flags; ShellHole -- with the battle interface. The effects reach
+    //    this battle from here on.
+    register_battle_effects();
     // 5.
     g_scenario->load_scenario(name);
     // 6. CameraClass::ClearFollow -- with the battle camera.
@@ -467,6 +470,7 @@ void unload_battle() {
     free_map_grids();
     // Free the debris and victory location stores and ShellHole -- with
     // their owners.
+    unregister_battle_effects();
     // Release the carried-over groups with their units -- with the carried-over forces.
     free_battle_records();
     SetCurrent(nullptr);

@@ -15,6 +15,7 @@
 #include "platform/kit/world.h"
 #include "platform/mathf.h"
 #include "platform/msgbox.h"
+#include "world/effects/muzzle_flashes.h"
 #include "world/environment.h"
 #include "world/math_helpers.h"
 
@@ -80,6 +81,8 @@ void ClumpWrapperClass::DestroyClump() {
     RemoveFromWorld();
     // The parts name the clump's atomics: they cannot outlive it.
     ClearParts();
+    // Flashes on its weapons' frames go with it.
+    if (clump_) ForgetMuzzleFlashesOf(clump_->GetFrame());
     if (clump_) clump_->Destroy();
     clump_ = nullptr;
     hierarchy_ = nullptr;

@@ -9,6 +9,11 @@
 #include "platform/kit/engine.h"
 #include "platform/msgbox.h"
 #include "world/dividers.h"
+#include "world/effects/dirt_kickup.h"
+#include "world/effects/grenade_explosions.h"
+#include "world/effects/muzzle_flashes.h"
+#include "world/effects/smoke.h"
+#include "world/effects/tracers.h"
 #include "world/env_stream.h"
 #include "world/environment_settings.h"
 #include "world/land_system.h"
@@ -35,6 +40,11 @@ struct Environment {
     std::unique_ptr<LandSystemClass> land;
     std::unique_ptr<LineClass> lines;
     std::unique_ptr<TerrainLogicClass> terrain_logic;
+    std::unique_ptr<GrenadeExplosionController> grenade_explosions;
+    std::unique_ptr<MuzzleFlashController> muzzle_flashes;
+    std::unique_ptr<TracerControllerClass> tracers;
+    std::unique_ptr<SmokeController> smoke;
+    std::unique_ptr<DirtKickupController> dirt;
     std::unique_ptr<SoundSystemClass> sound;
     WorldPlacements placements;
     KitV3d camera_position;
@@ -72,6 +82,12 @@ bool InitEnvironmentSystem(const EnvironmentStartParams* params) {
     e.land = std::make_unique<LandSystemClass>(e.textures.get());
     e.lines = std::make_unique<LineClass>();
     e.terrain_logic = std::make_unique<TerrainLogicClass>();
+    const bool textures = params->effect_textures != 0;
+    e.grenade_explosions = std::make_unique<GrenadeExplosionController>(textures);
+    e.muzzle_flashes = std::make_unique<MuzzleFlashController>(textures);
+    e.tracers = std::make_unique<TracerControllerClass>(textures);
+    e.smoke = std::make_unique<SmokeController>(textures);
+    e.dirt = std::make_unique<DirtKickupController>(textures);
     e.sound = std::make_unique<SoundSystemClass>();
     return true;
 }
@@ -85,7 +101,12 @@ EnvironmentHandles* GetEnvironmentHandles(EnvironmentHandles* out) {
     out->textures = e.textures.get();
     out->lines = e.lines.get();
     out->terrain_logic = e.terrain_logic.get();
+    out->muzzle_flashes = e.muzzle_flashes.get();
+    out->smoke = e.smoke.get();
+    out->dirt = e.dirt.get();
     out->lights = e.lights.get();
+    out->grenade_explosions = e.grenade_explosions.get();
+    out->tracers = e.tracers.get();
     out->sound = e.sound.get();
     return out;
 }
@@ -138,6 +159,11 @@ bool LoadEnvironment(const char* path) {
 bool ResetEnvironment() {
     Environment& e = Env();
     ClearTrees();
+    // Running bursts are kept: they finish on their own.
+    if (e.muzzle_flashes) e.muzzle_flashes->Clear();
+    if (e.tracers) e.tracers->Clear();
+    if (e.smoke) e.smoke->Clear();
+    if (e.dirt) e.dirt->Clear();
     if (const auto clear = WorldModels().clear_static_world_objects) clear();
     ClearDividers();
     // The buildings go with their records.
@@ -154,6 +180,11 @@ bool ShutdownEnvironmentSystem() {
     ClearTrees();
     if (const auto clear = WorldModels().clear_static_world_objects) clear();
     e.placements.Clear();
+    e.muzzle_flashes.reset();
+    e.tracers.reset();
+    e.smoke.reset();
+    e.dirt.reset();
+    e.grenade_explosions.reset();
     e.lines.reset();
     e.land.reset();
     e.settings.reset();
@@ -181,6 +212,11 @@ LightSystemClass* EnvironmentLights() { return Env().lights.get(); }
 SkyClass* EnvironmentSky() { return Env().sky.get(); }
 LineClass* EnvironmentLineClass() { return Env().lines.get(); }
 TextureManager* EnvironmentTextures() { return Env().textures.get(); }
+GrenadeExplosionController* EnvironmentGrenadeExplosions() { return Env().grenade_explosions.get(); }
+MuzzleFlashController* EnvironmentMuzzleFlashes() { return Env().muzzle_flashes.get(); }
+TracerControllerClass* EnvironmentTracers() { return Env().tracers.get(); }
+SmokeController* EnvironmentSmoke() { return Env().smoke.get(); }
+DirtKickupController* EnvironmentDirtKickups() { return Env().dirt.get(); }
 const WorldPlacements& EnvironmentPlacements() { return Env().placements; }
 bool EnvironmentSkirtHidden() { return Env().skirt_hidden; }
 void SetEnvironmentSkirtHidden(bool hidden) { Env().skirt_hidden = hidden; }

@@ -6,9 +6,8 @@
 // battle camera's position is set each tick for the objects that face or
 // cull by it. The library keeps its objects in one process-wide table.
 //
-// Objects that later parts of the world add (effect controllers, the sound
-// front end) have their places in the handle record and stay null until
-// they exist.
+// The effect controllers live from start-up to shutdown; a reset clears
+// their pools but lets running bursts finish.
 #pragma once
 #include <cstdint>
 
@@ -40,6 +39,8 @@ struct WorldPlacements;
 
 struct EnvironmentStartParams {
     uint8_t create_sky = 1;
+    // 0: the effects read no textures (a headless run; they still advance).
+    uint8_t effect_textures = 1;
     kit::Camera* camera = nullptr;
     kit::World* world = nullptr;
 };
@@ -74,8 +75,9 @@ EnvironmentHandles* GetEnvironmentHandles(EnvironmentHandles* out);
 // emptied as a reset does, and the settings, the element grid and the world
 // version are put back as they were before the load.
 bool LoadEnvironment(const char* path);
-// Empties the per-battle contents: trees, static world objects, dividers,
-// placements, terrain, lights. The sky, the settings and the element grid
+// Empties the per-battle contents: trees, the effects but the bursts, static
+// world objects, dividers, placements, terrain, lights. The sky, the settings
+// and the element grid
 // stay until a world overwrites them.
 bool ResetEnvironment();
 bool ShutdownEnvironmentSystem();
@@ -94,6 +96,11 @@ LightSystemClass* EnvironmentLights();
 SkyClass* EnvironmentSky();
 LineClass* EnvironmentLineClass();
 TextureManager* EnvironmentTextures();
+GrenadeExplosionController* EnvironmentGrenadeExplosions();
+MuzzleFlashController* EnvironmentMuzzleFlashes();
+TracerControllerClass* EnvironmentTracers();
+SmokeController* EnvironmentSmoke();
+DirtKickupController* EnvironmentDirtKickups();
 // Buildings and static objects of the loaded world, for the objects that
 // will stand on them.
 const WorldPlacements& EnvironmentPlacements();

@@ -6,6 +6,8 @@
 
 #include "platform/gfx/device.h"
 #include "platform/kit/engine.h"
+#include "platform/kit/raster.h"
+#include "platform/kit/texture.h"
 #include "world/environment.h"
 #include "world/environment_settings.h"
 #include "world/lights.h"
@@ -194,3 +196,7 @@ void SetWorldMatrix(gfx::Device* dev, const DeviceMatrix& m) {
 }
 
 void SetIdentityWorld(gfx::Device* dev) { dev->SetTransform(gfx::TransformType::World, gfx::Matrix4::Identity()); }
+
+void SetDeviceTexture(gfx::Device* dev, kit::Texture* texture) {
+    dev->SetTexture(0, texture && texture->GetRaster() ? texture->GetRaster()->GetSurface() : nullptr);
+}

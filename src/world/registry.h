@@ -15,6 +15,9 @@
 namespace gfx {
 class Device;
 }
+namespace kit {
+class Texture;
+}
 struct DeviceMatrix;
 
 class Updateable {
@@ -96,3 +99,6 @@ void EndRenderPass();
 void SetWhiteMaterial(gfx::Device* dev);
 void SetWorldMatrix(gfx::Device* dev, const DeviceMatrix& m);
 void SetIdentityWorld(gfx::Device* dev);
+// Binds the kit texture's surface to texture stage 0; a null texture (or
+// one without a surface) unbinds, and the stage reads opaque white.
+void SetDeviceTexture(gfx::Device* dev, kit::Texture* texture);

@@ -72,6 +72,23 @@ TEST(KitBmp, Reads24BitBottomUpRows) {
     EXPECT_FALSE(img.has_alpha);
 }
 
+TEST(KitBmp, WritesGreyMasksAsEightBitPalettes) {
+    // The red channel becomes the grey level; odd widths pad their rows.
+    kit::Image src;
+    src.width = 3;
+    src.height = 2;
+    src.pixels = {0xFF000000u, 0xFF7F1020u, 0xFFFF0000u, 0xFF01FFFFu, 0xFF800000u, 0xFFC0C0C0u};
+    std::vector<uint8_t> file = kit::WriteBmp8Grey(src);
+    EXPECT_EQ(file.size(), 54u + 1024u + 4 * 2);
+    kit::Image img;
+    std::string err;
+    ASSERT_TRUE(Read(file, &img, &err)) << err;
+    ASSERT_EQ(img.width, 3);
+    ASSERT_EQ(img.height, 2);
+    const uint32_t want[] = {0x00, 0x7F, 0xFF, 0x01, 0x80, 0xC0};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(img.pixels[i], 0xFF000000u | want[i] * 0x010101u) << i;
+}
+
 TEST(KitBmp, ReadsPalettesTopDownRowsAndOneBitImages) {
     // 8-bit, 2 x 2, top-down (negative height): indices 1 2 / 3 0.
     std::vector<uint8_t> f = PaletteBmp(2, 2, 8, 4, {1, 2, 0, 0, 3, 0, 0, 0});

@@ -28,7 +28,7 @@ LogCapture::LogCapture() {
 LogCapture::~LogCapture() { platform::SetDebugHook(nullptr); }
 const std::string& LogCapture::Text() const { return Captured(); }
 
-void EnvTest::StartEnvironment(bool gl, bool sky) {
+void EnvTest::StartEnvironment(bool gl, bool sky, bool effect_textures) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::string(HG_BINARY_DIR) + "/test-output/world/" + info->test_suite_name() + "." + info->name();
     std::filesystem::remove_all(dir_);
@@ -38,6 +38,7 @@ void EnvTest::StartEnvironment(bool gl, bool sky) {
     SetWorldVersion(-1);
     std::string error;
     rig_.create_sky = sky;
+    rig_.effect_textures = effect_textures;
     ASSERT_TRUE(rig_.Start(kWidth, kHeight, gl, &error)) << error;
     dev_ = rig_.dev;
     camera_ = rig_.camera;

@@ -21,8 +21,8 @@ protected:
     static constexpr int kWidth = 256, kHeight = 192;
 
     // gl: draw through GL on a window instead of the null device; sky: the
-    // environment creates its sky.
-    void StartEnvironment(bool gl, bool sky = true);
+    // environment creates its sky; effect_textures: the effects read theirs.
+    void StartEnvironment(bool gl, bool sky = true, bool effect_textures = false);
     void SetUp() override { StartEnvironment(false); }
     void TearDown() override;
 

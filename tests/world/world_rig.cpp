@@ -58,6 +58,7 @@ bool WorldRig::Start(int width, int height, bool with_gl, std::string* error) {
     world->AddCamera(camera);
     EnvironmentStartParams params;
     params.create_sky = create_sky ? 1 : 0;
+    params.effect_textures = effect_textures ? 1 : 0;
     params.camera = camera;
     params.world = world;
     if (!InitEnvironmentSystem(&params)) return Fail(error, "the environment does not start");

@@ -33,6 +33,7 @@ struct WorldRig {
 
     platform::Window window;
     bool create_sky = true;  // set before Start: the environment's sky or none
+    bool effect_textures = false;  // set before Start: the effects read their textures
     bool gl = false;
     bool started = false;
     gfx::Device* dev = nullptr;

@@ -5,6 +5,7 @@
 
 #include "hgcontent/box_pictures.h"
 #include "hgcontent/clip_list.h"
+#include "hgcontent/effect_images.h"
 #include "hgcontent/fonts.h"
 #include "hgcontent/game_data.h"
 #include "hgcontent/pictures.h"
@@ -45,7 +46,8 @@ bool Generate(const std::string& out, bool cover_maps, bool media) {
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
               scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
               worldgen::WriteWorlds(out, cover_maps) && models_gen::WriteModels(out) &&
-              pictures::WriteBoxPictures(out) && (!media || (sounds::WriteSounds(out) && videos::WriteVideos(out)));
+              pictures::WriteBoxPictures(out) && effect_images::WriteEffectImages(out) &&
+              (!media || (sounds::WriteSounds(out) && videos::WriteVideos(out)));
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
         return false;

@@ -181,6 +181,33 @@ std::vector<uint8_t> WriteBmp24(const Image& image) {
     return f;
 }
 
+std::vector<uint8_t> WriteBmp8Grey(const Image& image) {
+    const uint32_t row = (uint32_t(image.width) + 3) & ~3u;
+    const uint32_t header = 54 + 256 * 4;
+    const uint32_t data = row * uint32_t(image.height);
+    std::vector<uint8_t> f(header + data, 0);
+    auto put16 = [&](size_t at, uint32_t v) { f[at] = uint8_t(v), f[at + 1] = uint8_t(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
+    };
+    f[0] = 'B', f[1] = 'M';
+    put32(2, header + data);
+    put32(10, header);
+    put32(14, 40);
+    put32(18, uint32_t(image.width));
+    put32(22, uint32_t(image.height));
+    put16(26, 1);
+    put16(28, 8);
+    put32(34, data);
+    put32(46, 256);
+    for (uint32_t i = 0; i < 256; ++i) f[54 + i * 4] = f[55 + i * 4] = f[56 + i * 4] = uint8_t(i);
+    for (int y = 0; y < image.height; ++y) {
+        uint8_t* dst = &f[header + size_t(image.height - 1 - y) * row];
+        for (int x = 0; x < image.width; ++x) dst[x] = uint8_t(image.At(x, y) >> 16);
+    }
+    return f;
+}
+
 // ---------------------------------------------------------------------------
 // PNG through libpng, from memory, with its errors turned into results.
 

@@ -29,6 +29,9 @@ bool ReadBmp(const uint8_t* data, size_t size, Image* out, std::string* error);
 bool ReadPng(const uint8_t* data, size_t size, Image* out, std::string* error);
 // Writes a 24-bit (or, with alpha, 32-bit RGBA PNG) file image in memory.
 std::vector<uint8_t> WriteBmp24(const Image& image);
+// Writes an 8-bit BMP file image with a grey palette, each pixel the index
+// of its red channel (masks, whose red is all a reader takes).
+std::vector<uint8_t> WriteBmp8Grey(const Image& image);
 bool WritePng(const Image& image, std::vector<uint8_t>* out);
 
 using ImageReader = bool (*)(const uint8_t* data, size_t size, Image* out, std::string* error);

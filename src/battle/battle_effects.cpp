@@ -1,0 +1,80 @@
+// battle_effects.cpp
+#include "battle/battle_effects.h"
+
+#include "battle/map_grid.h"
+#include "battle/records.h"
+#include "battle/weapons.h"
+#include "util/random_draws.h"
+#include "world/effects/effect_link.h"
+
+namespace {
+
+// The debris store's images: five models and five animations.
+constexpr int kDebrisImages = 5;
+
+std::vector<CraterCall> g_craters;
+
+void AsArray(const KitV3d& p, float out[3]) {
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+}
+
+class BattleEffectLink : public EffectBattleLink {
+public:
+    void AddSmokeMarks(const KitV3d& point, float radius) override {
+        float p[3];
+        AsArray(point, p);
+        add_smoke_in_radius(p, radius);
+    }
+    void ClearSmokeMarks(const KitV3d& point, int radius) override {
+        float p[3];
+        AsArray(point, p);
+        clear_smoke_in_radius(p, radius);
+    }
+    void MarkFireCells(const KitV3d& point, float radius, bool burning) override {
+        float p[3];
+        AsArray(point, p);
+        mark_fire_cells_in_radius(p, radius, burning);
+    }
+    void DamageBuildingAt(const KitV3d&, float, bool) override {
+        // damage_building_at (point, damage, fire) -- with the destructible buildings.
+    }
+    void ApplyFireDamage(const KitV3d&, float) override {
+        // apply_fire_damage (point, radius) -- with the wounds and fire damage.
+    }
+    void AddCrater(const KitV3d& point, int kind, float heading, float size, uint8_t blast) override {
+        // The decal layer picks a plain crater, or a burn for kind 2 of a
+        // blast, by the kit's generator; a blast of any other kind takes the
+        // blast crater without a draw.
+        if (!blast || kind == 2) counted_kit_random();
+        g_craters.push_back({point, kind, heading, size, blast});
+        // ShellHole::AddHole (point, kind, heading, size, blast) takes the
+        // call -- with the battle interface.
+    }
+    void SpawnDebris(const KitV3d&, float, int kind, int variant) override {
+        // The kind picks the model image, the variant the animation image.
+        if (kind < 0 || kind >= kDebrisImages || variant < 0 || variant >= kDebrisImages) return;
+        // spawn_explosion_debris (point, size, model image kind, animation
+        // image variant) -- with the explosion debris store.
+    }
+    int RoundsPerShot(int source) override {
+        const weapon_instance* w = g_weapon_instances[source];
+        return w ? weapon_word_of(w->weapon_row, weapon_word::kRoundsPerShot) : 1;
+    }
+};
+
+BattleEffectLink g_link;
+
+}  // namespace
+
+const std::vector<CraterCall>& battle_craters() { return g_craters; }
+
+void register_battle_effects() {
+    g_craters.clear();
+    SetEffectBattleLink(&g_link);
+}
+
+void unregister_battle_effects() {
+    if (GetEffectBattleLink() == &g_link) SetEffectBattleLink(nullptr);
+}

@@ -1,0 +1,69 @@
+// A battle link for the effects' tests: every call becomes a line of text,
+// and the rounds a shot of each weapon instance come from a table.
+#pragma once
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "world/effects/effect_link.h"
+
+namespace worldtest {
+
+class RecordingLink : public EffectBattleLink {
+public:
+    RecordingLink() { SetEffectBattleLink(this); }
+    ~RecordingLink() override {
+        if (GetEffectBattleLink() == this) SetEffectBattleLink(nullptr);
+    }
+
+    void AddSmokeMarks(const KitV3d& p, float r) override { Log("smoke+ %s %.9g", P(p).c_str(), r); }
+    void ClearSmokeMarks(const KitV3d& p, int r) override { Log("smoke- %s %d", P(p).c_str(), r); }
+    void MarkFireCells(const KitV3d& p, float r, bool on) override { Log("fire%c %s %.9g", on ? '+' : '-', P(p).c_str(), r); }
+    void DamageBuildingAt(const KitV3d& p, float damage, bool fire) override {
+        Log("building %s %.9g %d", P(p).c_str(), damage, fire ? 1 : 0);
+    }
+    void ApplyFireDamage(const KitV3d& p, float r) override { Log("burn %s %.9g", P(p).c_str(), r); }
+    void AddCrater(const KitV3d& p, int kind, float heading, float size, uint8_t blast) override {
+        Log("crater %s %d %.9g %.9g %d", P(p).c_str(), kind, heading, size, blast);
+    }
+    void SpawnDebris(const KitV3d& p, float size, int kind, int variant) override {
+        Log("debris %s %.9g %d %d", P(p).c_str(), size, kind, variant);
+    }
+    int RoundsPerShot(int source) override {
+        Log("rounds %d", source);
+        auto it = rounds.find(source);
+        return it == rounds.end() ? 1 : it->second;
+    }
+
+    // The calls since the last Take, oldest first.
+    std::vector<std::string> Take() {
+        std::vector<std::string> out;
+        out.swap(calls);
+        return out;
+    }
+    // How many calls since the last Take begin with the word.
+    int Count(const std::string& word) const {
+        int n = 0;
+        for (const std::string& c : calls) n += c.compare(0, word.size() + 1, word + " ") == 0;
+        return n;
+    }
+
+    std::map<int, int> rounds;
+    std::vector<std::string> calls;
+
+private:
+    static std::string P(const KitV3d& p) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%.9g,%.9g,%.9g)", p.x, p.y, p.z);
+        return text;
+    }
+    template <class... A>
+    void Log(const char* format, A... a) {
+        char text[256];
+        std::snprintf(text, sizeof text, format, a...);
+        calls.push_back(text);
+    }
+};
+
+}  // namespace worldtest
