@@ -69,6 +69,13 @@ bool Run(std::istringstream& in, const std::string& command, float* seconds, Gun
         in >> v;
         return v;
     };
+    // An argument the line may leave out: false when it is not there.
+    auto optional = [&](auto* v) {
+        if (in.fail()) return false;  // an argument before it was missing
+        if (in >> *v) return true;
+        if (in.eof() && !in.bad()) in.clear(std::ios::eofbit);
+        return false;
+    };
     if (command == "seconds") {
         *seconds = f();
     } else if (command == "dirt") {
@@ -77,7 +84,7 @@ bool Run(std::istringstream& in, const std::string& command, float* seconds, Gun
         const float frame_time = f();
         DirtParticle& p = EnvironmentDirtKickups()->Particle(EnvironmentDirtKickups()->AddKickup(x, y, z, size, set, frame_time));
         int count = 0;
-        if (in >> count) {
+        if (optional(&count)) {
             p.follower_count = count;
             p.follower_interval = f();
             p.follower_offset = {f(), f(), f()};
@@ -102,7 +109,7 @@ bool Run(std::istringstream& in, const std::string& command, float* seconds, Gun
                                  : flashes->AddFlash(gun->muzzle, forward, size, uint8_t(place));
         if (slot >= 0) {
             float pause = MuzzleFlashController::kFirePause;
-            in >> pause;
+            optional(&pause);
             flashes->Flash(slot).pause = pause;
             flashes->Flash(slot).firing = 1;
         }

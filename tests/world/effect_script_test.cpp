@@ -1,0 +1,195 @@
+// Effect scripts on the generated sample world: a headless run (null device,
+// no textures) and a GL run (with the data set's textures) dump the same
+// pools, draws, random draws and battle calls tick by tick; and a seed-1
+// trace of a burst, dirt with followers and a smoke emitter, draw by draw.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "effect_script.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/rand.h"
+#include "recording_link.h"
+#include "util/random_draws.h"
+#include "world/effects/dirt_kickup.h"
+#include "world/effects/grenade_explosions.h"
+#include "world/effects/smoke.h"
+#include "world/environment.h"
+#include "world_rig.h"
+
+namespace {
+
+using worldtest::EffectScriptRun;
+using worldtest::RecordingLink;
+using worldtest::WorldRig;
+
+std::string DataDir() {
+    const char* env = std::getenv("HEDGEROW_DATA_DIR");
+    return env && *env ? env : std::string(HG_BINARY_DIR) + "/data";
+}
+
+// The sample bocage world of the data set, the camera over its middle.
+struct SampleWorld {
+    bool Start(bool gl, std::string* error) {
+        platform::SetDebugHook([](const char*) {});
+        old_data = platform::DataFolder();
+        platform::SetDataFolder(DataDir());
+        rig.effect_textures = gl;
+        if (!rig.Start(256, 192, gl, error)) return false;
+        if (!LoadEnvironment("models\\world\\bocage.wld")) {
+            *error = "the sample world does not load from " + DataDir();
+            return false;
+        }
+        rig.LookAt({150, 30, 150}, {200, 5, 200});
+        return true;
+    }
+    ~SampleWorld() {
+        rig.Stop();
+        platform::SetDataFolder(old_data);
+        platform::SetDebugHook(nullptr);
+    }
+    WorldRig rig;
+    std::string old_data;
+};
+
+EffectScriptRun RunOn(bool gl, const std::string& script) {
+    SampleWorld world;
+    std::string error;
+    if (!world.Start(gl, &error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    RecordingLink link;
+    link.rounds = {{3, 3}, {4, 1}};
+    seed_random_draws(1);
+    return worldtest::RunEffectScript(script, &world.rig, &link);
+}
+
+// Every controller, its edge cases among them, over 130 ticks.
+const char* const kMix = R"(
+0 dirt 180 4 180 1.0 0 0.0303 2 0.25 1 0 0
+0 explosion 5 190 4 190 4 1 5.9 1 0.0667
+0 explosion -1 200 4 195 3 0 1.2 0 0.0667
+2 explosion -1 185 4 205 5 2 0.3 1 0.0667
+3 explosion -1 210 4 180 6 3 2.0 1 0.0667
+0 tracer 160 6 160 200 4 200 1 3 1
+0 tracer 160 6 170 200 4 190 4 -1 1
+1 tracer 160 6 170 200 4 190 5 4 1
+1 tracer 160 6 170 160 6 170 7 -1 1
+2 tracer 150 6 150 230 3 230 14 3 1
+0 gun 170 3 170 45
+0 flash 0.3 8 1
+0 flash 0.3 21 0 0.5
+1 mflash 12 1
+4 gun 172 3 171 60
+5 flash 0.3 8 1
+0 smoke 8 175 3 175 6.0 8 1 2 0
+0 smoke 6 185 3 180 4.0 6 2 4 1
+1 smoke 5 195 3 185 3.0 5 1 3 2
+1 smoke 4 205 3 190 2.0 4 1 2 3
+2 smoke 4 215 3 195 2.0 4 1 2 4
+3 smoke 0 215 3 195 2.0 4 1 2 4
+3 smoke 4 215 3 195 2.0 4 1 2 7
+40 unsmoke 1
+60 seconds 0
+62 seconds 0.05
+70 tracer 160 6 160 200 4 200 13 -1 1
+80 clear
+81 explosion -1 200 4 200 2 1 0 1 0.0667
+130 end
+)";
+
+TEST(EffectScript, HeadlessAndGlRunsDumpTheSameTicks) {
+    const EffectScriptRun headless = RunOn(false, kMix);
+    ASSERT_TRUE(headless.error.empty()) << headless.error;
+    ASSERT_EQ(headless.ticks.size(), 131u);
+    const EffectScriptRun gl = RunOn(true, kMix);
+    ASSERT_TRUE(gl.error.empty()) << gl.error;
+    ASSERT_EQ(gl.ticks.size(), headless.ticks.size());
+    for (size_t t = 0; t < gl.ticks.size(); ++t) ASSERT_EQ(gl.ticks[t], headless.ticks[t]) << "tick " << t;
+    EXPECT_EQ(gl.Hash(), headless.Hash());
+    // Kept for a person to read.
+    const std::string path = std::string(HG_BINARY_DIR) + "/test-output/effect_script.txt";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        for (const std::string& t : headless.ticks) std::fputs(t.c_str(), f);
+        std::fclose(f);
+    }
+    // Something ran: draws on the first ticks, nothing left at the end but
+    // what the last burst leaves.
+    EXPECT_NE(headless.ticks[1].find("draws dirt"), std::string::npos);
+    EXPECT_NE(headless.ticks[4].find("link crater (190,4,190) 1 5 4 1"), std::string::npos);
+    // Two runs of one process agree as well.
+    EXPECT_EQ(RunOn(false, kMix).Hash(), headless.Hash());
+}
+
+TEST(EffectScript, ALineThatDoesNotParseStopsTheRun) {
+    const EffectScriptRun run = RunOn(false, "0 dirt 1 2\n3 end\n");
+    EXPECT_EQ(run.error, "0 dirt 1 2");
+    EXPECT_EQ(RunOn(false, "0 fireworks\n").error, "0 fireworks");
+}
+
+// The draws in order on seed 1: the burst's two at its spawn; then, by the
+// controllers' update order, each tick's smoke launches (three draws: place,
+// frame, clock) before the dirt's followers (one each). The smoke launches a
+// puff whenever its clock passes 0.25 s (ticks 3 and 7 of 0.067 s); the dirt
+// throws a follower from 0.25 s (tick 3) through its last frame (tick 6).
+TEST(EffectScript, ASeedOneTraceDrawByDraw) {
+    const char* script = R"(
+0 explosion -1 180 4 180 4 1 0 1 0.0667
+0 dirt 170 4 170 1.0 0 0.0303 1 0.25 1 0 0
+0 smoke 4 175 4 175 1.0 4 1 2 0
+9 end
+)";
+    SampleWorld world;
+    std::string error;
+    ASSERT_TRUE(world.Start(false, &error)) << error;
+    RecordingLink link;
+    seed_random_draws(1);
+    const EffectScriptRun run = worldtest::RunEffectScript(script, &world.rig, &link);
+    ASSERT_TRUE(run.error.empty());
+    // Draws counted after each tick.
+    const int counted[] = {2, 2, 2, 6, 7, 8, 9, 12, 12, 12};
+    for (int t = 0; t < 10; ++t)
+        EXPECT_NE(run.ticks[size_t(t)].find("random " + std::to_string(counted[t]) + " 0 "), std::string::npos)
+            << run.ticks[size_t(t)];
+
+    platform::Lcg rng(1);
+    const GrenadeExplosion& e = EnvironmentGrenadeExplosions()->Explosion(0);
+    EXPECT_EQ(e.variant, rng.Next() & 1);
+    const int smoke_frame = rng.Next() & 15;
+    EXPECT_EQ(e.smoke_frame, (smoke_frame + 10) & 15);  // ten frames drawn since
+    const SmokeEmitter& smoke = EnvironmentSmoke()->Emitter(0);
+    auto puff = [&](int k) {
+        const SmokePuff& p = smoke.puffs[size_t(k)];
+        const int x = rng.Next() % 100, frame = rng.Next() % 8, clock = rng.Next() % 100;
+        EXPECT_EQ(p.anchor, (KitV3d{}));
+        (void)clock;
+        return std::pair<float, int>{175.0f + float(x) * 0.01f * 2.0f, frame};
+    };
+    const std::pair<float, int> first = puff(0);
+    const DirtKickupController& dirt = *EnvironmentDirtKickups();
+    float sizes[4];
+    for (float& size : sizes) size = 1.0f * (1.0f + float(rng.Next() % 100) * 0.01f * 0.18f - 0.09f);
+    const std::pair<float, int> second = puff(1);
+    // Followers took slots 1, 2, 3, then the particle's own slot 0.
+    const int slot_of[4] = {1, 2, 3, 0};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(dirt.Particle(slot_of[k]).size, sizes[k]) << k;
+        EXPECT_EQ(dirt.Particle(slot_of[k]).position.x, 171.0f) << k;
+    }
+    // The puffs moved on since their launch: x by the drift, y up.
+    EXPECT_EQ(smoke.puffs[0].idle, 0);
+    EXPECT_EQ(smoke.puffs[1].idle, 0);
+    EXPECT_GE(smoke.puffs[0].position.x, first.first);
+    EXPECT_LT(smoke.puffs[0].position.x, first.first + 0.1f);
+    EXPECT_GE(smoke.puffs[1].position.x, second.first);
+    EXPECT_LT(smoke.puffs[1].position.x, second.first + 0.1f);
+    EXPECT_EQ(smoke.launches, 2);
+    (void)second.second;
+    (void)first.second;
+}
+
+}  // namespace
