@@ -46,8 +46,8 @@ bool Generate(const std::string& out, bool cover_maps, bool media) {
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
               scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
               worldgen::WriteWorlds(out, cover_maps) && models_gen::WriteModels(out) &&
-              pictures::WriteBoxPictures(out) && effect_images::WriteEffectImages(out) &&
-              (!media || (sounds::WriteSounds(out) && videos::WriteVideos(out)));
+              pictures::WriteBoxPictures(out) &&
+              (!media || (effect_images::WriteEffectImages(out) && sounds::WriteSounds(out) && videos::WriteVideos(out)));
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");
         return false;
