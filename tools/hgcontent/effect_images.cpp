@@ -64,12 +64,15 @@ private:
 
 // Octaves of lattice noise, each twice as fine and half as strong; one
 // period of u, v and w spans the coarsest lattice, so the sum wraps at 1.
+// With `fine_in_w` false every octave keeps the coarsest depth, so that a
+// step along w (time) changes the fine grain no faster than the coarse.
 class Fbm {
 public:
-    Fbm(int cells, int depth, int octaves, uint32_t seed) {
-        for (int o = 0; o < octaves; ++o)
-            layers_.push_back({Lattice(cells << o, cells << o, depth << o, seed + uint32_t(o) * 7919u), float(cells << o),
-                               float(depth << o)});
+    Fbm(int cells, int depth, int octaves, uint32_t seed, bool fine_in_w = true) {
+        for (int o = 0; o < octaves; ++o) {
+            const int d = fine_in_w ? depth << o : depth;
+            layers_.push_back({Lattice(cells << o, cells << o, d, seed + uint32_t(o) * 7919u), float(cells << o), float(d)});
+        }
     }
     float At(float u, float v, float w) const {
         float sum = 0.0f, weight = 0.0f, a = 1.0f;
@@ -152,7 +155,9 @@ float SegmentDistance(float px, float py, float ax, float ay, float bx, float by
     return std::sqrt(ex * ex + ey * ey);
 }
 
-EffectFrame Finish(const Canvas& c) {
+// The frame's colour and mask; `upside_down` for the smoke and fire puffs,
+// whose quads put v = 0 along their lower edge.
+EffectFrame Finish(const Canvas& c, bool upside_down = false) {
     EffectFrame f;
     f.width = c.width;
     f.height = c.height;
@@ -160,12 +165,12 @@ EffectFrame Finish(const Canvas& c) {
     f.mask.resize(c.alpha.size());
     for (int y = 0; y < c.height; ++y) {
         for (int x = 0; x < c.width; ++x) {
-            const size_t i = c.At(x, y);
+            const size_t i = c.At(x, y), o = c.At(x, upside_down ? c.height - 1 - y : y);
             const bool edge = x < kBorder || y < kBorder || x >= c.width - kBorder || y >= c.height - kBorder;
             const Rgb& k = c.colour[i];
             auto byte = [](float v) { return uint32_t(Clamp01(v) * 255.0f + 0.5f); };
-            f.colour[i] = byte(k.r) << 16 | byte(k.g) << 8 | byte(k.b);
-            f.mask[i] = edge ? 0 : uint8_t(byte(c.alpha[i]));
+            f.colour[o] = byte(k.r) << 16 | byte(k.g) << 8 | byte(k.b);
+            f.mask[o] = edge ? 0 : uint8_t(byte(c.alpha[i]));
         }
     }
     return f;
@@ -328,18 +333,18 @@ EffectFrame PaintExplosion(int kind, int variant, int frame) {
 }
 
 // The smoke that rises from a burst: a darkish loop (it is added to the
-// picture), its noise scrolled up through one full period over 16 frames.
+// picture), its noise turning through one full period of time over 16 frames.
 EffectFrame PaintExplosionSmoke(int kind, int frame) {
     const Family& f = kFamilies[kind];
     const float phase = float(frame) / float(effects::kExplosionSmokeFrames);
-    const Fbm noise(4, 2, 4, Seed(kind, 9, 3));
+    const Fbm noise(4, 2, 4, Seed(kind, 9, 3), false);
     Canvas c(128, 128);
     std::vector<float> density(c.alpha.size());
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
             const float px = c.X(x), py = c.Y(y);
             const float envelope = Bump(px, py * 0.9f, 0.0f, -0.04f, 0.8f);
-            const float g = noise.At(c.U(x), c.V(y) + phase, phase);
+            const float g = noise.At(c.U(x), c.V(y), phase);
             density[c.At(x, y)] = envelope * Clamp01(g * 1.9f - 0.55f) * 1.6f;
         }
     const std::vector<float> shade = LitFromAbove(density, c.width, c.height, 3);
@@ -432,30 +437,34 @@ EffectFrame PaintPuff(bool brown, int frame) {
         c.colour[i] = Scale(tone, shade[i]);
         c.alpha[i] = cover[i];
     }
-    return Finish(c);
+    return Finish(c, true);
 }
 
-// Fire: tongues of flame rising through a narrowing envelope, the noise
-// scrolled up through whole periods over the loop; black wherever it adds
+// Fire: tongues of flame rising through a narrowing envelope, the coarse
+// noise scrolled up one period over the loop; black wherever it adds
 // nothing.
 EffectFrame PaintFire(int frame) {
     const float phase = float(frame) / float(effects::kFireFrames);
-    const Fbm noise(4, 2, 3, Seed(40, 0, 1));
+    const Fbm noise(2, 2, 2, Seed(40, 0, 1), false), grain(6, 2, 3, Seed(40, 0, 2), false);
     Canvas c(64, 64);
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
             const float px = c.X(x), py = c.Y(y), u = c.U(x), v = c.V(y);
             const float up = Clamp01((py + 0.8f) / 1.55f);  // 0 at the base, 1 at the tips
             const float across = std::fabs(px) / (0.55f * (1.0f - 0.7f * up) + 0.08f);
-            const float envelope = Clamp01(1.0f - across * across) * SmoothStep(-0.88f, -0.7f, py);
+            const float envelope =
+                Clamp01(1.0f - across * across) * SmoothStep(-0.88f, -0.7f, py) * SmoothStep(0.9f, 0.6f, py);
             const float g = noise.At(u * 1.5f, v * 0.75f + phase, phase);
-            const float fine = noise.At(u * 3.0f, v * 1.5f + 2.0f * phase, 2.0f * phase);
-            const float heat = Clamp01((envelope * (0.45f + 0.9f * g + 0.4f * fine) - 0.3f - 0.5f * up) * 2.4f);
+            const float fine = grain.At(u, v * 0.5f, phase);
+            // Solid at the base, torn into tongues toward the tips.
+            const float turbulence = (g - 0.5f) * 2.0f + (fine - 0.5f) * 3.0f;
+            const float heat =
+                Clamp01((envelope * 1.2f - 0.3f - 0.7f * up + turbulence * (0.25f + 0.6f * up)) * 2.0f * envelope);
             const size_t i = c.At(x, y);
-            c.colour[i] = heat > 0.0f ? FireColour(0.2f + 0.85f * heat) : Rgb{};
+            c.colour[i] = heat > 0.0f ? FireColour(0.25f + 0.75f * heat * heat) : Rgb{};
             c.alpha[i] = Clamp01(heat * 1.7f);
         }
-    return Finish(c);
+    return Finish(c, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,8 +7,10 @@
 // too. Explosions are 128 x 128, tracer streaks 32 x 128, everything else
 // 64 x 64. Looping animations (the explosions' smoke, the fire) take their
 // noise through a full period over the loop, so the last frame leads back
-// into the first. The images go to "textures\effects\" and at half size to
-// "textureslr\effects\", under the names the effect controllers read.
+// into the first. The smoke and fire puffs are stored upside down: their
+// quads put v = 0 along the lower edge. The images go to "textures\effects\"
+// and at half size to "textureslr\effects\", under the names the effect
+// controllers read.
 #pragma once
 #include <cstdint>
 #include <string>
