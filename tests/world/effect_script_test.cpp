@@ -9,8 +9,6 @@
 #include <string>
 
 #include "effect_script.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
 #include "platform/rand.h"
 #include "recording_link.h"
 #include "util/random_draws.h"
@@ -18,42 +16,13 @@
 #include "world/effects/grenade_explosions.h"
 #include "world/effects/smoke.h"
 #include "world/environment.h"
-#include "world_rig.h"
+#include "sample_world.h"
 
 namespace {
 
 using worldtest::EffectScriptRun;
 using worldtest::RecordingLink;
-using worldtest::WorldRig;
-
-std::string DataDir() {
-    const char* env = std::getenv("HEDGEROW_DATA_DIR");
-    return env && *env ? env : std::string(HG_BINARY_DIR) + "/data";
-}
-
-// The sample bocage world of the data set, the camera over its middle.
-struct SampleWorld {
-    bool Start(bool gl, std::string* error) {
-        platform::SetDebugHook([](const char*) {});
-        old_data = platform::DataFolder();
-        platform::SetDataFolder(DataDir());
-        rig.effect_textures = gl;
-        if (!rig.Start(256, 192, gl, error)) return false;
-        if (!LoadEnvironment("models\\world\\bocage.wld")) {
-            *error = "the sample world does not load from " + DataDir();
-            return false;
-        }
-        rig.LookAt({150, 30, 150}, {200, 5, 200});
-        return true;
-    }
-    ~SampleWorld() {
-        rig.Stop();
-        platform::SetDataFolder(old_data);
-        platform::SetDebugHook(nullptr);
-    }
-    WorldRig rig;
-    std::string old_data;
-};
+using worldtest::SampleWorld;
 
 EffectScriptRun RunOn(bool gl, const std::string& script) {
     SampleWorld world;
