@@ -1,8 +1,9 @@
 // The battlefield effects' costs: a tick of a mix of about 200 live effects,
 // a tick of full smoke pools, AddSmoke with 24 clouds marking the battle's
-// grid, reading every effect texture at start-up, and a 1024 x 768 frame of
-// the sample world with 200 live effects in view on the GL renderer the run
-// reports (llvmpipe under Xvfb; LP_NUM_THREADS sets its threads).
+// grid, reading every effect texture and the grenades' models at start-up,
+// and a 1024 x 768 frame of the sample world (sky, terrain, walls, trees,
+// skirt) with 200 live effects in view on the GL renderer the run reports
+// (llvmpipe under Xvfb; LP_NUM_THREADS sets its threads).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include "battle/battle_effects.h"
 #include "battle/map_grid.h"
 #include "grid_fixture.h"
+#include "models/clump_wrapper.h"
+#include "models/plugins.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/frame.h"
 #include "platform/kit/image.h"
@@ -26,10 +29,13 @@
 #include "world/effects/dirt_kickup.h"
 #include "world/effects/grenade_explosions.h"
 #include "world/effects/muzzle_flashes.h"
+#include "world/effects/projectiles.h"
 #include "world/effects/smoke.h"
 #include "world/effects/tracers.h"
 #include "world/environment.h"
 #include "world/registry.h"
+#include "world/skirt.h"
+#include "world/trees.h"
 #include "world_rig.h"
 
 namespace {
@@ -37,21 +43,35 @@ namespace {
 constexpr int kW = 1024, kH = 768;
 constexpr const char* kSample = "models\\world\\bocage.wld";
 
-// The sample world in a started environment: headless for the ticks, GL
-// with the effects' textures for the frame.
+// The sample world in a started environment as the game starts it (the
+// models reach the world, the trees and the skirt are read): headless for
+// the ticks, GL with the effects' textures for the frame.
 struct Rig {
     bool Start(bool gl) {
         platform::SetDebugHook([](const char*) {});
         platform::SetDataFolder(HG_DATA_DIR);
+        models::AttachModelPlugins();
+        InstallWorldModelHooks();
         rig.effect_textures = gl;
         std::string error;
-        ok = rig.Start(gl ? kW : 256, gl ? kH : 192, gl, &error) && LoadEnvironment(kSample);
+        ok = rig.Start(gl ? kW : 256, gl ? kH : 192, gl, &error);
+        if (ok) {
+            InitTrees();
+            skirt = std::make_unique<SkirtClass>();
+            ok = LoadEnvironment(kSample);
+        }
         if (!ok) std::fprintf(stderr, "bench_effects: %s\n", error.empty() ? "the sample world does not load" : error.c_str());
         else if (gl) std::fprintf(stderr, "bench_effects: %s\n", rig.dev->Description().c_str());
         return ok;
     }
-    ~Rig() { rig.Stop(); }
+    ~Rig() {
+        skirt.reset();
+        ShutdownTrees();
+        rig.Stop();
+        SetWorldModelHooks(nullptr);
+    }
     worldtest::WorldRig rig;
+    std::unique_ptr<SkirtClass> skirt;
     bool ok = false;
 };
 
@@ -63,8 +83,8 @@ KitV3d Ground(float x, float z, float up) {
 }
 
 // Keeps the battle frame's mix alive: 64 tracers, 40 dirt, 20 bursts, 30
-// flashes, 16 smoke clouds and 10 fires over the ground ahead of the camera;
-// whatever has ended is started again.
+// flashes, 10 grenades, 16 smoke clouds and 10 fires over the ground ahead
+// of the camera; whatever has ended is started again.
 class Mix {
 public:
     explicit Mix(float x0, float z0, float extent) : x0_(x0), z0_(z0), extent_(extent) {
@@ -101,6 +121,13 @@ public:
                     flashes.Flash(slot).firing = 1;
                 }
             }
+        ProjectileController& grenades = *EnvironmentProjectiles();
+        for (int i = 0; i < 10; ++i)
+            if (!grenades.Projectile(i).active) {
+                const KitV3d a = Point(1.5f), b = Point(0.0f);
+                grenades.Throw(i % 2, ProjectileController::kArcHeight, a.x, a.y, a.z, b.x, b.y, b.z)->spin_rates = {
+                    ProjectileController::kSpinTumble, ProjectileController::kSpinTurn, 0.0f};
+            }
         SmokeController& smoke = *EnvironmentSmoke();
         for (int i = 0; i < 26 && smoke.ActiveCount() < 26; ++i) {
             const KitV3d p = Point(0.0f);
@@ -128,6 +155,7 @@ int LiveEffects() {
     for (int i = 0; i < GrenadeExplosionController::kPool; ++i) n += EnvironmentGrenadeExplosions()->Explosion(i).active;
     for (int i = 0; i < MuzzleFlashController::kPool; ++i) n += EnvironmentMuzzleFlashes()->Flash(i).active;
     for (int i = 0; i < SmokeController::kPool; ++i) n += EnvironmentSmoke()->Emitter(i).active;
+    for (int i = 0; i < ProjectileController::kPool; ++i) n += EnvironmentProjectiles()->Projectile(i).active;
     return n;
 }
 
@@ -137,6 +165,7 @@ void TickEffects(float seconds) {
     EnvironmentSmoke()->Update(seconds);
     EnvironmentDirtKickups()->Update(seconds);
     EnvironmentTracers()->Update(seconds);
+    EnvironmentProjectiles()->Update(seconds);
 }
 
 void BM_TickOfTwoHundredEffects(benchmark::State& state) {
@@ -202,6 +231,7 @@ void BM_ReadEveryEffectTexture(benchmark::State& state) {
     Rig rig;
     if (!rig.Start(false)) return state.SkipWithError("no environment");
     for (auto _ : state) {
+        auto grenades = std::make_unique<ProjectileController>(true);
         auto bursts = std::make_unique<GrenadeExplosionController>(true);
         auto flashes = std::make_unique<MuzzleFlashController>(true);
         auto tracers = std::make_unique<TracerControllerClass>(true);
@@ -218,7 +248,7 @@ void BM_FrameWithTwoHundredEffects(benchmark::State& state) {
     if (!rig.Start(true)) return state.SkipWithError("no GL environment");
     const bool draw_effects = state.range(0) != 0;
     Renderable* effects[] = {EnvironmentDirtKickups(), EnvironmentGrenadeExplosions(), EnvironmentTracers(),
-                             EnvironmentMuzzleFlashes(), EnvironmentSmoke()};
+                             EnvironmentMuzzleFlashes(), EnvironmentSmoke(), EnvironmentProjectiles()};
     for (Renderable* e : effects) e->SetEnabled(draw_effects ? 1 : 0);
     worldtest::WorldRig& r = rig.rig;
     // A battle camera 45 units up in the south-west, looking north-east.

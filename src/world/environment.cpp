@@ -12,6 +12,7 @@
 #include "world/effects/dirt_kickup.h"
 #include "world/effects/grenade_explosions.h"
 #include "world/effects/muzzle_flashes.h"
+#include "world/effects/projectiles.h"
 #include "world/effects/smoke.h"
 #include "world/effects/tracers.h"
 #include "world/env_stream.h"
@@ -40,6 +41,7 @@ struct Environment {
     std::unique_ptr<LandSystemClass> land;
     std::unique_ptr<LineClass> lines;
     std::unique_ptr<TerrainLogicClass> terrain_logic;
+    std::unique_ptr<ProjectileController> projectiles;
     std::unique_ptr<GrenadeExplosionController> grenade_explosions;
     std::unique_ptr<MuzzleFlashController> muzzle_flashes;
     std::unique_ptr<TracerControllerClass> tracers;
@@ -83,6 +85,7 @@ bool InitEnvironmentSystem(const EnvironmentStartParams* params) {
     e.lines = std::make_unique<LineClass>();
     e.terrain_logic = std::make_unique<TerrainLogicClass>();
     const bool textures = params->effect_textures != 0;
+    e.projectiles = std::make_unique<ProjectileController>(textures);
     e.grenade_explosions = std::make_unique<GrenadeExplosionController>(textures);
     e.muzzle_flashes = std::make_unique<MuzzleFlashController>(textures);
     e.tracers = std::make_unique<TracerControllerClass>(textures);
@@ -101,6 +104,7 @@ EnvironmentHandles* GetEnvironmentHandles(EnvironmentHandles* out) {
     out->textures = e.textures.get();
     out->lines = e.lines.get();
     out->terrain_logic = e.terrain_logic.get();
+    out->projectiles = e.projectiles.get();
     out->muzzle_flashes = e.muzzle_flashes.get();
     out->smoke = e.smoke.get();
     out->dirt = e.dirt.get();
@@ -160,6 +164,7 @@ bool ResetEnvironment() {
     Environment& e = Env();
     ClearTrees();
     // Running bursts are kept: they finish on their own.
+    if (e.projectiles) e.projectiles->Clear();
     if (e.muzzle_flashes) e.muzzle_flashes->Clear();
     if (e.tracers) e.tracers->Clear();
     if (e.smoke) e.smoke->Clear();
@@ -180,6 +185,7 @@ bool ShutdownEnvironmentSystem() {
     ClearTrees();
     if (const auto clear = WorldModels().clear_static_world_objects) clear();
     e.placements.Clear();
+    e.projectiles.reset();
     e.muzzle_flashes.reset();
     e.tracers.reset();
     e.smoke.reset();
@@ -212,6 +218,7 @@ LightSystemClass* EnvironmentLights() { return Env().lights.get(); }
 SkyClass* EnvironmentSky() { return Env().sky.get(); }
 LineClass* EnvironmentLineClass() { return Env().lines.get(); }
 TextureManager* EnvironmentTextures() { return Env().textures.get(); }
+ProjectileController* EnvironmentProjectiles() { return Env().projectiles.get(); }
 GrenadeExplosionController* EnvironmentGrenadeExplosions() { return Env().grenade_explosions.get(); }
 MuzzleFlashController* EnvironmentMuzzleFlashes() { return Env().muzzle_flashes.get(); }
 TracerControllerClass* EnvironmentTracers() { return Env().tracers.get(); }

@@ -96,6 +96,7 @@ LightSystemClass* EnvironmentLights();
 SkyClass* EnvironmentSky();
 LineClass* EnvironmentLineClass();
 TextureManager* EnvironmentTextures();
+ProjectileController* EnvironmentProjectiles();
 GrenadeExplosionController* EnvironmentGrenadeExplosions();
 MuzzleFlashController* EnvironmentMuzzleFlashes();
 TracerControllerClass* EnvironmentTracers();

@@ -12,6 +12,7 @@
 #include "world/effects/dirt_kickup.h"
 #include "world/effects/grenade_explosions.h"
 #include "world/effects/muzzle_flashes.h"
+#include "world/effects/projectiles.h"
 #include "world/effects/smoke.h"
 #include "world/effects/tracers.h"
 #include "world/environment.h"
@@ -96,6 +97,16 @@ bool Run(std::istringstream& in, const std::string& command, float* seconds, Gun
         const float heading = f();
         const int flag = i();
         EnvironmentGrenadeExplosions()->AddExplosion(source, x, y, z, size, kind, heading, uint8_t(flag), f());
+    } else if (command == "throw") {
+        const int kind = i();
+        const float arc = f();
+        const float x0 = f(), y0 = f(), z0 = f(), x1 = f(), y1 = f(), z1 = f();
+        ThrownProjectile* p = EnvironmentProjectiles()->Throw(kind, arc, x0, y0, z0, x1, y1, z1);
+        float spin = 0.0f;
+        if (optional(&spin)) {
+            p->spin_rates.x = spin;
+            p->spin_rates.y = f();
+        }
     } else if (command == "tracer") {
         const KitV3d a{f(), f(), f()}, b{f(), f(), f()};
         const int type = i(), source = i(), dirt = i();
@@ -178,6 +189,13 @@ std::string DumpEffects() {
         Add(&out, "flash %d clock %.9g frame %d firing %d placed %d at (%.9g,%.9g,%.9g)\n", s, f.clock, f.frame, f.firing,
             f.placed, f.world._41, f.world._42, f.world._43);
     }
+    const ProjectileController& grenades = *EnvironmentProjectiles();
+    for (int s = 0; s < ProjectileController::kPool; ++s) {
+        const ThrownProjectile& p = grenades.Projectile(s);
+        if (!p.active) continue;
+        Add(&out, "grenade %d kind %d at %s moving %s spun %s elapsed %.9g of %.9g\n", s, p.kind, V(p.position).c_str(),
+            V(p.velocity).c_str(), V(p.spin_angles).c_str(), p.elapsed, p.flight_time);
+    }
     const SmokeController& smoke = *EnvironmentSmoke();
     for (int s = 0; s < SmokeController::kPool; ++s) {
         const SmokeEmitter& e = smoke.Emitter(s);
@@ -192,8 +210,8 @@ std::string DumpEffects() {
         }
     }
     Add(&out, "counts tracers %d smoke %d\n", tracers.ActiveCount(), smoke.ActiveCount());
-    Add(&out, "draws dirt %d bursts %d tracers %d flashes %d smoke %d\n", dirt.DrawCount(), bursts.DrawCount(),
-        tracers.DrawCount(), flashes.DrawCount(), smoke.DrawCount());
+    Add(&out, "draws dirt %d bursts %d tracers %d flashes %d smoke %d grenades %d\n", dirt.DrawCount(),
+        bursts.DrawCount(), tracers.DrawCount(), flashes.DrawCount(), smoke.DrawCount(), grenades.DrawCount());
     Add(&out, "random %lld %lld %lld\n", (long long)g_random_draws.first, (long long)g_random_draws.second,
         (long long)g_random_draws.kit);
     return out;

@@ -9,7 +9,7 @@
 //   seconds s                    the tick length from here on (0.067 at first)
 //   dirt x y z size set frame_time [count interval ox oy oz]
 //   explosion source x y z size kind heading flag frame_time
-//   throw kind arc x0 y0 z0 x1 y1 z1 [spin1 spin2]
+//   throw kind arc x0 y0 z0 x1 y1 z1 [tumble turn]   the spins in radians a second
 //   tracer x0 y0 z0 x1 y1 z1 type source dirt
 //   flash forward size place [pause]   on the driver's gun, fired at once
 //   mflash size place [pause]          a mounted flash on the driver's gun

@@ -16,6 +16,7 @@
 #include "world/effects/dirt_kickup.h"
 #include "world/effects/grenade_explosions.h"
 #include "world/effects/muzzle_flashes.h"
+#include "world/effects/projectiles.h"
 #include "world/effects/smoke.h"
 #include "world/effects/tracers.h"
 #include "world/registry.h"
@@ -43,7 +44,7 @@ protected:
     // The same view with the effects' drawing switched off.
     void Baseline() {
         Renderable* effects[] = {EnvironmentDirtKickups(), EnvironmentGrenadeExplosions(), EnvironmentTracers(),
-                                 EnvironmentMuzzleFlashes(), EnvironmentSmoke()};
+                                 EnvironmentMuzzleFlashes(), EnvironmentSmoke(), EnvironmentProjectiles()};
         for (Renderable* r : effects) r->SetEnabled(0);
         baseline_ = world_.Draw();
         for (Renderable* r : effects) r->SetEnabled(1);
@@ -228,6 +229,25 @@ TEST_F(EffectsRender, AFlashShowsOnItsFirstTwoStepsAndIsGoneOnTheThird) {
     EXPECT_LT(contrast[2], 0.5f);
     ForgetMuzzleFlashesOf(gun);
     gun->Destroy();
+}
+
+TEST_F(EffectsRender, AGrenadeFliesOnItsArc) {
+    const KitV3d from = Ground(176, 181, 1.5f), to = Ground(188, 181);
+    world_.rig.LookAt({182, from.y + 3.0f, 171}, {182, from.y + 4.0f, 181});
+    ThrownProjectile* p = EnvironmentProjectiles()->Throw(0, 8.0f, from.x, from.y, from.z, to.x, to.y, to.z);
+    p->spin_rates = {ProjectileController::kSpinTumble, ProjectileController::kSpinTurn, 0.0f};
+    ASSERT_NE(EnvironmentProjectiles()->Mesh(0), nullptr);
+    const ThrowArc arc = ComputeThrowArc(8.0f, from, to);
+    for (int i = 0; i < 6; ++i) Tick(0.1f);
+    const std::vector<uint32_t> px = Draw("effect_grenade");
+    EXPECT_EQ(EnvironmentProjectiles()->DrawCount(), 1);
+    // Where it is, on the arc of its throw; not where it will be.
+    const float t = p->elapsed;
+    const KitV3d on_arc = from + arc.velocity * t - KitV3d{0, 4.9f * t * t, 0};
+    EXPECT_NEAR(kit::Length(p->position - on_arc), 0.0f, 0.3f);
+    EXPECT_GT(Contrast(px, p->position, 1), 10.0f);
+    const float later = t + 0.6f;
+    EXPECT_LT(Contrast(px, from + arc.velocity * later - KitV3d{0, 4.9f * later * later, 0}, 1), 0.5f);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "world/effects/dirt_kickup.h"
 #include "world/effects/grenade_explosions.h"
 #include "world/effects/muzzle_flashes.h"
+#include "world/effects/projectiles.h"
 #include "world/effects/smoke.h"
 #include "world/effects/tracers.h"
 #include "world/environment.h"
@@ -57,6 +58,7 @@ protected:
     static TracerControllerClass& Tracers() { return *EnvironmentTracers(); }
     static MuzzleFlashController& Flashes() { return *EnvironmentMuzzleFlashes(); }
     static SmokeController& Smoke() { return *EnvironmentSmoke(); }
+    static ProjectileController& Grenades() { return *EnvironmentProjectiles(); }
     static int ActiveDirt() {
         int n = 0;
         for (int i = 0; i < DirtKickupController::kPool; ++i) n += Dirt().Particle(i).active;
@@ -77,6 +79,7 @@ TEST_F(Effects, TheControllersStandInTheRegistriesWithTheirPrioritiesAndNames) {
     ASSERT_EQ(h.tracers, &Tracers());
     ASSERT_EQ(h.smoke, &Smoke());
     ASSERT_EQ(h.dirt, &Dirt());
+    ASSERT_EQ(h.projectiles, &Grenades());
     ASSERT_EQ(TheMuzzleFlashController(), &Flashes());
     struct Row {
         const Updateable* u;
@@ -87,7 +90,7 @@ TEST_F(Effects, TheControllersStandInTheRegistriesWithTheirPrioritiesAndNames) {
     const Row rows[] = {
         {&Bursts(), &Bursts(), -890, 123, "GrenadeExplosions"}, {&Flashes(), &Flashes(), -890, 1, "MuzzleFlashes"},
         {&Smoke(), &Smoke(), -890, 122, "Smokes"},              {&Dirt(), &Dirt(), -890, 1, "DirtKickups"},
-        {&Tracers(), &Tracers(), 0, -889, "Tracers"},
+        {&Tracers(), &Tracers(), 0, -889, "Tracers"},      {&Grenades(), &Grenades(), 2, 0, "Projectiles"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.u->GetPriority(), row.update) << row.name;
@@ -105,6 +108,7 @@ TEST_F(Effects, AnUpdateOfNoTimeChangesNothingNotEvenTheClocks) {
     const int flash = Flashes().AddFlash(gun, 0.1f, 8, 1);
     Flashes().Flash(flash).firing = 1;
     Smoke().AddSmoke(4, 8, 0, 8, 2.0f, 4, 1, 2, SmokeController::kBrown);
+    Grenades().Throw(0, 8.0f, 10, 2, 10, 20, 1, 20)->spin_rates = {1, 2, 3};
     Tick();
     link_.Take();
     const std::string before = worldtest::DumpEffects();
@@ -134,8 +138,10 @@ TEST_F(Effects, TheResetClearsEveryPoolButTheBursts) {
     kit::Frame* gun = kit::Frame::Create();
     Flashes().AddFlash(gun, 0.1f, 8, 0);
     Smoke().AddSmoke(4, 8, 0, 8, 2.0f, 4, 1, 2, SmokeController::kFire);
+    Grenades().Throw(1, 8.0f, 10, 2, 10, 20, 1, 20);
     link_.Take();
     ASSERT_TRUE(ResetEnvironment());
+    EXPECT_EQ(Grenades().Projectile(0).active, 0);
     EXPECT_EQ(ActiveDirt(), 0);
     EXPECT_EQ(Tracers().Round(0).active, 0);
     EXPECT_EQ(Flashes().Flash(0).active, 0);
@@ -526,6 +532,77 @@ TEST_F(Flash, AModelGoingAwayTakesItsFlashesWithIt) {
     EXPECT_EQ(Flashes().Flash(theirs).active, 1);
     ForgetMuzzleFlashesOf(other);
     other->Destroy();
+}
+
+// ---------------------------------------------------------------------------
+// Thrown grenades
+
+TEST_F(Effects, AThrowToATargetEightUpRisesToItAndFliesTwoAndAHalfSeconds) {
+    const ThrowArc arc = ComputeThrowArc(8.0f, {0, 1, 0}, {10, 9, 5});
+    EXPECT_EQ(arc.velocity.y, std::sqrt(2.0f * 9.8f * 8.0f));
+    EXPECT_NEAR(arc.velocity.y, 12.52f, 0.005f);
+    EXPECT_NEAR(arc.flight_time, 2.556f, 0.0005f);
+    EXPECT_EQ(arc.flight_time, arc.velocity.y * -2.0f * -0.10204081f);
+    EXPECT_EQ(arc.velocity.x, 10.0f / arc.flight_time);
+    EXPECT_EQ(arc.velocity.z, 5.0f / arc.flight_time);
+    // A target above the arc height is the apex.
+    EXPECT_EQ(ComputeThrowArc(8.0f, {0, 1, 0}, {3, 12, 0}).velocity.y, std::sqrt(2.0f * 9.8f * 11.0f));
+    const ThrownProjectile* p = Grenades().Throw(1, 8.0f, 0, 1, 0, 10, 9, 5);
+    EXPECT_EQ(p->velocity.y, arc.velocity.y);
+    EXPECT_EQ(p->flight_time, arc.flight_time);
+    EXPECT_EQ(p->target, (KitV3d{10, 9, 5}));
+    EXPECT_EQ(p->kind, 1);
+}
+
+TEST_F(Effects, AGrenadeThrownBelowItsHandStillRisesAndLiesOnTheGroundUntilItsTime) {
+    // Up the slope from x 100 (the hand 1.5 over ground 10) at a point below
+    // the hand, x 190: it rises 8 units anyway, comes down on the rising
+    // ground before its time and slides on along it.
+    ThrownProjectile* p = Grenades().Throw(0, 8.0f, 100, 11.5f, 100, 190, 10, 100);
+    p->spin_rates = {ProjectileController::kSpinTumble, ProjectileController::kSpinTurn, 5.0f};
+    const float t = p->flight_time;
+    EXPECT_NEAR(t, 2.0f * std::sqrt(2.0f * 9.8f * 8.0f) / 9.8f, 1e-4f);
+    float top = 0.0f, elapsed = 0.0f;
+    bool landed = false;
+    while (p->active) {
+        Tick(kTick);
+        elapsed += kTick;
+        top = std::max(top, p->position.y);
+        const float ground = p->position.x / 10.0f;
+        EXPECT_GE(p->position.y, ground - 1e-4f);
+        if (p->velocity.y < 0.0f && std::fabs(p->position.y - ground) < 1e-4f) landed = true;
+        ASSERT_LT(elapsed, 10.0f);
+    }
+    EXPECT_TRUE(landed);
+    EXPECT_NEAR(top, 11.5f + 8.0f, 0.5f);  // sampled once a tick
+    EXPECT_GT(elapsed, t);
+    EXPECT_LE(elapsed, t + kTick + 1e-5f);
+    EXPECT_EQ(p->spin_rates.z, 0.0f);
+    EXPECT_NEAR(p->spin_angles.x, ProjectileController::kSpinTumble * elapsed, 1e-4f);
+    EXPECT_NEAR(p->spin_angles.y, ProjectileController::kSpinTurn * elapsed, 1e-4f);
+}
+
+TEST_F(Effects, AThrowThatDoesNotRiseIsGoneOnItsNextUpdate) {
+    // No arc height and a target below: no flight time, nothing to divide.
+    const ThrownProjectile* p = Grenades().Throw(0, 0.0f, 10, 5, 10, 20, 1, 20);
+    EXPECT_EQ(p->flight_time, 0.0f);
+    EXPECT_EQ(p->velocity, (KitV3d{}));
+    Tick();
+    EXPECT_EQ(p->active, 0);
+    EXPECT_EQ(ComputeThrowArc(-3.0f, {0, 5, 0}, {1, 5, 1}).flight_time, 0.0f);
+}
+
+TEST_F(Effects, GrenadesOfOtherKindsFlyAndTheTwoHundredAndFirstReplacesSlotZero) {
+    ThrownProjectile* odd = Grenades().Throw(2, 8.0f, 10, 2, 10, 20, 1, 20);
+    Tick();
+    EXPECT_EQ(odd->active, 1);
+    EXPECT_NE(odd->position.x, 10.0f);
+    Grenades().Clear();
+    for (int i = 0; i < ProjectileController::kPool; ++i)
+        EXPECT_EQ(Grenades().Spawn(0, float(i), 0, 0, 0, 0, 0, 1.0f), &Grenades().Projectile(i));
+    EXPECT_EQ(Grenades().Spawn(1, -4, 0, 0, 0, 0, 0, 1.0f), &Grenades().Projectile(0));
+    EXPECT_EQ(Grenades().Projectile(0).position.x, -4.0f);
+    EXPECT_EQ(Grenades().Projectile(0).kind, 1);
 }
 
 // ---------------------------------------------------------------------------

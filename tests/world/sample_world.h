@@ -1,11 +1,13 @@
 // The data set's sample bocage world in a started environment (the null
-// device without textures, or GL with the effects' textures), with the
-// camera's projection for pixel checks.
+// device without textures, or GL with the effects' textures) that reads
+// models through the models library, with the camera's projection for pixel
+// checks.
 #pragma once
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "models/clump_wrapper.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/camera.h"
 #include "platform/msgbox.h"
@@ -28,6 +30,8 @@ struct SampleWorld {
         old_data = platform::DataFolder();
         platform::SetDataFolder(DataDir());
         rig.effect_textures = gl;
+        // The grenades read their models through the world's model hooks.
+        InstallWorldModelHooks();
         if (!rig.Start(kWidth, kHeight, gl, error)) return false;
         if (!LoadEnvironment("models\\world\\bocage.wld")) {
             *error = "the sample world does not load from " + DataDir();
@@ -38,6 +42,7 @@ struct SampleWorld {
     }
     ~SampleWorld() {
         rig.Stop();
+        SetWorldModelHooks(nullptr);
         platform::SetDataFolder(old_data);
         platform::SetDebugHook(nullptr);
     }
