@@ -21,7 +21,6 @@
 #include "models/plugins.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/frame.h"
-#include "platform/kit/image.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/rand.h"
@@ -289,21 +288,11 @@ void BM_FrameWithTwoHundredEffects(benchmark::State& state) {
     // frame, the effects' updates included.
     state.counters["cpu_ms_all_threads"] =
         1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / double(state.iterations());
-    dev->ReadPixels(false, 0, 0, kW, kH, &px);
-    kit::Image img;
-    img.width = kW, img.height = kH;
-    img.pixels = px;
-    std::vector<uint8_t> png;
-    if (kit::WritePng(img, &png)) {
-        platform::MakeFolders(std::string(HG_BINARY_DIR) + "/bench-results");
-        const std::string path =
-            std::string(HG_BINARY_DIR) + (draw_effects ? "/bench-results/effects_frame.png" : "/bench-results/effects_frame_without.png");
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(png.data(), 1, png.size(), f);
-            std::fclose(f);
-        }
-    }
+    worldtest::SavePicture(dev, kW, kH,
+                           std::string(HG_BINARY_DIR) + (draw_effects ? "/bench-results/effects_frame.png"
+                                                                      : "/bench-results/effects_frame_without.png"));
 }
+
 BENCHMARK(BM_FrameWithTwoHundredEffects)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

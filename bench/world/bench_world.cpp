@@ -98,19 +98,7 @@ void MeasureFrames(benchmark::State& state, worldtest::WorldRig& rig, const char
         1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / double(state.iterations());
     state.counters["draws"] = double(dev->Stats().draws) / double(state.iterations());
     state.counters["vertices"] = double(dev->Stats().vertices_streamed) / double(state.iterations());
-    dev->ReadPixels(false, 0, 0, kW, kH, &px);
-    kit::Image img;
-    img.width = kW, img.height = kH;
-    img.pixels = px;
-    std::vector<uint8_t> png;
-    if (kit::WritePng(img, &png)) {
-        const std::string path = std::string(HG_BINARY_DIR) + "/bench-results/" + picture + ".png";
-        platform::MakeFolders(std::string(HG_BINARY_DIR) + "/bench-results");
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(png.data(), 1, png.size(), f);
-            std::fclose(f);
-        }
-    }
+    worldtest::SavePicture(dev, kW, kH, std::string(HG_BINARY_DIR) + "/bench-results/" + picture + ".png");
 }
 
 // The sample world alone, as a battle loads it: the last one's walls and

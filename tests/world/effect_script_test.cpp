@@ -134,35 +134,30 @@ TEST(EffectScript, ASeedOneTraceDrawByDraw) {
     EXPECT_EQ(e.variant, rng.Next() & 1);
     const int smoke_frame = rng.Next() & 15;
     EXPECT_EQ(e.smoke_frame, (smoke_frame + 10) & 15);  // ten frames drawn since
+    // A launch draws the place, the frame (kept as the puff's jump mark) and
+    // the frame clock; the puffs drift on from where they were put.
     const SmokeEmitter& smoke = EnvironmentSmoke()->Emitter(0);
-    auto puff = [&](int k) {
+    auto launched = [&](int k) {
         const SmokePuff& p = smoke.puffs[size_t(k)];
-        const int x = rng.Next() % 100, frame = rng.Next() % 8, clock = rng.Next() % 100;
-        EXPECT_EQ(p.anchor, (KitV3d{}));
-        (void)clock;
-        return std::pair<float, int>{175.0f + float(x) * 0.01f * 2.0f, frame};
+        const float x = 175.0f + float(rng.Next() % 100) * 0.01f * 2.0f;
+        EXPECT_EQ(p.idle, 0) << k;
+        EXPECT_EQ(p.jump, rng.Next() % 8) << k;
+        rng.Next();
+        EXPECT_GE(p.position.x, x) << k;
+        EXPECT_LT(p.position.x, x + 0.1f) << k;
     };
-    const std::pair<float, int> first = puff(0);
-    const DirtKickupController& dirt = *EnvironmentDirtKickups();
+    launched(0);
     float sizes[4];
     for (float& size : sizes) size = 1.0f * (1.0f + float(rng.Next() % 100) * 0.01f * 0.18f - 0.09f);
-    const std::pair<float, int> second = puff(1);
-    // Followers took slots 1, 2, 3, then the particle's own slot 0.
+    launched(1);
+    EXPECT_EQ(smoke.launches, 2);
+    // The followers took slots 1, 2, 3, then the particle's own slot 0.
+    const DirtKickupController& dirt = *EnvironmentDirtKickups();
     const int slot_of[4] = {1, 2, 3, 0};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(dirt.Particle(slot_of[k]).size, sizes[k]) << k;
         EXPECT_EQ(dirt.Particle(slot_of[k]).position.x, 171.0f) << k;
     }
-    // The puffs moved on since their launch: x by the drift, y up.
-    EXPECT_EQ(smoke.puffs[0].idle, 0);
-    EXPECT_EQ(smoke.puffs[1].idle, 0);
-    EXPECT_GE(smoke.puffs[0].position.x, first.first);
-    EXPECT_LT(smoke.puffs[0].position.x, first.first + 0.1f);
-    EXPECT_GE(smoke.puffs[1].position.x, second.first);
-    EXPECT_LT(smoke.puffs[1].position.x, second.first + 0.1f);
-    EXPECT_EQ(smoke.launches, 2);
-    (void)second.second;
-    (void)first.second;
 }
 
 }  // namespace

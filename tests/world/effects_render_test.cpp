@@ -75,6 +75,13 @@ protected:
         EXPECT_TRUE(world_.Project(p, &fx, &fy));
         *x = int(fx), *y = int(fy);
     }
+    // A cloud of one puff on the ground ahead, launched.
+    SmokePuff& OnePuff(int kind, float up, float lifetime, float start_size, float end_size) {
+        const KitV3d at = Ground(176, 181, up);
+        const int slot = EnvironmentSmoke()->AddSmoke(1, at.x, at.y, at.z, lifetime, 1, start_size, end_size, kind);
+        Tick(lifetime + 0.01f);
+        return EnvironmentSmoke()->Emitter(slot).puffs[0];
+    }
     // How much a picture differs from the view without effects around a
     // world point: the mean of the channels' differences over a square of
     // half-width r pixels.
@@ -167,10 +174,7 @@ TEST_F(EffectsRender, ABurstBurnsEarlyAndSmokesLateFadingOverItsSecondHalf) {
 }
 
 TEST_F(EffectsRender, ABrownPuffShowsMostAtAQuarterOfItsLife) {
-    const KitV3d at = Ground(176, 181, 1.0f);
-    const int slot = EnvironmentSmoke()->AddSmoke(1, at.x, at.y, at.z, 4.0f, 1, 3.0f, 4.0f, SmokeController::kBrown);
-    Tick(4.01f);
-    SmokePuff& p = EnvironmentSmoke()->Emitter(slot).puffs[0];
+    SmokePuff& p = OnePuff(SmokeController::kBrown, 1.0f, 4.0f, 3.0f, 4.0f);
     ASSERT_EQ(p.idle, 0);
     const float ages[] = {0.05f, 0.15f, 0.25f, 0.5f, 0.8f};
     std::vector<float> contrast;
@@ -188,10 +192,7 @@ TEST_F(EffectsRender, ABrownPuffShowsMostAtAQuarterOfItsLife) {
 }
 
 TEST_F(EffectsRender, FireFlickers) {
-    const KitV3d at = Ground(176, 181, 1.5f);
-    const int slot = EnvironmentSmoke()->AddSmoke(1, at.x, at.y, at.z, 60.0f, 1, 5.0f, 5.0f, SmokeController::kFire);
-    Tick(60.01f);
-    SmokePuff& p = EnvironmentSmoke()->Emitter(slot).puffs[0];
+    SmokePuff& p = OnePuff(SmokeController::kFire, 1.5f, 60.0f, 5.0f, 5.0f);
     ASSERT_EQ(p.idle, 0);
     std::vector<std::vector<uint32_t>> frames;
     for (int f : {0, 5, 10}) {

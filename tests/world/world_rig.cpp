@@ -1,12 +1,17 @@
 // The world rig.
 #include "world_rig.h"
 
+#include <cstdio>
+#include <vector>
+
+#include "platform/gfx/device.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/engine.h"
 #include "platform/kit/frame.h"
 #include "platform/kit/image.h"
 #include "platform/kit/raster.h"
 #include "platform/kit/world.h"
+#include "platform/paths.h"
 #include "world/environment.h"
 #include "world/environment_settings.h"
 #include "world/registry.h"
@@ -109,6 +114,19 @@ void WorldRig::DrawFrame() {
     world->Render();
     Renderable::RenderAllAfterWorld();
     camera->EndUpdate();
+}
+
+bool SavePicture(gfx::Device* dev, int width, int height, const std::string& path) {
+    kit::Image img;
+    img.width = width, img.height = height;
+    std::vector<uint8_t> png;
+    if (!dev->ReadPixels(false, 0, 0, width, height, &img.pixels) || !kit::WritePng(img, &png)) return false;
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos) platform::MakeFolders(path.substr(0, slash));
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace worldtest

@@ -45,4 +45,8 @@ struct WorldRig {
     kit::World* world = nullptr;
 };
 
+// Reads the whole render target back and writes it as a PNG file at path
+// (its folder made when missing); false when any step fails.
+bool SavePicture(gfx::Device* dev, int width, int height, const std::string& path);
+
 }  // namespace worldtest

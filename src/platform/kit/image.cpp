@@ -152,25 +152,39 @@ bool ReadBmp(const uint8_t* d, size_t size, Image* out, std::string* error) {
     return true;
 }
 
-std::vector<uint8_t> WriteBmp24(const Image& image) {
-    const uint32_t row = (uint32_t(image.width) * 3 + 3) & ~3u;
-    const uint32_t data = row * uint32_t(image.height);
-    std::vector<uint8_t> f(54 + data, 0);
+namespace {
+
+// A bottom-up BMP file of the image's size with the headers filled in and
+// room for `palette` colours; the caller writes the palette and the rows.
+std::vector<uint8_t> BmpFile(const Image& image, uint32_t bits, uint32_t palette, uint32_t* row, uint32_t* offset) {
+    *row = (uint32_t(image.width) * bits / 8 + 3) & ~3u;
+    *offset = 54 + palette * 4;
+    const uint32_t data = *row * uint32_t(image.height);
+    std::vector<uint8_t> f(*offset + data, 0);
     auto put16 = [&](size_t at, uint32_t v) { f[at] = uint8_t(v), f[at + 1] = uint8_t(v >> 8); };
     auto put32 = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
     };
     f[0] = 'B', f[1] = 'M';
-    put32(2, 54 + data);
-    put32(10, 54);
+    put32(2, *offset + data);
+    put32(10, *offset);
     put32(14, 40);
     put32(18, uint32_t(image.width));
     put32(22, uint32_t(image.height));
     put16(26, 1);
-    put16(28, 24);
+    put16(28, bits);
     put32(34, data);
+    put32(46, palette);
+    return f;
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteBmp24(const Image& image) {
+    uint32_t row, offset;
+    std::vector<uint8_t> f = BmpFile(image, 24, 0, &row, &offset);
     for (int y = 0; y < image.height; ++y) {
-        uint8_t* dst = &f[54 + size_t(image.height - 1 - y) * row];
+        uint8_t* dst = &f[offset + size_t(image.height - 1 - y) * row];
         for (int x = 0; x < image.width; ++x) {
             uint32_t c = image.At(x, y);
             dst[x * 3 + 0] = uint8_t(c);
@@ -182,27 +196,11 @@ std::vector<uint8_t> WriteBmp24(const Image& image) {
 }
 
 std::vector<uint8_t> WriteBmp8Grey(const Image& image) {
-    const uint32_t row = (uint32_t(image.width) + 3) & ~3u;
-    const uint32_t header = 54 + 256 * 4;
-    const uint32_t data = row * uint32_t(image.height);
-    std::vector<uint8_t> f(header + data, 0);
-    auto put16 = [&](size_t at, uint32_t v) { f[at] = uint8_t(v), f[at + 1] = uint8_t(v >> 8); };
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
-    };
-    f[0] = 'B', f[1] = 'M';
-    put32(2, header + data);
-    put32(10, header);
-    put32(14, 40);
-    put32(18, uint32_t(image.width));
-    put32(22, uint32_t(image.height));
-    put16(26, 1);
-    put16(28, 8);
-    put32(34, data);
-    put32(46, 256);
+    uint32_t row, offset;
+    std::vector<uint8_t> f = BmpFile(image, 8, 256, &row, &offset);
     for (uint32_t i = 0; i < 256; ++i) f[54 + i * 4] = f[55 + i * 4] = f[56 + i * 4] = uint8_t(i);
     for (int y = 0; y < image.height; ++y) {
-        uint8_t* dst = &f[header + size_t(image.height - 1 - y) * row];
+        uint8_t* dst = &f[offset + size_t(image.height - 1 - y) * row];
         for (int x = 0; x < image.width; ++x) dst[x] = uint8_t(image.At(x, y) >> 16);
     }
     return f;

@@ -83,18 +83,7 @@ void DirtKickupController::Render() {
     draws_ = 0;
     gfx::Device* dev = EnvironmentDevice();
     if (!dev) return;
-    using gfx::RenderState;
-    using gfx::StageState;
-    const effects::SavedStates saved(
-        dev, {RenderState::SrcBlend, RenderState::DestBlend, RenderState::AlphaBlendEnable, RenderState::ZWriteEnable, RenderState::ZEnable},
-        {StageState::AlphaArg1, StageState::AlphaArg2, StageState::AlphaOp}, true);
-    dev->SetTextureStageState(0, StageState::AlphaArg1, gfx::TextureArg::Diffuse);
-    dev->SetTextureStageState(0, StageState::AlphaArg2, gfx::TextureArg::Texture);
-    dev->SetTextureStageState(0, StageState::AlphaOp, gfx::TextureOp::Modulate);
-    dev->SetRenderState(RenderState::AlphaBlendEnable, 1u);
-    dev->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
-    dev->SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
-    dev->SetRenderState(RenderState::CullMode, gfx::Cull::None);
+    const effects::BillboardPass pass(dev);
     for (const DirtParticle& p : pool_) {
         if (!p.active) continue;
         effects::SetWhiteMaterialAlpha(dev, 1.0f);
@@ -104,5 +93,4 @@ void DirtKickupController::Render() {
         dev->DrawIndexedPrimitive(gfx::Primitive::TriangleList, effects::kEffectFvf, quad_, 4, kQuadIndices, 6);
         ++draws_;
     }
-    dev->SetRenderState(RenderState::CullMode, gfx::Cull::Clockwise);
 }

@@ -62,6 +62,25 @@ SavedStates::~SavedStates() {
     if (material_) dev_->SetMaterial(saved_material_);
 }
 
+BillboardPass::BillboardPass(gfx::Device* dev)
+    : SavedStates(dev,
+                  {gfx::RenderState::SrcBlend, gfx::RenderState::DestBlend, gfx::RenderState::AlphaBlendEnable,
+                   gfx::RenderState::ZWriteEnable, gfx::RenderState::ZEnable},
+                  {gfx::StageState::AlphaArg1, gfx::StageState::AlphaArg2, gfx::StageState::AlphaOp}, true),
+      dev_(dev) {
+    using gfx::RenderState;
+    using gfx::StageState;
+    dev->SetTextureStageState(0, StageState::AlphaArg1, gfx::TextureArg::Diffuse);
+    dev->SetTextureStageState(0, StageState::AlphaArg2, gfx::TextureArg::Texture);
+    dev->SetTextureStageState(0, StageState::AlphaOp, gfx::TextureOp::Modulate);
+    dev->SetRenderState(RenderState::AlphaBlendEnable, 1u);
+    dev->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+    dev->SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
+    dev->SetRenderState(RenderState::CullMode, gfx::Cull::None);
+}
+
+BillboardPass::~BillboardPass() { dev_->SetRenderState(gfx::RenderState::CullMode, gfx::Cull::Clockwise); }
+
 LitDrawing::LitDrawing(gfx::Device* dev) {
     LightSystemClass* lights = EnvironmentLights();
     if (lights && !lights->Begun()) {

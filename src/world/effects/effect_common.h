@@ -84,6 +84,20 @@ private:
     gfx::Matrix4 saved_world_;
 };
 
+// The drawing of camera-facing billboards: the blend, stage-0 alpha and
+// depth states, the material and the world transform saved; then the
+// texture's alpha times the material's, blended over what is drawn (inverse
+// source alpha), both faces. Afterwards the saved states come back and
+// clockwise faces are culled.
+class BillboardPass : public SavedStates {
+public:
+    explicit BillboardPass(gfx::Device* dev);
+    ~BillboardPass();
+
+private:
+    gfx::Device* dev_;
+};
+
 // Drawing lit by the world's lights and in its fog: the light system's begin
 // step unless a render pass has begun it already (its end step then waits
 // for the pass's end), and the settings' fog states.

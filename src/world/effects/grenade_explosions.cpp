@@ -103,18 +103,9 @@ void GrenadeExplosionController::Render() {
     draws_ = 0;
     gfx::Device* dev = EnvironmentDevice();
     if (!dev) return;
+    const effects::BillboardPass pass(dev);
     using gfx::RenderState;
-    using gfx::StageState;
-    const effects::SavedStates saved(
-        dev, {RenderState::SrcBlend, RenderState::DestBlend, RenderState::AlphaBlendEnable, RenderState::ZWriteEnable, RenderState::ZEnable},
-        {StageState::AlphaArg1, StageState::AlphaArg2, StageState::AlphaOp}, true);
-    dev->SetTextureStageState(0, StageState::AlphaArg1, gfx::TextureArg::Diffuse);
-    dev->SetTextureStageState(0, StageState::AlphaArg2, gfx::TextureArg::Texture);
-    dev->SetTextureStageState(0, StageState::AlphaOp, gfx::TextureOp::Modulate);
-    dev->SetRenderState(RenderState::AlphaBlendEnable, 1u);
-    dev->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
     dev->SetRenderState(RenderState::ZWriteEnable, 0u);
-    dev->SetRenderState(RenderState::CullMode, gfx::Cull::None);
     auto draw = [&](const KitV3d& at, float size, kit::Texture* texture) {
         SetWorldMatrix(dev, effects::BillboardMatrix(at, {size, size, size}));
         SetDeviceTexture(dev, texture);
@@ -135,5 +126,4 @@ void GrenadeExplosionController::Render() {
         // The smoke loop turns with the drawing, not with game time.
         e.smoke_frame = (e.smoke_frame + 1) & 15;
     }
-    dev->SetRenderState(RenderState::CullMode, gfx::Cull::Clockwise);
 }

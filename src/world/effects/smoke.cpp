@@ -246,23 +246,11 @@ void SmokeController::Render() {
     draws_ = 0;
     gfx::Device* dev = EnvironmentDevice();
     if (!dev) return;
-    using gfx::RenderState;
-    using gfx::StageState;
-    const effects::SavedStates saved(
-        dev, {RenderState::SrcBlend, RenderState::DestBlend, RenderState::AlphaBlendEnable, RenderState::ZWriteEnable, RenderState::ZEnable},
-        {StageState::AlphaArg1, StageState::AlphaArg2, StageState::AlphaOp}, true);
+    const effects::BillboardPass pass(dev);
     const effects::LitDrawing lit(dev);
-    dev->SetTextureStageState(0, StageState::AlphaArg1, gfx::TextureArg::Diffuse);
-    dev->SetTextureStageState(0, StageState::AlphaArg2, gfx::TextureArg::Texture);
-    dev->SetTextureStageState(0, StageState::AlphaOp, gfx::TextureOp::Modulate);
-    dev->SetRenderState(RenderState::ZWriteEnable, 0u);
-    dev->SetRenderState(RenderState::AlphaBlendEnable, 1u);
-    dev->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
-    dev->SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
-    dev->SetRenderState(RenderState::CullMode, gfx::Cull::None);
+    dev->SetRenderState(gfx::RenderState::ZWriteEnable, 0u);
     for (const SmokeEmitter& e : pool_)
         if (e.active && !e.finished) RenderEmitter(dev, e);
-    dev->SetRenderState(RenderState::CullMode, gfx::Cull::Clockwise);
 }
 
 void SmokeController::RenderEmitter(gfx::Device* dev, const SmokeEmitter& e) {
