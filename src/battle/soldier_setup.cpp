@@ -1,6 +1,8 @@
 // soldier_setup.cpp -- making a unit ready for a battle: its reset, its
 // ammunition and weapons from its unit class and its side's supply, its
 // skills, its body model, and what a survivor carries into the next battle.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -120,7 +122,9 @@ void soldier::scen_init_unit() {
             if (a > 0) {
                 int r1 = counted_rand();
                 int r2 = counted_rand();
-                a = (a * (supply + r2 % 200 - r1 % 200) + 500) / 1000;
+                // Table counts are outside input: a huge one saturates rather than overflow.
+                int64_t scaled = (int64_t{a} * (supply + r2 % 200 - r1 % 200) + 500) / 1000;
+                a = static_cast<int>(std::clamp<int64_t>(scaled, INT32_MIN, INT32_MAX));
             }
             initial_ammo[slot][kind] = ammo[slot][kind] = a;
             if (a != 0 && slot != kGrenadeSlot && firing_slot == -1) {

@@ -479,6 +479,29 @@ TEST_F(UnitsTest, SideListsChainUnitsThroughTheirSideSlot) {
     EXPECT_EQ(first->links[2], nullptr);
 }
 
+// Ammunition counts come from a table file: a count near the top of the
+// range is scaled without overflowing into a negative load.
+TEST_F(UnitsTest, AHugeAmmunitionCountSaturatesInsteadOfOverflowing) {
+    NewScenario();
+    int row = -1;
+    Group(101, 0).for_each_unit([&](soldier& u) {
+        if (row < 0) row = u.facts.unit_class;
+    });
+    ASSERT_GE(row, 0);
+    int32_t& count = unit_class_table->class_rows[row][unit_word::kAmmo];
+    const int32_t kept = count;
+    count = 2000000000;
+    NewScenario();
+    bool seen = false;
+    Group(101, 0).for_each_unit([&](soldier& u) {
+        if (u.facts.unit_class != row || u.is_vehicle_unit()) return;
+        seen = true;
+        EXPECT_GE(u.initial_ammo[0][0], 1400000000);
+    });
+    count = kept;
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(UnitsTest, ANegativeUnitClassIsReportedAndArmsNobody) {
     soldier u;
     u.facts.unit_class = -1;
