@@ -108,7 +108,7 @@ bool GameUpdate(int32_t ms) {
     }
     Updateable::UpdateAll(g_frame_seconds, 0);
     if (ms != 0) {
-        // CameraClass::Update (g_frame_seconds) comes first -- with the battle camera.
+        BattleCamera().Update(g_frame_seconds);
         const kit::V3d eye = BattleCamera().GetPosition();
         SetEnvironmentCameraPosition(eye.x, eye.y, eye.z);
     }

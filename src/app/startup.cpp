@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/game_sound.h"
 #include "app/main_loop.h"
+#include "interface/battle_interface.h"
 #include "interface/camera.h"
 #include "models/clump_wrapper.h"
 #include "models/plugins.h"
@@ -316,8 +317,7 @@ bool InitApplication() {
     g_input_controller = new InputControllerClass(g_input);
     g_mouse_cursor = new MouseCursorClass;
     SetConsoleStatisticsSwitch(&g_loop.show_statistics);
-    //   SoldierDataGraphicsController, ArrowGraphicsClass, OrderPathPool,
-    //     OrderBuilderClass (battle interface).
+    StartBattleInterface();  // the unit markers, order arrows and paths, the order builder
     g_world_skirt = new SkirtClass;
     // 15. HG_Util start-up (creates HG_Util::Random); HG_Net::Initialize, which
     //     creates the session manager and hands the loop its pacing, and the
@@ -382,10 +382,10 @@ bool ShutdownApplication() {
     if (g_statistics_charset) g_statistics_charset->Destroy();  // 5
     g_statistics_charset = nullptr;
     if (g_interface_controller) g_interface_controller->PopAll();  // 6
-    // 7. OrderBuilderClass, OrderPathPool, ArrowGraphicsClass and
-    //    SoldierDataGraphicsController go between these -- with the battle interface.
+    // 7.
     delete g_direct_input;
     g_direct_input = nullptr;
+    StopBattleInterface();
     delete g_input_controller;
     g_input_controller = nullptr;
     delete g_input;

@@ -1,5 +1,5 @@
-// battle.cpp -- the battle library's class registration and its link to the
-// computer player.
+// battle.cpp -- the battle library's class registration and its links to the
+// computer player and the battle interface.
 #include "battle/battle.h"
 
 #include "battle/options.h"
@@ -7,10 +7,12 @@
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle/strategic_link.h"
+#include "battle/view_link.h"
 
 namespace {
 
 StrategicLink* g_strategic_link = nullptr;
+BattleViewLink* g_view_link = nullptr;
 
 }  // namespace
 
@@ -25,3 +27,6 @@ void RegisterBattleClasses() {
 
 void SetStrategicLink(StrategicLink* link) { g_strategic_link = link; }
 StrategicLink* GetStrategicLink() { return g_strategic_link; }
+
+void SetBattleViewLink(BattleViewLink* link) { g_view_link = link; }
+BattleViewLink* GetBattleViewLink() { return g_view_link; }

@@ -15,7 +15,9 @@
 #include "battle/options.h"
 #include "battle/path_finder.h"
 #include "battle/scenario_files.h"
+#include "battle/shell_holes.h"
 #include "battle/strategic_link.h"
+#include "battle/view_link.h"
 #include "battle/unit_models.h"
 #include "models/unit_model_files.h"
 #include "platform/msgbox.h"
@@ -42,6 +44,15 @@ int32_t g_local_side = 0;
 namespace {
 
 bool world_loaded() { return g_world_loaded; }
+
+// The camera of a fresh load: over the middle of the map, nearly level.
+void place_camera_for_load() {
+    BattleViewLink* view = GetBattleViewLink();
+    if (!view) return;
+    const float position[3] = {g_battle_extents.extent_x / 2.0f, 50.0f, g_battle_extents.extent_z / 2.0f};
+    const float angles[3] = {0.01f, 0.01f, 0.0f};
+    view->PlaceCamera(position, angles);
+}
 
 void SetCurrent(scenario* s) {
     if (s) s->AddRef();
@@ -267,7 +278,8 @@ void scenario::load_scenario(const HG_Util::String& name) {
     prepare_units_for_battle();
     place_teams();
     // 9. The idle-behaviour schedule table -- with the idle schedules.
-    // 10. Camera at (extent x / 2, 50, extent z / 2), orientation (0.01, 0.01, 0) -- with the battle camera.
+    // 10.
+    place_camera_for_load();
     // 11.
     ResetBattleFrameClock();
     // 12.
@@ -326,7 +338,7 @@ void scenario::load_scenario_environment() {
     }
     // The idle-behaviour schedule table; the timer definitions, definition 0
     // started in a repeating slot -- with the idle schedules.
-    // Camera as for a battle load -- with the battle camera.
+    place_camera_for_load();
     ResetBattleFrameClock();
 }
 
@@ -427,12 +439,15 @@ void load_battle(const HG_Util::String& name) {
     // 2.
     SetCurrent(new scenario);
     // 3. Recreate the debris and victory-location stores -- with the victory
-    //    flags; ShellHole -- with the battle interface. The effects reach
-    //    this battle from here on.
+    //    flags. The effects reach this battle, and its craters its table,
+    //    from here on.
+    delete g_shell_hole;
+    g_shell_hole = new ShellHole;
     register_battle_effects();
     // 5.
     g_scenario->load_scenario(name);
-    // 6. CameraClass::ClearFollow -- with the battle camera.
+    // 6.
+    if (BattleViewLink* view = GetBattleViewLink()) view->ClearFollow();
     g_battle_loaded = true;
 }
 
@@ -458,19 +473,21 @@ void load_battle_map() {
     free_map_grids();
     SetCurrent(new scenario);
     g_scenario->load_scenario_environment();
-    // CameraClass::ClearFollow -- with the battle camera.
+    if (BattleViewLink* view = GetBattleViewLink()) view->ClearFollow();
 }
 
 void unload_battle() {
+    if (BattleViewLink* view = GetBattleViewLink()) view->ForgetBattle();
     if (StrategicLink* link = GetStrategicLink()) {
         link->MapShutdown();
         link->PlayerManagerShutdown();
     }
     if (g_world_loaded) UnloadWorldFile();
     free_map_grids();
-    // Free the debris and victory location stores and ShellHole -- with
-    // their owners.
+    // Free the debris and victory location stores -- with their owners.
     unregister_battle_effects();
+    delete g_shell_hole;
+    g_shell_hole = nullptr;
     // Release the carried-over groups with their units -- with the carried-over forces.
     free_battle_records();
     SetCurrent(nullptr);

@@ -8,6 +8,7 @@
 #include "hgcontent/effect_images.h"
 #include "hgcontent/fonts.h"
 #include "hgcontent/game_data.h"
+#include "hgcontent/interface_textures.h"
 #include "hgcontent/pictures.h"
 #include "hgcontent/models_gen.h"
 #include "hgcontent/scenarios.h"
@@ -46,7 +47,7 @@ bool Generate(const std::string& out, bool cover_maps, bool media) {
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
               scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
               worldgen::WriteWorlds(out, cover_maps) && models_gen::WriteModels(out) &&
-              pictures::WriteBoxPictures(out) &&
+              pictures::WriteBoxPictures(out) && interface_textures::WriteInterfaceTextures(out) &&
               (!media || (effect_images::WriteEffectImages(out) && sounds::WriteSounds(out) && videos::WriteVideos(out)));
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");

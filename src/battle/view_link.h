@@ -1,0 +1,27 @@
+// view_link.h -- what a battle's load and unload tell the battle interface.
+//
+// The camera and the order builder live above the battle model, yet a load
+// places the camera and an unload must leave nothing of the interface
+// holding a unit, a model or an order of the battle that goes. The
+// interface registers itself here when it starts; with nothing registered
+// (the headless battle) these calls do nothing. Nothing here feeds the
+// battle: the camera and the orders being built are this machine's alone.
+#pragma once
+
+class BattleViewLink {
+public:
+    virtual ~BattleViewLink() = default;
+
+    // A load's camera: the place (x and z kept within the map's margin) and
+    // the angles (yaw, pitch, roll in radians).
+    virtual void PlaceCamera(const float position[3], const float angles[3]) = 0;
+    // The camera follows no unit (the end of every load).
+    virtual void ClearFollow() = 0;
+    // The battle's units and models are about to go: the builder drops what
+    // it builds and holds, the camera its followed unit and its foci.
+    virtual void ForgetBattle() = 0;
+};
+
+// Not owned; nullptr withdraws.
+void SetBattleViewLink(BattleViewLink* link);
+BattleViewLink* GetBattleViewLink();

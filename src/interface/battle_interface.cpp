@@ -1,0 +1,97 @@
+// battle_interface.cpp -- the interface's objects and links.
+#include "interface/battle_interface.h"
+
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/unit_models.h"
+#include "battle/view_link.h"
+#include "interface/camera.h"
+#include "interface/crater_decals.h"
+#include "interface/order_arrows.h"
+#include "interface/order_builder.h"
+#include "interface/unit_markers.h"
+#include "ui/input_controller.h"
+#include "world/collideable.h"
+
+namespace {
+
+class InterfaceViewLink final : public BattleViewLink {
+public:
+    void PlaceCamera(const float position[3], const float angles[3]) override {
+        CameraClass& camera = BattleCamera();
+        camera.SetPosition(position[0], position[1], position[2]);
+        camera.SetOrientation(angles[0], angles[1], angles[2]);
+    }
+    void ClearFollow() override { BattleCamera().ClearFollow(); }
+    void ForgetBattle() override {
+        if (g_order_builder) g_order_builder->ForgetBattle();
+        BattleCamera().ForgetBattle();
+    }
+};
+
+InterfaceViewLink g_view_link;
+
+// The close follow: the followed unit's tick steers the eye.
+const CameraFollowHook kFollowHook = {
+    [](int unit) { return BattleCamera().FollowsClose(unit); },
+    [](const float point[3], float seconds) { BattleCamera().MoveTo(point[0], point[1], point[2], seconds); },
+    [](float heading, float pitch, float seconds) {
+        BattleCamera().TurnTo(heading, pitch, BattleCamera().GetOrientation().z, seconds);
+    },
+};
+
+bool PixelRay(int x, int y, kit::V3d* start, kit::V3d* end) { return BattleCamera().PixelRay(x, y, start, end); }
+
+int LineQuery(const kit::V3d& start, const kit::V3d& end, int mask, PickHit* hits, int max) {
+    if (!Collideable::FindAllAgainstLine(&start, &end, mask)) return 0;
+    int n = 0;
+    for (int i = 0; i < Collideable::HitCount() && n < max; ++i) {
+        const CollisionHit& h = Collideable::Hit(i);
+        hits[n++] = {h.owner, h.owner ? h.owner->TypeMask() : 0, {h.x, h.y, h.z}};
+    }
+    return n;
+}
+
+soldier* UnitOfInstance(const void* instance) {
+    if (!g_scenario || !instance) return nullptr;
+    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+        const ClumpWrapperClass* model = u->models ? u->models->instance() : nullptr;
+        if (model && static_cast<const Collideable*>(model) == instance) return u;
+    }
+    return nullptr;
+}
+
+int LocalSide() { return g_local_side; }
+
+}  // namespace
+
+void StartBattleInterface() {
+    if (!g_soldier_markers) g_soldier_markers = new SoldierDataGraphicsController;
+    if (!g_arrow_graphics) g_arrow_graphics = new ArrowGraphicsClass;
+    if (!g_order_path_pool) g_order_path_pool = new OrderPathPool;
+    if (!g_order_builder) g_order_builder = new OrderBuilderClass;
+    if (!g_shell_hole_decals) g_shell_hole_decals = new ShellHoleDecals;
+    BattleCamera().SetArrowRenderable(g_arrow_graphics);
+    SetBattleViewLink(&g_view_link);
+    SetCameraFollowHook(&kFollowHook);
+    g_pick_links.pixel_ray = PixelRay;
+    g_pick_links.line_query = LineQuery;
+    g_pick_links.unit_of_instance = UnitOfInstance;
+    g_pick_links.local_side = LocalSide;
+}
+
+void StopBattleInterface() {
+    g_pick_links.pixel_ray = nullptr;
+    g_pick_links.line_query = nullptr;
+    g_pick_links.unit_of_instance = nullptr;
+    g_pick_links.local_side = nullptr;
+    SetCameraFollowHook(nullptr);
+    if (GetBattleViewLink() == &g_view_link) SetBattleViewLink(nullptr);
+    BattleCamera().SetArrowRenderable(nullptr);
+    delete g_order_builder;
+    delete g_order_path_pool;
+    g_order_path_pool = nullptr;
+    delete g_arrow_graphics;
+    delete g_soldier_markers;
+    delete g_shell_hole_decals;
+}

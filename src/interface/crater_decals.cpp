@@ -1,0 +1,40 @@
+// crater_decals.cpp -- the craters drawn.
+#include "interface/crater_decals.h"
+
+#include "battle/scenario.h"
+#include "battle/shell_holes.h"
+#include "platform/kit/engine.h"
+#include "world/math_helpers.h"
+
+ShellHoleDecals* g_shell_hole_decals = nullptr;
+
+namespace {
+
+constexpr MaskedTextures::Name kNames[ShellHole::kTextures] = {
+    {"Blast_A", "Blast_A_Mask"}, {"Blast_B", "Blast_B_Mask"}, {"Blast_C", "Blast_C_Mask"},
+    {"Burn_a", "burn_a_Mask"},   {"Burn_a", "burn_a_Mask"},
+};
+
+}  // namespace
+
+ShellHoleDecals::ShellHoleDecals() : Renderable(kPriority, "ShellHole"), textures_(kNames, ShellHole::kTextures) {}
+
+ShellHoleDecals::~ShellHoleDecals() {
+    if (g_shell_hole_decals == this) g_shell_hole_decals = nullptr;
+}
+
+void ShellHoleDecals::Render() {
+    const ShellHole* table = g_shell_hole;
+    gfx::Device* dev = kit::EngineDevice();
+    if (!dev || !g_battle_loaded || !table || table->Count() == 0) return;
+    OverlayPass pass(dev);
+    pass.SetAdditive(false);
+    for (int i = 0; i < ShellHole::kMaxHoles; ++i) {
+        const ShellHole::Hole& h = table->At(i);
+        if (!h.in_use || !textures_.Texture(h.texture)) continue;
+        pass.SetTexture(textures_.Surface(h.texture));
+        pass.SetWorld(GroundQuadMatrix({h.size, 1.0f, h.size}, h.rotation,
+                                       {h.position[0], h.position[1], h.position[2]}));
+        pass.DrawQuad();
+    }
+}

@@ -1,0 +1,30 @@
+// crater_decals.h -- ShellHoleDecals: the battle's craters on the ground.
+//
+// Paints the battle's decal table (battle/shell_holes.h) before the 3D
+// world: one quad per crater or scorch mark, scaled by its size, turned by
+// its rotation, blended over the ground. It owns no decal: the table and
+// its random choices are the battle's, so a battle run without any screen
+// makes the same draws.
+#pragma once
+#include "interface/overlay.h"
+#include "world/registry.h"
+
+class ShellHoleDecals : public Renderable {
+public:
+    static constexpr int kPriority = -891;
+
+    // Reads the five textures with their masks.
+    ShellHoleDecals();
+    ~ShellHoleDecals() override;
+
+    // The current battle's table, only while a battle is loaded and holds a decal.
+    void Render() override;
+
+    const MaskedTextures& Textures() const { return textures_; }
+
+private:
+    MaskedTextures textures_;
+};
+
+// The one decal painter, from start-up to shutdown (nullptr outside).
+extern ShellHoleDecals* g_shell_hole_decals;

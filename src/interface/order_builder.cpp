@@ -1,0 +1,501 @@
+// order_builder.cpp -- orders from the player's clicks on the battlefield.
+#include "interface/order_builder.h"
+
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/unit_models.h"
+#include "interface/camera.h"
+#include "interface/order_arrows.h"
+#include "net/session_manager.h"
+#include "platform/input.h"
+#include "battle/roster.h"
+#include "ui/direct_input.h"
+#include "ui/input_state.h"
+#include "ui/interface_controller.h"
+#include "world/collideable.h"
+#include "world/environment.h"
+#include "world/sound_system.h"
+
+OrderBuilderClass* g_order_builder = nullptr;
+
+namespace {
+
+using namespace HG_Net;
+
+constexpr int kGroupLevel = 2;
+constexpr int kTeamLevel = 1;
+constexpr int kUnitLevel = 0;
+
+namespace code {
+inline constexpr int kA = 0x1E, kS = 0x1F, kD = 0x20, kZ = 0x2C, kX = 0x2D, kC = 0x2E;
+}
+
+// The arrow kind a mode draws; 0 for a mode that draws none.
+int ArrowKindOf(int mode) {
+    switch (mode) {
+        case kModeAssault: return kPathAssault;
+        case kModeMarch: return kPathMarch;
+        case kModeCaution: return kPathCaution;
+        case kModeFire: return kPathFire;
+        case kModeDefend: return kPathDefend;
+        case kModeSmoke: return kPathSmoke;
+        case kModeDeploy: return kPathDeploy;
+        case kModeArtillery:
+        case kModeAir:
+        case kModeNaval: return kPathSupport;
+        default: return 0;
+    }
+}
+
+bool IsMoveMode(int mode) { return mode >= kModeAssault && mode <= kModeCaution; }
+
+bool KeyHeld(int key) { return g_direct_input && (g_direct_input->keyboard_state[key] & 0x80) != 0; }
+
+bool ShiftDown() { return KeyHeld(platform::key::kLeftShift) || KeyHeld(platform::key::kRightShift); }
+
+bool KeyPressed(int key) { return g_input && g_input->Keyboard() && g_input->Keyboard()->WasKeyPressed(key); }
+
+KitV3d ModelPosition(const soldier& u) {
+    if (u.models)
+        if (const ClumpWrapperClass* model = u.models->instance()) return model->GetPosition();
+    return {u.position[0], u.position[1], u.position[2]};
+}
+
+Point3 AsPoint(const KitV3d& v) { return {v.x, v.y, v.z}; }
+
+// A copy of the order for another queue (the deployment phase's second post).
+Order* CopyForQueue(const Order& o, int32_t queue) {
+    Order* copy = nullptr;
+    if (o.Is<OrderMove>()) copy = new OrderMove(static_cast<const OrderMove&>(o));
+    else if (o.Is<OrderDefend>()) copy = new OrderDefend(static_cast<const OrderDefend&>(o));
+    else if (o.Is<OrderAttackGroup>()) copy = new OrderAttackGroup(static_cast<const OrderAttackGroup&>(o));
+    else if (o.Is<OrderAttackLocation>()) copy = new OrderAttackLocation(static_cast<const OrderAttackLocation&>(o));
+    else if (o.Is<OrderSupport>()) copy = new OrderSupport(static_cast<const OrderSupport&>(o));
+    if (copy) copy->queue = queue;
+    return copy;
+}
+
+// The radio sound kind that answers an order; -1 for none.
+int AcknowledgementKind(const Order& o) {
+    if (o.Is<OrderMove>()) {
+        switch (static_cast<const OrderMove&>(o).kind) {
+            case kMoveAssault: return 1;
+            case kMoveMarch: return 2;
+            case kMoveCautious: return 3;
+            case kMoveDeploy: return -1;
+            default: return 1;
+        }
+    }
+    if (o.Is<OrderDefend>()) return 4;
+    int kind = -1;
+    if (o.Is<OrderAttackGroup>()) kind = static_cast<const OrderAttackGroup&>(o).kind;
+    else if (o.Is<OrderAttackLocation>()) kind = static_cast<const OrderAttackLocation&>(o).kind;
+    if (kind == kAttackFire) return 5;
+    if (kind == kAttackSmoke) return 6;
+    if (o.Is<OrderSupport>()) {
+        switch (static_cast<const OrderSupport&>(o).kind) {
+            case kSupportArtillery: return 28;
+            case kSupportAir: return 30;
+            case kSupportNaval: return 32;
+            default: break;
+        }
+    }
+    return 1;
+}
+
+// In battle a group that is busy answers in its own words.
+int GroupStateKind(int state, int kind) {
+    switch (state) {
+        case 0: return kind;
+        case 1: return 33;
+        case 2: return 35;
+        case 3: return 34;
+        case 4:
+        case 5: return 16;
+        default: return 15;
+    }
+}
+
+}  // namespace
+
+OrderBuilderClass::OrderBuilderClass() = default;
+
+OrderBuilderClass::~OrderBuilderClass() {
+    mode_ = kModeNone;
+    pending_.clear();
+    if (g_order_builder == this) g_order_builder = nullptr;
+}
+
+SessionManager* OrderBuilderClass::Session() const { return links_.session ? links_.session : g_session_manager; }
+
+int OrderBuilderClass::SelectionLevel() const { return g_scenario ? g_scenario->selection_level : kGroupLevel; }
+
+void OrderBuilderClass::Begin(int mode, soldier* unit) {
+    if (unit) unit_ = unit;
+    mode_ = mode;
+    StartSegment(mode);
+}
+
+void OrderBuilderClass::SetMode(int mode) {
+    if (!IsActive()) return;
+    if (path_count_ > 0) {
+        if (g_order_path_pool) g_order_path_pool->Free(paths_[path_count_ - 1]);
+        paths_[--path_count_] = nullptr;
+    }
+    mode_ = mode;
+    StartSegment(mode);
+}
+
+void OrderBuilderClass::Cancel() {
+    if (IsMoveMode(mode_) && unit_ && unit_->models) {
+        CameraClass& camera = BattleCamera();
+        camera.RemoveFocus(unit_->models->instance());
+        camera.EnableFoci(false);
+    }
+    unit_ = nullptr;
+    for (int i = 0; i < path_count_; ++i) {
+        if (g_order_path_pool) g_order_path_pool->Free(paths_[i]);
+        paths_[i] = nullptr;
+    }
+    path_count_ = 0;
+    mode_ = kModeNone;
+}
+
+void OrderBuilderClass::ClearPending() { pending_.clear(); }
+
+void OrderBuilderClass::ForgetBattle() {
+    HideDistance();
+    Cancel();
+    ClearPending();
+}
+
+bool OrderBuilderClass::StartSegment(int mode) {
+    if (path_count_ >= kMaxSegments) {
+        Cancel();
+        return false;
+    }
+    const int kind = ArrowKindOf(mode);
+    if (kind == 0) return false;
+    OrderPath* path = g_order_path_pool ? g_order_path_pool->Allocate(unit_, kind) : nullptr;
+    if (!path) return false;
+    if (path_count_ > 0) path->start = path->end = paths_[path_count_ - 1]->end;
+    paths_[path_count_++] = path;
+    path->BuildArrows();
+    return true;
+}
+
+void OrderBuilderClass::ReadInput() {
+    if (g_direct_input) g_direct_input->GetMousePosition(&mouse_x_, &mouse_y_);
+    const MouseStateClass* mouse = g_input ? g_input->Mouse() : nullptr;
+    left_click_ = mouse && mouse->WasButtonPressed(0);
+    right_click_ = mouse && mouse->WasButtonPressed(1);
+    BattleCamera().PixelRay(mouse_x_, mouse_y_, &ray_start_, &ray_end_);
+}
+
+bool OrderBuilderClass::PickGround() {
+    if (!Collideable::FindAllAgainstLine(&ray_start_, &ray_end_, collide::kTerrain)) return false;
+    float nearest = -1.0f;
+    for (int i = 0; i < Collideable::HitCount(); ++i) {
+        const CollisionHit& h = Collideable::Hit(i);
+        const float d = kit::Length(KitV3d{h.x, h.y, h.z} - ray_start_);
+        if (nearest < 0.0f || d < nearest) {
+            nearest = d;
+            picked_ = {h.x, h.y, h.z};
+        }
+    }
+    return true;
+}
+
+// The hit nearest the ray's far end: a camera behind its own men meets them
+// first, and the fire order is for the ones beyond.
+soldier* OrderBuilderClass::PickUnit() {
+    if (!Collideable::FindAllAgainstLine(&ray_start_, &ray_end_, collide::kModel) || !g_scenario) return nullptr;
+    const CollisionHit* best = nullptr;
+    float nearest = 0.0f;
+    for (int i = 0; i < Collideable::HitCount(); ++i) {
+        const CollisionHit& h = Collideable::Hit(i);
+        const float d = kit::Length(KitV3d{h.x, h.y, h.z} - ray_end_);
+        if (!best || d < nearest) {
+            best = &h;
+            nearest = d;
+        }
+    }
+    if (!best) return nullptr;
+    picked_ = {best->x, best->y, best->z};
+    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+        const ClumpWrapperClass* model = u->models ? u->models->instance() : nullptr;
+        if (model && static_cast<const Collideable*>(model) == best->owner) return u;
+    }
+    return nullptr;
+}
+
+void OrderBuilderClass::FollowUnit(float seconds) {
+    if (!unit_ || path_count_ == 0) return;
+    paths_[0]->start = ModelPosition(*unit_);
+    paths_[0]->UpdateArrows(seconds);
+}
+
+bool OrderBuilderClass::Update(float seconds) {
+    bool consumed = false;
+    if (IsActive()) {
+        ReadInput();
+        if (SelectionLevel() == kGroupLevel) {
+            FollowUnit(seconds);
+            if (right_click_) {
+                HideDistance();
+                Cancel();
+                ClearPending();
+                consumed = true;
+            } else if (left_click_) {
+                Commit();
+                consumed = true;
+            }
+            if (IsActive() && PickGround() && path_count_ > 0) {
+                OrderPath* last = paths_[path_count_ - 1];
+                last->end = picked_;
+                last->UpdateArrows(seconds);
+                if (mode_ <= kModeDeploy && ScreenType == kScreenTypeBattle) {
+                    order_distance_ = kit::Length(last->end - paths_[0]->start);
+                    distance_shown_ = true;
+                }
+            }
+        } else {
+            DirectOrder(seconds);
+        }
+    }
+    // Orders left pending once the mode has ended go as soon as Shift is up.
+    shift_held_ = ShiftDown();
+    if (!shift_held_ && !pending_.empty()) {
+        Acknowledge(*pending_.front());
+        HideDistance();
+        Cancel();
+        PostPendingOrders();
+    }
+    return consumed;
+}
+
+void OrderBuilderClass::Commit() {
+    switch (mode_) {
+        case kModeFire: {
+            soldier* target = PickUnit();
+            if (target && !(g_scenario && g_scenario->training)) IssueAttackGroup(target->group);
+            else IssueAttackLocation(kAttackFire);
+            break;
+        }
+        case kModeSmoke: IssueAttackLocation(kAttackSmoke); break;
+        case kModeDefend: IssueDefend(); break;
+        case kModeDeploy:
+            if (!links_.in_own_area || links_.in_own_area(picked_)) IssueMove(kMoveDeploy);
+            break;
+        case kModeAssault:
+        case kModeMarch:
+        case kModeCaution: IssueMove(mode_ - kModeAssault); break;
+        case kModeArtillery:
+        case kModeAir:
+        case kModeNaval: IssueSupport(mode_ - kModeArtillery); break;
+        default: break;
+    }
+}
+
+void OrderBuilderClass::Issue(Order* order) {
+    SessionManager* session = Session();
+    pending_.emplace_back(order);
+    const bool deploy_move = order->Is<OrderMove>() && static_cast<OrderMove*>(order)->kind == kMoveDeploy;
+    // Given in deployment, an order acts there and again when the battle starts.
+    if (session->phase == kPhaseDeployment && !deploy_move) pending_.emplace_back(CopyForQueue(*order, kPhaseDeployment));
+    if (order->Is<OrderMove>() && ShiftDown()) {
+        // Another waypoint: the next click adds a segment from here.
+        StartSegment(mode_);
+    } else {
+        HideDistance();
+        Cancel();
+    }
+}
+
+void OrderBuilderClass::IssueMove(int kind) {
+    SessionManager* s = Session();
+    if (!s || !unit_ || SelectionLevel() != kGroupLevel) return;
+    Issue(new OrderMove(*s, s->LocalPlayer(), unit_->group, kind, false, AsPoint(picked_)));
+}
+
+void OrderBuilderClass::IssueAttackGroup(int target_group) {
+    SessionManager* s = Session();
+    if (!s || !unit_ || SelectionLevel() != kGroupLevel) return;
+    Issue(new OrderAttackGroup(*s, s->LocalPlayer(), unit_->group, kAttackFire, false, target_group));
+}
+
+void OrderBuilderClass::IssueAttackLocation(int kind) {
+    SessionManager* s = Session();
+    if (!s || !unit_ || SelectionLevel() != kGroupLevel) return;
+    Issue(new OrderAttackLocation(*s, s->LocalPlayer(), unit_->group, kind, false, AsPoint(picked_)));
+}
+
+void OrderBuilderClass::IssueDefend() {
+    SessionManager* s = Session();
+    if (!s || !unit_ || SelectionLevel() != kGroupLevel) return;
+    auto* order = new OrderDefend(kPhaseBattle, s->phase == kPhaseBattle ? s->nextFrameTurn : 0, s->LocalPlayer(),
+                                  unit_->group, false);
+    order->position = AsPoint(picked_);
+    Issue(order);
+}
+
+// Support names no group, so it needs no acting unit.
+void OrderBuilderClass::IssueSupport(int kind) {
+    SessionManager* s = Session();
+    if (!s || SelectionLevel() != kGroupLevel) return;
+    Issue(new OrderSupport(*s, s->LocalPlayer(), kind, false, AsPoint(picked_)));
+}
+
+void OrderBuilderClass::PostPendingOrders() {
+    SessionManager* s = Session();
+    if (!s) {
+        pending_.clear();
+        return;
+    }
+    bool first_of_queue[kQueueCount] = {true, true, true, true, true, true};
+    for (RefPtr<Order>& o : pending_) {
+        // An order of another phase waits in its queue for that phase.
+        o->turn = o->queue == s->phase ? s->nextFrameTurn : 1;
+        if (o->queue == kPhaseDeployment || o->queue == kPhaseBattle) {
+            o->append = first_of_queue[o->queue] ? 0 : 1;
+            first_of_queue[o->queue] = false;
+        }
+        s->PostOrder(o.Get());
+    }
+    pending_.clear();
+}
+
+void OrderBuilderClass::Acknowledge(const Order& order) {
+    int kind = AcknowledgementKind(order);
+    if (kind < 0) return;
+    SessionManager* s = Session();
+    if (s && s->phase == kPhaseBattle && unit_)
+        if (const full_group* g = g_groups[unit_->group]) kind = GroupStateKind(g->orders.state, kind);
+    const int side = s ? s->Players().GetPlayerSide(order.player) : 0;
+    const KitV3d at = BattleCamera().GetPosition();
+    const float position[3] = {at.x, at.y, at.z};
+    if (links_.play_sound) {
+        links_.play_sound(kind, side, position);
+    } else {
+        EnvironmentHandles handles;
+        GetEnvironmentHandles(&handles);
+        if (handles.sound) handles.sound->PlaySoundOfKind(kind, side, position, false);
+    }
+}
+
+// ---- the debug levels: the battle model told directly ---------------------------
+
+void OrderBuilderClass::DirectOrder(float seconds) {
+    // Orders that skip the session would split the two machines of a network game.
+    if (SessionManager* s = Session(); s && s->PlayersNetworked()) return;
+    FollowUnit(seconds);
+    if (right_click_) {
+        HideDistance();
+        Cancel();
+        return;
+    }
+    if (!unit_) return;
+    switch (mode_) {
+        case kModeAssault:
+        case kModeMarch:
+        case kModeCaution:
+            if (PickGround() && path_count_ > 0) {
+                paths_[path_count_ - 1]->end = picked_;
+                paths_[path_count_ - 1]->UpdateArrows(seconds);
+            }
+            if (left_click_) DirectMove();
+            break;
+        case kModeFire:
+        case kModeDeploy: {
+            if (!left_click_) break;
+            PickGround();
+            const float at[3] = {picked_.x, picked_.y, picked_.z};
+            team* t = g_teams[unit_->team];
+            full_group* g = g_groups[unit_->group];
+            const int level = SelectionLevel();
+            if (mode_ == kModeFire) {
+                if (level == kUnitLevel) {
+                    // soldier::fire_at_point (at, 0, 0) -- with unit fire.
+                } else if (level == kTeamLevel) {
+                    if (t) t->attack(at, nullptr);
+                } else if (g) {
+                    g->attack(at, nullptr);
+                }
+            } else if (level == kUnitLevel) {
+                // soldier::deploy_at (at, 0) -- with unit movement.
+            } else if (level == kTeamLevel) {
+                if (t) {
+                    std::copy(at, at + 3, t->goal);
+                    t->deploy();
+                }
+            } else if (g) {
+                std::copy(at, at + 3, g->goal);
+                g->deploy_at_goal();
+            }
+            Cancel();
+            break;
+        }
+        case kModeDefend:
+        case kModeSmoke:
+            if (left_click_) Cancel();
+            break;
+        default: break;
+    }
+}
+
+void OrderBuilderClass::DirectMove() {
+    PickGround();
+    const int n = path_count_;
+    if (n == 0) return;
+    const int index = n - 1;
+    paths_[index]->end = picked_;
+    int style = index == 0 ? mode_ - kModeAssault : waypoint_styles_[index - 1];
+    if (ShiftDown() && n < kMaxSegments) {
+        if (KeyPressed(code::kZ)) style = 0;
+        if (KeyPressed(code::kX)) style = 1;
+        if (KeyPressed(code::kC)) style = 2;
+        waypoint_styles_[index] = style;
+        CopyWaypoint(index);
+        StartSegment(mode_);
+        return;
+    }
+    if (KeyHeld(code::kA)) style = 0;
+    if (KeyHeld(code::kS)) style = 1;
+    if (KeyHeld(code::kD)) style = 2;
+    waypoint_styles_[index] = style;
+    for (int i = 0; i < n; ++i) CopyWaypoint(i);
+    unit_->waypoint_count = n;
+    if (team* t = g_teams[unit_->team]) t->waypoint_count = n;
+    if (full_group* g = g_groups[unit_->group]) g->waypoint_count = n;
+    const KitV3d first = paths_[0]->end;
+    const float goal[3] = {first.x, first.y, first.z};
+    const int move_style = mode_ - kModeAssault;
+    if (SelectionLevel() == kUnitLevel) {
+        // soldier::move_to (goal, move_style, 100, 0) -- with unit movement.
+    } else if (SelectionLevel() == kTeamLevel) {
+        if (team* t = g_teams[unit_->team]) {
+            t->set_soldier_waypoints();
+            std::copy(goal, goal + 3, t->goal);
+            t->move_in_formation(move_style, 0);
+        }
+    } else if (full_group* g = g_groups[unit_->group]) {
+        g->set_team_waypoints();
+        std::copy(goal, goal + 3, g->goal);
+        g->move_teams_to_goal(move_style);
+    }
+    HideDistance();
+    Cancel();
+}
+
+// A segment's end as waypoint i of the unit, its team and its group.
+void OrderBuilderClass::CopyWaypoint(int i) {
+    waypoint w{};
+    const KitV3d p = paths_[i]->end;
+    w.point[0] = p.x;
+    w.point[1] = p.y;
+    w.point[2] = p.z;
+    w.style = waypoint_styles_[i];
+    unit_->waypoints[i] = w;
+    if (team* t = g_teams[unit_->team]) t->waypoints[i] = w;
+    if (full_group* g = g_groups[unit_->group]) g->waypoints[i] = w;
+}

@@ -1,0 +1,135 @@
+// order_builder.h -- OrderBuilderClass: the player's mouse work on the
+// battlefield turned into orders.
+//
+// The battle screen (or the orders menu) puts the builder into an order mode
+// for the acting unit. While a mode is active the builder casts a ray from
+// the camera through the cursor every tick, drapes the order's path from the
+// unit to the ground under the cursor, and on a left click builds the order
+// for the unit's group. Orders wait in a pending list and go to the session
+// (and so to the replay recorder) on the first update with no Shift key
+// held: holding Shift queues waypoints that are posted together, the first
+// of each queue replacing the group's orders and the others appended. In the
+// deployment phase every order but a deployment move is posted a second
+// time for the battle phase.
+//
+// At the unit and team selection levels, which only debug keys select, the
+// builder gives its orders to the battle model directly; in a network game
+// that would split the two machines, so there it does nothing.
+//
+// The builder draws no random number and decides nothing of the battle: its
+// orders reach the battle only through the session, on their turn.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+#include "net/orders.h"
+#include "util/refptr.h"
+#include "world/kit_types.h"
+
+class soldier;
+struct OrderPath;
+namespace HG_Net {
+class SessionManager;
+}
+
+// Order modes.
+enum OrderMode : int32_t {
+    kModeNone = 0, kModeAssault, kModeMarch, kModeCaution, kModeFire, kModeDefend, kModeSmoke, kModeDeploy,
+    kModeArtillery, kModeAir, kModeNaval
+};
+
+// What the builder asks of parts it does not own; unset members fall back
+// on the program's own (the session manager, the sound front end). Tests
+// put stand-ins here.
+struct OrderBuilderLinks {
+    HG_Net::SessionManager* session = nullptr;
+    // The acknowledgement: a radio sound of the kind for the side, at the camera.
+    void (*play_sound)(int kind, int side, const float position[3]) = nullptr;
+    // Whether a deployment point lies in the local side's own area
+    // (SAI::CMapManager::IsInOwnArea); unset, every point does.
+    bool (*in_own_area)(const KitV3d& point) = nullptr;
+};
+
+class OrderBuilderClass {
+public:
+    static constexpr int kMaxSegments = 40;
+
+    OrderBuilderClass();
+    ~OrderBuilderClass();
+    OrderBuilderClass(const OrderBuilderClass&) = delete;
+    OrderBuilderClass& operator=(const OrderBuilderClass&) = delete;
+
+    // Keeps the unit when one is given, sets the mode and starts the first segment.
+    void Begin(int mode, soldier* unit);
+    // While a mode is active: the last segment goes, the new mode's starts
+    // from the previous end.
+    void SetMode(int mode);
+    // Forgets the unit and every segment; mode 0. Pending orders stay.
+    void Cancel();
+    bool IsActive() const { return mode_ != kModeNone; }
+    // The per-tick step while the cursor is over the battlefield; true when
+    // it took the click.
+    bool Update(float seconds);
+    // Releases every pending order unposted.
+    void ClearPending();
+    // A battle goes: the build is cancelled, pending orders dropped.
+    void ForgetBattle();
+
+    // The order distance the battle screen shows (world units).
+    bool DistanceShown() const { return distance_shown_; }
+    float OrderDistance() const { return order_distance_; }
+    // Clears the shown distance (the battle screen does it too).
+    void HideDistance() { distance_shown_ = false; }
+
+    int Mode() const { return mode_; }
+    soldier* Unit() const { return unit_; }
+    int PathCount() const { return path_count_; }
+    OrderPath* Path(int i) const { return i >= 0 && i < path_count_ ? paths_[i] : nullptr; }
+    int PendingCount() const { return int(pending_.size()); }
+    const HG_Net::Order* Pending(int i) const { return pending_[size_t(i)].Get(); }
+    KitV3d PickedPoint() const { return picked_; }
+    bool ShiftHeld() const { return shift_held_; }
+
+    void SetLinks(const OrderBuilderLinks& links) { links_ = links; }
+    const OrderBuilderLinks& Links() const { return links_; }
+
+private:
+    bool StartSegment(int mode);
+    void ReadInput();
+    bool PickGround();
+    soldier* PickUnit();
+    void FollowUnit(float seconds);
+    void Commit();
+    void DirectOrder(float seconds);
+    void DirectMove();
+    void CopyWaypoint(int i);
+    void Issue(HG_Net::Order* order);
+    void IssueMove(int kind);
+    void IssueAttackGroup(int target_group);
+    void IssueAttackLocation(int kind);
+    void IssueDefend();
+    void IssueSupport(int kind);
+    void PostPendingOrders();
+    void Acknowledge(const HG_Net::Order& order);
+    HG_Net::SessionManager* Session() const;
+    int SelectionLevel() const;
+
+    int32_t mode_ = kModeNone;
+    soldier* unit_ = nullptr;
+    int32_t mouse_x_ = 0, mouse_y_ = 0;
+    bool left_click_ = false, right_click_ = false;
+    KitV3d ray_start_, ray_end_;
+    KitV3d picked_;
+    OrderPath* paths_[kMaxSegments] = {};
+    int32_t path_count_ = 0;
+    std::deque<RefPtr<HG_Net::Order>> pending_;
+    bool shift_held_ = false;
+    bool distance_shown_ = false;
+    float order_distance_ = 0.0f;
+    // The move style of each waypoint the direct handlers lay.
+    int32_t waypoint_styles_[kMaxSegments] = {};
+    OrderBuilderLinks links_;
+};
+
+// The one builder, from start-up to shutdown (nullptr outside).
+extern OrderBuilderClass* g_order_builder;

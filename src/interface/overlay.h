@@ -1,0 +1,87 @@
+// overlay.h -- what the battlefield overlays share: the device states saved
+// and restored around each pass, and the quad they stamp on the ground.
+//
+// The order arrows, the unit markers and the craters draw flat textured
+// shapes over the terrain with depth testing off (the camera's priority for
+// the arrows, and the order of the render passes, decide what covers them).
+// A pass saves every state it touches and puts it back when it ends.
+#pragma once
+#include <cstdint>
+
+#include "platform/gfx/types.h"
+#include "world/kit_types.h"
+
+namespace gfx {
+class Device;
+class Surface;
+}  // namespace gfx
+namespace kit {
+class Texture;
+}
+struct DeviceMatrix;
+
+// A vertex of the overlays: position, normal, one texture coordinate pair.
+struct OverlayVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+};
+inline constexpr uint32_t kOverlayFvf = gfx::fvf::kXyz | gfx::fvf::kNormal | gfx::fvf::Tex(1);
+
+class OverlayPass {
+public:
+    // Saves the blend, depth and cull states, the world transform and the
+    // first texture; then depth off, alpha blending from the source alpha,
+    // no culling.
+    explicit OverlayPass(gfx::Device* dev);
+    ~OverlayPass();
+    OverlayPass(const OverlayPass&) = delete;
+    OverlayPass& operator=(const OverlayPass&) = delete;
+
+    // Depth test and depth write together.
+    void SetDepth(bool on);
+    // Additive (the destination kept whole) or over it (inverse source alpha).
+    void SetAdditive(bool additive);
+    void SetTexture(gfx::Surface* texture);
+    void SetWorld(const DeviceMatrix& world);
+    void SetIdentityWorld();
+    bool DrawTriangles(const OverlayVertex* vertices, uint32_t vertex_count, const uint16_t* indices,
+                       uint32_t index_count);
+    // The ground quad of half-size 1.1 under the world transform.
+    bool DrawQuad();
+
+private:
+    gfx::Device* dev_;
+    uint32_t src_blend_ = 0, dest_blend_ = 0, blending_ = 0, cull_ = 0;
+    uint32_t z_test_ = 0, z_write_ = 0;
+    gfx::Matrix4 world_;
+    gfx::Surface* texture_ = nullptr;
+};
+
+// The world transform of a quad on the ground: scaled, turned about the
+// vertical by `heading` (radians, 0 facing -z) and moved to `at`.
+DeviceMatrix GroundQuadMatrix(const KitV3d& scale, float heading, const KitV3d& at);
+
+// Textures read through the kit by name with a mask name (the mask's red
+// is the alpha); released with the set. A texture that does not read is
+// null, and what would use it is not drawn.
+class MaskedTextures {
+public:
+    struct Name {
+        const char* texture;
+        const char* mask;
+    };
+    MaskedTextures(const Name* names, int count);
+    ~MaskedTextures();
+    MaskedTextures(const MaskedTextures&) = delete;
+    MaskedTextures& operator=(const MaskedTextures&) = delete;
+
+    int Count() const { return count_; }
+    kit::Texture* Texture(int i) const { return i >= 0 && i < count_ ? textures_[i] : nullptr; }
+    gfx::Surface* Surface(int i) const;
+
+private:
+    static constexpr int kMax = 32;
+    kit::Texture* textures_[kMax] = {};
+    int count_ = 0;
+};
