@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "battle/roster.h"
 #include "ui/direct_input.h"
+#include "ui/input_controller.h"
 #include "ui/input_state.h"
 #include "ui/interface_controller.h"
 #include "world/collideable.h"
@@ -369,8 +370,9 @@ void OrderBuilderClass::Acknowledge(const Order& order) {
     int kind = AcknowledgementKind(order);
     if (kind < 0) return;
     SessionManager* s = Session();
-    if (s && s->phase == kPhaseBattle && unit_)
-        if (const full_group* g = g_groups[unit_->group]) kind = GroupStateKind(g->orders.state, kind);
+    const soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
+    if (s && s->phase == kPhaseBattle && acting)
+        if (const full_group* g = g_groups[acting->group]) kind = GroupStateKind(g->orders.state, kind);
     const int side = s ? s->Players().GetPlayerSide(order.player) : 0;
     const KitV3d at = BattleCamera().GetPosition();
     const float position[3] = {at.x, at.y, at.z};

@@ -1,0 +1,433 @@
+// The order builder on a generated world, against a real session manager
+// with an order recorder: clicks picked through the camera become orders of
+// the right class, queue, turn, player, group, kind and append flag at the
+// clicked place, posted once Shift is up, and answered by one radio call.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/unit_models.h"
+#include "interface/camera.h"
+#include "interface/order_arrows.h"
+#include "interface/order_builder.h"
+#include "interface_rig.h"
+#include "net/net.h"
+#include "net/session_manager.h"
+#include "net_support.h"
+#include "platform/input.h"
+#include "ui/input_controller.h"
+#include "ui/interface_controller.h"
+
+namespace {
+
+using namespace HG_Net;
+using platform::key::kLeftShift;
+
+struct Sound {
+    int kind, side;
+};
+std::vector<Sound> g_sounds;
+bool g_own_area = true;
+
+// What a posted order carries.
+struct Posted {
+    std::string what;  // class
+    int queue;
+    int64_t turn;
+    int player, group, kind;
+    int append;
+};
+
+class OrderBuilding : public testing::Test {
+protected:
+    static constexpr float kX = 180.0f, kZ = 200.0f;
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(rig_.Start(false, &error)) << error;
+        ASSERT_TRUE(rig_.LoadBattle("StAubin"));
+        RegisterClasses();
+        machine_ = std::make_unique<nettest::TestMachine>();
+        session_ = machine_->session.get();
+        session_->phase = kPhaseBattle;
+        g_sounds.clear();
+        g_own_area = true;
+        OrderBuilderLinks links;
+        links.session = session_;
+        links.play_sound = [](int kind, int side, const float*) { g_sounds.push_back({kind, side}); };
+        links.in_own_area = [](const KitV3d&) { return g_own_area; };
+        g_order_builder->SetLinks(links);
+        // Our men stand in a line south of the ground we click on.
+        men_ = itest::UnitsOf(0);
+        for (size_t i = 0; i < men_.size(); ++i) {
+            const float at[3] = {kX - 8.0f + 2.0f * float(i), rig_.Ground(kX, kZ + 40.0f), kZ + 40.0f};
+            men_[i]->set_position(at, 0.0f);
+        }
+        acting_ = men_[0];
+        g_input_controller->SetSelectedUnit(acting_);
+        rig_.Look({kX, rig_.Ground(kX, kZ + 80.0f) + 40.0f, kZ + 80.0f}, 0.0f, 0.5f);
+        rig_.Device().MoveTo(512, 300);
+        rig_.Tick();
+    }
+    void TearDown() override {
+        g_order_builder->ForgetBattle();
+        g_order_builder->SetLinks({});
+    }
+
+    // The cursor over a ground point, one tick to pick it.
+    void Hover(float x, float z) {
+        int px = 0, py = 0;
+        ASSERT_TRUE(rig_.Project({x, rig_.Ground(x, z), z}, &px, &py)) << x << " " << z;
+        ASSERT_LT(py, 553);
+        rig_.Device().MoveTo(px, py);
+        rig_.Tick();
+    }
+    void Click(float x, float z, int button = 0) {
+        Hover(x, z);
+        rig_.Device().Click(button);
+        rig_.Tick();
+    }
+    void Shift(bool down) {
+        if (down) rig_.Device().KeyDown(kLeftShift);
+        else rig_.Device().KeyUp(kLeftShift);
+        rig_.Tick();
+    }
+
+    std::vector<Posted> PostedOrders() const {
+        std::vector<Posted> out;
+        for (int i = 0; i < session_->replay.Count(); ++i) {
+            const auto* o = dynamic_cast<const Order*>(session_->replay.GetAt(i));
+            if (!o) continue;
+            Posted p{o->GetClassInfo()->name, o->queue, o->turn, o->player, o->group, -1, o->append};
+            if (o->Is<OrderMove>()) p.kind = static_cast<const OrderMove*>(o)->kind;
+            if (o->Is<OrderAttackLocation>()) p.kind = static_cast<const OrderAttackLocation*>(o)->kind;
+            if (o->Is<OrderAttackGroup>()) p.kind = static_cast<const OrderAttackGroup*>(o)->targetGroup;
+            if (o->Is<OrderSupport>()) p.kind = static_cast<const OrderSupport*>(o)->kind;
+            out.push_back(p);
+        }
+        return out;
+    }
+    // Where an order posted at i points.
+    Point3 PositionOf(int i) const {
+        const Event* e = session_->replay.GetAt(i);
+        if (e->Is<OrderMove>()) return static_cast<const OrderMove*>(e)->position;
+        if (e->Is<OrderAttackLocation>()) return static_cast<const OrderAttackLocation*>(e)->position;
+        if (e->Is<OrderDefend>()) return static_cast<const OrderDefend*>(e)->position;
+        if (e->Is<OrderSupport>()) return static_cast<const OrderSupport*>(e)->position;
+        return {};
+    }
+    int QueueCount(int q) const { return session_->queues[q].Count(); }
+
+    itest::InterfaceRig rig_;
+    std::unique_ptr<nettest::TestMachine> machine_;
+    SessionManager* session_ = nullptr;
+    std::vector<soldier*> men_;
+    soldier* acting_ = nullptr;
+};
+
+struct ClickCase {
+    const char* name;
+    int mode;
+    int phase;
+    bool with_unit;
+    std::vector<Posted> posted;
+    std::vector<int> sounds;
+};
+
+TEST_F(OrderBuilding, EachModeBuildsItsOrderForTheGroupAtTheClickedPlace) {
+    const ClickCase cases[] = {
+        {"assault", kModeAssault, 4, true, {{"OrderMove", 4, 10, 0, 0, 0, 0}}, {1}},
+        {"march", kModeMarch, 4, true, {{"OrderMove", 4, 10, 0, 0, 1, 0}}, {2}},
+        {"caution", kModeCaution, 4, true, {{"OrderMove", 4, 10, 0, 0, 2, 0}}, {3}},
+        {"fire at the ground", kModeFire, 4, true, {{"OrderAttackLocation", 4, 10, 0, 0, 0, 0}}, {5}},
+        {"smoke", kModeSmoke, 4, true, {{"OrderAttackLocation", 4, 10, 0, 0, 1, 0}}, {6}},
+        {"defend", kModeDefend, 4, true, {{"OrderDefend", 4, 10, 0, 0, -1, 0}}, {4}},
+        {"artillery without a unit", kModeArtillery, 4, false, {{"OrderSupport", 4, 10, 0, -1, 0, 0}}, {28}},
+        {"air", kModeAir, 4, false, {{"OrderSupport", 4, 10, 0, -1, 1, 0}}, {30}},
+        {"naval", kModeNaval, 4, true, {{"OrderSupport", 4, 10, 0, -1, 2, 0}}, {32}},
+        {"a move in deployment acts there and at the start",
+         kModeAssault, 3, true, {{"OrderMove", 4, 1, 0, 0, 0, 0}, {"OrderMove", 3, 10, 0, 0, 0, 0}}, {1}},
+        {"a defence in deployment too",
+         kModeDefend, 3, true, {{"OrderDefend", 4, 1, 0, 0, -1, 0}, {"OrderDefend", 3, 10, 0, 0, -1, 0}}, {4}},
+        {"a deployment move is never copied and says nothing",
+         kModeDeploy, 3, true, {{"OrderMove", 3, 10, 0, 0, 3, 0}}, {}},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        session_->replay.Clear();
+        for (EventQueue& q : session_->queues) q.Clear();
+        g_sounds.clear();
+        session_->phase = c.phase;
+        g_order_builder->Begin(c.mode, c.with_unit ? acting_ : nullptr);
+        Click(kX + 5.0f, kZ - 10.0f);
+        EXPECT_FALSE(g_order_builder->IsActive());
+        EXPECT_EQ(g_order_builder->PendingCount(), 0);
+        const std::vector<Posted> got = PostedOrders();
+        ASSERT_EQ(got.size(), c.posted.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].what, c.posted[i].what);
+            EXPECT_EQ(got[i].queue, c.posted[i].queue);
+            EXPECT_EQ(got[i].turn, c.posted[i].turn);
+            EXPECT_EQ(got[i].player, c.posted[i].player);
+            EXPECT_EQ(got[i].group, c.posted[i].group);
+            if (c.posted[i].kind >= 0) {
+                EXPECT_EQ(got[i].kind, c.posted[i].kind);
+            }
+            EXPECT_EQ(got[i].append, c.posted[i].append);
+            const Point3 at = PositionOf(int(i));
+            EXPECT_NEAR(at.x, kX + 5.0f, 1.0f);
+            EXPECT_NEAR(at.z, kZ - 10.0f, 1.0f);
+            EXPECT_NEAR(at.y, rig_.Ground(at.x, at.z), 0.3f);
+        }
+        // Posted means queued for its phase and kept for the replay.
+        EXPECT_EQ(QueueCount(3) + QueueCount(4), int(c.posted.size()));
+        ASSERT_EQ(g_sounds.size(), c.sounds.size());
+        for (size_t i = 0; i < c.sounds.size(); ++i) {
+            EXPECT_EQ(g_sounds[i].kind, c.sounds[i]);
+            EXPECT_EQ(g_sounds[i].side, 0);
+        }
+    }
+}
+
+TEST_F(OrderBuilding, ShiftQueuesWaypointsThatGoTogetherWithOneCall) {
+    g_order_builder->Begin(kModeMarch, acting_);
+    rig_.Device().KeyDown(kLeftShift);
+    const float xs[3] = {kX - 10.0f, kX, kX + 10.0f};
+    for (int i = 0; i < 3; ++i) {
+        Click(xs[i], kZ - 5.0f * float(i));
+        EXPECT_TRUE(g_order_builder->IsActive());
+        EXPECT_EQ(g_order_builder->PathCount(), i + 2);
+        // Each new segment starts where the last one ended.
+        EXPECT_EQ(g_order_builder->Path(i + 1)->start, g_order_builder->Path(i)->end);
+    }
+    EXPECT_EQ(g_order_builder->PendingCount(), 3);
+    EXPECT_TRUE(PostedOrders().empty());
+    EXPECT_TRUE(g_sounds.empty());
+    Shift(false);
+    const std::vector<Posted> got = PostedOrders();
+    ASSERT_EQ(got.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(got[size_t(i)].what, "OrderMove");
+        EXPECT_EQ(got[size_t(i)].kind, 1);
+        EXPECT_EQ(got[size_t(i)].append, i == 0 ? 0 : 1);
+        EXPECT_NEAR(PositionOf(i).x, xs[i], 1.0f);
+    }
+    ASSERT_EQ(g_sounds.size(), 1u);
+    EXPECT_EQ(g_sounds[0].kind, 2);
+    EXPECT_FALSE(g_order_builder->IsActive());
+    EXPECT_EQ(g_order_path_pool->InUse(), 0);
+    EXPECT_EQ(g_arrow_graphics->InUse(), 0);
+}
+
+TEST_F(OrderBuilding, AnOrderGivenUnderShiftWaitsForShiftOverTheBattlefield) {
+    rig_.Device().KeyDown(kLeftShift);
+    g_order_builder->Begin(kModeDefend, acting_);
+    Click(kX, kZ);
+    // The mode ends at once, the order waits.
+    EXPECT_FALSE(g_order_builder->IsActive());
+    EXPECT_EQ(g_order_builder->PendingCount(), 1);
+    // Shift let go over the HUD: the builder is not asked.
+    rig_.Device().MoveTo(500, 700);
+    rig_.Device().KeyUp(kLeftShift);
+    rig_.Tick();
+    rig_.Tick();
+    EXPECT_TRUE(PostedOrders().empty());
+    // Back over the battlefield it goes.
+    Hover(kX, kZ);
+    ASSERT_EQ(PostedOrders().size(), 1u);
+    EXPECT_EQ(PostedOrders()[0].what, "OrderDefend");
+    EXPECT_EQ(g_sounds.size(), 1u);
+}
+
+TEST_F(OrderBuilding, ARightClickDiscardsThePendingOrders) {
+    rig_.Device().KeyDown(kLeftShift);
+    g_order_builder->Begin(kModeAssault, acting_);
+    Click(kX - 5.0f, kZ);
+    Click(kX + 5.0f, kZ);
+    EXPECT_EQ(g_order_builder->PendingCount(), 2);
+    Click(kX, kZ, 1);
+    EXPECT_FALSE(g_order_builder->IsActive());
+    EXPECT_EQ(g_order_builder->PendingCount(), 0);
+    Shift(false);
+    EXPECT_TRUE(PostedOrders().empty());
+    EXPECT_TRUE(g_sounds.empty());
+    EXPECT_EQ(g_arrow_graphics->InUse(), 0);
+}
+
+TEST_F(OrderBuilding, FireAtAUnitAttacksItsGroupUnlessTraining) {
+    soldier* enemy = nullptr;
+    for (soldier* u = g_scenario->unit_list; u && !enemy; u = u->next(kScenarioLink))
+        if (u->side == 1 && u->kind == 0) enemy = u;
+    ASSERT_TRUE(enemy && enemy->models);
+    const float at[3] = {kX, rig_.Ground(kX, kZ), kZ};
+    enemy->set_position(at, 0.0f);
+    rig_.Tick();  // the model takes its place
+    for (bool training : {false, true}) {
+        SCOPED_TRACE(training);
+        session_->replay.Clear();
+        g_scenario->training = training;
+        g_order_builder->Begin(kModeFire, acting_);
+        int px = 0, py = 0;
+        ASSERT_TRUE(rig_.Project({kX, at[1] + 1.0f, kZ}, &px, &py));
+        rig_.Device().MoveTo(px, py);
+        rig_.Tick();
+        rig_.Device().Click(0);
+        rig_.Tick();
+        const std::vector<Posted> got = PostedOrders();
+        ASSERT_EQ(got.size(), 1u);
+        if (training) {
+            EXPECT_EQ(got[0].what, "OrderAttackLocation");
+            EXPECT_EQ(got[0].kind, 0);
+            // The place is where the pick met the man.
+            EXPECT_NEAR(PositionOf(0).x, kX, 1.5f);
+        } else {
+            EXPECT_EQ(got[0].what, "OrderAttackGroup");
+            EXPECT_EQ(got[0].kind, enemy->group);
+        }
+    }
+    g_scenario->training = false;
+}
+
+TEST_F(OrderBuilding, ADeploymentClickOutsideTheOwnAreaDoesNothing) {
+    session_->phase = kPhaseDeployment;
+    g_own_area = false;
+    g_order_builder->Begin(kModeDeploy, acting_);
+    Click(kX, kZ);
+    EXPECT_TRUE(g_order_builder->IsActive());
+    EXPECT_EQ(g_order_builder->PendingCount(), 0);
+    EXPECT_TRUE(PostedOrders().empty());
+    g_own_area = true;
+    Click(kX, kZ);
+    ASSERT_EQ(PostedOrders().size(), 1u);
+    EXPECT_EQ(PostedOrders()[0].kind, kMoveDeploy);
+}
+
+TEST_F(OrderBuilding, InBattleABusyGroupAnswersInItsOwnWords) {
+    const int states[] = {0, 1, 2, 3, 4, 5, 7};
+    const int sounds[] = {5, 33, 35, 34, 16, 16, 15};
+    for (size_t i = 0; i < std::size(states); ++i) {
+        g_sounds.clear();
+        g_groups[0]->orders.state = states[i];
+        g_order_builder->Begin(kModeFire, acting_);
+        Click(kX, kZ - 10.0f);
+        ASSERT_EQ(g_sounds.size(), 1u);
+        EXPECT_EQ(g_sounds[0].kind, sounds[i]) << states[i];
+    }
+    // Outside the battle phase the state does not speak.
+    session_->phase = kPhaseDeployment;
+    g_sounds.clear();
+    g_order_builder->Begin(kModeFire, acting_);
+    Click(kX, kZ - 10.0f);
+    ASSERT_EQ(g_sounds.size(), 1u);
+    EXPECT_EQ(g_sounds[0].kind, 5);
+    g_groups[0]->orders.state = 0;
+}
+
+TEST_F(OrderBuilding, ANetworkClientsOrdersCarryItsPlayer) {
+    machine_->players.SetClientMode();
+    g_order_builder->Begin(kModeCaution, acting_);
+    Click(kX, kZ);
+    ASSERT_EQ(PostedOrders().size(), 1u);
+    EXPECT_EQ(PostedOrders()[0].player, 1);
+    // The call is in the voice of the order's player's side.
+    ASSERT_EQ(g_sounds.size(), 1u);
+    EXPECT_EQ(g_sounds[0].side, machine_->players.GetPlayerSide(1));
+}
+
+TEST_F(OrderBuilding, TheFortyFirstSegmentEndsTheBuildButNotTheOrders) {
+    rig_.Device().KeyDown(kLeftShift);
+    g_order_builder->Begin(kModeAssault, acting_);
+    for (int i = 0; i < 40; ++i) {
+        Click(kX - 20.0f + float(i), kZ - float(i % 5));
+        if (i < 39) {
+            ASSERT_EQ(g_order_builder->PathCount(), i + 2) << i;
+        }
+    }
+    EXPECT_FALSE(g_order_builder->IsActive());
+    EXPECT_EQ(g_order_builder->PendingCount(), 40);
+    Shift(false);
+    const std::vector<Posted> got = PostedOrders();
+    ASSERT_EQ(got.size(), 40u);
+    EXPECT_EQ(got.front().append, 0);
+    EXPECT_EQ(got.back().append, 1);
+}
+
+TEST_F(OrderBuilding, ThePathFollowsTheManAndTheCursorAndShowsItsLength) {
+    g_order_builder->Begin(kModeAssault, acting_);
+    Hover(kX + 10.0f, kZ);
+    ASSERT_EQ(g_order_builder->PathCount(), 1);
+    const OrderPath* path = g_order_builder->Path(0);
+    EXPECT_NEAR(path->end.x, kX + 10.0f, 1.0f);
+    EXPECT_NEAR(path->end.z, kZ, 1.0f);
+    const KitV3d model = acting_->models->instance()->GetPosition();
+    EXPECT_EQ(path->start, model);
+    EXPECT_TRUE(g_order_builder->DistanceShown());
+    EXPECT_NEAR(g_order_builder->OrderDistance(), kit::Length(path->end - path->start), 1e-4f);
+    // The arrow lies on the ground between them.
+    const ArrowGraphicsClass::Arrow& a = g_arrow_graphics->At(path->arrows[0]);
+    EXPECT_NEAR(a.vertices[4].y, rig_.Ground((a.vertices[4].x + a.vertices[13].x) * 0.5f,
+                                             (a.vertices[4].z + a.vertices[13].z) * 0.5f), 0.05f);
+    // The man moves: the path's start goes with his model.
+    const float there[3] = {kX + 30.0f, rig_.Ground(kX + 30.0f, kZ + 30.0f), kZ + 30.0f};
+    acting_->set_position(there, 0.0f);
+    rig_.Tick();
+    EXPECT_NEAR(g_order_builder->Path(0)->start.x, kX + 30.0f, 1e-3f);
+    // Support shows no distance; switching mode keeps the build going.
+    g_order_builder->SetMode(kModeArtillery);
+    g_order_builder->HideDistance();
+    Hover(kX, kZ);
+    EXPECT_EQ(g_order_builder->Mode(), kModeArtillery);
+    EXPECT_EQ(g_order_builder->PathCount(), 1);
+    EXPECT_FALSE(g_order_builder->DistanceShown());
+    g_order_builder->Cancel();
+    EXPECT_EQ(g_order_path_pool->InUse(), 0);
+}
+
+TEST_F(OrderBuilding, TheDebugLevelsOrderTheBattleDirectlyButNeverOverTheNetwork) {
+    g_scenario->selection_level = 1;  // the team level
+    team* t = g_teams[acting_->team];
+    ASSERT_TRUE(t);
+    // In a network game nothing happens at this level.
+    machine_->players.SetHostMode();
+    g_order_builder->Begin(kModeAssault, acting_);
+    const float goal_before = t->goal[0];
+    Click(kX, kZ);
+    EXPECT_TRUE(g_order_builder->IsActive());
+    EXPECT_EQ(t->goal[0], goal_before);
+    g_order_builder->Cancel();
+    // Alone, a move with a waypoint: the team goes to the first point.
+    machine_->players.SetSinglePlayerMode();
+    g_order_builder->Begin(kModeAssault, acting_);
+    rig_.Device().KeyDown(kLeftShift);
+    Click(kX - 10.0f, kZ);
+    rig_.Device().KeyUp(kLeftShift);
+    Click(kX + 10.0f, kZ - 10.0f);
+    EXPECT_FALSE(g_order_builder->IsActive());
+    EXPECT_TRUE(PostedOrders().empty());
+    EXPECT_EQ(t->waypoint_count, 2);
+    EXPECT_NEAR(t->waypoints[0].point[0], kX - 10.0f, 1.0f);
+    EXPECT_NEAR(t->waypoints[1].point[0], kX + 10.0f, 1.0f);
+    EXPECT_EQ(t->waypoints[0].style, 0);
+    EXPECT_NEAR(t->goal[0], kX - 10.0f, 1.0f);
+    EXPECT_EQ(acting_->waypoint_count, 2);
+    EXPECT_EQ(g_groups[acting_->group]->waypoint_count, 2);
+    g_scenario->selection_level = 2;
+}
+
+TEST_F(OrderBuilding, AnUnloadDropsTheBuildAndItsOrders) {
+    rig_.Device().KeyDown(kLeftShift);
+    g_order_builder->Begin(kModeAssault, acting_);
+    Click(kX, kZ);
+    EXPECT_EQ(g_order_builder->PendingCount(), 1);
+    unload_battle();
+    EXPECT_FALSE(g_order_builder->IsActive());
+    EXPECT_EQ(g_order_builder->Unit(), nullptr);
+    EXPECT_EQ(g_order_builder->PendingCount(), 0);
+    EXPECT_EQ(g_arrow_graphics->InUse(), 0);
+}
+
+}  // namespace
