@@ -73,11 +73,13 @@ KitV3d ModelForward(const soldier& u) {
     return {hgm::sin(u.heading), 0.0f, -hgm::cos(u.heading)};
 }
 
+// A float of the vehicle class of a vehicle's unit (its unit-class word
+// names the vehicle class row); 0 for a unit on foot.
 float VehicleWord(const soldier& u, int word) {
-    const vehicle* v = g_vehicles[u.vehicle_index];
-    if (!v) return 0.0f;
+    const int row = u.facts.unit_class;
+    if (u.kind == 0 || !vehicle_class_table || row < 0 || row >= vehicle_class_table->count) return 0.0f;
     float f;
-    std::memcpy(&f, &v->class_row[word], sizeof f);
+    std::memcpy(&f, &vehicle_class_table->rows[row][word], sizeof f);
     return f;
 }
 
@@ -216,14 +218,14 @@ void SoldierDataGraphicsController::PlanOrder(const soldier& u, Plan* out) const
     KitV3d point{order.point_a[0], order.point_a[1], order.point_a[2]};
     int texture = -1;
     if (is_move_type(order.type)) {
-        texture = kOrderAssault + order.type;
+        texture = kSymbolAssault + order.type;
     } else if (order.type == kOrderAreaFire) {
-        texture = kOrderSmoke;
+        texture = kSymbolSmoke;
     } else if (order.type == kOrderAttackGroup || order.type == kOrderFirePoint) {
-        texture = kOrderFirePoint;
+        texture = kSymbolFirePoint;
         const full_group* target = order.type == kOrderAttackGroup ? g_groups[order.target_group] : nullptr;
         if (target) {
-            texture = kOrderAttackGroup;
+            texture = kSymbolAttackGroup;
             point = {target->centre[0], target->centre[1], target->centre[2]};
         }
     }

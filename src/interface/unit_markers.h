@@ -32,10 +32,10 @@ public:
         kSpaceSelected = 6,
         kSpaceOwnSide = 7,
         kDebugPoint = 8,
-        kOrderFirePoint = 9,
-        kOrderAssault = 10,    // + move style
-        kOrderAttackGroup = 13,
-        kOrderSmoke = 14,
+        kSymbolFirePoint = 9,
+        kSymbolAssault = 10,    // + move style
+        kSymbolAttackGroup = 13,
+        kSymbolSmoke = 14,
         kVehicleShadow = 15,
         kBlood = 16,           // + the unit's mark variant 0..5
         kTextureCount = 22

@@ -170,7 +170,7 @@ bool InterfaceRig::LoadBattle(const std::string& name) {
     HG_Util::RegisterClasses();
     RegisterBattleClasses();
     load_game_databases();
-    saved_options_ = g_options;
+    if (!battle_) saved_options_ = g_options;
     g_options = &options_;
     SAI::g_player_manager->CreatePlayers();
     battle_ = true;
