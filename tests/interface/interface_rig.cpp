@@ -15,7 +15,9 @@
 #include "models/clump_wrapper.h"
 #include "models/plugins.h"
 #include "picture_output.h"
+#include "battle/unit_models.h"
 #include "platform/kit/camera.h"
+#include "platform/kit/clump.h"
 #include "platform/kit/engine.h"
 #include "platform/kit/frame.h"
 #include "platform/kit/image.h"
@@ -117,6 +119,9 @@ bool InterfaceRig::Start(bool gl, std::string* error) {
     StartBattleInterface();
     screen_ = std::make_unique<BattleTestScreen>();
     g_interface_controller->Push(screen_.get(), 0);
+    // The cursor rests in the middle, away from the edges that scroll.
+    device_.MoveTo(kWidth / 2, kHeight / 2);
+    Poll();
     return true;
 }
 
@@ -177,7 +182,12 @@ bool InterfaceRig::LoadBattle(const std::string& name) {
     if (!SAI::g_player_manager->LoadScenario(HG_Util::String("game\\battles\\" + name + ".scn"))) return false;
     load_battle(HG_Util::String(name));
     if (!g_scenario || !g_world_loaded) return false;
-    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) u->visible = 1;
+    // Shown to the local player, as the spotting would show them: drawn.
+    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+        u->visible = 1;
+        if (ClumpWrapperClass* model = u->models ? u->models->instance() : nullptr)
+            for (kit::Atomic* a : model->GetClump()->Atomics()) a->SetFlags(a->Flags() | kit::Atomic::kRender);
+    }
     return true;
 }
 

@@ -99,11 +99,13 @@ struct ArrowColour {
     const char* name;
     Color colour;
 };
+// Deep colours: most arrows are added to the ground's, and a pale one
+// would only whiten it.
 const ArrowColour kArrows[] = {
-    {"ArrowTextureBlue", {40, 110, 235}},   {"ArrowTextureRed", {225, 40, 30}},
-    {"ArrowTextureYellow", {245, 215, 40}}, {"ArrowTextureGreen", {40, 190, 60}},
-    {"ArrowTextureLtGreen", {150, 235, 110}}, {"ArrowTextureOrange", {245, 140, 30}},
-    {"ArrowTextureBlack", {35, 35, 35}},    {"ArrowTextureGrey", {165, 165, 165}},
+    {"ArrowTextureBlue", {30, 80, 205}},    {"ArrowTextureRed", {205, 25, 15}},
+    {"ArrowTextureYellow", {215, 185, 20}}, {"ArrowTextureGreen", {30, 165, 40}},
+    {"ArrowTextureLtGreen", {125, 215, 80}}, {"ArrowTextureOrange", {220, 110, 15}},
+    {"ArrowTextureBlack", {35, 35, 35}},    {"ArrowTextureGrey", {150, 150, 150}},
 };
 
 // A band along the arrow with a dark rim and two chevrons pointing on.
@@ -114,8 +116,7 @@ Canvas ArrowBand(Color c) {
     return Paint(
         [&](float u, float v) {
             if (v < 0.09f || v > 0.91f) return rim;
-            const float centre = 1.0f - hgm::fabs(v - 0.5f) / 0.41f;
-            Color body = texgen::Mix(c, kWhite, dark ? 0.0f : 0.3f * centre);
+            Color body = c;
             // Chevrons point along u: tips at the right.
             for (float x0 : {0.14f, 0.58f}) {
                 const float on = std::max(Stroke(u, v, x0, 0.18f, x0 + 0.24f, 0.5f, 0.11f),
@@ -169,14 +170,14 @@ std::vector<Named> Pictures() {
 
     // Markers: the colour says how a unit stands to the acting one, the mask
     // its side (a ring for the Americans, a diamond for the Germans).
-    add("Mark0", Glow({255, 240, 120}, 0.5f));  // selected group
-    add("Mark3", Glow({255, 225, 90}, 0.5f));
-    add("Mark1", Glow({235, 45, 35}, 0.3f));    // the other side
-    add("Mark4", Glow({235, 45, 35}, 0.3f));
-    add("Mark2", Glow({80, 150, 255}, 0.3f));   // own side, another group
-    add("Mark5", Glow({80, 150, 255}, 0.3f));
-    add("Mark7", Glow({255, 195, 50}, 0.4f));   // with Space held
-    add("Mark8", Glow({120, 225, 255}, 0.4f));
+    add("Mark0", Glow({240, 220, 90}, 0.2f));  // selected group
+    add("Mark3", Glow({240, 210, 70}, 0.2f));
+    add("Mark1", Glow({210, 30, 20}, 0.1f));   // the other side
+    add("Mark4", Glow({210, 30, 20}, 0.1f));
+    add("Mark2", Glow({60, 120, 240}, 0.1f));  // own side, another group
+    add("Mark5", Glow({60, 120, 240}, 0.1f));
+    add("Mark7", Glow({230, 170, 30}, 0.2f));  // with Space held
+    add("Mark8", Glow({90, 190, 240}, 0.2f));
     add("US_M_0", Mask([](float u, float v) { return Ring(u, v, 0.33f, 0.46f); }));
     add("GE_M_0", Mask([](float u, float v) {
             const float d = hgm::fabs(u - 0.5f) + hgm::fabs(v - 0.5f);
