@@ -31,8 +31,13 @@ public:
 
     int Count() const { return count_; }
     const Hole& At(int i) const { return holes_[i]; }
+    // Different for every table made in the process, so that what a painter
+    // keeps of one table is never taken for another's.
+    uint32_t Serial() const { return serial_; }
 
 private:
+    static uint32_t next_serial_;
+    uint32_t serial_ = ++next_serial_;
     Hole holes_[kMaxHoles];
     int32_t count_ = 0;
     int32_t next_free_ = 0;

@@ -27,14 +27,23 @@ void ShellHoleDecals::Render() {
     const ShellHole* table = g_shell_hole;
     gfx::Device* dev = kit::EngineDevice();
     if (!dev || !g_battle_loaded || !table || table->Count() == 0) return;
+    // Craters never move and none goes before the battle does: the batch is
+    // laid again only when the table changed.
+    if (table->Serial() != batch_serial_ || table->Count() != batch_count_) {
+        batch_.Clear();
+        for (int i = 0; i < ShellHole::kMaxHoles; ++i) {
+            const ShellHole::Hole& h = table->At(i);
+            if (!h.in_use) continue;
+            const KitV3d at{h.position[0], h.position[1], h.position[2]};
+            batch_.Add(GroundQuadMatrix({h.size, 1.0f, h.size}, h.rotation, at), textures_.TileOf(h.texture));
+        }
+        batch_serial_ = table->Serial();
+        batch_count_ = table->Count();
+    }
+    if (batch_.Empty()) return;
+    // All in one draw, in the table's order.
     OverlayPass pass(dev);
     pass.SetAdditive(false);
-    for (int i = 0; i < ShellHole::kMaxHoles; ++i) {
-        const ShellHole::Hole& h = table->At(i);
-        if (!h.in_use || !textures_.Texture(h.texture)) continue;
-        pass.SetTexture(textures_.Surface(h.texture));
-        pass.SetWorld(GroundQuadMatrix({h.size, 1.0f, h.size}, h.rotation,
-                                       {h.position[0], h.position[1], h.position[2]}));
-        pass.DrawQuad();
-    }
+    pass.SetTexture(textures_.AtlasSurface());
+    batch_.Draw(pass);
 }

@@ -6,6 +6,8 @@
 // its random choices are the battle's, so a battle run without any screen
 // makes the same draws.
 #pragma once
+#include <cstdint>
+
 #include "interface/overlay.h"
 #include "world/registry.h"
 
@@ -24,6 +26,10 @@ public:
 
 private:
     MaskedTextures textures_;
+    // The craters laid out, and the table and count they were laid for.
+    QuadBatch batch_;
+    uint32_t batch_serial_ = 0;
+    int batch_count_ = 0;
 };
 
 // The one decal painter, from start-up to shutdown (nullptr outside).

@@ -5,6 +5,7 @@
 
 #include "battle/line_of_sight.h"
 #include "battle/records.h"
+#include "platform/gfx/surface.h"
 #include "platform/kit/engine.h"
 #include "platform/mathf.h"
 #include "world/environment.h"
@@ -61,8 +62,12 @@ void LayArrow(int index, const KitV3d& from, const KitV3d& to, int32_t texture) 
 // ---- the arrow table ---------------------------------------------------------
 
 ArrowGraphicsClass::ArrowGraphicsClass() : Renderable(kPriority, "ArrowGfx") {
-    for (int i = 0; i < kArrowTextureCount; ++i)
+    const gfx::Surface* surfaces[kArrowTextureCount] = {};
+    for (int i = 0; i < kArrowTextureCount; ++i) {
         textures_[i] = HG_Util::Texture::Load(kTextureFiles[i].name, kTextureFiles[i].flags);
+        if (textures_[i]) surfaces[i] = textures_[i]->GetSurface();
+    }
+    atlas_ = MakeSurfaceAtlas(surfaces, kArrowTextureCount, tiles_);
     for (Arrow& a : arrows_) {
         for (int i = 0; i < kSections - 1; ++i) {
             uint16_t* t = &a.indices[6 * i];
@@ -145,15 +150,31 @@ void ArrowGraphicsClass::Rebuild(int index) {
 }
 
 void ArrowGraphicsClass::Render() {
-    if (gfx::Device* dev = kit::EngineDevice()) {
+    gfx::Device* dev = kit::EngineDevice();
+    if (dev && atlas_) {
+        // In record order within each blending: those laid over the ground
+        // first, then those added to it.
         OverlayPass pass(dev);
         pass.SetIdentityWorld();
-        for (const Arrow& a : arrows_) {
-            if (!a.in_use || !a.visible || a.empty) continue;
-            pass.SetAdditive(a.additive != 0);
-            HG_Util::Texture* t = textures_[a.texture].Get();
-            pass.SetTexture(t ? t->GetSurface() : nullptr);
-            pass.DrawTriangles(a.vertices, kVertices, a.indices, kIndices);
+        pass.SetTexture(atlas_.get());
+        for (bool additive : {false, true}) {
+            batch_vertices_.clear();
+            batch_indices_.clear();
+            for (const Arrow& a : arrows_) {
+                const AtlasTile& tile = tiles_[a.texture];
+                if (!a.in_use || !a.visible || a.empty || (a.additive != 0) != additive || !tile.present) continue;
+                const uint16_t base = uint16_t(batch_vertices_.size());
+                for (OverlayVertex v : a.vertices) {
+                    v.u = tile.u0 + (tile.u1 - tile.u0) * v.u;
+                    v.v = tile.v0 + (tile.v1 - tile.v0) * v.v;
+                    batch_vertices_.push_back(v);
+                }
+                for (uint16_t i : a.indices) batch_indices_.push_back(uint16_t(base + i));
+            }
+            if (batch_vertices_.empty()) continue;
+            pass.SetAdditive(additive);
+            pass.DrawTriangles(batch_vertices_.data(), uint32_t(batch_vertices_.size()), batch_indices_.data(),
+                               uint32_t(batch_indices_.size()));
         }
     }
     if (clear_flag_) {

@@ -15,6 +15,8 @@
 // not drawn. Nothing here feeds the battle.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "interface/overlay.h"
 #include "util/refptr.h"
@@ -93,6 +95,11 @@ private:
 
     Arrow arrows_[kArrows];
     RefPtr<HG_Util::Texture> textures_[kArrowTextureCount];
+    // The nine side by side, so that the arrows go in two draws.
+    std::unique_ptr<gfx::Surface> atlas_;
+    AtlasTile tiles_[kArrowTextureCount];
+    std::vector<OverlayVertex> batch_vertices_;
+    std::vector<uint16_t> batch_indices_;
     int clear_flag_ = 0;
 };
 

@@ -1,8 +1,13 @@
 // overlay.cpp -- the overlays' device states and ground quad.
 #include "interface/overlay.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/gfx/device.h"
+#include "platform/gfx/surface.h"
 #include "platform/kit/engine.h"
+#include "platform/kit/image.h"
 #include "platform/kit/raster.h"
 #include "platform/kit/texture.h"
 #include "world/math_helpers.h"
@@ -65,10 +70,6 @@ void OverlayPass::SetTexture(gfx::Surface* texture) {
     if (dev_) dev_->SetTexture(0, texture);
 }
 
-void OverlayPass::SetWorld(const DeviceMatrix& world) {
-    if (dev_) SetWorldMatrix(dev_, world);
-}
-
 void OverlayPass::SetIdentityWorld() {
     if (dev_) ::SetIdentityWorld(dev_);
 }
@@ -78,8 +79,6 @@ bool OverlayPass::DrawTriangles(const OverlayVertex* vertices, uint32_t vertex_c
     return dev_ && dev_->DrawIndexedPrimitive(gfx::Primitive::TriangleList, kOverlayFvf, vertices, vertex_count,
                                               indices, index_count);
 }
-
-bool OverlayPass::DrawQuad() { return DrawTriangles(kQuad, 4, kQuadIndices, 6); }
 
 DeviceMatrix GroundQuadMatrix(const KitV3d& scale, float heading, const KitV3d& at) {
     DeviceMatrix m, turn, move;
@@ -93,16 +92,121 @@ DeviceMatrix GroundQuadMatrix(const KitV3d& scale, float heading, const KitV3d& 
     return m;
 }
 
+std::unique_ptr<gfx::Surface> MakeSurfaceAtlas(const gfx::Surface* const* surfaces, int count, AtlasTile* tiles) {
+    int width = 0, height = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!surfaces[i]) continue;
+        width += surfaces[i]->Width();
+        height = std::max(height, surfaces[i]->Height());
+    }
+    if (width == 0 || width > gfx::Surface::kMaxSide) return nullptr;
+    gfx::SurfaceDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = gfx::SurfaceFormat::A8R8G8B8;
+    std::unique_ptr<gfx::Surface> atlas = gfx::Surface::Create(desc);
+    if (!atlas) return nullptr;
+    const gfx::Surface::Locked out = atlas->Lock(0);
+    int x0 = 0;
+    for (int i = 0; i < count; ++i) {
+        const gfx::Surface* s = surfaces[i];
+        if (!s) continue;
+        const gfx::ChannelLayout l = gfx::LayoutOf(gfx::DescribeFormat(s->Format()));
+        const int bytes = gfx::BytesPerPixel(s->Format());
+        // A channel of n bits widened to 8; a missing alpha is opaque.
+        auto widen = [](uint32_t pixel, int shift, int bits, uint32_t none) {
+            if (bits == 0) return none;
+            const uint32_t top = (1u << bits) - 1u;
+            return ((pixel >> shift) & top) * 255u / top;
+        };
+        for (int y = 0; y < s->Height(); ++y) {
+            const uint8_t* row = s->Bits(0) + size_t(y) * size_t(s->Pitch(0));
+            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out.bits) + size_t(y) * size_t(out.pitch));
+            for (int x = 0; x < s->Width(); ++x) {
+                uint32_t p = 0;
+                std::memcpy(&p, row + size_t(x) * size_t(bytes), size_t(bytes));
+                dst[x0 + x] = widen(p, l.a_shift, l.a_bits, 255u) << 24 | widen(p, l.r_shift, l.r_bits, 0u) << 16 |
+                              widen(p, l.g_shift, l.g_bits, 0u) << 8 | widen(p, l.b_shift, l.b_bits, 0u);
+            }
+        }
+        tiles[i] = {float(x0) / float(width), 0.0f, float(x0 + s->Width()) / float(width),
+                    float(s->Height()) / float(height), true};
+        x0 += s->Width();
+    }
+    atlas->Unlock(0);
+    return atlas;
+}
+
 MaskedTextures::MaskedTextures(const Name* names, int count) : count_(count < kMax ? count : kMax) {
     for (int i = 0; i < count_; ++i) textures_[i] = kit::Texture::Read(names[i].texture, names[i].mask);
+    BuildAtlas();
 }
 
 MaskedTextures::~MaskedTextures() {
     for (int i = 0; i < count_; ++i)
         if (textures_[i]) textures_[i]->Release();
+    if (atlas_) atlas_->Release();
 }
 
-gfx::Surface* MaskedTextures::Surface(int i) const {
-    const kit::Texture* t = Texture(i);
-    return t && t->GetRaster() ? t->GetRaster()->GetSurface() : nullptr;
+gfx::Surface* MaskedTextures::AtlasSurface() const {
+    return atlas_ && atlas_->GetRaster() ? atlas_->GetRaster()->GetSurface() : nullptr;
+}
+
+// One row of tiles, each texture's top level copied in.
+void MaskedTextures::BuildAtlas() {
+    int width = 0, height = 0;
+    for (int i = 0; i < count_; ++i) {
+        const kit::Raster* r = textures_[i] ? textures_[i]->GetRaster() : nullptr;
+        if (!r) continue;
+        width += r->Width();
+        height = std::max(height, r->Height());
+    }
+    if (width == 0 || width > kit::Raster::kMaxSide) return;
+    kit::Image image;
+    image.width = width;
+    image.height = height;
+    image.has_alpha = true;
+    image.pixels.assign(size_t(width) * size_t(height), 0u);
+    int x0 = 0;
+    for (int i = 0; i < count_; ++i) {
+        kit::Raster* r = textures_[i] ? textures_[i]->GetRaster() : nullptr;
+        const uint8_t* bits = r ? r->Lock(0) : nullptr;
+        if (!bits) continue;
+        for (int y = 0; y < r->Height(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(bits + size_t(y) * size_t(r->Stride()));
+            std::copy(row, row + r->Width(), &image.pixels[size_t(y) * size_t(width) + size_t(x0)]);
+        }
+        r->Unlock();
+        tiles_[i] = {float(x0) / float(width), 0.0f, float(x0 + r->Width()) / float(width),
+                     float(r->Height()) / float(height), true};
+        x0 += r->Width();
+    }
+    atlas_ = kit::Texture::CreateFromImage(image, nullptr, kit::Texture::Mipmapping());
+}
+
+void QuadBatch::Clear() {
+    vertices_.clear();
+    indices_.clear();
+}
+
+void QuadBatch::Add(const DeviceMatrix& m, const MaskedTextures::Tile& tile) {
+    // 16-bit indices reach 65536 vertices.
+    if (!tile.present || vertices_.size() + 4 > 65536) return;
+    const uint16_t base = uint16_t(vertices_.size());
+    for (const OverlayVertex& q : kQuad) {
+        OverlayVertex v = q;
+        v.x = q.x * m._11 + q.y * m._21 + q.z * m._31 + m._41;
+        v.y = q.x * m._12 + q.y * m._22 + q.z * m._32 + m._42;
+        v.z = q.x * m._13 + q.y * m._23 + q.z * m._33 + m._43;
+        v.u = tile.u0 + (tile.u1 - tile.u0) * q.u;
+        v.v = tile.v0 + (tile.v1 - tile.v0) * q.v;
+        vertices_.push_back(v);
+    }
+    for (uint16_t i : kQuadIndices) indices_.push_back(uint16_t(base + i));
+}
+
+bool QuadBatch::Draw(OverlayPass& pass) const {
+    if (vertices_.empty()) return true;
+    pass.SetIdentityWorld();
+    return pass.DrawTriangles(vertices_.data(), uint32_t(vertices_.size()), indices_.data(), uint32_t(indices_.size()));
 }

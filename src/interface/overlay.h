@@ -7,6 +7,8 @@
 // A pass saves every state it touches and puts it back when it ends.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/gfx/types.h"
 #include "world/kit_types.h"
@@ -43,12 +45,9 @@ public:
     // Additive (the destination kept whole) or over it (inverse source alpha).
     void SetAdditive(bool additive);
     void SetTexture(gfx::Surface* texture);
-    void SetWorld(const DeviceMatrix& world);
     void SetIdentityWorld();
     bool DrawTriangles(const OverlayVertex* vertices, uint32_t vertex_count, const uint16_t* indices,
                        uint32_t index_count);
-    // The ground quad of half-size 1.1 under the world transform.
-    bool DrawQuad();
 
 private:
     gfx::Device* dev_;
@@ -58,19 +57,32 @@ private:
     gfx::Surface* texture_ = nullptr;
 };
 
-// The world transform of a quad on the ground: scaled, turned about the
-// vertical by `heading` (radians, 0 facing -z) and moved to `at`.
+// The transform of the ground quad (half-size 1.1, facing up): scaled,
+// turned about the vertical by `heading` (radians, 0 facing -z) and moved
+// to `at`.
 DeviceMatrix GroundQuadMatrix(const KitV3d& scale, float heading, const KitV3d& at);
 
+// The part of an atlas one texture takes (texture coordinates).
+struct AtlasTile {
+    float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+    bool present = false;
+};
+
+// Surfaces of any of the device's formats side by side in one 32-bit
+// surface, one tile each (a null surface has none); nullptr when none.
+std::unique_ptr<gfx::Surface> MakeSurfaceAtlas(const gfx::Surface* const* surfaces, int count, AtlasTile* tiles);
+
 // Textures read through the kit by name with a mask name (the mask's red
-// is the alpha); released with the set. A texture that does not read is
-// null, and what would use it is not drawn.
+// is the alpha), and all of them side by side in one atlas, so that quads of
+// any of them go to the device in one draw. A texture that does not read
+// has no tile, and what would use it is not drawn.
 class MaskedTextures {
 public:
     struct Name {
         const char* texture;
         const char* mask;
     };
+    using Tile = AtlasTile;
     MaskedTextures(const Name* names, int count);
     ~MaskedTextures();
     MaskedTextures(const MaskedTextures&) = delete;
@@ -78,10 +90,32 @@ public:
 
     int Count() const { return count_; }
     kit::Texture* Texture(int i) const { return i >= 0 && i < count_ ? textures_[i] : nullptr; }
-    gfx::Surface* Surface(int i) const;
+    const Tile& TileOf(int i) const { return tiles_[i >= 0 && i < count_ ? i : kMax]; }
+    gfx::Surface* AtlasSurface() const;
 
 private:
+    void BuildAtlas();
+
     static constexpr int kMax = 32;
     kit::Texture* textures_[kMax] = {};
+    Tile tiles_[kMax + 1];  // the last one absent, for indexes outside the set
+    kit::Texture* atlas_ = nullptr;
     int count_ = 0;
+};
+
+// Ground quads gathered with their transforms applied, drawn in one go with
+// the identity world transform.
+class QuadBatch {
+public:
+    void Clear();
+    // The ground quad under the world transform, its texture coordinates
+    // from the tile; a missing tile adds nothing.
+    void Add(const DeviceMatrix& world, const MaskedTextures::Tile& tile);
+    bool Empty() const { return vertices_.empty(); }
+    int Quads() const { return int(vertices_.size() / 4); }
+    bool Draw(OverlayPass& pass) const;
+
+private:
+    std::vector<OverlayVertex> vertices_;
+    std::vector<uint16_t> indices_;
 };

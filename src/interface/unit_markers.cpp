@@ -239,15 +239,21 @@ void SoldierDataGraphicsController::Render() {
     gfx::Device* dev = kit::EngineDevice();
     if (!dev || (plan_.quads.empty() && !plan_.arc)) return;
     {
+        // Each pass in two draws: the shadows, blood and symbols laid over
+        // the ground, then the markers added to it.
         OverlayPass pass(dev);
-        bool depth = false;
-        for (const Quad& q : plan_.quads) {
-            if (q.depth != depth) pass.SetDepth(depth = q.depth);
-            pass.SetAdditive(q.additive);
-            pass.SetTexture(textures_.Surface(q.texture));
-            if (!textures_.Texture(q.texture)) continue;  // a missing texture draws nothing
-            pass.SetWorld(GroundQuadMatrix(q.scale, q.heading, q.at));
-            pass.DrawQuad();
+        pass.SetTexture(textures_.AtlasSurface());
+        for (bool depth : {false, true}) {
+            for (bool additive : {false, true}) {
+                batch_.Clear();
+                for (const Quad& q : plan_.quads)
+                    if (q.depth == depth && q.additive == additive)
+                        batch_.Add(GroundQuadMatrix(q.scale, q.heading, q.at), textures_.TileOf(q.texture));
+                if (batch_.Empty()) continue;
+                pass.SetDepth(depth);
+                pass.SetAdditive(additive);
+                batch_.Draw(pass);
+            }
         }
     }
     // The debug points (the debug point switch) are drawn here -- with the debug keys.

@@ -73,7 +73,8 @@ private:
     void PlanOrder(const soldier& u, Plan* out) const;
 
     MaskedTextures textures_;
-    Plan plan_;  // kept between frames for its storage
+    Plan plan_;        // kept between frames for their storage
+    QuadBatch batch_;
 };
 
 // The one controller, from start-up to shutdown (nullptr outside).

@@ -1,0 +1,166 @@
+// The battle interface: one tick of the order builder holding 40 segments
+// (the camera's ray, the ground picked, the first segment following its man
+// and a fire line cut anew), and the interface's share of a 1024 x 768 frame
+// through GL: markers of 280 units, 2000 craters and 32 arrows, the frame
+// drawn and read back with and without them.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/shell_holes.h"
+#include "interface/camera.h"
+#include "interface/crater_decals.h"
+#include "interface/order_arrows.h"
+#include "interface/order_builder.h"
+#include "interface/unit_markers.h"
+#include "interface_rig.h"
+#include "net/net.h"
+#include "net/session_manager.h"
+#include "platform/input.h"
+#include "platform/msgbox.h"
+#include "ui/input_controller.h"
+
+namespace {
+
+constexpr float kX = 180.0f, kZ = 200.0f;
+
+bool Prepare(itest::InterfaceRig& rig, bool gl) {
+    platform::SetDebugHook([](const char*) {});
+    if (!std::getenv("HEDGEROW_DATA_DIR")) setenv("HEDGEROW_DATA_DIR", HG_DATA_DIR, 1);
+    std::string error;
+    return rig.Start(gl, &error) && rig.LoadBattle("StAubin");
+}
+
+void BM_BuilderTickWithFortySegments(benchmark::State& state) {
+    itest::InterfaceRig rig;
+    if (!Prepare(rig, false)) return state.SkipWithError("no battle (make data)");
+    HG_Net::RegisterClasses();
+    HG_Net::SessionManager session;
+    session.phase = HG_Net::kPhaseBattle;
+    OrderBuilderLinks links;
+    links.session = &session;
+    g_order_builder->SetLinks(links);
+    soldier* man = itest::UnitsOf(0)[0];
+    const float at[3] = {kX, itest::InterfaceRig::Ground(kX, kZ + 40.0f), kZ + 40.0f};
+    man->set_position(at, 0.0f);
+    g_input_controller->SetSelectedUnit(man);
+    rig.Look({kX, itest::InterfaceRig::Ground(kX, kZ + 80.0f) + 40.0f, kZ + 80.0f}, 0.0f, 0.5f);
+    // 39 waypoints under Shift, then the last segment turned into a fire line.
+    rig.Device().KeyDown(platform::key::kLeftShift);
+    g_order_builder->Begin(kModeMarch, man);
+    for (int i = 0; i < 39; ++i) {
+        int x = 0, y = 0;
+        rig.Project({kX - 19.0f + float(i), itest::InterfaceRig::Ground(kX, kZ), kZ - float(i % 5)}, &x, &y);
+        rig.Device().MoveTo(x, y);
+        rig.Tick();
+        rig.Device().Click(0);
+        rig.Tick();
+    }
+    g_order_builder->SetMode(kModeFire);
+    if (g_order_builder->PathCount() != 40) return state.SkipWithError("the build did not reach 40 segments");
+    std::vector<double> ticks;
+    int n = 0;
+    for (auto _ : state) {
+        // The cursor wanders over the field between ticks.
+        rig.Device().MoveTo(300 + (n * 37) % 420, 260 + (n * 23) % 200);
+        rig.Poll();
+        ++n;
+        const auto t0 = std::chrono::steady_clock::now();
+        g_order_builder->Update(0.067f);
+        const auto t1 = std::chrono::steady_clock::now();
+        ticks.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    std::sort(ticks.begin(), ticks.end());
+    state.counters["p50_us"] = ticks[ticks.size() / 2];
+    state.counters["p95_us"] = ticks[ticks.size() * 95 / 100];
+    state.counters["max_us"] = ticks.back();
+    g_order_builder->ForgetBattle();
+    g_order_builder->SetLinks({});
+}
+BENCHMARK(BM_BuilderTickWithFortySegments)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// 280 units marked in front of the eye, 2000 craters over the map and 32 arrows.
+void FillField(itest::InterfaceRig& rig) {
+    rig.Options().mark_all_soldiers = 1;
+    rig.Options().mark_fallen_soldiers = 1;
+    int n = g_scenario->unit_count;
+    while (n < kBattleRecords && g_scenario->add_soldier(1001, false) >= 0) ++n;
+    int i = 0;
+    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink), ++i) {
+        if (u->group < 0 || !g_groups[u->group]) {
+            u->group = 0;
+            u->side = i % 2;
+        }
+        const float x = 110.0f + 7.0f * float(i % 20), z = 140.0f + 5.0f * float(i / 20);
+        const float p[3] = {x, itest::InterfaceRig::Ground(x, z), z};
+        u->set_position(p, float(i) * 0.3f);
+        u->visible = 1;
+        u->facts.rank = i % 8;
+        if (i % 9 == 0) u->state = kDead;
+    }
+    g_input_controller->SetSelectedUnit(itest::UnitsOf(0)[0]);
+    // A long battle's craters, all over the map.
+    for (int k = 0; k < ShellHole::kMaxHoles; ++k) {
+        const float x = 10.0f + float((k * 37) % 340), z = 10.0f + float((k * 53 + k / 7) % 340);
+        const float p[3] = {x, itest::InterfaceRig::Ground(x, z), z};
+        g_shell_hole->AddHole(p, k % 3, float(k) * 0.1f, 8.0f + float(k % 5), k % 4 == 0);
+    }
+    for (int k = 0; k < 4; ++k) {
+        OrderPath* defend = g_order_path_pool->Allocate(nullptr, kPathDefend);
+        defend->start = {130.0f + 30.0f * float(k), 10.0f, 200.0f};
+        defend->end = {130.0f + 30.0f * float(k), 10.0f, 185.0f};
+        defend->BuildArrows();
+    }
+}
+
+// Frames with and without the overlays, alternately so that both see the
+// same load on the machine; the counters give each frame's mean and the
+// overlays' share, and the time the overlays take to hand their draws over.
+void BM_OverlayShareOfAFrame(benchmark::State& state) {
+    itest::InterfaceRig rig;
+    if (!Prepare(rig, true)) return state.SkipWithError("no display or no battle");
+    FillField(rig);
+    rig.Look({kX, itest::InterfaceRig::Ground(kX, 260.0f) + 60.0f, 260.0f}, 0.0f, 0.75f);
+    rig.Tick();
+    const Renderable* overlays[3] = {g_soldier_markers, g_shell_hole_decals, g_arrow_graphics};
+    auto enable = [&](uint8_t on) {
+        for (const Renderable* r : overlays) const_cast<Renderable*>(r)->SetEnabled(on);
+    };
+    using Clock = std::chrono::steady_clock;
+    double with_ms = 0.0, without_ms = 0.0;
+    int frames = 0;
+    for (auto _ : state) {
+        for (uint8_t on : {uint8_t(0), uint8_t(1)}) {
+            enable(on);
+            const auto t0 = Clock::now();
+            rig.Draw();  // drawn and read back: the frame is finished
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            (on ? with_ms : without_ms) += ms;
+        }
+        ++frames;
+    }
+    // The overlays' own work on this thread: their plans, batches and draws handed over.
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 20; ++i) {
+        g_soldier_markers->Render();
+        g_shell_hole_decals->Render();
+        g_arrow_graphics->Render();
+    }
+    const double submit_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / 20.0;
+    state.counters["frame_ms"] = without_ms / frames;
+    state.counters["with_overlays_ms"] = with_ms / frames;
+    state.counters["share_ms"] = (with_ms - without_ms) / frames;
+    state.counters["submit_ms"] = submit_ms;
+    state.counters["arrows"] = g_arrow_graphics->InUse();
+    state.counters["craters"] = g_shell_hole->Count();
+}
+BENCHMARK(BM_OverlayShareOfAFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+}  // namespace
+
+BENCHMARK_MAIN();
