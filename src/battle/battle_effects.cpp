@@ -3,16 +3,14 @@
 
 #include "battle/map_grid.h"
 #include "battle/records.h"
+#include "battle/shell_holes.h"
 #include "battle/weapons.h"
-#include "util/random_draws.h"
 #include "world/effects/effect_link.h"
 
 namespace {
 
 // The debris store's images: five models and five animations.
 constexpr int kDebrisImages = 5;
-
-std::vector<CraterCall> g_craters;
 
 void AsArray(const KitV3d& p, float out[3]) {
     out[0] = p.x;
@@ -44,13 +42,8 @@ public:
         // apply_fire_damage (point, radius) -- with the wounds and fire damage.
     }
     void AddCrater(const KitV3d& point, int kind, float heading, float size, uint8_t blast) override {
-        // The decal layer picks a plain crater, or a burn for kind 2 of a
-        // blast, by the kit's generator; a blast of any other kind takes the
-        // blast crater without a draw.
-        if (!blast || kind == 2) counted_kit_random();
-        g_craters.push_back({point, kind, heading, size, blast});
-        // ShellHole::AddHole (point, kind, heading, size, blast) takes the
-        // call -- with the battle interface.
+        const float at[3] = {point.x, point.y, point.z};
+        if (g_shell_hole) g_shell_hole->AddHole(at, kind, heading, size, blast != 0);
     }
     void SpawnDebris(const KitV3d&, float, int kind, int variant) override {
         // The kind picks the model image, the variant the animation image.
@@ -68,10 +61,7 @@ BattleEffectLink g_link;
 
 }  // namespace
 
-const std::vector<CraterCall>& battle_craters() { return g_craters; }
-
 void register_battle_effects() {
-    g_craters.clear();
     SetEffectBattleLink(&g_link);
 }
 

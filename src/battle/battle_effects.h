@@ -6,21 +6,6 @@
 // the debris of bursts, and the rounds a shot of a tracer's weapon. Effects
 // started in one battle reach nothing of a later one.
 #pragma once
-#include <cstdint>
-#include <vector>
-
-#include "world/kit_types.h"
-
-// A crater the battle interface's decal layer is to show. Until that layer
-// exists the battle keeps the calls (and makes the layer's random draw).
-struct CraterCall {
-    KitV3d point;
-    int kind = 0;
-    float heading = 0.0f;
-    float size = 0.0f;
-    uint8_t blast = 0;
-};
-const std::vector<CraterCall>& battle_craters();
 
 void register_battle_effects();
 void unregister_battle_effects();

@@ -9,6 +9,7 @@
 #include "battle/battle_effects.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"
+#include "battle/shell_holes.h"
 #include "battle/weapons.h"
 #include "battle_support.h"
 #include "grid_fixture.h"
@@ -37,13 +38,15 @@ TEST_F(BattleEffectsTest, TheBattleLoadRegistersTheLinkAndTheUnloadDropsIt) {
     ASSERT_NE(GetEffectBattleLink(), nullptr);
     EXPECT_NE(EffectBattleLinkGeneration(), before);
     GetEffectBattleLink()->AddCrater({1, 2, 3}, 1, 0.5f, 4, 0);
-    ASSERT_EQ(battle_craters().size(), 1u);
+    ASSERT_TRUE(g_shell_hole);
+    ASSERT_EQ(g_shell_hole->Count(), 1);
     unload_battle();
     EXPECT_EQ(GetEffectBattleLink(), nullptr);
+    EXPECT_EQ(g_shell_hole, nullptr);
     // A second battle starts with no craters of the first.
     ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
     Load();
-    EXPECT_TRUE(battle_craters().empty());
+    EXPECT_EQ(g_shell_hole->Count(), 0);
 }
 
 // A smoke controller on its own (no environment, no textures) over a flat
@@ -54,15 +57,18 @@ protected:
         gridtest::InstallTerrainKinds();
         grid_ = gridtest::FlatGrid(64);
         g_map_grid = &grid_->grid();
+        g_shell_hole = &craters_;
         register_battle_effects();
     }
     void TearDown() override {
         smoke_.reset();
         unregister_battle_effects();
+        g_shell_hole = nullptr;
         g_map_grid = nullptr;
     }
     std::vector<uint32_t> Words() const { return grid_->grid().words; }
     std::unique_ptr<OwnedMapGrid> grid_;
+    ShellHole craters_;
     std::unique_ptr<SmokeController> smoke_ = std::make_unique<SmokeController>(false);
 };
 
@@ -100,23 +106,28 @@ TEST_F(EffectMarksTest, AFireThatStopsLeavesAnOverlappingFireBurning) {
     for (uint32_t w : Words()) EXPECT_FALSE(w & cell_bits::kBurning);
 }
 
-TEST_F(EffectMarksTest, ACraterDrawsFromTheKitsGeneratorWhenTheDecalLayerWouldChoose) {
+TEST_F(EffectMarksTest, ACraterGoesToTheBattlesTableWithItsDraw) {
     struct Row {
         int kind;
         uint8_t blast;
         int draws;
+        int lowest_texture;
     };
     // A plain crater picks one of two, a blast of kind 2 one of two burns; a
     // blast of any other kind takes the blast crater.
-    for (const Row& r : {Row{0, 0, 1}, Row{2, 0, 1}, Row{1, 1, 0}, Row{3, 1, 0}, Row{2, 1, 1}}) {
+    const Row rows[] = {{0, 0, 1, 0}, {2, 0, 1, 0}, {1, 1, 0, 2}, {3, 1, 0, 2}, {2, 1, 1, 3}};
+    for (const Row& r : rows) {
         const int64_t kit = g_random_draws.kit, first = g_random_draws.first;
         GetEffectBattleLink()->AddCrater({1, 2, 3}, r.kind, 5.0f, 4.0f, r.blast);
         EXPECT_EQ(g_random_draws.kit - kit, r.draws) << r.kind << " " << int(r.blast);
         EXPECT_EQ(g_random_draws.first, first);
-        EXPECT_EQ(battle_craters().back().kind, r.kind);
-        EXPECT_EQ(battle_craters().back().blast, r.blast);
+        const ShellHole::Hole& h = craters_.At(craters_.Count() - 1);
+        EXPECT_GE(h.texture, r.lowest_texture);
+        EXPECT_LE(h.texture, r.lowest_texture + r.draws);
+        EXPECT_FLOAT_EQ(h.rotation, 5.0f);
+        EXPECT_FLOAT_EQ(h.size, 4.0f * ShellHole::kSizeScale);
     }
-    EXPECT_EQ(battle_craters().size(), 5u);
+    EXPECT_EQ(craters_.Count(), 5);
 }
 
 TEST_F(BattleEffectsTest, ATracersWeaponGivesItsRoundsAShot) {
