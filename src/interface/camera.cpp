@@ -45,12 +45,6 @@ constexpr float kViewPitchRise = 84.0f;
 constexpr float kLodStartHeight = 100.0f;
 constexpr float kLodPerUnit = 0.04f;
 
-float WrapAngle(float a) {
-    while (a < 0.0f) a += kTwoPi;
-    while (a > kTwoPi) a -= kTwoPi;
-    return a;
-}
-
 // The world's extent on x and z (0 without a terrain).
 void WorldExtent(float* x, float* z) {
     const LandSystemClass* land = EnvironmentLand();
@@ -59,6 +53,12 @@ void WorldExtent(float* x, float* z) {
 }
 
 }  // namespace
+
+float CameraClass::WrapAngle(float a) {
+    while (a < 0.0f) a += kTwoPi;
+    while (a > kTwoPi) a -= kTwoPi;
+    return a;
+}
 
 CameraClass& BattleCamera() {
     static CameraClass camera;

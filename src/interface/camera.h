@@ -125,6 +125,8 @@ public:
     void SetArrowRenderable(Renderable* arrows) { arrows_ = arrows; }
 
 private:
+    // Into [0, 2 pi], by whole turns.
+    static float WrapAngle(float a);
     // The player's controls (camera_control.cpp).
     void ControlStep(float seconds);
     void FollowKeys(bool act);

@@ -4,11 +4,12 @@
 
 #include "battle/records.h"
 #include "battle/scenario.h"
+#include "battle/unit_models.h"
 #include "interface/camera.h"
+#include "interface/unit_place.h"
 #include "models/clump_wrapper.h"
 #include "platform/input.h"
 #include "platform/mathf.h"
-#include "battle/unit_models.h"
 #include "ui/direct_input.h"
 #include "ui/input_controller.h"
 #include "util/app_state.h"
@@ -37,7 +38,7 @@ constexpr float kDragThreshold = 0.25f;
 // The edge bands of the 1024 x 768 picture that scroll.
 constexpr int kEdgeLow = 1, kRightEdge = 1023, kBottomEdge = 767;
 constexpr float kPi = hgm::kPiF;
-constexpr float kTwoPi = 6.2831855f;
+constexpr int kEliminated = 5;  // a group's out state
 
 // The eye view: behind a unit that is not prone, up over its head.
 constexpr float kEyeBehind = 2.5f;
@@ -47,12 +48,6 @@ constexpr float kEyeUpCrew = 2.1f;
 
 bool Held(const DirectInputClass& in, int key) { return (in.keyboard_state[key] & 0x80) != 0; }
 
-float WrapAngle(float a) {
-    while (a < 0.0f) a += kTwoPi;
-    while (a > kTwoPi) a -= kTwoPi;
-    return a;
-}
-
 bool Chatting() { return g_input_links.chatting && g_input_links.chatting(); }
 
 soldier* FirstUnit() { return g_scenario ? g_scenario->unit_list : nullptr; }
@@ -61,12 +56,6 @@ soldier* FirstUnit() { return g_scenario ? g_scenario->unit_list : nullptr; }
 soldier* NextInScenario(soldier* u) {
     soldier* next = u ? u->next(kScenarioLink) : nullptr;
     return next ? next : FirstUnit();
-}
-
-KitV3d ForwardOf(const soldier& u) {
-    if (u.models)
-        if (const ClumpWrapperClass* model = u.models->instance()) return model->GetForward();
-    return {hgm::sin(u.heading), 0.0f, -hgm::cos(u.heading)};
 }
 
 }  // namespace
@@ -113,12 +102,13 @@ void CameraClass::ControlStep(float seconds) {
         pitch_change = -0.25f * turn * s * in.mouse_velocity_y;
         if (in.mouse_velocity_x > kDragThreshold || in.mouse_velocity_y > kDragThreshold) follow_on_ = false;
     }
-    bool key_turn = false;
-    if (key(code::kA, code::kLeft)) yaw_input = -turn * s, key_turn = true;
-    if (key(code::kD, code::kRight)) yaw_input = turn * s, key_turn = true;
-    if (keys && Held(in, code::kT)) pitch_change = -turn * s, key_turn = true;
-    if (keys && Held(in, code::kG)) pitch_change = turn * s, key_turn = true;
-    if (key_turn) follow_on_ = false;
+    const bool left = key(code::kA, code::kLeft), right = key(code::kD, code::kRight);
+    const bool up = keys && Held(in, code::kT), down = keys && Held(in, code::kG);
+    if (left) yaw_input = -turn * s;
+    if (right) yaw_input = turn * s;
+    if (up) pitch_change = -turn * s;
+    if (down) pitch_change = turn * s;
+    if (left || right || up || down) follow_on_ = false;
     if (yaw_input != 0.0f) {
         angles_.x = WrapAngle(angles_.x + yaw_input * turn);
         angles_dirty_ = true;
@@ -166,8 +156,12 @@ void CameraClass::FollowKeys(bool act) {
     if (!act) return;
     if (backslash_pressed && (Held(in, code::kLeftShift) || Held(in, code::kRightShift))) {
         soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
-        if (acting) Follow(acting);
-        else followed_ = nullptr, followed_group_ = -1;
+        if (acting) {
+            Follow(acting);
+        } else {
+            followed_ = nullptr;
+            followed_group_ = -1;
+        }
     }
     if (next_unit_pressed) NextUnitOfGroup();
     else if (next_unit) follow_on_ = false;
@@ -183,7 +177,7 @@ void CameraClass::NextUnitOfGroup() {
     }
     const int group = followed_->group;
     const full_group* g = g_groups[group];
-    if (g && g->out_state == 5) return;
+    if (g && g->out_state == kEliminated) return;
     soldier* u = followed_;
     for (int steps = 0; steps <= kBattleRecords; ++steps) {
         u = u->next(kGroupLink);
@@ -216,7 +210,7 @@ void CameraClass::NextGroup() {
         have_group = true;
         group = u->group;
         const full_group* g = g_groups[group];
-        if (u->rider || (g && g->out_state == 5) || u->side != g_local_side) continue;
+        if (u->rider || (g && g->out_state == kEliminated) || u->side != g_local_side) continue;
         found = u;
         break;
     }
@@ -239,7 +233,7 @@ void CameraClass::JumpToNextUnit() {
     const KitV3d at{found->position[0], found->position[1], found->position[2]};
     KitV3d eye = at + KitV3d{0.0f, kEyeUpProne, 0.0f};
     if (found->anim.stance != 0) {
-        const KitV3d ahead = ForwardOf(*found);
+        const KitV3d ahead = UnitModelForward(*found);
         eye = at - ahead * kEyeBehind;
         eye.y = at.y + kEyeUp;
     }

@@ -2,13 +2,14 @@
 #include "interface/order_builder.h"
 
 #include "battle/records.h"
+#include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle/unit_models.h"
 #include "interface/camera.h"
 #include "interface/order_arrows.h"
+#include "interface/unit_place.h"
 #include "net/session_manager.h"
 #include "platform/input.h"
-#include "battle/roster.h"
 #include "ui/direct_input.h"
 #include "ui/input_controller.h"
 #include "ui/input_state.h"
@@ -55,12 +56,6 @@ bool KeyHeld(int key) { return g_direct_input && (g_direct_input->keyboard_state
 bool ShiftDown() { return KeyHeld(platform::key::kLeftShift) || KeyHeld(platform::key::kRightShift); }
 
 bool KeyPressed(int key) { return g_input && g_input->Keyboard() && g_input->Keyboard()->WasKeyPressed(key); }
-
-KitV3d ModelPosition(const soldier& u) {
-    if (u.models)
-        if (const ClumpWrapperClass* model = u.models->instance()) return model->GetPosition();
-    return {u.position[0], u.position[1], u.position[2]};
-}
 
 Point3 AsPoint(const KitV3d& v) { return {v.x, v.y, v.z}; }
 
@@ -232,7 +227,7 @@ soldier* OrderBuilderClass::PickUnit() {
 
 void OrderBuilderClass::FollowUnit(float seconds) {
     if (!unit_ || path_count_ == 0) return;
-    paths_[0]->start = ModelPosition(*unit_);
+    paths_[0]->start = UnitModelPosition(*unit_);
     paths_[0]->UpdateArrows(seconds);
 }
 

@@ -12,6 +12,7 @@
 #include "interface/camera.h"
 #include "interface/order_arrows.h"
 #include "interface/order_builder.h"
+#include "interface/unit_place.h"
 #include "platform/kit/engine.h"
 #include "platform/mathf.h"
 #include "ui/direct_input.h"
@@ -60,18 +61,6 @@ constexpr int kEliminated = 5;
 using Self = SoldierDataGraphicsController;
 
 int SideIndex(int side) { return side == 1 ? 1 : 0; }
-
-KitV3d ModelPosition(const soldier& u) {
-    if (u.models)
-        if (const ClumpWrapperClass* model = u.models->instance()) return model->GetPosition();
-    return {u.position[0], u.position[1], u.position[2]};
-}
-
-KitV3d ModelForward(const soldier& u) {
-    if (u.models)
-        if (const ClumpWrapperClass* model = u.models->instance()) return model->GetForward();
-    return {hgm::sin(u.heading), 0.0f, -hgm::cos(u.heading)};
-}
 
 // A float of the vehicle class of a vehicle's unit (its unit-class word
 // names the vehicle class row); 0 for a unit on foot.
@@ -140,8 +129,8 @@ void SoldierDataGraphicsController::MakePlan(Plan* out) const {
 
 void SoldierDataGraphicsController::PlanUnit(const soldier& u, bool inside, bool* order_placed, Plan* out) const {
     const soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
-    const KitV3d at = ModelPosition(u);
-    const KitV3d ahead = ModelForward(u);
+    const KitV3d at = UnitModelPosition(u);
+    const KitV3d ahead = UnitModelForward(u);
     const float lod = CameraLodFactor;
     auto add = [&](int texture, KitV3d where, KitV3d scale, float heading, bool additive) {
         out->quads.push_back({texture, where, scale, heading, additive, inside, &u});

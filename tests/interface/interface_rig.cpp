@@ -11,6 +11,7 @@
 #include "battle/scenario.h"
 #include "interface/battle_interface.h"
 #include "interface/camera.h"
+#include "interface/order_arrows.h"
 #include "interface/order_builder.h"
 #include "models/clump_wrapper.h"
 #include "models/plugins.h"
@@ -253,6 +254,14 @@ float InterfaceRig::Ground(float x, float z) {
     KitV3d p{x, 0.0f, z};
     GetTerrainHeight(&p);
     return p.y;
+}
+
+OrderPath* LayPath(int kind, KitV3d from, KitV3d to) {
+    OrderPath* p = g_order_path_pool->Allocate(nullptr, kind);
+    p->start = from;
+    p->end = to;
+    p->BuildArrows();
+    return p;
 }
 
 std::vector<soldier*> UnitsOf(int group) {

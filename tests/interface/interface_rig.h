@@ -22,6 +22,7 @@ class World;
 }
 class soldier;
 class full_group;
+struct OrderPath;
 
 namespace itest {
 
@@ -81,6 +82,8 @@ private:
     std::vector<uint32_t> pixels_;
 };
 
+// A path of the kind from start to end (no unit), its arrows laid.
+OrderPath* LayPath(int kind, KitV3d from, KitV3d to);
 // Units of a group, in the group's order.
 std::vector<soldier*> UnitsOf(int group);
 // The first group of the side whose first unit is on foot (or rides a vehicle).

@@ -25,14 +25,6 @@ protected:
     }
     ArrowGraphicsClass& Arrows() { return *g_arrow_graphics; }
 
-    // A path of the kind from start to end with its arrows laid.
-    OrderPath* Path(int kind, KitV3d start, KitV3d end) {
-        OrderPath* p = g_order_path_pool->Allocate(nullptr, kind);
-        p->start = start;
-        p->end = end;
-        p->BuildArrows();
-        return p;
-    }
     const ArrowGraphicsClass::Arrow& ArrowOf(const OrderPath* p, int i) { return Arrows().At(p->arrows[i]); }
 
     itest::InterfaceRig rig_;
@@ -92,7 +84,7 @@ TEST_F(OrderArrows, EachKindTakesItsArrowsTexturesAndBlending) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         // The records were used before with other blendings.
-        OrderPath* p = Path(c.kind, {0, 0, 0}, {0, 0, -30});
+        OrderPath* p = itest::LayPath(c.kind, {0, 0, 0}, {0, 0, -30});
         ASSERT_EQ(p->arrow_count, c.arrows);
         for (int i = 0; i < c.arrows; ++i) {
             EXPECT_EQ(ArrowOf(p, i).additive != 0, c.additive);
@@ -106,7 +98,7 @@ TEST_F(OrderArrows, EachKindTakesItsArrowsTexturesAndBlending) {
 }
 
 TEST_F(OrderArrows, ASupportTargetIsAFiveByFiveSquareOnThePoint) {
-    OrderPath* p = Path(kPathSupport, {0, 0, 0}, {40.0f, 0.0f, 20.0f});
+    OrderPath* p = itest::LayPath(kPathSupport, {0, 0, 0}, {40.0f, 0.0f, 20.0f});
     const ArrowGraphicsClass::Arrow& r = ArrowOf(p, 0);
     float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
     for (const OverlayVertex& v : r.vertices) {
@@ -125,7 +117,7 @@ TEST_F(OrderArrows, ASupportTargetIsAFiveByFiveSquareOnThePoint) {
 }
 
 TEST_F(OrderArrows, ADefenceIsAnArcOfEightArrowsThirtyDegreesEachSide) {
-    OrderPath* p = Path(kPathDefend, {5.0f, 0.0f, 5.0f}, {5.0f, 0.0f, -15.0f});
+    OrderPath* p = itest::LayPath(kPathDefend, {5.0f, 0.0f, 5.0f}, {5.0f, 0.0f, -15.0f});
     ASSERT_EQ(p->arrow_count, 8);
     std::vector<float> angles;
     for (int i = 0; i < 8; ++i) {
@@ -152,7 +144,7 @@ TEST_F(OrderArrows, ADefenceIsAnArcOfEightArrowsThirtyDegreesEachSide) {
 TEST_F(OrderArrows, NoLengthNoDirectionNoDrawing) {
     // Each fresh segment starts with its end on its start.
     for (int kind : {kPathAssault, kPathDefend, kPathFire}) {
-        OrderPath* p = Path(kind, {3, 1, 3}, {3, 1, 3});
+        OrderPath* p = itest::LayPath(kind, {3, 1, 3}, {3, 1, 3});
         for (int i = 0; i < p->arrow_count; ++i) {
             const ArrowGraphicsClass::Arrow& r = ArrowOf(p, i);
             EXPECT_TRUE(r.empty);
@@ -251,7 +243,7 @@ TEST(FireLine, AnIndirectWeaponShowsItsReach) {
 }
 
 TEST_F(OrderArrows, AFireLineLaysItsPiecesGreenToBlack) {
-    OrderPath* p = Path(kPathFire, {0, 0, 0}, {0, 0, -40});
+    OrderPath* p = itest::LayPath(kPathFire, {0, 0, 0}, {0, 0, -40});
     ASSERT_EQ(p->arrow_count, 5);
     // Without a map the view is clear: one green arrow the whole way.
     const int textures[5] = {kArrowGreen, kArrowLightGreen, kArrowYellow, kArrowOrange, kArrowBlack};
@@ -278,8 +270,8 @@ TEST_F(OrderArrows, DrawingLeavesTheDeviceAsItFoundIt) {
     world.m[3][0] = 7.0f;
     dev->SetTransform(gfx::TransformType::World, world);
     const gfx::DeviceState before = dev->State();
-    Path(kPathAssault, {0, 0, 0}, {0, 0, -10});
-    Path(kPathSmoke, {0, 0, 0}, {10, 0, 0});
+    itest::LayPath(kPathAssault, {0, 0, 0}, {0, 0, -10});
+    itest::LayPath(kPathSmoke, {0, 0, 0}, {10, 0, 0});
     Arrows().Render();
     const gfx::DeviceState& after = dev->State();
     EXPECT_EQ(std::memcmp(before.render, after.render, sizeof before.render), 0);

@@ -56,13 +56,6 @@ protected:
         g_unit_tick_ms = 0;
     }
     KitV3d On(float x, float z, float lift = 0.0f) { return {x, rig_.Ground(x, z) + lift, z}; }
-    OrderPath* Lay(int kind, KitV3d from, KitV3d to) {
-        OrderPath* p = g_order_path_pool->Allocate(nullptr, kind);
-        p->start = from;
-        p->end = to;
-        p->BuildArrows();
-        return p;
-    }
     // A tick (the models to their places, the land round the eye), then a frame.
     void Draw() {
         rig_.Tick();
@@ -88,9 +81,9 @@ TEST_F(OverlayRender, EveryArrowKindFromHighAbove) {
         int kind;
         float x;
     } lanes[] = {{kPathAssault, -24}, {kPathMarch, -16}, {kPathCaution, -8}, {kPathDeploy, 0}, {kPathSmoke, 8}};
-    for (const Lane& l : lanes) Lay(l.kind, On(cx + l.x, cz + 15.0f), On(cx + l.x, cz - 15.0f));
-    Lay(kPathSupport, On(cx + 20.0f, cz - 20.0f), On(cx + 20.0f, cz + 8.0f));
-    Lay(kPathDefend, On(cx + 20.0f, cz - 15.0f), On(cx + 20.0f, cz - 30.0f));
+    for (const Lane& l : lanes) itest::LayPath(l.kind, On(cx + l.x, cz + 15.0f), On(cx + l.x, cz - 15.0f));
+    itest::LayPath(kPathSupport, On(cx + 20.0f, cz - 20.0f), On(cx + 20.0f, cz + 8.0f));
+    itest::LayPath(kPathDefend, On(cx + 20.0f, cz - 15.0f), On(cx + 20.0f, cz - 30.0f));
     Draw();
     ASSERT_TRUE(rig_.Save("interface_arrows_every_kind"));
     const std::vector<uint32_t>& px = rig_.Pixels();
@@ -259,7 +252,7 @@ TEST_F(OverlayRender, LowTheModelsCoverTheArrowsHighTheArrowsCoverThem) {
         if (StaticWorldObject(i)->Name().find("well01") != std::string::npos) well = StaticWorldObject(i);
     ASSERT_TRUE(well);
     const float x = well->GetPosition().x, z = well->GetPosition().z;
-    Lay(kPathAssault, On(x, z + 8.0f), On(x, z - 60.0f));
+    itest::LayPath(kPathAssault, On(x, z + 8.0f), On(x, z - 60.0f));
     for (float above : {18.0f, 90.0f}) {
         SCOPED_TRACE(above);
         const float eye_z = z + 40.0f;
