@@ -22,8 +22,6 @@ public:
     // The current battle's table, only while a battle is loaded and holds a decal.
     void Render() override;
 
-    const MaskedTextures& Textures() const { return textures_; }
-
 private:
     MaskedTextures textures_;
     // The craters laid out, and the table and count they were laid for.

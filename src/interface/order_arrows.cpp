@@ -381,10 +381,3 @@ void OrderPathPool::Free(OrderPath* path) {
     path->in_use = 0;
     --in_use_;
 }
-
-OrderPath* OrderPathPool::FindByUnit(const soldier* unit) {
-    OrderPath* found = nullptr;
-    for (OrderPath& p : paths_)
-        if (p.in_use && p.unit == unit) found = &p;
-    return found;
-}

@@ -88,7 +88,6 @@ public:
 
     const Arrow& At(int index) const { return arrows_[index]; }
     int InUse() const;
-    HG_Util::Texture* Texture(int index) const { return textures_[index].Get(); }
 
 private:
     bool Valid(int index) const { return index >= 0 && index < kArrows && arrows_[index].in_use; }
@@ -140,8 +139,6 @@ public:
     OrderPath* Allocate(soldier* unit, int kind);
     // Frees the path's arrows and the path.
     void Free(OrderPath* path);
-    // The last path in use that belongs to the unit.
-    OrderPath* FindByUnit(const soldier* unit);
     int InUse() const { return in_use_; }
 
 private:

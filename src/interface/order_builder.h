@@ -86,12 +86,8 @@ public:
     int PathCount() const { return path_count_; }
     OrderPath* Path(int i) const { return i >= 0 && i < path_count_ ? paths_[i] : nullptr; }
     int PendingCount() const { return int(pending_.size()); }
-    const HG_Net::Order* Pending(int i) const { return pending_[size_t(i)].Get(); }
-    KitV3d PickedPoint() const { return picked_; }
-    bool ShiftHeld() const { return shift_held_; }
 
     void SetLinks(const OrderBuilderLinks& links) { links_ = links; }
-    const OrderBuilderLinks& Links() const { return links_; }
 
 private:
     bool StartSegment(int mode);

@@ -112,7 +112,6 @@ public:
     // from the tile; a missing tile adds nothing.
     void Add(const DeviceMatrix& world, const MaskedTextures::Tile& tile);
     bool Empty() const { return vertices_.empty(); }
-    int Quads() const { return int(vertices_.size() / 4); }
     bool Draw(OverlayPass& pass) const;
 
 private:

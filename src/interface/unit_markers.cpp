@@ -56,7 +56,6 @@ constexpr float kCrewScale = 1.1f;
 constexpr float kFallenScale = 0.7f;
 constexpr float kOrderScale = 1.5f;
 constexpr float kBuildingLift = 0.01f;
-constexpr int kEliminated = 5;
 
 using Self = SoldierDataGraphicsController;
 

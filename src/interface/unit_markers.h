@@ -66,8 +66,6 @@ public:
     void MakePlan(Plan* out) const;
     void Render() override;
 
-    const MaskedTextures& Textures() const { return textures_; }
-
 private:
     void PlanUnit(const soldier& u, bool inside, bool* order_placed, Plan* out) const;
     void PlanOrder(const soldier& u, Plan* out) const;
