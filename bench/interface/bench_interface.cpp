@@ -119,42 +119,51 @@ void FillField(itest::InterfaceRig& rig) {
 }
 
 // Frames with and without the overlays, alternately so that both see the
-// same load on the machine; the counters give each frame's mean and the
-// overlays' share, and the time the overlays take to hand their draws over.
+// same load on the machine; the counters give each frame's median and the
+// median of the pairs' differences (the overlays' share: a machine shared
+// with other work disturbs single frames, not most pairs), and the time each
+// overlay takes to hand its draws over.
 void BM_OverlayShareOfAFrame(benchmark::State& state) {
     itest::InterfaceRig rig;
     if (!Prepare(rig, true)) return state.SkipWithError("no display or no battle");
     FillField(rig);
     rig.Look({kX, itest::InterfaceRig::Ground(kX, 260.0f) + 60.0f, 260.0f}, 0.0f, 0.75f);
     rig.Tick();
-    const Renderable* overlays[3] = {g_soldier_markers, g_shell_hole_decals, g_arrow_graphics};
+    Renderable* const overlays[3] = {g_soldier_markers, g_shell_hole_decals, g_arrow_graphics};
     auto enable = [&](uint8_t on) {
-        for (const Renderable* r : overlays) const_cast<Renderable*>(r)->SetEnabled(on);
+        for (Renderable* r : overlays) r->SetEnabled(on);
     };
     using Clock = std::chrono::steady_clock;
-    double with_ms = 0.0, without_ms = 0.0;
-    int frames = 0;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    std::vector<double> with_ms, without_ms, share_ms;
     for (auto _ : state) {
+        double ms[2] = {};
         for (uint8_t on : {uint8_t(0), uint8_t(1)}) {
             enable(on);
             const auto t0 = Clock::now();
             rig.Draw();  // drawn and read back: the frame is finished
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            (on ? with_ms : without_ms) += ms;
+            ms[on] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         }
-        ++frames;
+        without_ms.push_back(ms[0]);
+        with_ms.push_back(ms[1]);
+        share_ms.push_back(ms[1] - ms[0]);
     }
     // The overlays' own work on this thread: their plans, batches and draws handed over.
-    const auto t0 = Clock::now();
-    for (int i = 0; i < 20; ++i) {
-        g_soldier_markers->Render();
-        g_shell_hole_decals->Render();
-        g_arrow_graphics->Render();
+    const char* names[3] = {"markers_ms", "craters_ms", "arrows_ms"};
+    double submit_ms = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < 20; ++i) overlays[k]->Render();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / 20.0;
+        state.counters[names[k]] = ms;
+        submit_ms += ms;
     }
-    const double submit_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / 20.0;
-    state.counters["frame_ms"] = without_ms / frames;
-    state.counters["with_overlays_ms"] = with_ms / frames;
-    state.counters["share_ms"] = (with_ms - without_ms) / frames;
+    state.counters["frame_ms"] = median(without_ms);
+    state.counters["with_overlays_ms"] = median(with_ms);
+    state.counters["share_ms"] = median(share_ms);
     state.counters["submit_ms"] = submit_ms;
     state.counters["arrows"] = g_arrow_graphics->InUse();
     state.counters["craters"] = g_shell_hole->Count();

@@ -41,9 +41,9 @@ void ShellHoleDecals::Render() {
         batch_count_ = table->Count();
     }
     if (batch_.Empty()) return;
-    // All in one draw, in the table's order.
+    // Those in view in one draw, in the table's order.
     OverlayPass pass(dev);
     pass.SetAdditive(false);
     pass.SetTexture(textures_.AtlasSurface());
-    batch_.Draw(pass);
+    batch_.DrawVisible(pass, dev);
 }

@@ -2,6 +2,7 @@
 #include "interface/overlay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gfx/device.h"
@@ -187,6 +188,8 @@ void MaskedTextures::BuildAtlas() {
 void QuadBatch::Clear() {
     vertices_.clear();
     indices_.clear();
+    centres_.clear();
+    radii_.clear();
 }
 
 void QuadBatch::Add(const DeviceMatrix& m, const MaskedTextures::Tile& tile) {
@@ -203,6 +206,32 @@ void QuadBatch::Add(const DeviceMatrix& m, const MaskedTextures::Tile& tile) {
         vertices_.push_back(v);
     }
     for (uint16_t i : kQuadIndices) indices_.push_back(uint16_t(base + i));
+    // The sphere through the quad's corners, round their middle.
+    const OverlayVertex* q = &vertices_[base];
+    const gfx::Vec3 c{(q[0].x + q[3].x) * 0.5f, (q[0].y + q[3].y) * 0.5f, (q[0].z + q[3].z) * 0.5f};
+    float r = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        const float dx = q[k].x - c.x, dy = q[k].y - c.y, dz = q[k].z - c.z;
+        r = std::max(r, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    centres_.push_back(c);
+    radii_.push_back(r);
+}
+
+bool QuadBatch::DrawVisible(OverlayPass& pass, gfx::Device* dev) {
+    if (vertices_.empty()) return true;
+    pass.SetIdentityWorld();
+    const uint32_t quads = uint32_t(centres_.size());
+    results_.resize(quads);
+    if (!dev->ComputeSphereVisibility(centres_.data(), radii_.data(), quads, results_.data())) return Draw(pass);
+    visible_.clear();
+    for (uint32_t i = 0; i < quads; ++i)
+        if (!(results_[i] & (gfx::clip::kOutsideAny | gfx::clip::kZNotVisible)))
+            visible_.insert(visible_.end(), vertices_.data() + i * 4, vertices_.data() + i * 4 + 4);
+    if (visible_.empty()) return true;
+    // The first quads' indices serve any run of quads.
+    return pass.DrawTriangles(visible_.data(), uint32_t(visible_.size()), indices_.data(),
+                              uint32_t(visible_.size() / 4 * 6));
 }
 
 bool QuadBatch::Draw(OverlayPass& pass) const {

@@ -113,8 +113,16 @@ public:
     void Add(const DeviceMatrix& world, const MaskedTextures::Tile& tile);
     bool Empty() const { return vertices_.empty(); }
     bool Draw(OverlayPass& pass) const;
+    // Only the quads the camera can see, still in the order they were added:
+    // a long battle's craters lie mostly out of view.
+    bool DrawVisible(OverlayPass& pass, gfx::Device* dev);
 
 private:
     std::vector<OverlayVertex> vertices_;
     std::vector<uint16_t> indices_;
+    // Each quad's bounding sphere, and the scratch of the visible ones.
+    std::vector<gfx::Vec3> centres_;
+    std::vector<float> radii_;
+    std::vector<uint32_t> results_;
+    std::vector<OverlayVertex> visible_;
 };

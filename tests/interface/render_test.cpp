@@ -15,11 +15,15 @@
 #include "battle/shell_holes.h"
 #include "battle/unit_models.h"
 #include "interface/camera.h"
+#include "interface/crater_decals.h"
 #include "interface/order_arrows.h"
 #include "interface/unit_markers.h"
 #include "interface_rig.h"
 #include "models/clump_wrapper.h"
+#include "platform/gfx/device.h"
 #include "platform/input.h"
+#include "platform/kit/camera.h"
+#include "platform/kit/engine.h"
 #include "ui/direct_input.h"
 #include "ui/input_controller.h"
 #include "world/environment.h"
@@ -243,6 +247,30 @@ TEST_F(OverlayRender, MarkersBloodAShadowAndCraters) {
     const Rgb gone = best(On(cx + 12.0f, cz - 10.0f), spaced, reddish);
     EXPECT_LT(gone.r - gone.g, 40);
     g_markers_key_held = 0;
+}
+
+TEST_F(OverlayRender, OnlyTheCratersInViewAreSentInOneDraw) {
+    auto hole = [&](float x, float z) {
+        const float at[3] = {x, rig_.Ground(x, z), z};
+        g_shell_hole->AddHole(at, 0, 0.3f, 10.0f, false);
+    };
+    // Looking north from the middle: two craters ahead, three behind or far aside.
+    rig_.Look(On(100.0f, 100.0f, 20.0f), 0.0f, 0.5f);
+    hole(100.0f, 60.0f);
+    hole(160.0f, 400.0f);
+    hole(110.0f, 70.0f);
+    hole(100.0f, 140.0f);
+    hole(-400.0f, 90.0f);
+    kit::Camera* camera = BattleCamera().GetRwCamera();
+    gfx::Device* dev = kit::EngineDevice();
+    ASSERT_TRUE(camera->BeginUpdate());
+    dev->ResetStats();
+    g_shell_hole_decals->Render();
+    const gfx::DeviceStats seen = dev->Stats();
+    camera->EndUpdate();
+    EXPECT_EQ(seen.draws, 1u);
+    EXPECT_EQ(seen.primitives, 4u);
+    EXPECT_EQ(seen.vertices_streamed, 8u);
 }
 
 TEST_F(OverlayRender, LowTheModelsCoverTheArrowsHighTheArrowsCoverThem) {
