@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "battle/movement.h"
+#include "battle/scenario.h"
 #include "interface/camera.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/charset.h"
@@ -98,13 +100,11 @@ bool GameUpdate(int32_t ms) {
     g_frame_ms = ms;
     g_frame_seconds = static_cast<float>(ms) * 0.001f;
     if (ms != 0) {
-        // The unit-marker graphics' per-tick list of marked cells is emptied
-        // here (battle interface).
+        g_marked_cells.count = 0;
         UpdateFrameRateClock(ms);
-        // SAI::CMapManager::Update, then SAI::CPlayerManager::Update (computer
-        // player).
-        // The battle's share, run_battle_step (ms), with its own spotting
-        // and occupancy timers (battle model).
+        // SAI::CMapManager::Update, then SAI::CPlayerManager::Update -- with
+        // the computer player.
+        run_battle_step(ms);
     }
     Updateable::UpdateAll(g_frame_seconds, 0);
     if (ms != 0) {

@@ -9,9 +9,11 @@
 #include "battle/fnv_hash.h"
 #include "battle/influence.h"
 #include "battle/map_grid.h"
+#include "battle/movement.h"
 #include "battle/path_finder.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
+#include "battle/unit_models.h"
 #include "battle/unit_models.h"
 #include "platform/rand.h"
 #include "util/random_draws.h"
@@ -28,6 +30,9 @@ void reset_battle_state() {
     g_battle_extents = BattleExtents{};
     g_weather_penalty = 0;
     g_combat_modifier = -1.0f;
+    // A driving vehicle writes its clip's stride into the shared table.
+    restore_clip_strides();
+    g_marked_cells.count = 0;
 }
 
 uint64_t BattleDigest::total() const {

@@ -36,9 +36,11 @@ BattleClocks& battle_clocks();
 
 // The start of every battle load (and of the map screen's): the clocks, the
 // person names' usage marks, the skin counter of the unit models, the world
-// extents, the weather penalty and the combat modifier go back to what a
-// fresh process holds. Units carried over
-// from a saved force mark their own names again when they are set up.
+// extents, the weather penalty, the combat modifier, the clip strides a
+// battle wrote into the animation table and the cell marks go back to what a
+// fresh process holds. Units carried over from a saved force mark their own
+// names again when they are set up. The callback timers belong to the
+// battle map: its load starts them afresh and the unload clears them.
 void reset_battle_state();
 
 // A digest of the battle by part: the units' places, records and timers; their

@@ -283,8 +283,7 @@ void full_group::set_order_done(bool done) {
 
 void full_group::halt_units() {
     for_each_unit([](soldier& u) {
-        if (u.rider) return;
-        // soldier::stop_moving (u) -- with unit movement.
+        if (!u.rider) u.stop_moving();
     });
 }
 

@@ -39,6 +39,15 @@ struct vehicle {
     int32_t immobilised_clip = -1;  // the clip of its unit once immobilised: clip base + 27
     int32_t destroyed_clip = -1;    // ... once destroyed: clip base + 28
     vehicle_model model;            // the frames of its unit's model
+    // Movement, kept by its unit's movement.
+    float speed = 0.0f;             // current ground speed, units a second
+    float rate = 0.2f;
+    int32_t gear = 2;               // 5, 4, 3 for move styles 0, 1, 2
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float heading = 0.0f, pitch = 0.0f, roll = 0.0f;
+    // Where the turret was last aimed.
+    float aim_point[3] = {-1.0f, -1.0f, -1.0f};
+    float turret_point[3] = {-1.0f, -1.0f, -1.0f};
 
     // Station queries (mount 0 or 1, station 0..3).
     bool station_has_weapon(int mount, int station) const { return station_weapon(mount, station) >= 0; }

@@ -10,6 +10,7 @@
 #include "battle/battle_state.h"
 #include "battle/cover_map.h"
 #include "battle/group_orders.h"
+#include "battle/idle_schedules.h"
 #include "battle/influence.h"
 #include "battle/map_grid.h"
 #include "battle/options.h"
@@ -277,7 +278,8 @@ void scenario::load_scenario(const HG_Util::String& name) {
     // 8.
     prepare_units_for_battle();
     place_teams();
-    // 9. The idle-behaviour schedule table -- with the idle schedules.
+    // 9.
+    g_idle_schedules.build();
     // 10.
     place_camera_for_load();
     // 11.
@@ -336,8 +338,10 @@ void scenario::load_scenario_environment() {
     } else {
         platform::ShowMessageBox("Need a Main World at this time KWB", "Hedgerow Application Error");
     }
-    // The idle-behaviour schedule table; the timer definitions, definition 0
-    // started in a repeating slot -- with the idle schedules.
+    g_idle_schedules.build();
+    // Each visit of the map screen used to start one more influence timer;
+    // the battle map has one.
+    start_battle_timers();
     place_camera_for_load();
     ResetBattleFrameClock();
 }
@@ -490,6 +494,7 @@ void unload_battle() {
     g_shell_hole = nullptr;
     // Release the carried-over groups with their units -- with the carried-over forces.
     free_battle_records();
+    g_timer_table.clear();
     SetCurrent(nullptr);
     // Free the buildings -- with the destructible buildings.
     // Evict the managed textures -- with the textures.
@@ -521,9 +526,12 @@ void run_battle_step(int frame_ms) {
         occupancy.interval = 9300;
         occupancy.Reset();
     }
-    // 6. The per-unit tick for every unit in list order -- with the unit tick.
-    // 7. Building cut-away, victory flags, explosion debris, behaviour timers
-    //    -- with their owners.
+    // 6. Never in parallel: a unit may make another re-plan inside its own tick.
+    g_unit_tick_ms = frame_ms;
+    for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) unit_tick(*u);
+    // 7. Building cut-away, victory flags, explosion debris -- with their
+    //    owners; then the callback timers.
+    g_timer_table.tick(frame_ms);
     // 8.
     s.run_scheduler(frame_ms);
 }

@@ -249,14 +249,82 @@ public:
     // The vehicle record of a vehicle unit (nullptr for infantry or none).
     vehicle* own_vehicle() const;
 
-    // Movement (movement.cpp): the distance to move this tick, moving the
-    // unit to a point with a heading, the end of a move, and the next path
-    // cell taken by another unit or blocked.
-    float compute_move_step();
+    // The action step (action_queue.cpp): the schedule switch, then the
+    // head of the queue waited out and started. Riders take no actions.
+    void step_actions();
+    // Turns toward the point: mode 0 a plain turn, 21 the turn before a
+    // move, 100 a vehicle's turret turn (the turret instead of the hull).
+    // Small turns and some weapon classes take the heading at once; others
+    // queue TURN and a timed group entry that ends on the exact heading.
+    void face_point(const float point[3], int mode);
+    // The target heading of a vehicle's mount 0..3, or of its turret (4).
+    void aim_turret(const float point[3], int mount);
+
+    // Movement (movement.cpp).
+    // The goal on the ground, its cell reserved and copied into the path.
+    void set_move_goal(const float point[3]);
+    // Destination and goal both become the point on the ground.
+    void place_at(const float point[3]);
+    // Moves the unit to the point with the heading: cells, height, tilt,
+    // cover of its cell, the models, and a vehicle's riders.
     void set_position(const float point[3], float heading);
+    // Plans a route of cells from start to goal and lays the path spline
+    // along it; false when the unit is left without a path.
+    bool plan_path_move(const float start[3], const float goal[3]);
+    // Frees the path and the reservation of its goal cell.
+    void clear_path();
+    // The distance the unit may move this tick (the models call it).
+    float compute_move_step();
+    // The move command: style 0 stands, 1 crouches, 2 goes prone (vehicles:
+    // gears); the spot near the point becomes the goal, and MOVE_AVG starts
+    // after base + rand() % span ms.
+    void move_to(const float point[3], int style, int span, int base);
+    // The end of the path (the models call it), or a stop on a blocked step.
     void halt_movement();
+    // 0: a leg ended (next waypoint, or rest and report arrival); 1: a
+    // burst ended.
+    void on_move_finished(int what);
+    // Stops where it stands: waypoints, path, actions and schedule queue go.
+    void stop_moving();
+    // The next cell of the path cannot be entered / is taken by another unit.
     void handle_blocked_step(int cell);
     void resolve_blocking(int cell);
+    // Moves the point to the corner of the best free cell near it for the
+    // unit, scored by cover toward the threat direction (mode 0, 1 or 2);
+    // the chosen cell, -1 for a rider (the point unchanged).
+    int find_spot_near(float point[3], int radius, float threat, int mode, int movement_class) const;
+    // Places the unit at deployment near the point, facing its team's
+    // heading when asked.
+    void deploy_at(const float point[3], bool team_heading);
+    // A unit flagged for sharing its cell steps to a free one nearby.
+    void check_cell();
+    // The move goal lies nearer than a move plans a path for (2.5).
+    bool goal_in_reach() const;
+    // A driving vehicle on a short path drives to a goal behind it in reverse.
+    bool goal_is_behind() const;
+    // The type of the unit's own current order (3 when it has none).
+    int own_order_type() const;
+    bool turning_or_moving() const {
+        return current_action == UNIT_ACT_TURN ||
+               (current_action >= UNIT_ACT_MOVE_SLOW && current_action <= UNIT_ACT_MOVE_FAST);
+    }
+
+    // The per-unit tick's steps (unit_tick.cpp).
+    void update_timers();
+    void refresh_weapon_class();
+    void check_move_clip();
+    void face_target();
+    void rider_fire();
+    void update_engine_sound();
+    // Asks for idle schedule `schedule` after `delay` ms (nothing when it is
+    // the current one; dropped when the 10 entries are taken).
+    void queue_schedule(int schedule, int delay, const float* point = nullptr);
+    void clear_schedule_queue();
+    // The idle schedule: a step loaded with its random variation, the
+    // advance each tick, the switch to a queued schedule.
+    void load_schedule_step(int step_index);
+    void advance_schedule();
+    void switch_schedule();
     bool fit_or_wounded() const { return state == kFit || state == kWounded; }
     std::string name() const;
     void set_name(const std::string& name);
@@ -461,6 +529,12 @@ struct soldier_list {
     // after the last unit with its own link at the slot cleared.
     bool append(soldier* unit);
 };
+
+// Advances one unit by one game tick (g_unit_tick_ms): its timers and idle
+// schedule, weapon class, action queue, models and movement, facing, a
+// rider's gun and a vehicle's engine sound. Units are ticked one after
+// another in list order: a later unit sees what earlier ones did.
+void unit_tick(soldier& unit);
 
 // One list per side index 0..3; list s uses link slot s.
 extern soldier_list g_side_units[4];

@@ -84,6 +84,9 @@ void soldier::reset_for_battle() {
     attack_counter = 0;
     // 4.
     anim.play_rate_a = anim.speed_scale = anim.max_speed_scale = 1.0f;
+    // Only the crew of a gun sets its own speed factors: everyone else walks
+    // at full pace (the first factor at 0 would end every walk at once).
+    for (float& f : anim.speed_factors) f = 1.0f;
     rider = 0;
     melee[0] = melee[1] = melee[2] = 0;
     firing_slot = ammo_kind = target_unit = -1;

@@ -238,7 +238,7 @@ void team::deploy() {
     for (soldier* u = first_unit; u; u = u->next(kTeamLink)) {
         float at[3];
         FormationPoint(goal, is_infantry() ? place : 0, at);
-        // soldier::deploy_at (u, at, true) -- with unit movement.
+        u->deploy_at(at, true);
         if (is_infantry()) place = (place + 1) % kFormationPlaces;
     }
 }
@@ -266,9 +266,9 @@ void team::move_in_formation(int style, int start_delay) {
         float target[3];
         FormationPoint(goal, is_infantry() && unit_count >= 2 ? permutation[k] : -1, target);
         k = (k + 1) % kFormationPlaces;
-        [[maybe_unused]] int delay_bound = start_delay + 500 + lag;
+        const int delay_bound = start_delay + 500 + lag;
         lag += 1500;
-        // soldier::move_to (u, target, style, delay_bound, 0) -- with unit movement.
+        u->move_to(target, style, delay_bound, 0);
         u->waypoint_index = 1;
     }
 }
@@ -306,7 +306,7 @@ void team::face_point(const float point[3], int hold) {
             bool working_vehicle_unit = u->is_vehicle_unit() && v && !v->abandoned && !v->destroyed;
             if (!working_vehicle_unit) continue;
         }
-        // soldier::face_point (u, point, 0) -- with the action queue.
+        u->face_point(point, 0);
         if (hold != -1) u->hold_range = hold;
     }
 }
@@ -353,8 +353,10 @@ void team::attack(const float* point, soldier* target) {
         }
         if (fired && u->firing_slot == kGrenadeSlot) --allowance;
         if (!fired && is_infantry()) {
-            // soldier::face_point (u, the point, or the unit last taken from
-            // the rotation, 101) -- with the action queue.
+            const soldier* last = at_vehicle ? target : g_soldiers[chosen];
+            if (!last && target_team) last = target_team->first_unit;
+            if (point) u->face_point(point, 101);
+            else if (last) u->face_point(last->position, 101);
         }
     }
 }

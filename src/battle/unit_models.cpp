@@ -74,6 +74,40 @@ void unit_models::place(const float position[3], float heading) {
 
 int32_t& unit_skin_counter() { return g_skin_counter; }
 
+float shown_clip_stride(const soldier& unit) {
+    return unit.models ? unit_anim::stride(unit_anim::record(unit.models->clip_id)) : 0.0f;
+}
+
+namespace {
+
+struct ReplacedStride {
+    int32_t clip;
+    int32_t bits;
+};
+std::vector<ReplacedStride>& ReplacedStrides() {
+    static std::vector<ReplacedStride> replaced;
+    return replaced;
+}
+
+}  // namespace
+
+void set_clip_stride(int clip, float stride) {
+    if (!anim_database || clip < 0 || clip >= kAnimRecords || anim_database->clip_map[clip] != clip) return;
+    int32_t& word = anim_database->records[clip][anim_word::kStride];
+    std::vector<ReplacedStride>& replaced = ReplacedStrides();
+    bool kept = false;
+    for (const ReplacedStride& r : replaced) kept = kept || r.clip == clip;
+    if (!kept) replaced.push_back({clip, word});
+    std::memcpy(&word, &stride, sizeof word);
+}
+
+void restore_clip_strides() {
+    std::vector<ReplacedStride>& replaced = ReplacedStrides();
+    if (anim_database)
+        for (const ReplacedStride& r : replaced) anim_database->records[r.clip][anim_word::kStride] = r.bits;
+    replaced.clear();
+}
+
 void SetCameraFollowHook(const CameraFollowHook* hook) { g_camera_follow = hook ? *hook : CameraFollowHook{}; }
 const CameraFollowHook& CameraFollow() { return g_camera_follow; }
 

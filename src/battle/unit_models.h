@@ -86,6 +86,15 @@ bool model_frame_position(float out[3], kit::Clump* model, int frame);
 // The skin counter of the rewrite (grows after each variant-9 read; start-up value 0).
 int32_t& unit_skin_counter();
 
+// The stride of the clip the unit shows: the distance the clip covers while
+// it moves the unit (0 for a clip that stands, or without a model).
+float shown_clip_stride(const soldier& unit);
+// Writes a clip's stride into the animation database. The database outlives
+// the battle, so the first write of each clip in a battle keeps the stride
+// it replaced, and restore_clip_strides (every battle load) puts them back.
+void set_clip_stride(int clip, float stride);
+void restore_clip_strides();
+
 // The battle camera's close follow of a unit, set by the battle interface
 // (the models call it; nothing it does feeds the battle).
 struct CameraFollowHook {

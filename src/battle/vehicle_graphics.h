@@ -6,9 +6,10 @@
 // battle state worked out with our own maths; the wheels only turn.
 //
 // Words of the vehicle-class row the models read (Part of the row layout in
-// databases.h): the class type (24), the turn rate (float, 29), the clip
-// base (33: the first clip id of the vehicle's block + 1), the rotation rate
-// of each mount (44..51: mount 0 stations 0..3, then mount 1) and the centre
+// databases.h): the class type (24), the maximum speed (float, 25), the
+// turn rate (float, 29), the clip base (33: the first clip id of the
+// vehicle's block + 1), the main mount (38), the rotation rate of each
+// mount (44..51: mount 0 stations 0..3, then mount 1) and the centre
 // direction of each run-time mount (76..83, degrees).
 #pragma once
 #include <cstdint>
@@ -20,8 +21,10 @@ struct vehicle;
 
 namespace vehicle_word_models {
 inline constexpr int kClassType = 24;
+inline constexpr int kMaxSpeed = 25;       // float, units a second (the road speed)
 inline constexpr int kTurnRate = 29;       // float, degrees per second
 inline constexpr int kClipBase = 33;
+inline constexpr int kMainMount = 38;      // 0 or 1: the mount whose station 0 is the main gun
 inline constexpr int kMountRates = 44;     // 8 ints, degrees per second
 inline constexpr int kMountCentres = 76;   // 8 ints, degrees
 }  // namespace vehicle_word_models

@@ -1,0 +1,181 @@
+// unit_tick.cpp -- one unit's share of a game tick: its timers and idle
+// schedule, its weapon class, the walking clip kept honest, the action
+// step, the models and the movement, facing its target, a rider's gun and a
+// vehicle's engine sound.
+#include <cmath>
+
+#include "battle/group.h"
+#include "battle/options.h"
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/soldier.h"
+#include "battle/unit_models.h"
+#include "world/environment.h"
+#include "world/sound_system.h"
+
+namespace {
+
+constexpr int kNoSound = 30;
+
+bool ClockRuns() { return g_scenario && g_scenario->clock_running && g_unit_tick_ms > 0; }
+
+bool Alive(const soldier* u) { return u && u->state >= kFit && u->state <= kDown; }
+
+// Relative clip numbers of the walking clips.
+bool WalkingClip(int c) { return c == 2 || c == 15 || c == 19 || c == 25 || (c >= 138 && c <= 143); }
+
+}  // namespace
+
+void unit_tick(soldier& u) {
+    // 1.
+    if (u.life_phase > 2) return;
+    // 2.
+    u.update_timers();
+    // 3.
+    if (u.kind == 0 && !u.rider) u.refresh_weapon_class();
+    // 4.
+    u.check_move_clip();
+    // 5.
+    u.step_actions();
+    // 6.
+    u.choose_action_animation();
+    // 7.
+    u.update_animation();
+    // 8.
+    u.face_target();
+    // 9. soldier::update_visibility -- with spotting.
+    // 10.
+    if (u.rider) u.rider_fire();
+    // 11.
+    if (u.fire_frame) u.check_fire_frame();
+    // 12.
+    if (u.kind == 2) u.update_engine_sound();
+}
+
+void soldier::update_timers() {
+    if (!ClockRuns()) return;
+    // 1.
+    advance_schedule();
+    // 2. A burst at a target that is gone ends.
+    if (firing && target_unit >= 0 && target_unit < kBattleRecords) {
+        soldier* t = g_soldiers[target_unit];
+        if (!Alive(t) || t->out_of_play) {
+            // soldier::end_burst_at_unit -- with unit fire.
+            if (t && last_attacker == t) last_attacker = nullptr;
+            target_unit = -1;
+        }
+    }
+    // 3.
+    if (fire_delay >= -999999) fire_delay -= g_unit_tick_ms;
+    // 4.
+    if (actions[0].code != UNIT_ACT_GROUP) return;
+    // 5. Fired at on the move with nothing to shoot back at.
+    if (turning_or_moving() && attackers > 0 && target_unit < 0) {
+        // Event 1, under fire, to the team -- with the unit behaviour.
+        if (!last_attacker || !last_attacker->fit_or_wounded()) {
+            last_attacker = nullptr;
+            attackers = 0;
+            attackers_timer.interval = 120000;
+            attackers_timer.Reset();
+            return;
+        }
+    }
+    // 6.
+    if (current_action == UNIT_ACT_AIM || current_action == UNIT_ACT_FIRE || current_action == UNIT_ACT_MOVE_AVG ||
+        current_action == UNIT_ACT_H2H)
+        return;
+    if (target_unit < 0 && attackers > 0) {
+        // Event 1, under fire, to the team -- with the unit behaviour.
+    }
+}
+
+void soldier::refresh_weapon_class() {
+    int slot;
+    if (forced_slot >= 0) {
+        slot = forced_slot;
+    } else if (firing) {
+        if (firing_slot < 0) return;
+        slot = firing_slot;
+    } else if (preferred_slot >= 0) {
+        slot = preferred_slot;
+    } else {
+        slot = 1;
+        for (int s = 0; s < kWeaponSlots; ++s) {
+            if (g_weapon_instances[weapon_slots[s]]) {
+                slot = s;
+                break;
+            }
+        }
+    }
+    if (slot == kGrenadeSlot || slot == kGrenadeSlot + 1) return;
+    const int row = get_weapon_row(slot);
+    if (row < 0) return;
+    const int id = weapon_word_of(row, weapon_word::kId);
+    // The panzerfausts keep the set of the weapon carried beside them.
+    if (id >= 12027 && id <= 12029) return;
+    weapon_class = weapon_word_of(row, weapon_word::kAnimClass);
+    weapon_id = id;
+}
+
+void soldier::check_move_clip() {
+    if (life_phase >= 3 || rider || !ClockRuns() || has_action(UNIT_ACT_FIRE)) return;
+    const int c = anim.current_clip - get_animation_base();
+    if (WalkingClip(c) && (!path.spline || anim.speed_factors[0] == 0.0f)) add_action(UNIT_ACT_REST, -1, 0, 0);
+    const bool move_ahead = current_action == UNIT_ACT_MOVE_AVG || actions[0].code == UNIT_ACT_MOVE_AVG ||
+                            actions[1].code == UNIT_ACT_MOVE_AVG;
+    if (shown_clip_stride(*this) != 0.0f && !path.spline && !move_ahead) {
+        const float dx = move_goal[0] - position[0], dy = move_goal[1] - position[1], dz = move_goal[2] - position[2];
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) > 3.0f) add_action(UNIT_ACT_MOVE_AVG, -1, 1000, 0);
+    }
+}
+
+void soldier::face_target() {
+    if (current_action == UNIT_ACT_MOVE_AVG || current_action == UNIT_ACT_TURN) return;
+    if (const soldier* t = g_soldiers[target_unit]) {
+        face_point(t->position, 0);
+    } else if (target_point[0] == -1.0f && attackers > 0 && last_attacker) {
+        face_point(last_attacker->position, 100);
+    }
+}
+
+void soldier::rider_fire() {
+    if (!fit_or_wounded() || !firing) return;
+    const vehicle* v = g_vehicles[vehicle_id];
+    if (!v || v->abandoned || v->destroyed) return;
+    const int row = get_weapon_row(0);
+    if (row < 0 || !weapon_table || row >= weapon_table->count || !g_weapon_instances[weapon_slots[0]]) return;
+    // Whether the vehicle can bring the mounted weapon to bear; a weapon
+    // that is not the main gun fires at once at the target unit or point;
+    // the main gun fires only while the vehicle's unit has no FIRE queued,
+    // and a shot gives that unit FIRE with the rider's attack delay and sets
+    // the fire frame -- with the vehicles and unit fire.
+}
+
+void soldier::update_engine_sound() {
+    EnvironmentHandles handles;
+    SoundSystemClass* sound = GetEnvironmentHandles(&handles) ? handles.sound : nullptr;
+    if (!sound || !g_scenario || !g_scenario->clock_running || !g_options || !g_options->sound_on) return;
+    const vehicle* v = own_vehicle();
+    const KitV3d eye = EnvironmentCameraPosition();
+    const int d = std::max(int(std::fabs(position[0] - eye.x)), int(std::fabs(position[2] - eye.z)));
+    const bool runs = v && !v->immobilised && !v->abandoned && !v->destroyed;
+    if (runs && d <= 400 / (g_scenario->vehicle_count + 1)) {
+        const full_group* g = g_groups[group];
+        int type_class = -1;
+        if (g && group_type_table && g->type_row >= 0 && g->type_row < group_type_table->count)
+            type_class = group_type_table->rows[g->type_row][group_word::kClass];
+        int id = type_class == 8 || type_class == 9 ? 607 : 605;
+        if (turning_or_moving()) --id;
+        if (engine_sound != kNoSound && engine_sound_id == id && sound->IsSoundPlaying(engine_sound)) {
+            sound->UpdateSound(engine_sound, position, true);
+            return;
+        }
+        if (engine_sound != kNoSound) sound->StopSound(engine_sound);
+        engine_sound = sound->PlayNumberedSound(id, position, true, true);
+        engine_sound_id = id;
+        return;
+    }
+    if (engine_sound != kNoSound) sound->StopSound(engine_sound);
+    engine_sound = kNoSound;
+    engine_sound_id = 0;
+}
