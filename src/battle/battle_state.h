@@ -43,11 +43,51 @@ BattleClocks& battle_clocks();
 // battle map: its load starts them afresh and the unload clears them.
 void reset_battle_state();
 
-// A digest of the battle by part: the units' places, records and timers; their
-// names, faces and the skin counter; groups and teams; the map, path and cover grids; the
-// influence grids; the battle's clocks; the scenario's own fields; the two
-// generators and the three draw counters. Two machines, or two battles of
-// one process, that computed the same have equal digests.
+// One walk over the whole battle state, in a fixed order: the digest, the
+// golden runner's hash and its readable dump all read it, so what one sees
+// the others see. It visits the parts below in this order, and within a part
+// the records slot by slot, each record's fields in a fixed order; ints,
+// bytes and floats keep their width, floats go by their bits. Nothing that
+// only one machine has (what the local player sees, the camera, sounds)
+// enters it.
+//
+// Battle code that adds state adds it here, in the walk of the record that
+// holds it (battle_state.cpp); a part of its own goes into the part list.
+class BattleStateVisitor {
+public:
+    virtual ~BattleStateVisitor() = default;
+    // The start of a part ("units", "grids" ...); false skips it.
+    virtual bool part(const char* name) = 0;
+    // A record or member scope: enter("unit", 17) is unit[17], enter("path")
+    // a member; leave closes the last one.
+    virtual void enter(const char* name, int index = -1) = 0;
+    virtual void leave() = 0;
+    // n values; `array` says whether they are one field or elements.
+    virtual void ints(const char* name, const int32_t* v, size_t n, bool array) = 0;
+    virtual void shorts(const char* name, const int16_t* v, size_t n, bool array) = 0;
+    virtual void bytes(const char* name, const uint8_t* v, size_t n, bool array) = 0;
+    virtual void floats(const char* name, const float* v, size_t n, bool array) = 0;
+    virtual void text(const char* name, const std::string& t) = 0;
+
+    void i32(const char* name, int32_t v) { ints(name, &v, 1, false); }
+    void u8(const char* name, uint8_t v) { bytes(name, &v, 1, false); }
+    void f32(const char* name, float v) { floats(name, &v, 1, false); }
+    template <size_t N>
+    void i32s(const char* name, const int32_t (&v)[N]) { ints(name, v, N, true); }
+    template <size_t N>
+    void f32s(const char* name, const float (&v)[N]) { floats(name, v, N, true); }
+};
+void walk_battle_state(BattleStateVisitor& visitor);
+
+// The 64-bit FNV-1a of the parts a filter lets through (all without one):
+// the golden runner's tick hash.
+uint64_t hash_battle_state(bool (*wants)(const char* part) = nullptr);
+// The walk as text, one field a line: "unit[17].queue[2].time = 1250",
+// floats with their bits.
+std::string dump_battle_state(bool (*wants)(const char* part) = nullptr);
+
+// A digest of the battle by part, each part hashed on its own. Two machines,
+// or two battles of one process, that computed the same have equal digests.
 struct BattleDigest {
     struct Part {
         std::string name;

@@ -23,7 +23,14 @@ bool DialogsAllowed() {
 
 }  // namespace
 
+namespace {
+long g_box_count = 0;
+}  // namespace
+
+long MessageBoxCount() { return g_box_count; }
+
 MsgBoxResult ShowMessageBox(const std::string& text, const std::string& caption, MsgBoxIcon icon) {
+    ++g_box_count;
     if (DialogsAllowed()) {
         Uint32 flags = icon == MsgBoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
                        : icon == MsgBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING

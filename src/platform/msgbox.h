@@ -12,6 +12,8 @@ enum class MsgBoxResult { Ok = 1, Cancel = 2 };
 
 MsgBoxResult ShowMessageBox(const std::string& text, const std::string& caption,
                             MsgBoxIcon icon = MsgBoxIcon::Error);
+// The boxes shown since the program started (the golden runner reports them).
+long MessageBoxCount();
 
 // Diagnostics for the developer ("Func() - message\n"), the debugger output of
 // the Windows game: standard error, or a hook installed by tests.

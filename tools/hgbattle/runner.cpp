@@ -1,0 +1,403 @@
+// runner.cpp -- the golden runner's start, its battle loop and its output.
+#include "runner.h"
+
+#include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "app/app.h"
+#include "app/main_loop.h"
+#include "battle/battle.h"
+#include "battle/battle_state.h"
+#include "battle/databases.h"
+#include "battle/fnv_hash.h"
+#include "battle/options.h"
+#include "battle/records.h"
+#include "battle/roster.h"
+#include "battle/scenario.h"
+#include "battle/unit_models.h"
+#include "interface/camera.h"
+#include "models/clump_wrapper.h"
+#include "models/plugins.h"
+#include "models/unit_model_files.h"
+#include "net/event.h"
+#include "net/net.h"
+#include "order_script.h"
+#include "platform/kit/camera.h"
+#include "platform/kit/engine.h"
+#include "platform/kit/frame.h"
+#include "platform/kit/image.h"
+#include "platform/kit/world.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/rand.h"
+#include "platform/window.h"
+#include "util/random_draws.h"
+#include "util/util.h"
+#include "world/environment.h"
+#include "world/math_helpers.h"
+#include "world/world_load.h"
+
+namespace {
+
+constexpr int kFormatVersion = 1;
+
+bool Int(const std::string& w, int* out) {
+    const auto r = std::from_chars(w.data(), w.data() + w.size(), *out);
+    return r.ec == std::errc() && r.ptr == w.data() + w.size();
+}
+
+std::string Hex(uint64_t h) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The cover maps do not change after the load; the load line covers them.
+bool TickPart(const char* part) { return std::string(part) != "cover maps"; }
+
+// What the program starts before any battle: the kit (headless, or on a
+// window), the battle camera and the start world, the environment, the
+// class factory and the databases with options of their defaults.
+class Host {
+public:
+    bool Start(const RunnerOptions& o, std::string* error) {
+        render_ = o.render;
+        if (!kit::EngineInit() || !models::AttachModelPlugins()) return Fail(error, "the 3D kit does not start");
+        started_ = true;
+        if (render_) {
+            if (!platform::InitVideo(error) || !window_.Create("hgbattle", 1024, 768, error)) return false;
+            if (!kit::EngineOpen(&window_)) return Fail(error, "the 3D kit does not open on the window");
+            int mode = -1;
+            for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
+                kit::VideoMode m;
+                kit::EngineGetVideoModeInfo(i, &m);
+                if (!(m.flags & kit::VideoMode::kExclusive)) mode = i;
+            }
+            if (mode < 0 || !kit::EngineSetVideoMode(mode)) return Fail(error, "no windowed video mode");
+        } else if (!kit::EngineOpen(nullptr)) {
+            return Fail(error, "the 3D kit does not open headless");
+        }
+        if (!kit::EngineStart(error)) return false;
+        kit::RegisterImageFormat("bmp", kit::ReadBmp);
+        kit::RegisterImageFormat("png", kit::ReadPng);
+        CameraClass& camera = BattleCamera();
+        if (!camera.Create(1024, 768, true)) return Fail(error, "the battle camera cannot be made");
+        camera.SetFarClipPlane(1200.0f);
+        camera.SetNearClipPlane(0.5f);
+        const CameraClass::Rect view{0, 0, 1024, 768};
+        camera.SetViewWindow(&view, 0.7f, 4.0f / 3.0f);
+        g_start_world = kit::World::Create({{3000.0f, 3000.0f, 3000.0f}, {0.0f, 0.0f, 0.0f}});
+        g_start_world->AddCamera(camera.GetRwCamera());
+        camera.SetWorld(g_start_world);
+        InstallWorldModelHooks();
+        EnvironmentStartParams env;
+        env.create_sky = render_ ? 1 : 0;
+        env.camera = camera.GetRwCamera();
+        env.world = g_start_world;
+        if (!InitEnvironmentSystem(&env)) return Fail(error, "the environment does not start");
+        EnvironmentHandles handles;
+        GetEnvironmentHandles(&handles);
+        g_environment_settings = handles.settings;
+        environment_ = true;
+        HG_Util::RegisterClasses();
+        RegisterBattleClasses();
+        HG_Net::RegisterClasses();
+        if (!HG_Util::Initialize()) return Fail(error, "HG_Util does not start");
+        // Options of their defaults: a player's own options.sav must not
+        // change the battle.
+        g_options = new AIOptionsC;
+        g_options->AddRef();
+        models::load_rifle_anim_durations();
+        load_game_databases();
+        return true;
+    }
+
+    void Stop() {
+        if (environment_) ShutdownEnvironmentSystem();
+        environment_ = false;
+        g_environment_settings = nullptr;
+        BattleCamera().Destroy();
+        if (g_start_world) g_start_world->Destroy();
+        g_start_world = nullptr;
+        if (started_) {
+            kit::EngineStop();
+            kit::EngineClose();
+            kit::EngineTerm();
+        }
+        started_ = false;
+        if (render_) window_.Destroy();
+    }
+
+    // The camera over the middle of the battle, looking down on it.
+    void AimCamera() {
+        kit::Camera* c = BattleCamera().GetRwCamera();
+        if (!c || !c->GetFrame()) return;
+        const KitV3d target = {g_battle_extents.extent_x * 0.5f, 0.0f, g_battle_extents.extent_z * 0.5f};
+        const KitV3d eye = {target.x, 120.0f, target.z + 140.0f};
+        kit::Matrix m = kit::Matrix::Identity();
+        m.at = kit::Normalize(target - eye);
+        m.right = kit::Normalize(kit::Cross({0.0f, 1.0f, 0.0f}, m.at));
+        m.up = kit::Cross(m.at, m.right);
+        m.pos = eye;
+        c->GetFrame()->SetModelling(m);
+    }
+
+private:
+    static bool Fail(std::string* error, const char* why) {
+        *error = why;
+        return false;
+    }
+    bool render_ = false;
+    bool started_ = false;
+    bool environment_ = false;
+    platform::Window window_;
+};
+
+// The close follow of the battle camera, as the battle interface sets it.
+int g_followed_unit = -1;
+const CameraFollowHook kFollow = {
+    [](int unit) { return unit == g_followed_unit; },
+    [](const float p[3], float seconds) { BattleCamera().MoveTo(p[0], p[1], p[2], seconds); },
+    [](float heading, float pitch, float seconds) { BattleCamera().TurnTo(heading, pitch, 0.0f, seconds); },
+};
+
+struct RunResult {
+    bool ok = false;
+    std::string text;  // the lines after the header
+};
+
+// One load and run of the case.
+RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script, Host& host, std::ostream& err) {
+    RunResult r;
+    std::ostringstream out;
+    // The seed event, then the load as the game's screens make it.
+    seed_random_draws(o.seed);
+    g_local_side = o.local_side;
+    g_options->scenario_name = o.scenario.c_str();
+    g_options->show_all_units = o.show_all ? 1 : 0;
+    if (o.view_range > 0.0f) g_options->view_range = o.view_range;
+    g_options->sound_on = o.sound ? 1 : 0;
+    SAI::g_player_manager->CreatePlayers();
+    if (!SAI::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) {
+        err << "hgbattle: the scenario \"" << o.scenario << "\" does not read\n";
+        return r;
+    }
+    load_battle_map();
+    HG_Net::Initialize();
+    HG_Net::BeginBattleLoad();
+    load_battle(o.scenario.c_str());
+    if (!g_scenario || !g_world_loaded || g_scenario->unit_count == 0) {
+        err << "hgbattle: the battle \"" << o.scenario << "\" did not load (no world or no units)\n";
+        HG_Net::Shutdown();
+        unload_battle();
+        SAI::g_player_manager->DropPlayers();
+        return r;
+    }
+    if (o.render) host.AimCamera();
+    g_followed_unit = o.follow;
+    SetCameraFollowHook(o.follow >= 0 ? &kFollow : nullptr);
+    out << "load " << Hex(digest_battle().total()) << "\n";
+
+    HG_Net::SessionManager& session = *HG_Net::g_session_manager;
+    session.msPerTurn = o.tick_ms;
+    session.running = true;
+    session.SetPhase(HG_Net::kPhaseDeployment);
+    bool start_given = false;
+    platform::Lcg frame_seeds(o.seed ^ 0x5eedu);
+    size_t next_line = 0;
+    FnvHash run;
+    for (int tick = 0; tick < o.ticks; ++tick) {
+        for (; next_line < script.size() && script[next_line].tick == tick; ++next_line)
+            script[next_line].run(session);
+        if (!start_given && session.phase == HG_Net::kPhaseDeployment) {
+            session.StartGame();
+            start_given = true;
+        }
+        if (o.network && !session.frameReady)
+            session.Enqueue(new HG_Net::SeedRandom(HG_Net::kPhaseControl, HG_Net::kNoTurn, HG_Net::kNoPlayer,
+                                                   frame_seeds.Next() << 15 | frame_seeds.Next()));
+        if (tick == o.perturb_tick) {
+            if (o.perturb == RunnerOptions::Perturb::Rand) counted_rand();
+            if (soldier* u = g_soldiers[o.perturb_unit]; u && o.perturb == RunnerOptions::Perturb::Heading)
+                u->heading += 0.001f;
+        }
+        GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
+        session.Step();
+        const uint64_t h = hash_battle_state(TickPart);
+        run.add_int64(int64_t(h));
+        out << tick << " " << session.currentTurn << " " << session.GameTimeMs() << " " << Hex(h) << "\n";
+        for (int d : o.dumps)
+            if (d == tick) out << "dump " << tick << "\n" << dump_battle_state(TickPart) << "end dump\n";
+        if (o.render) Render(BattleCamera().GetRwCamera());
+    }
+    out << "run " << Hex(run.h) << " fallbacks " << models::FallbackCount() << " boxes "
+        << platform::MessageBoxCount() << "\n";
+    SetCameraFollowHook(nullptr);
+    HG_Net::Shutdown();
+    unload_battle();
+    SAI::g_player_manager->DropPlayers();
+    r.ok = true;
+    r.text = out.str();
+    return r;
+}
+
+}  // namespace
+
+std::string RunnerUsage() {
+    return "usage: hgbattle --scenario NAME --seed N --tick-ms 50|67|100 --ticks N [--orders FILE]\n"
+           "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR]\n"
+           "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
+           "                [--render] [--perturb heading:UNIT:TICK|rand:TICK]\n"
+           "order script lines:\n" +
+           ScriptVerbUsage();
+}
+
+bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o, std::string* error) {
+    *o = RunnerOptions{};
+    bool have_seed = false, have_ticks = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string* v) {
+            if (i + 1 >= args.size()) return false;
+            *v = args[++i];
+            return true;
+        };
+        auto number = [&](int* v, int lo, int hi) {
+            std::string w;
+            return value(&w) && Int(w, v) && *v >= lo && *v <= hi;
+        };
+        auto fail = [&](const std::string& why) {
+            *error = why;
+            return false;
+        };
+        std::string w;
+        int n = 0;
+        if (a == "--scenario") {
+            if (!value(&o->scenario) || o->scenario.empty()) return fail("--scenario needs a name");
+        } else if (a == "--seed") {
+            if (!value(&w)) return fail("--seed needs a number");
+            const auto r = std::from_chars(w.data(), w.data() + w.size(), o->seed);
+            if (r.ec != std::errc() || r.ptr != w.data() + w.size()) return fail("--seed needs a number");
+            have_seed = true;
+        } else if (a == "--tick-ms") {
+            if (!number(&o->tick_ms, 0, 1000) || (o->tick_ms != 50 && o->tick_ms != 67 && o->tick_ms != 100))
+                return fail("--tick-ms must be 50, 67 or 100");
+        } else if (a == "--ticks") {
+            if (!number(&o->ticks, 1, 10000000)) return fail("--ticks needs a count of at least 1");
+            have_ticks = true;
+        } else if (a == "--orders") {
+            if (!value(&o->orders)) return fail("--orders needs a file");
+        } else if (a == "--mode") {
+            if (!value(&w) || (w != "single" && w != "network")) return fail("--mode must be single or network");
+            o->network = w == "network";
+        } else if (a == "--dump") {
+            if (!value(&w)) return fail("--dump needs ticks");
+            std::stringstream list(w);
+            for (std::string t; std::getline(list, t, ',');) {
+                if (!Int(t, &n) || n < 0) return fail("--dump needs ticks from 0, separated by commas");
+                o->dumps.push_back(n);
+            }
+        } else if (a == "--reload") {
+            o->reload = true;
+        } else if (a == "--data") {
+            if (!value(&o->data)) return fail("--data needs a folder");
+        } else if (a == "--local-side") {
+            if (!number(&o->local_side, 0, 1)) return fail("--local-side must be 0 or 1");
+        } else if (a == "--show-all") {
+            o->show_all = true;
+        } else if (a == "--view-range") {
+            if (!value(&w)) return fail("--view-range needs a distance");
+            const auto r = std::from_chars(w.data(), w.data() + w.size(), o->view_range);
+            if (r.ec != std::errc() || r.ptr != w.data() + w.size() || !(o->view_range > 0.0f))
+                return fail("--view-range needs a distance above 0");
+        } else if (a == "--sound") {
+            o->sound = true;
+        } else if (a == "--follow") {
+            if (!number(&o->follow, 0, kBattleRecords - 1)) return fail("--follow needs a unit 0..279");
+        } else if (a == "--render") {
+            o->render = true;
+        } else if (a == "--perturb") {
+            if (!value(&w)) return fail("--perturb needs heading:UNIT:TICK or rand:TICK");
+            std::vector<std::string> f;
+            std::stringstream parts(w);
+            for (std::string p; std::getline(parts, p, ':');) f.push_back(p);
+            if (f.size() == 3 && f[0] == "heading" && Int(f[1], &o->perturb_unit) && Int(f[2], &o->perturb_tick) &&
+                o->perturb_unit >= 0 && o->perturb_tick >= 0) {
+                o->perturb = RunnerOptions::Perturb::Heading;
+            } else if (f.size() == 2 && f[0] == "rand" && Int(f[1], &o->perturb_tick) && o->perturb_tick >= 0) {
+                o->perturb = RunnerOptions::Perturb::Rand;
+            } else {
+                return fail("--perturb needs heading:UNIT:TICK or rand:TICK");
+            }
+        } else {
+            return fail("unknown argument \"" + a + "\"");
+        }
+    }
+    if (o->scenario.empty() || !have_seed || !have_ticks) {
+        *error = "--scenario, --seed and --ticks are needed";
+        return false;
+    }
+    return true;
+}
+
+int RunBattleCase(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
+    std::setlocale(LC_ALL, "C");
+    // Boxes are counted and go to standard error; none may wait for a click.
+    setenv("HEDGEROW_NO_DIALOGS", "1", 1);
+    std::vector<ScriptLine> script;
+    if (!o.orders.empty()) {
+        std::ifstream f(o.orders, std::ios::binary);
+        if (!f) {
+            err << "hgbattle: the order script " << o.orders << " does not open\n";
+            return 1;
+        }
+        std::stringstream text;
+        text << f.rdbuf();
+        std::string why;
+        if (!ReadOrderScript(text.str(), &script, &why)) {
+            err << "hgbattle: " << o.orders << ", " << why << "\n";
+            return 1;
+        }
+    }
+    std::string data = o.data;
+    if (data.empty())
+        if (const char* env = std::getenv("HEDGEROW_DATA_DIR")) data = env;
+    if (!data.empty()) {
+        platform::SetDataFolder(data);
+        platform::SetSaveFolder(data);
+    }
+    if (data.empty() || !platform::PathExists(".complete", platform::PathScope::Data)) {
+        err << "hgbattle: no complete data folder (give --data or HEDGEROW_DATA_DIR; make data makes one)\n";
+        return 1;
+    }
+    Host host;
+    std::string why;
+    if (!host.Start(o, &why)) {
+        err << "hgbattle: " << why << "\n";
+        host.Stop();
+        return 1;
+    }
+    RunResult result;
+    for (int pass = 0; pass < (o.reload ? 2 : 1); ++pass) {
+        result = RunOnce(o, script, host, err);
+        if (!result.ok) break;
+    }
+    host.Stop();
+    if (!result.ok) return 1;
+    out << "hgbattle " << kFormatVersion << "\n";
+    out << "case scenario=" << o.scenario << " seed=" << o.seed << " tick_ms=" << o.tick_ms << " ticks=" << o.ticks
+        << " orders=" << (o.orders.empty() ? "-" : BaseName(o.orders)) << " mode=" << (o.network ? "network" : "single")
+        << "\n";
+    out << result.text;
+    return 0;
+}

@@ -1,0 +1,57 @@
+// runner.h -- the golden battle runner: a generated battle played headless
+// from a seed and an order script, printing a hash of the whole battle
+// state after every tick.
+//
+// The battle loads as the game loads it (the set-up's map load, then the
+// battle load; the load's draws fall before the first tick), the session
+// goes to deployment and the start event is given, and every tick is the
+// main loop's: the game update, then the session's step. The hash is the
+// battle state walk's (battle/battle_state.h), so whatever the battle adds
+// to the walk the runner pins. Machine-local switches (the side shown, the
+// view range, sound, a followed unit, a window that draws) must change
+// nothing it prints.
+//
+// Output (C locale), one line each:
+//   hgbattle 1                                    format version
+//   case scenario=S seed=N tick_ms=N ticks=N orders=F mode=M
+//   load HASH                                     the whole state after the load
+//   TICK TURN GAME_MS HASH                        after each tick (cover maps left out)
+//   run HASH fallbacks N boxes N                  the hash of all tick hashes
+// and, for each --dump tick, "dump TICK", the state walk one field a line,
+// "end dump" after its tick line.
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+struct RunnerOptions {
+    std::string scenario;
+    uint32_t seed = 1;
+    int tick_ms = 67;
+    int ticks = 0;
+    std::string orders;        // the script file, "" none
+    bool network = false;      // each frame carries a fresh seed, as a host's does
+    std::vector<int> dumps;    // ticks whose state is printed
+    bool reload = false;       // the whole case twice in one process; the second prints
+    std::string data;          // the data folder ("" : HEDGEROW_DATA_DIR)
+    // Machine-local: none of these may change what is printed.
+    int local_side = 0;
+    bool show_all = false;
+    float view_range = -1.0f;  // -1: the options' own
+    bool sound = false;
+    int follow = -1;           // a unit the camera follows close
+    bool render = false;       // draw every tick in a window
+    // A deliberate difference from a tick on, for the tests of the hash.
+    enum class Perturb { None, Heading, Rand } perturb = Perturb::None;
+    int perturb_unit = -1;
+    int perturb_tick = -1;
+};
+
+// The options from the command line's words; false with a message.
+bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* out, std::string* error);
+std::string RunnerUsage();
+
+// Plays the case: 0, or 1 after a clear message on `err` when a script or
+// the load fails.
+int RunBattleCase(const RunnerOptions& options, std::ostream& out, std::ostream& err);
