@@ -8,7 +8,7 @@ JOBS  ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build data run test test-fast test-san fuzz bench clean
+.PHONY: all deps build data run test test-fast test-san fuzz bench golden clean
 
 all: build
 
@@ -40,6 +40,11 @@ test: deps
 
 test-san: deps
 	@$(RUN_TESTS) san
+
+# Pins the golden battle runs (tests/golden/battle) again from this build
+# and lists what changed.
+golden: data
+	scripts/golden $(BUILD) $(DATA)
 
 bench: data
 	scripts/with-display scripts/run-benches $(BUILD)

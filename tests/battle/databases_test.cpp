@@ -76,7 +76,7 @@ TEST_F(DatabasesTest, GeneratedSetLoadsWithoutOneDiagnostic) {
     EXPECT_EQ(weapon_table->count, 54);
     EXPECT_EQ(vehicle_class_table->count, 12);
     EXPECT_EQ(group_type_table->count, 28);
-    EXPECT_EQ(terrain_kind_table->count, 56);
+    EXPECT_EQ(terrain_kind_table->count, 57);
 }
 
 TEST_F(DatabasesTest, GeneratedSetHoldsTheIdsTheBattleNamesByNumber) {

@@ -239,7 +239,9 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         for (int d : o.dumps)
             if (d == tick) out << "dump " << tick << "\n" << dump_battle_state(TickPart) << "end dump\n";
         if (o.render) Render(BattleCamera().GetRwCamera());
+        if (o.on_tick) o.on_tick(tick);
     }
+    if (o.on_end) o.on_end();
     out << "run " << Hex(run.h) << " fallbacks " << models::FallbackCount() << " boxes "
         << platform::MessageBoxCount() << "\n";
     SetCameraFollowHook(nullptr);

@@ -21,6 +21,7 @@
 // "end dump" after its tick line.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ struct RunnerOptions {
     enum class Perturb { None, Heading, Rand } perturb = Perturb::None;
     int perturb_unit = -1;
     int perturb_tick = -1;
+    // For tests in the same process: after every tick's line, and once after
+    // the last tick while the battle still stands.
+    std::function<void(int tick)> on_tick;
+    std::function<void()> on_end;
 };
 
 // The options from the command line's words; false with a message.

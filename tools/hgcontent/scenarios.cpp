@@ -51,6 +51,14 @@ const char* const kVictoryTexts[2][5] = {
      "St. Aubin ist gefallen. Eine schwere Niederlage."},
 };
 
+// Fifteen rifle squads, their headquarters and an anti-tank team: 140 men.
+std::vector<int> Company(int squad, int headquarters, int anti_tank) {
+    std::vector<int> groups(15, squad);
+    groups.push_back(headquarters);
+    groups.push_back(anti_tank);
+    return groups;
+}
+
 std::vector<Battle> Battles() {
     return {
         {"Crossroads", "models\\crossroads.wld", 0, 1,
@@ -94,6 +102,35 @@ std::vector<Battle> Battles() {
           "Angriff von Norden."},
          {},
          false},
+        // The largest battle: two companies, 280 men, in hedgerow country.
+        {"Bocage", "models\\world\\bocage.wld", 0, 1,
+         {{0, 0, 35, 5}, {0, 30, 35, 35}},
+         {{18, 18, 5}, {15, 22, 3}, {10, 24, 2}, {28, 21, 2}},
+         {Company(101, 108, 107), Company(1201, 1208, 1206)},
+         {{101, 102, 103, 107}, {1201, 1202, 1203, 1206}},
+         {300, 300},
+         {std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}},
+         false,
+         {"Two companies meet in the hedgerows around the hamlet of Les Haies. Push north through the fields, "
+          "take the church and the crossroads, and hold the farms beyond the stream.",
+          "Eine Kompanie soll den Weiler Les Haies nach Sueden durchstossen. Nehmt Kirche und Kreuzung und "
+          "haltet die Hoefe jenseits des Baches."},
+         {}},
+        // The training ground: a wall to vault, a gap in a bank, a closed pen,
+        // a pond, wheat and a track through plough and marsh.
+        {"Course", "models\\world\\course.wld", 0, 1,
+         {{0, 0, 35, 5}, {0, 30, 35, 35}},
+         {{18, 18, 1}},
+         {{101, 101, 101, 103, 108}, {1201, 1201, 1208}},
+         {{101, 103}, {1201, 1203}},
+         {200, 200},
+         {std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         false,
+         {"The training ground at Le Mesnil. Take your squads over the wall in the west, through the gap in "
+          "the bank, round the pen and the pond, and into the wheat.",
+          "Der Uebungsplatz bei Le Mesnil: ueber die Mauer, durch die Lucke im Wall, um Pferch und Teich "
+          "herum und ins Weizenfeld."},
+         {}},
     };
 }
 
@@ -193,6 +230,12 @@ const std::vector<WorldUse>& Worlds() {
         {"models\\ridge.wld", "Ridge",
          "a ridge running east-west through cell 17,16 with spurs at 10,15 and 25,17; woods on the slopes, "
          "open ground to the north"},
+        {"models\\world\\bocage.wld", "Bocage",
+         "hedgerow country: a hamlet with its church and square at the centre (cell 18,18), farms at 10,24 "
+         "and 28,21, a stream across the south, roads crossing at the square"},
+        {"models\\world\\course.wld", "Course",
+         "the movement course: a low wall across cell row 7 in the west, a bank with a one-cell gap at cell "
+         "18,18, a closed pen at 27,18, a pond at 30,25, wheat at 6..10,23..27, a track along row 12 through plough at 11..13 and marsh at 17..19"},
     };
     return worlds;
 }

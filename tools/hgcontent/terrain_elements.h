@@ -68,7 +68,8 @@ enum Element : int {
     kPillbox = 53,
     kBunker = 54,
     kRubble = 55,          // the ground of a destroyed building
-    kElementCount = 56,
+    kBocageBank = 56,      // an earth bank grown over with hedge: nothing passes it
+    kElementCount = 57,
 };
 
 // Flag bits of the element's flag word.

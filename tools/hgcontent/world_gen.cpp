@@ -143,6 +143,7 @@ Rgb Palette(int kind) {
         case terrain::kBurntWoods: return {60, 56, 46};
         case terrain::kTankDitch: return {98, 86, 66};
         case terrain::kRubble: return {120, 114, 104};
+        case terrain::kBocageBank: return {62, 78, 42};
         default: return {112, 106, 98};  // building floors
     }
 }
@@ -710,6 +711,51 @@ void Bocage(Map& m) {
     Farm(m, 280.0f, 215.0f, -0.2f);
 }
 
+// The movement course: level pasture with one obstacle of each kind, far
+// enough apart that a group at one meets none of the others. West: a low
+// stone wall across a lane (men vault it). Middle: a bocage bank with a gap
+// one cell wide (two groups meet head-on in it). East: a pen closed on all
+// sides (its inside cannot be reached) and a pond (its cells are blocked).
+// North-west a wheat field (men crouch in it), south a track through
+// ploughland and marsh.
+void Course(Map& m) {
+    for (int j = 0; j < m.points; ++j)
+        for (int i = 0; i < m.points; ++i) m.H(i, j) = 4.0f + 0.004f * float(i) * wld::kCellSize;
+    // Obstacles along one row of cells, so that no diagonal step slips past.
+    auto row = [&](float x0, float x1, float z, float height, float width, const char* texture, Element e) {
+        std::vector<P2> run;
+        for (float x = x0; x <= x1; x += 1.25f) run.push_back({x, z});
+        m.AddDivider(run, height, width, texture, e);
+    };
+    auto column = [&](float x, float z0, float z1, float height, float width, const char* texture, Element e) {
+        std::vector<P2> run;
+        for (float z = z0; z <= z1; z += 1.25f) run.push_back({x, z});
+        m.AddDivider(run, height, width, texture, e);
+    };
+    auto paint = [&](float x0, float z0, float x1, float z1, Element e) {
+        for (int z = int(z0 / kGridCell); z < int(z1 / kGridCell); ++z)
+            for (int x = int(x0 / kGridCell); x < int(x1 / kGridCell); ++x)
+                if (m.InGrid(x, z)) m.Kind(x, z) = uint8_t(e);
+    };
+    const float line = 181.25f;  // the centre of cell row 72
+    row(40.0f, 120.0f, line, 1.1f, 0.5f, "wall.bmp", terrain::kStoneWall);
+    row(140.0f, 178.75f, line, 2.6f, 1.2f, "hedge.bmp", terrain::kBocageBank);
+    row(183.75f, 222.5f, line, 2.6f, 1.2f, "hedge.bmp", terrain::kBocageBank);
+    paint(180.0f, 180.0f, 182.5f, 182.5f, terrain::kHedgerowGap);
+    // The pen: cells 105..112 by 69..76, its inside 106..111 by 70..75.
+    row(263.75f, 281.25f, 173.75f, 2.6f, 1.2f, "hedge.bmp", terrain::kBocageBank);
+    row(263.75f, 281.25f, 191.25f, 2.6f, 1.2f, "hedge.bmp", terrain::kBocageBank);
+    column(263.75f, 176.25f, 188.75f, 2.6f, 1.2f, "hedge.bmp", terrain::kBocageBank);
+    column(281.25f, 176.25f, 188.75f, 2.6f, 1.2f, "hedge.bmp", terrain::kBocageBank);
+    m.ForCellsNear(300.0f, 250.0f, 7.5f, [&](int x, int z) { m.Kind(x, z) = uint8_t(terrain::kDeepWater); });
+    paint(60.0f, 230.0f, 110.0f, 280.0f, terrain::kWheatField);
+    m.Road({{20, 120}, {340, 120}}, 4.0f, terrain::kDirtTrack);
+    paint(110.0f, 100.0f, 140.0f, 140.0f, terrain::kPloughedField);
+    paint(170.0f, 95.0f, 195.0f, 140.0f, terrain::kMarsh);
+    m.Woods(330.0f, 330.0f, 22.0f, false);
+    m.Woods(30.0f, 330.0f, 18.0f);
+}
+
 // ---- textures, lights, settings ---------------------------------------------
 
 struct Colour8 {
@@ -916,6 +962,7 @@ const std::vector<WorldSpec>& Worlds() {
         {"models\\ridge.wld", 2, 3110, kRain, 0.4f, Ridge},
         {"models\\world\\Pont du Hoc.wld", 2, 606, kSeaHaze, 0.45f, PontDuHoc},
         {"models\\world\\bocage.wld", 2, 1207, kClearDay, 0.7f, Bocage},
+        {"models\\world\\course.wld", 2, 1717, kClearDay, 0.0f, Course},
     };
     return worlds;
 }
