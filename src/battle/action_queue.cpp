@@ -174,10 +174,16 @@ void soldier::step_actions() {
                     // There is nowhere to walk to: the leg ends here.
                     halt_movement();
                 } else {
+                    // The queue goes, the move waits 3 s and is tried again;
+                    // the entry started here went with the queue, so nothing
+                    // is popped after it (that would drop the retry).
                     clear_actions();
                     add_action(UNIT_ACT_REST, -1, 0, 0);
                     add_action(UNIT_ACT_MOVE_AVG, -1, 3000, 0);
                     current_action = UNIT_ACT_REST;
+                    const float goal[3] = {move_goal[0], move_goal[1], move_goal[2]};
+                    place_at(goal);
+                    return;
                 }
             }
             const float goal[3] = {move_goal[0], move_goal[1], move_goal[2]};
