@@ -271,8 +271,9 @@ int check_crowding(soldier& u) {
     const int last = int(p.cells.size()) - 1;
     const int i1 = p.next_cell < 0 ? 0 : p.next_cell > last ? last : p.next_cell;
     const int i2 = i1 + 1 > last ? last : i1 + 1;
-    const path_cell& c1 = p.cells[size_t(i1)];
-    const path_cell& c2 = p.cells[size_t(i2)];
+    // Copies: the blocking step below may plan a new path and free these cells.
+    const path_cell c1 = p.cells[size_t(i1)];
+    const path_cell c2 = p.cells[size_t(i2)];
     // 2. The next cell, once for each path position.
     if (u.anim.checked_path_cell != p.next_cell && g_map_grid->contains(c1.column, c1.row)) {
         u.anim.checked_path_cell = p.next_cell;
