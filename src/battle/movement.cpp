@@ -30,6 +30,8 @@ MarkedCells g_marked_cells;
 
 namespace {
 
+int64_t g_plans_made = 0;
+
 constexpr float kTwoPi = 2.0f * hgm::kPiF;
 // Moves shorter than this plan no path.
 constexpr float kShortestMove = 2.5f;
@@ -138,6 +140,8 @@ bool is_low_obstacle_cell(int cell) {
     const int32_t* row = KindRowOf(cell);
     return row && (row[terrain_word::kFlags] & terrain_word::kRouteThroughCover) && row[terrain_word::kHeightClass] < 13;
 }
+
+int64_t path_plans_made() { return g_plans_made; }
 
 int threat_sector(float t) {
     static constexpr float kUpper[7] = {0.39269903f, 1.1780972f, 1.9634954f, 2.7488937f,
@@ -287,6 +291,7 @@ bool soldier::plan_path_move(const float start[3], const float goal_point[3]) {
                        grid_int(std::floor((g[2] - f.origin[2]) * f.inverse))};
     // A search that runs out of expansions is called once more: past its
     // evaluation limit it settles at once for the cell nearest the goal.
+    ++g_plans_made;
     PathRecord route;
     for (int slice = 0; slice < 2 && !FindPath(route, *g_path_grid, from, to, kPathMaxSteps); ++slice) {
     }

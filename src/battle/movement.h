@@ -12,6 +12,10 @@
 // (word 8) is below 13. False off the grid or without one.
 bool is_low_obstacle_cell(int cell);
 
+// Paths planned (searches made) since the program started, for the
+// benchmarks: nothing in the battle reads it.
+int64_t path_plans_made();
+
 // The sector 0..7 of a threat direction (radians): 0 within 22.5 degrees of
 // 0, then one for each further 45 degrees.
 int threat_sector(float direction);

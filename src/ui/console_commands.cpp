@@ -124,7 +124,9 @@ int AddJoe(const char* arg) {
         // soldier::set_animation (208) -- with the unit animation.
         KitV3d spot{t->centre[0] + 5.0f, t->centre[1], t->centre[2] + 5.0f};
         GetGroundHeight(&spot);
-        // soldier::find_spot_near (spot), then soldier::set_position there -- with the movement.
+        float at[3] = {spot.x, spot.y, spot.z};
+        u->find_spot_near(at, u->spot_radius, u->threat_direction, 0, 0);
+        u->set_position(at, u->heading);
         // The weapon type itself is only range-checked. Of the two words
         // after the weapon slots only the reserved word is set: the other is
         // the model-loaded flag, and marking a model loaded that is not

@@ -323,6 +323,10 @@ TEST_F(AddJoe, AddsClassThousandUnitsToTheTeamAndTheirSideList) {
         EXPECT_EQ(u->side, t.side);
         EXPECT_TRUE(g_side_units[g_scenario->enemies[u->side ^ 1][0]].contains(u));
         EXPECT_EQ(u->reserved, -1);
+        // Placed near the team's point plus 5 (no world: no grid to choose a
+        // spot on, so the point itself).
+        EXPECT_FLOAT_EQ(u->position[0], t.centre[0] + 5.0f);
+        EXPECT_FLOAT_EQ(u->position[2], t.centre[2] + 5.0f);
     }
     // With a weapon type the reserved word after the weapon slots becomes 0.
     EXPECT_EQ(Lines("addjoe 1 1 3"), Rows{});

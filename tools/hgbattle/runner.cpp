@@ -2,6 +2,7 @@
 #include "runner.h"
 
 #include <charconv>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -231,7 +232,11 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             if (soldier* u = g_soldiers[o.perturb_unit]; u && o.perturb == RunnerOptions::Perturb::Heading)
                 u->heading += 0.001f;
         }
+        const auto update_start = std::chrono::steady_clock::now();
         GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
+        if (o.update_seconds)
+            o.update_seconds->push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - update_start).count());
         session.Step();
         const uint64_t h = hash_battle_state(TickPart);
         run.add_int64(int64_t(h));
@@ -354,8 +359,6 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
 
 int RunBattleCase(const RunnerOptions& o, std::ostream& out, std::ostream& err) {
     std::setlocale(LC_ALL, "C");
-    // Boxes are counted and go to standard error; none may wait for a click.
-    setenv("HEDGEROW_NO_DIALOGS", "1", 1);
     std::vector<ScriptLine> script;
     if (!o.orders.empty()) {
         std::ifstream f(o.orders, std::ios::binary);

@@ -51,6 +51,8 @@ struct RunnerOptions {
     // the last tick while the battle still stands.
     std::function<void(int tick)> on_tick;
     std::function<void()> on_end;
+    // For the benchmarks: the seconds of each tick's game update, in order.
+    std::vector<double>* update_seconds = nullptr;
 };
 
 // The options from the command line's words; false with a message.
