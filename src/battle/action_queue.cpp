@@ -161,6 +161,7 @@ void soldier::step_actions() {
             previous_action = UNIT_ACT_MOVE_AVG;
             current_action = UNIT_ACT_REST;
         } else {
+            bool retry = false;
             if (!path.spline) {
                 const float goal[3] = {move_goal[0], move_goal[1], move_goal[2]};
                 if (plan_path_move(position, goal)) {
@@ -174,20 +175,19 @@ void soldier::step_actions() {
                     // There is nowhere to walk to: the leg ends here.
                     halt_movement();
                 } else {
-                    // The queue goes, the move waits 3 s and is tried again;
-                    // the entry started here went with the queue, so nothing
-                    // is popped after it (that would drop the retry).
+                    // The queue goes and the move is tried again in 3 s.
                     clear_actions();
                     add_action(UNIT_ACT_REST, -1, 0, 0);
                     add_action(UNIT_ACT_MOVE_AVG, -1, 3000, 0);
                     current_action = UNIT_ACT_REST;
-                    const float goal[3] = {move_goal[0], move_goal[1], move_goal[2]};
-                    place_at(goal);
-                    return;
+                    retry = true;
                 }
             }
             const float goal[3] = {move_goal[0], move_goal[1], move_goal[2]};
             place_at(goal);
+            // The entry started here went with the queue: popping now would
+            // drop the retry.
+            if (retry) return;
         }
     }
     // 8.

@@ -14,15 +14,6 @@
 namespace battletest {
 namespace {
 
-struct Entry {
-    int code, group, time, parameter;
-};
-
-void Fill(soldier& u, std::initializer_list<Entry> entries) {
-    u.clear_actions();
-    for (const Entry& e : entries) u.add_action(e.code, e.group, e.time, e.parameter);
-}
-
 using ActionQueue = UnitTables;
 
 TEST_F(ActionQueue, AddingFollowsItsRules) {

@@ -14,6 +14,17 @@
 
 namespace battletest {
 
+// An action queue entry as a test writes it, and a queue filled with such
+// entries through add_action.
+struct Entry {
+    int code, group, time, parameter;
+};
+
+inline void Fill(soldier& u, std::initializer_list<Entry> entries) {
+    u.clear_actions();
+    for (const Entry& e : entries) u.add_action(e.code, e.group, e.time, e.parameter);
+}
+
 class UnitTables : public BattleTest {
 protected:
     void SetUp() override {

@@ -1,7 +1,6 @@
 // Units with models, headless: the generated data set, a started kit with
-// the model plug-ins, units and vehicles made as the scenario makes them,
-// and the part of the action step the models rely on (the queue's head
-// waited out and started), for the tests that tick units through clips.
+// the model plug-ins, and units and vehicles made as the scenario makes
+// them, for the tests that tick units through clips.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -80,37 +79,10 @@ protected:
         return u;
     }
 
-    // The head of the queue waited out and started, as the action step does
-    // for the entries the models read: a group entry asks for its group
-    // directly and hands its wait on; any other entry becomes the action.
-    static void StepActions(soldier& u) {
-        action_entry& head = u.actions[0];
-        if (head.time > 0 || head.second_wait > 0) {
-            head.time -= g_unit_tick_ms;
-            head.second_wait -= g_unit_tick_ms;
-            return;
-        }
-        if (head.code == UNIT_ACT_GROUP) {
-            if (head.group == -1) return;
-            u.anim.next_group = head.group;
-            u.anim.next_group_direct = 1;
-            const int wait = head.time < 0 ? -head.time : 0;
-            if (u.actions[1].time > 0) u.actions[1].time += wait;
-            else u.actions[1].second_wait += wait;
-        } else {
-            u.anim.next_group_direct = 0;
-            if (head.code != UNIT_ACT_NONE) {
-                u.previous_action = u.current_action;
-                u.current_action = head.code;
-            }
-        }
-        u.next_action();
-    }
-
-    // One tick of the unit as the unit tick will run it: the action step,
-    // the clip choice, the animation with the distance given.
+    // One tick of the unit as the unit tick runs it: the action step, the
+    // clip choice, the animation with the distance given.
     static void Tick(soldier& u, float distance = 0.0f) {
-        StepActions(u);
+        u.step_actions();
         u.choose_action_animation();
         u.animate(distance);
         // The early update pass that follows the battle's step puts the
