@@ -175,8 +175,8 @@ TEST_F(Movement, ShortPathsGetThreeTimesTheLegs) {
         EXPECT_EQ(u.anim.path_direction, 1);
         u.clear_path();
         EXPECT_FALSE(Word(4 + cells, 20) & cell_bits::kReserved);
-        g_scenario->discard_soldier(u.index);
         LeaveCell(Cell(4, 20), u);
+        g_scenario->discard_soldier(u.index);
     }
 }
 
