@@ -419,7 +419,7 @@ void OrderBuilderClass::DirectOrder(float seconds) {
                     g->attack(at, nullptr);
                 }
             } else if (level == kUnitLevel) {
-                // soldier::deploy_at (at, 0) -- with unit movement.
+                unit_->deploy_at(at, 0);
             } else if (level == kTeamLevel) {
                 if (t) {
                     std::copy(at, at + 3, t->goal);
@@ -468,7 +468,7 @@ void OrderBuilderClass::DirectMove() {
     const float goal[3] = {first.x, first.y, first.z};
     const int move_style = mode_ - kModeAssault;
     if (SelectionLevel() == kUnitLevel) {
-        // soldier::move_to (goal, move_style, 100, 0) -- with unit movement.
+        unit_->move_to(goal, move_style, 100, 0);
     } else if (SelectionLevel() == kTeamLevel) {
         if (team* t = g_teams[unit_->team]) {
             t->set_soldier_waypoints();

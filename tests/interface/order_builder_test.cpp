@@ -415,6 +415,26 @@ TEST_F(OrderBuilding, TheDebugLevelsOrderTheBattleDirectlyButNeverOverTheNetwork
     EXPECT_NEAR(t->goal[0], kX - 10.0f, 1.0f);
     EXPECT_EQ(acting_->waypoint_count, 2);
     EXPECT_EQ(g_groups[acting_->group]->waypoint_count, 2);
+    // At the unit level the acting man alone marches to a spot near the
+    // click, or is put down near it.
+    g_scenario->selection_level = 0;
+    const float other_goal = men_[1]->move_goal[0];
+    g_order_builder->Begin(kModeMarch, acting_);
+    Click(kX + 10.0f, kZ);
+    EXPECT_FALSE(g_order_builder->IsActive());
+    EXPECT_TRUE(PostedOrders().empty());
+    EXPECT_EQ(acting_->move_style, 1);
+    EXPECT_GE(acting_->find_action(UNIT_ACT_MOVE_AVG), 0);
+    EXPECT_NEAR(acting_->move_goal[0], kX + 10.0f, 10.0f);
+    EXPECT_NEAR(acting_->move_goal[2], kZ, 10.0f);
+    EXPECT_EQ(men_[1]->move_goal[0], other_goal) << "his team stays";
+    g_order_builder->Begin(kModeDeploy, acting_);
+    Click(kX - 10.0f, kZ);
+    EXPECT_FALSE(g_order_builder->IsActive());
+    EXPECT_EQ(acting_->find_action(UNIT_ACT_MOVE_AVG), -1) << "deployment clears the move";
+    EXPECT_NEAR(acting_->position[0], kX - 10.0f, 10.0f);
+    EXPECT_NEAR(acting_->position[2], kZ, 10.0f);
+    EXPECT_TRUE(PostedOrders().empty());
     g_scenario->selection_level = 2;
 }
 
