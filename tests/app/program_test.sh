@@ -36,11 +36,13 @@ kill -0 "$pid" 2>/dev/null && fail "the program did not close"
 wait "$pid"; rc=$?; pid=""
 [ "$rc" -eq 0 ] || fail "exit status $rc"
 
-# ~2 s at 67 ms a tick: about 30 ticks; allow a slow machine its margin.
+# ~2 s at 67 ms a tick is about 30 ticks, but a loaded machine (the sanitizer
+# build beside other jobs) may spend most of that starting up: the rate itself
+# is checked with the fake clock; here the loop must only have ticked.
 ticks=$(sed -n 's/^RunMessageLoop() - \([0-9]*\) ticks, \([0-9]*\) frames$/\1/p' "$out/err")
 frames=$(sed -n 's/^RunMessageLoop() - \([0-9]*\) ticks, \([0-9]*\) frames$/\2/p' "$out/err")
 [ -n "$ticks" ] || fail "no exit line"
-[ "$ticks" -ge 15 ] || fail "only $ticks ticks in 2 s"
+[ "$ticks" -ge 1 ] || fail "no tick in 2 s"
 [ "$frames" -eq "$ticks" ] || fail "$frames frames for $ticks ticks"
 echo "window 1024x768, $ticks ticks, $frames frames, exit 0"
 
