@@ -1,9 +1,11 @@
 // battle_effects.cpp
 #include "battle/battle_effects.h"
 
+#include "battle/buildings.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"
 #include "battle/shell_holes.h"
+#include "battle/victory_flags.h"
 #include "battle/weapons.h"
 #include "world/effects/effect_link.h"
 
@@ -35,8 +37,10 @@ public:
         AsArray(point, p);
         mark_fire_cells_in_radius(p, radius, burning);
     }
-    void DamageBuildingAt(const KitV3d&, float, bool) override {
-        // damage_building_at (point, damage, fire) -- with the destructible buildings.
+    void DamageBuildingAt(const KitV3d& point, float damage, bool fire) override {
+        float p[3];
+        AsArray(point, p);
+        damage_building_at(p, damage, fire);
     }
     void ApplyFireDamage(const KitV3d&, float) override {
         // apply_fire_damage (point, radius) -- with the wounds and fire damage.
@@ -45,11 +49,12 @@ public:
         const float at[3] = {point.x, point.y, point.z};
         if (g_shell_hole) g_shell_hole->AddHole(at, kind, heading, size, blast != 0);
     }
-    void SpawnDebris(const KitV3d&, float, int kind, int variant) override {
+    void SpawnDebris(const KitV3d& point, float size, int kind, int variant) override {
         // The kind picks the model image, the variant the animation image.
         if (kind < 0 || kind >= kDebrisImages || variant < 0 || variant >= kDebrisImages) return;
-        // spawn_explosion_debris (point, size, model image kind, animation
-        // image variant) -- with the explosion debris store.
+        float p[3];
+        AsArray(point, p);
+        spawn_explosion_debris(p, size, kind, variant);
     }
     int RoundsPerShot(int source) override {
         const weapon_instance* w = g_weapon_instances[source];

@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "battle/buildings.h"
 #include "battle/cover_map.h"
 #include "battle/databases.h"
 #include "battle/fnv_hash.h"
@@ -19,7 +20,7 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/unit_models.h"
-#include "battle/unit_models.h"
+#include "battle/victory_flags.h"
 #include "platform/kit/anim.h"
 #include "platform/kit/frame.h"
 #include "platform/kit/spline.h"
@@ -649,6 +650,73 @@ void WalkInfluence(Visitor& v) {
     }
 }
 
+// Damage, stages and fire of the buildings; never what they show.
+void WalkBuildings(Visitor& v) {
+    v.i32("count", g_building_count);
+    for (int i = 0; i < g_building_count; ++i) {
+        const building* b = g_buildings[i];
+        if (!b) continue;
+        Scope s(v, "building", i);
+        Ints(v, {{"damage", b->damage},
+                 {"stage", b->stage},
+                 {"last_stage", b->last_stage},
+                 {"kind", b->kind},
+                 {"plot", b->plot},
+                 {"ground", int32_t(b->ground.size())}});
+        Bytes(v, {{"burning", uint8_t(b->burning)}, {"has_stages", uint8_t(b->has_stages)}});
+        Floats(v, {{"radius", b->radius}, {"height", b->height}});
+    }
+}
+
+// The victory locations' holders; never the flag a machine shows.
+void WalkVictory(Visitor& v) {
+    const victory_location_store* store = g_victory_locations;
+    if (!store) return;
+    for (size_t i = 0; i < store->locations.size(); ++i) {
+        const victory_location& l = store->locations[i];
+        Scope s(v, "location", int(i));
+        Ints(v, {{"holder", l.holder}, {"point_value", l.point_value}, {"influence_cell", l.influence_cell}});
+        Point(v, "position", l.position);
+        v.f32("heading", l.heading);
+    }
+}
+
+// What the end of a battle settles: the men's gains, the medals' quotas
+// and records, the carried-over force.
+void WalkOutcome(Visitor& v) {
+    for (int i = 0; i < kBattleRecords; ++i) {
+        const soldier* u = g_soldiers[i];
+        if (!u) continue;
+        Scope s(v, "unit", i);
+        v.i32s("skill_gains", u->skill_gains);
+        v.i32("morale_gain", u->morale_gain);
+    }
+    const scenario* sc = g_scenario;
+    if (!sc) return;
+    for (int side = 0; side < 4; ++side) {
+        const scenario::medal_awarding& a = sc->medal_awards[side];
+        Scope s(v, "medals", side);
+        Ints(v, {{"row", a.row}, {"made", a.made}, {"maximum", a.maximum}});
+        v.i32s("left", a.left);
+        for (const auto& r : a.awards) Ints(v, {{"award_unit", r.unit}, {"award_kind", r.kind}});
+    }
+    int g = 0;
+    for (const full_group* c = sc->carried_over; c; c = c->next, ++g) {
+        Scope s(v, "carried", g);
+        Ints(v, {{"type_id", c->type_id}, {"out_state", c->out_state}, {"initial_strength", c->initial_strength}});
+        int m = 0;
+        for (const soldier* u = c->first_unit; u; u = u->next(kGroupLink), ++m) {
+            Scope us(v, "man", m);
+            v.text("name", u->name());
+            Ints(v, {{"rank", u->facts.rank}, {"state", u->state}, {"survivor_of", u->survivor_of}});
+            Bytes(v, {{"out_of_play", u->out_of_play}});
+            v.i32s("skills", u->facts.skills);
+            v.i32s("counters", u->facts.counters);
+            v.i32s("awards", u->facts.awards);
+        }
+    }
+}
+
 // The parts in walk order.
 struct WalkPart {
     const char* name;
@@ -667,6 +735,9 @@ constexpr WalkPart kParts[] = {
     {"grids", WalkGrids},
     {"cover maps", WalkCover},
     {"influence", WalkInfluence},
+    {"buildings", WalkBuildings},
+    {"victory", WalkVictory},
+    {"outcome", WalkOutcome},
 };
 
 // Hashes each part on its own, or all of them as one.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/buildings.h"
 #include "battle/cover_map.h"
 #include "battle/databases.h"
 #include "battle/group_orders.h"
@@ -61,14 +62,14 @@ float LandHeight(float x, float z, float fallback) {
     return g_map_grid ? land_height(*g_map_grid, x, z, fallback) : terrain_height(x, z, fallback);
 }
 
-// The height a unit stands at: a building's floor on a building plot (the
-// floor of the building itself comes with the destructible buildings; the
-// plot's floor stands in for it), else the land.
+// The height a unit stands at: the floor of the building on a building plot
+// (the plot's own floor when no building holds the point), else the land.
 float StandingHeight(soldier& u, const float p[3], int cell) {
     const int32_t* row = KindRowOf(cell);
     if (row && (row[terrain_word::kFlags] & terrain_word::kBuildingFloor)) {
-        // The building under the point, looked up again when none is known
-        // or before the start -- with the destructible buildings.
+        // Looked up again when none is known or before the start.
+        if (u.building < 0 || !g_scenario || !g_scenario->started) u.building = building_at(p);
+        if (const building* b = u.building >= 0 ? g_buildings[u.building] : nullptr) return b->height;
         return g_map_grid ? ground_height(*g_map_grid, p[0], p[2], p[1]) : p[1];
     }
     u.building = -1;

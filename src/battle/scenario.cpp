@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "battle/battle_effects.h"
+#include "battle/buildings.h"
 #include "battle/battle_state.h"
 #include "battle/cover_map.h"
 #include "battle/group_orders.h"
@@ -18,12 +19,16 @@
 #include "battle/scenario_files.h"
 #include "battle/shell_holes.h"
 #include "battle/strategic_link.h"
+#include "battle/survivors.h"
+#include "battle/victory_flags.h"
 #include "battle/view_link.h"
 #include "battle/unit_models.h"
 #include "models/unit_model_files.h"
 #include "platform/msgbox.h"
 #include "util/refptr.h"
 #include "util/timers.h"
+#include "world/environment.h"
+#include "world/world_file.h"
 #include "world/world_load.h"
 
 HG_DEFINE_CLASS(scenario, HG_Util::Object, "scenario")
@@ -80,7 +85,7 @@ scenario::scenario()
     reset_for_load();
 }
 
-scenario::~scenario() = default;
+scenario::~scenario() { release_carried_over_groups(carried_over); }
 
 void scenario::reset_for_load() {
     selection[0] = -2;
@@ -265,8 +270,8 @@ void scenario::load_scenario(const HG_Util::String& name) {
     // 6.
     if (world_loaded()) {
         set_battle_extents();
-        // Stamp the world's objects into the map cell grid -- with the
-        // destructible buildings.
+        create_buildings(EnvironmentPlacements().buildings);
+        if (g_map_grid) stamp_buildings(*g_map_grid);
         build_path_grid();
         if (allocate_cover_maps()) load_or_build_cover_map();
     } else {
@@ -295,7 +300,7 @@ void scenario::load_scenario(const HG_Util::String& name) {
         link->ComputeCellBounds();
         link->BuildRegions();
     }
-    // Set up the victory flags -- with the victory flags.
+    if (g_victory_locations) g_victory_locations->set_up();
     if (link) link->PlayerManagerInit();
 }
 
@@ -333,7 +338,8 @@ void scenario::load_scenario_environment() {
     prepare_map_grids();
     if (world_loaded()) {
         set_battle_extents();
-        // Stamp the world's objects into the grid -- with the destructible buildings.
+        create_buildings(EnvironmentPlacements().buildings);
+        if (g_map_grid) stamp_buildings(*g_map_grid);
         build_path_grid();
     } else {
         platform::ShowMessageBox("Need a Main World at this time KWB", "Hedgerow Application Error");
@@ -442,9 +448,9 @@ void load_battle(const HG_Util::String& name) {
     free_map_grids();
     // 2.
     SetCurrent(new scenario);
-    // 3. Recreate the debris and victory-location stores -- with the victory
-    //    flags. The effects reach this battle, and its craters its table,
-    //    from here on.
+    // 3. The effects reach this battle, and its craters its table, from
+    //    here on.
+    create_victory_stores();
     delete g_shell_hole;
     g_shell_hole = new ShellHole;
     register_battle_effects();
@@ -486,17 +492,18 @@ void unload_battle() {
         link->MapShutdown();
         link->PlayerManagerShutdown();
     }
+    // The buildings' models leave the world before it goes.
+    free_buildings();
     if (g_world_loaded) UnloadWorldFile();
     free_map_grids();
-    // Free the debris and victory location stores -- with their owners.
+    free_victory_stores();
     unregister_battle_effects();
     delete g_shell_hole;
     g_shell_hole = nullptr;
-    // Release the carried-over groups with their units -- with the carried-over forces.
+    if (g_scenario) release_carried_over_groups(g_scenario->carried_over);
     free_battle_records();
     g_timer_table.clear();
     SetCurrent(nullptr);
-    // Free the buildings -- with the destructible buildings.
     // Evict the managed textures -- with the textures.
     g_battle_loaded = false;
 }
@@ -529,8 +536,14 @@ void run_battle_step(int frame_ms) {
     // 6. Never in parallel: a unit may make another re-plan inside its own tick.
     g_unit_tick_ms = frame_ms;
     for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) unit_tick(*u);
-    // 7. Building cut-away, victory flags, explosion debris -- with their
-    //    owners; then the callback timers.
+    // 7. What the camera sees of the buildings is this machine's alone.
+    float heading = 0.0f, pitch = 0.0f;
+    BattleViewLink* view = GetBattleViewLink();
+    const bool has_camera = view && view->CameraAngles(&heading, &pitch);
+    update_building_cutaway(g_local_side, g_options && g_options->show_all_units, has_camera ? &heading : nullptr, pitch);
+    const float seconds = float(frame_ms) / 1000.0f;
+    if (g_victory_locations) g_victory_locations->update(g_local_side, s.clock_running != 0, seconds);
+    if (g_debris) g_debris->update(seconds);
     g_timer_table.tick(frame_ms);
     // 8.
     s.run_scheduler(frame_ms);

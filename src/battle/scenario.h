@@ -97,6 +97,35 @@ public:
     // one already); take-back returns an award this side gave.
     bool set_medal(int side, int unit, int kind, bool give);
 
+    // The end of a battle (outcome.cpp), in the order the computer player's
+    // end of battle calls them: lost men, experience, survivors (operations
+    // and campaigns), then medals per side.
+    // Marks lost every man of the defeated side still on his feet, and on
+    // the other side the crews of lost vehicles whose nearest group is an
+    // enemy's.
+    void mark_lost_soldiers();
+    // Fit infantry gain skills 3, 6 and 7 from their battle counters; the
+    // gains are kept for the soldier screen.
+    void apply_experience();
+    // The wound medal for every wounded, downed or dead infantryman of the
+    // side; then the side's quota row by its result level 0..4: the player's
+    // to award (player_awards) or handed out by score.
+    bool award_medals(int side, int level, bool player_awards);
+    // Type 0: the side's infantry out of the fight or lost; 1: its vehicles
+    // of kind 1 abandoned or out; 2 and 3: those of kind 2; -1 any other type.
+    int32_t count_losses(int side, int type) const;
+
+    // Carried-over forces (survivors.cpp). Copies every group with its men
+    // into the carried-over list, fills the gaps of the groups that held
+    // together and takes the broken ones out of their players' group lists.
+    void store_survivors();
+    // Adds the surviving force to an archive: a scenario with the number of
+    // groups, then each group in play with its infantry in list order.
+    // False when a written man is lost or a group's infantry differ in
+    // number from its initial strength (the archive then holds what was
+    // added before).
+    bool write_force(HG_Util::Archive& ar);
+
     // The scenario file's parts, each taking the parsed file.
     void read_miscellaneous(ParserClass& p);
     void read_links(ParserClass& p);
@@ -120,6 +149,9 @@ public:
     full_group* group_list;
     team* team_list;
     soldier* unit_list;
+    // Group copies with their unit copies: from the last battle while the
+    // scenario is read, from this one once its survivors are stored.
+    full_group* carried_over = nullptr;
     uint8_t clock_running;
     uint8_t started;
     uint8_t over;

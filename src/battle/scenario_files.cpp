@@ -11,6 +11,8 @@
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle/strategic_link.h"
+#include "battle/survivors.h"
+#include "battle/victory_flags.h"
 #include "platform/msgbox.h"
 #include "world/world_load.h"
 #include "platform/paths.h"
@@ -226,9 +228,10 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
     s.weather = 0;
     g_weather_penalty = g_mini_data.weather_penalty[0];
     if (parsed) s.read_miscellaneous(p);
-    // 6. With saved_game set and mission type 1 or 2: read the saved force of
-    //    AIOptionsC::GetSaveFileName into the carried-over groups -- with the
-    //    carried-over forces.
+    // 6.
+    release_carried_over_groups(s.carried_over);
+    if (g_options && g_options->saved_game && (g_options->mission_type == 1 || g_options->mission_type == 2))
+        s.carried_over = read_saved_force(g_options->GetSaveFileName());
     // 7. The groups of every player's list.
     SAI::CPlayerManager& players = *SAI::g_player_manager;
     bool full = false;
@@ -255,17 +258,19 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
                 g.start_point[2] = 100.0f;
                 g.type_row = entry.type;
                 g.type_id = group_type_table->rows[entry.type][group_word::kKey];
-                // The first carried-over group of this type's key, and its
-                // release after the set-up -- with the carried-over forces.
-                g.setup_from_type(g.type_id, nullptr);
+                full_group* source = take_carried_over_group(s.carried_over, g.type_id);
+                g.setup_from_type(g.type_id, source);
+                release_carried_over_group(source);
             }
         }
     }
-    // 8. Release what remains of the carried-over groups -- with the carried-over forces.
+    // 8.
+    release_carried_over_groups(s.carried_over);
     // 9.
     ReadControl(p, path, link);
     ReadVictoryLocations(p, path, link);
-    // 10. The victory-location store reads its locations -- with the victory flags.
+    // 10.
+    if (g_victory_locations) g_victory_locations->read_locations(p);
     // 11.
     s.read_links(p);
     if (!s.read_victory_texts(p)) s.load_default_victory_texts();

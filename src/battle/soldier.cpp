@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/survivors.h"
 #include "battle/unit_models.h"
 #include "platform/kit/spline.h"
 
@@ -200,6 +201,10 @@ void soldier::construct() {
     stance_timer.Reset();
     area_fire_timer.interval = -1;
     area_fire_timer.Reset();
+
+    Fill(skill_gains, 0);
+    morale_gain = 0;
+    survivor_of = -1;
 }
 
 soldier::soldier(const soldier& o) : HG_Util::Object(o) {
@@ -345,7 +350,9 @@ void soldier::add_award(int kind) {
         facts.last_award = kAwardPoints[kind] * (1000 - morale_base()) / 1000;
         facts.skills[1] += facts.last_award;
     }
-    // The same on the unit's copy in the saved force -- with the carried-over forces.
+    if (survivor_of < 0) {
+        if (soldier* copy = find_survivor_soldier(index)) copy->add_award(kind);
+    }
 }
 
 void soldier::remove_award(int kind) {
@@ -355,7 +362,9 @@ void soldier::remove_award(int kind) {
         facts.last_award = -facts.last_award;
         facts.skills[1] += facts.last_award;
     }
-    // The same on the unit's copy in the saved force -- with the carried-over forces.
+    if (survivor_of < 0) {
+        if (soldier* copy = find_survivor_soldier(index)) copy->remove_award(kind);
+    }
 }
 
 bool soldier_list::contains(const soldier* unit) const {

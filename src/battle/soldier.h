@@ -514,6 +514,15 @@ public:
     GameTimer stance_timer;
     GameTimer area_fire_timer;
 
+    // The end of a battle (outcome.cpp, survivors.cpp): what skills 3, 6 and
+    // 7 gained from experience and what the morale base gained with a
+    // promotion, kept for the soldier screen.
+    int32_t skill_gains[3];
+    int32_t morale_gain;
+    // A survivor copy: the unit index of the man it holds (-1: a unit of the
+    // battle, a recruit, or a copy whose man moved to another copy).
+    int32_t survivor_of;
+
 private:
     void construct();
     void ReadBody(HG_Util::Archive& ar);

@@ -3,6 +3,7 @@
 #include "models/clump_wrapper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "models/anim_file.h"
@@ -157,6 +158,7 @@ float ClumpWrapperClass::GetRollTowards(const KitV3d& from, const KitV3d& to) { 
 
 KitMatrix ClumpWrapperClass::FrameMatrix() const {
     KitMatrix m = kit::Rotation({0.0f, 0.0f, 1.0f}, roll_ * kDegreesPerRadian);
+    if (scale_ != 1.0f) kit::Apply(&m, kit::Scaling({scale_, scale_, scale_}), kit::Combine::PreConcat);
     kit::Apply(&m, kit::Rotation({1.0f, 0.0f, 0.0f}, pitch_ * kDegreesPerRadian), kit::Combine::PostConcat);
     kit::Apply(&m, kit::Rotation({0.0f, -1.0f, 0.0f}, heading_ * kDegreesPerRadian + 180.0f),
                kit::Combine::PostConcat);
@@ -169,7 +171,7 @@ void ClumpWrapperClass::ApplyPlacement() {
     if (kit::Frame* f = clump_->GetFrame()) f->SetModelling(FrameMatrix());
     for (Part& p : parts_) {
         const kit::Sphere& s = p.atomic->WorldBoundingSphere();
-        p.node->SetSphere(s.center, p.atomic->BoundingSphere().radius);
+        p.node->SetSphere(s.center, p.atomic->BoundingSphere().radius * std::fabs(scale_));
     }
     Root().centre = position_;
 }

@@ -10,8 +10,8 @@
 // the clump as part of its world; the wrapper never draws.
 //
 // Orientation: heading 0 faces -z, pi/2 faces +x (forward (sin h, 0, -cos h));
-// the frame is built as roll about +z, then pitch about +x, then heading +
-// 180 degrees about -y, then the position. The frame's matrix decides where
+// the frame is built as the scale, roll about +z, then pitch about +x, then
+// heading + 180 degrees about -y, then the position. The frame's matrix decides where
 // weapons fire from and where units stand, so it is built with our maths only.
 //
 // Every wrapper is on one process-wide list; CleanupAllClumps deletes what
@@ -88,6 +88,9 @@ public:
     float GetPitch() const { return pitch_; }
     void SetRoll(float r) { roll_ = r; }
     float GetRoll() const { return roll_; }
+    // A scale on all three axes, part of the frame's matrix (1 by default).
+    void SetScale(float s) { scale_ = s; }
+    float GetScale() const { return scale_; }
     // Unit vectors of the heading (ground plane).
     KitV3d GetForward() const;
     KitV3d GetRight() const;
@@ -136,6 +139,7 @@ private:
     kit::Clump* clump_ = nullptr;
     KitV3d position_;
     float heading_ = 0.0f, pitch_ = 0.0f, roll_ = 0.0f;
+    float scale_ = 1.0f;
     std::vector<Part> parts_;  // at most kMaxParts
     const kit::Animation* animation_ = nullptr;
     kit::Animation* owned_animation_ = nullptr;  // the one LoadAnimation read

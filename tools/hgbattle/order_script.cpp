@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "net/orders.h"
+#include "net/session_events.h"
 #include "net/session_manager.h"
 #include "util/refptr.h"
 
@@ -132,6 +133,13 @@ const Verb kVerbs[] = {
      [](int32_t, const Words& w) -> Run {
          if (!w.empty()) return {};
          return [](SessionManager& s) { s.UnpauseGame(); };
+     }},
+    {"surrender", "  (the player's side gives up)",
+     [](int32_t player, const Words& w) -> Run {
+         if (!w.empty()) return {};
+         return [player](SessionManager& s) {
+             s.Enqueue(new HG_Net::EventSurrender(s.phase, s.nextFrameTurn, player));
+         };
      }},
 };
 

@@ -21,12 +21,14 @@
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle/unit_models.h"
+#include "battle/victory_flags.h"
 #include "interface/camera.h"
 #include "models/clump_wrapper.h"
 #include "models/plugins.h"
 #include "models/unit_model_files.h"
 #include "net/event.h"
 #include "net/net.h"
+#include "net/session_events.h"
 #include "order_script.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/engine.h"
@@ -172,6 +174,69 @@ const CameraFollowHook kFollow = {
     [](float heading, float pitch, float seconds) { BattleCamera().TurnTo(heading, pitch, 0.0f, seconds); },
 };
 
+// The end of the battle as the battle screen decides it; "" while it runs.
+std::string OverReason(const RunnerOptions& o, const HG_Net::SessionManager& session, int64_t* hold_deadline) {
+    const int64_t now = int64_t(session.GameTimeMs());
+    if (o.victory_hold && g_victory_locations && !g_victory_locations->locations.empty()) {
+        int held_by = -2;
+        for (const victory_location& l : g_victory_locations->locations) {
+            if (held_by == -2) held_by = l.holder;
+            if (l.holder != held_by) held_by = -1;
+        }
+        if (held_by == 0 || held_by == 1) {
+            if (*hold_deadline < 0) *hold_deadline = now + 120000;
+            if (now >= *hold_deadline) return "hold";
+        } else {
+            *hold_deadline = -1;
+        }
+    }
+    if (o.time_limit_ms >= 0 && now >= o.time_limit_ms) return "time";
+    // A surrender ends the battle as the defeat test does.
+    if (g_scenario && g_scenario->decided) return "decided";
+    if (g_scenario && g_scenario->defeated_side >= 0) return "surrender";
+    return "";
+}
+
+// The end of battle's bookkeeping in its order, and what it settled.
+void PrintOutcome(const RunnerOptions& o, std::ostream& out) {
+    scenario& s = *g_scenario;
+    s.mark_lost_soldiers();
+    s.apply_experience();
+    if (o.operation) s.store_survivors();
+    SAI::CPlayerManager& players = *SAI::g_player_manager;
+    for (int p = 0; p < players.GetNumPlayers() && p < int(o.result_levels.size()); ++p)
+        s.award_medals(players.GetPlayerSide(p), o.result_levels[size_t(p)], players.IsHumanPlayer(p));
+    out << "outcome defeated=" << s.defeated_side << " decided=" << int(s.decided) << "\n";
+    for (int i = 0; i < kBattleRecords; ++i) {
+        const soldier* u = g_soldiers[i];
+        if (!u) continue;
+        out << "man " << i << " side " << u->side << " kind " << u->kind << " state " << u->state << " lost "
+            << int(u->out_of_play) << " skills";
+        for (int32_t v : u->facts.skills) out << " " << v;
+        out << " gains " << u->skill_gains[0] << " " << u->skill_gains[1] << " " << u->skill_gains[2] << " "
+            << u->morale_gain << " awards";
+        for (int32_t v : u->facts.awards) out << " " << v;
+        out << "\n";
+    }
+    for (int side = 0; side < 2; ++side) {
+        out << "medals side " << side << " left";
+        for (int k = 0; k < 6; ++k) out << " " << s.get_medals_left(side, k);
+        out << " losses";
+        for (int t = 0; t < 4; ++t) out << " " << s.count_losses(side, t);
+        out << "\n";
+    }
+    if (!o.operation) return;
+    HG_Util::Archive force;
+    const bool written = s.write_force(force);
+    std::vector<uint8_t> bytes;
+    const bool streamed = written && force.WriteObjects(bytes);
+    FnvHash h;
+    h.add(bytes.data(), bytes.size());
+    out << "force written " << int(written) << " objects " << force.GetCount() << " bytes " << bytes.size() << " hash "
+        << Hex(h.h) << "\n";
+    (void)streamed;
+}
+
 struct RunResult {
     bool ok = false;
     std::string text;  // the lines after the header
@@ -217,6 +282,9 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     platform::Lcg frame_seeds(o.seed ^ 0x5eedu);
     size_t next_line = 0;
     FnvHash run;
+    int64_t hold_deadline = -1;
+    std::string over;
+    int over_tick = -1;
     for (int tick = 0; tick < o.ticks; ++tick) {
         for (; next_line < script.size() && script[next_line].tick == tick; ++next_line)
             script[next_line].run(session);
@@ -245,7 +313,17 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             if (d == tick) out << "dump " << tick << "\n" << dump_battle_state(TickPart) << "end dump\n";
         if (o.render) Render(BattleCamera().GetRwCamera());
         if (o.on_tick) o.on_tick(tick);
+        // Once over, the ticks go on with the battle step skipped.
+        if (over.empty() && g_scenario) {
+            over = OverReason(o, session, &hold_deadline);
+            if (!over.empty()) {
+                g_scenario->end_battle();
+                over_tick = tick;
+            }
+        }
     }
+    if (!over.empty()) out << "over " << over_tick << " " << over << "\n";
+    if (!o.result_levels.empty()) PrintOutcome(o, out);
     if (o.on_end) o.on_end();
     out << "run " << Hex(run.h) << " fallbacks " << models::FallbackCount() << " boxes "
         << platform::MessageBoxCount() << "\n";
@@ -265,6 +343,7 @@ std::string RunnerUsage() {
            "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR]\n"
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--perturb heading:UNIT:TICK|rand:TICK]\n"
+           "                [--time-limit MS] [--victory-hold] [--end LEVEL,LEVEL] [--operation]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
 }
@@ -331,6 +410,19 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
             o->sound = true;
         } else if (a == "--follow") {
             if (!number(&o->follow, 0, kBattleRecords - 1)) return fail("--follow needs a unit 0..279");
+        } else if (a == "--time-limit") {
+            if (!number(&o->time_limit_ms, 0, 2000000000)) return fail("--time-limit needs milliseconds");
+        } else if (a == "--victory-hold") {
+            o->victory_hold = true;
+        } else if (a == "--end") {
+            if (!value(&w)) return fail("--end needs result levels, one a player");
+            std::stringstream list(w);
+            for (std::string t; std::getline(list, t, ',');) {
+                if (!Int(t, &n) || n < 0 || n > 4) return fail("--end needs result levels 0..4, separated by commas");
+                o->result_levels.push_back(n);
+            }
+        } else if (a == "--operation") {
+            o->operation = true;
         } else if (a == "--render") {
             o->render = true;
         } else if (a == "--perturb") {

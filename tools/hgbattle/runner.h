@@ -17,6 +17,9 @@
 //   load HASH                                     the whole state after the load
 //   TICK TURN GAME_MS HASH                        after each tick (cover maps left out)
 //   run HASH fallbacks N boxes N                  the hash of all tick hashes
+// and with an end, before the run line: "over TICK REASON" when the battle
+// ended (the ticks after it run with the battle step skipped), then with
+// result levels the men, medals, losses and saved force.
 // and, for each --dump tick, "dump TICK", the state walk one field a line,
 // "end dump" after its tick line.
 #pragma once
@@ -43,6 +46,15 @@ struct RunnerOptions {
     bool sound = false;
     int follow = -1;           // a unit the camera follows close
     bool render = false;       // draw every tick in a window
+    // The battle screen's end: over once the game time reaches the limit
+    // (-1 none), once the defeat test decides (a surrender too), or, with
+    // the hold, 120 s after one side holds every victory location. Then,
+    // with result levels per player, the end of battle's bookkeeping in its
+    // order (an operation stores and writes its survivors), printed.
+    int time_limit_ms = -1;
+    bool victory_hold = false;
+    std::vector<int> result_levels;  // per player; empty: no bookkeeping
+    bool operation = false;
     // A deliberate difference from a tick on, for the tests of the hash.
     enum class Perturb { None, Heading, Rand } perturb = Perturb::None;
     int perturb_unit = -1;

@@ -27,7 +27,7 @@ const char* const kFolders[] = {
     "Data/Base", "Data/Music", "Data/Effects", "menus/Fonts", "textures/effects",
     "textures/buildings", "textures/Interface", "textures/Models", "textures/Sky", "textures/Trees",
     "textureslr/effects", "textureslr/buildings", "textureslr/Interface", "textureslr/Models",
-    "textureslr/Sky", "textureslr/Trees", "models", "Videos", "game/battles", "game/operations",
+    "textureslr/Sky", "textureslr/Trees", "models", "Videos", "game/battles", "game/operations", "game/operations/Cobra",
     "game/campaigns", "game/Basic", "game/save/custombattles", "game/save/operations", "game/save/campaigns",
 };
 

@@ -2,6 +2,7 @@
 #include "hgcontent/scenarios.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
 #include "hgcontent/table_writer.h"
@@ -36,6 +37,10 @@ struct Battle {
     // The units wear the skin their group type names (VESKLOAD); without it
     // the models take the skins in turn.
     bool group_skins = true;
+    // An operation's battles lie in its own folder ("game/operations/<Op>")
+    // and name the battle that follows each result level 0..4.
+    const char* folder = "game/battles";
+    std::array<const char*, 5> links{};
 };
 
 const char* const kVictoryTexts[2][5] = {
@@ -135,7 +140,7 @@ std::vector<Battle> Battles() {
 }
 
 bool WriteBattle(const std::string& folder, const Battle& b) {
-    TextWriterClass w(folder + "/game/battles/" + b.file + ".scn");
+    TextWriterClass w(folder + "/" + b.folder + "/" + b.file + ".scn");
     if (!w.Open()) return false;
     w.WriteSection("ENVIRONMENT");
     w.WriteString("WORLDFILE", b.world);
@@ -182,6 +187,11 @@ bool WriteBattle(const std::string& folder, const Battle& b) {
             for (int k = 0; k < 5; ++k) w.WriteString(keys[k], kVictoryTexts[side][k]);
             w.WriteBlankLine();
         }
+    }
+    if (b.links[0]) {
+        w.WriteSection("LINKS");
+        for (int r = 0; r < 5; ++r) w.WriteString("SCENARIO_" + Num(r), b.links[size_t(r)]);
+        w.WriteBlankLine();
     }
     w.WriteSection("BRIEFING_TEXT");
     w.WriteString("BRIEFING_0", b.briefing[0]);
@@ -240,11 +250,38 @@ const std::vector<WorldUse>& Worlds() {
     return worlds;
 }
 
+// Operation Cobra: the crossroads first, then, whatever the result, the
+// village beyond it, fought by the groups that came through.
+std::vector<Battle> Operations() {
+    std::vector<Battle> battles;
+    for (const Battle& b : Battles()) {
+        if (std::string(b.file) != "Crossroads" && std::string(b.file) != "StAubin") continue;
+        Battle op = b;
+        op.folder = "game/operations/Cobra";
+        op.console = {};
+        if (std::string(b.file) == "Crossroads") {
+            op.file = "Cobra";
+            op.links = {"Cobra2", "Cobra2", "Cobra2", "Cobra2", "Cobra2"};
+        } else {
+            op.file = "Cobra2";
+            // The same forces go on: the survivors fill them.
+            op.groups[0] = {101, 101, 103, 107, 108};
+            op.groups[1] = {1201, 1201, 1203, 1207, 1208};
+        }
+        battles.push_back(op);
+    }
+    return battles;
+}
+
 bool WriteScenarios(const std::string& folder) {
     bool ok = true;
     for (const Battle& b : Battles()) {
         ok = WriteBattle(folder, b) && ok;
         ok = WriteCompanion(folder + "/game/battles/" + b.file + ".ext", b.console, b.group_skins) && ok;
+    }
+    for (const Battle& b : Operations()) {
+        ok = WriteBattle(folder, b) && ok;
+        ok = WriteCompanion(folder + "/" + b.folder + "/" + b.file + ".ext", b.console, b.group_skins) && ok;
     }
     ok = WriteCompanion(folder + "/game/battles/default.ext", {}, true) && ok;
     return ok;
