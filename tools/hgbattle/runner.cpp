@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <sstream>
 
 #include "app/app.h"
@@ -202,7 +203,7 @@ void PrintOutcome(const RunnerOptions& o, std::ostream& out) {
     scenario& s = *g_scenario;
     s.mark_lost_soldiers();
     s.apply_experience();
-    if (o.operation) s.store_survivors();
+    if (!o.operation.empty()) s.store_survivors();
     SAI::CPlayerManager& players = *SAI::g_player_manager;
     for (int p = 0; p < players.GetNumPlayers() && p < int(o.result_levels.size()); ++p)
         s.award_medals(players.GetPlayerSide(p), o.result_levels[size_t(p)], players.IsHumanPlayer(p));
@@ -225,16 +226,54 @@ void PrintOutcome(const RunnerOptions& o, std::ostream& out) {
         for (int t = 0; t < 4; ++t) out << " " << s.count_losses(side, t);
         out << "\n";
     }
-    if (!o.operation) return;
+    if (o.operation.empty()) return;
     HG_Util::Archive force;
     const bool written = s.write_force(force);
     std::vector<uint8_t> bytes;
-    const bool streamed = written && force.WriteObjects(bytes);
+    if (written) force.WriteObjects(bytes);
     FnvHash h;
     h.add(bytes.data(), bytes.size());
     out << "force written " << int(written) << " objects " << force.GetCount() << " bytes " << bytes.size() << " hash "
         << Hex(h.h) << "\n";
-    (void)streamed;
+    if (!written) return;
+    // A save of this run alone: cases run side by side.
+    g_options->save_name = ("hgbattle-" + std::to_string(std::random_device{}())).c_str();
+    if (!force.Save(g_options->GetSaveFileName().c_str(), platform::PathScope::Save))
+        out << "force not saved\n";
+}
+
+// The battle an operation goes on to, from the force saved at the end of the
+// last one; the players keep the group lists the end left them.
+void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
+    const HG_Util::String linked = g_scenario->get_linked_scenario(o.result_levels.empty() ? 0 : o.result_levels[0]);
+    const std::string save = g_options->GetSaveFileName().str();
+    SetCameraFollowHook(nullptr);
+    HG_Net::Shutdown();
+    unload_battle();
+    out << "linked " << linked.c_str() << "\n";
+    if (linked.Length() > 0) {
+        g_options->saved_game = 1;
+        g_options->scenario_name = linked;
+        seed_random_draws(o.seed);
+        load_battle_map();
+        HG_Net::Initialize();
+        HG_Net::BeginBattleLoad();
+        load_battle(linked);
+        out << "linked load " << Hex(digest_battle().total()) << "\n";
+        HG_Net::SessionManager& session = *HG_Net::g_session_manager;
+        session.msPerTurn = o.tick_ms;
+        session.running = true;
+        session.SetPhase(HG_Net::kPhaseDeployment);
+        session.StartGame();
+        for (int tick = 0; tick < o.linked_ticks && g_scenario; ++tick) {
+            GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
+            session.Step();
+            out << "linked " << tick << " " << Hex(hash_battle_state(TickPart)) << "\n";
+        }
+        g_options->saved_game = 0;
+    }
+    const platform::PathResult r = platform::ResolvePath(save, platform::PathScope::Save);
+    if (r.ok) std::remove(r.path.c_str());
 }
 
 struct RunResult {
@@ -250,6 +289,9 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     seed_random_draws(o.seed);
     g_local_side = o.local_side;
     g_options->scenario_name = o.scenario.c_str();
+    g_options->mission_type = o.operation.empty() ? 0 : 1;
+    g_options->campaign_name = (o.operation.empty() ? std::string() : o.operation + "\\").c_str();
+    g_options->saved_game = 0;
     g_options->show_all_units = o.show_all ? 1 : 0;
     if (o.view_range > 0.0f) g_options->view_range = o.view_range;
     g_options->sound_on = o.sound ? 1 : 0;
@@ -324,6 +366,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     }
     if (!over.empty()) out << "over " << over_tick << " " << over << "\n";
     if (!o.result_levels.empty()) PrintOutcome(o, out);
+    if (!o.operation.empty() && !o.result_levels.empty()) PlayLinkedBattle(o, out);
     if (o.on_end) o.on_end();
     out << "run " << Hex(run.h) << " fallbacks " << models::FallbackCount() << " boxes "
         << platform::MessageBoxCount() << "\n";
@@ -343,7 +386,7 @@ std::string RunnerUsage() {
            "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR]\n"
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--perturb heading:UNIT:TICK|rand:TICK]\n"
-           "                [--time-limit MS] [--victory-hold] [--end LEVEL,LEVEL] [--operation]\n"
+           "                [--time-limit MS] [--victory-hold] [--end LEVEL,LEVEL] [--operation OP]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
 }
@@ -422,7 +465,9 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
                 o->result_levels.push_back(n);
             }
         } else if (a == "--operation") {
-            o->operation = true;
+            if (!value(&o->operation) || o->operation.empty() ||
+                o->operation.find_first_of("\\/:.") != std::string::npos)
+                return fail("--operation needs the name of an operation's folder");
         } else if (a == "--render") {
             o->render = true;
         } else if (a == "--perturb") {

@@ -54,7 +54,12 @@ struct RunnerOptions {
     int time_limit_ms = -1;
     bool victory_hold = false;
     std::vector<int> result_levels;  // per player; empty: no bookkeeping
-    bool operation = false;
+    // An operation's folder ("game\\operations\\<operation>\\" holds the
+    // scenario): the survivors are stored and written into a save, and the
+    // battle linked to player 0's result is loaded from it and played for
+    // linked_ticks, each printed as "linked TICK HASH".
+    std::string operation;
+    int linked_ticks = 30;
     // A deliberate difference from a tick on, for the tests of the hash.
     enum class Perturb { None, Heading, Rand } perturb = Perturb::None;
     int perturb_unit = -1;
