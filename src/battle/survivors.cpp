@@ -152,7 +152,8 @@ void rebuild_group_list(int side, std::vector<Assessed>& side_groups) {
 }  // namespace
 
 void scenario::store_survivors() {
-    // 1.
+    // 1. The survivors of this battle only, however often it is asked.
+    release_carried_over_groups(carried_over);
     std::vector<Assessed> copies;
     for (int i = 0; i < kBattleRecords; ++i) {
         const full_group* g = g_groups[i];

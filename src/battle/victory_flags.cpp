@@ -84,7 +84,10 @@ void victory_location_store::load_flag(victory_location& l) {
     w.SetScale(kFlagScale);
     w.ApplyPlacement();
     if (w.LoadAnimation(victory_flag_file(l.shown_holder, l.point_value, ".anm").c_str())) {
-        if (kit::AnimHierarchy* h = w.GetHierarchy()) h->SetCurrentTime(0.0f);
+        if (kit::AnimHierarchy* h = w.GetHierarchy()) {
+            h->SetCurrentTime(0.0f);
+            h->UpdateMatrices();  // posed from its first frame on
+        }
         l.duration = w.GetAnimation() ? w.GetAnimation()->Duration() : 0.0f;
     }
 }
@@ -181,7 +184,10 @@ bool debris_store::spawn(const float point[3], float size, int model_image, int 
         w.Unload();
         return false;
     }
-    if (kit::AnimHierarchy* h = w.GetHierarchy()) h->SetCurrentTime(0.0f);
+    if (kit::AnimHierarchy* h = w.GetHierarchy()) {
+        h->SetCurrentTime(0.0f);
+        h->UpdateMatrices();
+    }
     slot->active = true;
     std::copy(point, point + 3, slot->position);
     slot->size = size;

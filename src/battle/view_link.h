@@ -20,8 +20,10 @@ public:
     // The battle's units and models are about to go: the builder drops what
     // it builds and holds, the camera its followed unit and its foci.
     virtual void ForgetBattle() = 0;
-    // The camera's heading and pitch (radians) for what the battle hides
-    // from it; false without a camera, and then nothing is hidden.
+    // The camera's heading and pitch (radians, the pitch positive looking
+    // down) for what the battle hides from it: a building's walls whose
+    // facing lies within pi/2 of the heading. False without a camera, and
+    // then nothing is hidden.
     virtual bool CameraAngles(float* heading, float* pitch) const { return false; }
 };
 

@@ -152,6 +152,9 @@ TEST_F(Survivors, EveryBrokenGroupOfAKeyLeavesTheList) {
     g_scenario->store_survivors();
     EXPECT_EQ(SAI::g_player_manager->GetPlayerGroups(0)->GetCount(TypeRow(101)), 1);
     EXPECT_EQ(SAI::g_player_manager->GetPlayerGroups(1)->GetCount(TypeRow(1201)), 1);
+    EXPECT_EQ(Carried().size(), 4u);
+    g_scenario->store_survivors();
+    EXPECT_EQ(Carried().size(), 4u) << "stored again, not twice";
     HG_Util::Archive ar;
     EXPECT_TRUE(g_scenario->write_force(ar));
     EXPECT_EQ(ar.GetCount(), 1 + 2 * 10) << "the scenario and the two groups in play with their men";
