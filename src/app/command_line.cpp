@@ -3,6 +3,8 @@
 
 #include <sstream>
 
+#include "screens/front_end.h"
+
 namespace {
 
 std::string g_command_line;
@@ -58,9 +60,11 @@ StartChoice ChooseFirstScreen(const std::string& command_line) {
 
 void ParseCommandLine() {
     g_start_choice = ChooseFirstScreen(g_command_line);
-    // The front-end screens take the choice here: MPHostScreen::SetSessionInfo
-    // (name, "127.0.0.1") or MPJoinScreen::SetJoinInfo (name, address), and the
-    // first-screen pointer becomes that screen (the main menu otherwise).
+    // The lobbies take the choice here: MPHostScreen::SetSessionInfo (name,
+    // "127.0.0.1") or MPJoinScreen::SetJoinInfo (name, address), and the start
+    // screen becomes that lobby. Until the lobbies exist, a host or a join
+    // starts in the main menu.
+    SetStartScreen(FrontScreen::MainMenu);
 }
 
 const StartChoice& GetStartChoice() { return g_start_choice; }

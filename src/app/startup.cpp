@@ -27,6 +27,7 @@
 #include "battle/databases.h"
 #include "battle/scenario.h"
 #include "net/net.h"
+#include "screens/front_end.h"
 #include "screens/session_hooks.h"
 #include "util/util.h"
 #include "util/app_state.h"
@@ -70,9 +71,8 @@ constexpr int kTextNo3DEnvironment = 58;  // "Could not Initialize the 3D Enviro
 
 platform::Window g_window;
 std::unique_ptr<platform::InputDevice> g_input_device;
-// The screen the stack starts with: the intro video screen, which the
-// front-end screens bring. Until one exists, the stack starts empty.
-GameWindowClass* IntroScreen() { return nullptr; }
+// The screen the stack starts with: the intro video screen.
+GameWindowClass* IntroScreen() { return FindScreen(FrontScreen::IntroVideo); }
 
 SkirtClass* g_world_skirt = nullptr;
 
@@ -339,6 +339,7 @@ bool InitApplication() {
     platform::RpRandomSeed(g_start_seed);
     HG_Net::g_session_manager->SetSeed(static_cast<int32_t>(g_start_seed));  // the seed a joining client gets
     init_game_tables();  // 17
+    RegisterFrontEndScreens();
     g_interface_controller->Start(IntroScreen());  // 18
     platform::crt_srand(g_start_seed);  // 19
     open_audio(&g_window, 24, "Data\\Music", "Data\\Effects", nullptr, 1);  // 20: its result is not tested

@@ -604,6 +604,11 @@ std::string Group_data_base::get_second_name(int t) {
     return row_text(group_type_table->rows[t], group_word::kSecondNameByte, 25);
 }
 
+std::string Group_data_base::get_description(int t) {
+    if (t < 0 || t >= count()) return std::string();
+    return row_text(group_type_table->rows[t], group_word::kTextByte, 499);
+}
+
 std::string pick_person_name(int side) {
     if (side < 0 || side > 1) return "Unknown";
     const NamesFile& n = g_names[side];

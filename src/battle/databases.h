@@ -182,6 +182,8 @@ struct Group_data_base {
     // The names of group type t; "" outside the table.
     static std::string get_name(int t);
     static std::string get_second_name(int t);
+    // The third text column: the type's description; "" outside the table.
+    static std::string get_description(int t);
 };
 
 // A random person's name for a new unit of side 0 or 1 ("Unknown" when the

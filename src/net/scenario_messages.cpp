@@ -46,6 +46,40 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+// The settings name no operation or campaign folder and no save: a client
+// finds them so that it reads the files the host reads. A new operation's
+// folder is its name; a saved one is the client's own first save of the
+// same battle. False, with the session ended, when it has none.
+bool TakeOperationFiles(SessionManager& session, AIOptionsC& options) {
+    const int32_t type = options.mission_type;
+    if (type != 1 && type != 2) {
+        options.campaign_name = HG_Util::String();
+        options.save_name = "default";
+        return true;
+    }
+    if (!options.saved_game) {
+        options.campaign_name = options.scenario_name + "\\";
+        options.save_name = "default";
+        return true;
+    }
+    const HG_Util::String pattern = options.GetSearchPattern();
+    for (const std::string& file : platform::ListFolder(pattern.str(), scope_for_game_path(pattern))) {
+        AIOptionsC save = options;
+        const size_t dot = file.rfind('.');
+        save.save_name = dot == std::string::npos ? file : file.substr(0, dot);
+        const HG_Util::String path = save.GetSaveFileName();
+        if (!save.LoadScenarioOptions(path.c_str()) || save.scenario_name != options.scenario_name) continue;
+        options.campaign_name = save.campaign_name;
+        options.save_name = dot == std::string::npos ? file : file.substr(0, dot);
+        return true;
+    }
+    const std::string missing = options.GetSaveFolder().str() + "*.sav (" + options.scenario_name.str() + ")";
+    session.CloseMessageBox();
+    session.Disconnect();
+    session.ShowMessageBox(MakeFileErrorText(missing), kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+    return false;
+}
+
 }  // namespace
 
 ScenarioData::ScenarioData(const AIOptionsC& options, uint8_t checksum)
@@ -122,6 +156,7 @@ void ScenarioData::Execute(SessionManager& session) {
         options->combat_level = Clamp(level, 0, 9);
         options->saved_game = savedGames;
         options->scenario_name = plain ? scenarioName : HG_Util::String();
+        if (session.IsClient() && plain && !TakeOperationFiles(session, *options)) return;
     }
 
     uint8_t local = 0;

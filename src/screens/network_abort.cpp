@@ -3,18 +3,21 @@
 
 #include "net/session_events.h"
 #include "net/session_manager.h"
+#include "screens/game_screen.h"
+#include "screens/map_screen.h"
+#include "screens/task_force_screen.h"
 #include "ui/interface_controller.h"
 
 void ConnectionLostDispatcher() {
     // Each screen's abort starts its 0.5 s countdown and 0.4 s fade and sets
     // its abort flag; the battle screen's only marks the connection lost.
     switch (ScreenType) {
+        case kScreenTypeBattleSetup: g_game_screen.OnConnectionLost(); break;
+        case kScreenTypeMapPreview: g_map_screen.OnConnectionLost(); break;
+        case kScreenTypeForcePurchase: g_task_force_screen.OnConnectionLost(); break;
         case kScreenTypeMultiplayer:   // MultiplayerScreen::OnConnectionLost -- with the multiplayer screen.
         case kScreenTypeHostLobby:     // MPHostScreen::OnConnectionLost -- with the lobbies.
         case kScreenTypeJoinLobby:     // MPJoinScreen::OnConnectionLost -- with the lobbies.
-        case kScreenTypeBattleSetup:   // GameScreen::OnConnectionLost -- with battle setup.
-        case kScreenTypeMapPreview:    // MapScreen::OnConnectionLost -- with the map preview.
-        case kScreenTypeForcePurchase: // TaskForceScreen::OnConnectionLost -- with force purchase.
         case kScreenTypeBattle:        // InGameScreen::OnConnectionLost -- with the battle screen.
         case kScreenTypeDebriefing:    // DebriefingScreen::OnConnectionLost -- with the debriefing.
         default:                       // the briefing text and every other screen have no abort

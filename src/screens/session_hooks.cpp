@@ -3,6 +3,7 @@
 
 #include "screens/message_box.h"
 #include "screens/network_abort.h"
+#include "screens/task_force_screen.h"
 #include "ui/interface_controller.h"
 
 namespace {
@@ -34,15 +35,11 @@ public:
     void OnEndBattle() override {
         // InGameScreen::OnEndBattle -- with the battle screen.
     }
-    void SetRemoteTaskForce(const SAI::GroupList&, const SAI::GroupList&, int) override {
-        // TaskForceScreen::SetRemoteTaskForce -- with force purchase.
+    void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points) override {
+        g_task_force_screen.SetRemoteTaskForce(available, purchased, points);
     }
-    void OnTaskForcesExchanged() override {
-        // TaskForceScreen::OnTaskForcesExchanged -- with force purchase.
-    }
-    void OnAllWorldsLoaded() override {
-        // TaskForceScreen::OnAllWorldsLoaded -- with force purchase.
-    }
+    void OnTaskForcesExchanged() override { g_task_force_screen.OnTaskForcesExchanged(); }
+    void OnAllWorldsLoaded() override { g_task_force_screen.OnAllWorldsLoaded(); }
     void OnContinueOp() override {
         // DebriefingScreen::OnContinueOp -- with the debriefing.
     }

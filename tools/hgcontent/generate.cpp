@@ -7,6 +7,7 @@
 #include "hgcontent/clip_list.h"
 #include "hgcontent/effect_images.h"
 #include "hgcontent/fonts.h"
+#include "hgcontent/front_end_pictures.h"
 #include "hgcontent/game_data.h"
 #include "hgcontent/interface_textures.h"
 #include "hgcontent/pictures.h"
@@ -28,6 +29,7 @@ const char* const kFolders[] = {
     "textures/buildings", "textures/Interface", "textures/Models", "textures/Sky", "textures/Trees",
     "textureslr/effects", "textureslr/buildings", "textureslr/Interface", "textureslr/Models",
     "textureslr/Sky", "textureslr/Trees", "models", "Videos", "game/battles", "game/operations", "game/operations/Cobra",
+    "game/campaigns/Normandy",
     "game/campaigns", "game/Basic", "game/save/custombattles", "game/save/operations", "game/save/campaigns",
 };
 
@@ -47,7 +49,7 @@ bool Generate(const std::string& out, bool cover_maps, bool media) {
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
               scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
               worldgen::WriteWorlds(out, cover_maps) && models_gen::WriteModels(out) &&
-              pictures::WriteBoxPictures(out) && interface_textures::WriteInterfaceTextures(out) &&
+              pictures::WriteBoxPictures(out) && front_end::WriteFrontEndPictures(out) && interface_textures::WriteInterfaceTextures(out) &&
               (!media || (effect_images::WriteEffectImages(out) && sounds::WriteSounds(out) && videos::WriteVideos(out)));
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");

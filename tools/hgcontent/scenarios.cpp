@@ -262,6 +262,18 @@ std::vector<Battle> Operations() {
         if (std::string(b.file) == "Crossroads") {
             op.file = "Cobra";
             op.links = {"Cobra2", "Cobra2", "Cobra2", "Cobra2", "Cobra2"};
+            // Longer than the map preview's panel: a teletype order in capitals.
+            op.briefing[0] =
+                "OPERATION COBRA. FIRST DAY. SITUATION: AFTER WEEKS IN THE HEDGEROWS THE DIVISION BREAKS OUT TO THE "
+                "SOUTH. HEAVY BOMBERS STRIKE THE ENEMY LINE AT DAWN. ENEMY: REMNANTS OF PANZER LEHR, DAZED BUT NOT "
+                "FINISHED. ANTI-TANK GUNS AND MACHINE GUNS DUG IN ALONG THE HEDGES COVER THE ROADS. MORTARS "
+                "REGISTERED ON EVERY CROSSING. MISSION: YOUR COMPANY TAKES THE CROSSROADS AT LA CROIX, HINGE OF THE "
+                "ENEMY'S DEFENCE IN THIS SECTOR, AND HOLDS IT. EXECUTION: FIRST PLATOON CLEARS THE FARM TO THE WEST, "
+                "WHOSE STONE BARN OVERLOOKS THE JUNCTION. SECOND PLATOON TAKES THE COPSE TO THE EAST. DO NOT BUNCH "
+                "ON THE ROADS. KEEP THE BAZOOKA TEAMS WITH THE TANKS AND THE MACHINE GUNS ON THE FLANKS. THE "
+                "ARMOURED COLUMN PASSES THROUGH TOMORROW MORNING: THE ROAD MUST BE OPEN. SERVICE: CASUALTIES BACK "
+                "ALONG THE NORTH ROAD TO THE AID STATION AT ST. GILLES. PRISONERS TO THE FARM AT ONCE. ONE BATTERY "
+                "IN SUPPORT UNTIL NOON. COMMAND: BATTALION AT THE CHATEAU. GOOD LUCK.";
         } else {
             op.file = "Cobra2";
             // The same forces go on: the survivors fill them.
@@ -273,13 +285,41 @@ std::vector<Battle> Operations() {
     return battles;
 }
 
+// The Normandy campaign: St. Aubin, then the ridge beyond it whatever the
+// result.
+std::vector<Battle> Campaigns() {
+    std::vector<Battle> battles;
+    for (const Battle& b : Battles()) {
+        if (std::string(b.file) != "StAubin" && std::string(b.file) != "Ridge") continue;
+        Battle c = b;
+        c.folder = "game/campaigns/Normandy";
+        c.console = {};
+        if (std::string(b.file) == "StAubin") {
+            c.file = "Normandy";
+            c.links = {"Normandy2", "Normandy2", "Normandy2", "Normandy2", "Normandy2"};
+            c.briefing[0] =
+                "The campaign opens at St. Aubin. Take the village, then push on to the ridge beyond it: the men "
+                "who survive this fight go on to the next.";
+        } else {
+            c.file = "Normandy2";
+            c.briefing[0] =
+                "The ridge above St. Aubin. What is left of the company must hold the crest against the "
+                "counterattack.";
+        }
+        battles.push_back(c);
+    }
+    return battles;
+}
+
 bool WriteScenarios(const std::string& folder) {
     bool ok = true;
     for (const Battle& b : Battles()) {
         ok = WriteBattle(folder, b) && ok;
         ok = WriteCompanion(folder + "/game/battles/" + b.file + ".ext", b.console, b.group_skins) && ok;
     }
-    for (const Battle& b : Operations()) {
+    std::vector<Battle> linked = Operations();
+    for (const Battle& b : Campaigns()) linked.push_back(b);
+    for (const Battle& b : linked) {
         ok = WriteBattle(folder, b) && ok;
         ok = WriteCompanion(folder + "/" + b.folder + "/" + b.file + ".ext", b.console, b.group_skins) && ok;
     }

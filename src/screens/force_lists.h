@@ -1,0 +1,39 @@
+// force_lists.h -- the rules of force purchase, apart from the screen: a
+// player's available and purchased groups and points left, buying and
+// selling, and the check of a force another machine says its player made.
+#pragma once
+#include "battle/group_list.h"
+
+namespace front {
+
+// The most groups a force may take into battle.
+inline constexpr int kMaxForceGroups = 20;
+
+struct ForceLists {
+    SAI::GroupList available;  // reserve, and given groups taken out (free)
+    SAI::GroupList purchased;  // what goes into battle
+    int points = 0;            // purchase points left
+};
+
+// The lists a scenario starts a player with: its groups bought, its reserve
+// available (plain counts).
+ForceLists StartingForce(const SAI::GroupList& given, const SAI::GroupList& reserve, int points);
+
+// Takes a group of the type into the force: a free one for nothing, else
+// one of the reserve for its cost. False (nothing changes) without one or
+// without the points.
+bool BuyGroup(ForceLists& f, int type);
+// Puts a group of the type back: one bought while more are in the force
+// than the scenario gave is refunded, a given one goes back free. False
+// when the force holds none.
+bool SellGroup(ForceLists& f, const SAI::GroupList& given, int type);
+
+// The force is one its player could have made on the screen from what the
+// scenario gave (groups, reserve, points): known types, 1 to 20 groups in
+// battle, none beyond what was given and in reserve, the available counts
+// what is left of the reserve, and the points left the start less the cost
+// of what was bought.
+bool ForceIsPossible(const SAI::GroupList& given, const SAI::GroupList& reserve, int start_points,
+                     const SAI::GroupList& available, const SAI::GroupList& purchased, int points);
+
+}  // namespace front

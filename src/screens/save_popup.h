@@ -1,0 +1,35 @@
+// save_popup.h -- the small modal box in which a save name is typed.
+//
+// The caller sets the proposed name and a completion function, then pushes
+// the box over its screen. Finish (enabled while the field holds text)
+// stores the typed name and calls the function while the box is still on
+// top; Cancel calls nothing. The box removes itself at the next update.
+#pragma once
+#include <cstdint>
+
+#include "ui/game_window.h"
+#include "util/hgstring.h"
+
+using SavePopupCallback = void (*)();
+
+class SavePopupScreen final : public GameWindowClass {
+public:
+    enum Gadgets { kCancel, kFinish, kName };
+    static constexpr int kMaxNameLength = 19;
+
+    SavePopupScreen();
+    ~SavePopupScreen() override;
+
+    bool HandleInput(float seconds) override;
+    void Render() override;
+    void Update(float seconds) override;
+    void Open() override;
+    void Close() override;
+
+    int32_t choice = -1;  // 0 after Cancel, 1 after Finish
+    float countdown = 1.0f;
+    HG_Util::String name;
+    SavePopupCallback onFinish = nullptr;
+};
+
+extern SavePopupScreen g_save_popup;

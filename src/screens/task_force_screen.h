@@ -1,0 +1,79 @@
+// task_force_screen.h -- force purchase: each side's force for the battle.
+//
+// A scenario gives every player groups it starts with and a reserve it may
+// buy from with purchase points. The player moves groups between the
+// available list and the purchased list; done hands the force to the
+// player manager, loads the battle and opens the battle screen in
+// deployment. In a network game both machines exchange their forces, then
+// load on the same turn, and wait until both have loaded.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "battle/group_list.h"
+#include "screens/force_lists.h"
+#include "ui/game_window.h"
+#include "util/font.h"
+
+class TaskForceScreen final : public GameWindowClass {
+public:
+    enum Gadgets {
+        kSideView, kDone, kBack, kReset, kAvailable, kAvailableUp, kAvailableDown, kPurchased, kPurchasedUp,
+        kPurchasedDown, kDescriptionUp, kDescriptionDown, kNation, kFormation, kThumbnail, kName, kSecondName, kSize,
+        kDescription
+    };
+    static constexpr int kPlayers = 3;
+    static constexpr int kRows = 19;
+    static constexpr int kRowTop = 141, kRowPitch = 17;
+
+    TaskForceScreen();
+    ~TaskForceScreen() override;
+
+    bool HandleInput(float seconds) override;
+    void Render() override;
+    void Update(float seconds) override;
+    void Open() override;
+    void Close() override;
+
+    void OnTaskForcesExchanged() { forcesExchanged = !remoteRefused; }
+    void OnAllWorldsLoaded() { allLoaded = true; }
+    // The other machine's force; one its player could not have made ends the
+    // game as a lost connection.
+    void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points);
+    void OnConnectionLost();
+
+    float leaveTimer = 1.0f;
+    int32_t leaveTarget = -1;  // 1 the battle, 2 back
+    bool forcesExchanged = false;
+    bool allLoaded = false;
+    bool abortToLobby = false;
+    bool remoteRefused = false;
+    int32_t shownPlayer = -1;
+    RefPtr<HG_Util::Font> listFont;
+    SAI::GroupList availableLists[kPlayers];
+    SAI::GroupList purchasedLists[kPlayers];
+
+    // Kept by the screen's module.
+    static int32_t purchasePoints[kPlayers];
+    static int32_t availableScroll, purchasedScroll;
+    static bool doneClicked;
+    static bool loadPending;
+    static int32_t selectedGroupType;
+
+    // The force of a player as the lists hold it.
+    front::ForceLists ForceOf(int player) const;
+    void SetForce(int player, const front::ForceLists& f);
+
+private:
+    void LoadThumbnails();
+    void LoadLists(int skip);
+    void StoreLists();
+    void UpdateDoneButton();
+    void ShowDetails(int type);
+    void ShowFirstEntry();
+    int LocalPlayer() const;
+    std::unique_ptr<std::map<int, int>> thumbnailSlots;
+};
+
+extern TaskForceScreen g_task_force_screen;

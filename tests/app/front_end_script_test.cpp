@@ -1,0 +1,230 @@
+// The program as a player meets it, driven by SDL events only (pushed into
+// SDL's queue, seen by the input device's event watch as the window's
+// messages are taken) and run by the loop's own functions: the intro
+// skipped, the options changed and saved, battle setup's type, row, Down
+// key, side, time limit and speed, the map preview and back, a purchase and
+// a sale, done; then the battle is loaded in deployment with the chosen
+// settings, and closing the window ends the loop with status 0.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/app.h"
+#include "app/command_line.h"
+#include "app/main_loop.h"
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "battle/scenario.h"
+#include "interface/camera.h"
+#include "net/session_manager.h"
+#include "platform/window.h"
+#include "screens/game_screen.h"
+#include "screens/main_menu.h"
+#include "screens/map_screen.h"
+#include "screens/options_screen.h"
+#include "screens/task_force_screen.h"
+#include "ui/interface_controller.h"
+#include "util/session_link.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Script : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* data = std::getenv("HEDGEROW_DATA_DIR");
+        ASSERT_TRUE(data && *data) << "HEDGEROW_DATA_DIR names no data folder";
+        folder_ = fs::path(HG_BINARY_DIR) / "test-output" / "front_script";
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        for (const auto& entry : fs::directory_iterator(data)) {
+            const fs::path name = entry.path().filename();
+            if (name == "game") fs::copy(entry.path(), folder_ / name, fs::copy_options::recursive);
+            else if (entry.is_directory()) fs::create_directory_symlink(entry.path(), folder_ / name);
+        }
+        std::ofstream(folder_ / "hedgerow.ini") << "Install Path = " << folder_.string() << "\nInstall Type = 1\nCD Drive = \n";
+        setenv("HEDGEROW_SETTINGS", (folder_ / "hedgerow.ini").c_str(), 1);
+        setenv("HEDGEROW_WINDOWED", "1", 1);
+        old_cwd_ = fs::current_path();
+        char name[] = "hedgerow";
+        char* argv[] = {name};
+        SetCommandLine(1, argv);
+        ASSERT_TRUE(InitApplication());
+        started_ = true;
+        window_ = platform::MainWindow();
+        ASSERT_NE(window_, nullptr);
+        // The window has the focus, as a player's would.
+        Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; });
+        Tick();
+    }
+    void TearDown() override {
+        if (started_) ShutdownApplication();
+        std::error_code ec;
+        fs::current_path(old_cwd_, ec);
+    }
+
+    template <class F>
+    void Push(Uint32 type, F fill) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_->NativeHandle()));
+        fill(e);
+        SDL_PushEvent(&e);
+    }
+    // One pass of the loop that ticks: the window's messages, the game
+    // update, the session's step and the frame.
+    void Tick() {
+        platform::WindowEvent msg;
+        while (window_->PollEvent(msg)) WindowProc(msg);
+        SessionLink& session = *GetSessionLink();
+        GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
+        session.Update();
+        Render(BattleCamera().GetRwCamera());
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) Tick();
+    }
+    bool TickUntilTop(const GameWindowClass* screen, int limit = 300) {
+        for (int i = 0; i < limit; ++i) {
+            if (g_interface_controller->Top() == screen && !screen->IsFading()) return true;
+            Tick();
+        }
+        return false;
+    }
+    void Key(SDL_Scancode sc, bool down) {
+        Push(down ? SDL_KEYDOWN : SDL_KEYUP, [&](SDL_Event& e) {
+            e.key.keysym.scancode = sc;
+            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        });
+    }
+    void TapKey(SDL_Scancode sc) {
+        Key(sc, true);
+        Tick();
+        Key(sc, false);
+        Tick();
+    }
+    void Move(int x, int y) {
+        Push(SDL_MOUSEMOTION, [&](SDL_Event& e) {
+            e.motion.x = x;
+            e.motion.y = y;
+        });
+        Push(SDL_MOUSEMOTION, [&](SDL_Event& e) {
+            e.motion.x = x;
+            e.motion.y = y;
+        });
+    }
+    void Click(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        Move(x, y);
+        Tick();
+        Push(SDL_MOUSEBUTTONDOWN, [&](SDL_Event& e) {
+            e.button.button = button;
+            e.button.state = SDL_PRESSED;
+            e.button.x = x;
+            e.button.y = y;
+        });
+        Tick();
+        Push(SDL_MOUSEBUTTONUP, [&](SDL_Event& e) {
+            e.button.button = button;
+            e.button.state = SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+        });
+        Tick();
+    }
+    void ClickGadget(const GameWindowClass& w, int index) {
+        const HG_UI::Gadget* g = w.GetGadget(unsigned(index));
+        ASSERT_NE(g, nullptr);
+        Click((g->hit_rect.left + g->hit_rect.right) / 2, (g->hit_rect.top + g->hit_rect.bottom) / 2);
+    }
+
+    fs::path folder_, old_cwd_;
+    platform::Window* window_ = nullptr;
+    bool started_ = false;
+};
+
+TEST_F(Script, FromTheIntroToTheBattleByTheMouseAndKeys) {
+    // A held Space skips the videos.
+    Key(SDL_SCANCODE_SPACE, true);
+    Ticks(3);
+    Key(SDL_SCANCODE_SPACE, false);
+    ASSERT_TRUE(TickUntilTop(&g_main_menu, 60)) << "the main menu after the skipped intro";
+
+    // Options: the lowest camera height one step up, then leave.
+    ClickGadget(g_main_menu, MainMenuScreen::kOptions);
+    ASSERT_TRUE(TickUntilTop(&g_options_screen));
+    ClickGadget(g_options_screen, OptionsScreen::kMinPlus);
+    ClickGadget(g_options_screen, OptionsScreen::kExit);
+    ASSERT_TRUE(TickUntilTop(&g_main_menu));
+    AIOptionsC saved;
+    saved.Load((folder_ / "options.sav").c_str());
+    EXPECT_EQ(saved.camera_min_height, 8) << "options.sav changed";
+
+    // Battle setup: a battle, the second row, then Down to the third; the
+    // other side, the time limit and the speed one step each.
+    ClickGadget(g_main_menu, MainMenuScreen::kPlay);
+    ASSERT_TRUE(TickUntilTop(&g_game_screen));
+    Click(540, 545);
+    EXPECT_EQ(g_options->mission_type, 0);
+    Click(600, GameScreen::kListTop + g_game_screen.RowPitch() + 4);
+    EXPECT_EQ(g_game_screen.selectedIndex, 1);
+    TapKey(SDL_SCANCODE_DOWN);
+    ASSERT_EQ(g_game_screen.selectedIndex, 2);
+    const std::string chosen = g_game_screen.scenarioNames[2];
+    EXPECT_EQ(g_options->scenario_name.str(), chosen);
+    const int side = g_options->local_side;
+    ClickGadget(g_game_screen, GameScreen::kSide);
+    EXPECT_EQ(g_options->local_side, 1 - side);
+    const int limit = g_options->time_limit;
+    ClickGadget(g_game_screen, GameScreen::kTimeLimit);
+    const int speed = g_options->game_speed;
+    ClickGadget(g_game_screen, GameScreen::kSpeed);
+    const int32_t time_limit_ms = GameScreen::TimeLimitMs(g_options->time_limit);
+    const int32_t ms_per_turn = GameScreen::MsPerTurn(g_options->game_speed);
+    EXPECT_NE(g_options->time_limit, limit);
+    EXPECT_NE(g_options->game_speed, speed);
+
+    // The map preview and back.
+    ClickGadget(g_game_screen, GameScreen::kViewMap);
+    ASSERT_TRUE(TickUntilTop(&g_map_screen));
+    Ticks(5);
+    ClickGadget(g_map_screen, MapScreen::kBack);
+    ASSERT_TRUE(TickUntilTop(&g_game_screen));
+
+    // Force purchase: buy the first available group, sell the first bought one, done.
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    ASSERT_TRUE(TickUntilTop(&g_task_force_screen));
+    TaskForceScreen& t = g_task_force_screen;
+    const int local = SAI::g_player_manager->GetLocalPlayerIndex();
+    const int given = t.purchasedLists[local].GetTotalCount();
+    Click(200, TaskForceScreen::kRowTop + 5);
+    EXPECT_EQ(t.purchasedLists[local].GetTotalCount(), given + 1);
+    Click(700, TaskForceScreen::kRowTop + 5);
+    EXPECT_EQ(t.purchasedLists[local].GetTotalCount(), given);
+    const SAI::GroupList force = t.purchasedLists[local];
+    ClickGadget(t, TaskForceScreen::kDone);
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    for (int i = 0; i < 200 && !(g_battle_loaded && !g_interface_controller->Contains(&t)); ++i) Tick();
+    ASSERT_TRUE(g_battle_loaded);
+    // Deployment is asked for; the battle screen's opening runs the turns that take it.
+    EXPECT_EQ(s.pendingPhase, 3);
+    EXPECT_EQ(g_options->scenario_name.str(), chosen);
+    EXPECT_EQ(s.timeLimit, time_limit_ms);
+    EXPECT_EQ(s.msPerTurn, ms_per_turn);
+    EXPECT_EQ(g_local_side, 1 - side);
+    const SAI::GroupList* groups = SAI::g_player_manager->GetPlayerGroups(local);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->GetTotalCount(), force.GetTotalCount());
+    ASSERT_NE(g_scenario, nullptr);
+    EXPECT_GT(g_scenario->group_count, 0);
+
+    // Closing the window ends the loop with status 0.
+    Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_CLOSE; });
+    EXPECT_EQ(RunMessageLoop(*window_), 0);
+}
+
+}  // namespace

@@ -1,0 +1,448 @@
+// Battle setup, force purchase and the map preview on the real stack over
+// the generated data set: the steppers, the lists of battles, operations,
+// campaigns and saves, the locks of a saved operation, the mission-type
+// regions, the keys, the side; buying and selling with given, free and
+// reserve groups; the briefing panel over the world; and the whole way from
+// the menu to a loaded battle in deployment.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "battle/databases.h"
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "battle/scenario.h"
+#include "front_rig.h"
+#include "net/session_manager.h"
+#include "screens/force_lists.h"
+#include "screens/front_end.h"
+#include "screens/game_screen.h"
+#include "screens/main_menu.h"
+#include "screens/map_screen.h"
+#include "screens/message_box.h"
+#include "screens/task_force_screen.h"
+#include "ui/interface_controller.h"
+#include "ui/text_edit.h"
+#include "util/archive.h"
+#include "world/world_load.h"
+
+namespace {
+
+using fronttest::FrontRig;
+using fronttest::Near;
+namespace fs = std::filesystem;
+
+class Setup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(rig.Start(&error)) << error;
+        for (int32_t& d : GameScreen::directions) d = 0;
+    }
+
+    void Show(GameWindowClass* screen) {
+        g_interface_controller->Push(screen, 0);
+        ASSERT_TRUE(rig.TickUntilTop(screen, 30));
+    }
+    void ClickGadget(const GameWindowClass& w, int index, int dx = 0, int dy = 0) {
+        const HG_UI::Gadget* g = w.GetGadget(unsigned(index));
+        ASSERT_NE(g, nullptr) << index;
+        rig.Click((g->hit_rect.left + g->hit_rect.right) / 2 + dx, (g->hit_rect.top + g->hit_rect.bottom) / 2 + dy);
+    }
+    void Select(const char* name, int type = 0, bool saved = false) {
+        g_options->mission_type = type;
+        g_options->saved_game = saved;
+        g_options->scenario_name = name;
+    }
+    std::vector<std::string> Listed() const {
+        return std::vector<std::string>(g_game_screen.scenarioNames, g_game_screen.scenarioNames + g_game_screen.scenarioCount);
+    }
+    int Type(const char* key) const { return group_type_index_from_key(std::stoi(key)); }
+    void WriteFile(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+
+    FrontRig rig;
+};
+
+TEST_F(Setup, TheMultiStateControlsStepBackAndForth) {
+    int32_t d = 0, s = 0;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 8; ++i) seen.push_back(s = GameScreen::StepTimeLimit(s, &d));
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3, 2, 1, 0, 1, 2}));
+    d = 0, s = 0, seen.clear();
+    for (int i = 0; i < 6; ++i) seen.push_back(s = GameScreen::StepThree(s, &d));
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 1, 0, 1, 2}));
+    const int32_t limits[][2] = {{0, 900000}, {1, 1800000}, {2, 2700000}, {3, -1}, {7, -1}, {-1, -1}};
+    for (const auto& c : limits) EXPECT_EQ(GameScreen::TimeLimitMs(c[0]), c[1]) << c[0];
+    const int32_t speeds[][2] = {{0, 50}, {1, 67}, {2, 100}, {5, 67}};
+    for (const auto& c : speeds) EXPECT_EQ(GameScreen::MsPerTurn(c[0]), c[1]) << c[0];
+}
+
+TEST_F(Setup, TheTimeLimitAndSpeedStepTheSessionAndKeepTheirDirectionsAcrossReopening) {
+    Select("Crossroads");
+    g_options->time_limit = 0;
+    g_options->game_speed = 0;
+    Show(&g_game_screen);
+    rig.Frame("front_battle_setup");
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    EXPECT_EQ(s.timeLimit, 900000);
+    EXPECT_EQ(s.msPerTurn, 50);
+    std::vector<int32_t> limits;
+    for (int i = 0; i < 4; ++i) {
+        ClickGadget(g_game_screen, GameScreen::kTimeLimit);
+        limits.push_back(s.timeLimit);
+    }
+    EXPECT_EQ(limits, (std::vector<int32_t>{1800000, 2700000, -1, 2700000}));
+    EXPECT_EQ(g_options->time_limit, 2);
+    ClickGadget(g_game_screen, GameScreen::kSpeed);
+    ClickGadget(g_game_screen, GameScreen::kSpeed);
+    EXPECT_EQ(s.msPerTurn, 100);
+    EXPECT_EQ(g_options->game_speed, 2);
+    // Reopened, the directions hold: the time limit keeps going down.
+    g_interface_controller->PopAll();
+    g_interface_controller->Start(nullptr);
+    Show(&g_game_screen);
+    ClickGadget(g_game_screen, GameScreen::kTimeLimit);
+    EXPECT_EQ(s.timeLimit, 1800000);
+    ClickGadget(g_game_screen, GameScreen::kSpeed);
+    EXPECT_EQ(s.msPerTurn, 67);
+}
+
+TEST_F(Setup, TheListHoldsAtMostAHundredEntriesAndTheSelectedRowIsRed) {
+    for (int i = 0; i < 101; ++i) WriteFile(rig.Folder() / "game/battles" / ("Zz" + std::to_string(1000 + i) + ".scn"), "x");
+    Select("Ridge");
+    Show(&g_game_screen);
+    EXPECT_EQ(g_game_screen.scenarioCount, 100);
+    const std::vector<std::string> names = Listed();
+    EXPECT_EQ(names.front(), "Bocage");
+    const int ridge = int(std::find(names.begin(), names.end(), "Ridge") - names.begin());
+    ASSERT_LT(ridge, 100);
+    EXPECT_EQ(g_game_screen.selectedIndex, ridge);
+    rig.Frame("front_battle_setup_list");
+    // The selected row's text is red, the others black.
+    const int y0 = GameScreen::kListTop + (ridge - g_game_screen.firstVisibleRow) * (g_game_screen.RowPitch() + 1);
+    int red = 0, black = 0;
+    for (int y = y0; y < y0 + g_game_screen.RowPitch(); ++y)
+        for (int x = 542; x < 620; ++x) {
+            const uint32_t c = rig.At(x, y);
+            red += (c >> 16 & 255) > 0xB0 && (c >> 8 & 255) < 0x60 && (c & 255) < 0x60;
+        }
+    for (int y = GameScreen::kListTop; y < GameScreen::kListTop + g_game_screen.RowPitch(); ++y)
+        for (int x = 542; x < 620; ++x) black += (rig.At(x, y) >> 16 & 255) < 0x50;
+    EXPECT_GT(red, 15);
+    EXPECT_GT(black, 15);
+}
+
+TEST_F(Setup, NewOperationsAreFoldersWithTheirScenarioAndSavesListTheirFiles) {
+    fs::create_directories(rig.Folder() / "game/operations/Empty");
+    WriteFile(rig.Folder() / "game/operations/Wrong/Other.scn", "x");
+    Select("", 1);
+    Show(&g_game_screen);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Cobra"}));
+    EXPECT_EQ(g_options->scenario_name.str(), "Cobra");
+    EXPECT_EQ(g_options->campaign_name.str(), "Cobra\\");
+    EXPECT_EQ(g_options->save_name.str(), "default");
+    // The campaigns.
+    ClickGadget(g_game_screen, GameScreen::kMissionType, 300 - 204, 0);
+    EXPECT_EQ(g_options->mission_type, 2);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Normandy"}));
+    EXPECT_EQ(g_options->campaign_name.str(), "Normandy\\");
+    // No saved campaign yet: nothing to proceed with.
+    ClickGadget(g_game_screen, GameScreen::kSavedGames);
+    EXPECT_EQ(g_options->saved_game, 1);
+    EXPECT_EQ(g_game_screen.scenarioCount, 0);
+    EXPECT_TRUE(g_options->scenario_name.IsEmpty());
+    EXPECT_FALSE(g_game_screen.GetGadget(GameScreen::kProceed)->enabled);
+    EXPECT_FALSE(g_game_screen.GetGadget(GameScreen::kViewMap)->enabled);
+}
+
+TEST_F(Setup, ClicksBetweenTheMissionRegionsStoreABattle) {
+    for (int x : {608, 744}) {
+        SCOPED_TRACE(x);
+        Select("", 1);
+        Show(&g_game_screen);
+        rig.Click(x, 540);
+        EXPECT_EQ(g_options->mission_type, 0);
+        EXPECT_EQ(g_game_screen.GetGadget(GameScreen::kMissionType)->state, -1);
+        EXPECT_EQ(Listed().front(), "Bocage");
+        g_interface_controller->PopAll();
+        g_interface_controller->Start(nullptr);
+    }
+}
+
+TEST_F(Setup, ASavedOperationLocksItsSettingsAndANewBattleFreesThem) {
+    // A save of the operation's second battle, with settings of its own.
+    AIOptionsC saved = *g_options;
+    saved.mission_type = 1;
+    saved.saved_game = 1;
+    saved.scenario_name = "Cobra2";
+    saved.campaign_name = "Cobra\\";
+    saved.save_name = "Mine";
+    saved.time_limit = 2;
+    saved.combat_level = 7;
+    {
+        HG_Util::Archive ar;
+        ASSERT_TRUE(saved.WriteScenarioOptions(ar));
+        fs::create_directories(rig.Folder() / "game/save/operations");
+        ASSERT_TRUE(ar.Save((rig.Folder() / "game/save/operations/Mine.sav").string().c_str()));
+    }
+    Select("", 1, true);
+    g_options->combat_level = 3;
+    Show(&g_game_screen);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Mine"}));
+    EXPECT_EQ(g_options->scenario_name.str(), "Cobra2");
+    EXPECT_EQ(g_options->campaign_name.str(), "Cobra\\");
+    EXPECT_EQ(g_options->save_name.str(), "Mine");
+    EXPECT_EQ(g_options->combat_level, 7);
+    for (int i : {int(GameScreen::kTimeLimit), int(GameScreen::kAid1), int(GameScreen::kSide), int(GameScreen::kSpeed),
+                  int(GameScreen::kAlliedExperience)})
+        EXPECT_FALSE(g_game_screen.GetGadget(unsigned(i))->enabled) << i;
+    EXPECT_TRUE(g_game_screen.GetGadget(GameScreen::kProceed)->enabled);
+    rig.Frame("front_battle_setup_saved_operation");
+    // Back to new battles: the settings come free again.
+    ClickGadget(g_game_screen, GameScreen::kMissionType, 540 - 677, 0);
+    ClickGadget(g_game_screen, GameScreen::kSavedGames);
+    EXPECT_EQ(g_options->mission_type, 0);
+    EXPECT_EQ(g_options->saved_game, 0);
+    EXPECT_TRUE(g_game_screen.GetGadget(GameScreen::kTimeLimit)->enabled);
+}
+
+TEST_F(Setup, TheArrowKeyAndTheSideSwitchChangeTheOptionsAndThePlayers) {
+    Select("Bocage");
+    g_options->local_side = 0;
+    Show(&g_game_screen);
+    EXPECT_EQ(g_game_screen.selectedIndex, 0);
+    rig.Device().Tap(208);  // Down
+    rig.Tick();
+    EXPECT_EQ(g_game_screen.selectedIndex, 1);
+    EXPECT_EQ(g_options->scenario_name.str(), Listed()[1]);
+    ClickGadget(g_game_screen, GameScreen::kSide);
+    EXPECT_EQ(g_options->local_side, 1);
+    EXPECT_EQ(SAI::g_player_manager->GetPlayerSide(0), 1);
+    EXPECT_EQ(SAI::g_player_manager->GetPlayerSide(1), 0);
+    rig.Frame("front_battle_setup_axis");
+    EXPECT_EQ(g_game_screen.GetGadget(GameScreen::kSide)->state, 1);
+}
+
+TEST_F(Setup, TheRealismGaugeCountsTheClearAids) {
+    Select("Crossroads");
+    g_options->morale_off = g_options->fixed_skills = g_options->show_all_units = g_options->victory_hold = 0;
+    Show(&g_game_screen);
+    EXPECT_EQ(g_game_screen.GetGadget(GameScreen::kRealism)->state, 4);
+    rig.Frame("front_battle_setup_gauge_4");
+    // State 4 has no picture: the plate's own gauge shows.
+    EXPECT_TRUE(Near(rig.At(239, 360), fronttest::PicturePixel("menus/GameScreen/Scenario_Selection.bmp", 239, 360)));
+    ClickGadget(g_game_screen, GameScreen::kAid1);
+    EXPECT_EQ(g_options->morale_off, 1);
+    EXPECT_EQ(g_game_screen.GetGadget(GameScreen::kRealism)->state, 3);
+    ClickGadget(g_game_screen, GameScreen::kAid1);
+    EXPECT_EQ(g_options->morale_off, 0);
+}
+
+TEST_F(Setup, TheLevelStaysWithinZeroToNine) {
+    Select("Crossroads");
+    g_options->combat_level = 9;
+    Show(&g_game_screen);
+    ClickGadget(g_game_screen, GameScreen::kLevelPlus);
+    EXPECT_EQ(g_options->combat_level, 9);
+    ClickGadget(g_game_screen, GameScreen::kLevelMinus);
+    EXPECT_EQ(g_options->combat_level, 8);
+    EXPECT_EQ(static_cast<HG_UI::TextEdit*>(g_game_screen.GetGadget(GameScreen::kLevel))->GetText().str(), "8");
+}
+
+TEST_F(Setup, AnIncompleteScenarioShowsTheCorruptText) {
+    WriteFile(rig.Folder() / "game/battles/Broken.scn", "[ENVIRONMENT]\n");
+    Select("Broken");
+    Show(&g_game_screen);
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    EXPECT_TRUE(IsMessageBoxShowing());
+    EXPECT_EQ(g_message_box.text.str(), "The selected scenario file is corrupt and cannot be used.");
+    EXPECT_FALSE(g_game_screen.leaving);
+}
+
+// ---- force purchase ------------------------------------------------------------
+
+TEST_F(Setup, BuyingAndSellingFollowGivenFreeAndReserveGroups) {
+    const int rifle = Type("101"), mg = Type("103"), tank = Type("110");
+    SAI::GroupList given, reserve;
+    given.Add(rifle);
+    given.Add(rifle);
+    reserve.Add(rifle);
+    reserve.Add(tank);
+    front::ForceLists f = front::StartingForce(given, reserve, 300);
+    const int rifle_cost = SAI::GroupList::GetGroupCost(rifle);
+    // Selling a given group puts it back free and refunds nothing.
+    ASSERT_TRUE(front::SellGroup(f, given, rifle));
+    EXPECT_EQ(f.available.GetFreeCount(rifle), 1);
+    EXPECT_EQ(f.points, 300);
+    // Buying it again takes the free one for nothing.
+    ASSERT_TRUE(front::BuyGroup(f, rifle));
+    EXPECT_EQ(f.available.GetFreeCount(rifle), 0);
+    EXPECT_EQ(f.points, 300);
+    // A bought rifle squad beyond the given two is refunded; then no more.
+    ASSERT_TRUE(front::BuyGroup(f, rifle));
+    EXPECT_EQ(f.points, 300 - rifle_cost);
+    ASSERT_TRUE(front::SellGroup(f, given, rifle));
+    EXPECT_EQ(f.points, 300);
+    ASSERT_TRUE(front::SellGroup(f, given, rifle));
+    EXPECT_EQ(f.points, 300);
+    EXPECT_EQ(f.available.GetFreeCount(rifle), 1);
+    // Not enough points: nothing happens. A type not in the lists: nothing.
+    f.points = SAI::GroupList::GetGroupCost(tank) - 1;
+    EXPECT_FALSE(front::BuyGroup(f, tank));
+    EXPECT_EQ(f.purchased.GetCount(tank), 0);
+    EXPECT_FALSE(front::BuyGroup(f, mg));
+    EXPECT_FALSE(front::SellGroup(f, given, mg));
+}
+
+struct ForceCase {
+    const char* what;
+    std::vector<const char*> available, purchased;
+    int points;
+    bool possible;
+};
+
+TEST_F(Setup, AForceIsAcceptedOnlyWhenItsPlayerCouldHaveBoughtIt) {
+    SAI::GroupList given, reserve;
+    given.Add(Type("1201"));
+    given.Add(Type("1201"));
+    reserve.Add(Type("1203"));
+    reserve.Add(Type("1210"));
+    const int mg = SAI::GroupList::GetGroupCost(Type("1203"));
+    const ForceCase cases[] = {
+        {"untouched", {"1203", "1210"}, {"1201", "1201"}, 500, true},
+        {"one bought", {"1210"}, {"1201", "1201", "1203"}, 500 - mg, true},
+        {"a given sold", {"1203", "1210"}, {"1201"}, 500, true},
+        {"free points", {"1210"}, {"1201", "1201", "1203"}, 500, false},
+        {"points kept back", {"1203", "1210"}, {"1201", "1201"}, 400, false},
+        {"beyond the reserve", {}, {"1201", "1201", "1203", "1203"}, 500 - 2 * mg, false},
+        {"a type never offered", {"1203", "1210"}, {"1201", "1201", "1211"}, 500, false},
+        {"nothing in battle", {"1203", "1210"}, {}, 500, false},
+        {"the reserve grows", {"1203", "1203", "1210"}, {"1201", "1201"}, 500, false},
+        {"negative points", {"1203", "1210"}, {"1201", "1201"}, -1, false},
+    };
+    for (const ForceCase& c : cases) {
+        SAI::GroupList available, purchased;
+        for (const char* k : c.available) available.Add(Type(k));
+        for (const char* k : c.purchased) purchased.Add(Type(k));
+        EXPECT_EQ(front::ForceIsPossible(given, reserve, 500, available, purchased, c.points), c.possible) << c.what;
+    }
+    SAI::GroupList many, none;
+    for (int i = 0; i < 21; ++i) many.Add(Type("1201"));
+    SAI::GroupList big;
+    for (int i = 0; i < 21; ++i) big.Add(Type("1201"));
+    EXPECT_FALSE(front::ForceIsPossible(big, none, 0, none, many, 0)) << "more than 20 groups";
+}
+
+TEST_F(Setup, ForcePurchaseBuysSellsResetsAndLeavesDoneAsTheCountSays) {
+    Select("Crossroads");
+    g_options->local_side = 0;
+    Show(&g_game_screen);
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    ASSERT_TRUE(rig.TickUntilTop(&g_task_force_screen, 40));
+    EXPECT_EQ(ScreenType, kScreenTypeForcePurchase);
+    TaskForceScreen& t = g_task_force_screen;
+    const int given = t.purchasedLists[0].GetTotalCount();
+    ASSERT_GT(given, 0);
+    const int points = TaskForceScreen::purchasePoints[0];
+    rig.Frame("front_force_purchase");
+    EXPECT_TRUE(t.GetGadget(TaskForceScreen::kDone)->enabled);
+    // Buy the first available row.
+    const int first = t.availableLists[0].GetEntry(0).type;
+    rig.Click(200, TaskForceScreen::kRowTop + 5);
+    EXPECT_EQ(t.purchasedLists[0].GetTotalCount(), given + 1);
+    EXPECT_EQ(TaskForceScreen::purchasePoints[0], points - SAI::GroupList::GetGroupCost(first));
+    // Sell every purchased row: done goes off at none.
+    for (int guard = 0; guard < 40 && t.purchasedLists[0].GetSize() > 0; ++guard) rig.Click(700, TaskForceScreen::kRowTop + 5);
+    EXPECT_EQ(t.purchasedLists[0].GetTotalCount(), 0);
+    EXPECT_EQ(TaskForceScreen::purchasePoints[0], points);
+    EXPECT_FALSE(t.GetGadget(TaskForceScreen::kDone)->enabled);
+    rig.Frame("front_force_purchase_sold");
+    // A click below the last row does nothing.
+    const int size = t.availableLists[0].GetSize();
+    rig.Click(200, TaskForceScreen::kRowTop + 18 * TaskForceScreen::kRowPitch + 5);
+    EXPECT_EQ(t.availableLists[0].GetSize(), size);
+    // Reset restores the lists and the done button with them.
+    ClickGadget(t, TaskForceScreen::kReset);
+    EXPECT_EQ(t.purchasedLists[0].GetTotalCount(), given);
+    EXPECT_TRUE(t.GetGadget(TaskForceScreen::kDone)->enabled);
+    // The computer's lists can be shown, not changed; a right click shows details.
+    ClickGadget(t, TaskForceScreen::kSideView);
+    EXPECT_EQ(t.shownPlayer, 1);
+    const int computer = t.purchasedLists[1].GetTotalCount();
+    rig.Click(700, TaskForceScreen::kRowTop + 5);
+    EXPECT_EQ(t.purchasedLists[1].GetTotalCount(), computer);
+    rig.Click(700, TaskForceScreen::kRowTop + 5, 1);
+    EXPECT_EQ(TaskForceScreen::selectedGroupType, t.purchasedLists[1].GetEntry(0).type);
+    EXPECT_EQ(static_cast<HG_UI::TextEdit*>(t.GetGadget(TaskForceScreen::kName))->GetText().str(),
+              Group_data_base::get_name(TaskForceScreen::selectedGroupType));
+    EXPECT_EQ(t.GetGadget(TaskForceScreen::kNation)->state, 1) << "the German mark";
+}
+
+TEST_F(Setup, TheWayFromTheMenuToTheBattleInDeployment) {
+    Select("Crossroads");
+    g_options->local_side = 1;
+    g_options->time_limit = 1;
+    g_options->game_speed = 2;
+    Show(&g_main_menu);
+    ClickGadget(g_main_menu, MainMenuScreen::kPlay);
+    ASSERT_TRUE(rig.TickUntilTop(&g_game_screen, 40));
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    ASSERT_TRUE(rig.TickUntilTop(&g_task_force_screen, 40));
+    EXPECT_EQ(g_local_side, 1);
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    for (int i = 0; i < 60 && !g_battle_loaded; ++i) rig.Tick();
+    ASSERT_TRUE(g_battle_loaded);
+    ASSERT_NE(g_scenario, nullptr);
+    EXPECT_TRUE(g_world_loaded);
+    // No battle screen yet: the switch to it returns to the main menu.
+    for (int i = 0; i < 40 && g_interface_controller->Contains(&g_task_force_screen); ++i) rig.Tick();
+    EXPECT_FALSE(g_interface_controller->Contains(&g_task_force_screen));
+    // Deployment is asked for; a single player's session runs its turns, and
+    // so takes it, once the battle screen opens.
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    EXPECT_EQ(s.pendingPhase, 3);
+    EXPECT_EQ(s.timeLimit, 1800000);
+    EXPECT_EQ(s.msPerTurn, 100);
+    EXPECT_EQ(g_local_side, 1);
+    EXPECT_GT(g_scenario->group_count, 0);
+}
+
+// ---- the map preview -------------------------------------------------------------
+
+TEST_F(Setup, TheMapPreviewDrawsTheWorldAboveItsPanelAndScrollsALongBriefing) {
+    Select("Cobra", 1);
+    g_options->local_side = 0;
+    Show(&g_game_screen);
+    ClickGadget(g_game_screen, GameScreen::kViewMap);
+    ASSERT_TRUE(rig.TickUntilTop(&g_map_screen, 40));
+    EXPECT_EQ(ScreenType, kScreenTypeMapPreview);
+    ASSERT_TRUE(g_world_loaded);
+    rig.Ticks(3);
+    rig.Frame("front_map_preview");
+    // Terrain above the panel: not the panel's picture, not black.
+    int lit = 0;
+    for (int x = 100; x < 900; x += 50) lit += (rig.At(x, 400) & 0xFFFFFF) != 0;
+    EXPECT_GT(lit, 10);
+    EXPECT_TRUE(Near(rig.At(60, 600), fronttest::PicturePixel("menus/MapScreen/MapScreen.bmp", 60, 30)));
+    auto* briefing = static_cast<HG_UI::TextEdit*>(g_map_screen.GetGadget(MapScreen::kBriefing));
+    const int lines = briefing->GetLineCount(), visible = briefing->GetVisibleLineCount();
+    ASSERT_GT(lines, visible) << "the operation's briefing is longer than the panel";
+    ClickGadget(g_map_screen, MapScreen::kUp);
+    EXPECT_EQ(briefingScrollLine, 0);
+    for (int i = 0; i < lines + 2; ++i) ClickGadget(g_map_screen, MapScreen::kDown);
+    EXPECT_EQ(briefingScrollLine, lines - visible) << "the last line comes into view, no further";
+    rig.Frame("front_map_preview_scrolled");
+    // Back: the battle is unloaded before battle setup reappears.
+    ClickGadget(g_map_screen, MapScreen::kBack);
+    ASSERT_TRUE(rig.TickUntilTop(&g_game_screen, 40));
+    EXPECT_FALSE(g_world_loaded);
+    EXPECT_EQ(g_scenario, nullptr);
+}
+
+}  // namespace
