@@ -79,6 +79,9 @@ protected:
     // One pass of the loop that ticks: the window's messages, the game
     // update, the session's step and the frame.
     void Tick() {
+        // Other tests' windows on the same display may take the focus; the
+        // player's window keeps it.
+        Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; });
         platform::WindowEvent msg;
         while (window_->PollEvent(msg)) WindowProc(msg);
         SessionLink& session = *GetSessionLink();

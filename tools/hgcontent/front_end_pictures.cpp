@@ -355,7 +355,7 @@ Picture Options() {
         PaintGizmo(p, r.box, Gizmo::Toggle, 0);
         Label(p, 600, r.box.bottom - 2, r.text, 13);
     }
-    const Row bottom[] = {{{299, 582, 345, 599}, "JUMP MAP"}, {{299, 661, 345, 678}, "AUTO ORDERS MENU"}};
+    const Row bottom[] = {{{299, 582, 345, 599}, "JUMP MAP"}, {{299, 661, 345, 678}, "ORDERS MENU"}};
     for (const Row& r : bottom) {
         PaintGizmo(p, r.box, Gizmo::Toggle, 0);
         Label(p, 160, r.box.bottom - 2, r.text, 13);
