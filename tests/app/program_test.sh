@@ -12,37 +12,47 @@ fail() { echo "FAIL: $*"; echo "--- program output"; cat "$out/err" 2>/dev/null;
 
 [ -n "${DISPLAY:-}" ] || fail "no DISPLAY (run under scripts/with-display)"
 export HEDGEROW_NO_DIALOGS=1 HEDGEROW_SETTINGS="$out/none.ini"
-"$prog" 2>"$out/err" &
-pid=$!
 
-win=""
-for _ in $(seq 1 100); do
-  win=$(xdotool search --onlyvisible --name '^Hedgerow$' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no visible window named Hedgerow"
-info=$(xwininfo -id "$win")
-echo "$info" | grep -q 'Width: 1024' || fail "width: $info"
-echo "$info" | grep -q 'Height: 768' || fail "height: $info"
-echo "$info" | grep -q 'Map State: IsViewable' || fail "not shown: $info"
+# run_once <seconds>: starts the program, checks its window, lets it run for
+# the given time, closes it and checks a clean exit; sets ticks and frames.
+run_once() {
+  "$prog" 2>"$out/err" &
+  pid=$!
+  win=""
+  for _ in $(seq 1 300); do
+    win=$(xdotool search --onlyvisible --name '^Hedgerow$' 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no visible window named Hedgerow"
+  info=$(xwininfo -id "$win")
+  echo "$info" | grep -q 'Width: 1024' || fail "width: $info"
+  echo "$info" | grep -q 'Height: 768' || fail "height: $info"
+  echo "$info" | grep -q 'Map State: IsViewable' || fail "not shown: $info"
 
-sleep 2
-kill -0 "$pid" 2>/dev/null || fail "the program ended on its own"
-python3 "$here/close_window.py" "$win" || fail "could not send the close request"
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not close"
-wait "$pid"; rc=$?; pid=""
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+  sleep "$1"
+  kill -0 "$pid" 2>/dev/null || fail "the program ended on its own"
+  python3 "$here/close_window.py" "$win" || fail "could not send the close request"
+  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not close"
+  wait "$pid"; rc=$?; pid=""
+  [ "$rc" -eq 0 ] || fail "exit status $rc"
+  ticks=$(sed -n 's/^RunMessageLoop() - \([0-9]*\) ticks, \([0-9]*\) frames$/\1/p' "$out/err")
+  frames=$(sed -n 's/^RunMessageLoop() - \([0-9]*\) ticks, \([0-9]*\) frames$/\2/p' "$out/err")
+  [ -n "$ticks" ] || fail "no exit line"
+}
 
 # ~2 s at 67 ms a tick is about 30 ticks, but a loaded machine (the sanitizer
-# build beside other jobs) may spend most of that starting up: the rate itself
-# is checked with the fake clock; here the loop must only have ticked.
-ticks=$(sed -n 's/^RunMessageLoop() - \([0-9]*\) ticks, \([0-9]*\) frames$/\1/p' "$out/err")
-frames=$(sed -n 's/^RunMessageLoop() - \([0-9]*\) ticks, \([0-9]*\) frames$/\2/p' "$out/err")
-[ -n "$ticks" ] || fail "no exit line"
-[ "$ticks" -ge 1 ] || fail "no tick in 2 s"
+# build beside other jobs) may spend all of that starting up: the rate itself
+# is checked with the fake clock; here the loop must only tick, and a start
+# that has not ticked yet is given longer before the test gives up.
+for wait in 2 6 20; do
+  run_once "$wait"
+  [ "$ticks" -ge 1 ] && break
+  echo "no tick in $wait s; trying again with longer"
+done
+[ "$ticks" -ge 1 ] || fail "no tick in 20 s"
 [ "$frames" -eq "$ticks" ] || fail "$frames frames for $ticks ticks"
 echo "window 1024x768, $ticks ticks, $frames frames, exit 0"
 
