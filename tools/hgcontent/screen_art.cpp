@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hgcontent/fonts.h"
+#include "hgcontent/mottle.h"
 #include "hgcontent/typeface.h"
 #include "platform/rand.h"
 
@@ -24,26 +25,7 @@ void Put(Picture& p, int x, int y, uint32_t c) {
     if (Inside(p, x, y)) p.At(x, y) = c;
 }
 
-// Blotches of uneven paint: random values on a coarse grid, blended; -1..1.
-class Mottle {
-public:
-    Mottle(int width, int height, int cell, platform::Lcg& rng)
-        : cell_(cell), columns_(width / cell + 2), values_(size_t(columns_) * size_t(height / cell + 2)) {
-        for (float& v : values_) v = float(rng.Next()) / 16383.5f - 1.0f;
-    }
-    float At(int x, int y) const {
-        const int gx = x / cell_, gy = y / cell_;
-        const float fx = float(x % cell_) / float(cell_), fy = float(y % cell_) / float(cell_);
-        auto v = [&](int cx, int cy) { return values_[size_t(cy) * size_t(columns_) + size_t(cx)]; };
-        const float top = v(gx, gy) * (1.0f - fx) + v(gx + 1, gy) * fx;
-        const float bottom = v(gx, gy + 1) * (1.0f - fx) + v(gx + 1, gy + 1) * fx;
-        return top * (1.0f - fy) + bottom * fy;
-    }
-
-private:
-    int cell_, columns_;
-    std::vector<float> values_;
-};
+using content::Mottle;
 
 const Typeface* FaceAt(Face face, int pixels) {
     static std::map<std::pair<int, int>, std::unique_ptr<Typeface>> cache;
