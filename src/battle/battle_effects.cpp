@@ -7,6 +7,7 @@
 #include "battle/shell_holes.h"
 #include "battle/victory_flags.h"
 #include "battle/weapons.h"
+#include "battle/wounds.h"
 #include "world/effects/effect_link.h"
 
 namespace {
@@ -42,8 +43,10 @@ public:
         AsArray(point, p);
         damage_building_at(p, damage, fire);
     }
-    void ApplyFireDamage(const KitV3d&, float) override {
-        // apply_fire_damage (point, radius) -- with the wounds and fire damage.
+    void ApplyFireDamage(const KitV3d& point, float radius) override {
+        float p[3];
+        AsArray(point, p);
+        apply_fire_damage(p, radius);
     }
     void AddCrater(const KitV3d& point, int kind, float heading, float size, uint8_t blast) override {
         const float at[3] = {point.x, point.y, point.z};

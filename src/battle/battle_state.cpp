@@ -17,6 +17,7 @@
 #include "battle/map_grid.h"
 #include "battle/movement.h"
 #include "battle/path_finder.h"
+#include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/unit_models.h"
@@ -43,6 +44,7 @@ void reset_battle_state() {
     // A driving vehicle writes its clip's stride into the shared table.
     restore_clip_strides();
     g_marked_cells.count = 0;
+    clear_projectiles();
 }
 
 uint64_t BattleDigest::total() const {
@@ -279,12 +281,22 @@ void Unit(Visitor& v, const soldier& u) {
         Scope f(v, "fire");
         Ints(v, {{"firing_slot", u.firing_slot},
                  {"ammo_kind", u.ammo_kind},
-                 {"fire_word", u.fire_word},
-                 {"firing_mode", u.firing_mode},
+                 {"weapon_kind", u.weapon_kind},
+                 {"indirect", u.indirect},
                  {"target_unit", u.target_unit},
-                 {"fire_word_a", u.fire_words[0]},
-                 {"fire_word_b", u.fire_words[1]},
+                 {"target_vehicle", u.target_vehicle},
+                 {"target_team", u.target_team},
                  {"target_group", u.target_group},
+                 {"target_side", u.target_side},
+                 {"aim_heading_degrees", u.aim_heading_degrees},
+                 {"aim_x", u.aim_x},
+                 {"aim_z", u.aim_z},
+                 {"target_distance", u.target_distance},
+                 {"target_cover", u.target_cover[0]},
+                 {"target_concealment", u.target_cover[1]},
+                 {"order_code", u.order_code},
+                 {"hit_value", u.hit_value},
+                 {"rounds_left", u.rounds_left},
                  {"obstruction", u.obstruction},
                  {"mount_aim", u.mount_aim},
                  {"rate", u.rate},
@@ -294,8 +306,11 @@ void Unit(Visitor& v, const soldier& u) {
                  {"forced_slot", u.forced_slot},
                  {"forced_kind", u.forced_kind},
                  {"preferred_slot", u.preferred_slot}});
-        v.u8("firing", u.firing);
+        Bytes(v, {{"firing", u.firing}, {"shot_taken", u.shot_taken}});
         Point(v, "target_point", u.target_point);
+        Floats(v, {{"heading_to_target", u.heading_to_target}, {"target_distance_f", u.target_distance_f}});
+        Point(v, "target_vector", u.target_vector);
+        Point(v, "aim_point", u.aim_point);
         Timer(v, "ammo_timer", u.ammo_timer);
     }
     {
@@ -335,8 +350,7 @@ void Unit(Visitor& v, const soldier& u) {
     Path(v, u.path);
     {
         Scope a(v, "attack");
-        Ints(v, {{"spot_timer", u.spot_timer},
-                 {"melee_word", u.melee_word},
+        Ints(v, {{"melee_word", u.melee_word},
                  {"attackers", u.attackers},
                  {"last_attacker", UnitIndex(u.last_attacker)},
                  {"attack_counter", u.attack_counter}});
@@ -592,6 +606,34 @@ void WalkVehicles(Visitor& v) {
         if (const vehicle* r = g_vehicles[i]) Vehicle(v, *r);
 }
 
+void WalkWeapons(Visitor& v) {
+    for (int i = 0; i < kWeaponInstances; ++i) {
+        const weapon_instance* w = g_weapon_instances[i];
+        if (!w) continue;
+        Scope s(v, "weapon", i);
+        Ints(v, {{"row", w->weapon_row},
+                 {"owner_unit", w->owner_unit},
+                 {"slot", w->slot},
+                 {"loaded_kind", w->loaded_kind},
+                 {"previous_kind", w->previous_kind},
+                 {"requested_kind", w->requested_kind},
+                 {"rounds_loaded", w->rounds_loaded}});
+        v.u8("flags", w->flags);
+    }
+}
+
+void WalkRounds(Visitor& v) {
+    const std::vector<round_in_flight>& rounds = rounds_in_flight();
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        const round_in_flight& r = rounds[i];
+        Scope s(v, "round", int(i));
+        Point(v, "start", r.start);
+        Point(v, "impact", r.impact);
+        v.u8("visible", r.visible);
+        Ints(v, {{"time_left", r.time_left}, {"weapon_row", r.weapon_row}, {"ammo_kind", r.ammo_kind}, {"shooter", r.shooter}});
+    }
+}
+
 void WalkGroupsAndTeams(Visitor& v) {
     for (int i = 0; i < kBattleRecords; ++i) {
         if (const full_group* g = g_groups[i]) Group(v, *g);
@@ -731,6 +773,8 @@ constexpr WalkPart kParts[] = {
     {"units", WalkUnits},
     {"names and faces", WalkNames},
     {"vehicles", WalkVehicles},
+    {"weapons", WalkWeapons},
+    {"rounds in flight", WalkRounds},
     {"groups and teams", WalkGroupsAndTeams},
     {"grids", WalkGrids},
     {"cover maps", WalkCover},

@@ -80,7 +80,10 @@ inline constexpr int kKey = 14;          // the group-type key: the id scenarios
 inline constexpr int kCost = 15;
 inline constexpr int kSkin = 17;
 inline constexpr int kTypeWord = 20;
-inline constexpr int kClass = 21;
+// 0 rifles, 1 support, 2 soft vehicles, 3 armour: spotting and morale.
+inline constexpr int kGroupClass = 21;
+// The type class: 0..7 and 17 infantry, the others vehicles.
+inline constexpr int kTypeClass = 22;
 // The links: a vehicle id as read of 0 means no vehicle (the row word then
 // holds 0 too); a link of -1 is an id no table holds, and names no member,
 // no vehicle. Readers test both before they index a table.

@@ -236,7 +236,7 @@ void full_group::setup_from_type(int id, const full_group* source) {
 
 bool full_group::infantry_class() const {
     const int32_t* type = TypeRow(type_row);
-    int c = type ? type[group_word::kClass] : 0;
+    int c = type ? type[group_word::kTypeClass] : 0;
     return (c >= 0 && c <= 7) || c == 17;
 }
 

@@ -478,8 +478,8 @@ void soldier::on_move_finished(int what) {
     waypoint_count = waypoint_index = 0;
     if (current_action == UNIT_ACT_H2H) return;
     if (melee[0] && firing) {
-        // The fire code may go on with the fight, and the leg ends there --
-        // with unit fire.
+        // Closed in: the fight goes on from here when the foe is in reach.
+        if (start_hand_to_hand(false)) return;
         melee[0] = melee[1] = melee[2] = 0;
     } else if (schedule == 2) {
         add_action(UNIT_ACT_REST, -1, 0, 0);

@@ -16,8 +16,10 @@
 #include "battle/map_grid.h"
 #include "battle/options.h"
 #include "battle/path_finder.h"
+#include "battle/projectiles.h"
 #include "battle/scenario_files.h"
 #include "battle/shell_holes.h"
+#include "battle/spotting.h"
 #include "battle/strategic_link.h"
 #include "battle/survivors.h"
 #include "battle/victory_flags.h"
@@ -502,6 +504,7 @@ void unload_battle() {
     g_shell_hole = nullptr;
     if (g_scenario) release_carried_over_groups(g_scenario->carried_over);
     free_battle_records();
+    clear_projectiles();
     g_timer_table.clear();
     SetCurrent(nullptr);
     // Evict the managed textures -- with the textures.
@@ -510,7 +513,8 @@ void unload_battle() {
 
 void run_battle_step(int frame_ms) {
     if (frame_ms <= 0 || !g_scenario || g_scenario->over) return;
-    // 1. Advance the rounds in flight -- with the rounds in flight.
+    // 1.
+    update_projectiles(frame_ms);
     // 2.
     if (g_fine_influence) decay_influence_grids();
     // 3.
@@ -519,9 +523,7 @@ void run_battle_step(int frame_ms) {
     // 4. The spotting pass.
     GameTimer& spotting = battle_clocks().spotting;
     if (spotting.Due() && s.started) {
-        for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) u->spotted = 0;
-        // soldier::spot_enemies for every unit whose life phase is not 4 and
-        // that is not a passenger -- with the spotting.
+        run_spotting_pass();
         s.update_group_visibility();
         spotting.interval = 500;
         spotting.Reset();

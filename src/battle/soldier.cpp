@@ -125,8 +125,8 @@ void soldier::construct() {
     move_style = 0;
     for (target_record& t : targets) t = {{0.0f, 0.0f, 0.0f}, -1, nullptr};
 
-    firing_slot = ammo_kind = fire_word = firing_mode = target_unit = -1;
-    Fill(fire_words, -1);
+    firing_slot = ammo_kind = weapon_kind = indirect = target_unit = -1;
+    target_vehicle = target_team = -1;
     target_group = obstruction = mount_aim = -1;
     Fill(target_point, -1.0f);
     rate = -1;
@@ -134,9 +134,21 @@ void soldier::construct() {
     fire_delay = 0;
     burst = -1;
     shot_counter = 0;
+    shot_taken = 0;
     forced_slot = forced_kind = preferred_slot = -1;
     ammo_timer.interval = -1;
     ammo_timer.Reset();
+    target_side = -1;
+    aim_heading_degrees = aim_x = aim_z = 0;
+    target_distance = 0;
+    heading_to_target = 0.0f;
+    Fill(target_cover, -1);
+    order_code = 0;
+    hit_value = 0;
+    Fill(target_vector, 0.0f);
+    target_distance_f = 0.0f;
+    Fill(aim_point, 0.0f);
+    rounds_left = 0;
 
     Fill(destination, 0.0f);
     Fill(move_goal, 0.0f);

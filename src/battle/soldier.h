@@ -29,6 +29,7 @@ class Spline;
 class soldier;
 struct unit_models;
 struct vehicle;
+struct weapon_instance;
 
 inline constexpr int kWeaponSlots = 3;   // slots 0..2 hold weapon instances
 inline constexpr int kAmmoSlots = 4;     // slot 3: grenades (weapon row 1); slot 4 bare hands (row 0)
@@ -348,6 +349,78 @@ public:
     // then becomes the unit's (line_of_sight.cpp).
     bool walk_line_of_sight(const float from[3], const float to[3]);
 
+    // Spotting, visibility and commands (spotting.cpp). Sight never reads
+    // what the local player sees: only `spotted` and the walks decide.
+    // One unit's share of the 500 ms spotting pass: every unit of the other
+    // side not yet spotted that it sees is spotted.
+    void spot_enemies();
+    bool can_see(const soldier& target);
+    // The line of sight alone (no field of view): the fire code's test.
+    bool can_see_unit_direct(const soldier& target);
+    // The ground at the point, raised by 3.
+    bool can_see_point(const float point[3]);
+    // The local player's view: visible, shown, the models' render flags.
+    void update_visibility();
+    // Stores the distance from the camera for the models (kOutOfRange beyond
+    // the options' view range) and answers whether it is within.
+    bool update_camera_distance();
+    // The eye height of the unit's stance.
+    float eye_height() const;
+    void kill();
+    void surrender();
+    void clear_targets();
+    // Rounds of ammunition kind 0..4 in the slot (0..4), the loaded ones included.
+    int get_rounds(int slot, int kind) const;
+    // Uses one shot's rounds of the slot in use; what is left in the slot.
+    int use_round(weapon_instance* w);
+    std::string get_weapon_name(int slot) const;
+    int get_weapon_picture_id(int slot) const;
+    // 0..6, others refused: threshold, copies and reaction factor follow.
+    void set_morale_state(int state);
+
+    // Unit fire (unit_fire.cpp).
+    bool fire_at_unit(int target, int allow_special);
+    bool fire_at_point(const float point[3], bool kind3_only, int allow_special);
+    bool update_aim_geometry(bool keep_point);
+    bool choose_weapon(bool point_fire, bool vehicle_target, bool kind3_only, int allow_special);
+    bool prefers_close_combat(bool point_fire, bool vehicle_target) const;
+    bool choose_close_weapon();
+    bool choose_best_weapon(bool point_fire, bool vehicle_target, int allow_special);
+    bool choose_rider_weapon();
+    bool choose_kind3_weapon(int allow_special);
+    int select_ammunition(int slot, int kind);
+    bool set_indirect_flag(int row);
+    bool queue_fire_action();
+    int get_attack_delay() const;
+    float get_accuracy() const;
+    void read_target_cover();
+    bool fire_shot_at_unit();
+    bool fire_shot_at_point();
+    // One shot of the burst: at the target unit, or at the point without one.
+    bool fire_shot();
+    void release_round();
+    int launch_round();
+    void fire_machine_gun();
+    void play_weapon_sound(bool alternate);
+    void end_burst_at_unit();
+    void end_burst();
+    void clear_target();
+    bool start_hand_to_hand(bool force);
+    bool melee_strike();
+    void aim_vehicle_weapon();
+    bool has_panzerfaust() const;
+    bool can_fire_kind3_at(int distance) const;
+    bool get_team_weapon_flag() const;
+    bool is_crew() const { return kind >= 1 && kind <= 3; }
+    // The slot a shot uses: the forced slot, 0 for a rider, else the firing slot.
+    int shot_slot() const;
+
+    // Wounds (wounds.cpp).
+    void hit_target_unit();
+    bool armour_stops(int location, int hit, int cover_value);
+    int wound_effect(int severity) const;
+    int take_wound(int location, int severity, soldier* attacker);
+
     // Set-up (soldier_setup.cpp).
     void reset_for_battle();
     void scen_init_unit();
@@ -420,12 +493,13 @@ public:
     target_record targets[3];
 
     // Firing.
-    int32_t firing_slot;
+    int32_t firing_slot;     // 0..2 weapon instances, 3 grenades, 4 hand to hand
     int32_t ammo_kind;
-    int32_t fire_word;
-    int32_t firing_mode;
+    int32_t weapon_kind;     // the firing weapon's kind: it decides bursts
+    int32_t indirect;        // 1: the attack arcs over (no line of sight needed)
     int32_t target_unit;     // -1: fire at the target point
-    int32_t fire_words[2];
+    int32_t target_vehicle;  // a crewman target's vehicle, else -1
+    int32_t target_team;
     int32_t target_group;
     int32_t obstruction;     // of the last line-of-sight walk
     int32_t mount_aim;
@@ -435,10 +509,23 @@ public:
     int32_t fire_delay;      // ms, negative = ready
     int32_t burst;
     int32_t shot_counter;    // shots of the current burst
+    uint8_t shot_taken;      // the clip playing has fired its shot
     int32_t forced_slot;
     int32_t forced_kind;
     int32_t preferred_slot;
     GameTimer ammo_timer;
+    // The geometry and bookkeeping of the current attack.
+    int32_t target_side;
+    int32_t aim_heading_degrees, aim_x, aim_z;
+    int32_t target_distance;         // integer 3-D distance to the target point
+    float heading_to_target;
+    int32_t target_cover[2];         // the target's cover and concealment, -1 none
+    int32_t order_code;              // above 0: firing as ordered
+    int32_t hit_value;               // the penetration of this attack's rounds
+    float target_vector[3];
+    float target_distance_f;
+    float aim_point[3];              // where the current round goes
+    int32_t rounds_left;
 
     // Movement.
     float destination[3];

@@ -179,7 +179,7 @@ void team::finish_setup() {
     const full_group* g = g_groups[group];
     if (g && group_type_table && g->type_row >= 0 && g->type_row < group_type_table->count) {
         type_word = group_type_table->rows[g->type_row][group_word::kTypeWord];
-        group_class = group_type_table->rows[g->type_row][group_word::kClass];
+        group_class = group_type_table->rows[g->type_row][group_word::kGroupClass];
     }
     armed = 0;
     if (is_infantry()) {
@@ -337,7 +337,7 @@ void team::attack(const float* point, soldier* target) {
         if (!u->fit_or_wounded() || u->is_vehicle_unit()) continue;
         bool fired = false;
         if (at_vehicle) {
-            // fired = soldier::fire_at_unit (u, target, 1, allowance > 0) -- with unit fire.
+            fired = u->fire_at_unit(target->index, allowance > 0);
         } else if (target) {
             // With a counting target group, first soldier::best_target_in_group
             // (u, its index) when that is a unit in state 1..3 -- with the
@@ -347,9 +347,9 @@ void team::attack(const float* point, soldier* target) {
                 chosen = rotation->index;
                 rotation = rotation->next(kTeamLink) ? rotation->next(kTeamLink) : target_team->first_unit;
             }
-            // fired = soldier::fire_at_unit (u, chosen, 0, allowance > 0) -- with unit fire.
+            fired = u->fire_at_unit(chosen, allowance > 0);
         } else if (point) {
-            // fired = soldier::fire_at_point (u, point, false, allowance > 0) -- with unit fire.
+            fired = u->fire_at_point(point, false, allowance > 0);
         }
         if (fired && u->firing_slot == kGrenadeSlot) --allowance;
         if (!fired && is_infantry()) {
@@ -372,9 +372,7 @@ bool team::area_fire(const float point[3]) {
             if (!u->fit_or_wounded()) continue;
             bool smoke = false;
             for (int slot = 0; slot < kAmmoSlots; ++slot) smoke = smoke || u->ammo[slot][3] > 0;
-            if (!smoke) continue;
-            // A shooter counts when soldier::can_fire_kind3_at (u, x) and
-            // soldier::fire_at_point (u, point, true, 1) -- with unit fire.
+            if (smoke && u->can_fire_kind3_at(x) && u->fire_at_point(point, true, 1)) ++shooters;
         }
         return shooters > 0;
     }
@@ -389,8 +387,7 @@ bool team::area_fire(const float point[3]) {
             int min_range = weapon_word_of(w->weapon_row, weapon_word::kMinRange);
             int max_range = weapon_word_of(w->weapon_row, weapon_word::kMaxRange + 3);
             if (min_range > x || max_range < x) continue;
-            // return soldier::fire_at_point (gunner, point, true, 0) -- with unit fire.
-            return false;
+            return g_soldiers[gunner->index]->fire_at_point(point, true, 0);
         }
     }
     face_point(point, 2 * x);
@@ -413,13 +410,31 @@ bool team::get_support_weapon_range(int* min_range, int* max_range) const {
     return false;
 }
 
+soldier* team::nearest_free_unit(soldier& unit, const soldier* other) {
+    soldier* best = nullptr;
+    float best_distance = 2000.0f;
+    for (soldier* u = first_unit; u; u = u->next(kTeamLink)) {
+        if (u->state < kFit || u->state > kDown || u->attackers > 0 || u->target_unit >= 0 || !unit.can_see(*u))
+            continue;
+        const float dx = u->position[0] - unit.position[0], dy = u->position[1] - unit.position[1],
+                    dz = u->position[2] - unit.position[2];
+        const float d = hgm::sqrt(dx * dx + dy * dy + dz * dz);
+        if (d < best_distance) {
+            best_distance = d;
+            best = u;
+        }
+    }
+    return other && best_distance <= 300.0f ? best : nullptr;
+}
+
 void team::surrender() {
-    // soldier::surrender for every unit in state 1..3 -- with spotting and unit commands.
+    for (soldier* u = first_unit; u; u = u->next(kTeamLink))
+        if (u->state >= kFit && u->state <= kDown) u->surrender();
     team_state = 2;
 }
 
 void team::eliminate() {
-    // soldier::take_wound (result 3, no attacker) for every unit in state
-    // 1..3 -- with wounds.
+    for (soldier* u = first_unit; u; u = u->next(kTeamLink))
+        if (u->state >= kFit && u->state <= kDown) u->take_wound(0, 3, nullptr);
     team_state = 5;
 }

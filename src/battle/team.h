@@ -68,6 +68,11 @@ public:
     // The range of the first able unit's indirect-fire weapon; false without one.
     bool get_support_weapon_range(int* min_range, int* max_range) const;
 
+    // Of the units in state 1..3 that nobody fires at, that have no target
+    // and that `unit` sees, the nearest (within 2000); nullptr unless
+    // `other` is given and that unit is within 300.
+    soldier* nearest_free_unit(soldier& unit, const soldier* other);
+
     void surrender();
     void eliminate();
 

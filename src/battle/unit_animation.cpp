@@ -36,6 +36,17 @@ bool In(int n, std::initializer_list<int> set) {
 }
 bool MovingAction(int a) { return a >= UNIT_ACT_MOVE_SLOW && a <= UNIT_ACT_MOVE_FAST; }
 
+// The fire clips of the prone, crouching and standing sets.
+bool FireClip(int c) { return c == 10 || c == 28 || c == 44; }
+
+// One shot of the burst, once per fire or throw clip, and only once the
+// next FIRE queued by the last shot has come up.
+void take_shot(soldier& u) {
+    if (u.shot_taken || !u.firing || u.current_action != UNIT_ACT_FIRE || u.find_action(UNIT_ACT_FIRE) >= 0) return;
+    u.shot_taken = 1;
+    u.fire_shot();
+}
+
 }  // namespace
 
 const int32_t* record(int clip) {
@@ -132,11 +143,7 @@ void update_weapon_node(soldier& u, kit::AnimHierarchy& h) {
     if (n != a.last_event_frame) {
         a.last_event_frame = n;
         const int event = rec[anim_word::kEventFrame];
-        if (n == event) {
-            // soldier::launch_round (the active slot's weapon: flash, tracer,
-            // projectile), soldier::play_weapon_sound and soldier::use_round
-            // (the rounds left kept) -- with unit fire.
-        }
+        if (n == event && u.kind == 0 && !u.rider && FireClip(a.current_clip - u.get_animation_base())) take_shot(u);
         a.muzzle_scale = 0.0f;
         if (a.last_event_frame >= event && a.last_event_frame < event + rec[anim_word::kEventSpan])
             a.muzzle_scale = 0.75f + 0.01f * float(counted_kit_random() % 50u);
@@ -155,12 +162,15 @@ void clip_end(soldier& u) {
     const int32_t* rec = record(u.models->clip_id);
     int follow_up = looping(rec) ? -1 : rec[anim_word::kFollowUpClip];
     const bool moving = MovingAction(u.current_action);
+    // The shot of a clip that reached its end without it goes off now; a
+    // burst whose shots are all gone ends.
     auto burst_shot = [&] {
-        ++u.shot_counter;
-        if (u.shot_counter >= u.burst) {
-            u.shot_counter = 0;
-            // soldier::end_burst -- with unit fire.
-        }
+        take_shot(u);
+        u.shot_taken = 0;
+        if (!u.firing || u.shot_counter < u.burst) return;
+        u.shot_counter = 0;
+        if (u.target_unit >= 0) u.end_burst_at_unit();
+        else u.end_burst();
     };
     if (In(c, {4, 5, 30, 31, 50, 51})) {
         if (moving) follow_up = -1;
@@ -171,8 +181,6 @@ void clip_end(soldier& u) {
         if (v && v->model.turret_target != 0.0f) {
             u.add_action(UNIT_ACT_REST, -1, 0, 0);
         } else {
-            // soldier::fire_shot_at_unit, or soldier::fire_shot_at_point
-            // without a target unit -- with unit fire.
             burst_shot();
         }
     } else if (In(c, {3, 20, 26})) {
@@ -184,8 +192,6 @@ void clip_end(soldier& u) {
             u.add_action(UNIT_ACT_REST, -1, 0, 0);
             u.add_action(UNIT_ACT_REST, -1, 0, 0);
         } else {
-            // soldier::fire_machine_gun, then the next shot below the burst
-            // length -- with unit fire.
             burst_shot();
         }
     } else if (In(c, {12, 13, 35, 39, 46})) {
@@ -193,7 +199,8 @@ void clip_end(soldier& u) {
             a.play_rate_b = 0.0f;
             u.life_phase = u.life_phase_target;
             // The death cry of the unit's side at its position (sound kind 13)
-            // -- with the sound effects; soldier::clear_targets -- with spotting.
+            // -- with the sound effects.
+            u.clear_targets();
             follow_up = -1;
         }
     } else if (c == 29) {
@@ -202,18 +209,17 @@ void clip_end(soldier& u) {
         const soldier* t = g_soldiers[u.target_unit];
         const bool alive = t && t->state >= kFit && t->state <= kDown && !t->out_of_play && t->condition != kSurrendered;
         if (alive) {
-            // soldier::melee_strike -- with hand to hand.
+            u.melee_strike();
             ++u.shot_counter;
             if (u.shot_counter < u.burst && (t->state == kFit || t->state == kWounded)) {
-                // The attack delay (soldier::get_attack_delay) -- with unit fire.
-                u.add_action(UNIT_ACT_H2H, -1, 50, 0);
+                u.add_action(UNIT_ACT_H2H, -1, u.get_attack_delay(), 0);
             } else {
                 u.shot_counter = 0;
-                // soldier::end_burst -- with unit fire.
+                u.end_burst();
                 u.add_action(UNIT_ACT_REST, -1, 1200, 0);
             }
         } else {
-            // soldier::end_burst -- with unit fire.
+            u.end_burst();
         }
     } else if (In(c, {53, 54, 56, 57, 58, 59})) {
         if ((c == 53 || c == 54) && a.previous_stance == 0 && a.stance != 0) a.change_stance(u, 0);

@@ -178,9 +178,16 @@ void load_model_lod_geometry(ClumpWrapperClass& wrapper, int level_count, int mo
                 models::NoteFallback("detail file " + models::RewriteModelPath(model, file_level) +
                                      " did not load: the detail levels keep what they have");
             } else {
+                // Atoms pair up in order: a file of another count would dress
+                // the wrong parts, and is refused.
                 const std::vector<kit::Atomic*> from = detail->Atomics();
-                for (size_t i = 0; i < atoms.size() && i < from.size(); ++i)
-                    for (int l = level; l <= last; ++l) atoms[i]->SetLodGeometry(l, from[i]->GetGeometry());
+                if (from.size() != atoms.size()) {
+                    models::NoteFallback("detail file " + models::RewriteModelPath(model, file_level) +
+                                         " has another count of parts: the detail levels keep what they have");
+                } else {
+                    for (size_t i = 0; i < atoms.size(); ++i)
+                        for (int l = level; l <= last; ++l) atoms[i]->SetLodGeometry(l, from[i]->GetGeometry());
+                }
                 detail->Destroy();
             }
         }

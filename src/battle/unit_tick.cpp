@@ -43,7 +43,8 @@ void unit_tick(soldier& u) {
     u.update_animation();
     // 8.
     u.face_target();
-    // 9. soldier::update_visibility -- with spotting.
+    // 9.
+    u.update_visibility();
     // 10.
     if (u.rider) u.rider_fire();
     // 11.
@@ -60,7 +61,7 @@ void soldier::update_timers() {
     if (firing && target_unit >= 0 && target_unit < kBattleRecords) {
         soldier* t = g_soldiers[target_unit];
         if (!Alive(t) || t->out_of_play) {
-            // soldier::end_burst_at_unit -- with unit fire.
+            end_burst_at_unit();
             if (t && last_attacker == t) last_attacker = nullptr;
             target_unit = -1;
         }
@@ -163,7 +164,7 @@ void soldier::update_engine_sound() {
         const full_group* g = g_groups[group];
         int type_class = -1;
         if (g && group_type_table && g->type_row >= 0 && g->type_row < group_type_table->count)
-            type_class = group_type_table->rows[g->type_row][group_word::kClass];
+            type_class = group_type_table->rows[g->type_row][group_word::kTypeClass];
         int id = type_class == 8 || type_class == 9 ? 607 : 605;
         if (turning_or_moving()) --id;
         if (engine_sound != kNoSound && engine_sound_id == id && sound->IsSoundPlaying(engine_sound)) {

@@ -72,8 +72,8 @@ TEST_F(DatabasesTest, GeneratedSetLoadsWithoutOneDiagnostic) {
     EXPECT_EQ(out.Get(), "");
     EXPECT_EQ(boxes, "");
 
-    EXPECT_EQ(unit_class_table->count, 31);
-    EXPECT_EQ(weapon_table->count, 54);
+    EXPECT_EQ(unit_class_table->count, 33);
+    EXPECT_EQ(weapon_table->count, 57);
     EXPECT_EQ(vehicle_class_table->count, 12);
     EXPECT_EQ(group_type_table->count, 28);
     EXPECT_EQ(terrain_kind_table->count, 57);
@@ -215,7 +215,7 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              lines[1] = "1\tversion";
              WriteLines(BaseFile(d, "US_Units.txt"), lines);
          },
-         [] { EXPECT_EQ(unit_class_table->count, 31); },
+         [] { EXPECT_EQ(unit_class_table->count, 33); },
          "Wrong version of Unit_data_base Data\\Base\\US_Units.txt"},
         {"an id both files hold keeps the US row",
          [](const std::string& d) {
@@ -227,10 +227,10 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              WriteLines(BaseFile(d, "GE_Units.txt"), lines);
          },
          [] {
-             EXPECT_EQ(unit_class_table->count, 31);
+             EXPECT_EQ(unit_class_table->count, 33);
              EXPECT_EQ(row_text(unit_class_table->class_rows[unit_class_index_from_id(1000)], 0, 25), "Rifleman");
          },
-         "GE_Units.txt:18: unit class 1000 is already known"},
+         "GE_Units.txt:19: unit class 1000 is already known"},
         {"a weapons file of 501 rows",
          [](const std::string& d) {
              auto lines = Lines(BaseFile(d, "GE_Weapons.txt"));
@@ -256,7 +256,7 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              WriteLines(BaseFile(d, "US_Weapons.txt"), lines);
          },
          [] { EXPECT_EQ(WeaponWord(7777, weapon_word::kSide), 5555); },
-         "US_Weapons.txt:32: 145 columns where 146 are expected"},
+         "US_Weapons.txt:34: 145 columns where 146 are expected"},
         {"a side code of -1 follows the id",
          [](const std::string& d) {
              auto lines = Lines(BaseFile(d, "US_Weapons.txt"));

@@ -278,16 +278,26 @@ TEST_F(Animation, ClipEndsReactByClip) {
     ASSERT_EQ(ClipNumber(tank), 29);
     unit_anim::clip_end(tank);
     EXPECT_EQ(tank.life_phase, 3);
-    // Fire: a vehicle rests twice, a man counts his shot.
+    // Fire: a vehicle rests twice; a man whose shot went off at the event
+    // frame fires no second one at the clip's end, and his spent burst ends.
     tank.set_animation(10);
     tank.clear_actions();
     unit_anim::clip_end(tank);
     EXPECT_EQ(tank.actions[0].code, UNIT_ACT_REST);
     soldier& f = Infantry(1000, 2, 0);
-    f.burst = 3;
     f.set_animation(44);
+    f.clear_actions();
+    f.current_action = UNIT_ACT_FIRE;
+    f.firing = 1;
+    f.shot_taken = 1;
+    f.burst = 3;
+    f.shot_counter = 3;
     unit_anim::clip_end(f);
-    EXPECT_EQ(f.shot_counter, 1);
+    EXPECT_EQ(f.shot_counter, 0);
+    EXPECT_EQ(f.shot_taken, 0);
+    EXPECT_EQ(f.firing, 0);
+    EXPECT_EQ(f.fire_delay, 3000);
+    EXPECT_EQ(f.actions[0].code, UNIT_ACT_REST);  // REST_AIM is kept as REST
 }
 
 TEST_F(Animation, TurningUnitsStopOnTheirHeading) {

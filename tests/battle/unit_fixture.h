@@ -62,7 +62,7 @@ protected:
         std::vector<int> ids;
         for (int r = 0; r < group_type_table->count; ++r) {
             const int32_t* row = group_type_table->rows[r];
-            int c = row[group_word::kClass];
+            int c = row[group_word::kTypeClass];
             bool infantry = (c >= 0 && c <= 7) || c == 17;
             if (infantry && (row[group_word::kCode] >= 12000) == (side == 1)) ids.push_back(row[group_word::kKey]);
         }

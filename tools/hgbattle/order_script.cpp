@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "battle/records.h"
 #include "net/orders.h"
 #include "net/session_events.h"
 #include "net/session_manager.h"
@@ -123,6 +124,26 @@ const Verb kVerbs[] = {
          bool append;
          if (!r.Int(&kind) || !r.Point(&at) || !r.End(&append)) return {};
          return Post([=](SessionManager& s) { return new HG_Net::OrderSupport(s, player, kind, append, at); });
+     }},
+    // What the group decisions will bring about, given at once on the tick
+    // (the same tick of every run): no order travels for them.
+    {"surrender-group", "GROUP  (every man of the group gives up)",
+     [](int32_t, const Words& w) -> Run {
+         Reader r(w);
+         int32_t group;
+         if (!r.Int(&group) || !r.End()) return {};
+         return [group](SessionManager&) {
+             if (full_group* g = g_groups[group]) g->surrender();
+         };
+     }},
+    {"eliminate-group", "GROUP  (every man of the group is killed)",
+     [](int32_t, const Words& w) -> Run {
+         Reader r(w);
+         int32_t group;
+         if (!r.Int(&group) || !r.End()) return {};
+         return [group](SessionManager&) {
+             if (full_group* g = g_groups[group]) g->eliminate();
+         };
      }},
     {"pause", "",
      [](int32_t, const Words& w) -> Run {

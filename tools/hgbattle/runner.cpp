@@ -295,6 +295,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     g_options->show_all_units = o.show_all ? 1 : 0;
     if (o.view_range > 0.0f) g_options->view_range = o.view_range;
     g_options->sound_on = o.sound ? 1 : 0;
+    if (o.training) g_options->mission_type = 3;
     SAI::g_player_manager->CreatePlayers();
     if (!SAI::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) {
         err << "hgbattle: the scenario \"" << o.scenario << "\" does not read\n";
@@ -385,7 +386,7 @@ std::string RunnerUsage() {
     return "usage: hgbattle --scenario NAME --seed N --tick-ms 50|67|100 --ticks N [--orders FILE]\n"
            "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR]\n"
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
-           "                [--render] [--perturb heading:UNIT:TICK|rand:TICK]\n"
+           "                [--render] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
            "                [--time-limit MS] [--victory-hold] [--end LEVEL,LEVEL] [--operation OP]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
@@ -470,6 +471,8 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
                 return fail("--operation needs the name of an operation's folder");
         } else if (a == "--render") {
             o->render = true;
+        } else if (a == "--training") {
+            o->training = true;
         } else if (a == "--perturb") {
             if (!value(&w)) return fail("--perturb needs heading:UNIT:TICK or rand:TICK");
             std::vector<std::string> f;

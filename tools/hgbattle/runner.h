@@ -38,6 +38,7 @@ struct RunnerOptions {
     bool network = false;      // each frame carries a fresh seed, as a host's does
     std::vector<int> dumps;    // ticks whose state is printed
     bool reload = false;       // the whole case twice in one process; the second prints
+    bool training = false;     // a training battle: nobody sees anybody
     std::string data;          // the data folder ("" : HEDGEROW_DATA_DIR)
     // Machine-local: none of these may change what is printed.
     int local_side = 0;

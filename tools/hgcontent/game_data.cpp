@@ -34,7 +34,8 @@ struct Weapon {
     const char* name;
     int side;
     int picture;
-    int kind;          // 0 no range bands; 4, 5, 6, 10, 12 single shots; 8 bursts; 14 support rounds
+    int kind;          // 0 no range bands; 4, 5, 6, 10, 12 single shots; 8 bursts of 6; 9 bursts of
+                       // 1..7; 14 support rounds
     int anim_class;    // the animation set of its carrier (word 12)
     int attack_flags;  // 1 anti-personnel by band, 4 by blast
     int impact_sound, fire_sound;
@@ -74,9 +75,9 @@ std::vector<Weapon> UsWeapons() {
          {600, 0, 0, 0, 0}, {40, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {40, 0, 0, 0, 0}, {3, 0, 0, 0, 0}},
         {1007, "M1 Carbine", kUs, 8, 12, 10, 1, 201, 102, 0, 0, 2, 15, 1, 2, 0, 2,
          {300, 0, 0, 0, 0}, {30, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {30, 0, 0, 0, 0}, {3, 0, 0, 0, 0}},
-        {1008, "Thompson M1A1", kUs, 9, 8, 1, 1, 201, 103, 0, 0, 2, 30, 1, 2, 0, 2,
+        {1008, "Thompson M1A1", kUs, 9, 9, 1, 1, 201, 103, 0, 0, 2, 30, 1, 2, 0, 2,
          {180, 0, 0, 0, 0}, {30, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {60, 0, 0, 0, 0}, {4, 0, 0, 0, 0}},
-        {1009, "BAR M1918A2", kUs, 10, 8, 4, 1, 201, 104, 0, 0, 2, 20, 1, 0, 0, 3,
+        {1009, "BAR M1918A2", kUs, 10, 8, 4, 1, 201, 104, 0, 0, 2, 20, 3, 0, 0, 3,
          {700, 0, 0, 0, 0}, {40, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {90, 0, 0, 0, 0}, {5, 0, 0, 0, 0}},
         {1010, "M1919A4 .30 MG", kUs, 11, 8, 7, 1, 201, 105, 90, 0, 2, 250, 1, 0, 0, 3,
          {900, 0, 0, 0, 0}, {42, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {150, 0, 0, 0, 0}, {8, 0, 0, 0, 0}},
@@ -84,7 +85,7 @@ std::vector<Weapon> UsWeapons() {
          {1200, 0, 0, 0, 800}, {55, 0, 0, 0, 45}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 1}, {200, 0, 0, 0, 100}, {10, 0, 0, 0, 4}},
         {1012, "M1911 pistol", kUs, 13, 10, 3, 1, 201, 107, 0, 0, 2, 7, 1, 2, 0, 1,
          {50, 0, 0, 0, 0}, {25, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {20, 0, 0, 0, 0}, {2, 0, 0, 0, 0}},
-        {1013, "M2 60mm mortar", kUs, 14, 5, 9, 4, 403, 108, 0, 50, 1, 1, 1, 0, 0, 2,
+        {1013, "M2 60mm mortar", kUs, 14, 5, 9, 4, 403, 108, 0, 50, 1, 1, 1, 0, 1, 2,
          {0, 1500, 0, 1500, 0}, {0, 40, 0, 0, 0}, {0, 10, 0, 0, 0}, {0, 45, 0, 1, 0}, {0, 350, 0, 150, 0}, {0, 15, 0, 12, 0}},
         {1014, "M1 81mm mortar", kUs, 15, 5, 9, 4, 404, 109, 0, 75, 1, 1, 1, 0, 0, 3,
          {0, 2500, 0, 2500, 0}, {0, 50, 0, 0, 0}, {0, 14, 0, 0, 0}, {0, 60, 0, 1, 0}, {0, 450, 0, 200, 0}, {0, 20, 0, 16, 0}},
@@ -92,7 +93,7 @@ std::vector<Weapon> UsWeapons() {
          {900, 0, 0, 0, 0}, {50, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {40, 0, 0, 0, 0}, {3, 0, 0, 0, 0}},
         {1017, "M1A1 Bazooka", kUs, 17, 4, 8, 4, 405, 111, 0, 10, 2, 1, 1, 0, 0, 4,
          {0, 0, 150, 0, 0}, {0, 0, 100, 0, 0}, {0, 0, 3, 0, 0}, {0, 0, 40, 0, 0}, {0, 0, 250, 0, 0}, {0, 0, 6, 0, 0}},
-        {1020, "M3 grease gun", kUs, 18, 8, 1, 1, 201, 112, 0, 0, 2, 30, 1, 2, 0, 2,
+        {1020, "M3 grease gun", kUs, 18, 9, 1, 1, 201, 112, 0, 0, 2, 30, 1, 2, 0, 2,
          {150, 0, 0, 0, 0}, {28, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {55, 0, 0, 0, 0}, {4, 0, 0, 0, 0}},
         {1025, "37mm M6 gun", kUs, 19, 6, 0, 4, 406, 420, 360, 0, 2, 1, 1, 0, 0, 5,
          {0, 1200, 0, 0, 1200}, {0, 30, 0, 0, 55}, {0, 4, 0, 0, 0}, {0, 25, 0, 0, 1}, {0, 250, 0, 0, 60}, {0, 8, 0, 0, 3}},
@@ -114,6 +115,12 @@ std::vector<Weapon> UsWeapons() {
          {0, 16000, 0, 0, 0}, {0, 110, 0, 0, 0}, {0, 28, 0, 0, 0}, {0, 150, 0, 0, 0}, {0, 900, 0, 0, 0}, {0, 50, 0, 0, 0}},
         {1044, "5 inch naval guns", kUs, 28, 14, 0, 4, 458, 466, 0, 300, 1, 1, 1, 0, 0, 0,
          {0, 15000, 0, 0, 0}, {0, 95, 0, 0, 0}, {0, 20, 0, 0, 0}, {0, 110, 0, 0, 0}, {0, 700, 0, 0, 0}, {0, 36, 0, 0, 0}},
+        // Burning fuel: a short jet of kind-4 rounds that burst where they land.
+        {1021, "M2-2 flamethrower", kUs, 29, 4, 8, 4, 402, 111, 0, 0, 2, 6, 1, 0, 1, 6,
+         {0, 0, 0, 0, 40}, {0, 0, 0, 0, 30}, {0, 0, 0, 0, 5}, {0, 0, 0, 0, 60}, {0, 0, 0, 0, 500}, {0, 0, 0, 0, 10}},
+        // Nothing to shoot: it only helps its bearer hand to hand.
+        {1018, "M3 trench knife", kUs, 30, 0, 0, 0, 201, 301, 0, 0, 2, 1, 1, 1, 0, 0,
+         {2, 0, 0, 0, 0}, {25, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {10, 0, 0, 0, 0}, {1, 0, 0, 0, 0}},
     };
 }
 
@@ -129,9 +136,9 @@ std::vector<Weapon> GeWeapons() {
          {0, 0, 0, 30, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 100, 0}, {0, 0, 0, 10, 0}},
         {12006, "Karabiner 98k", kGe, 35, 6, 0, 1, 201, 121, 0, 0, 2, 5, 1, 2, 0, 2,
          {700, 0, 0, 0, 0}, {45, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {40, 0, 0, 0, 0}, {3, 0, 0, 0, 0}},
-        {12007, "MP 40", kGe, 36, 8, 1, 1, 201, 122, 0, 0, 2, 32, 1, 2, 0, 2,
+        {12007, "MP 40", kGe, 36, 9, 1, 1, 201, 122, 0, 0, 2, 32, 1, 2, 0, 2,
          {180, 0, 0, 0, 0}, {30, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {60, 0, 0, 0, 0}, {4, 0, 0, 0, 0}},
-        {12008, "MG 42", kGe, 37, 8, 12, 1, 201, 123, 90, 0, 2, 250, 1, 0, 0, 3,
+        {12008, "MG 42", kGe, 37, 8, 12, 1, 201, 123, 90, 0, 2, 250, 3, 0, 0, 3,
          {1000, 0, 0, 0, 0}, {45, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {180, 0, 0, 0, 0}, {9, 0, 0, 0, 0}},
         {12009, "MG 34", kGe, 38, 8, 5, 1, 201, 124, 90, 0, 2, 250, 1, 0, 0, 3,
          {1000, 0, 0, 0, 0}, {44, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {160, 0, 0, 0, 0}, {8, 0, 0, 0, 0}},
@@ -141,7 +148,7 @@ std::vector<Weapon> GeWeapons() {
          {0, 2400, 0, 2400, 0}, {0, 48, 0, 0, 0}, {0, 12, 0, 0, 0}, {0, 55, 0, 1, 0}, {0, 420, 0, 200, 0}, {0, 18, 0, 15, 0}},
         {12012, "Gewehr 43", kGe, 41, 12, 10, 1, 201, 127, 0, 0, 2, 10, 1, 2, 0, 2,
          {700, 0, 0, 0, 0}, {42, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {45, 0, 0, 0, 0}, {3, 0, 0, 0, 0}},
-        {12013, "StG 44", kGe, 42, 8, 2, 1, 201, 128, 0, 0, 2, 30, 1, 2, 0, 2,
+        {12013, "StG 44", kGe, 42, 9, 2, 1, 201, 128, 0, 0, 2, 30, 1, 2, 0, 2,
          {400, 0, 0, 0, 0}, {36, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {80, 0, 0, 0, 0}, {5, 0, 0, 0, 0}},
         {12014, "Karabiner 98k ZF", kGe, 43, 6, 0, 1, 201, 129, 0, 0, 2, 5, 1, 0, 0, 2,
          {1000, 0, 0, 0, 0}, {55, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {40, 0, 0, 0, 0}, {3, 0, 0, 0, 0}},
@@ -171,6 +178,8 @@ std::vector<Weapon> GeWeapons() {
          {0, 6900, 0, 0, 0}, {0, 80, 0, 0, 0}, {0, 18, 0, 0, 0}, {0, 100, 0, 0, 0}, {0, 800, 0, 0, 0}, {0, 34, 0, 0, 0}},
         {12079, "17cm K 18", kGe, 56, 14, 0, 4, 458, 476, 0, 400, 1, 1, 1, 0, 0, 0,
          {0, 29000, 0, 0, 0}, {0, 100, 0, 0, 0}, {0, 24, 0, 0, 0}, {0, 130, 0, 0, 0}, {0, 800, 0, 0, 0}, {0, 44, 0, 0, 0}},
+        {12034, "Flammenwerfer 41", kGe, 57, 4, 8, 4, 402, 131, 0, 0, 2, 7, 1, 0, 1, 6,
+         {0, 0, 0, 0, 35}, {0, 0, 0, 0, 30}, {0, 0, 0, 0, 5}, {0, 0, 0, 0, 60}, {0, 0, 0, 0, 500}, {0, 0, 0, 0, 10}},
     };
 }
 
@@ -275,7 +284,8 @@ std::vector<Unit> UsUnits() {
         {1013, "Tank Crewman", 1007, 1, {0, 0, 1, 0}, 1, {{1020, L(4)}, pistol, kNone, kNone}, {480, 520, 480, 460, 500, 460, 440}, {10, 0, 0}},
         {1014, "Tank Commander", 1007, 3, {3, 0, 1, 0}, 0, {{1020, L(4)}, pistol, kNone, kNone}, {520, 580, 540, 520, 560, 520, 500}, {10, 0, 0}},
         {1015, "81mm Mortarman", 1004, 2, {0, 3, 0, 0}, -1, {{1014, L(0, 10, 0, 4)}, pistol, kNone, kNone}, {500, 520, 480, 470, 520, 470, 450}, {12, 0, 0}},
-        {1016, "Thompson Gunner", 1009, 1, {0, 0, 0, 0}, -1, {{1008, L(6)}, kNone, kNone, grenades}, {490, 520, 460, 460, 510, 460, 430}, {12, 0, 0}},
+        {1016, "Thompson Gunner", 1009, 1, {0, 0, 0, 0}, -1, {{1008, L(6)}, {1018, L(0)}, kNone, grenades}, {490, 520, 460, 460, 510, 460, 430}, {12, 0, 0}},
+        {1017, "Flamethrower Operator", 1005, 1, {0, 4, 0, 0}, -1, {{1021, L(0, 0, 0, 0, 3)}, pistol, kNone, kNone}, {500, 520, 470, 460, 520, 460, 440}, {12, 0, 0}},
     };
 }
 
@@ -298,6 +308,7 @@ std::vector<Unit> GeUnits() {
         {12011, "Panzerkommandant", 12007, 3, {3, 0, 1, 0}, 0, {{12007, L(4)}, pistol, kNone, kNone}, {530, 600, 560, 530, 570, 530, 510}, {10, 0, 0}},
         {12012, "MG 34 Schuetze 1", 12003, 2, {0, 2, 0, 0}, -1, {{12009, L(5)}, pistol, kNone, kNone}, {530, 550, 490, 480, 530, 470, 450}, {11, 0, 0}},
         {12013, "Munitionsschuetze", 12009, 0, {0, 1, 0, 0}, -1, {{12006, L(8)}, kNone, kNone, grenades}, {470, 500, 450, 450, 490, 440, 410}, {11, 0, 0}},
+        {12014, "Flammenwerfer Schuetze", 12005, 1, {0, 4, 0, 0}, -1, {{12034, L(0, 0, 0, 0, 3)}, pistol, kNone, kNone}, {510, 530, 480, 470, 520, 460, 440}, {11, 0, 0}},
     };
 }
 
@@ -507,7 +518,7 @@ struct Group {
     int category;      // the editor's tab: 0 infantry, 2 and 3 support, others vehicles
     int skin;
     int type_word;     // 0 rifle team, 1 weapons team, 2 vehicle team, 3 headquarters
-    int group_class;   // the computer player's class
+    int group_class;   // the type class: 0..7 and 17 infantry, the others vehicles
     int vehicle;       // vehicle id, 0 none
     std::vector<int> members;  // team x 100000 + unit-class id
     int priority;      // deployment order of the computer player
@@ -520,8 +531,8 @@ std::vector<Group> UsGroups() {
          {1001, 1000, 1000, 1003, 101002, 101000, 101000, 101000, 101000}, 1,
          "A squad leader, his assistant, six riflemen and a BAR man: the backbone of the infantry."},
         {102, "Assault Squad", "Assault", 1000, 120, 0, 3, 0, 1, 0,
-         {1001, 1016, 1016, 1016, 101002, 101016, 101016, 101003}, 2,
-         "Thompson gunners for clearing hedgerows and houses at close range."},
+         {1001, 1016, 1016, 1017, 101002, 101016, 101016, 101003}, 2,
+         "Thompson gunners and a flamethrower for clearing hedgerows and houses at close range."},
         {103, "MG Team", ".30 cal", 1001, 90, 2, 2, 1, 2, 0, {1004, 1005, 1005}, 2,
          "A Browning M1919 with its crew. Pins down whatever it can see."},
         {104, "Heavy MG Team", ".50 cal", 1001, 110, 2, 2, 1, 2, 0, {1006, 1005, 1005}, 3,
@@ -556,8 +567,8 @@ std::vector<Group> GeGroups() {
          {12001, 12002, 12003, 12000, 112000, 112000, 112000, 112004, 112000}, 1,
          "A rifle section built around its MG 42."},
         {1202, "Sturmgruppe", "Sturm", 12000, 130, 0, 3, 0, 1, 0,
-         {12001, 12009, 12009, 12009, 112009, 112009, 112004}, 2,
-         "Assault riflemen with StG 44s and a Panzerfaust."},
+         {12001, 12009, 12009, 12014, 112009, 112009, 112004}, 2,
+         "Assault riflemen with StG 44s, a flamethrower and a Panzerfaust."},
         {1203, "MG 34 Trupp", "MG 34", 12001, 90, 2, 2, 1, 2, 0, {12012, 12003, 12003}, 2,
          "An MG 34 on its bipod with two ammunition carriers."},
         {1204, "Schweres MG 42", "sMG", 12001, 110, 2, 2, 1, 2, 0, {12002, 12003, 12003, 12013}, 3,
@@ -586,16 +597,23 @@ std::vector<Group> GeGroups() {
     };
 }
 
+// The group class of spotting and morale: 0 rifles, 1 support weapons and
+// headquarters, 2 soft vehicles, 3 armour.
+int SpotClass(const Group& g) {
+    if (g.vehicle == 0) return g.category == 0 ? 0 : 1;
+    return g.group_class == 14 || g.group_class == 15 ? 2 : 3;
+}
+
 bool WriteGroups(const std::string& path, const std::vector<Group>& groups) {
     std::vector<std::string> heads = {"Name", "ShortName", "Code", "Key", "Cost", "Category", "Skin", "Thumbnail",
-                                      "Icon", "TypeWord", "Class", "Spare22", "Vehicle"};
+                                      "Icon", "TypeWord", "Class", "TypeClass", "Vehicle"};
     for (int i = 0; i < 12; ++i) heads.push_back("Member" + Num(i));
     for (const char* h : {"Priority", "Spare37", "Spare38", "Size", "Text"}) heads.push_back(h);
     TableWriter t("Hedgerow group types", heads);
     for (const Group& g : groups) {
         std::vector<std::string> f = {g.name, g.short_name, Num(g.code), Num(g.key), Num(g.cost), Num(g.category),
                                       Num(g.skin), Num(g.key % 100), Num(g.group_class), Num(g.type_word),
-                                      Num(g.group_class), "0", Num(g.vehicle)};
+                                      Num(SpotClass(g)), Num(g.group_class), Num(g.vehicle)};
         for (size_t i = 0; i < 12; ++i) f.push_back(Num(i < g.members.size() ? g.members[i] : 0));
         f.push_back(Num(g.priority));
         f.push_back("0");

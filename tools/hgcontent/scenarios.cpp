@@ -1,4 +1,4 @@
-// scenarios.cpp -- three battles and their companions.
+// scenarios.cpp -- the battles and their companions.
 #include "hgcontent/scenarios.h"
 
 #include <array>
@@ -62,6 +62,21 @@ std::vector<int> Company(int squad, int headquarters, int anti_tank) {
     groups.push_back(headquarters);
     groups.push_back(anti_tank);
     return groups;
+}
+
+// Both sides' rifle, machine-gun, assault and mortar groups on the movement
+// course.
+Battle FireRange(const char* file, int weather, std::array<const char*, 2> briefing) {
+    return {file, "models\\world\\course.wld", weather, 1,
+            {{0, 0, 35, 5}, {0, 30, 35, 35}},
+            {{18, 18, 1}},
+            {{101, 103, 102, 105}, {1201, 1203, 1202, 1205}},
+            {{101, 103}, {1201, 1203}},
+            {300, 300},
+            {std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}},
+            false,
+            {briefing[0], briefing[1]},
+            {}};
 }
 
 std::vector<Battle> Battles() {
@@ -136,6 +151,17 @@ std::vector<Battle> Battles() {
           "Der Uebungsplatz bei Le Mesnil: ueber die Mauer, durch die Lucke im Wall, um Pferch und Teich "
           "herum und ins Weizenfeld."},
          {}},
+        // Rifles, machine guns, mortars and flamethrowers of both sides on
+        // the training ground's open fields, in clear weather and in fog.
+        FireRange("Firefight", 0,
+                  {"A German patrol has crossed the training ground at Le Mesnil. Engage it across the open "
+                   "fields and drive it out of the wheat.",
+                   "Eine amerikanische Einheit steht auf dem Uebungsplatz bei Le Mesnil. Haltet das offene Feld "
+                   "und das Weizenfeld."}),
+        FireRange("FirefightFog", 1,
+                  {"Fog lies on the training ground at Le Mesnil. The German patrol is out there somewhere: find "
+                   "it before it finds you.",
+                   "Nebel liegt ueber dem Uebungsplatz. Findet den Amerikaner, bevor er euch findet."}),
     };
 }
 
@@ -324,6 +350,14 @@ bool WriteScenarios(const std::string& folder) {
         ok = WriteCompanion(folder + "/" + b.folder + "/" + b.file + ".ext", b.console, b.group_skins) && ok;
     }
     ok = WriteCompanion(folder + "/game/battles/default.ext", {}, true) && ok;
+    // Basic training: the fire range, where nobody sees anybody.
+    Battle range = FireRange("Firefight", 0,
+                             {"Basic training at Le Mesnil: practise giving fire orders at the targets across "
+                              "the fields.",
+                              "Grundausbildung bei Le Mesnil: Feuerbefehle auf die Ziele jenseits der Felder."});
+    range.folder = "game/Basic";
+    ok = WriteBattle(folder, range) && ok;
+    ok = WriteCompanion(folder + "/game/Basic/Firefight.ext", range.console, range.group_skins) && ok;
     return ok;
 }
 

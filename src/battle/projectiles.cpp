@@ -1,0 +1,109 @@
+// projectiles.cpp -- rounds in flight and the ground distances.
+#include "battle/projectiles.h"
+
+#include <cstdlib>
+
+#include "battle/buildings.h"
+#include "battle/combat_local.h"
+#include "battle/influence.h"
+#include "battle/weapons.h"
+#include "battle/wounds.h"
+#include "platform/mathf.h"
+#include "world/effects/projectiles.h"
+
+namespace {
+
+std::vector<round_in_flight> g_rounds;
+
+int TruncAbs(float d) { return std::abs(int(d)); }
+
+float KindSpeed(int weapon_kind) { return weapon_kind == 5 ? 20.0f : weapon_kind == 4 ? 30.0f : 75.0f; }
+
+}  // namespace
+
+const std::vector<round_in_flight>& rounds_in_flight() { return g_rounds; }
+
+int round_flight_ms(int weapon_row, float d) {
+    const int t = int(d * 0.0014285714f * 1000.0f);
+    return int(700.0f / KindSpeed(weapon_word_of(weapon_row, weapon_word::kKind)) * float(t));
+}
+
+int grenade_flight_ms(const float hand[3], const float to[3]) {
+    const ThrowArc arc = ComputeThrowArc(8.0f, KitV3d{hand[0], hand[1], hand[2]}, KitV3d{to[0], to[1], to[2]});
+    return int(arc.flight_time * 1000.0f);
+}
+
+void projectile(int weapon_row, const float from[3], const float to[3], int kind, bool visible, int shooter) {
+    round_in_flight r{};
+    for (int i = 0; i < 3; ++i) {
+        r.start[i] = from[i];
+        r.impact[i] = to[i];
+    }
+    r.visible = uint8_t(visible);
+    r.weapon_row = weapon_row;
+    r.ammo_kind = kind;
+    r.shooter = shooter;
+    if (weapon_row == kGrenadeRow) {
+        // Thrown from the hand. A grenade the effects cannot show flies all
+        // the same: its time is the arc's, on every machine.
+        const float hand[3] = {from[0], from[1] + 1.5f, from[2]};
+        r.time_left = grenade_flight_ms(hand, to);
+        // ProjectileController::Throw of the shooter's side's kind, arc 8.0,
+        // spins 0.873 and 1.396 -- with the effects.
+    } else {
+        const float dx = from[0] - to[0], dy = from[1] - to[1], dz = from[2] - to[2];
+        r.time_left = round_flight_ms(weapon_row, hgm::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    g_rounds.push_back(r);
+}
+
+void resolve_impact(const round_in_flight& r) { apply_blast(r.impact, r.shooter, r.weapon_row, r.ammo_kind); }
+
+void update_projectiles(int frame_ms) {
+    // Indexes, not iterators: an impact may launch rounds, which join the
+    // tail and are met later in this walk.
+    for (size_t i = 0; i < g_rounds.size();) {
+        g_rounds[i].time_left -= frame_ms;
+        if (g_rounds[i].time_left >= 0) {
+            ++i;
+            continue;
+        }
+        const round_in_flight r = g_rounds[i];
+        // 1.
+        resolve_impact(r);
+        // 2.
+        float impact[3] = {r.impact[0], r.impact[1], r.impact[2]};
+        combat::on_terrain(impact);
+        // 3. The weapon's impact sound at the point -- with the sound effects.
+        // 4. The explosion effect of the weapon's size and variant -- with the effects.
+        // 5.
+        const int k = r.ammo_kind;
+        const float size = k >= 0 && k < kAmmoKinds ? float(weapon_word_of(r.weapon_row, weapon_word::kExplosionSize + k)) : 0.0f;
+        damage_building_at(impact, size, false);
+        // 6. A smoke round's emitter -- with the effects.
+        // 7.
+        if (k >= 0 && k < kAmmoKinds)
+            influence_fire(impact, weapon_suppression(r.weapon_row, k),
+                           weapon_word_of(r.weapon_row, weapon_word::kSuppressionRadius));
+        // 8.
+        g_rounds.erase(g_rounds.begin() + std::ptrdiff_t(i));
+    }
+}
+
+void clear_projectiles() { g_rounds.clear(); }
+
+int xz_distance(const float a[3], const float b[3]) {
+    const int dx = TruncAbs(a[0] - b[0]), dz = TruncAbs(a[2] - b[2]);
+    return dx > dz ? dx : dz;
+}
+
+float xz_distance_float(const float a[3], const float b[3]) {
+    const float dx = a[0] > b[0] ? a[0] - b[0] : b[0] - a[0];
+    const float dz = float(TruncAbs(a[2] - b[2]));
+    return dx > dz ? dx : dz;
+}
+
+int cell_distance(int x1, int z1, int x2, int z2) {
+    const int dx = std::abs(x1 - x2), dz = std::abs(z1 - z2);
+    return dx > dz ? dx : dz;
+}

@@ -1,0 +1,774 @@
+// unit_fire.cpp -- how one unit attacks: the weapon and ammunition it
+// chooses, its bursts, where each round goes and whether it hits, hand to
+// hand, and the rounds it sends on their way.
+//
+// Every draw is counted as the attack's steps make it: burst lengths in the
+// first counter, aim and hit rolls in the second. A roll is
+// (rand() % 1000) x 0.001. Hits on vehicles go to the vehicle hit model.
+#include <algorithm>
+#include <climits>
+
+#include "battle/combat_local.h"
+#include "battle/path_finder.h"
+#include "battle/projectiles.h"
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/soldier.h"
+#include "battle/influence.h"
+#include "platform/mathf.h"
+#include "world/math_helpers.h"
+
+namespace {
+
+constexpr int kUnderFireMs = 120000;
+constexpr int kEndOfBurstMs = 3000;
+constexpr float kMeleeReach = 5.0f;
+constexpr float kApproach = 10.0f;
+
+// The ammunition kinds a choice weighs, in order.
+constexpr int kChoiceKinds[4] = {0, 1, 2, 4};
+
+// Weapons held back from men: the panzerfausts, rifle grenades and
+// anti-tank rockets count -1 against them.
+bool AntiTankOnly(int id) { return id == 1017 || (id >= 12023 && id <= 12025) || (id >= 12027 && id <= 12030); }
+
+bool SingleRoundKind(int weapon_kind) {
+    return weapon_kind == 4 || weapon_kind == 5 || weapon_kind == 6 || weapon_kind == 10 || weapon_kind == 12;
+}
+
+int MaxRange(int row, int kind) {
+    return kind >= 0 && kind < kAmmoKinds ? weapon_word_of(row, weapon_word::kMaxRange + kind) : 0;
+}
+
+bool InRange(int row, int kind, int d) { return weapon_word_of(row, weapon_word::kMinRange) <= d && d <= MaxRange(row, kind); }
+
+bool ArcsOver(int row) {
+    const int mode = weapon_word_of(row, weapon_word::kFireMode);
+    return mode == 1 || mode == 3;
+}
+
+// The line of sight to the target point, walked once per choice.
+struct PointSight {
+    soldier& unit;
+    int known = -1;
+    bool open() {
+        if (known < 0) known = unit.can_see_point(unit.target_point) ? 1 : 0;
+        return known == 1;
+    }
+};
+
+bool VehicleUsable(const soldier& u) {
+    const vehicle* v = g_vehicles[u.vehicle_id];
+    return v && !v->destroyed && !v->abandoned;
+}
+
+float Distance3(const float a[3], const float b[3]) {
+    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return hgm::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The target point moved by two pairs of rolls times the spread, snapped
+// into the map and on the land.
+void Scatter(soldier& u, float spread) {
+    const float r1 = combat::roll(DrawCounter::Second);
+    const float r2 = combat::roll(DrawCounter::Second);
+    const float dx = (r2 - r1) * spread;
+    const float r3 = combat::roll(DrawCounter::Second);
+    const float r4 = combat::roll(DrawCounter::Second);
+    const float dz = (r4 - r3) * spread;
+    u.aim_point[0] = u.target_point[0] + dx;
+    u.aim_point[1] = u.target_point[1];
+    u.aim_point[2] = u.target_point[2] + dz;
+    combat::clamp_on_terrain(u.aim_point);
+}
+
+bool ChooseBest(soldier& u, bool point_fire, bool vehicle_target, int allow_special, PointSight& sight);
+bool SetIndirect(soldier& u, int row, PointSight& sight);
+
+}  // namespace
+
+int soldier::shot_slot() const { return forced_slot >= 0 ? forced_slot : rider ? 0 : firing_slot; }
+
+// ---------------------------------------------------------------------------
+// Aim geometry
+
+bool soldier::update_aim_geometry(bool keep_point) {
+    if (is_crew()) return false;
+    // 1.
+    const float* origin = position;
+    if (rider)
+        if (const vehicle* v = g_vehicles[vehicle_id]) origin = v->position;
+    // 2.
+    if (!keep_point) {
+        if (target_unit >= 0 && target_vehicle < 0) {
+            const soldier* t = g_soldiers[target_unit];
+            if (!t) return false;
+            std::copy(t->position, t->position + 3, target_point);
+        } else if (target_vehicle >= 0) {
+            const ::team* tt = g_teams[target_team];
+            if (!tt) return false;
+            std::copy(tt->centre, tt->centre + 3, target_point);
+        } else {
+            return false;
+        }
+    }
+    // 3.
+    combat::on_terrain(target_point);
+    // 4.
+    for (int i = 0; i < 3; ++i) target_vector[i] = target_point[i] - origin[i];
+    const KitV3d v = {target_vector[0], target_vector[1], target_vector[2]};
+    heading_to_target = GetHeading(&v);
+    aim_heading_degrees = int(heading_to_target * 57.295776f);
+    aim_x = int(target_point[0]);
+    aim_z = int(target_point[2]);
+    target_distance_f = hgm::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    target_distance = int(target_distance_f);
+    std::copy(target_point, target_point + 3, aim_point);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Starting an attack
+
+namespace {
+
+// Refusals shared by both entry points.
+bool CannotStart(const soldier& u) {
+    if (u.fire_delay >= 0) return true;
+    if (u.rider && !g_weapon_instances[u.weapon_slots[0]]) return true;
+    if (!u.fit_or_wounded()) return true;
+    return u.rider && !VehicleUsable(u);
+}
+
+// Caps the burst to the rounds left, then aims the first round.
+void FinishBurst(soldier& u) {
+    const int per_shot = weapon_word_of(u.get_weapon_row(u.firing_slot), weapon_word::kRoundsPerShot);
+    if (u.rounds_left < per_shot * u.burst) u.burst = per_shot < 1 ? u.rounds_left : u.rounds_left / per_shot;
+    const float a = u.get_accuracy();
+    Scatter(u, (1.5f - a) * 0.25f * u.target_distance_f);
+}
+
+}  // namespace
+
+bool soldier::fire_at_unit(int target, int allow_special) {
+    // 1.
+    if (find_action(UNIT_ACT_FIRE) >= 0 || find_action(UNIT_ACT_H2H) >= 0) return false;
+    clear_target();
+    soldier* t = g_soldiers[target];
+    if (!t) return false;
+    // 2.
+    if (is_crew()) {
+        stop_moving();
+        if (::team* own = g_teams[team]) own->attack(nullptr, t);
+        return true;
+    }
+    // 3.
+    if (CannotStart(*this)) return false;
+    // 4.
+    if (t->building >= 0) return fire_at_point(t->position, false, allow_special);
+    if (t->rider) return false;
+    // 5.
+    obstruction = 0;
+    if (!t->spotted || !can_see_unit_direct(*t)) return fire_at_point(t->position, false, allow_special);
+    // 6.
+    target_vehicle = t->is_crew() ? t->vehicle_index : -1;
+    target_unit = t->index;
+    target_side = t->side;
+    target_team = t->team;
+    target_group = t->group;
+    shot_counter = 0;
+    // 7.
+    if (!update_aim_geometry(false) || !choose_weapon(false, t->is_crew(), false, allow_special)) {
+        clear_target();
+        return false;
+    }
+    // 8.
+    const int row = get_weapon_row(firing_slot);
+    hit_value = weapon_band_value(row, ammo_kind, target_distance);
+    read_target_cover();
+    if (!indirect) {
+        ++t->attackers;
+        t->attackers_timer.interval = kUnderFireMs;
+        t->attackers_timer.Reset();
+    }
+    if (!is_crew()) {
+        soldier* shooter = this;
+        if (rider)
+            if (const vehicle* v = g_vehicles[vehicle_id])
+                if (soldier* crew = g_soldiers[v->crew_unit]) shooter = crew;
+        t->last_attacker = shooter;
+    }
+    // 9.
+    if (rider) aim_vehicle_weapon();
+    else face_point(target_point, 0);
+    // 10.
+    rounds_left = get_rounds(firing_slot, ammo_kind);
+    firing = 1;
+    // 11.
+    if (firing_slot == 4) {
+        if (!start_hand_to_hand(true)) {
+            clear_target();
+            return false;
+        }
+        fire_delay = get_attack_delay();
+        burst = 6;
+        shot_counter = 0;
+        return true;
+    }
+    // 12.
+    if (!InRange(row, ammo_kind, target_distance)) {
+        clear_target();
+        return false;
+    }
+    queue_fire_action();
+    // 13. A rider of a vehicle of kind 1 draws rand() % 5 + 1 instead -- with the vehicles.
+    shot_counter = 0;
+    if (SingleRoundKind(weapon_kind)) burst = 1;
+    else if (weapon_kind == 8) burst = 6;
+    else burst = counted_rand(DrawCounter::First) % 7 + 1;
+    // 14., 15.
+    FinishBurst(*this);
+    return true;
+}
+
+bool soldier::fire_at_point(const float point[3], bool kind3_only, int allow_special) {
+    if (find_action(UNIT_ACT_FIRE) >= 0) return false;
+    const float p[3] = {point[0], point[1], point[2]};
+    clear_target();
+    if (is_crew()) {
+        stop_moving();
+        if (::team* own = g_teams[team]) {
+            if (kind3_only) own->area_fire(p);
+            else own->attack(p, nullptr);
+        }
+        return false;
+    }
+    if (CannotStart(*this)) return false;
+    target_cover[0] = target_cover[1] = -1;
+    std::copy(p, p + 3, target_point);
+    shot_counter = 0;
+    if (!update_aim_geometry(true) || !choose_weapon(true, false, kind3_only, allow_special)) {
+        clear_target();
+        return false;
+    }
+    const int row = get_weapon_row(firing_slot);
+    hit_value = weapon_band_value(row, ammo_kind, target_distance);
+    if (rider) aim_vehicle_weapon();
+    else face_point(target_point, 0);
+    rounds_left = get_rounds(firing_slot, ammo_kind);
+    firing = 1;
+    if (!InRange(row, ammo_kind, target_distance)) {
+        clear_target();
+        return false;
+    }
+    queue_fire_action();
+    // A rider of a vehicle of kind 1 draws rand() % 5 + 1 -- with the vehicles.
+    if (SingleRoundKind(weapon_kind) || kind3_only) burst = 1;
+    else if (weapon_kind == 8) burst = 6;
+    else burst = (counted_rand(DrawCounter::First) & 3) + 1;
+    FinishBurst(*this);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The weapon choice
+
+bool soldier::prefers_close_combat(bool point_fire, bool vehicle_target) const {
+    return !point_fire && !vehicle_target && !rider && kind == 0 && target_distance <= 10;
+}
+
+bool soldier::choose_weapon(bool point_fire, bool vehicle_target, bool kind3_only, int allow_special) {
+    if (is_crew()) return false;
+    PointSight sight{*this};
+    bool chosen;
+    if (kind3_only) {
+        chosen = choose_kind3_weapon(allow_special);
+    } else if (rider) {
+        chosen = choose_rider_weapon();
+    } else if (prefers_close_combat(point_fire, vehicle_target)) {
+        // Slot 4 unless a close-range weapon has a shot here.
+        firing_slot = forced_slot = 4;
+        ammo_kind = forced_kind = 0;
+        bool found = false;
+        for (int slot = 1; slot <= 2 && !found; ++slot) {
+            const int row = get_weapon_row(slot);
+            const int cc = weapon_word_of(row, weapon_word::kCloseCombat);
+            if (row < 0 || (cc != 2 && cc != 3)) continue;
+            for (int k : kChoiceKinds) {
+                if (get_rounds(slot, k) < 1 || !InRange(row, k, target_distance)) continue;
+                if (!ArcsOver(row) && !sight.open()) continue;
+                found = true;
+                break;
+            }
+        }
+        chosen = !found || ChooseBest(*this, point_fire, vehicle_target, 0, sight);
+    } else {
+        chosen = ChooseBest(*this, point_fire, vehicle_target, allow_special, sight);
+    }
+    if (!chosen) return false;
+    const int row = get_weapon_row(shot_slot());
+    if (!SetIndirect(*this, row, sight)) return false;
+    weapon_kind = weapon_word_of(row, weapon_word::kKind);
+    return true;
+}
+
+bool soldier::choose_close_weapon() {
+    PointSight sight{*this};
+    firing_slot = forced_slot = 4;
+    ammo_kind = forced_kind = 0;
+    for (int slot = 1; slot <= 2; ++slot) {
+        const int row = get_weapon_row(slot);
+        const int cc = weapon_word_of(row, weapon_word::kCloseCombat);
+        if (row < 0 || (cc != 2 && cc != 3)) continue;
+        for (int k : kChoiceKinds)
+            if (get_rounds(slot, k) >= 1 && InRange(row, k, target_distance) && (ArcsOver(row) || sight.open()))
+                return ChooseBest(*this, false, false, 0, sight);
+    }
+    return true;
+}
+
+bool soldier::choose_best_weapon(bool point_fire, bool vehicle_target, int allow_special) {
+    PointSight sight{*this};
+    return ChooseBest(*this, point_fire, vehicle_target, allow_special, sight);
+}
+
+namespace {
+
+bool ChooseBest(soldier& u, bool point_fire, bool vehicle_target, int allow_special, PointSight& sight) {
+    const int target_class = point_fire ? 2 : vehicle_target ? 1 : 0;
+    int best = INT_MIN, best_slot = -1, best_kind = -1;
+    const int last = allow_special ? kGrenadeSlot : kWeaponSlots - 1;
+    for (int slot = 0; slot <= last; ++slot) {
+        const int row = u.get_weapon_row(slot);
+        if (row < 0) continue;
+        for (int k : kChoiceKinds) {
+            if (u.get_rounds(slot, k) < 1 || !InRange(row, k, u.target_distance)) continue;
+            int value = weapon_attack_value(row, u.target_distance, target_class, k);
+            if (target_class == 0 && AntiTankOnly(weapon_word_of(row, weapon_word::kId))) value = -1;
+            if (!ArcsOver(row) && !sight.open()) value = -1;
+            if (value > best) {
+                best = value;
+                best_slot = slot;
+                best_kind = k;
+            }
+        }
+    }
+    if (best_slot < 0) return false;
+    const int k = u.select_ammunition(best_slot, best_kind);
+    u.firing_slot = u.forced_slot = best_slot;
+    u.ammo_kind = u.forced_kind = k;
+    return true;
+}
+
+bool SetIndirect(soldier& u, int row, PointSight& sight) {
+    switch (weapon_word_of(row, weapon_word::kFireMode)) {
+        case 1: u.indirect = 1; return true;
+        case 2: u.indirect = 0; return true;
+        case 3: u.indirect = sight.open() ? 0 : 1; return true;
+        default: return false;
+    }
+}
+
+// Slot s can put smoke (kind 3) at the target distance.
+bool Kind3Fits(soldier& u, int slot, PointSight& sight) {
+    const int row = u.get_weapon_row(slot);
+    if (row < 0 || u.get_rounds(slot, 3) < 1 || !InRange(row, 3, u.target_distance)) return false;
+    return ArcsOver(row) || sight.open();
+}
+
+}  // namespace
+
+bool soldier::choose_rider_weapon() {
+    const int row = get_weapon_row(0);
+    if (row < 0) return false;
+    int best = INT_MIN, best_kind = -1;
+    for (int k : kChoiceKinds) {
+        if (get_rounds(0, k) < 1 || !InRange(row, k, target_distance)) continue;
+        const int value = weapon_attack_value(row, target_distance, 0, k);
+        if (value > best) {
+            best = value;
+            best_kind = k;
+        }
+    }
+    if (best_kind < 0) return false;
+    const int k = select_ammunition(0, best_kind);
+    firing_slot = forced_slot = 0;
+    ammo_kind = forced_kind = k;
+    return true;
+}
+
+bool soldier::choose_kind3_weapon(int allow_special) {
+    PointSight sight{*this};
+    int slot = -1;
+    if (rider) {
+        if (Kind3Fits(*this, 0, sight)) slot = 0;
+    } else {
+        const int last = allow_special ? kGrenadeSlot : kWeaponSlots - 1;
+        for (int s = 0; s <= last && slot < 0; ++s)
+            if (Kind3Fits(*this, s, sight)) slot = s;
+    }
+    if (slot < 0) return false;
+    select_ammunition(slot, 3);
+    firing_slot = forced_slot = slot;
+    ammo_kind = forced_kind = 3;
+    return true;
+}
+
+int soldier::select_ammunition(int slot, int k) {
+    if (slot >= kGrenadeSlot || slot < 0) return k;
+    weapon_instance* w = g_weapon_instances[weapon_slots[slot]];
+    if (!w) return k;
+    if (k == 3) {
+        if (w->loaded_kind != 3) w->previous_kind = w->loaded_kind;
+        w->loaded_kind = 3;
+        w->requested_kind = 3;
+        return 3;
+    }
+    w->requested_kind = k;
+    if (k != w->loaded_kind) {
+        const int loaded = w->loaded_kind;
+        if (loaded >= 0 && loaded < kAmmoKinds && InRange(w->weapon_row, loaded, target_distance)) return loaded;
+        w->previous_kind = loaded;
+        w->loaded_kind = k;
+    }
+    return k;
+}
+
+bool soldier::set_indirect_flag(int row) {
+    PointSight sight{*this};
+    return SetIndirect(*this, row, sight);
+}
+
+// ---------------------------------------------------------------------------
+// Delays and accuracy
+
+bool soldier::queue_fire_action() {
+    fire_delay = get_attack_delay();
+    const bool gun_class = weapon_class == 5 || weapon_class == 7 || weapon_class == 9 || weapon_class == 11 ||
+                           weapon_class == 12;
+    if ((current_action != UNIT_ACT_REST_AIM && gun_class) || !rider) {
+        add_action(UNIT_ACT_FIRE, -1, fire_delay, 0);
+        return true;
+    }
+    // A rider's main gun fires through its vehicle's main crewman -- with the vehicles.
+    return true;
+}
+
+int soldier::get_attack_delay() const {
+    int base = 0;
+    if (current_action != UNIT_ACT_REST_AIM && vehicle_id != -1) base = weapon_class == 9 ? 1500 : 500;
+    if (is_crew()) return base;
+    return base + (1499 - facts.skills[1]) * 1000 / 999 * reaction_factor / 999;
+}
+
+float soldier::get_accuracy() const {
+    float a = 1.0f;
+    a += -0.0002f * float(obstruction);
+    a += -0.0002f * float(target_cover[0]);
+    const int e = facts.skills[2];
+    if (e < 200) a += -0.2f;
+    else if (e < 400) a += -0.1f;
+    else if (e < 600) a += 0.0f;
+    else if (e < 800) a += 0.1f;
+    else if (e < 1000) a += 0.2f;
+    else a += -0.2f;
+    if (morale_state == 0 || morale_state == 1) a += 0.15f;
+    else if (morale_state == 3 || morale_state == 4) a += -0.1f;
+    else if (morale_state != 2) a += -0.2f;
+    if (anim.stance == 0) a += 0.1f;
+    else if (anim.stance == 1) a += 0.05f;
+    if (order_code > 0) a += 0.1f;
+    if (const soldier* t = g_soldiers[target_unit]) {
+        if (t->kind == 0) {
+            if (t->anim.stance == 0) a += -0.1f;
+            else if (t->anim.stance == 2) a += 0.1f;
+            else if (t->anim.stance == 3) a += 0.2f;
+        } else {
+            const int32_t* row = combat::terrain_row(t->current_cell);
+            a += row && row[terrain_word::kVehicleCover] ? -0.1f : 0.1f;
+        }
+    }
+    return a;
+}
+
+void soldier::read_target_cover() {
+    const soldier* t = g_soldiers[target_unit];
+    if (!t) {
+        target_cover[0] = target_cover[1] = -1;
+        return;
+    }
+    const int32_t* row = combat::terrain_row(t->current_cell);
+    if (indirect) {
+        target_cover[0] = row ? row[terrain_word::kCover + 3] : 0;
+        target_cover[1] = row ? row[terrain_word::kConcealment + 3] : 0;
+    } else if (t->kind == 0) {
+        target_cover[0] = t->cover[0];
+        target_cover[1] = t->cover[1];
+    } else {
+        const int s = row && row[terrain_word::kVehicleCover] ? 0 : 2;
+        target_cover[0] = row ? row[terrain_word::kCover + s] : 0;
+        target_cover[1] = row ? row[terrain_word::kConcealment + s] : 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Shots
+
+namespace {
+
+// The chance of a hit at the distance: a x e^x.
+float HitChance(const soldier& u, int row, int k, int t, float a) {
+    const float R = float(std::max(MaxRange(row, k), 100));
+    const float x = (float(u.target_distance) - (float(t) + g_combat_modifier) * 0.05f * R) * -4.6f / R;
+    return a * hgm::exp(x);
+}
+
+bool StillShooting(const soldier& u, int slot, int k) {
+    return u.get_rounds(slot, k) >= 1 && u.fit_or_wounded() && (!u.rider || VehicleUsable(u));
+}
+
+}  // namespace
+
+bool soldier::fire_shot_at_unit() {
+    // 1.
+    if (!firing) return false;
+    const int s = shot_slot();
+    const weapon_instance* w = s >= 0 && s < kWeaponSlots ? g_weapon_instances[weapon_slots[s]] : nullptr;
+    // 2.
+    const soldier* t = g_soldiers[target_unit];
+    bool goes_on;
+    if (target_vehicle >= 0) {
+        const vehicle* v = g_vehicles[target_vehicle];
+        goes_on = v && !v->destroyed && !v->abandoned;
+    } else {
+        goes_on = t && t->fit_or_wounded() && !t->out_of_play;
+    }
+    if (!goes_on) {
+        clear_target();
+        return false;
+    }
+    // 3.
+    const int k = forced_kind >= 0 ? forced_kind : std::max(ammo_kind, 0);
+    if (!StillShooting(*this, s, k)) {
+        clear_target();
+        return false;
+    }
+    // 4.
+    const int row = get_weapon_row(s);
+    face_point(target_point, 0);
+    // 5.
+    const int per_shot = weapon_word_of(row, weapon_word::kRoundsPerShot);
+    const int extra = per_shot > 0 && w ? std::min(per_shot, w->rounds_loaded) - 1 : 0;
+    // 6.
+    const float a = get_accuracy();
+    const float P = HitChance(*this, row, k, extra, a);
+    const float r = combat::roll(DrawCounter::Second);
+    if (r > P) {
+        // 7.
+        const float d = float(target_distance);
+        Scatter(*this, (a < 1.5f ? (1.5f - a) * 0.2f : 0.02f) * d);
+    } else if (target_vehicle < 0) {
+        // 8.
+        hit_target_unit();
+    } else {
+        // soldier::hit_target_vehicle: the vehicle's hit location, armour and damage -- with the vehicles.
+    }
+    // 9.
+    release_round();
+    if (!is_crew() && !rider && shot_counter < burst) queue_fire_action();
+    return true;
+}
+
+bool soldier::fire_shot_at_point() {
+    if (!firing || target_unit >= 0) {
+        clear_target();
+        return false;
+    }
+    const int s = shot_slot();
+    const int k = forced_kind >= 0 ? forced_kind : std::max(ammo_kind, 0);
+    if (!StillShooting(*this, s, k)) {
+        clear_target();
+        return false;
+    }
+    const int row = get_weapon_row(s);
+    const float a = get_accuracy();
+    const float P = HitChance(*this, row, k, 0, a);
+    const float r = combat::roll(DrawCounter::Second);
+    const float d = float(target_distance);
+    Scatter(*this, r > P ? d * (1.5f - a) * 0.25f : d * (1.5f - a) * 0.1f);
+    release_round();
+    if (!is_crew() && !rider && shot_counter < burst) queue_fire_action();
+    return true;
+}
+
+bool soldier::fire_shot() { return target_unit >= 0 ? fire_shot_at_unit() : fire_shot_at_point(); }
+
+void soldier::release_round() {
+    // 1.
+    const int s = shot_slot();
+    const bool special = s == kGrenadeSlot || s == 4;
+    const int row = get_weapon_row(s);
+    weapon_instance* w = !special && s >= 0 && s < kWeaponSlots ? g_weapon_instances[weapon_slots[s]] : nullptr;
+    const int k = std::max(ammo_kind, 0);
+    // 2. A rider attached to a crewman fires the vehicle's weapon -- with the vehicles.
+    if (special) {
+        // 3.
+        rounds_left = use_round(nullptr);
+        ++shot_counter;
+        if (k < kAmmoKinds && weapon_word_of(row, weapon_word::kBlastRadius + k) > 0)
+            projectile(row, position, aim_point, k, false, index);
+    } else if (weapon_class == 5 || weapon_class == 7 || weapon_class == 11 || weapon_class == 12) {
+        fire_machine_gun();
+        ++shot_counter;
+    } else {
+        launch_round();
+        play_weapon_sound(false);
+        rounds_left = use_round(w);
+        ++shot_counter;
+    }
+    // 4.
+    if (k < kAmmoKinds && weapon_word_of(row, weapon_word::kBlastRadius + k) < 1)
+        influence_fire(aim_point, weapon_suppression(row, k), weapon_word_of(row, weapon_word::kSuppressionRadius));
+}
+
+int soldier::launch_round() {
+    float muzzle[3] = {position[0], position[1] + 1.0f, position[2]};
+    int k = ammo_kind;
+    if (k < 0 || k >= kAmmoKinds) k = 1;
+    if (is_crew()) return 0;
+    if (rider) {
+        // The vehicle station's tracer and flash -- with the vehicles.
+        if (!g_vehicles[vehicle_id]) return 0;
+    } else if (!indirect) {
+        // A tracer from the weapon frame toward the aim point -- with the effects.
+    }
+    const int row = get_weapon_row(shot_slot());
+    if (weapon_word_of(row, weapon_word::kBlastRadius + k) > 0)
+        projectile(row, muzzle, aim_point, k, indirect == 0, index);
+    return 1;
+}
+
+void soldier::fire_machine_gun() {
+    const int s = shot_slot();
+    weapon_instance* w = s >= 0 && s < kWeaponSlots ? g_weapon_instances[weapon_slots[s]] : nullptr;
+    launch_round();
+    play_weapon_sound(false);
+    rounds_left = use_round(w);
+}
+
+void soldier::play_weapon_sound(bool alternate) {
+    const int s = shot_slot();
+    if (s < 0 || s == kGrenadeSlot) return;
+    (void)alternate;
+    // The weapon's fire (or impact) sound at the unit, loud above 400 -- with the sound effects.
+}
+
+// ---------------------------------------------------------------------------
+// The end of a burst
+
+void soldier::end_burst_at_unit() {
+    if (!indirect)
+        if (soldier* t = g_soldiers[target_unit]) t->attackers = std::max(t->attackers - 1, 0);
+    end_burst();
+}
+
+void soldier::end_burst() {
+    fire_delay = kEndOfBurstMs;
+    firing = 0;
+    add_action(UNIT_ACT_REST_AIM, -1, 0, 0);
+    // A rider's vehicle gunner rests (REST, 1000 ms) -- with the vehicles.
+}
+
+void soldier::clear_target() {
+    firing = 0;
+    target_unit = target_vehicle = target_team = target_group = target_side = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Hand to hand
+
+bool soldier::start_hand_to_hand(bool force) {
+    soldier* t = g_soldiers[target_unit];
+    if (!t || kind != 0 || rider || t->kind != 0 || t->rider) return false;
+    if (t->state < kFit || t->state > kDown) return false;
+    const float d = Distance3(position, t->position);
+    if (d <= kMeleeReach) {
+        int wait = 0;
+        if (anim.stance != 2) {
+            anim.change_stance(*this, 2);
+            wait = 1000;
+        }
+        add_action(UNIT_ACT_H2H, -1, wait, 0);
+        if (t->fit_or_wounded() && !t->melee[0] && t->target_unit != index) {
+            t->fire_delay = -1;
+            t->fire_at_unit(index, 0);
+        }
+        melee[0] = 0;
+        t->melee[0] = 0;
+        return true;
+    }
+    if (d > kApproach && !force) return false;
+    melee[0] = 1;
+    anim.change_stance(*this, 2);
+    clear_path();
+    float mid[3] = {(position[0] + t->position[0]) * 0.5f, (position[1] + t->position[1]) * 0.5f,
+                    (position[2] + t->position[2]) * 0.5f};
+    find_spot_near(mid, 2, threat_direction, 0, 2);
+    place_at(mid);
+    ReleaseCell(goal_cell, *this);
+    add_action(UNIT_ACT_MOVE_AVG, -1, 1000, 0);
+    return true;
+}
+
+bool soldier::melee_strike() {
+    if (!fit_or_wounded() || (rider && !VehicleUsable(*this))) {
+        clear_target();
+        return false;
+    }
+    face_point(target_point, 0);
+    float chance = float(facts.skills[0]) * 0.001f;
+    for (int slot = 1; slot <= 2; ++slot) {
+        const int cc = weapon_word_of(get_weapon_row(slot), weapon_word::kCloseCombat);
+        if (get_weapon_row(slot) >= 0 && (cc == 1 || cc == 3)) {
+            chance += 0.1f;
+            break;
+        }
+    }
+    chance *= get_accuracy() + 0.1f * g_combat_modifier;
+    if (combat::roll(DrawCounter::Second) <= chance) hit_target_unit();
+    return true;
+}
+
+void soldier::aim_vehicle_weapon() {
+    // The main crewman aims the station's mount at the target point, or the
+    // vehicle turns toward it -- with the vehicles.
+}
+
+// ---------------------------------------------------------------------------
+// Small queries
+
+bool soldier::has_panzerfaust() const {
+    for (int slot = 1; slot <= 2; ++slot) {
+        const weapon_instance* w = g_weapon_instances[weapon_slots[slot]];
+        if (!w) continue;
+        const int id = weapon_word_of(w->weapon_row, weapon_word::kId);
+        if (id < 12027 || id > 12029) continue;
+        bool rounds = (w->flags & kWeaponLoaded) != 0;
+        for (int k = 0; k < kAmmoKinds && !rounds; ++k) rounds = ammo[slot][k] > 0;
+        if (rounds) return true;
+    }
+    return false;
+}
+
+bool soldier::can_fire_kind3_at(int d) const {
+    for (int slot = 0; slot <= kGrenadeSlot; ++slot) {
+        const int row = get_weapon_row(slot);
+        if (row >= 0 && get_rounds(slot, 3) > 0 && InRange(row, 3, d)) return true;
+    }
+    return false;
+}
+
+bool soldier::get_team_weapon_flag() const {
+    const ::team* t = g_teams[team];
+    return t && t->armed;
+}

@@ -1,0 +1,215 @@
+// wounds.cpp -- hits, wounds, blasts, ground fire and burning ground.
+#include "battle/wounds.h"
+
+#include <algorithm>
+
+#include "battle/combat_local.h"
+#include "battle/influence.h"
+#include "battle/projectiles.h"
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/soldier.h"
+
+namespace {
+
+// Cumulative thresholds out of 1000 by armour index + 3 x ring.
+constexpr int kSeverity[9][4] = {
+    {500, 700, 900, 1000}, {500, 800, 950, 1000}, {500, 900, 975, 1000},
+    {0, 100, 400, 1000},   {0, 400, 700, 1000},   {0, 600, 900, 1000},
+    {0, 50, 200, 1000},    {0, 100, 500, 1000},   {0, 200, 700, 1000},
+};
+
+int ArmourIndex(int location) { return location == 2 ? 0 : location == 4 ? 2 : 1; }
+
+constexpr int kWoundGroup = 204;
+constexpr int kInsertActionGroup = 206;
+
+}  // namespace
+
+int roll_hit_location() {
+    const int r = counted_rand(DrawCounter::First) % 1000;
+    return r < 100 ? 2 : r < 700 ? 3 : 4;
+}
+
+bool penetration_fails(int protection, int hit) {
+    const float f = hit >= protection ? float(hit) / float(protection) : 2.0f * float(hit) / float(protection) - 1.0f;
+    return f * 0.5f < combat::roll(DrawCounter::Second);
+}
+
+int roll_wound_severity(int location, int ring) {
+    const int row = ArmourIndex(location) + 3 * std::clamp(ring, 0, 2);
+    const int r = counted_rand(DrawCounter::First) % 1000;
+    for (int s = 0; s < 4; ++s)
+        if (kSeverity[row][s] > r) return s;
+    return 3;
+}
+
+int blast_ring(int d, int radius) { return d <= radius / 3 ? 2 : d <= 2 * radius / 3 ? 1 : 0; }
+
+bool soldier::armour_stops(int location, int hit, int cover_value) {
+    const int armour = facts.armour[ArmourIndex(location)];
+    if (armour < 1 && cover_value < 1) return false;
+    // Protection that adds up to nothing stops nothing, without a roll.
+    const int protection = armour + cover_value;
+    if (protection <= 0) return false;
+    return penetration_fails(protection, hit);
+}
+
+void soldier::hit_target_unit() {
+    soldier* victim = g_soldiers[target_unit];
+    if (!victim) return;
+    const int location = roll_hit_location();
+    if (victim->armour_stops(location, hit_value, target_cover[1])) return;
+    victim->take_wound(location, roll_wound_severity(location, 1), this);
+}
+
+int soldier::wound_effect(int severity) const {
+    switch (severity) {
+        case 1: return state == kFit ? 1 : state == kWounded ? 2 : 3;
+        case 2: return state == kWounded || state == kDown ? 3 : 2;
+        case 3: return 3;
+        default: return 0;
+    }
+}
+
+int soldier::take_wound(int location, int severity, soldier* attacker) {
+    (void)location;
+    const int e = wound_effect(severity);
+    if (e == 1) {
+        ++wounds;
+        state = kWounded;
+        anim.insert_clip = kWoundGroup;
+        add_action(UNIT_ACT_GROUP, kInsertActionGroup, -10, 0);
+        // The wounded cry of his side at his position (sound kind 14) -- with the sound effects.
+        const full_group* g = g_groups[group];
+        if (!g || g->orders.state != 2) set_morale_state(std::min(morale_state + 2, 6));
+        // Event 4, wounded, to the team (report_event) -- with the unit behaviour.
+    } else if (e == 2) {
+        kill();
+        state = kDown;
+        life_phase_target = 3;
+        // The cry of a man going down (sound kind 13) -- with the sound effects.
+        set_morale_state(6);
+        // Event 6, a man lost, to the team (report_event) -- with the unit behaviour.
+    } else if (e == 3) {
+        if (attacker && attacker->side != side) ++attacker->facts.counters[facts.rank < 5 ? 0 : 1];
+        influence_casualty(*this);
+        kill();
+        life_phase_target = 4;
+        set_morale_state(6);
+        // Event 6, a man lost, to the team (report_event) -- with the unit behaviour.
+    }
+    if (e != 0 && kind == 0 && !rider) {
+        weapon_instance* tanks = nullptr;
+        for (int slot : {0, 1}) {
+            weapon_instance* w = g_weapon_instances[weapon_slots[slot]];
+            if (w && combat::flame_weapon(weapon_word_of(w->weapon_row, weapon_word::kId))) {
+                tanks = w;
+                break;
+            }
+        }
+        if (tanks && counted_rand(DrawCounter::First) % 1000 < 500 && !(tanks->flags & kWeaponOut)) {
+            projectile(tanks->weapon_row, position, position, 4, false, attacker ? attacker->index : -1);
+            tanks->flags = uint8_t(tanks->flags | kWeaponOut);
+        }
+    }
+    return e;
+}
+
+void apply_blast(const float point[3], int shooter, int row, int kind) {
+    const int R = kind >= 0 && kind < kAmmoKinds ? weapon_word_of(row, weapon_word::kBlastRadius + kind) : 0;
+    for (int i = 0; i < kBattleRecords; ++i) {
+        soldier* u = g_soldiers[i];
+        if (!u || u->rider || u->state < kFit || u->state > kDown) continue;
+        const int d = xz_distance(u->position, point);
+        if (d < 2 * R) {
+            // Event 1, under fire, to the unit (report_event) -- with the unit behaviour.
+        }
+        if (d >= R) continue;
+        if (u->is_crew()) {
+            // The vehicle's hit by the blast effect at d, its terrain's vehicle
+            // cover and ammunition kind 1 -- with the vehicles.
+            continue;
+        }
+        const int ring = blast_ring(d, R);
+        const int location = roll_hit_location();
+        if (u->armour_stops(location, weapon_blast_effect(row, kind, d), u->cover[1])) continue;
+        u->take_wound(location, roll_wound_severity(location, ring), g_soldiers[shooter]);
+    }
+    start_ground_fire(point, row, kind);
+}
+
+bool start_ground_fire(const float point[3], int row, int kind) {
+    const int id = weapon_word_of(row, weapon_word::kId);
+    const int R = kind >= 0 && kind < kAmmoKinds ? weapon_word_of(row, weapon_word::kBlastRadius + kind) : 0;
+    int chance = 0;
+    if (combat::flame_weapon(id) || id == 1002 || id == 12002) chance = 800;
+    else if (kind == 3 && weapon_word_of(row, weapon_word::kIncendiary) != 0) chance = 400;
+    else if (R > 0) chance = 200;
+    else return false;
+    if (!g_map_grid) return false;
+    const int n = (R / 3) * 10 / 25;
+    const int cx = g_map_grid->column_of(point[0]), cz = g_map_grid->row_of(point[2]);
+    int tested = 0, candidates = 0;
+    auto test = [&](int x, int z) {
+        ++tested;
+        const uint32_t word = g_map_grid->word(x, z);
+        const int32_t* t = combat::terrain_row(g_map_grid->index(x, z));
+        const int r = counted_rand(DrawCounter::First) % 1000;
+        const bool flammable = t && (t[terrain_word::kFlags] & terrain_word::kFlammable);
+        if (flammable && !(word & cell_bits::kBurning) && r < chance) ++candidates;
+    };
+    if (n < 1) {
+        if (g_map_grid->contains(cx, cz)) test(cx, cz);
+    } else {
+        const int x0 = std::max(cx - n, 0), x1 = std::min(cx + n, g_map_grid->x_count - 1);
+        const int z0 = std::max(cz - n, 0), z1 = std::min(cz + n, g_map_grid->z_count - 1);
+        for (int x = x0; x <= x1; ++x)
+            for (int z = z0; z <= z1; ++z) test(x, z);
+    }
+    if (tested == 0 || tested > 3 * candidates) return false;
+    // Two smoke emitters at the point, 40 puffs of smoke and 15 of fire over
+    // 60 s, sizes 0.5 (R/3) + 1.5 and (R/3) + 5 -- with the effects.
+    return true;
+}
+
+void apply_fire_damage(const float point[3], float radius) {
+    if (!g_scenario) return;
+    const int r1 = int(radius + 0.5f), r3 = int(radius + 3.0f);
+    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+        if (u->state < kFit || u->state > kDown || u->rider) continue;
+        const int d = xz_distance(u->position, point);
+        if (u->kind == 0) {
+            if (d < r1) u->take_wound(0, 3, nullptr);
+        } else if ((u->kind == 2 && d < r1) || (u->kind == 1 && d < r3)) {
+            // The vehicle burns: location 5, aspect 3, crew code 4, damage
+            // code 10, no shooter -- with the vehicles.
+        }
+    }
+}
+
+bool resolve_support_round(int row, int kind, const float point[3], soldier* target) {
+    if (target) {
+        if (target->rider) return false;
+        const int hit = weapon_band_value(row, kind, 500);
+        const int32_t* t = combat::terrain_row(target->current_cell);
+        const int cover_value = t ? t[terrain_word::kCover + 3] : 0;
+        if (target->kind == 0) {
+            const int location = roll_hit_location();
+            if (!target->armour_stops(location, hit, cover_value))
+                target->take_wound(location, roll_wound_severity(location, 1), nullptr);
+        } else {
+            if (!g_vehicles[target->vehicle_index]) return false;
+            // The vehicle hit from straight above with the round's kind, hit
+            // value and cover, no shooter -- with the vehicles.
+        }
+    }
+    const int R = kind >= 0 && kind < kAmmoKinds ? weapon_word_of(row, weapon_word::kBlastRadius + kind) : 0;
+    if (R < 1) {
+        influence_fire(point, weapon_suppression(row, kind), weapon_word_of(row, weapon_word::kSuppressionRadius));
+    } else {
+        const float above[3] = {point[0], point[1] + 1.0f, point[2]};
+        projectile(row, above, point, kind, false, -1);
+    }
+    return true;
+}

@@ -1,0 +1,129 @@
+// The golden fights played in this process and watched tick by tick: shots
+// go off, men are wounded and killed, rounds burst, a man dies hand to hand,
+// a group surrenders and another is wiped out, and in the training battle
+// nobody is spotted.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "battle/projectiles.h"
+#include "battle/records.h"
+#include "runner.h"
+
+namespace {
+
+const std::string kDir = std::string(HG_SOURCE_DIR) + "/tests/golden/battle";
+
+struct FightCase {
+    std::string name, script;
+    RunnerOptions options;
+};
+
+std::vector<FightCase> Fights() {
+    std::vector<FightCase> cases;
+    std::ifstream in(kDir + "/cases.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        FightCase c;
+        std::string mode;
+        RunnerOptions& o = c.options;
+        if (!(w >> c.name) || c.name[0] == '#') continue;
+        w >> o.scenario >> o.seed >> o.tick_ms >> o.ticks >> c.script >> mode;
+        if (o.scenario.rfind("Firefight", 0) != 0) continue;
+        o.orders = kDir + "/" + c.script;
+        o.network = mode == "network";
+        for (std::string x; w >> x;) o.training = o.training || x == "--training";
+        o.data = HG_DATA_DIR;
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+struct Tally {
+    int shots = 0, wounds = 0, deaths = 0, blasts = 0, melee_kills = 0, spotted = 0;
+    int surrendered_group = -1, eliminated_group = -1;
+};
+
+class Fight : public testing::TestWithParam<int> {};
+
+TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
+    const std::vector<FightCase> cases = Fights();
+    ASSERT_LT(size_t(GetParam()), cases.size());
+    const FightCase& c = cases[size_t(GetParam())];
+    RunnerOptions o = c.options;
+    Tally t;
+    std::map<int, int> shots, states;
+    using Key = std::tuple<float, float, float, int>;
+    std::set<Key> flying;
+    o.on_tick = [&](int) {
+        std::set<Key> now;
+        for (const round_in_flight& r : rounds_in_flight()) now.insert({r.impact[0], r.impact[2], r.start[0], r.shooter});
+        for (const Key& k : flying)
+            if (!now.count(k)) ++t.blasts;
+        flying = now;
+        for (int i = 0; i < kBattleRecords; ++i) {
+            const soldier* u = g_soldiers[i];
+            if (!u) continue;
+            if (u->shot_counter > shots[i]) t.shots += u->shot_counter - shots[i];
+            shots[i] = u->shot_counter;
+            t.spotted += u->spotted;
+            const int before = states.count(i) ? states[i] : kFit;
+            if (u->state >= kDown && before < kDown) {
+                for (int j = 0; j < kBattleRecords; ++j) {
+                    const soldier* s = g_soldiers[j];
+                    if (s && s->target_unit == i && s->current_action == UNIT_ACT_H2H) {
+                        ++t.melee_kills;
+                        break;
+                    }
+                }
+            }
+            states[i] = u->state;
+        }
+    };
+    o.on_end = [&] {
+        for (int i = 0; i < kBattleRecords; ++i) {
+            const soldier* u = g_soldiers[i];
+            if (!u) continue;
+            t.wounds += u->wounds;
+            if (u->state == kDead) ++t.deaths;
+        }
+        if (const full_group* g = g_groups[5]) t.surrendered_group = g->out_state;
+        if (const full_group* g = g_groups[7]) {
+            bool all_dead = true;
+            g->for_each_unit([&](const soldier& u) { all_dead = all_dead && u.state == kDead; });
+            t.eliminated_group = all_dead ? 1 : 0;
+        }
+    };
+    std::ostringstream out, err;
+    ASSERT_EQ(RunBattleCase(o, out, err), 0) << err.str();
+    const std::string what = c.name + ": " + std::to_string(t.shots) + " shots, " + std::to_string(t.wounds) +
+                             " wounds, " + std::to_string(t.deaths) + " dead, " + std::to_string(t.blasts) +
+                             " bursts, " + std::to_string(t.melee_kills) + " down hand to hand";
+    EXPECT_GT(t.shots, 10) << what;
+    if (o.training) {
+        EXPECT_EQ(t.spotted, 0) << what;
+        return;
+    }
+    EXPECT_GT(t.spotted, 0) << what;
+    EXPECT_GT(t.wounds + t.deaths, 0) << what;
+    if (c.script == "firefight.orders") {
+        EXPECT_GT(t.deaths, 0) << what;
+        EXPECT_GT(t.blasts, 0) << what;
+        EXPECT_EQ(t.surrendered_group, 2) << what;
+        EXPECT_EQ(t.eliminated_group, 1) << what;
+    } else if (c.script == "melee.orders") {
+        EXPECT_GT(t.melee_kills, 0) << what;
+    } else if (c.script == "wheat.orders") {
+        EXPECT_GT(t.blasts, 3) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Fight, testing::Range(0, int(Fights().size())));
+
+}  // namespace
