@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle/battle.h"
+#include "battle/battle_state.h"
 #include "battle/databases.h"
 #include "battle/fnv_hash.h"
 #include "battle/projectiles.h"
@@ -152,6 +153,7 @@ struct Battle {
         g_map_grid = &grid->grid();
         g_weather_penalty = 0;
         g_combat_modifier = -1.0f;
+        reset_battle_state();  // the name marks too: each run draws the same
         if (g_scenario) g_scenario->Release();
         g_scenario = new scenario;
         g_scenario->AddRef();
@@ -181,8 +183,7 @@ struct Battle {
     }
     ~Battle() {
         clear_projectiles();
-        g_scenario->unit_list = nullptr;
-        for (soldier* u : men) g_scenario->discard_soldier(u->index);
+        free_battle_records();  // weapon instances too: each run starts on empty tables
         g_map_grid = nullptr;
     }
     // The man opposite as target, the firing state a started burst leaves.
