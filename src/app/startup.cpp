@@ -7,6 +7,7 @@
 #include "app/game_sound.h"
 #include "app/main_loop.h"
 #include "interface/battle_interface.h"
+#include "interface/battle_screen.h"
 #include "interface/camera.h"
 #include "models/clump_wrapper.h"
 #include "models/plugins.h"
@@ -28,6 +29,7 @@
 #include "battle/scenario.h"
 #include "net/net.h"
 #include "screens/front_end.h"
+#include "screens/map_screen.h"
 #include "screens/session_hooks.h"
 #include "util/util.h"
 #include "util/app_state.h"
@@ -73,6 +75,19 @@ platform::Window g_window;
 std::unique_ptr<platform::InputDevice> g_input_device;
 // The screen the stack starts with: the intro video screen.
 GameWindowClass* IntroScreen() { return FindScreen(FrontScreen::IntroVideo); }
+
+// The screens after a battle, reached by name so that the real ones serve
+// as soon as they are registered. Until the debriefing and the multiplayer
+// screen exist, the battle screen's switch to either ends the run as
+// closing the window does.
+void PushAfterBattle(FrontScreen which) {
+    if (GameWindowClass* screen = FindScreen(which)) g_interface_controller->Push(screen, 0);
+    else g_app_settings.quit = 1;
+}
+
+// The camera's right-button drag keeps the cursor inside the window on the
+// battle screen and on the map preview.
+bool DragScreenOpen() { return g_in_game_screen.set_up != 0 || g_map_screen.set_up != 0; }
 
 SkirtClass* g_world_skirt = nullptr;
 
@@ -340,6 +355,10 @@ bool InitApplication() {
     HG_Net::g_session_manager->SetSeed(static_cast<int32_t>(g_start_seed));  // the seed a joining client gets
     init_game_tables();  // 17
     RegisterFrontEndScreens();
+    RegisterScreen(FrontScreen::Battle, &g_in_game_screen);
+    g_battle_screen_links.push_debriefing = [] { PushAfterBattle(FrontScreen::Debriefing); };
+    g_battle_screen_links.push_multiplayer = [] { PushAfterBattle(FrontScreen::Multiplayer); };
+    g_input_links.drag_screen_open = DragScreenOpen;
     g_interface_controller->Start(IntroScreen());  // 18
     platform::crt_srand(g_start_seed);  // 19
     open_audio(&g_window, 24, "Data\\Music", "Data\\Effects", nullptr, 1);  // 20: its result is not tested
@@ -387,6 +406,7 @@ bool ShutdownApplication() {
     delete g_direct_input;
     g_direct_input = nullptr;
     StopBattleInterface();
+    g_battle_screen_links = BattleScreenLinks{};
     delete g_input_controller;
     g_input_controller = nullptr;
     delete g_input;

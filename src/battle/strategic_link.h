@@ -35,6 +35,10 @@ public:
     virtual void ComputeCellBounds() = 0;
     virtual void BuildRegions() = 0;
     virtual void MapShutdown() = 0;
+    // The battle screen switches the victory-location update on while it is open.
+    virtual void EnableMapUpdates(bool enabled) {}
+    // Every victory location is held by the side (lockstep state).
+    virtual bool AllVictoryLocationsHeldBy(int side) { return false; }
 
     // SAI::CPlayerManager.
     virtual void PlayerManagerInit() = 0;
@@ -46,6 +50,8 @@ public:
     virtual bool GetAttackDirection(int player, float* x, float* z) { return false; }
     // The group finished its current order while in state 0.
     virtual void OnGroupOrderComplete(int group) {}
+    // The battle screen closes: the players' battle results.
+    virtual void EndBattle() {}
     // A player was (re)initialised: its fresh state machine, input 9, active.
     virtual std::unique_ptr<SAI::PlayerMind> CreatePlayerMind(SAI::CPlayer& player) = 0;
 };

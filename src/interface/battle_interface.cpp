@@ -5,11 +5,13 @@
 #include "battle/scenario.h"
 #include "battle/unit_models.h"
 #include "battle/view_link.h"
+#include "interface/battle_screen.h"
 #include "interface/camera.h"
 #include "interface/crater_decals.h"
 #include "interface/order_arrows.h"
 #include "interface/order_builder.h"
 #include "interface/unit_markers.h"
+#include "ui/direct_input.h"
 #include "ui/input_controller.h"
 #include "world/collideable.h"
 
@@ -26,6 +28,12 @@ public:
     void ForgetBattle() override {
         if (g_order_builder) g_order_builder->ForgetBattle();
         BattleCamera().ForgetBattle();
+    }
+    bool CameraAngles(float* heading, float* pitch) const override {
+        const kit::V3d view = BattleCamera().GetViewOrientation();
+        *heading = view.x;
+        *pitch = view.y;
+        return true;
     }
 };
 
@@ -61,7 +69,13 @@ soldier* UnitOfInstance(const void* instance) {
     return nullptr;
 }
 
-int LocalSide() { return g_local_side; }
+// The battle screen's side while it is open, else the battle's.
+int LocalSide() { return g_in_game_screen.set_up ? g_in_game_screen.local_side : g_local_side; }
+void SelectSoldier(int unit_index) {
+    if (g_in_game_screen.set_up) g_in_game_screen.SelectSoldier(unit_index);
+}
+bool BattleScreenOpen() { return g_in_game_screen.set_up != 0; }
+bool Chatting() { return g_in_game_screen.set_up && g_in_game_screen.chat_open; }
 
 }  // namespace
 
@@ -78,6 +92,10 @@ void StartBattleInterface() {
     g_pick_links.line_query = LineQuery;
     g_pick_links.unit_of_instance = UnitOfInstance;
     g_pick_links.local_side = LocalSide;
+    g_pick_links.select_soldier = SelectSoldier;
+    // Start-up widens this to the map preview too.
+    g_input_links.drag_screen_open = BattleScreenOpen;
+    g_input_links.chatting = Chatting;
 }
 
 void StopBattleInterface() {
@@ -85,6 +103,9 @@ void StopBattleInterface() {
     g_pick_links.line_query = nullptr;
     g_pick_links.unit_of_instance = nullptr;
     g_pick_links.local_side = nullptr;
+    g_pick_links.select_soldier = nullptr;
+    g_input_links.drag_screen_open = nullptr;
+    g_input_links.chatting = nullptr;
     SetCameraFollowHook(nullptr);
     if (GetBattleViewLink() == &g_view_link) SetBattleViewLink(nullptr);
     BattleCamera().SetArrowRenderable(nullptr);

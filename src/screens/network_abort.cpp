@@ -1,6 +1,7 @@
 // network_abort.cpp -- the abort of the network screens and the client's cancel.
 #include "screens/network_abort.h"
 
+#include "interface/battle_screen.h"
 #include "net/session_events.h"
 #include "net/session_manager.h"
 #include "screens/game_screen.h"
@@ -18,7 +19,9 @@ void ConnectionLostDispatcher() {
         case kScreenTypeMultiplayer:   // MultiplayerScreen::OnConnectionLost -- with the multiplayer screen.
         case kScreenTypeHostLobby:     // MPHostScreen::OnConnectionLost -- with the lobbies.
         case kScreenTypeJoinLobby:     // MPJoinScreen::OnConnectionLost -- with the lobbies.
-        case kScreenTypeBattle:        // InGameScreen::OnConnectionLost -- with the battle screen.
+        case kScreenTypeBattle:
+            g_in_game_screen.OnConnectionLost();
+            break;
         case kScreenTypeDebriefing:    // DebriefingScreen::OnConnectionLost -- with the debriefing.
         default:                       // the briefing text and every other screen have no abort
             break;

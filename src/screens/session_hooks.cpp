@@ -1,6 +1,7 @@
 // session_hooks.cpp -- the message box and the screens behind the sessions' calls.
 #include "screens/session_hooks.h"
 
+#include "interface/battle_screen.h"
 #include "screens/message_box.h"
 #include "screens/network_abort.h"
 #include "screens/task_force_screen.h"
@@ -25,16 +26,12 @@ public:
     }
     void CloseMessageBox() override { ::CloseMessageBox(); }
     void AbortNetworkGame() override { ConnectionLostDispatcher(); }
-    void OnSurrender() override {
-        // InGameScreen::OnSurrender -- with the battle screen.
-    }
+    void OnSurrender() override { g_in_game_screen.OnSurrender(); }
     void StartInGameFade() override {
         if (ScreenType != kScreenTypeBattle) return;
-        // InGameScreen::StartInGameFade -- with the battle screen.
+        g_in_game_screen.StartInGameFade();
     }
-    void OnEndBattle() override {
-        // InGameScreen::OnEndBattle -- with the battle screen.
-    }
+    void OnEndBattle() override { g_in_game_screen.OnEndBattle(); }
     void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points) override {
         g_task_force_screen.SetRemoteTaskForce(available, purchased, points);
     }

@@ -65,7 +65,7 @@ bool BattleTestScreen::HandleInput(float seconds) {
     return g_order_builder->Update(seconds);
 }
 
-bool InterfaceRig::Start(bool gl, std::string* error) {
+bool InterfaceRig::Start(bool gl, std::string* error, bool test_screen) {
     gl_ = gl;
     if (DataDir().empty()) return *error = "HEDGEROW_DATA_DIR names no data folder", false;
     platform::SetDataFolder(DataDir());
@@ -118,8 +118,10 @@ bool InterfaceRig::Start(bool gl, std::string* error) {
     g_input_controller = new InputControllerClass(g_input);
     input_ = true;
     StartBattleInterface();
-    screen_ = std::make_unique<BattleTestScreen>();
-    g_interface_controller->Push(screen_.get(), 0);
+    if (test_screen) {
+        screen_ = std::make_unique<BattleTestScreen>();
+        g_interface_controller->Push(screen_.get(), 0);
+    }
     // The cursor rests in the middle, away from the edges that scroll.
     device_.MoveTo(kWidth / 2, kHeight / 2);
     Poll();

@@ -45,7 +45,8 @@ public:
     InterfaceRig& operator=(const InterfaceRig&) = delete;
 
     // The kit, camera, environment, input and interface; false with a reason.
-    bool Start(bool gl, std::string* error);
+    // Without the test screen the stack starts empty (for the real battle screen).
+    bool Start(bool gl, std::string* error, bool test_screen = true);
     void Stop();
     // The generated battle by name, its world and its men's models loaded;
     // every unit shown to the local player.

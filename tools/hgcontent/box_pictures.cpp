@@ -1,5 +1,6 @@
 // box_pictures.cpp -- painted steel, rivets, a recess and enamel buttons.
 #include "hgcontent/box_pictures.h"
+#include "hgcontent/plate_paint.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,15 +16,7 @@
 
 namespace content::pictures {
 
-namespace {
-
-constexpr uint32_t kOliveDrab = 0x4E5626;
-constexpr uint32_t kOutline = 0x1A1D0E;
-constexpr uint32_t kRecess = 0x1F2417;
-constexpr uint32_t kKhaki = 0xB09F64, kKhakiPressed = 0x8E7F4A;
-constexpr uint32_t kStencil = 0x2B2612;
-// The recess the text is shown in (the text rectangle with a margin).
-constexpr int kRecessLeft = 17, kRecessTop = 13, kRecessRight = 233, kRecessBottom = 103;
+namespace paint {
 
 int Channel(uint32_t c, int shift) { return int(c >> shift & 255u); }
 
@@ -39,8 +32,6 @@ uint32_t Mix(uint32_t a, uint32_t b, float t) {
     auto m = [&](int shift) { return int(std::lround(float(Channel(a, shift)) * (1.0f - t) + float(Channel(b, shift)) * t)); };
     return Rgb(m(16), m(8), m(0));
 }
-
-using content::Mottle;
 
 // Outside the cut corners: left black, which the screens draw as transparent.
 bool CutOff(int x, int y, int w, int h, int cut) {
@@ -94,56 +85,6 @@ void Rivet(Picture& p, float cx, float cy) {
         }
     }
 }
-
-// Paint worn through to the steel in short strokes, away from the recess.
-void Scratches(Picture& p, platform::Lcg& rng, int count) {
-    static constexpr int kDirections[4][2] = {{1, 0}, {1, 1}, {1, -1}, {0, 1}};
-    for (int i = 0; i < count; ++i) {
-        int x = 6 + rng.Next() % (p.width - 12), y = 6 + rng.Next() % (p.height - 12);
-        const int* d = kDirections[rng.Next() % 4];
-        const int length = 3 + rng.Next() % 7;
-        for (int k = 0; k < length; ++k, x += d[0], y += d[1]) {
-            if (x < 5 || y < 5 || x >= p.width - 5 || y >= p.height - 5) break;
-            if (x >= kRecessLeft - 2 && x < kRecessRight + 2 && y >= kRecessTop - 2 && y < kRecessBottom + 2) break;
-            p.At(x, y) = Mix(p.At(x, y), 0x9A9C88, 0.45f);
-            if (y + 1 < p.height) p.At(x, y + 1) = Shade(p.At(x, y + 1), -10);
-        }
-    }
-}
-
-// The box's plate without buttons.
-Picture Plate() {
-    Picture p(kBoxWidth, kBoxHeight);
-    platform::Lcg rng(4406);
-    const Mottle mottle(p.width, p.height, 18, rng);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            p.At(x, y) = Shade(kOliveDrab, int(std::lround(mottle.At(x, y) * 9.0f)) + rng.Next() % 7 - 3);
-    Scratches(p, rng, 22);
-    // The recess: shadowed along its top and left, a lit lip along the bottom and right.
-    const Mottle dark(p.width, p.height, 24, rng);
-    for (int y = kRecessTop - 1; y <= kRecessBottom; ++y) {
-        for (int x = kRecessLeft - 1; x <= kRecessRight; ++x) {
-            uint32_t c;
-            if (y == kRecessTop - 1 || x == kRecessLeft - 1) c = 0x2A3014;
-            else if (y == kRecessBottom || x == kRecessRight) c = 0x69703A;
-            else if (y < kRecessTop + 2 || x < kRecessLeft + 2) c = 0x12150B;
-            else c = Shade(kRecess, int(std::lround(dark.At(x, y) * 3.0f)) + (y - kRecessTop) * 6 / (kRecessBottom - kRecessTop) + rng.Next() % 3 - 1);
-            p.At(x, y) = c;
-        }
-    }
-    Frame(p, 5, 3, 34, -30);
-    for (const auto& [x, y] : {std::pair{9.0f, 9.0f}, {241.0f, 9.0f}, {9.0f, 141.0f}, {241.0f, 141.0f},
-                               {40.0f, 124.5f}, {210.0f, 124.5f}})
-        Rivet(p, x, y);
-    return p;
-}
-
-// A label's ink: the smallest box holding it.
-struct Label {
-    int width = 0, height = 0;
-    std::vector<uint8_t> coverage;
-};
 
 // The text in the face, letters `tracking` pixels further apart than their
 // advances.
@@ -206,6 +147,59 @@ Picture Button(int w, int h, bool pressed, const Label& label, uint32_t seed) {
     Stamp(b, label, shift, shift + 1, pressed ? 0x6E6236 : 0xD6C890);  // the lower lip of the engraving
     Stamp(b, label, shift, shift, kStencil);
     return b;
+}
+
+}  // namespace paint
+
+namespace {
+
+using namespace paint;
+
+// The recess the text is shown in (the text rectangle with a margin).
+constexpr int kRecessLeft = 17, kRecessTop = 13, kRecessRight = 233, kRecessBottom = 103;
+
+// Paint worn through to the steel in short strokes, away from the recess.
+void Scratches(Picture& p, platform::Lcg& rng, int count) {
+    static constexpr int kDirections[4][2] = {{1, 0}, {1, 1}, {1, -1}, {0, 1}};
+    for (int i = 0; i < count; ++i) {
+        int x = 6 + rng.Next() % (p.width - 12), y = 6 + rng.Next() % (p.height - 12);
+        const int* d = kDirections[rng.Next() % 4];
+        const int length = 3 + rng.Next() % 7;
+        for (int k = 0; k < length; ++k, x += d[0], y += d[1]) {
+            if (x < 5 || y < 5 || x >= p.width - 5 || y >= p.height - 5) break;
+            if (x >= kRecessLeft - 2 && x < kRecessRight + 2 && y >= kRecessTop - 2 && y < kRecessBottom + 2) break;
+            p.At(x, y) = Mix(p.At(x, y), 0x9A9C88, 0.45f);
+            if (y + 1 < p.height) p.At(x, y + 1) = Shade(p.At(x, y + 1), -10);
+        }
+    }
+}
+
+// The box's plate without buttons.
+Picture Plate() {
+    Picture p(kBoxWidth, kBoxHeight);
+    platform::Lcg rng(4406);
+    const Mottle mottle(p.width, p.height, 18, rng);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            p.At(x, y) = Shade(kOliveDrab, int(std::lround(mottle.At(x, y) * 9.0f)) + rng.Next() % 7 - 3);
+    Scratches(p, rng, 22);
+    // The recess: shadowed along its top and left, a lit lip along the bottom and right.
+    const Mottle dark(p.width, p.height, 24, rng);
+    for (int y = kRecessTop - 1; y <= kRecessBottom; ++y) {
+        for (int x = kRecessLeft - 1; x <= kRecessRight; ++x) {
+            uint32_t c;
+            if (y == kRecessTop - 1 || x == kRecessLeft - 1) c = 0x2A3014;
+            else if (y == kRecessBottom || x == kRecessRight) c = 0x69703A;
+            else if (y < kRecessTop + 2 || x < kRecessLeft + 2) c = 0x12150B;
+            else c = Shade(kRecess, int(std::lround(dark.At(x, y) * 3.0f)) + (y - kRecessTop) * 6 / (kRecessBottom - kRecessTop) + rng.Next() % 3 - 1);
+            p.At(x, y) = c;
+        }
+    }
+    Frame(p, 5, 3, 34, -30);
+    for (const auto& [x, y] : {std::pair{9.0f, 9.0f}, {241.0f, 9.0f}, {9.0f, 141.0f}, {241.0f, 141.0f},
+                               {40.0f, 124.5f}, {210.0f, 124.5f}})
+        Rivet(p, x, y);
+    return p;
 }
 
 }  // namespace

@@ -707,6 +707,36 @@ bool WriteVictoryTexts(const std::string& folder) {
 
 }  // namespace
 
+std::vector<GroupIcon> GroupIcons() {
+    std::vector<GroupIcon> out;
+    const std::vector<Group> tables[2] = {UsGroups(), GeGroups()};
+    for (int side = 0; side < 2; ++side) {
+        for (const Group& g : tables[side]) {
+            // The "Icon" column carries the group's class (see WriteGroups).
+            const int icon = g.group_class;
+            bool known = false;
+            for (const GroupIcon& i : out) known = known || (i.side == side && i.icon == icon);
+            if (!known) out.push_back({side, icon, g.group_class, g.vehicle != 0});
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const GroupIcon& a, const GroupIcon& b) { return a.side != b.side ? a.side < b.side : a.icon < b.icon; });
+    return out;
+}
+
+std::vector<WeaponPicture> WeaponPictures() {
+    std::vector<WeaponPicture> out;
+    for (const std::vector<Weapon>& table : {UsWeapons(), GeWeapons()}) {
+        for (const Weapon& w : table) {
+            bool known = false;
+            for (const WeaponPicture& p : out) known = known || p.picture == w.picture;
+            if (!known) out.push_back({w.picture, w.name, w.kind, w.anim_class});
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const WeaponPicture& a, const WeaponPicture& b) { return a.picture < b.picture; });
+    return out;
+}
+
 bool WriteDatabases(const std::string& folder) {
     bool ok = true;
     ok = WriteWeapons(BasePath(folder, kUsWeapons), UsWeapons()) && ok;

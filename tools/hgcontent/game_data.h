@@ -49,4 +49,24 @@ struct VehicleModel {
 };
 std::vector<VehicleModel> VehicleModels();
 
+// Every icon number the group tables of a side name (column "Icon"), with
+// the computer player's class of the first group type that shows it; sorted.
+struct GroupIcon {
+    int side;          // 0 American, 1 German
+    int icon;
+    int group_class;
+    bool vehicle;      // the type brings a vehicle
+};
+std::vector<GroupIcon> GroupIcons();
+
+// Every weapon picture number of both weapon tables with the weapon that
+// shows it (the first row of that number); sorted by number.
+struct WeaponPicture {
+    int picture;
+    std::string name;
+    int kind;
+    int anim_class;
+};
+std::vector<WeaponPicture> WeaponPictures();
+
 }  // namespace gamedata

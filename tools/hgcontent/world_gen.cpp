@@ -11,6 +11,7 @@
 #include "battle/cover_map.h"
 #include "battle/databases.h"
 #include "battle/map_grid.h"
+#include "hgcontent/battle_pictures.h"
 #include "hgcontent/model_list.h"
 #include "hgcontent/table_writer.h"
 #include "hgcontent/terrain_elements.h"
@@ -1019,6 +1020,7 @@ bool WriteWorlds(const std::string& folder, bool cover_maps) {
         const Plan plan = MakePlan(spec);
         ok = WriteBytes(HostPath(folder, spec.path), Encode(plan)) && ok;
         if (cover_maps) ok = WriteCoverMap(spec.path, plan) && ok;
+        ok = content::pictures::WriteJumpMap(folder, spec.path, plan) && ok;
     }
     // Each atmosphere's sky once, and the dividers' textures.
     std::vector<std::string> skies;

@@ -1,0 +1,548 @@
+// battle_screen.cpp -- the battle screen's life: open, keys, clicks, the
+// start, the briefing, the surrender request and the end of the battle.
+#include "interface/battle_screen.h"
+
+#include <cmath>
+
+#include "battle/group.h"
+#include "battle/options.h"
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/strategic_link.h"
+#include "battle/roster.h"
+#include "interface/battle_popups.h"
+#include "interface/camera.h"
+#include "interface/order_builder.h"
+#include "net/messages.h"
+#include "net/session_events.h"
+#include "net/session_manager.h"
+#include "platform/input.h"
+#include "ui/console.h"
+#include "ui/direct_input.h"
+#include "ui/input_controller.h"
+#include "ui/input_state.h"
+#include "ui/interface_controller.h"
+#include "ui/text_edit.h"
+#include "util/app_state.h"
+#include "util/audio.h"
+#include "world/environment.h"
+#include "world/world_load.h"
+
+BattleScreenLinks g_battle_screen_links;
+uint8_t g_briefing_pending = 0;
+uint8_t g_victory_hold_running = 0;
+int32_t g_victory_hold_deadline = 0;
+uint8_t g_deployment_phase = 0;
+InGameScreen g_in_game_screen;
+
+namespace {
+
+// DirectInput codes of the letters the screen reads.
+constexpr uint8_t kKeyP = 0x19;
+constexpr uint8_t kKeyZ = 0x2C, kKeyX = 0x2D, kKeyC = 0x2E, kKeyV = 0x2F, kKeyB = 0x30, kKeyN = 0x31, kKeyM = 0x32;
+
+constexpr const char* kClickD = "ClickD.wav";
+constexpr const char* kClickF = "ClickF.wav";
+constexpr int kPictureFlags = HG_Util::Texture::kOneBitAlpha;
+
+const KeyboardStateClass* Keys() { return g_input ? g_input->Keyboard() : nullptr; }
+bool Pressed(uint8_t code) {
+    const KeyboardStateClass* k = Keys();
+    return k && k->WasKeyPressed(code);
+}
+bool EnterPressed() { return Pressed(platform::key::kReturn) || Pressed(platform::key::kNumpadEnter); }
+// The debug console's open flag: while it is set the screen ignores its keys.
+bool ConsoleOpen() { return g_console_visible != 0; }
+
+void Disable(HG_UI::Gadget& g) {
+    g.enabled = 0;
+    g.hovered = 0;
+    g.left_pressed = g.right_pressed = 0;
+    g.left_clicked = g.right_clicked = 0;
+}
+
+RefPtr<HG_UI::Gadget> MakeGadget(HG_UI::Gadget* g, const HG_Util::Rect& rect) {
+    RefPtr<HG_UI::Gadget> ref = g;
+    ref->SetRect(&rect);
+    return ref;
+}
+
+bool GroupOut(const full_group* g) { return g && g->out_state != 0; }
+
+// Pops every screen; the stack's fade picture stays for the next one.
+void PopEveryScreen() {
+    if (!g_interface_controller) return;
+    while (g_interface_controller->Top()) g_interface_controller->Pop();
+}
+
+// A switch to a screen that is not built yet ends the run as closing the
+// window does.
+void SwitchOrQuit(void (*push)()) {
+    if (push) push();
+    else g_app_settings.quit = 1;
+}
+
+}  // namespace
+
+void QueueBattleEnd(HG_Net::SessionManager& session) {
+    const SAI::CPlayerManager& players = session.Players();
+    if (players.IsNetworked() && (players.IsHost() || !session.GetTransport().IsConnected()))
+        session.Enqueue(new HG_Net::DataSync);
+    session.Enqueue(new HG_Net::EventEndBattle(session.phase, session.nextFrameTurn, session.LocalPlayer()));
+}
+
+InGameScreen::InGameScreen() : GameWindowClass(false) {
+    window_flags = kFlagCursor;
+    for (int& g : icon_group) g = -1;
+    for (int& u : slot_unit) u = -1;
+}
+
+InGameScreen::~InGameScreen() = default;
+
+HG_Net::SessionManager* InGameScreen::Session() { return HG_Net::g_session_manager; }
+
+HG_UI::TextEdit* InGameScreen::ChatLine() const { return dynamic_cast<HG_UI::TextEdit*>(GetGadget(kChatLine)); }
+
+void InGameScreen::Open() {
+    if (set_up) return;
+    HG_Net::SessionManager* session = Session();
+    // 1.
+    GameWindowClass::Open();
+    ScreenType = kScreenTypeBattle;
+    hud_font = HG_Util::Font::Load("Cornerstone_AA_14");
+    chat_font = HG_Util::Font::Load("Times_AA_14");
+    weapon_picture_states.clear();
+    // 2.
+    g_briefing_pending = 0;
+    g_victory_hold_running = 0;
+    spare = 0.0f;
+    end_delay = 1.0f;
+    battle_over = 0;
+    surrender_requested = 0;
+    chat_open = 0;
+    connection_lost = 0;
+    // 3.
+    SetPicture(0, "InGame\\InGameScreen.bmp", 0);
+    pictures[0]->dest = {0, kHudTop, 1024, 768};
+    pictures[0]->dirty = 1;
+    SetBackground(0);
+    {
+        RefPtr<HG_UI::Gadget> b = MakeGadget(new HG_UI::Button, {12, 734, 62, 768});
+        b->SetBitmap(1, "Gizmos\\Surrender_h.bmp", kPictureFlags);
+        b->click_sound = kClickD;
+        SetGadget(b.Get(), kSurrenderButton);
+    }
+    {
+        RefPtr<HG_UI::Gadget> s = MakeGadget(new HG_UI::Switch, {786, 734, 836, 768});
+        for (int state : {1, 2, 3}) s->SetBitmap(state, "Gizmos\\Start_1.bmp", kPictureFlags);
+        s->click_sound = kClickD;
+        s->state = 0;
+        SetGadget(s.Get(), kStartSwitch);
+    }
+    {
+        RefPtr<HG_UI::Gadget> b = MakeGadget(new HG_UI::Button, {728, 735, 778, 769});
+        for (int state : {1, 3}) b->SetBitmap(state, "Gizmos\\View_Brief.bmp", kPictureFlags);
+        b->click_sound = kClickD;
+        SetGadget(b.Get(), kBriefingButton);
+    }
+    const char* support_pictures[3] = {"Gizmos\\Support_Artillery_g.bmp", "Gizmos\\Support_Air_g.bmp",
+                                       "Gizmos\\Support_Naval_g.bmp"};
+    for (int k = 0; k < 3; ++k) {
+        const int left = 844 + 58 * k;
+        RefPtr<HG_UI::Gadget> b = MakeGadget(new HG_UI::Button, {left, 734, left + 50, 768});
+        for (int state : {0, 1}) b->SetBitmap(state, support_pictures[k], kPictureFlags);
+        b->click_sound = kClickD;
+        if (!LocalPlayerHasSupport(session ? session->LocalPlayer() : 0, k)) Disable(*b);
+        SetGadget(b.Get(), kArtilleryButton + k);
+    }
+    {
+        const std::string world = g_world_base_path.substr(g_world_base_path.find_last_of("\\/") + 1);
+        RefPtr<HG_UI::Gadget> j = MakeGadget(new HG_UI::Gadget, {kJumpLeft, kJumpTop, kJumpLeft + kJumpSize, kJumpTop + kJumpSize});
+        j->SetBitmap(0, ("JumpMaps\\" + world + "_jump.bmp").c_str(), 0);
+        j->state = 0;
+        j->manual_state = 1;
+        if (!g_options || !g_options->show_minimap) {
+            Disable(*j);
+            j->hidden = 1;
+        }
+        SetGadget(j.Get(), kJumpMapGadget);
+    }
+    {
+        RefPtr<HG_UI::TextEdit> chat = new HG_UI::TextEdit;
+        chat->SetFont("Times_AA_14");
+        chat->SetMaxLength(40);
+        chat->SetTextScale(1.0f);
+        chat->SetColor(249, 121, 7, 255);
+        chat->SetRect(15, 8, 820, 28);
+        Disable(*chat);
+        chat->hidden = 1;
+        SetGadget(chat.Get(), kChatLine);
+    }
+    if (session) {
+        session->ClearChatLog();
+        session->SetChatLogLimit(5);
+    }
+    next_gadget_id = kFixedGadgets;
+    // 4.
+    blue_dot = new HG_Util::Bitmap("Gizmos\\Blue_Dot.bmp", 0);
+    red_dot = new HG_Util::Bitmap("Gizmos\\Red_Dot.bmp", 0);
+    yellow_dot = new HG_Util::Bitmap("Gizmos\\Yellow_Dot.bmp", 0);
+    selection_frame = new HG_Util::Bitmap("Gizmos\\Soldier_Selection.bmp", kPictureFlags);
+    camera_arrow = HG_Util::Texture::Load("Gizmos\\Camera_Arrow1.bmp", HG_Util::Texture::kMaskFile);
+    for (int i = 0; i < kSlots; ++i) {
+        static constexpr int kSlotX[6] = {12, 178, 345, 512, 679, 846};
+        const int x = kSlotX[i / 2], y = (i % 2) ? 625 : 589;
+        slot_gadgets[i] = MakeGadget(new HG_UI::Gadget, {x, y, x + 166, y + 36});
+        slot_gadgets[i]->manual_state = 1;
+        slot_unit[i] = -1;
+        SetGadget(slot_gadgets[i].Get(), next_gadget_id++);
+    }
+    // 5.
+    local_side = g_local_side;
+    if (session) {
+        const int side = session->Players().GetLocalSide();
+        if (side == 0 || side == 1) local_side = side;
+    }
+    BuildGroupPanel();
+    if (StrategicLink* link = GetStrategicLink()) {
+        link->SetPlayerManagerInput(5);
+        link->EnableMapUpdates(true);
+    }
+    // 6.
+    selected_icon = -1;
+    selected_group = nullptr;
+    selected_slot = -1;
+    selected_soldier = nullptr;
+    SelectGroupIcon(0);
+    BuildSoldierRows();
+    // 7.
+    stop_music();
+    if (!is_music_playing()) {
+        const int ambience = g_options ? g_options->ambient_sound : -1;
+        if (ambience == 0) play_music("birds.wav");
+        else if (ambience == 1) play_music("amb_gunshotsnobirds(lower).wav");
+    }
+    // 8.
+    if (session) {
+        session->queues[HG_Net::kPhaseDeployment].Clear();
+        session->queues[HG_Net::kPhaseBattle].Clear();
+        session->running = true;
+    }
+    // 9.
+    g_orders_menu.Open();
+    g_in_game_briefing.Open();
+    ScreenType = kScreenTypeBattle;
+    if (session) session->GetFrameTimeDelta();
+    // 10.
+    fade_level = 1.0f;
+    fade_running = 0;
+    if (session && !session->IsClient())
+        session->Enqueue(new HG_Net::EventStartInGameFade(session->phase, session->nextFrameTurn, -1));
+    // 11.
+    set_up = 1;
+    all_ended = 0;
+    end_sent = 0;
+}
+
+void InGameScreen::Close() {
+    if (!set_up) return;
+    if (g_world_loaded) UnloadWorldFile();
+    GameWindowClass::Close();
+    hud_font.Release();
+    chat_font.Release();
+    if (StrategicLink* link = GetStrategicLink()) {
+        link->EnableMapUpdates(false);
+        link->EndBattle();
+    }
+    weapon_picture_states.clear();
+    for (int i = 0; i < kIcons; ++i) {
+        group_icons[i].Release();
+        order_icons[i].Release();
+        status_lights[i].Release();
+        strength_lights[i].Release();
+        icon_group[i] = -1;
+    }
+    for (int i = 0; i < kSlots; ++i) {
+        slot_gadgets[i].Release();
+        slot_unit[i] = -1;
+        row_texts[i].clear();
+        for (auto& row : indicators) row[i].Release();
+    }
+    blue_dot.Release();
+    red_dot.Release();
+    yellow_dot.Release();
+    selection_frame.Release();
+    camera_arrow.Release();
+    icon_count_ = 0;
+    selected_icon = -1;
+    selected_group = nullptr;
+    selected_slot = -1;
+    selected_soldier = nullptr;
+    // Nothing of the battle may outlive the screen in the builder or the
+    // controller: a build cancelled, its pending orders dropped, no acting unit.
+    if (g_order_builder) {
+        g_order_builder->Cancel();
+        g_order_builder->ClearPending();
+    }
+    if (g_input_controller) g_input_controller->SetSelectedUnit(nullptr);
+    g_orders_menu.acting_unit = nullptr;
+    g_orders_menu.Close();
+    g_in_game_briefing.Close();
+}
+
+// ---------------------------------------------------------------- input
+
+void InGameScreen::HandleKeys(bool* consumed) {
+    HG_Net::SessionManager* session = Session();
+    if (chat_open) {
+        if (EnterPressed()) {
+            HG_UI::TextEdit* chat = ChatLine();
+            if (chat && !chat->GetText().IsEmpty() && session)
+                session->Enqueue(new HG_Net::Chat(session->LocalPlayer(), chat->GetText(), HG_Net::kChatEveryPlayer));
+            if (chat) chat->SetText("", true);
+            CloseChat();
+        } else if (Pressed(platform::key::kEscape)) {
+            CloseChat();
+        }
+        return;
+    }
+    if (EnterPressed()) {
+        OpenChat();
+        return;
+    }
+    if (battle_over || surrender_requested) return;
+    if (Pressed(platform::key::kEscape)) {
+        if (g_order_builder) g_order_builder->Cancel();
+        end_delay = 0.0f;
+        surrender_requested = 1;
+        *consumed = true;
+    } else if (Pressed(kKeyP) && session) {
+        if (session->paused) session->UnpauseGame();
+        else session->PauseGame();
+    }
+}
+
+void InGameScreen::HandleOrderKeys() {
+    if (chat_open || ConsoleOpen()) return;
+    soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
+    if (!acting || GroupOut(selected_group) || !g_order_builder) return;
+    static constexpr struct {
+        uint8_t key;
+        int mode;
+    } kKeys[7] = {{kKeyZ, kModeAssault}, {kKeyX, kModeMarch}, {kKeyC, kModeCaution}, {kKeyV, kModeDefend},
+                  {kKeyB, kModeSmoke},   {kKeyN, kModeFire},   {kKeyM, kModeDeploy}};
+    for (const auto& k : kKeys) {
+        if (!Pressed(k.key)) continue;
+        if (k.mode == kModeDeploy && !g_deployment_phase) return;
+        play_2d_sound(kClickF);
+        if (k.mode == kModeDeploy) {
+            g_order_builder->Cancel();
+            g_order_builder->Begin(kModeDeploy, acting);
+        } else if (g_order_builder->IsActive()) {
+            g_order_builder->SetMode(k.mode);
+        } else {
+            g_order_builder->Begin(k.mode, acting);
+        }
+        return;  // only the first pressed one acts
+    }
+}
+
+bool InGameScreen::HandleInput(float seconds) {
+    // 1.
+    if (IsFading()) return false;
+    HG_Net::SessionManager* session = Session();
+    // 2.
+    bool consumed = false;
+    if (!ConsoleOpen()) HandleKeys(&consumed);
+    if (consumed) return true;
+    // 3.
+    if (session && session->paused) {
+        const KeyboardStateClass* keys = Keys();
+        if (selected_gadget && keys && keys->AnyKeyPressed()) selected_gadget->OnTextInput(keys->GetTypedText());
+        return true;
+    }
+    // 4.
+    GameWindowClass::HandleInput(seconds);
+    HandleOrderKeys();
+    // 5.
+    int x = 0, y = 0;
+    if (g_direct_input) g_direct_input->GetMousePosition(&x, &y);
+    const bool jump_map = g_options && g_options->show_minimap && x >= kJumpLeft && x <= kJumpLeft + kJumpSize &&
+                          y >= kJumpTop && y <= kJumpTop + kJumpSize;
+    if (y < kHudTop && !jump_map) return g_order_builder ? g_order_builder->Update(seconds) : false;
+    // 6.
+    HandleHudClicks();
+    return true;
+}
+
+void InGameScreen::HandleHudClicks() {
+    HG_Net::SessionManager* session = Session();
+    auto clicked = [this](int id) {
+        const HG_UI::Gadget* g = GetGadget(unsigned(id));
+        return g && g->left_clicked;
+    };
+    if (clicked(kSurrenderButton) && !battle_over && !surrender_requested) {
+        if (g_order_builder) g_order_builder->Cancel();
+        surrender_requested = 1;
+        end_delay = 0.0f;
+    }
+    if (clicked(kStartSwitch)) {
+        if (session) session->StartGame();
+        if (HG_UI::Gadget* s = GetGadget(kStartSwitch)) Disable(*s);
+    }
+    if (clicked(kBriefingButton) && session) {
+        session->PauseGame();
+        g_briefing_pending = 1;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!clicked(kArtilleryButton + k) || !g_order_builder) continue;
+        if (g_order_builder->IsActive()) g_order_builder->Cancel();
+        g_order_builder->Begin(kModeArtillery + k, g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr);
+    }
+    if (clicked(kJumpMapGadget) && g_options && g_options->show_minimap) JumpCamera(last_mouse_x, last_mouse_y);
+    for (int i = 0; i < kIcons; ++i)
+        if (group_icons[i] && group_icons[i]->left_clicked) OnGroupIconClicked(i);
+    for (int i = 0; i < kSlots; ++i)
+        if (slot_gadgets[i] && slot_gadgets[i]->left_clicked) OnSoldierSlotClicked(i);
+}
+
+void InGameScreen::JumpCamera(int x, int y) {
+    CameraClass& camera = BattleCamera();
+    const kit::V3d eye = camera.GetPosition();
+    KitV3d old_ground{eye.x, 0.0f, eye.z};
+    GetTerrainHeight(&old_ground);
+    KitV3d point{float(x - kJumpLeft) * g_battle_extents.extent_x / float(kJumpSize), 0.0f,
+                 float(y - kJumpTop) * g_battle_extents.extent_z / float(kJumpSize)};
+    GetTerrainHeight(&point);
+    camera.SetPosition(point.x, eye.y - old_ground.y + point.y, point.z);
+}
+
+void InGameScreen::OpenChat() {
+    if (chat_open) return;
+    HG_UI::TextEdit* chat = ChatLine();
+    if (chat) {
+        chat->SetText("", true);
+        chat->hidden = 0;
+        chat->enabled = 1;
+        SelectGadget(chat);
+    }
+    chat_open = 1;
+}
+
+void InGameScreen::CloseChat() {
+    if (!chat_open) return;
+    if (HG_UI::TextEdit* chat = ChatLine()) {
+        chat->SetText("", true);
+        chat->hidden = 1;
+        Disable(*chat);
+    }
+    SelectGadget(nullptr);
+    chat_open = 0;
+}
+
+// ---------------------------------------------------------------- update
+
+void InGameScreen::CheckVictoryHold() {
+    HG_Net::SessionManager* session = Session();
+    StrategicLink* link = GetStrategicLink();
+    const bool held = link && (link->AllVictoryLocationsHeldBy(0) || link->AllVictoryLocationsHeldBy(1));
+    if (!held) {
+        g_victory_hold_running = 0;
+        return;
+    }
+    if (battle_over || !session) return;
+    if (!g_victory_hold_running) {
+        g_victory_hold_deadline = session->gameTime + kVictoryHoldMs;
+        if (!g_deployment_phase && g_options && g_options->victory_hold) g_victory_hold_running = 1;
+    }
+    if (g_victory_hold_running && session->gameTime >= g_victory_hold_deadline) {
+        battle_over = 1;
+        g_victory_hold_running = 0;
+    }
+}
+
+void InGameScreen::Update(float seconds) {
+    HG_Net::SessionManager* session = Session();
+    // 1.
+    GameWindowClass::Update(seconds);
+    g_deployment_phase = session && session->phase == HG_Net::kPhaseDeployment;
+    CheckVictoryHold();
+    // 2.
+    if (session && session->timeLimit != -1 && session->gameTime >= session->timeLimit) battle_over = 1;
+    if (g_scenario && g_scenario->decided) battle_over = 1;
+    // 3.
+    if (connection_lost) {
+        connection_lost = 0;
+        PopEveryScreen();
+        SwitchOrQuit(g_battle_screen_links.push_multiplayer);
+        return;
+    }
+    // 4.1: the pause takes a frame's round trip; the briefing waits for it.
+    if (g_briefing_pending && session && session->paused) {
+        if (!battle_over) {
+            if (g_order_builder) g_order_builder->Cancel();
+            if (g_interface_controller) g_interface_controller->Push(&g_in_game_briefing, 0);
+        }
+        g_briefing_pending = 0;
+    }
+    // 4.2.
+    if (GroupOut(selected_group) && g_order_builder && g_order_builder->IsActive()) g_order_builder->Cancel();
+    // 4.3.
+    show_distance = g_order_builder && g_order_builder->DistanceShown();
+    order_distance = g_order_builder ? g_order_builder->OrderDistance() : 0.0f;
+    RefreshPanel();
+    // 4.4.
+    if (surrender_requested) {
+        surrender_requested = 0;
+        if (g_interface_controller) g_interface_controller->Push(&g_surrender_box, 0);
+        return;
+    }
+    // 4.5.
+    if (battle_over) EndOfBattle(seconds);
+}
+
+void InGameScreen::EndOfBattle(float seconds) {
+    HG_Net::SessionManager* session = Session();
+    if (!session) return;
+    if (!end_sent) {
+        QueueBattleEnd(*session);
+        end_sent = 1;
+        return;
+    }
+    if (!all_ended) return;
+    // Counted by the tick's length even on the 0 ms ticks of a pause: a
+    // battle that ends paused must still reach the debriefing.
+    end_delay -= seconds > 0.0f ? seconds : float(session->msPerTurn) * 0.001f;
+    if (end_delay > 0.0f) return;
+    LeaveForDebriefing();
+}
+
+void InGameScreen::LeaveForDebriefing() {
+    HG_Net::SessionManager* session = Session();
+    if (g_scenario) g_scenario->end_battle();
+    if (session) {
+        if (session->paused) session->UnpauseGame();
+        session->clockRunning = false;
+    }
+    CloseChat();
+    PopEveryScreen();
+    SwitchOrQuit(g_battle_screen_links.push_debriefing);
+}
+
+// ---------------------------------------------------------------- render
+
+void InGameScreen::Render() {
+    // The base draws the background and gadgets; the fade comes last, over
+    // the HUD's texts.
+    const float level = fade_level;
+    const uint8_t running = fade_running;
+    fade_level = 0.0f;
+    fade_running = 0;
+    GameWindowClass::Render();
+    fade_level = level;
+    fade_running = running;
+    DrawHud();
+    DrawVictoryHoldCountdown();
+    DrawChatLog();
+    if (IsFading()) DrawFade();
+}

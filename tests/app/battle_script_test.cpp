@@ -1,0 +1,434 @@
+// A short battle played from the program's own start to the end of the run
+// through SDL events only: keys, buttons, motion and the wheel pushed into
+// SDL's queue and seen by the input device's event watch, the window's
+// messages drained and every tick run by the main loop's own functions.
+// Deploy, start, select by icon, slot and a click in the 3D view, give every
+// kind of order (Shift waypoints, fire on a man and on the ground, support,
+// the orders menu), move the camera by keys, edges, wheel and drag, chat,
+// pause, Charge and Surrender. Every order is checked in the session's
+// replay against the point aimed at through the camera.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/command_line.h"
+#include "app/main_loop.h"
+#include "battle/group.h"
+#include "battle/options.h"
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/soldier.h"
+#include "battle/unit_models.h"
+#include "interface/battle_popups.h"
+#include "interface/battle_screen.h"
+#include "interface/camera.h"
+#include "interface/order_builder.h"
+#include "models/clump_wrapper.h"
+#include "net/messages.h"
+#include "net/orders.h"
+#include "net/session_manager.h"
+#include "platform/kit/camera.h"
+#include "platform/kit/frame.h"
+#include "platform/window.h"
+#include "ui/input_controller.h"
+#include "ui/interface_controller.h"
+#include "util/app_state.h"
+#include "util/session_link.h"
+#include "world/environment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace HG_Net;
+
+class BattleScript : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* data = std::getenv("HEDGEROW_DATA_DIR");
+        if (!data || !*data) GTEST_SKIP() << "HEDGEROW_DATA_DIR names no data folder";
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        data_ = data;
+        options_file_ = fs::path(data_) / "options.sav";
+        had_options_ = fs::exists(options_file_);
+        const fs::path dir = fs::path(HG_BINARY_DIR) / "test-output" / "battle_script";
+        fs::create_directories(dir);
+        const std::string ini = (dir / "hedgerow.ini").string();
+        FILE* f = std::fopen(ini.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "Install Path = %s\nInstall Type = 1\nCD Drive = \n", data_.c_str());
+        std::fclose(f);
+        setenv("HEDGEROW_SETTINGS", ini.c_str(), 1);
+        setenv("HEDGEROW_WINDOWED", "1", 1);
+        static char arg0[] = "hedgerow";
+        static char* argv[] = {arg0, nullptr};
+        SetCommandLine(1, argv);
+        ASSERT_TRUE(InitApplication());
+        started_ = true;
+        g_options->scenario_name = "StAubin";
+        g_options->time_limit = 3;
+        g_options->game_speed = 1;
+        g_options->local_side = 0;
+        g_options->auto_orders_menu = 0;
+        g_options->show_minimap = 1;
+        Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; });
+    }
+    void TearDown() override {
+        if (started_) EXPECT_TRUE(ShutdownApplication());
+        if (!had_options_) fs::remove(options_file_);
+    }
+
+    // ---- SDL events
+    template <class F>
+    void Push(Uint32 type, F fill) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(platform::MainWindow()->NativeHandle()));
+        fill(e);
+        SDL_PushEvent(&e);
+    }
+    void Key(SDL_Scancode sc, bool down) {
+        Push(down ? SDL_KEYDOWN : SDL_KEYUP, [&](SDL_Event& e) {
+            e.key.keysym.scancode = sc;
+            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        });
+    }
+    void Move(int x, int y) {
+        mouse_x_ = x, mouse_y_ = y;
+        Push(SDL_MOUSEMOTION, [&](SDL_Event& e) {
+            e.motion.x = x;
+            e.motion.y = y;
+        });
+    }
+    void Button(int button, bool down) {
+        Push(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, [&](SDL_Event& e) {
+            e.button.button = Uint8(button);
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = mouse_x_;
+            e.button.y = mouse_y_;
+        });
+    }
+    void Wheel(int notches) {
+        Push(SDL_MOUSEWHEEL, [&](SDL_Event& e) {
+            e.wheel.y = notches;
+            e.wheel.preciseY = float(notches);
+            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        });
+    }
+
+    // ---- the loop's own steps, one tick
+    void Tick() {
+        platform::WindowEvent msg;
+        while (platform::MainWindow()->PollEvent(msg)) WindowProc(msg);
+        SessionLink& s = *GetSessionLink();
+        GameUpdate(s.Stalled() || s.Paused() ? 0 : s.MsPerTurn());
+        s.Update();
+        Render(BattleCamera().GetRwCamera());
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) Tick();
+    }
+    bool RunUntil(const std::function<bool()>& done, int limit = 300) {
+        for (int i = 0; i < limit && !done(); ++i) Tick();
+        return done();
+    }
+    void TapKey(SDL_Scancode sc) {
+        Key(sc, true);
+        Tick();
+        Key(sc, false);
+        Tick();
+    }
+    void ClickAt(int x, int y, int button = SDL_BUTTON_LEFT) {
+        Move(x, y);
+        Tick();
+        Button(button, true);
+        Tick();
+        Button(button, false);
+        Tick();
+    }
+
+    // ---- the world through the camera
+    static float Ground(float x, float z) {
+        KitV3d p{x, 0.0f, z};
+        GetTerrainHeight(&p);
+        return p.y;
+    }
+    bool Project(KitV3d p, int* x, int* y) const {
+        const kit::Matrix& m = BattleCamera().GetRwCamera()->GetFrame()->Modelling();
+        const KitV3d v = p - m.pos;
+        const float z = kit::Dot(v, m.at);
+        if (z <= 0.0f) return false;
+        const kit::V2d w = BattleCamera().GetRwCamera()->ViewWindow();
+        *x = int(std::lround(1024.0f * 0.5f * (1.0f - kit::Dot(v, m.right) / (z * w.x))));
+        *y = int(std::lround(768.0f * 0.5f * (1.0f - kit::Dot(v, m.up) / (z * w.y))));
+        return *x >= 0 && *y >= 0 && *x < 1024 && *y < 553;
+    }
+    // Aims at a ground point and clicks it; the point aimed at.
+    KitV3d ClickGround(float x, float z) {
+        const KitV3d p{x, Ground(x, z), z};
+        int px = 0, py = 0;
+        EXPECT_TRUE(Project(p, &px, &py)) << x << " " << z;
+        ClickAt(px, py);
+        return p;
+    }
+
+    // ---- the orders posted
+    SessionManager& Session() { return *g_session_manager; }
+    // The replay's orders from index `from`; each checked against the
+    // expectation, with its position within 0.5 of the point aimed at.
+    struct Expected {
+        const char* what;
+        int queue;
+        int group;
+        int kind;    // move kind, attack kind, support kind; the target group for attack-group
+        int append;
+        KitV3d at;
+        bool check_position = true;
+    };
+    void CheckOrders(int from, const std::vector<Expected>& expected) {
+        const Replay& replay = Session().replay;
+        ASSERT_EQ(replay.Count() - from, int(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const Expected& x = expected[i];
+            const auto* o = dynamic_cast<const Order*>(replay.GetAt(from + int(i)));
+            ASSERT_NE(o, nullptr);
+            SCOPED_TRACE(x.what);
+            EXPECT_EQ(std::string(o->GetClassInfo()->name), x.what);
+            EXPECT_EQ(o->queue, x.queue);
+            EXPECT_EQ(o->player, 0);
+            EXPECT_EQ(o->group, x.group);
+            EXPECT_EQ(o->append, x.append);
+            EXPECT_GE(o->turn, Session().currentTurn - 60);
+            EXPECT_EQ(o->turn % 10, 0) << "stamped with a frame turn";
+            Point3 pos{};
+            int kind = -1;
+            if (o->Is<OrderMove>()) pos = static_cast<const OrderMove*>(o)->position, kind = static_cast<const OrderMove*>(o)->kind;
+            if (o->Is<OrderAttackLocation>())
+                pos = static_cast<const OrderAttackLocation*>(o)->position, kind = static_cast<const OrderAttackLocation*>(o)->kind;
+            if (o->Is<OrderAttackGroup>()) kind = static_cast<const OrderAttackGroup*>(o)->targetGroup;
+            if (o->Is<OrderDefend>()) pos = static_cast<const OrderDefend*>(o)->position;
+            if (o->Is<OrderSupport>()) pos = static_cast<const OrderSupport*>(o)->position, kind = static_cast<const OrderSupport*>(o)->kind;
+            if (x.kind != -2) EXPECT_EQ(kind, x.kind);
+            if (x.check_position) {
+                EXPECT_NEAR(pos.x, x.at.x, 0.5f);
+                EXPECT_NEAR(pos.z, x.at.z, 0.5f);
+            }
+        }
+        // And each is waiting in the session's queue for its phase.
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const Event* e = replay.GetAt(from + int(i));
+            bool queued = false;
+            const EventQueue& q = Session().queues[expected[i].queue];
+            for (int k = 0; k < q.Count(); ++k) queued = queued || q.GetAt(k) == e;
+            const bool executed = Session().currentTurn >= e->turn;
+            EXPECT_TRUE(queued || executed) << expected[i].what;
+        }
+    }
+    soldier* Acting() const { return g_input_controller->GetSelectedUnit(); }
+
+    std::string data_;
+    fs::path options_file_;
+    bool had_options_ = false;
+    bool started_ = false;
+    int mouse_x_ = 512, mouse_y_ = 300;
+};
+
+TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
+    InGameScreen& screen = g_in_game_screen;
+    // The stand-in loads St. Aubin and opens the battle screen in deployment.
+    ASSERT_TRUE(RunUntil([&] { return screen.set_up && !screen.IsFading() && Session().phase == kPhaseDeployment; }));
+    ASSERT_TRUE(g_scenario);
+    ASSERT_EQ(g_interface_controller->Top(), &screen);
+    ASSERT_NE(Acting(), nullptr);
+    full_group* own = g_groups[screen.IconGroup(0)];
+    ASSERT_NE(own->first_unit, nullptr);
+    const float cx = own->first_unit->position[0], cz = own->first_unit->position[2];
+    ASSERT_GT(cx, 30.0f);
+    ASSERT_GT(cz, 30.0f);
+    BattleCamera().SetPosition(cx, Ground(cx, cz + 45.0f) + 30.0f, cz + 45.0f);
+    BattleCamera().SetOrientation(0.0f, 0.5f, 0.0f);
+    Ticks(2);
+
+    // Deploy: M, then a click on the ground.
+    int from = Session().replay.Count();
+    TapKey(SDL_SCANCODE_M);
+    ASSERT_EQ(g_order_builder->Mode(), kModeDeploy);
+    KitV3d at = ClickGround(cx + 6.0f, cz - 4.0f);
+    Ticks(2);
+    CheckOrders(from, {{"OrderMove", kPhaseDeployment, own->index, 3, 0, at}});
+
+    // Start.
+    ClickAt(811, 751);
+    ASSERT_TRUE(RunUntil([&] { return Session().phase == kPhaseBattle && Session().clockRunning; }));
+    BattleCamera().SetPosition(cx, Ground(cx, cz + 45.0f) + 30.0f, cz + 45.0f);
+    BattleCamera().SetOrientation(0.0f, 0.5f, 0.0f);
+    Ticks(2);
+
+    // Select by icon, by slot, by a click on a man in the 3D view.
+    ClickAt(23 + 50 * 1 + 20, 678);
+    EXPECT_EQ(screen.selected_icon, 1);
+    ClickAt(12 + 80, 625 + 18);
+    EXPECT_EQ(screen.selected_slot, 1);
+    soldier* man = nullptr;
+    for (soldier* u = own->first_unit; u && !man; u = u->next(kGroupLink))
+        if (u->kind == 0 && u->fit_or_wounded()) man = u;
+    ASSERT_NE(man, nullptr);
+    const float mx = cx - 3.0f, mz = cz + 5.0f;
+    const float put[3] = {mx, Ground(mx, mz), mz};
+    man->set_position(put, 0.0f);
+    Ticks(3);
+    int px = 0, py = 0;
+    ASSERT_TRUE(Project({mx, Ground(mx, mz) + 1.1f, mz}, &px, &py));
+    ClickAt(px, py);
+    EXPECT_EQ(screen.selected_icon, 0);
+    EXPECT_EQ(screen.selected_soldier, man);
+    EXPECT_EQ(Acting(), man);
+
+    // Every order kind, each aimed through the camera.
+    const int g = own->index;
+    from = Session().replay.Count();
+    TapKey(SDL_SCANCODE_Z);
+    const KitV3d assault = ClickGround(cx + 2.0f, cz - 10.0f);
+    Ticks(2);
+    Key(SDL_SCANCODE_LSHIFT, true);
+    Tick();
+    TapKey(SDL_SCANCODE_X);
+    const KitV3d march1 = ClickGround(cx - 6.0f, cz - 8.0f);
+    TapKey(SDL_SCANCODE_X);
+    const KitV3d march2 = ClickGround(cx - 2.0f, cz - 16.0f);
+    Key(SDL_SCANCODE_LSHIFT, false);
+    Ticks(2);
+    TapKey(SDL_SCANCODE_C);
+    const KitV3d caution = ClickGround(cx + 8.0f, cz - 6.0f);
+    Ticks(2);
+    TapKey(SDL_SCANCODE_V);
+    const KitV3d defend = ClickGround(cx, cz - 20.0f);
+    Ticks(2);
+    TapKey(SDL_SCANCODE_B);
+    const KitV3d smoke = ClickGround(cx + 4.0f, cz - 18.0f);
+    Ticks(2);
+    TapKey(SDL_SCANCODE_N);
+    const KitV3d fire = ClickGround(cx - 8.0f, cz - 14.0f);
+    Ticks(2);
+    CheckOrders(from, {{"OrderMove", kPhaseBattle, g, 0, 0, assault},
+                       {"OrderMove", kPhaseBattle, g, 1, 0, march1},
+                       {"OrderMove", kPhaseBattle, g, 1, 1, march2},
+                       {"OrderMove", kPhaseBattle, g, 2, 0, caution},
+                       {"OrderDefend", kPhaseBattle, g, -2, 0, defend},
+                       {"OrderAttackLocation", kPhaseBattle, g, 1, 0, smoke},
+                       {"OrderAttackLocation", kPhaseBattle, g, 0, 0, fire}});
+
+    // Fire on a man of the other side.
+    soldier* enemy = nullptr;
+    for (soldier* u = g_scenario->unit_list; u && !enemy; u = u->next(kScenarioLink))
+        if (u->side == 1 && u->kind == 0 && u->fit_or_wounded()) enemy = u;
+    ASSERT_NE(enemy, nullptr);
+    const float ex = cx + 1.0f, ez = cz - 12.0f;
+    const float there[3] = {ex, Ground(ex, ez), ez};
+    enemy->set_position(there, 3.1415927f);
+    enemy->visible = 1;
+    Ticks(3);
+    from = Session().replay.Count();
+    TapKey(SDL_SCANCODE_N);
+    ASSERT_TRUE(Project({ex, Ground(ex, ez) + 1.1f, ez}, &px, &py));
+    ClickAt(px, py);
+    Ticks(2);
+    CheckOrders(from, {{"OrderAttackGroup", kPhaseBattle, g, enemy->group, 0, {}, false}});
+
+    // Support: the artillery button, then the ground.
+    from = Session().replay.Count();
+    ClickAt(869, 751);
+    ASSERT_EQ(g_order_builder->Mode(), kModeArtillery);
+    const KitV3d strike = ClickGround(cx, cz - 25.0f);
+    Ticks(2);
+    // Support names no group: it goes to the side's support queue.
+    CheckOrders(from, {{"OrderSupport", kPhaseBattle, -1, 0, 0, strike}});
+
+    // The orders menu: with the option, a click on the selected icon opens it.
+    g_options->auto_orders_menu = 1;
+    ClickAt(23 + 20, 678);
+    ASSERT_EQ(g_interface_controller->Top(), &g_orders_menu);
+    from = Session().replay.Count();
+    ClickAt(100, 99);  // March
+    ASSERT_EQ(g_order_builder->Mode(), kModeMarch);
+    ASSERT_EQ(g_interface_controller->Top(), &screen);
+    const KitV3d menu_march = ClickGround(cx + 5.0f, cz - 9.0f);
+    Ticks(2);
+    CheckOrders(from, {{"OrderMove", kPhaseBattle, g, 1, 0, menu_march}});
+    g_options->auto_orders_menu = 0;
+    g_order_builder->Cancel();
+
+    // The camera: keys, an edge, the wheel, a right-button drag.
+    BattleCamera().ClearFollow();
+    kit::V3d before = BattleCamera().GetPosition();
+    Key(SDL_SCANCODE_W, true);
+    Ticks(8);
+    Key(SDL_SCANCODE_W, false);
+    Tick();
+    EXPECT_LT(BattleCamera().GetPosition().z, before.z - 1.0f) << "W moves the eye ahead (north)";
+    before = BattleCamera().GetPosition();
+    Move(0, 300);
+    Ticks(8);
+    Move(512, 300);
+    Tick();
+    EXPECT_LT(BattleCamera().GetPosition().x, before.x - 1.0f) << "the left edge moves the eye west";
+    before = BattleCamera().GetPosition();
+    Wheel(-3);
+    Ticks(6);
+    EXPECT_NE(BattleCamera().GetPosition().y, before.y) << "the wheel climbs or sinks";
+    const float yaw = BattleCamera().GetOrientation().x;
+    Move(500, 300);
+    Tick();
+    Button(SDL_BUTTON_RIGHT, true);
+    Tick();
+    for (int x = 510; x <= 600; x += 10) {
+        Move(x, 300);
+        Tick();
+    }
+    Button(SDL_BUTTON_RIGHT, false);
+    Ticks(2);
+    EXPECT_NE(BattleCamera().GetOrientation().x, yaw) << "a right-button drag turns the view";
+
+    // Chat.
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(screen.chat_open);
+    TapKey(SDL_SCANCODE_G);
+    TapKey(SDL_SCANCODE_O);
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Session().GetChatLogSize() == 1; }, 40));
+    EXPECT_EQ(std::string(Session().GetChatLogEntry(0)->GetText().c_str()), "go");
+
+    // Pause and go on.
+    TapKey(SDL_SCANCODE_P);
+    ASSERT_TRUE(RunUntil([&] { return Session().paused; }, 40));
+    TapKey(SDL_SCANCODE_P);
+    ASSERT_TRUE(RunUntil([&] { return !Session().paused; }, 40));
+
+    // Charge: the box closes, nothing is sent.
+    TapKey(SDL_SCANCODE_ESCAPE);
+    Tick();
+    ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
+    ClickAt(457, 362);
+    Ticks(2);
+    EXPECT_EQ(g_interface_controller->Top(), &screen);
+    EXPECT_FALSE(screen.battle_over);
+
+    // Surrender: the battle ends, and with no debriefing yet, so does the run.
+    TapKey(SDL_SCANCODE_ESCAPE);
+    Tick();
+    ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
+    ClickAt(568, 361);
+    ASSERT_TRUE(RunUntil([&] { return g_app_settings.quit != 0; }, 80));
+    EXPECT_TRUE(g_scenario->over);
+    EXPECT_EQ(g_scenario->defeated_side, 0);
+    // The loop would end here with status 0, as closing the window does.
+}
+
+}  // namespace

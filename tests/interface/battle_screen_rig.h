@@ -1,0 +1,105 @@
+// battle_screen_rig.h -- the real battle screen on a generated battle, with a
+// real single-player session of its own (roster, options, fake clock), the
+// session's hooks forwarded to the screen as the program's are, and the
+// screens that follow the battle counted instead of pushed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "interface/battle_screen.h"
+#include "interface_rig.h"
+#include "net/checksums.h"
+#include "net/hooks.h"
+#include "net/orders.h"
+#include "net/session_manager.h"
+#include "platform/clock.h"
+#include "ui/interface_controller.h"
+
+namespace itest {
+
+// The program's screen hooks, as far as the battle screen goes.
+class ScreenForwarder final : public HG_Net::ScreenHooks {
+public:
+    void ShowMessageBox(const std::string& text, int, HG_Net::BoxAction, HG_Net::BoxAction) override { boxes.push_back(text); }
+    void CloseMessageBox() override {}
+    void AbortNetworkGame() override {}
+    void OnSurrender() override { g_in_game_screen.OnSurrender(); }
+    void StartInGameFade() override {
+        if (ScreenType == kScreenTypeBattle) g_in_game_screen.StartInGameFade();
+    }
+    void OnEndBattle() override { g_in_game_screen.OnEndBattle(); }
+    void SetRemoteTaskForce(const SAI::GroupList&, const SAI::GroupList&, int) override {}
+    void OnTaskForcesExchanged() override {}
+    void OnAllWorldsLoaded() override {}
+    void OnContinueOp() override {}
+    void OnProceedToTaskForce() override {}
+    std::vector<std::string> boxes;
+};
+
+// Executed orders are kept, not applied: the battle stays as the test put it.
+class OrderKeeper final : public HG_Net::OrderSink {
+public:
+    bool ApplyOrder(HG_Net::Order& order) override {
+        orders.emplace_back(&order);
+        return true;
+    }
+    std::vector<RefPtr<HG_Net::Order>> orders;
+};
+
+class BattleScreenRig {
+public:
+    ~BattleScreenRig() { Stop(); }
+
+    // The rig (GL or headless), the battle, the session; the screen not yet pushed.
+    bool Start(bool gl, const std::string& battle, std::string* error);
+    void Stop();
+    // Pushes the battle screen in the phase and runs until its fade-in is over.
+    bool Open(int phase);
+
+    // One tick as the main loop runs it: the game update (0 ms while paused
+    // or stalled), then the session's step.
+    void Turn();
+    void Turns(int n) {
+        for (int i = 0; i < n; ++i) Turn();
+    }
+    // Turns until the condition holds (at most `limit`); whether it did.
+    bool RunUntil(const std::function<bool()>& done, int limit = 200);
+
+    // The cursor to a pixel and a left click there, each with its tick.
+    void ClickAt(int x, int y, int button = 0);
+    void Hover(int x, int y);
+    void Tap(uint8_t key);
+
+    // What executed, by class name ("EventEndBattle p0"), in order.
+    int Executed(const std::string& what) const;
+
+    InterfaceRig rig;
+    SAI::CPlayerManager players;
+    AIOptionsC session_options;
+    platform::FakeClock clock;
+    HG_Net::DataFileChecksums checksums;
+    int32_t local_side = 0;
+    ScreenForwarder screens;
+    OrderKeeper orders;
+    std::vector<std::string> executed;
+    std::unique_ptr<HG_Net::SessionManager> session;
+    int debriefings = 0, multiplayer_screens = 0;
+    // The turn of the session on which the screen's end-of-battle flag was
+    // first seen set, and on which it left for the debriefing.
+    int64_t all_ended_turn = -1, left_turn = -1;
+
+private:
+    HG_Net::SessionManager* saved_session_ = nullptr;
+    bool started_ = false;
+};
+
+// The rig of the running test (for the link functions).
+BattleScreenRig*& CurrentScreenRig();
+
+}  // namespace itest

@@ -1,0 +1,677 @@
+// The battle screen against a real single-player session on a generated
+// battle: every way a battle ends (surrender by Esc and by the button,
+// Charge, the time limit, defeat, the victory hold with and without its aid
+// flag, an end while paused, a lost connection) with the events it sends,
+// its delay and its switch; the keys; the pop-ups; the panel and the
+// selection; and the end on two machines over a line in memory.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/databases.h"
+#include "battle/group.h"
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/soldier.h"
+#include "battle/strategic_link.h"
+#include "battle/weapons.h"
+#include "battle_screen_rig.h"
+#include "interface/battle_popups.h"
+#include "interface/camera.h"
+#include "interface/order_builder.h"
+#include "net/messages.h"
+#include "net/session_events.h"
+#include "net_support.h"
+#include "platform/input.h"
+#include "ui/input_controller.h"
+#include "ui/interface_controller.h"
+#include "ui/text_edit.h"
+
+namespace {
+
+using itest::BattleScreenRig;
+using namespace HG_Net;
+
+constexpr uint8_t kEsc = platform::key::kEscape, kEnter = platform::key::kReturn;
+constexpr uint8_t kP = 0x19, kZ = 0x2C, kX = 0x2D, kM = 0x32;
+
+// The computer player's map, as far as the battle screen asks it.
+class HoldingMap final : public StrategicLink {
+public:
+    void MapInit() override {}
+    void SetMapSize(int, int) override {}
+    bool SetCellControl(int, int, int, int, int) override { return true; }
+    int GetCellOwner(int, int) override { return 2; }
+    void AddVictoryLocation(int, int, int, int) override {}
+    void ComputeCellBounds() override {}
+    void BuildRegions() override {}
+    void MapShutdown() override {}
+    void EnableMapUpdates(bool on) override { updates = on; }
+    bool AllVictoryLocationsHeldBy(int side) override { return side == holder; }
+    void PlayerManagerInit() override {}
+    void PlayerManagerShutdown() override {}
+    void PurchaseComputerGroups() override {}
+    void SetPlayerManagerInput(int input) override { inputs.push_back(input); }
+    void EndBattle() override { ++ended; }
+    std::unique_ptr<SAI::PlayerMind> CreatePlayerMind(SAI::CPlayer&) override { return nullptr; }
+    int holder = -1;
+    bool updates = false;
+    int ended = 0;
+    std::vector<int> inputs;
+};
+
+class BattleScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(r_.Start(false, "StAubin", &error)) << error;
+        SetStrategicLink(&map_);
+    }
+    void TearDown() override {
+        r_.Stop();
+        if (GetStrategicLink() == &map_) SetStrategicLink(nullptr);
+    }
+    void Open(int phase = kPhaseDeployment) { ASSERT_TRUE(r_.Open(phase)); }
+    // The battle started: the start switch clicked and its event executed.
+    void StartBattle() {
+        r_.ClickAt(811, 751);
+        ASSERT_TRUE(r_.RunUntil([&] { return r_.session->phase == kPhaseBattle && r_.session->clockRunning; }));
+        r_.Turns(2);
+    }
+    InGameScreen& S() { return g_in_game_screen; }
+    GameWindowClass* Top() { return g_interface_controller->Top(); }
+
+    BattleScreenRig r_;
+    HoldingMap map_;
+};
+
+// ---------------------------------------------------------------- the end
+
+struct Ending {
+    const char* name;
+    std::function<void(BattleScreenRig&, HoldingMap&)> act;
+    int surrenders;   // EventSurrender executed
+    bool ends;        // reaches the debriefing
+    int delay_turns;  // turns from all-ended to the switch
+};
+
+const std::vector<Ending>& EndingCases() {
+    static const std::vector<Ending> cases = {
+        {"surrender by Esc",
+         [](BattleScreenRig& r, HoldingMap&) {
+             r.Tap(kEsc);
+             ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
+             r.ClickAt(568, 361);
+         },
+         1, true, 0},
+        {"surrender by the button",
+         [](BattleScreenRig& r, HoldingMap&) {
+             r.ClickAt(37, 751);
+             ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
+             r.ClickAt(568, 361);
+         },
+         1, true, 0},
+        {"Charge, then the time limit (the request's 0 s stays)",
+         [](BattleScreenRig& r, HoldingMap&) {
+             r.Tap(kEsc);
+             r.ClickAt(457, 362);
+             r.Turns(3);
+             ASSERT_NE(g_interface_controller->Top(), &g_surrender_box);
+             ASSERT_FALSE(g_in_game_screen.battle_over);
+             r.session->timeLimit = r.session->gameTime;
+         },
+         0, true, 0},
+        {"the time limit", [](BattleScreenRig& r, HoldingMap&) { r.session->timeLimit = r.session->gameTime + 670; }, 0,
+         true, 15},
+        {"defeat", [](BattleScreenRig&, HoldingMap&) { g_scenario->decided = 1; }, 0, true, 15},
+        {"the victory hold with the aid flag",
+         [](BattleScreenRig& r, HoldingMap& map) {
+             map.holder = 0;
+             r.rig.Options().victory_hold = 1;
+             r.Turns(2);
+             ASSERT_TRUE(g_victory_hold_running);
+             // Set on the first update that saw the hold, 120 s of game time ahead.
+             ASSERT_LE(g_victory_hold_deadline - 120000, r.session->gameTime);
+             ASSERT_GE(g_victory_hold_deadline - 120000, r.session->gameTime - 2 * 67);
+             r.session->gameTime = g_victory_hold_deadline - 1;
+             r.Turn();
+             ASSERT_FALSE(g_in_game_screen.battle_over) << "a millisecond short";
+         },
+         0, true, 15},
+        {"the victory hold without the aid flag",
+         [](BattleScreenRig& r, HoldingMap& map) {
+             map.holder = 1;
+             r.rig.Options().victory_hold = 0;
+             r.Turns(2);
+             r.session->gameTime += 200000;
+         },
+         0, false, 0},
+        {"an end while paused",
+         [](BattleScreenRig& r, HoldingMap&) {
+             r.Tap(kP);
+             ASSERT_TRUE(r.RunUntil([&] { return r.session->paused; }));
+             r.session->timeLimit = r.session->gameTime;
+         },
+         0, true, 15},
+    };
+    return cases;
+}
+
+class Endings : public BattleScreen, public testing::WithParamInterface<size_t> {};
+
+TEST_P(Endings, SendItsEventsWaitItsDelayAndSwitch) {
+    const Ending& c = EndingCases()[GetParam()];
+    SCOPED_TRACE(c.name);
+    Open();
+    StartBattle();
+    c.act(r_, map_);
+    if (HasFatalFailure()) return;
+    r_.RunUntil([&] { return r_.debriefings > 0; }, 120);
+    EXPECT_EQ(r_.Executed("EventSurrender p0"), c.surrenders);
+    EXPECT_EQ(r_.Executed("DataSync p0"), 0) << "a single-player game sends no final states";
+    EXPECT_EQ(r_.multiplayer_screens, 0);
+    if (!c.ends) {
+        EXPECT_FALSE(S().battle_over);
+        EXPECT_EQ(r_.Executed("EventEndBattle p0"), 0);
+        EXPECT_EQ(r_.debriefings, 0);
+        return;
+    }
+    EXPECT_EQ(r_.Executed("EventEndBattle p0"), 1);
+    EXPECT_EQ(r_.debriefings, 1);
+    // The delay starts on the turn the end-of-battle event executed.
+    EXPECT_NEAR(double(r_.left_turn - r_.all_ended_turn), double(c.delay_turns), 1.0);
+    EXPECT_FALSE(r_.session->clockRunning);
+    EXPECT_FALSE(g_in_game_screen.set_up) << "every screen popped";
+    EXPECT_TRUE(g_scenario->over);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Endings, testing::Range(size_t(0), EndingCases().size()));
+
+TEST_F(BattleScreen, ALostConnectionLeavesForTheMultiplayerScreenWithoutEndEvents) {
+    Open();
+    StartBattle();
+    S().OnConnectionLost();
+    r_.Turns(30);
+    EXPECT_EQ(r_.multiplayer_screens, 1);
+    EXPECT_EQ(r_.debriefings, 0);
+    EXPECT_EQ(r_.Executed("EventEndBattle p0"), 0);
+    EXPECT_FALSE(S().set_up);
+    EXPECT_EQ(Top(), nullptr);
+}
+
+TEST_F(BattleScreen, OpeningEmptiesTheBattleQueuesAndFadesInThroughAnEvent) {
+    r_.session->queues[kPhaseDeployment].PushBack(new EventPauseGame(kPhaseDeployment, 10, 0));
+    r_.session->queues[kPhaseBattle].PushBack(new EventPauseGame(kPhaseBattle, 10, 0));
+    r_.session->phase = kPhaseDeployment;
+    g_interface_controller->Push(&S(), 0);
+    // Emptied, then the fade's event queued for both machines.
+    ASSERT_EQ(r_.session->queues[kPhaseDeployment].Count(), 1);
+    EXPECT_TRUE(r_.session->queues[kPhaseDeployment].GetAt(0)->Is<EventStartInGameFade>());
+    EXPECT_EQ(r_.session->queues[kPhaseDeployment].GetAt(0)->player, -1);
+    EXPECT_EQ(r_.session->queues[kPhaseBattle].Count(), 0);
+    EXPECT_FLOAT_EQ(S().fade_level, 1.0f);
+    EXPECT_TRUE(S().IsFading());
+    ASSERT_TRUE(r_.RunUntil([&] { return !S().IsFading(); }, 60));
+    EXPECT_EQ(r_.Executed("EventStartInGameFade p-1"), 1);
+    EXPECT_EQ(r_.Executed("EventPauseGame p0"), 0);
+    EXPECT_EQ(map_.inputs, std::vector<int>{5});
+    EXPECT_TRUE(map_.updates);
+    g_interface_controller->PopAll();
+    EXPECT_FALSE(map_.updates);
+    EXPECT_EQ(map_.ended, 1);
+}
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(BattleScreen, OnlyTheFirstPressedOrderKeyActsAndMOnlyInDeployment) {
+    Open();
+    ASSERT_NE(g_input_controller->GetSelectedUnit(), nullptr);
+    r_.rig.Device().KeyDown(kX);
+    r_.rig.Device().KeyDown(kZ);
+    r_.Turn();
+    r_.rig.Device().KeyUp(kX);
+    r_.rig.Device().KeyUp(kZ);
+    EXPECT_EQ(g_order_builder->Mode(), kModeAssault);
+    r_.Tap(kM);
+    EXPECT_EQ(g_order_builder->Mode(), kModeDeploy);
+    g_order_builder->Cancel();
+    StartBattle();
+    r_.Tap(kM);
+    EXPECT_EQ(g_order_builder->Mode(), kModeNone) << "M is a deployment key";
+    r_.Tap(kX);
+    EXPECT_EQ(g_order_builder->Mode(), kModeMarch);
+}
+
+TEST_F(BattleScreen, AnEmptyChatLineSendsNothingATypedOneGoesToEveryone) {
+    Open();
+    r_.Tap(kEnter);
+    ASSERT_TRUE(S().chat_open);
+    r_.Tap(kEnter);
+    EXPECT_FALSE(S().chat_open);
+    r_.Turns(25);
+    EXPECT_EQ(r_.Executed("Chat p0"), 0);
+    r_.Tap(kEnter);
+    ASSERT_TRUE(r_.rig.Device().Type("hold the mill"));
+    r_.Turn();
+    EXPECT_EQ(std::string(S().ChatLine()->GetText().c_str()), "hold the mill");
+    EXPECT_EQ(g_order_builder->Mode(), kModeNone) << "letters typed into the chat are no order keys";
+    r_.Tap(kEnter);
+    EXPECT_FALSE(S().chat_open);
+    r_.Turns(25);
+    EXPECT_EQ(r_.Executed("Chat p0"), 1);
+    ASSERT_EQ(r_.session->GetChatLogSize(), 1);
+    EXPECT_EQ(std::string(r_.session->GetChatLogEntry(0)->GetText().c_str()), "hold the mill");
+    EXPECT_EQ(r_.session->GetChatLogEntry(0)->target, kChatEveryPlayer);
+}
+
+TEST_F(BattleScreen, EscAndPDoNothingOnceOverOrWithASurrenderPending) {
+    Open();
+    StartBattle();
+    S().surrender_requested = 1;
+    r_.rig.Device().Tap(kP);
+    r_.rig.Tick();  // the input alone, before the update takes the request
+    EXPECT_EQ(r_.session->queues[kPhaseBattle].Count(), 0);
+    r_.Turns(2);
+    ASSERT_EQ(Top(), &g_surrender_box);
+    r_.Tap(kEsc);  // Esc in the box is Charge
+    r_.Turns(2);
+    ASSERT_EQ(Top(), &S());
+    S().battle_over = 1;
+    r_.Tap(kP);
+    r_.Tap(kEsc);
+    EXPECT_EQ(Top(), &S());
+    r_.Turns(20);
+    EXPECT_EQ(r_.Executed("EventPauseGame p0"), 0);
+    EXPECT_EQ(r_.Executed("EventSurrender p0"), 0);
+}
+
+TEST_F(BattleScreen, PPausesAndUnpausesWhilePausedOnlyTypedTextActs) {
+    Open();
+    StartBattle();
+    r_.Tap(kEnter);
+    r_.Tap(kP);
+    r_.Turns(25);
+    EXPECT_FALSE(r_.session->paused) << "P typed into the chat line";
+    r_.Tap(kEnter);
+    r_.Tap(kP);
+    ASSERT_TRUE(r_.RunUntil([&] { return r_.session->paused; }));
+    r_.Tap(kZ);
+    EXPECT_EQ(g_order_builder->Mode(), kModeNone);
+    r_.ClickAt(37, 751);
+    EXPECT_EQ(Top(), &S()) << "no surrender box from a paused HUD";
+    r_.Tap(kP);
+    ASSERT_TRUE(r_.RunUntil([&] { return !r_.session->paused; }));
+}
+
+// ---------------------------------------------------------------- pop-ups
+
+TEST_F(BattleScreen, TheStartSwitchActsOnce) {
+    Open();
+    r_.ClickAt(811, 751);
+    r_.ClickAt(811, 751);
+    r_.Turns(25);
+    EXPECT_EQ(r_.Executed("EventStartGame p0"), 1);
+    EXPECT_FALSE(S().GetGadget(InGameScreen::kStartSwitch)->enabled);
+}
+
+TEST_F(BattleScreen, TheOrdersMenuIsTallerInDeploymentAndShrinksAfterTheStart) {
+    r_.rig.Options().auto_orders_menu = 1;
+    Open();
+    r_.ClickAt(23 + 50 * 1 + 20, 678);  // another group: its menu opens
+    ASSERT_EQ(Top(), &g_orders_menu);
+    EXPECT_EQ(g_orders_menu.background, 1);
+    EXPECT_FALSE(g_orders_menu.GetGadget(6)->hidden);
+    // A click outside the menu reaches the battle screen; the menu stays.
+    r_.ClickAt(23 + 50 * 2 + 20, 678);
+    EXPECT_EQ(S().selected_icon, 2);
+    EXPECT_EQ(Top(), &g_orders_menu);
+    r_.ClickAt(811, 751);
+    ASSERT_TRUE(r_.RunUntil([&] { return r_.session->phase == kPhaseBattle; }));
+    r_.Turn();
+    EXPECT_EQ(g_orders_menu.background, 0);
+    EXPECT_TRUE(g_orders_menu.GetGadget(6)->hidden);
+    EXPECT_FALSE(g_orders_menu.GetGadget(6)->enabled);
+    // A button starts its mode for the acting unit and closes the menu.
+    r_.ClickAt(100, 127);
+    EXPECT_EQ(g_order_builder->Mode(), kModeCaution);
+    EXPECT_EQ(g_order_builder->Unit(), g_input_controller->GetSelectedUnit());
+    EXPECT_EQ(Top(), &S());
+}
+
+TEST_F(BattleScreen, TheBriefingShowsOnceThePauseExecutedAndClosesOnceTheUnpauseDid) {
+    Open();
+    StartBattle();
+    r_.ClickAt(753, 751);
+    EXPECT_TRUE(g_briefing_pending || r_.session->paused);
+    EXPECT_EQ(Top(), &S()) << "not before the pause executed";
+    ASSERT_TRUE(r_.RunUntil([&] { return Top() == &g_in_game_briefing; }));
+    EXPECT_TRUE(r_.session->paused);
+    const std::string text = dynamic_cast<HG_UI::TextEdit*>(g_in_game_briefing.GetGadget(0))->GetText().c_str();
+    EXPECT_NE(text.find("St. Aubin"), std::string::npos) << text;
+    r_.ClickAt(510, 490);
+    EXPECT_EQ(g_in_game_briefing.choice, 1);
+    EXPECT_EQ(Top(), &g_in_game_briefing) << "until the unpause executed";
+    ASSERT_TRUE(r_.RunUntil([&] { return Top() == &S(); }));
+    EXPECT_FALSE(r_.session->paused);
+}
+
+TEST_F(BattleScreen, NoBriefingOnceTheBattleIsOver) {
+    Open();
+    StartBattle();
+    r_.ClickAt(753, 751);
+    S().battle_over = 1;
+    r_.Turns(30);
+    EXPECT_EQ(r_.rig.Options().show_minimap, r_.rig.Options().show_minimap);
+    EXPECT_NE(Top(), &g_in_game_briefing);
+}
+
+TEST_F(BattleScreen, TheSurrenderBoxNeverPauses) {
+    Open();
+    StartBattle();
+    const int32_t before = r_.session->gameTime;
+    r_.Tap(kEsc);
+    ASSERT_EQ(Top(), &g_surrender_box);
+    r_.Turns(20);
+    EXPECT_FALSE(r_.session->paused);
+    EXPECT_GT(r_.session->gameTime, before);
+}
+
+// ---------------------------------------------------------------- the panel
+
+std::vector<soldier*> Eligible(const full_group& g, int side) {
+    std::vector<soldier*> out;
+    for (soldier* u = g.first_unit; u; u = u->next(kGroupLink))
+        if (!(u->kind >= 1 && u->kind <= 3) && u->side == side) out.push_back(u);
+    return out;
+}
+
+TEST_F(BattleScreen, IconsShowTheLocalSidesGroupsWithTheirPictures) {
+    Open();
+    int expected = 0;
+    for (full_group* g = g_scenario->group_list; g; g = g->next) {
+        if (g->side != 0) continue;
+        ASSERT_LT(expected, InGameScreen::kIcons);
+        EXPECT_EQ(S().IconGroup(expected), g->index);
+        const int icon = group_type_table->rows[g->type_row][19];
+        const HG_UI::Gadget* gadget = S().IconGadget(expected);
+        ASSERT_EQ(gadget->pictures.size(), 4u);
+        for (int s = 0; s < 4; ++s) EXPECT_TRUE(gadget->pictures[size_t(s)]->IsLoaded()) << icon << " state " << s;
+        ++expected;
+    }
+    EXPECT_EQ(S().IconCount(), expected);
+    EXPECT_EQ(S().IconGroup(expected), -1);
+    EXPECT_EQ(S().selected_icon, 0);
+}
+
+TEST_F(BattleScreen, RowsReadRankAndNameTheFirstFitManIsSelected) {
+    Open();
+    static const char* const kRanks[2][8] = {{"Pvt.", "Cpl.", "Sgt.", "SSt.", "MSt.", "SLt.", "FLt.", "Cpt."},
+                                             {"Sch.", "Ogf.", "Uo.", "Fw.", "Sfw.", "Ltt.", "OLt.", "Hpt."}};
+    for (int icon = 0; icon < S().IconCount(); ++icon) {
+        S().SelectGroupIcon(icon);
+        const full_group& g = *g_groups[S().IconGroup(icon)];
+        const std::vector<soldier*> men = Eligible(g, 0);
+        for (int slot = 0; slot < InGameScreen::kSlots; ++slot) {
+            if (slot >= int(men.size())) {
+                EXPECT_EQ(S().SlotUnit(slot), -1);
+                EXPECT_EQ(S().RowText(slot), "");
+                continue;
+            }
+            const soldier* u = men[size_t(slot)];
+            EXPECT_EQ(S().SlotUnit(slot), u->index);
+            EXPECT_EQ(S().RowText(slot), std::string(kRanks[0][u->facts.rank]) + " " + u->name());
+        }
+    }
+    // Nobody fit or wounded: slot 0 and its man.
+    S().SelectGroupIcon(0);
+    const full_group& g0 = *g_groups[S().IconGroup(0)];
+    for (soldier* u : Eligible(g0, 0)) u->state = kDown;
+    S().DeselectGroup();
+    S().SelectGroupIcon(0);
+    EXPECT_EQ(S().selected_slot, 0);
+    EXPECT_EQ(S().selected_soldier, Eligible(g0, 0)[0]);
+    for (soldier* u : Eligible(g0, 0)) u->state = kFit;
+    // The second man wounded, the first dead: the wounded one acts.
+    Eligible(g0, 0)[0]->state = kDead;
+    Eligible(g0, 0)[1]->state = kWounded;
+    S().DeselectGroup();
+    S().SelectGroupIcon(0);
+    EXPECT_EQ(S().selected_slot, 1);
+    EXPECT_EQ(g_input_controller->GetSelectedUnit(), Eligible(g0, 0)[1]);
+    EXPECT_EQ(g_orders_menu.acting_unit, Eligible(g0, 0)[1]);
+}
+
+TEST_F(BattleScreen, TheFirstTwelveEligibleMenAreShownTheThirteenthHasNoSlot) {
+    Open();
+    // Two squads' men chained as one group for the test.
+    full_group& a = *g_groups[S().IconGroup(0)];
+    full_group& b = *g_groups[S().IconGroup(1)];
+    soldier* last = a.first_unit;
+    while (last->next(kGroupLink)) last = last->next(kGroupLink);
+    last->links[kGroupLink] = b.first_unit;
+    std::vector<soldier*> men = Eligible(a, 0);
+    ASSERT_GT(men.size(), 12u);
+    S().DeselectGroup();
+    S().SelectGroupIcon(0);
+    for (int slot = 0; slot < 12; ++slot) EXPECT_EQ(S().SlotUnit(slot), men[size_t(slot)]->index);
+    // The thirteenth man of a group shown selects his group and no slot.
+    const int old_group = men[12]->group;
+    men[12]->group = a.index;
+    S().SelectSoldier(men[12]->index);
+    EXPECT_EQ(S().selected_icon, 0);
+    EXPECT_EQ(S().selected_slot, -1);
+    EXPECT_EQ(S().selected_soldier, men[12]);
+    men[12]->group = old_group;
+    last->links[kGroupLink] = nullptr;
+}
+
+TEST_F(BattleScreen, SelectSoldierFindsIconAndSlotACrewmanTakesSlotZero) {
+    Open();
+    for (int icon = S().IconCount() - 1; icon >= 0; --icon) {
+        const full_group& g = *g_groups[S().IconGroup(icon)];
+        const std::vector<soldier*> men = Eligible(g, 0);
+        if (men.size() < 2) continue;
+        S().SelectSoldier(men[1]->index);
+        EXPECT_EQ(S().selected_icon, icon);
+        EXPECT_EQ(S().selected_slot, 1);
+        EXPECT_EQ(S().selected_soldier, men[1]);
+    }
+    bool crew_seen = false;
+    for (int icon = 0; icon < S().IconCount(); ++icon) {
+        const full_group& g = *g_groups[S().IconGroup(icon)];
+        for (soldier* u = g.first_unit; u; u = u->next(kGroupLink)) {
+            if (u->kind < 1 || u->kind > 3) continue;
+            S().SelectSoldier(u->index);
+            EXPECT_EQ(S().selected_icon, icon);
+            EXPECT_EQ(S().selected_slot, 0);
+            crew_seen = true;
+        }
+    }
+    EXPECT_TRUE(crew_seen) << "St. Aubin's Americans bring a Sherman";
+    S().SelectSoldier(-1);
+    S().SelectSoldier(kBattleRecords + 5);
+}
+
+TEST_F(BattleScreen, AVehicleGroupActsThroughItsFirstUnit) {
+    Open();
+    for (int icon = 0; icon < S().IconCount(); ++icon) {
+        const full_group& g = *g_groups[S().IconGroup(icon)];
+        const int type_class = group_type_table->rows[g.type_row][22];
+        S().SelectGroupIcon(icon);
+        if (type_class >= 8 && type_class != 17) EXPECT_EQ(g_input_controller->GetSelectedUnit(), g.first_unit) << icon;
+        else EXPECT_EQ(g_input_controller->GetSelectedUnit(), S().selected_soldier) << icon;
+    }
+}
+
+TEST_F(BattleScreen, ReclickingTheSelectedSlotFollowsTheActingUnit) {
+    r_.rig.Options().auto_orders_menu = 0;
+    Open();
+    BattleCamera().ClearFollow();
+    r_.ClickAt(12 + 80, 589 + 36 + 18);  // slot 1
+    EXPECT_EQ(S().selected_slot, 1);
+    EXPECT_EQ(BattleCamera().FollowedUnit(), nullptr);
+    r_.ClickAt(12 + 80, 589 + 36 + 18);
+    EXPECT_EQ(BattleCamera().FollowedUnit(), g_input_controller->GetSelectedUnit());
+    EXPECT_EQ(Top(), &S()) << "no orders menu without the option";
+}
+
+struct OrderIconCase {
+    int order_type;
+    int state;
+};
+
+TEST_F(BattleScreen, RefreshMapsOrdersLightsAndIndicators) {
+    Open();
+    const full_group& g = *g_groups[S().IconGroup(0)];
+    r_.Turn();
+    // A fresh group stands at full strength in state 0.
+    EXPECT_EQ(S().StatusGadget(0)->state, 1);
+    EXPECT_EQ(S().StrengthGadget(0)->state, 1);
+    EXPECT_EQ(S().IconGadget(0)->state, 1);
+    EXPECT_EQ(S().IconGadget(1)->state, 0);
+    struct Light {
+        int strength, out, group_state, status, strength_state;
+    };
+    full_group& m = *g_groups[S().IconGroup(0)];
+    const int full = m.base_value;
+    for (const Light& l : std::vector<Light>{{full, 0, 0, 1, 1}, {full / 2, 0, 1, 2, 2}, {full / 2, 0, 2, 4, 2},
+                                             {full / 2, 0, 3, 3, 2}, {full / 2, 0, 4, 5, 2}, {full / 2, 0, 5, 3, 2},
+                                             {0, 2, 0, 5, 3}, {0, 5, 0, 6, 3}}) {
+        m.strength_value = l.strength;
+        m.out_state = l.out;
+        m.orders.state = l.group_state;
+        S().RefreshPanel();
+        EXPECT_EQ(S().StatusGadget(0)->state, l.status) << l.strength << " " << l.out << " " << l.group_state;
+        EXPECT_EQ(S().StrengthGadget(0)->state, l.strength_state);
+        EXPECT_EQ(S().IconGadget(0)->state, l.out ? 3 : 1);
+    }
+    m.out_state = 0;
+    m.orders.state = 0;
+    m.strength_value = full;
+    // The indicators of the first man.
+    soldier& u = *g_soldiers[S().SlotUnit(0)];
+    struct Row {
+        int state, morale_state, morale, health;
+    };
+    for (const Row& row : std::vector<Row>{{kFit, 0, 1, 1}, {kWounded, 6, 7, 2}, {kDown, 3, 4, 3}, {kDead, 2, 8, 4}}) {
+        u.state = row.state;
+        u.morale_state = row.morale_state;
+        S().RefreshPanel();
+        EXPECT_EQ(S().IndicatorGadget(0, InGameScreen::kMorale)->state, row.morale);
+        EXPECT_EQ(S().IndicatorGadget(0, InGameScreen::kHealth)->state, row.health);
+    }
+    u.state = kFit;
+    u.ammo[kGrenadeSlot][0] = 0, u.ammo[kGrenadeSlot][1] = 2, u.ammo[kGrenadeSlot][3] = 0;
+    S().RefreshPanel();
+    EXPECT_EQ(S().IndicatorGadget(0, InGameScreen::kGrenade)->state, 1);
+    EXPECT_EQ(S().IndicatorGadget(0, InGameScreen::kSmokeGrenade)->state, 0);
+    u.ammo[kGrenadeSlot][1] = 0, u.ammo[kGrenadeSlot][3] = 1;
+    S().RefreshPanel();
+    EXPECT_EQ(S().IndicatorGadget(0, InGameScreen::kGrenade)->state, 0);
+    EXPECT_EQ(S().IndicatorGadget(0, InGameScreen::kSmokeGrenade)->state, 1);
+    // The weapon picture and the ammunition by type.
+    const int weapon = S().IndicatorGadget(0, InGameScreen::kWeaponPicture)->state;
+    EXPECT_GT(weapon, 0);
+    for (int type = 0; type < 6; ++type) {
+        u.forced_kind = type;
+        S().RefreshPanel();
+        EXPECT_EQ(S().IndicatorGadget(0, InGameScreen::kAmmunition)->state, type < 5 ? type + 1 : 0);
+    }
+    // A weapon whose picture the side did not carry at the start: no picture, no ammunition.
+    const int slot = u.get_active_weapon_slot();
+    weapon_instance& w = *g_weapon_instances[u.weapon_slots[slot]];
+    const int kept = w.weapon_row;
+    int foreign = -1;
+    for (int row = 0; row < weapon_table->count && foreign < 0; ++row)
+        if (S().WeaponPictureState(weapon_table->rows[row][weapon_word::kPicture]) == 0) foreign = row;
+    ASSERT_GE(foreign, 0);
+    w.weapon_row = foreign;
+    u.forced_kind = 0;
+    S().RefreshPanel();
+    EXPECT_EQ(S().IndicatorGadget(0, InGameScreen::kWeaponPicture)->state, 0);
+    EXPECT_EQ(S().IndicatorGadget(0, InGameScreen::kAmmunition)->state, 0);
+    w.weapon_row = kept;
+    (void)g;
+}
+
+TEST_F(BattleScreen, SupportButtonsFollowTheLocalPlayersSupport) {
+    Open();
+    // St. Aubin's Americans: artillery and air, no naval guns.
+    EXPECT_TRUE(S().GetGadget(InGameScreen::kArtilleryButton)->enabled);
+    EXPECT_TRUE(S().GetGadget(InGameScreen::kAirButton)->enabled);
+    EXPECT_FALSE(S().GetGadget(InGameScreen::kNavalButton)->enabled);
+    for (int k = 0; k < 4; ++k) g_scenario->support[0][k] = 0;
+    r_.Turn();
+    EXPECT_FALSE(S().GetGadget(InGameScreen::kArtilleryButton)->enabled);
+    EXPECT_TRUE(S().GetGadget(InGameScreen::kAirButton)->enabled);
+    r_.ClickAt(927, 751);
+    EXPECT_EQ(g_order_builder->Mode(), kModeAir);
+}
+
+TEST_F(BattleScreen, AJumpMapClickMovesTheCameraKeepingItsHeight) {
+    r_.rig.Options().show_minimap = 1;
+    Open();
+    r_.rig.Look({100.0f, itest::InterfaceRig::Ground(100.0f, 100.0f) + 30.0f, 100.0f}, 0.0f, 0.5f);
+    r_.ClickAt(839 + 90, 5 + 45);
+    const kit::V3d eye = BattleCamera().GetPosition();
+    const float x = 90.0f * g_battle_extents.extent_x / 180.0f, z = 45.0f * g_battle_extents.extent_z / 180.0f;
+    EXPECT_NEAR(eye.x, x, 0.01f);
+    EXPECT_NEAR(eye.z, z, 0.01f);
+    EXPECT_NEAR(eye.y - itest::InterfaceRig::Ground(x, z), 30.0f, 0.5f);
+    EXPECT_EQ(g_order_builder->Mode(), kModeNone) << "the map's click is the HUD's";
+}
+
+TEST_F(BattleScreen, CloseForgetsTheBuildItsPendingOrdersAndTheActingUnit) {
+    Open();
+    StartBattle();
+    r_.Tap(kZ);
+    ASSERT_TRUE(g_order_builder->IsActive());
+    g_interface_controller->PopAll();
+    EXPECT_FALSE(g_order_builder->IsActive());
+    EXPECT_EQ(g_order_builder->PendingCount(), 0);
+    EXPECT_EQ(g_input_controller->GetSelectedUnit(), nullptr);
+}
+
+// ---------------------------------------------------------------- two machines
+
+class TwoMachineEnd : public nettest::NetTest {
+protected:
+    MemoryLine line;
+    nettest::TestMachine host{&line.First(), 1000};
+    nettest::TestMachine client{&line.Second(), 5000};
+    void Tick() {
+        host.Run(1);
+        client.Run(1);
+    }
+};
+
+TEST_F(TwoMachineEnd, TheHostSendsTheFinalStatesTheClientNoneBothEnd) {
+    ASSERT_TRUE(host.session->HostSession());
+    ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+    host.players.SetHostMode();
+    client.players.SetClientMode();
+    bool joined = false;
+    for (int i = 0; i < 200 && !joined; ++i) {
+        Tick();
+        joined = host.session->phase == kPhaseSetup && client.session->phase == kPhaseSetup;
+    }
+    ASSERT_TRUE(joined);
+    host.session->phase = client.session->phase = kPhaseBattle;
+    auto syncs = [](const SessionManager& s) {
+        int n = 0;
+        for (int i = 0; i < s.queues[kPhaseBattle].Count(); ++i) n += s.queues[kPhaseBattle].GetAt(i)->Is<DataSync>();
+        return n;
+    };
+    QueueBattleEnd(*host.session);
+    QueueBattleEnd(*client.session);
+    EXPECT_EQ(syncs(*host.session), 1);
+    EXPECT_EQ(syncs(*client.session), 0);
+    // Both end-of-battle events and the host's states travel in the frames.
+    for (int i = 0; i < 60; ++i) Tick();
+    EXPECT_NE(host.recorder.Joined().find("OnEndBattle"), std::string::npos) << host.recorder.Joined();
+    EXPECT_NE(client.recorder.Joined().find("OnEndBattle"), std::string::npos) << client.recorder.Joined();
+}
+
+}  // namespace
