@@ -295,6 +295,9 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     const int g = own->index;
     from = Session().replay.Count();
     TapKey(SDL_SCANCODE_Z);
+    ASSERT_EQ(g_order_builder->Mode(), kModeAssault) << "over " << int(screen.battle_over) << " out "
+                                                     << (screen.selected_group ? screen.selected_group->out_state : -9)
+                                                     << " acting " << Acting() << " decided " << int(g_scenario->decided);
     const KitV3d assault = ClickGround(cx + 2.0f, cz - 10.0f);
     Ticks(2);
     Key(SDL_SCANCODE_LSHIFT, true);
