@@ -11,7 +11,7 @@
 #include "world/registry.h"
 
 class InputClass;
-struct soldier;
+class soldier;
 
 // One object a line query hit: the object and its type mask (8: a model
 // instance), and where.

@@ -2,7 +2,8 @@
 // through SDL events only: keys, buttons, motion and the wheel pushed into
 // SDL's queue and seen by the input device's event watch, the window's
 // messages drained and every tick run by the main loop's own functions.
-// Deploy, start, select by icon, slot and a click in the 3D view, give every
+// The intro skipped, the main menu's play, battle setup's proceed and force
+// purchase's done lead to the battle; then deploy, start, select by icon, slot and a click in the 3D view, give every
 // kind of order (Shift waypoints, fire on a man and on the ground, support,
 // the orders menu), move the camera by keys, edges, wheel and drag, chat,
 // pause, Charge and Surrender. Every order is checked in the session's
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,10 @@
 #include "platform/kit/camera.h"
 #include "platform/kit/frame.h"
 #include "platform/window.h"
+#include "screens/game_screen.h"
+#include "screens/main_menu.h"
+#include "screens/task_force_screen.h"
+#include "ui/direct_input.h"
 #include "ui/input_controller.h"
 #include "ui/interface_controller.h"
 #include "util/app_state.h"
@@ -55,23 +61,32 @@ protected:
         const char* data = std::getenv("HEDGEROW_DATA_DIR");
         if (!data || !*data) GTEST_SKIP() << "HEDGEROW_DATA_DIR names no data folder";
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        data_ = data;
-        options_file_ = fs::path(data_) / "options.sav";
-        had_options_ = fs::exists(options_file_);
-        const fs::path dir = fs::path(HG_BINARY_DIR) / "test-output" / "battle_script";
-        fs::create_directories(dir);
-        const std::string ini = (dir / "hedgerow.ini").string();
+        // A data folder of its own: the game folder (options, saves, the
+        // stored force) copied, the rest linked.
+        folder_ = fs::path(HG_BINARY_DIR) / "test-output" / "battle_script";
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        for (const auto& entry : fs::directory_iterator(data)) {
+            const fs::path name = entry.path().filename();
+            if (name == "game") fs::copy(entry.path(), folder_ / name, fs::copy_options::recursive);
+            else if (entry.is_directory()) fs::create_directory_symlink(entry.path(), folder_ / name);
+        }
+        const std::string ini = (folder_ / "hedgerow.ini").string();
         FILE* f = std::fopen(ini.c_str(), "w");
         ASSERT_NE(f, nullptr);
-        std::fprintf(f, "Install Path = %s\nInstall Type = 1\nCD Drive = \n", data_.c_str());
+        std::fprintf(f, "Install Path = %s\nInstall Type = 1\nCD Drive = \n", folder_.c_str());
         std::fclose(f);
         setenv("HEDGEROW_SETTINGS", ini.c_str(), 1);
         setenv("HEDGEROW_WINDOWED", "1", 1);
+        old_cwd_ = fs::current_path();
         static char arg0[] = "hedgerow";
         static char* argv[] = {arg0, nullptr};
         SetCommandLine(1, argv);
         ASSERT_TRUE(InitApplication());
         started_ = true;
+        // Battle setup shows what the options hold.
+        g_options->mission_type = 0;
+        g_options->saved_game = 0;
         g_options->scenario_name = "StAubin";
         g_options->time_limit = 3;
         g_options->game_speed = 1;
@@ -82,7 +97,8 @@ protected:
     }
     void TearDown() override {
         if (started_) EXPECT_TRUE(ShutdownApplication());
-        if (!had_options_) fs::remove(options_file_);
+        std::error_code ec;
+        fs::current_path(old_cwd_, ec);
     }
 
     // ---- SDL events
@@ -138,6 +154,14 @@ protected:
     bool RunUntil(const std::function<bool()>& done, int limit = 300) {
         for (int i = 0; i < limit && !done(); ++i) Tick();
         return done();
+    }
+    bool RunUntilTop(const GameWindowClass* screen, int limit = 300) {
+        return RunUntil([&] { return g_interface_controller->Top() == screen && !screen->IsFading(); }, limit);
+    }
+    void ClickGadget(const GameWindowClass& w, int index) {
+        const HG_UI::Gadget* g = w.GetGadget(unsigned(index));
+        ASSERT_NE(g, nullptr);
+        ClickAt((g->hit_rect.left + g->hit_rect.right) / 2, (g->hit_rect.top + g->hit_rect.bottom) / 2);
     }
     void TapKey(SDL_Scancode sc) {
         Key(sc, true);
@@ -233,18 +257,32 @@ protected:
     }
     soldier* Acting() const { return g_input_controller->GetSelectedUnit(); }
 
-    std::string data_;
-    fs::path options_file_;
-    bool had_options_ = false;
+    fs::path folder_, old_cwd_;
     bool started_ = false;
     int mouse_x_ = 512, mouse_y_ = 300;
 };
 
 TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     InGameScreen& screen = g_in_game_screen;
-    // The stand-in loads St. Aubin and opens the battle screen in deployment.
+    // A held Space skips the videos; the main menu's play, battle setup's
+    // proceed and force purchase's done with the scenario's own groups.
+    Key(SDL_SCANCODE_SPACE, true);
+    Ticks(3);
+    Key(SDL_SCANCODE_SPACE, false);
+    ASSERT_TRUE(RunUntilTop(&g_main_menu)) << "the main menu after the skipped intro";
+    ClickGadget(g_main_menu, MainMenuScreen::kPlay);
+    ASSERT_TRUE(RunUntilTop(&g_game_screen));
+    ASSERT_EQ(g_game_screen.scenarioNames[g_game_screen.selectedIndex], "StAubin");
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    ASSERT_TRUE(RunUntilTop(&g_task_force_screen));
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    // Force purchase loads St. Aubin and opens the battle screen in deployment.
     ASSERT_TRUE(RunUntil([&] { return screen.set_up && !screen.IsFading() && Session().phase == kPhaseDeployment; }));
     ASSERT_TRUE(g_scenario);
+    EXPECT_EQ(g_options->scenario_name.str(), "StAubin");
+    EXPECT_EQ(Session().timeLimit, -1);
+    ASSERT_NE(g_input_links.drag_screen_open, nullptr);
+    EXPECT_TRUE(g_input_links.drag_screen_open());
     ASSERT_EQ(g_interface_controller->Top(), &screen);
     ASSERT_NE(Acting(), nullptr);
     full_group* own = g_groups[screen.IconGroup(0)];

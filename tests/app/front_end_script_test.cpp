@@ -27,6 +27,7 @@
 #include "screens/map_screen.h"
 #include "screens/options_screen.h"
 #include "screens/task_force_screen.h"
+#include "ui/direct_input.h"
 #include "ui/interface_controller.h"
 #include "util/session_link.h"
 
@@ -195,8 +196,12 @@ TEST_F(Script, FromTheIntroToTheBattleByTheMouseAndKeys) {
     ClickGadget(g_game_screen, GameScreen::kViewMap);
     ASSERT_TRUE(TickUntilTop(&g_map_screen));
     Ticks(5);
+    // The camera's drag keeps the cursor in the window here as on the battle screen.
+    ASSERT_NE(g_input_links.drag_screen_open, nullptr);
+    EXPECT_TRUE(g_input_links.drag_screen_open());
     ClickGadget(g_map_screen, MapScreen::kBack);
     ASSERT_TRUE(TickUntilTop(&g_game_screen));
+    EXPECT_FALSE(g_input_links.drag_screen_open());
 
     // Force purchase: buy the first available group, sell the first bought one, done.
     ClickGadget(g_game_screen, GameScreen::kProceed);

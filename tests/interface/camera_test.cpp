@@ -9,6 +9,7 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/unit_models.h"
+#include "battle/view_link.h"
 #include "interface/camera.h"
 #include "interface/order_arrows.h"
 #include "interface_rig.h"
@@ -284,6 +285,27 @@ TEST_F(CameraOnWorld, HeightGivesTheMarkersScaleTheArrowsTheirPassAndTheViewItsP
         // The eye's own pitch does not change with the height.
         EXPECT_FLOAT_EQ(Camera().GetOrientation().y, 0.4f);
         EXPECT_FLOAT_EQ(Camera().GetViewOrientation().x, 1.0f);
+    }
+}
+
+TEST_F(CameraOnWorld, TheBattleSeesTheViewHeadingAndThePitchTheHeightGives) {
+    // What the buildings' cut-away reads: the view yaw and the view pitch,
+    // not the eye's own pitch; low down it is under the cut-away's 0.619252.
+    const float ground = rig_.Ground(kX, kZ);
+    struct Case {
+        float yaw, above;
+        bool under_cutaway_pitch;
+    } cases[] = {{0.0f, 20.0f, true}, {2.5f, 100.0f, true}, {4.0f, 130.0f, false}, {6.0f, 290.0f, false}};
+    BattleViewLink* link = GetBattleViewLink();
+    ASSERT_NE(link, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.above);
+        rig_.Look({kX, ground + c.above, kZ}, c.yaw, 0.2f);
+        float heading = -1.0f, pitch = -1.0f;
+        ASSERT_TRUE(link->CameraAngles(&heading, &pitch));
+        EXPECT_FLOAT_EQ(heading, c.yaw);
+        EXPECT_FLOAT_EQ(pitch, Camera().GetViewOrientation().y);
+        EXPECT_EQ(pitch < 0.619252f, c.under_cutaway_pitch);
     }
 }
 
