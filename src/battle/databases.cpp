@@ -224,6 +224,14 @@ void ReadVehicles(const char* file) {
             continue;
         }
         if (t.count >= kVehicleRows) break;
+        // A hit's location is drawn out of the weights' sum: without any,
+        // every hit of that aspect strikes the catch-all location.
+        const char* aspects[4] = {"front and rear", "side", "side", "top"};
+        for (int aspect : {0, 1, 3}) {
+            if (vehicle_location_total(r.words.data(), aspect) <= 0)
+                ReportRow(f.Path(), r.line, "vehicle " + std::to_string(id) + ": the hit-location weights of " +
+                                                aspects[aspect] + " hits add up to nothing: they strike location 5");
+        }
         std::memcpy(t.rows[t.count], r.words.data(), sizeof(t.rows[0]));
         t.rows[t.count][vehicle_word::kIdCopy] = id;
         ++t.count;

@@ -69,8 +69,33 @@ inline constexpr int kFloats = 25;       // words 25..29, then 31 and 32
 inline constexpr int kLength = 31;       // float: the hull's length and width in world units
 inline constexpr int kWidth = 32;
 inline constexpr int kFirstFileWord = 33;  // file column n (14..142) lands in word n + 19
+inline constexpr int kClipBase = 33;       // the first clip id of the vehicle's block + 1
+inline constexpr int kCrew = 34;
+inline constexpr int kMovementClass = 35;
+inline constexpr int kTraverseLeft = 36;   // the hull gun's traverse limits, degrees
+inline constexpr int kTraverseRight = 37;
+inline constexpr int kMainMount = 38;      // 0 or 1: the mount whose station 0 is the main gun
+inline constexpr int kEngineSound = 39;
 inline constexpr int kMount0Weapons = 40;  // four weapon rows (ids in the file)
+inline constexpr int kMount0Rates = 44;    // traverse rates of the stations, degrees a second
+inline constexpr int kMount1Rates = 48;
+inline constexpr int kMount0Loads = 52;    // full loads: 4 stations x 5 ammunition kinds
 inline constexpr int kMount1Weapons = 72;
+inline constexpr int kMountCentres = 76;   // 8 centre directions, degrees
+inline constexpr int kMount1Loads = 84;
+// Armour by hit location: 0, 2 and 3 by aspect (front, side, rear, top),
+// 1, 4 and 5 one value each.
+inline constexpr int kArmour0 = 104;
+inline constexpr int kArmour1 = 108;
+inline constexpr int kArmour2 = 109;
+inline constexpr int kArmour3 = 113;
+inline constexpr int kArmour4 = 118;
+inline constexpr int kArmour5 = 119;
+inline constexpr int kFrontWeights = 120;  // locations 0..4 of front and rear hits
+inline constexpr int kSideWeights = 125;   // locations 0..4 of side hits
+inline constexpr int kCommonWeight = 130;  // location 5, every aspect
+inline constexpr int kTopWeights = 131;    // locations 0, 3 and 2 of top hits
+inline constexpr int kResistance = 134;    // against non-penetrating hits, by location 0..5
 inline constexpr int kIdCopy = 162;
 }  // namespace vehicle_word
 namespace group_word {
@@ -175,6 +200,10 @@ int unit_class_index_from_id(int id);
 int weapon_index_from_id(int id);  // also -1 for id 0
 int vehicle_class_index_from_id(int id);
 int group_type_index_from_key(int key);
+
+// The sum of a vehicle-class row's hit-location weights for an aspect (0
+// front, 1 side, 2 rear, 3 top), the common weight with them.
+int vehicle_location_total(const int32_t* class_row, int aspect);
 
 // Texts of a row (copied out of its words).
 std::string row_text(const int32_t* row, int first_byte, int max_chars);

@@ -261,6 +261,17 @@ public:
     // The target heading of a vehicle's mount 0..3, or of its turret (4).
     void aim_turret(const float point[3], int mount);
 
+    // Vehicle commands (vehicle.cpp). A rider takes the station's weapon,
+    // its loads and the role of his class; leaving, he keeps none of them.
+    void man_vehicle_station(vehicle& v, int mount, int station);
+    void leave_vehicle_station();
+    // The crew of a driving vehicle bails out: its bail-out clip, nothing
+    // else queued, BAIL_OUT.
+    void bail_out();
+    // The vehicle can no longer move: a driving one plays IMMOBILE; another
+    // stops its turn, or keeps its place instead of its goal.
+    void immobilised();
+
     // Movement (movement.cpp).
     // The goal on the ground, its cell reserved and copied into the path.
     void set_move_goal(const float point[3]);

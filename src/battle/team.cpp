@@ -94,9 +94,10 @@ int team::add_vehicle(int vehicle_id) {
     }
     int v = g_scenario->add_vehicle();
     if (v < 0) return -1;
-    // vehicle::reset_name, vehicle::reset (v), vehicle::set_up (this team,
-    // row, supply_factor (side)): its class row and loads, and the links of
-    // vehicle, team and group with their kinds -- with the vehicles.
+    vehicle& record = *g_vehicles[v];
+    record.reset_name();
+    record.reset(v);
+    record.set_up(*this, row, supply_factor(side));
     return v;
 }
 
@@ -153,8 +154,7 @@ void team::seat_in_vehicle() {
     if (!v) return;
     for (soldier* u = first_unit; u; u = u->next(kTeamLink)) {
         if (u->is_vehicle_unit()) {
-            // vehicle::create_station_weapons; the vehicle records the team's
-            // first unit -- with the vehicles.
+            v->create_station_weapons();
             u->leader = first_unit->index;
             continue;
         }
@@ -166,13 +166,14 @@ void team::seat_in_vehicle() {
             u->weapon_slots[0] = v->station_weapon(code / 4, code % 4);
             u->crew_station = code;
         }
+        ++v->crew_count;
     }
     for (soldier* u = first_unit; u; u = u->next(kTeamLink)) {
         if (!u->rider) continue;
         u->preferred_slot = 0;
         if (u->facts.rank > first_unit->facts.rank) first_unit->facts.rank = u->facts.rank;
     }
-    // vehicle::assign_crew -- with the vehicles.
+    v->assign_crew();
 }
 
 void team::finish_setup() {

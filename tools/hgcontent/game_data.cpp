@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "battle/databases.h"
 #include "hgcontent/clip_list.h"
 #include "hgcontent/table_writer.h"
 #include "util/constants.h"
@@ -97,9 +98,9 @@ std::vector<Weapon> UsWeapons() {
          {150, 0, 0, 0, 0}, {28, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {55, 0, 0, 0, 0}, {4, 0, 0, 0, 0}},
         {1025, "37mm M6 gun", kUs, 19, 6, 0, 4, 406, 420, 360, 0, 2, 1, 1, 0, 0, 5,
          {0, 1200, 0, 0, 1200}, {0, 30, 0, 0, 55}, {0, 4, 0, 0, 0}, {0, 25, 0, 0, 1}, {0, 250, 0, 0, 60}, {0, 8, 0, 0, 3}},
-        {1026, "75mm M3 gun", kUs, 20, 6, 0, 4, 407, 421, 360, 0, 2, 1, 1, 0, 0, 7,
+        {1026, "75mm M3 gun", kUs, 20, 6, 0, 4, 407, 421, 360, 0, 2, 1, 1, 0, 0, 22,
          {0, 2000, 0, 1500, 2000}, {0, 45, 0, 0, 90}, {0, 8, 0, 0, 0}, {0, 55, 0, 1, 1}, {0, 400, 0, 150, 80}, {0, 16, 0, 12, 3}},
-        {1027, "90mm M3 gun", kUs, 21, 6, 0, 4, 408, 422, 360, 0, 2, 1, 1, 0, 0, 8,
+        {1027, "90mm M3 gun", kUs, 21, 6, 0, 4, 408, 422, 360, 0, 2, 1, 1, 0, 0, 24,
          {0, 2500, 0, 0, 2500}, {0, 55, 0, 0, 160}, {0, 10, 0, 0, 0}, {0, 65, 0, 0, 1}, {0, 450, 0, 0, 90}, {0, 18, 0, 0, 3}},
         {1038, "P-47 .50 strafing", kUs, 22, 8, 0, 1, 202, 460, 0, 0, 2, 400, 1, 0, 0, 0,
          {2000, 0, 0, 0, 0}, {60, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {300, 0, 0, 0, 0}, {12, 0, 0, 0, 0}},
@@ -158,11 +159,11 @@ std::vector<Weapon> GeWeapons() {
          {0, 0, 60, 0, 0}, {0, 0, 200, 0, 0}, {0, 0, 3, 0, 0}, {0, 0, 45, 0, 0}, {0, 0, 250, 0, 0}, {0, 0, 6, 0, 0}},
         {12030, "Panzerschreck", kGe, 46, 4, 8, 4, 405, 131, 0, 10, 2, 1, 1, 0, 0, 5,
          {0, 0, 150, 0, 0}, {0, 0, 160, 0, 0}, {0, 0, 3, 0, 0}, {0, 0, 45, 0, 0}, {0, 0, 250, 0, 0}, {0, 0, 6, 0, 0}},
-        {12040, "2cm KwK 38", kGe, 47, 8, 0, 5, 406, 423, 360, 0, 2, 10, 1, 0, 0, 4,
+        {12040, "2cm KwK 38", kGe, 47, 8, 0, 5, 406, 423, 360, 0, 2, 10, 2, 0, 0, 4,
          {0, 1000, 0, 0, 1000}, {0, 25, 0, 0, 40}, {0, 3, 0, 0, 0}, {0, 20, 0, 0, 1}, {0, 200, 0, 0, 60}, {0, 6, 0, 0, 3}},
-        {12041, "7.5cm KwK 40", kGe, 48, 6, 0, 4, 407, 424, 360, 0, 2, 1, 1, 0, 0, 7,
+        {12041, "7.5cm KwK 40", kGe, 48, 6, 0, 4, 407, 424, 360, 0, 2, 1, 1, 0, 0, 22,
          {0, 2000, 0, 1500, 2000}, {0, 45, 0, 0, 110}, {0, 8, 0, 0, 0}, {0, 55, 0, 1, 1}, {0, 400, 0, 150, 80}, {0, 16, 0, 12, 3}},
-        {12042, "8.8cm KwK 36", kGe, 49, 6, 0, 4, 408, 425, 360, 0, 2, 1, 1, 0, 0, 8,
+        {12042, "8.8cm KwK 36", kGe, 49, 6, 0, 4, 408, 425, 360, 0, 2, 1, 1, 0, 0, 24,
          {0, 2500, 0, 0, 2500}, {0, 55, 0, 0, 150}, {0, 10, 0, 0, 0}, {0, 70, 0, 0, 1}, {0, 450, 0, 0, 90}, {0, 18, 0, 0, 3}},
         {12065, "Fw 190 strafing", kGe, 50, 8, 0, 1, 202, 470, 0, 0, 2, 400, 1, 0, 0, 0,
          {2000, 0, 0, 0, 0}, {60, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {300, 0, 0, 0, 0}, {12, 0, 0, 0, 0}},
@@ -464,40 +465,41 @@ bool WriteVehicles(const std::string& path, const std::vector<Vehicle>& vehicles
     int block = first_block;
     for (const Vehicle& v : vehicles) {
         std::array<int32_t, 162> word{};
-        // Words 33..39: clip base, crew, movement class, the hull gun's
-        // traverse limits, the main mount, the engine sound.
-        word[33] = clips::VehicleClipBase(block++) + 1;
-        word[34] = v.crew;
-        word[35] = v.movement_class;
-        word[36] = 15;
-        word[37] = 15;
-        word[38] = v.main_mount;
-        word[39] = v.engine_sound;
+        // The words the battle reads by these names (databases.h).
+        namespace w = vehicle_word;
+        auto at = [&word](int i) -> int32_t& { return word[size_t(i)]; };
+        at(w::kClipBase) = clips::VehicleClipBase(block++) + 1;
+        at(w::kCrew) = v.crew;
+        at(w::kMovementClass) = v.movement_class;
+        at(w::kTraverseLeft) = 15;
+        at(w::kTraverseRight) = 15;
+        at(w::kMainMount) = v.main_mount;
+        at(w::kEngineSound) = v.engine_sound;
         for (int s = 0; s < 4; ++s) {
-            word[size_t(40 + s)] = v.mount0[s].weapon;
-            word[size_t(72 + s)] = v.mount1[s].weapon;
-            word[size_t(44 + s)] = v.mount0[s].rate;  // traverse rates, words 44..51
-            word[size_t(48 + s)] = v.mount1[s].rate;
+            at(w::kMount0Weapons + s) = v.mount0[s].weapon;
+            at(w::kMount1Weapons + s) = v.mount1[s].weapon;
+            at(w::kMount0Rates + s) = v.mount0[s].rate;
+            at(w::kMount1Rates + s) = v.mount1[s].rate;
             for (int k = 0; k < 5; ++k) {
-                word[size_t(52 + 5 * s + k)] = v.mount0[s].loads[size_t(k)];
-                word[size_t(84 + 5 * s + k)] = v.mount1[s].loads[size_t(k)];
+                at(w::kMount0Loads + 5 * s + k) = v.mount0[s].loads[size_t(k)];
+                at(w::kMount1Loads + 5 * s + k) = v.mount1[s].loads[size_t(k)];
             }
         }
         for (int a = 0; a < 4; ++a) {
-            word[size_t(104 + a)] = v.hull_armour[size_t(a)];
-            word[size_t(109 + a)] = v.glacis_armour[size_t(a)];
-            word[size_t(113 + a)] = v.turret_armour[size_t(a)];
+            at(w::kArmour0 + a) = v.hull_armour[size_t(a)];
+            at(w::kArmour2 + a) = v.glacis_armour[size_t(a)];
+            at(w::kArmour3 + a) = v.turret_armour[size_t(a)];
         }
-        word[108] = v.superstructure;
-        word[118] = v.running_gear;
-        word[119] = v.vitals;
+        at(w::kArmour1) = v.superstructure;
+        at(w::kArmour4) = v.running_gear;
+        at(w::kArmour5) = v.vitals;
         for (int i = 0; i < 5; ++i) {
-            word[size_t(120 + i)] = v.front_weights[size_t(i)];
-            word[size_t(125 + i)] = v.side_weights[size_t(i)];
+            at(w::kFrontWeights + i) = v.front_weights[size_t(i)];
+            at(w::kSideWeights + i) = v.side_weights[size_t(i)];
         }
-        word[130] = v.common_weight;
-        for (int i = 0; i < 3; ++i) word[size_t(131 + i)] = v.top_weights[size_t(i)];
-        for (int i = 0; i < 6; ++i) word[size_t(134 + i)] = v.resistance[size_t(i)];
+        at(w::kCommonWeight) = v.common_weight;
+        for (int i = 0; i < 3; ++i) at(w::kTopWeights + i) = v.top_weights[size_t(i)];
+        for (int i = 0; i < 6; ++i) at(w::kResistance + i) = v.resistance[size_t(i)];
         std::vector<std::string> f = {v.name, Num(code), Num(v.id), Num(v.model), v.model_name, v.engine, Num(v.vclass),
                                       Flt(v.road_speed), Flt(v.country_speed), Flt(v.reverse_speed),
                                       Flt(v.acceleration), Flt(v.turn_rate), Flt(v.length), Flt(v.width)};
@@ -558,6 +560,10 @@ std::vector<Group> UsGroups() {
          "A rifle squad mounted in an M3 half-track with a .50 on the ring."},
         {114, "Recon Jeep", "Jeep", 1003, 80, 4, 2, 2, 15, 1504, {1013, 1000, 1000}, 1,
          "A Willys jeep with a .30 cal: eyes ahead of the column."},
+        {115, "Anti-tank Gun", "37mm AT", 1001, 150, 4, 2, 2, 13, 1505, {1013, 1013, 1013}, 4,
+         "A 37mm M3 towed gun and its crew, dug in to cover a road."},
+        {116, "Command Jeep", "HQ Jeep", 1003, 90, 4, 3, 2, 21, 1504, {1014, 1002}, 5,
+         "The company commander's jeep with its .30 cal."},
     };
 }
 
@@ -594,6 +600,8 @@ std::vector<Group> GeGroups() {
          "A panzergrenadier section in an Sd.Kfz. 251 with its MG 42."},
         {1214, "Kuebelwagen", "Kuebel", 12003, 75, 4, 2, 2, 15, 12504, {12010, 12000, 12000}, 1,
          "A Kuebelwagen with an MG 34 for scouting."},
+        {1215, "Panzerabwehrkanone", "PaK 40", 12001, 180, 4, 2, 2, 19, 12505, {12010, 12010, 12010}, 4,
+         "A 7.5cm PaK 40 and its crew, waiting in ambush for the Shermans."},
     };
 }
 
