@@ -306,7 +306,7 @@ void Unit(Visitor& v, const soldier& u) {
                  {"forced_slot", u.forced_slot},
                  {"forced_kind", u.forced_kind},
                  {"preferred_slot", u.preferred_slot}});
-        Bytes(v, {{"firing", u.firing}, {"shot_taken", u.shot_taken}});
+        Bytes(v, {{"firing", u.firing}, {"shot_taken", u.shot_taken}, {"fires_through_crew", u.fires_through_crew}});
         Point(v, "target_point", u.target_point);
         Floats(v, {{"heading_to_target", u.heading_to_target}, {"target_distance_f", u.target_distance_f}});
         Point(v, "target_vector", u.target_vector);
@@ -418,9 +418,22 @@ void Vehicle(Visitor& v, const vehicle& r) {
              {"counter_b", r.counters[1]},
              {"kind", r.kind},
              {"class_index", r.class_index},
-             {"gear", r.gear}});
+             {"gear", r.gear},
+             {"team", r.team},
+             {"group", r.group},
+             {"crew_count", r.crew_count},
+             {"main_mount", r.main_mount},
+             {"traverse_left", r.traverse_limits[0]},
+             {"traverse_right", r.traverse_limits[1]},
+             {"immobilised_clip", r.immobilised_clip},
+             {"destroyed_clip", r.destroyed_clip}});
+    v.bytes("station_out", r.station_out, vehicle::kStations, true);
     v.bytes("damage", r.damage, 4, true);
-    Bytes(v, {{"flag", r.flag}, {"immobilised", r.immobilised}, {"abandoned", r.abandoned}, {"destroyed", r.destroyed}});
+    Bytes(v, {{"flag", r.flag},
+              {"immobilised", r.immobilised},
+              {"abandoned", r.abandoned},
+              {"destroyed", r.destroyed},
+              {"damaged", r.damaged}});
     v.i32s("weapons", r.weapons);
     for (int i = 0; i < 8; ++i) {
         Scope st(v, "station", i);

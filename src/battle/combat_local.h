@@ -30,6 +30,14 @@ inline void clamp_on_terrain(float p[3]) {
     on_terrain(p);
 }
 
+// The cover a vehicle has from the terrain of a cell against a round: the
+// prone concealment where the terrain hides vehicles, else the standing one.
+inline int vehicle_cover(int cell) {
+    const int32_t* row = terrain_row(cell);
+    if (!row) return 0;
+    return row[terrain_word::kConcealment + (row[terrain_word::kVehicleCover] ? 0 : 2)];
+}
+
 inline bool flame_weapon(int id) { return id == 1021 || (id >= 12034 && id <= 12036); }
 
 }  // namespace combat

@@ -135,6 +135,7 @@ void soldier::construct() {
     burst = -1;
     shot_counter = 0;
     shot_taken = 0;
+    fires_through_crew = 0;
     forced_slot = forced_kind = preferred_slot = -1;
     ammo_timer.interval = -1;
     ammo_timer.Reset();

@@ -419,6 +419,12 @@ public:
     bool start_hand_to_hand(bool force);
     bool melee_strike();
     void aim_vehicle_weapon();
+    // A rider's main-gun shot, resolved already, is launched, heard, uses
+    // its round and is counted; the burst ends at its length.
+    void release_pending_shot();
+    // The shot hit the target vehicle: where, whether the armour holds, and
+    // what the hit does (the vehicle hit model).
+    void hit_target_vehicle();
     bool has_panzerfaust() const;
     bool can_fire_kind3_at(int distance) const;
     bool get_team_weapon_flag() const;
@@ -521,6 +527,7 @@ public:
     int32_t burst;
     int32_t shot_counter;    // shots of the current burst
     uint8_t shot_taken;      // the clip playing has fired its shot
+    uint8_t fires_through_crew;  // a rider's main gun goes off through its gun's unit
     int32_t forced_slot;
     int32_t forced_kind;
     int32_t preferred_slot;

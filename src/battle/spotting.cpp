@@ -36,6 +36,12 @@ int g_threads = 1;
 
 bool Holding() { return g_scenario && g_scenario->training; }
 
+// A vehicle unit whose vehicle still has men in it.
+bool Crewed(const soldier& s) {
+    const vehicle* v = s.own_vehicle();
+    return v && v->crew_count > 0;
+}
+
 bool Moving(int action) { return action >= UNIT_ACT_MOVE_SLOW && action <= UNIT_ACT_MOVE_FAST; }
 
 // The angle between two headings, folded into [0, pi].
@@ -137,9 +143,11 @@ bool soldier::can_see(const soldier& t) {
         if (r.walked && r.open) obstruction = r.obstruction;
         return r.seen;
     }
-    // 3. A vehicle unit with a crewman sees what its own view shows, from
-    // its heading and the eye height of its stance -- with the vehicles.
-    return false;
+    // 3. A vehicle unit sees through the eyes of its crew: none left, none.
+    if (!Crewed(*this)) return false;
+    const ViewResult r = view_test(*this, heading, eye_height(), t);
+    if (r.walked && r.open) obstruction = r.obstruction;
+    return r.seen;
 }
 
 bool soldier::can_see_unit_direct(const soldier& t) {
@@ -194,7 +202,7 @@ void run_spotting_pass() {
     auto look = [&](size_t first, size_t step) {
         for (size_t i = first; i < spotters.size(); i += step) {
             const soldier& s = *spotters[i];
-            if (s.kind != 0) continue;  // a vehicle's view -- with the vehicles
+            if (s.kind != 0 && !Crewed(s)) continue;
             for (size_t j = 0; j < n; ++j)
                 if (units[j]->side != s.side) seen[i * n + j] = view_test(s, s.heading, s.eye_height(), *units[j]);
         }
@@ -303,7 +311,7 @@ void soldier::surrender() {
     out_of_play = 1;
     if (rider) return;
     if (kind == 2) {
-        // soldier::bail_out first -- with the vehicles.
+        bail_out();
     } else if (kind != 0) {
         return;
     }

@@ -42,7 +42,9 @@ bool FireClip(int c) { return c == 10 || c == 28 || c == 44; }
 // One shot of the burst, once per fire or throw clip, and only once the
 // next FIRE queued by the last shot has come up.
 void take_shot(soldier& u) {
-    if (u.shot_taken || !u.firing || u.current_action != UNIT_ACT_FIRE || u.find_action(UNIT_ACT_FIRE) >= 0) return;
+    // A rider's shots go off from its rider step.
+    if (u.rider || u.shot_taken || !u.firing || u.current_action != UNIT_ACT_FIRE || u.find_action(UNIT_ACT_FIRE) >= 0)
+        return;
     u.shot_taken = 1;
     u.fire_shot();
 }
@@ -189,6 +191,12 @@ void clip_end(soldier& u) {
         u.add_action(UNIT_ACT_REST_AIM, -1, 0, 0);
     } else if (In(c, {10, 28, 44})) {
         if (u.is_vehicle_unit()) {
+            // A main-gun shot whose fire frame the clip stepped over goes off
+            // at its end.
+            if (const full_group* g = g_groups[u.group])
+                g->for_each_unit([&](soldier& r) {
+                    if (r.rider && r.fire_frame && r.vehicle_id == u.vehicle_index) r.release_pending_shot();
+                });
             u.add_action(UNIT_ACT_REST, -1, 0, 0);
             u.add_action(UNIT_ACT_REST, -1, 0, 0);
         } else {
@@ -467,14 +475,21 @@ void soldier::check_fire_frame() {
     if (n == a.last_event_frame) return;
     a.last_event_frame = n;
     if (n != unit_anim::record(u->models->clip_id)[anim_word::kEventFrame]) return;
-    // soldier::launch_round (the active slot's weapon), soldier::play_weapon_sound
-    // and soldier::use_round (the rounds left kept) -- with unit fire.
+    release_pending_shot();
+}
+
+void soldier::release_pending_shot() {
+    // The shot resolved earlier goes off now, once.
+    fire_frame = 0;
+    const int s = shot_slot();
+    launch_round();
+    play_weapon_sound(false);
+    rounds_left = use_round(s >= 0 && s < kWeaponSlots ? g_weapon_instances[weapon_slots[s]] : nullptr);
     ++shot_counter;
-    if (shot_counter > burst) {
+    if (firing && shot_counter >= burst) {
         shot_counter = 0;
-        // soldier::end_burst_at_unit, or soldier::end_burst at a point
-        // without a target unit -- with unit fire.
-        u->add_action(UNIT_ACT_REST, -1, 1000, 0);
-        fire_frame = 0;
+        // The burst's end also rests the gunner (REST, 1000 ms).
+        if (target_unit >= 0) end_burst_at_unit();
+        else end_burst();
     }
 }

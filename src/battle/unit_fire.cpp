@@ -62,6 +62,26 @@ bool VehicleUsable(const soldier& u) {
     return v && !v->destroyed && !v->abandoned;
 }
 
+// The unit that stands for a rider's vehicle, when there is one.
+soldier* CrewOf(const soldier& u) {
+    if (!u.rider) return nullptr;
+    const vehicle* v = g_vehicles[u.vehicle_id];
+    soldier* crew = v ? g_soldiers[v->crew_unit] : nullptr;
+    return crew && crew->is_crew() ? crew : nullptr;
+}
+
+// A rider of a gun (vehicle kind 1) with its crewman bursts shorter.
+bool GunRider(const soldier& u) {
+    const vehicle* v = g_vehicles[u.vehicle_id];
+    return v && v->kind == 1 && CrewOf(u);
+}
+
+// The rider's slot-0 instance is its vehicle's main gun.
+bool FiresMainGun(const soldier& u) {
+    const vehicle* v = g_vehicles[u.vehicle_id];
+    return v && u.weapon_slots[0] >= 0 && u.weapon_slots[0] == v->main_gun();
+}
+
 float Distance3(const float a[3], const float b[3]) {
     const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
     return hgm::sqrt(dx * dx + dy * dy + dz * dz);
@@ -167,6 +187,9 @@ bool soldier::fire_at_unit(int target, int allow_special) {
     // 4.
     if (t->building >= 0) return fire_at_point(t->position, false, allow_special);
     if (t->rider) return false;
+    // A wreck or an abandoned vehicle is no target.
+    if (t->is_crew())
+        if (const vehicle* tv = t->own_vehicle(); !tv || tv->disabled()) return false;
     // 5.
     obstruction = 0;
     if (!t->spotted || !can_see_unit_direct(*t)) return fire_at_point(t->position, false, allow_special);
@@ -221,9 +244,10 @@ bool soldier::fire_at_unit(int target, int allow_special) {
         return false;
     }
     queue_fire_action();
-    // 13. A rider of a vehicle of kind 1 draws rand() % 5 + 1 instead -- with the vehicles.
+    // 13.
     shot_counter = 0;
     if (SingleRoundKind(weapon_kind)) burst = 1;
+    else if (GunRider(*this)) burst = counted_rand(DrawCounter::First) % 5 + 1;
     else if (weapon_kind == 8) burst = 6;
     else burst = counted_rand(DrawCounter::First) % 7 + 1;
     // 14., 15.
@@ -262,8 +286,8 @@ bool soldier::fire_at_point(const float point[3], bool kind3_only, int allow_spe
         return false;
     }
     queue_fire_action();
-    // A rider of a vehicle of kind 1 draws rand() % 5 + 1 -- with the vehicles.
     if (SingleRoundKind(weapon_kind) || kind3_only) burst = 1;
+    else if (GunRider(*this)) burst = counted_rand(DrawCounter::First) % 5 + 1;
     else if (weapon_kind == 8) burst = 6;
     else burst = (counted_rand(DrawCounter::First) & 3) + 1;
     FinishBurst(*this);
@@ -450,7 +474,13 @@ bool soldier::queue_fire_action() {
         add_action(UNIT_ACT_FIRE, -1, fire_delay, 0);
         return true;
     }
-    // A rider's main gun fires through its vehicle's main crewman -- with the vehicles.
+    // A gun's rider fires its main gun through the gun's unit.
+    soldier* crew = CrewOf(*this);
+    const int s = shot_slot();
+    if (crew && crew->kind == 1 && s != kGrenadeSlot && s != 4 && FiresMainGun(*this)) {
+        crew->add_action(UNIT_ACT_FIRE, -1, fire_delay, 0);
+        fires_through_crew = 1;
+    }
     return true;
 }
 
@@ -539,7 +569,7 @@ bool soldier::fire_shot_at_unit() {
     bool goes_on;
     if (target_vehicle >= 0) {
         const vehicle* v = g_vehicles[target_vehicle];
-        goes_on = v && !v->destroyed && !v->abandoned;
+        goes_on = v && !v->disabled();
     } else {
         goes_on = t && t->fit_or_wounded() && !t->out_of_play;
     }
@@ -571,7 +601,7 @@ bool soldier::fire_shot_at_unit() {
         // 8.
         hit_target_unit();
     } else {
-        // soldier::hit_target_vehicle: the vehicle's hit location, armour and damage -- with the vehicles.
+        hit_target_vehicle();
     }
     // 9.
     release_round();
@@ -610,8 +640,29 @@ void soldier::release_round() {
     const int row = get_weapon_row(s);
     weapon_instance* w = !special && s >= 0 && s < kWeaponSlots ? g_weapon_instances[weapon_slots[s]] : nullptr;
     const int k = std::max(ammo_kind, 0);
-    // 2. A rider attached to a crewman fires the vehicle's weapon -- with the vehicles.
-    if (special) {
+    // 2. A rider in a driving vehicle: its hull and turret weapons go off at
+    // once, the main gun with a large flash at its crewman's fire frame.
+    const soldier* crew = CrewOf(*this);
+    if (crew && crew->kind == 2 && !special) {
+        const vehicle* v = g_vehicles[vehicle_id];
+        if (!indirect && w) {
+            const int code = w->mount * 4 + w->station;
+            const bool framed = code >= 0 && code < vehicle::kStations && v->model.mounts[code].frame;
+            if (weapon_slots[s] != v->main_gun() || (framed && weapon_word_of(row, weapon_word::kFlashSize) < 21)) {
+                launch_round();
+                play_weapon_sound(false);
+                rounds_left = use_round(w);
+                if (++shot_counter >= burst) {
+                    shot_counter = 0;
+                    if (target_unit >= 0) end_burst_at_unit();
+                    else end_burst();
+                }
+            }
+        } else if (indirect) {
+            if (k == 3) projectile(row, position, aim_point, 3, false, index);
+            rounds_left = use_round(w);
+        }
+    } else if (special) {
         // 3.
         rounds_left = use_round(nullptr);
         ++shot_counter;
@@ -676,7 +727,8 @@ void soldier::end_burst() {
     fire_delay = kEndOfBurstMs;
     firing = 0;
     add_action(UNIT_ACT_REST_AIM, -1, 0, 0);
-    // A rider's vehicle gunner rests (REST, 1000 ms) -- with the vehicles.
+    fires_through_crew = 0;
+    if (soldier* crew = CrewOf(*this)) crew->add_action(UNIT_ACT_REST, -1, 1000, 0);
 }
 
 void soldier::clear_target() {
@@ -740,8 +792,42 @@ bool soldier::melee_strike() {
 }
 
 void soldier::aim_vehicle_weapon() {
-    // The main crewman aims the station's mount at the target point, or the
-    // vehicle turns toward it -- with the vehicles.
+    vehicle* v = g_vehicles[vehicle_id];
+    soldier* crew = v ? g_soldiers[v->crew_unit] : nullptr;
+    const weapon_instance* w = g_weapon_instances[weapon_slots[0]];
+    if (!crew || !w) return;
+    const int code = w->mount * 4 + w->station;
+    if (code < 0 || code >= vehicle::kStations) return;
+    const bool framed = v->model.mounts[code].frame != nullptr;
+    if (framed) crew->aim_turret(target_point, code);
+    if (code > 3) return;
+    if (crew->kind == 1) {
+        crew->face_point(target_point, 0);
+        return;
+    }
+    // A hull gun: the vehicle turns for it, at once without a frame of its
+    // own, else only once the point lies past the hull's traverse limit.
+    if (v->main_mount != 0 || code != 0) return;
+    if (!framed) {
+        crew->face_point(target_point, 0);
+        return;
+    }
+    const KitV3d to = {target_point[0] - v->position[0], 0.0f, target_point[2] - v->position[2]};
+    float d = GetHeading(&to) - crew->heading;
+    while (d > hgm::kPiF) d -= 2.0f * hgm::kPiF;
+    while (d < -hgm::kPiF) d += 2.0f * hgm::kPiF;
+    if (std::fabs(d) < 0.01f) return;
+    const float degrees = d * 57.295776f;
+    if ((degrees < 0.0f && -degrees >= float(v->traverse_limits[0])) ||
+        (degrees > 0.0f && degrees >= float(v->traverse_limits[1])))
+        crew->face_point(target_point, 0);
+}
+
+void soldier::hit_target_vehicle() {
+    vehicle* v = g_vehicles[target_vehicle];
+    if (!v || v->destroyed) return;
+    const int k = std::max(forced_kind >= 0 ? forced_kind : ammo_kind, 0);
+    v->take_round(target_vector, heading_to_target, k, hit_value, target_cover[1], this);
 }
 
 // ---------------------------------------------------------------------------

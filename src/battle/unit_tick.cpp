@@ -145,11 +145,27 @@ void soldier::rider_fire() {
     if (!v || v->abandoned || v->destroyed) return;
     const int row = get_weapon_row(0);
     if (row < 0 || !weapon_table || row >= weapon_table->count || !g_weapon_instances[weapon_slots[0]]) return;
-    // Whether the vehicle can bring the mounted weapon to bear; a weapon
-    // that is not the main gun fires at once at the target unit or point;
-    // the main gun fires only while the vehicle's unit has no FIRE queued,
-    // and a shot gives that unit FIRE with the rider's attack delay and sets
-    // the fire frame -- with the vehicles and unit fire.
+    // 1. The weapon must bear on the target.
+    if (!v->weapon_can_bear(heading_to_target, weapon_slots[0])) return;
+    // 2. The hull and turret machine guns fire at once.
+    if (weapon_slots[0] != v->main_gun()) {
+        fire_shot();
+        return;
+    }
+    // 3. The main gun waits for its unit's fire clip; a shot gives it one.
+    soldier* crew = g_soldiers[v->crew_unit];
+    if (!crew || crew->current_action == UNIT_ACT_FIRE || crew->find_action(UNIT_ACT_FIRE) >= 0) return;
+    const int counted = shot_counter;
+    if (!fire_shot()) return;
+    crew->add_action(UNIT_ACT_FIRE, -1, get_attack_delay(), 0);
+    if (shot_counter == counted) {
+        // Launched, heard and counted at the unit's fire frame.
+        fire_frame = 1;
+    } else if (firing && shot_counter >= burst) {
+        shot_counter = 0;
+        if (target_unit >= 0) end_burst_at_unit();
+        else end_burst();
+    }
 }
 
 void soldier::update_engine_sound() {

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "battle/influence.h"
+#include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "platform/mathf.h"
+#include "platform/msgbox.h"
 #include "util/random_draws.h"
 #include "world/environment.h"
 #include "world/sound_system.h"
@@ -14,6 +16,8 @@
 namespace {
 
 constexpr float kTwoPi = 2.0f * hgm::kPiF;
+// The weapon row whose round is a vehicle blowing up.
+constexpr int kExplosionRow = 4;
 
 // Cumulative thresholds out of 1000 of the crew codes 0..4 and the damage
 // codes 0..10 of a penetrating hit, by location; 0 never matches.
@@ -306,8 +310,13 @@ bool vehicle::knock_out(soldier* shooter, bool explode) {
     if (shooter && shooter->side != side) ++shooter->facts.counters[f];
     PlayAtCamera(kKnockOutSound[f]);
     if (explode) {
-        // A round of the vehicle explosion row, kind 1, unseen and nobody's,
-        // bursts at the vehicle -- with the rounds in flight.
+        // The vehicle blows up: a round of the explosion row (row 4), kind 1,
+        // unseen and nobody's, bursts where it stands.
+        if (weapon_table && weapon_table->count > kExplosionRow) {
+            projectile(kExplosionRow, position, position, 1, false, -1);
+        } else {
+            platform::DebugPrintf("vehicle::knock_out() - No weapon row %d for the explosion.\n", kExplosionRow);
+        }
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
+#include "world/math_helpers.h"
 
 namespace {
 
@@ -127,8 +128,12 @@ void apply_blast(const float point[3], int shooter, int row, int kind) {
         }
         if (d >= R) continue;
         if (u->is_crew()) {
-            // The vehicle's hit by the blast effect at d, its terrain's vehicle
-            // cover and ammunition kind 1 -- with the vehicles.
+            vehicle* v = u->own_vehicle();
+            if (!v || v->destroyed) continue;
+            const float direction[3] = {v->position[0] - point[0], v->position[1] - point[1], v->position[2] - point[2]};
+            const KitV3d dv = {direction[0], direction[1], direction[2]};
+            v->take_round(direction, GetHeading(&dv), 1, weapon_blast_effect(row, kind, d),
+                          combat::vehicle_cover(u->current_cell), g_soldiers[shooter]);
             continue;
         }
         const int ring = blast_ring(d, R);
@@ -182,8 +187,9 @@ void apply_fire_damage(const float point[3], float radius) {
         if (u->kind == 0) {
             if (d < r1) u->take_wound(0, 3, nullptr);
         } else if ((u->kind == 2 && d < r1) || (u->kind == 1 && d < r3)) {
-            // The vehicle burns: location 5, aspect 3, crew code 4, damage
-            // code 10, no shooter -- with the vehicles.
+            // The vehicle burns out with its crew.
+            vehicle* v = u->own_vehicle();
+            if (v && !v->destroyed) v->apply_hit(5, 3, 4, 10, nullptr);
         }
     }
 }
@@ -199,9 +205,11 @@ bool resolve_support_round(int row, int kind, const float point[3], soldier* tar
             if (!target->armour_stops(location, hit, cover_value))
                 target->take_wound(location, roll_wound_severity(location, 1), nullptr);
         } else {
-            if (!g_vehicles[target->vehicle_index]) return false;
-            // The vehicle hit from straight above with the round's kind, hit
-            // value and cover, no shooter -- with the vehicles.
+            vehicle* v = g_vehicles[target->vehicle_index];
+            if (!v) return false;
+            // Straight down: always the top.
+            const float down[3] = {0.0f, -50.0f, 0.0f};
+            v->take_round(down, 0.0f, kind, hit, cover_value, nullptr);
         }
     }
     const int R = kind >= 0 && kind < kAmmoKinds ? weapon_word_of(row, weapon_word::kBlastRadius + kind) : 0;

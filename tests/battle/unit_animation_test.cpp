@@ -188,21 +188,25 @@ TEST_F(Animation, TheVehicleGunFiresOnceAtItsEventFrame) {
     rider.rider = 1;
     rider.vehicle_id = tank.vehicle_index;
     rider.fire_frame = 1;
-    rider.burst = 1;
+    rider.firing = 1;
+    rider.burst = 2;
     tank.set_animation(10);  // the tank's FIRE: a multiple of 10, event frame 2
     ASSERT_EQ(tank.anim.current_clip % 10, 0);
     int shots = 0;
-    for (int t = 0; t < 12 && rider.fire_frame; ++t) {
+    for (int t = 0; t < 12; ++t) {
         tank.animate(0.0f);
         const int before = rider.shot_counter;
         rider.check_fire_frame();
         rider.check_fire_frame();  // the same frame twice: one shot
         shots += rider.shot_counter != before;
     }
+    // The shot went off once, and the flag with it.
     EXPECT_EQ(shots, 1);
     EXPECT_EQ(rider.shot_counter, 1);
-    EXPECT_EQ(rider.fire_frame, 1);
-    // A second pass passes the burst: the count restarts, the vehicle rests.
+    EXPECT_EQ(rider.fire_frame, 0);
+    // The next shot reaches the burst's length: the count restarts, the
+    // burst ends and the vehicle rests.
+    rider.fire_frame = 1;
     tank.set_animation(9);
     tank.set_animation(10);
     tank.clear_actions();

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/projectiles.h"
 #include "battle/records.h"
+#include "battle/wounds.h"
 #include "platform/mathf.h"
 #include "platform/rand.h"
 #include "unit_fixture.h"
 #include "util/random_draws.h"
+#include "world/math_helpers.h"
 
 namespace battletest {
 namespace {
@@ -676,7 +679,8 @@ TEST_F(HitOutcomes, ARoundAtATankDrawByDraw) {
         EXPECT_TRUE(v_->destroyed);
         EXPECT_TRUE(v_->abandoned);  // the crew code bails the rest out after the knock-out
         EXPECT_EQ(v_->crew_count, 4);
-        EXPECT_EQ(FitRiders(g), 4);
+        // The knock-out takes the group with it.
+        EXPECT_EQ(FitRiders(g), 0);
     }
     {
         NewScenario();
@@ -691,6 +695,214 @@ TEST_F(HitOutcomes, ARoundAtATankDrawByDraw) {
         EXPECT_EQ(v_->crew_count, 5);
         EXPECT_EQ(FitRiders(g), 5);
     }
+}
+
+// ---------------------------------------------------------------- rounds that reach a vehicle
+
+// Puts the vehicle and its unit at a point of the ground.
+void Place(vehicle& v, soldier& crew, float x, float z) {
+    crew.position[0] = v.position[0] = x;
+    crew.position[2] = v.position[2] = z;
+    crew.position[1] = v.position[1] = 0.0f;
+}
+
+// Burning ground burns out a driving vehicle within r1 and a gun within
+// r3: the whole crew and the vehicle, without the explosion round and
+// without a draw; farther both are spared.
+TEST_F(HitOutcomes, BurningGroundBurnsVehiclesByTheirKind) {
+    const struct {
+        int id, type_class, kind;
+        float d;
+        bool burns;
+    } cases[] = {
+        // radius 3.4: r1 = 3, r3 = 6
+        {111, 11, 2, 2.0f, true},
+        {111, 11, 2, 3.0f, false},
+        {115, 13, 1, 5.0f, true},
+        {115, 13, 1, 6.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " at " << c.d);
+        NewScenario();
+        clear_projectiles();
+        full_group& g = Build(c.id, c.type_class);
+        ASSERT_EQ(crew_->kind, c.kind);
+        Place(*v_, *crew_, 100.0f, 100.0f);
+        const float fire[3] = {100.0f + c.d, 0.0f, 100.0f};
+        seed_random_draws(1);
+        apply_fire_damage(fire, 3.4f);
+        EXPECT_EQ(v_->destroyed != 0, c.burns);
+        EXPECT_EQ(v_->crew_count == 0, c.burns);
+        EXPECT_EQ(FitRiders(g) == 0, c.burns);
+        EXPECT_EQ(g_random_draws.first + g_random_draws.second, 0);
+        EXPECT_TRUE(rounds_in_flight().empty());
+    }
+}
+
+// A blast within its radius hits a crewman's vehicle through the vehicle
+// hit model (the aspect roll, the location, the armour); a wreck is left
+// alone, and so is a vehicle beyond the radius.
+TEST_F(HitOutcomes, ABlastReachesTheVehicleWithinItsRadius) {
+    const int mortar = weapon_index_from_id(1014);
+    ASSERT_GE(mortar, 0);
+    const int R = weapon_word_of(mortar, weapon_word::kBlastRadius + 1);
+    ASSERT_GT(R, 2);
+    const struct {
+        float d;
+        bool wreck, drawn;
+    } cases[] = {{1.0f, false, true}, {float(R) - 1.0f, false, true}, {float(R) + 1.0f, false, false},
+                 {1.0f, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.d << (c.wreck ? " wreck" : ""));
+        NewScenario();
+        Build(111, 11);
+        Place(*v_, *crew_, 100.0f, 100.0f);
+        if (c.wreck) v_->destroyed = 1;
+        const float at[3] = {100.0f + c.d, 0.0f, 100.0f};
+        seed_random_draws(1);
+        // Men of the group are riders, whom blasts pass over: only the
+        // vehicle can draw here, and the ground fire after it.
+        const int fire_draws = [&] {
+            seed_random_draws(1);
+            start_ground_fire(at, mortar, 1);
+            return g_random_draws.first;
+        }();
+        seed_random_draws(1);
+        apply_blast(at, -1, mortar, 1);
+        EXPECT_EQ(g_random_draws.second > 0, c.drawn);
+        if (!c.drawn) EXPECT_EQ(g_random_draws.first, fire_draws);
+    }
+}
+
+// A support round on a crewman strikes the top: one aspect roll, then the
+// location among the top weights and the armour of the top.
+TEST_F(HitOutcomes, ASupportRoundComesDownOnTheTop) {
+    Build(111, 11);
+    Place(*v_, *crew_, 100.0f, 100.0f);
+    // Every top hit lands on location 0, whose top armour stops nothing.
+    v_->class_row[vehicle_word::kTopWeights] = 1;
+    v_->class_row[vehicle_word::kTopWeights + 1] = 0;
+    v_->class_row[vehicle_word::kTopWeights + 2] = 0;
+    v_->class_row[vehicle_word::kCommonWeight] = 0;
+    v_->class_row[vehicle_word::kArmour0 + 3] = 0;
+    const int howitzer = weapon_index_from_id(1014);
+    ASSERT_GE(howitzer, 0);
+    seed_random_draws(3);
+    const float at[3] = {100.0f, 0.0f, 100.0f};
+    EXPECT_TRUE(resolve_support_round(howitzer, 1, at, crew_));
+    // Aspect: one roll (top is certain from 50 above); armour: one roll
+    // unless the terrain's cover is nothing too.
+    EXPECT_GE(g_random_draws.second, 1);
+    EXPECT_LE(g_random_draws.second, 2);
+    // The location and the penetration codes: one, then two draws.
+    EXPECT_GE(g_random_draws.first, 1);
+    // A rider is never the target; a crewman without a vehicle is nothing.
+    soldier* rider = nullptr;
+    full_group& g = *g_groups[crew_->group];
+    g.for_each_unit([&](soldier& u) {
+        if (u.rider && !rider) rider = &u;
+    });
+    ASSERT_NE(rider, nullptr);
+    EXPECT_FALSE(resolve_support_round(howitzer, 1, at, rider));
+}
+
+// Knocked out with its explosion: one unseen round of the explosion row,
+// kind 1, nobody's, bursts where the vehicle stands.
+TEST_F(HitOutcomes, AKnockOutBlowsTheVehicleUp) {
+    clear_projectiles();
+    Build(111, 11);
+    Place(*v_, *crew_, 120.0f, 80.0f);
+    ASSERT_TRUE(v_->knock_out(nullptr, true));
+    ASSERT_EQ(rounds_in_flight().size(), 1u);
+    const round_in_flight& r = rounds_in_flight()[0];
+    EXPECT_EQ(r.weapon_row, 4);
+    EXPECT_EQ(r.ammo_kind, 1);
+    EXPECT_EQ(r.shooter, -1);
+    EXPECT_EQ(r.visible, 0);
+    EXPECT_FLOAT_EQ(r.impact[0], 120.0f);
+    EXPECT_FLOAT_EQ(r.impact[2], 80.0f);
+    // Without the explosion, or without a family, no round.
+    clear_projectiles();
+    NewScenario();
+    Build(111, 11);
+    EXPECT_TRUE(v_->knock_out(nullptr, false));
+    NewScenario();
+    Build(116, 21);
+    EXPECT_FALSE(v_->knock_out(nullptr, true));
+    EXPECT_TRUE(rounds_in_flight().empty());
+    clear_projectiles();
+}
+
+// A wreck or an abandoned vehicle is no target, and a burst at one stops
+// at its next shot.
+TEST_F(HitOutcomes, WrecksAndAbandonedVehiclesAreNoTargets) {
+    Build(111, 11);
+    soldier& enemy = Shooter(1);
+    enemy.fire_delay = -1;
+    crew_->spotted = 1;
+    for (int how = 0; how < 2; ++how) {
+        SCOPED_TRACE(how);
+        v_->destroyed = how == 0;
+        v_->abandoned = how == 1;
+        EXPECT_FALSE(enemy.fire_at_unit(crew_->index, 0));
+        EXPECT_EQ(enemy.target_unit, -1);
+        enemy.target_unit = crew_->index;
+        enemy.target_vehicle = v_->index;
+        enemy.firing = 1;
+        EXPECT_FALSE(enemy.fire_shot_at_unit());
+        EXPECT_EQ(enemy.firing, 0);
+    }
+}
+
+// A gun's rider bursts rand() % 5 + 1 with a weapon that is not a single
+// shot one, and its main gun fires through the gun's unit: FIRE goes to
+// the unit, with the rider's delay.
+TEST_F(HitOutcomes, AGunsRiderFiresThroughItsUnit) {
+    Build(115, 13);
+    ASSERT_EQ(v_->kind, 1);
+    soldier* rider = g_soldiers[v_->occupants[v_->main_mount * 4]];
+    ASSERT_NE(rider, nullptr);
+    Place(*v_, *crew_, 300.0f, 300.0f);
+    std::copy(v_->position, v_->position + 3, rider->position);
+    const int row = rider->get_weapon_row(0);
+    ASSERT_GE(row, 0);
+    const int kind = weapon_table->rows[row][weapon_word::kKind];
+    weapon_table->rows[row][weapon_word::kKind] = 8;  // would burst 6 on foot
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        platform::crt_srand(seed);
+        const int first = platform::crt_rand();
+        rider->clear_actions();
+        crew_->clear_actions();
+        rider->fire_delay = -1;
+        rider->fires_through_crew = 0;
+        seed_random_draws(seed);
+        const float at[3] = {300.0f, 0.0f, 450.0f};
+        ASSERT_TRUE(rider->fire_at_point(at, false, 0));
+        EXPECT_EQ(rider->burst, first % 5 + 1);
+        EXPECT_EQ(g_random_draws.first, 1);
+        EXPECT_TRUE(crew_->has_action(UNIT_ACT_FIRE));
+        EXPECT_EQ(rider->fires_through_crew, 1);
+        rider->clear_target();
+    }
+    weapon_table->rows[row][weapon_word::kKind] = kind;
+}
+
+// A vehicle unit looks out through its crew: with men in it, it sees an
+// enemy close ahead; with none left, nothing.
+TEST_F(HitOutcomes, AVehicleSeesThroughItsCrew) {
+    Build(111, 11);
+    soldier& enemy = Shooter(1);
+    Place(*v_, *crew_, 300.0f, 300.0f);
+    enemy.position[0] = 304.0f;
+    enemy.position[1] = 0.0f;
+    enemy.position[2] = 300.0f;
+    const KitV3d ahead = {4.0f, 0.0f, 0.0f};
+    crew_->heading = GetHeading(&ahead);
+    ASSERT_GT(v_->crew_count, 0);
+    EXPECT_TRUE(crew_->can_see(enemy));
+    v_->crew_count = 0;
+    EXPECT_FALSE(crew_->can_see(enemy));
 }
 
 // ---------------------------------------------------------------- turrets

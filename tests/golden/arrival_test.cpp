@@ -46,7 +46,7 @@ TEST_P(Arrival, NineInTenOfTheUnitsSentSomewhereEndNearTheirGoals) {
     ASSERT_LT(size_t(GetParam()), cases.size());
     RunnerOptions o = cases[size_t(GetParam())];
     // The fights send men only to close in; they are held to what they do.
-    if (o.scenario.rfind("Firefight", 0) == 0) GTEST_SKIP() << "a fight";
+    if (o.scenario.rfind("Firefight", 0) == 0 || o.scenario == "Tanks") GTEST_SKIP() << "a fight";
     std::set<int> vaulted;
     int sent = 0, arrived = 0;
     std::ostringstream far;

@@ -1,7 +1,7 @@
 // The golden fights played in this process and watched tick by tick: shots
 // go off, men are wounded and killed, rounds burst, a man dies hand to hand,
 // a group surrenders and another is wiped out, and in the training battle
-// nobody is spotted.
+// nobody is spotted; in the armoured battle rounds reach the vehicles.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -35,7 +35,7 @@ std::vector<FightCase> Fights() {
         RunnerOptions& o = c.options;
         if (!(w >> c.name) || c.name[0] == '#') continue;
         w >> o.scenario >> o.seed >> o.tick_ms >> o.ticks >> c.script >> mode;
-        if (o.scenario.rfind("Firefight", 0) != 0) continue;
+        if (o.scenario.rfind("Firefight", 0) != 0 && o.scenario != "Tanks") continue;
         o.orders = kDir + "/" + c.script;
         o.network = mode == "network";
         for (std::string x; w >> x;) o.training = o.training || x == "--training";
@@ -47,6 +47,7 @@ std::vector<FightCase> Fights() {
 
 struct Tally {
     int shots = 0, wounds = 0, deaths = 0, blasts = 0, melee_kills = 0, spotted = 0;
+    int damaged = 0, stations_out = 0, immobilised = 0, abandoned = 0, destroyed = 0;
     int surrendered_group = -1, eliminated_group = -1;
 };
 
@@ -93,6 +94,15 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
             t.wounds += u->wounds;
             if (u->state == kDead) ++t.deaths;
         }
+        for (int i = 0; i < kBattleRecords; ++i) {
+            const vehicle* v = g_vehicles[i];
+            if (!v) continue;
+            t.damaged += v->damaged;
+            for (uint8_t out : v->station_out) t.stations_out += out;
+            t.immobilised += v->immobilised;
+            t.abandoned += v->abandoned;
+            t.destroyed += v->destroyed;
+        }
         if (const full_group* g = g_groups[5]) t.surrendered_group = g->out_state;
         if (const full_group* g = g_groups[7]) {
             bool all_dead = true;
@@ -111,6 +121,25 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
         return;
     }
     EXPECT_GT(t.spotted, 0) << what;
+    if (o.scenario == "Tanks") {
+        // Tanks: rounds get through to the vehicles; the first case shows a
+        // station knocked out, a vehicle immobilised, a crew bailing out and
+        // a vehicle knocked out, which blows up.
+        const std::string armour = what + "; vehicles: " + std::to_string(t.damaged) + " damaged, " +
+                                   std::to_string(t.stations_out) + " stations out, " +
+                                   std::to_string(t.immobilised) + " immobilised, " + std::to_string(t.abandoned) +
+                                   " abandoned, " + std::to_string(t.destroyed) + " knocked out";
+        EXPECT_GT(t.damaged, 0) << armour;
+        EXPECT_GT(t.deaths, 0) << armour;
+        if (c.name == "tanks-s4") {
+            EXPECT_GT(t.stations_out, 0) << armour;
+            EXPECT_GT(t.immobilised, 0) << armour;
+            EXPECT_GT(t.abandoned, 0) << armour;
+            EXPECT_GT(t.destroyed, 0) << armour;
+            EXPECT_GT(t.blasts, 0) << armour;
+        }
+        return;
+    }
     EXPECT_GT(t.wounds + t.deaths, 0) << what;
     if (c.script == "firefight.orders") {
         EXPECT_GT(t.deaths, 0) << what;

@@ -162,6 +162,21 @@ std::vector<Battle> Battles() {
                   {"Fog lies on the training ground at Le Mesnil. The German patrol is out there somewhere: find "
                    "it before it finds you.",
                    "Nebel liegt ueber dem Uebungsplatz. Findet den Amerikaner, bevor er euch findet."}),
+        // Armour on the training ground: a tank, an anti-tank gun, a
+        // half-track squad and a jeep a side, with a mortar section each.
+        {"Tanks", "models\\world\\course.wld", 0, 1,
+         {{0, 0, 35, 5}, {0, 30, 35, 35}},
+         {{18, 18, 1}},
+         {{111, 115, 113, 114, 105}, {1211, 1215, 1213, 1214, 1205}},
+         {{101, 103}, {1201, 1203}},
+         {300, 300},
+         {std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         false,
+         {"German armour is crossing the training ground at Le Mesnil. Meet it with the Sherman and the "
+          "anti-tank gun, and keep the half-track out of the mortar fire.",
+          "Amerikanische Panzer auf dem Uebungsplatz bei Le Mesnil. Der Panzer IV und die PaK halten das "
+          "Feld; der Schuetzenpanzer bleibt aus dem Granatwerferfeuer."},
+         {}},
     };
 }
 
