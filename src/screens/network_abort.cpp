@@ -4,8 +4,11 @@
 #include "interface/battle_screen.h"
 #include "net/session_events.h"
 #include "net/session_manager.h"
+#include "screens/debriefing.h"
 #include "screens/game_screen.h"
+#include "screens/lobbies.h"
 #include "screens/map_screen.h"
+#include "screens/multiplayer.h"
 #include "screens/task_force_screen.h"
 #include "ui/interface_controller.h"
 
@@ -16,13 +19,11 @@ void ConnectionLostDispatcher() {
         case kScreenTypeBattleSetup: g_game_screen.OnConnectionLost(); break;
         case kScreenTypeMapPreview: g_map_screen.OnConnectionLost(); break;
         case kScreenTypeForcePurchase: g_task_force_screen.OnConnectionLost(); break;
-        case kScreenTypeMultiplayer:   // MultiplayerScreen::OnConnectionLost -- with the multiplayer screen.
-        case kScreenTypeHostLobby:     // MPHostScreen::OnConnectionLost -- with the lobbies.
-        case kScreenTypeJoinLobby:     // MPJoinScreen::OnConnectionLost -- with the lobbies.
-        case kScreenTypeBattle:
-            g_in_game_screen.OnConnectionLost();
-            break;
-        case kScreenTypeDebriefing:    // DebriefingScreen::OnConnectionLost -- with the debriefing.
+        case kScreenTypeMultiplayer: g_multiplayer_screen.OnConnectionLost(); break;
+        case kScreenTypeHostLobby: g_host_lobby.OnConnectionLost(); break;
+        case kScreenTypeJoinLobby: g_join_lobby.OnConnectionLost(); break;
+        case kScreenTypeDebriefing: g_debriefing_screen.OnConnectionLost(); break;
+        case kScreenTypeBattle: g_in_game_screen.OnConnectionLost(); break;
         default:                       // the briefing text and every other screen have no abort
             break;
     }

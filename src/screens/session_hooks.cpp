@@ -2,6 +2,8 @@
 #include "screens/session_hooks.h"
 
 #include "interface/battle_screen.h"
+#include "screens/debriefing.h"
+#include "screens/lobbies.h"
 #include "screens/message_box.h"
 #include "screens/network_abort.h"
 #include "screens/task_force_screen.h"
@@ -37,12 +39,8 @@ public:
     }
     void OnTaskForcesExchanged() override { g_task_force_screen.OnTaskForcesExchanged(); }
     void OnAllWorldsLoaded() override { g_task_force_screen.OnAllWorldsLoaded(); }
-    void OnContinueOp() override {
-        // DebriefingScreen::OnContinueOp -- with the debriefing.
-    }
-    void OnProceedToTaskForce() override {
-        // MPJoinScreen::OnProceedToTaskForce -- with the lobbies.
-    }
+    void OnContinueOp() override { g_debriefing_screen.OnContinueOp(); }
+    void OnProceedToTaskForce() override { g_join_lobby.OnProceedToTaskForce(); }
 };
 
 }  // namespace

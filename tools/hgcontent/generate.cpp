@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "hgcontent/after_battle_pictures.h"
 #include "hgcontent/battle_pictures.h"
 #include "hgcontent/box_pictures.h"
 #include "hgcontent/clip_list.h"
@@ -51,7 +52,8 @@ bool Generate(const std::string& out, bool cover_maps, bool media) {
               scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
               worldgen::WriteWorlds(out, cover_maps) && models_gen::WriteModels(out) &&
               pictures::WriteBoxPictures(out) && front_end::WriteFrontEndPictures(out) &&
-              pictures::WriteBattleScreenPictures(out) && interface_textures::WriteInterfaceTextures(out) &&
+              pictures::WriteBattleScreenPictures(out) &&
+              after_battle::WriteAfterBattlePictures(out) && interface_textures::WriteInterfaceTextures(out) &&
               (!media || (effect_images::WriteEffectImages(out) && sounds::WriteSounds(out) && videos::WriteVideos(out)));
     if (!ok) {
         std::fprintf(stderr, "hgcontent: the data set is incomplete\n");

@@ -180,6 +180,54 @@ std::vector<Battle> Battles() {
     };
 }
 
+// The five courses of basic training: small battles on the training ground
+// and at the crossroads whose briefings teach what their names say.
+std::vector<Battle> Courses() {
+    const std::array<int, 9> none{0, 0, 0, 0, 0, 0, 0, 0, 0};
+    auto course = [&](const char* file, const char* world, std::vector<int> ours, std::vector<int> theirs,
+                      std::array<int, 9> support, const char* lesson) {
+        Battle b{file, world, 0, 1,
+                 {{0, 0, 35, 5}, {0, 30, 35, 35}},
+                 {{18, 18, 3}},
+                 {std::move(ours), std::move(theirs)},
+                 {{}, {}},
+                 {0, 0},
+                 {support, none},
+                 false,
+                 {lesson, lesson},
+                 {}};
+        b.folder = "game/Basic";
+        return b;
+    };
+    return {
+        course("NCO School", "models\\world\\course.wld", {101, 101, 108}, {1201},
+               none,
+               "NCO School. A squad leader gives the orders: click a group's icon or one of its men to select it, "
+               "then right-click the ground to move there. Hold Shift to add waypoints. Bring both squads and the "
+               "headquarters over the wall and into the wheat, then take the flag in the centre."),
+        course("Communications School", "models\\crossroads.wld", {101, 108, 105}, {1201, 1203},
+               std::array<int, 9>{1, 1, 0, 0, 0, 0, 0, 0, 0},
+               "Communications School. Your radioman calls the guns: open the orders menu, choose a support "
+               "mission and click where it should land. Smoke hides a move, high explosive pins the enemy. "
+               "Call a barrage on the machine gun at the crossroads before the squad crosses the road."),
+        course("Viewing the Battlefield", "models\\world\\course.wld", {101, 103}, {1201},
+               none,
+               "Viewing the Battlefield. Move the eye with W, A, S and D or by pushing the mouse to the edge, "
+               "turn with Q and E, climb and dive with R and F or the wheel. ] follows the next man of a group, "
+               "[ the next group. Find the enemy team hiding by the pond before you move."),
+        course("Infantry School", "models\\crossroads.wld", {101, 102, 103, 107}, {1201, 1201, 1203},
+               none,
+               "Infantry School. Move fast in the open and carefully near the enemy; fire on a group to pin it, "
+               "then flank it with a second squad. Machine guns hold ground, assault squads take it. Clear the "
+               "farm west of the crossroads and hold the crossing."),
+        course("Armor School", "models\\crossroads.wld", {111, 111, 101}, {1210, 1207},
+               none,
+               "Armor School. Tanks are strong in front and weak on the flanks and rear. Keep your infantry "
+               "with the Shermans to find the Panzerfausts in the hedges, and turn your front toward the enemy "
+               "tank before you fire. Destroy the Luchs guarding the crossroads."),
+    };
+}
+
 bool WriteBattle(const std::string& folder, const Battle& b) {
     TextWriterClass w(folder + "/" + b.folder + "/" + b.file + ".scn");
     if (!w.Open()) return false;
@@ -365,6 +413,10 @@ bool WriteScenarios(const std::string& folder) {
         ok = WriteCompanion(folder + "/" + b.folder + "/" + b.file + ".ext", b.console, b.group_skins) && ok;
     }
     ok = WriteCompanion(folder + "/game/battles/default.ext", {}, true) && ok;
+    for (const Battle& b : Courses()) {
+        ok = WriteBattle(folder, b) && ok;
+        ok = WriteCompanion(folder + "/" + b.folder + "/" + b.file + ".ext", b.console, b.group_skins) && ok;
+    }
     // Basic training: the fire range, where nobody sees anybody.
     Battle range = FireRange("Firefight", 0,
                              {"Basic training at Le Mesnil: practise giving fire orders at the targets across "

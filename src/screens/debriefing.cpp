@@ -1,0 +1,346 @@
+// debriefing.cpp -- results, result text, losses, continue and the saved
+// operation.
+#include "screens/debriefing.h"
+
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "battle/scenario.h"
+#include "net/checksums.h"
+#include "net/session_events.h"
+#include "net/session_manager.h"
+#include "platform/paths.h"
+#include "screens/front_end_links.h"
+#include "screens/message_box.h"
+#include "screens/multiplayer.h"
+#include "screens/network_abort.h"
+#include "screens/screen_parts.h"
+#include "screens/soldier_detail.h"
+#include "screens/victory_video.h"
+#include "ui/interface_controller.h"
+#include "util/archive.h"
+#include "util/audio.h"
+
+DebriefingScreen g_debriefing_screen;
+int32_t DebriefingScreen::alliedResult = -1;
+int32_t DebriefingScreen::axisResult = -1;
+
+namespace {
+
+using screens::Rect;
+
+constexpr int kTextResultNames = 3;   // 3..7, by level
+constexpr int kTextLossLabels = 8;    // 8..13
+constexpr int kTextWaiting = 14;
+constexpr const char* kTitleFont = "Cornerstone_AA_14";
+constexpr const char* kTextFont = "Times_AA_14";
+constexpr int kLevels = 5;
+
+const char* const kLevelNames[kLevels] = {"Major_Defeat", "Minor_Defeat", "Draw", "Minor_Victory", "Major_Victory"};
+
+// Loss rows: the labels' ids left and right, and the figures' indexes.
+struct LossRow {
+    int y;
+    int left_label, left_figure, right_label, right_figure;
+};
+constexpr LossRow kLossRows[3] = {{630, 8, 0, 9, 1}, {669, 10, 2, 11, 3}, {708, 12, 4, 13, 5}};
+constexpr int kLeftLabelX = 225, kRightLabelX = 593, kFigureGap = 8;
+
+HG_Net::SessionManager* Session() { return HG_Net::g_session_manager; }
+
+SAI::CPlayerManager* Players() {
+    if (HG_Net::SessionManager* s = Session()) return &s->Players();
+    return SAI::g_player_manager;
+}
+
+// The result level the battle gave the player of a side.
+int BattleResultOfSide(int side) {
+    SAI::CPlayerManager* players = Players();
+    if (!players) return -1;
+    return players->GetResultLevel(players->FindPlayerBySide(side));
+}
+
+// The battle's losses of a side by kind (0 infantry, 1 guns, 3 tanks).
+int CountLosses(int /*side*/, int /*kind*/) {
+    return 0;  // scenario::count_losses -- with the battle's outcome.
+}
+
+// The surviving force into the saved operation.
+bool WriteForce(HG_Util::Archive& /*archive*/) {
+    return true;  // scenario::write_force -- with the battle's outcome.
+}
+
+void OnSaveNameEntered(const HG_Util::String& typed) {
+    if (g_options) g_options->save_name = typed;
+    g_debriefing_screen.SaveOperation();
+}
+
+// A scenario link names a file of the scenario folder, never a path.
+bool PlainName(const std::string& name) {
+    return name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+}  // namespace
+
+HG_Util::String ResultTextFor(int side, int level) {
+    if (!g_scenario || level < 0 || level >= kLevels) return HG_Util::String();
+    // The texts run from major victory to major defeat; levels the other way.
+    if (side == 0) return g_scenario->texts[9 - level];
+    if (side == 1) return g_scenario->texts[14 - level];
+    return HG_Util::String();
+}
+
+std::string ResultPictureFor(int side, int level) {
+    if (level < 0 || level >= kLevels || side < 0 || side > 1) return "";
+    return std::string("Debriefing\\") + (side == 0 ? "Allied_" : "Axis_") + kLevelNames[level] + ".bmp";
+}
+
+HG_Util::String NextBattleFor(int mission_type, int allied_level) {
+    if ((mission_type != 1 && mission_type != 2) || !g_scenario || !g_options) return HG_Util::String();
+    HG_Util::String next = g_scenario->get_linked_scenario(allied_level);
+    if (next.IsEmpty()) return next;
+    AIOptionsC probe = *g_options;
+    probe.scenario_name = next;
+    if (!PlainName(next.str()) || !platform::PathExists(probe.GetScenarioFileName().str(), platform::PathScope::Data))
+        return HG_Util::String();
+    return next;
+}
+
+DebriefingScreen::DebriefingScreen() : GameWindowClass(false) { window_flags = kFlagOpaque | kFlagCursor; }
+DebriefingScreen::~DebriefingScreen() = default;
+
+void DebriefingScreen::Open() {
+    if (set_up) return;
+    GameWindowClass::Open();
+    ScreenType = kScreenTypeDebriefing;
+    HG_Net::SessionManager* session = Session();
+    // Asked once: a second ask after the records or the video would wait for
+    // a partner and pair with the next phase change.
+    if (session && session->phase != HG_Net::kPhaseDebriefing && session->pendingPhase != HG_Net::kPhaseDebriefing)
+        session->SetPhase(HG_Net::kPhaseDebriefing);
+    titleFont = HG_Util::Font::Load(kTitleFont);
+    textFont = HG_Util::Font::Load(kTextFont);
+    leaveTimer = 1.0f;
+    leaveTarget = kNone;
+
+    alliedResult = BattleResultOfSide(0);
+    axisResult = BattleResultOfSide(1);
+    SAI::CPlayerManager* players = Players();
+    const int local_side = players ? players->GetLocalSide() : -1;
+    resultText = ResultTextFor(local_side, local_side == 0 ? alliedResult : axisResult);
+    lineCount = textFont ? textFont->CountWrappedLines(resultText.str(), 1.0f, kTextWidth) : 0;
+    firstLine = 0;
+
+    const int mission = g_options ? g_options->mission_type : 0;
+    nextScenario = NextBattleFor(mission, alliedResult);
+    if (g_options) {
+        // The next force purchase loads the link (the Allied result's).
+        if (mission == 1 || mission == 2) g_options->scenario_name = g_scenario ? g_scenario->get_linked_scenario(alliedResult) : "";
+        else g_options->scenario_name = "";
+    }
+    const int figures[6][2] = {{1, 0}, {0, 0}, {1, 3}, {0, 3}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 6; ++i) lossFigures[i] = std::to_string(CountLosses(figures[i][0], figures[i][1]));
+
+    screens::SetFullScreenBackground(*this, "Debriefing\\Debrief_screen.bmp");
+    SetGadget(screens::MakeButton(Rect{908, 655, 991, 739}, {{1, "Gizmos\\B_cable_1.bmp"}, {2, "Gizmos\\B_cable_1.bmp"}},
+                                  "highbeep.wav", "ClickD.wav")
+                  .Get(),
+              kContinue);
+    SetGadget(screens::MakeButton(Rect{32, 657, 109, 736}, {{1, "Gizmos\\A_cable_1.bmp"}, {2, "Gizmos\\A_cable_1.bmp"}},
+                                  "highbeep.wav", "ClickD.wav")
+                  .Get(),
+              kRecords);
+    const std::string allied = ResultPictureFor(0, alliedResult), axis = ResultPictureFor(1, axisResult);
+    SetGadget(screens::MakePlain(Rect{116, 154, 475, 346}, {{0, allied.empty() ? nullptr : allied.c_str()}}, 0, 0).Get(),
+              kAlliedPicture);
+    SetGadget(screens::MakePlain(Rect{553, 156, 915, 354}, {{0, axis.empty() ? nullptr : axis.c_str()}}, 0, 0).Get(),
+              kAxisPicture);
+    SetGadget(screens::MakeButton(Rect{920, 486, 974, 540}, {{1, "Gizmos\\A_Button_1.bmp"}}, nullptr, "ClickD.wav").Get(),
+              kSave);
+    if (nextScenario.IsEmpty()) screens::Disable(*GetGadget(kSave));
+    SetGadget(screens::MakeButton(Rect{906, 556, 989, 640}, {{1, "Gizmos\\B_cable_1.bmp"}, {2, "Gizmos\\B_cable_1.bmp"}},
+                                  "highbeep.wav", "ClickD.wav")
+                  .Get(),
+              kVideo);
+    SetGadget(screens::MakeButton(Rect{107, 451, 128, 496}, {{1, "Gizmos\\Up_Arrow_2.bmp"}}, nullptr, "ClickD.wav").Get(),
+              kTextUp);
+    SetGadget(screens::MakeButton(Rect{107, 506, 128, 551}, {{1, "Gizmos\\Down_Arrow_2.bmp"}}, nullptr, "ClickD.wav").Get(),
+              kTextDown);
+    RefPtr<HG_UI::Gadget> caption = screens::MakePlain(Rect{876, 642, 988, 656}, {{0, "Debriefing\\To_Main_Screen.bmp"}}, 0);
+    caption->hidden = nextScenario.IsEmpty() ? 0 : 1;
+    SetGadget(caption.Get(), kToMainCaption);
+
+    for (int channel = 1; channel <= 23; ++channel) stop_3d_sound(channel);
+    stop_music();
+    if (!is_music_playing() && g_options && g_options->music_on) play_music("music0.wav");
+
+    continueConfirmed = false;
+    waitingBoxShown = false;
+    continueStarted = false;
+    continueHeld = false;
+    if (session) session->pingEnabled = false;
+    StartFade(false, 0.4f);
+    set_up = 1;
+}
+
+void DebriefingScreen::Close() {
+    if (!set_up) return;
+    GameWindowClass::Close();
+    titleFont.Release();
+    textFont.Release();
+}
+
+void DebriefingScreen::QueueContinue() {
+    HG_Net::SessionManager* session = Session();
+    if (!session) {
+        continueConfirmed = true;
+        return;
+    }
+    // The event belongs to the debriefing's phase: queued before that phase
+    // began, it would go with the queue the phase change empties.
+    if (session->phase != HG_Net::kPhaseDebriefing) {
+        continueHeld = true;
+        return;
+    }
+    continueHeld = false;
+    session->Enqueue(new HG_Net::EventContinueOp(session->phase, session->nextFrameTurn, session->LocalPlayer()));
+}
+
+bool DebriefingScreen::HandleInput(float seconds) {
+    if (IsFading() || leaveTarget >= 0) return false;
+    const bool result = GameWindowClass::HandleInput(seconds);
+    if (screens::Clicked(*this, kContinue)) {
+        if (!nextScenario.IsEmpty()) QueueContinue();
+        leaveTarget = kToContinue;
+    } else if (screens::Clicked(*this, kRecords)) {
+        leaveTarget = kToRecords;
+        leaveTimer = 0.45f;
+        StartFade(true, 0.4f);
+    } else if (screens::Clicked(*this, kSave)) {
+        leaveTarget = kToSaveBox;
+        leaveTimer = 0.0f;
+    } else if (screens::Clicked(*this, kVideo)) {
+        leaveTarget = kToVideo;
+        leaveTimer = 0.45f;
+        StartFade(true, 0.4f);
+    } else if (screens::Clicked(*this, kTextUp)) {
+        if (firstLine > 0) --firstLine;
+    } else if (screens::Clicked(*this, kTextDown)) {
+        if (firstLine < lineCount - kTextLines) ++firstLine;
+    }
+    return result;
+}
+
+void DebriefingScreen::Update(float seconds) {
+    GameWindowClass::Update(seconds);
+    keep_music_playing();
+    HG_Net::SessionManager* session = Session();
+    if (!saveErrorFile.empty() && g_interface_controller && g_interface_controller->Top() == this) {
+        ShowMessageBox(HG_Net::MakeFileErrorText(saveErrorFile), kMessageBoxOk, nullptr, nullptr);
+        saveErrorFile.clear();
+    }
+    if (leaveTarget == kToContinue && !nextScenario.IsEmpty() && !continueStarted) {
+        if (continueHeld) QueueContinue();
+        SAI::CPlayerManager* players = Players();
+        if (players && players->IsNetworked()) {
+            if (continueConfirmed) {
+                if (waitingBoxShown) g_message_box.CloseIfTop();
+                waitingBoxShown = false;
+            } else if (!waitingBoxShown) {
+                ShowMessageBox(screens::Text(kTextWaiting), kMessageBoxCancel, nullptr, ConnectionLostDispatcher);
+                waitingBoxShown = true;
+                return;
+            }
+        }
+        if (!continueConfirmed || waitingBoxShown) return;
+        leaveTimer = 0.45f;
+        StartFade(true, 0.4f);
+        continueStarted = true;
+    }
+    leaveTimer -= seconds;
+    if (leaveTimer > 0.0f) return;
+    switch (leaveTarget) {
+        case kToContinue: {
+            bool saved = false;
+            std::string failed;
+            if (!nextScenario.IsEmpty()) {
+                saved = SaveOperation();
+                if (!saved) {
+                    failed = g_options ? g_options->GetSaveFileName().str() : "";
+                    saveErrorFile.clear();
+                }
+            } else if (session && session->GetTransport().IsConnected()) {
+                session->Disconnect();
+            }
+            screens::PopEveryScreen();
+            if (g_battle_loaded) unload_battle();
+            screens::PushScreen(saved ? TaskForceScreenWindow() : MainMenuScreenWindow());
+            if (!failed.empty()) ShowMessageBox(HG_Net::MakeFileErrorText(failed), kMessageBoxOk, nullptr, nullptr);
+            break;
+        }
+        case kToRecords:
+            screens::PopEveryScreen();
+            screens::PushScreen(&g_soldier_detail_screen);
+            break;
+        case kToSaveBox:
+            leaveTarget = kNone;
+            PushSaveBox(g_options ? g_options->save_name : HG_Util::String(), OnSaveNameEntered);
+            break;
+        case kToVideo:
+            screens::PopEveryScreen();
+            screens::PushScreen(&g_victory_video_screen);
+            break;
+        default:
+            if (abortToLobby) {
+                screens::PopEveryScreen();
+                abortToLobby = false;
+                screens::PushScreen(&g_multiplayer_screen);
+            }
+            break;
+    }
+}
+
+void DebriefingScreen::Render() {
+    GameWindowClass::Render();
+    if (titleFont) {
+        HG_Util::Font& f = *titleFont;
+        f.red = f.green = f.blue = 0;
+        f.alpha = 255;
+        const HG_Util::String allied = alliedResult >= 0 && alliedResult < kLevels ? screens::Text(kTextResultNames + alliedResult) : "";
+        const HG_Util::String axis = axisResult >= 0 && axisResult < kLevels ? screens::Text(kTextResultNames + axisResult) : "";
+        f.DrawText(allied.str(), 281, 90, 1.5f, HG_Util::Font::kCentre);
+        f.DrawText(axis.str(), 728, 93, 1.5f, HG_Util::Font::kCentre);
+        for (const LossRow& row : kLossRows) {
+            f.DrawText(screens::Text(row.left_label).str(), kLeftLabelX, row.y, 0.9f, HG_Util::Font::kLeft);
+            f.DrawText(lossFigures[row.left_figure].str(), kLeftLabelX - kFigureGap, row.y, 0.9f, HG_Util::Font::kRight);
+            f.DrawText(screens::Text(row.right_label).str(), kRightLabelX, row.y, 0.9f, HG_Util::Font::kLeft);
+            f.DrawText(lossFigures[row.right_figure].str(), kRightLabelX - kFigureGap, row.y, 0.9f, HG_Util::Font::kRight);
+        }
+    }
+    if (textFont) {
+        textFont->red = textFont->green = textFont->blue = 0;
+        textFont->alpha = 255;
+        textFont->DrawWrappedText(resultText.str(), 172, 417, 1.0f, kTextWidth, HG_Util::Font::kLeft, kTextLines, firstLine);
+    }
+    if (IsFading()) DrawFade();
+}
+
+void DebriefingScreen::OnContinueOp() { continueConfirmed = true; }
+
+void DebriefingScreen::OnConnectionLost() {
+    leaveTimer = 0.5f;
+    StartFade(true, 0.4f);
+    abortToLobby = true;
+}
+
+bool DebriefingScreen::SaveOperation() {
+    if (!g_options) return false;
+    if (g_options->save_name.IsEmpty()) g_options->save_name = "default";
+    const HG_Util::String file = g_options->GetSaveFileName();
+    g_options->saved_game = 1;
+    HG_Util::Archive archive;
+    SAI::CPlayerManager* players = Players();
+    bool ok = g_options->WriteScenarioOptions(archive) && players && players->SavePlayers(archive) && WriteForce(archive);
+    ok = ok && archive.Save(file.c_str(), scope_for_game_path(file));
+    if (!ok) saveErrorFile = file.str();
+    return ok;
+}

@@ -1,0 +1,303 @@
+// paint.cpp -- the painter's shapes, plates and lettering.
+#include "hgcontent/paint.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "hgcontent/fonts.h"
+#include "hgcontent/typeface.h"
+#include "platform/rand.h"
+
+namespace content::paint {
+
+namespace {
+
+int Channel(uint32_t c, int shift) { return int(c >> shift & 255u); }
+
+bool Inside(const Picture& p, int x, int y) { return x >= 0 && y >= 0 && x < p.width && y < p.height; }
+
+// Coverage of a pixel by a shape, from 4 x 4 samples.
+template <class F>
+void Cover(Picture& p, int x0, int y0, int x1, int y1, uint32_t c, F inside) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, p.width);
+    y1 = std::min(y1, p.height);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            int n = 0;
+            for (int s = 0; s < 16; ++s)
+                n += inside(float(x) + (float(s % 4) + 0.5f) / 4.0f, float(y) + (float(s / 4) + 0.5f) / 4.0f);
+            if (n == 16) p.At(x, y) = c;
+            else if (n > 0) p.At(x, y) = Mix(p.At(x, y), c, float(n) / 16.0f);
+        }
+}
+
+}  // namespace
+
+uint32_t Rgb(int r, int g, int b) {
+    return uint32_t(std::clamp(r, 0, 255)) << 16 | uint32_t(std::clamp(g, 0, 255)) << 8 | uint32_t(std::clamp(b, 0, 255));
+}
+
+uint32_t Shade(uint32_t c, int d) { return Rgb(Channel(c, 16) + d, Channel(c, 8) + d, Channel(c, 0) + d); }
+
+uint32_t Mix(uint32_t a, uint32_t b, float t) {
+    auto m = [&](int s) { return int(std::lround(float(Channel(a, s)) * (1.0f - t) + float(Channel(b, s)) * t)); };
+    return Rgb(m(16), m(8), m(0));
+}
+
+void FillRect(Picture& p, int left, int top, int right, int bottom, uint32_t c) {
+    for (int y = std::max(top, 0); y < std::min(bottom, p.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, p.width); ++x) p.At(x, y) = c;
+}
+
+void Plate(Picture& p, int left, int top, int right, int bottom, uint32_t base, uint32_t seed) {
+    platform::Lcg rng(seed);
+    const int cell = 24;
+    const int cols = (right - left) / cell + 2, rows = (bottom - top) / cell + 2;
+    std::vector<float> v(size_t(cols) * size_t(rows));
+    for (float& f : v) f = float(rng.Next()) / 16383.5f - 1.0f;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            if (!Inside(p, x, y)) continue;
+            const int gx = (x - left) / cell, gy = (y - top) / cell;
+            const float fx = float((x - left) % cell) / cell, fy = float((y - top) % cell) / cell;
+            auto at = [&](int cx, int cy) { return v[size_t(cy) * size_t(cols) + size_t(cx)]; };
+            const float m = (at(gx, gy) * (1 - fx) + at(gx + 1, gy) * fx) * (1 - fy) +
+                            (at(gx, gy + 1) * (1 - fx) + at(gx + 1, gy + 1) * fx) * fy;
+            p.At(x, y) = Shade(base, int(std::lround(m * 9.0f)) + int(rng.Next() % 7) - 3);
+        }
+    // Paint worn to the steel in short strokes.
+    const int strokes = (right - left) * (bottom - top) / 2500;
+    for (int i = 0; i < strokes; ++i) {
+        int x = left + 6 + int(rng.Next() % uint32_t(std::max(1, right - left - 12)));
+        int y = top + 6 + int(rng.Next() % uint32_t(std::max(1, bottom - top - 12)));
+        const int dx = int(rng.Next() % 3) - 1, dy = dx == 0 ? 1 : int(rng.Next() % 3) - 1;
+        const int length = 3 + int(rng.Next() % 8);
+        for (int k = 0; k < length; ++k, x += dx == 0 && dy == 0 ? 1 : dx, y += dy)
+            if (Inside(p, x, y)) p.At(x, y) = Mix(p.At(x, y), 0x9A9C88, 0.4f);
+    }
+}
+
+void Bevel(Picture& p, int left, int top, int right, int bottom, int width, bool raised) {
+    for (int d = 0; d < width; ++d) {
+        const int light = (raised ? 34 : -30) * (width - d) / width, dark = (raised ? -30 : 30) * (width - d) / width;
+        for (int x = left + d; x < right - d; ++x) {
+            if (Inside(p, x, top + d)) p.At(x, top + d) = Shade(p.At(x, top + d), light);
+            if (Inside(p, x, bottom - 1 - d)) p.At(x, bottom - 1 - d) = Shade(p.At(x, bottom - 1 - d), dark);
+        }
+        for (int y = top + d + 1; y < bottom - d - 1; ++y) {
+            if (Inside(p, left + d, y)) p.At(left + d, y) = Shade(p.At(left + d, y), light);
+            if (Inside(p, right - 1 - d, y)) p.At(right - 1 - d, y) = Shade(p.At(right - 1 - d, y), dark);
+        }
+    }
+}
+
+void Rivet(Picture& p, float cx, float cy, float r) {
+    for (int y = int(cy - r) - 2; y <= int(cy + r) + 2; ++y)
+        for (int x = int(cx - r) - 2; x <= int(cx + r) + 2; ++x) {
+            if (!Inside(p, x, y)) continue;
+            const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d <= r) p.At(x, y) = Shade(0x646C30, int(std::lround(-(dx + dy) / (r * 1.4142f) * 46.0f)));
+            else if (d <= r + 1.2f && dx + dy > 0.0f) p.At(x, y) = Mix(p.At(x, y), 0x161909, 0.7f);
+        }
+}
+
+void RivetRow(Picture& p, int left, int top, int right, int bottom, int step) {
+    for (int x = left; x <= right; x += step) {
+        Rivet(p, float(x), float(top));
+        Rivet(p, float(x), float(bottom));
+    }
+    for (int y = top + step; y < bottom; y += step) {
+        Rivet(p, float(left), float(y));
+        Rivet(p, float(right), float(y));
+    }
+}
+
+void PaperPanel(Picture& p, int left, int top, int right, int bottom, uint32_t seed) {
+    platform::Lcg rng(seed);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (Inside(p, x, y)) p.At(x, y) = Shade(kPaper, int(rng.Next() % 9) - 4 - (y - top) * 10 / std::max(1, bottom - top));
+    Bevel(p, left - 3, top - 3, right + 3, bottom + 3, 3, false);
+}
+
+void Recess(Picture& p, int left, int top, int right, int bottom) {
+    FillRect(p, left, top, right, bottom, kRecess);
+    Bevel(p, left - 3, top - 3, right + 3, bottom + 3, 3, false);
+}
+
+void Disc(Picture& p, float cx, float cy, float r, uint32_t c) {
+    Cover(p, int(cx - r) - 1, int(cy - r) - 1, int(cx + r) + 2, int(cy + r) + 2, c,
+          [&](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; });
+}
+
+void Ring(Picture& p, float cx, float cy, float r0, float r1, uint32_t c) {
+    Cover(p, int(cx - r1) - 1, int(cy - r1) - 1, int(cx + r1) + 2, int(cy + r1) + 2, c, [&](float x, float y) {
+        const float d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        return d <= r1 * r1 && d >= r0 * r0;
+    });
+}
+
+void Polygon(Picture& p, const std::vector<std::pair<float, float>>& pts, uint32_t c) {
+    if (pts.size() < 3) return;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (auto [x, y] : pts) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    Cover(p, int(x0) - 1, int(y0) - 1, int(x1) + 2, int(y1) + 2, c, [&](float x, float y) {
+        bool in = false;
+        for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+            const auto [xi, yi] = pts[i];
+            const auto [xj, yj] = pts[j];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+        }
+        return in;
+    });
+}
+
+void Star(Picture& p, float cx, float cy, float r, uint32_t c, float inner) {
+    std::vector<std::pair<float, float>> pts;
+    for (int i = 0; i < 10; ++i) {
+        const float a = -1.5707963f + float(i) * 0.62831853f;
+        const float rr = i % 2 ? r * inner : r;
+        pts.emplace_back(cx + rr * std::cos(a), cy + rr * std::sin(a));
+    }
+    Polygon(p, pts, c);
+}
+
+void CrossPattee(Picture& p, float cx, float cy, float r, uint32_t c) {
+    // Four flared arms meeting at the centre.
+    const float w0 = r * 0.16f, w1 = r * 0.5f;
+    Polygon(p, {{cx - w0, cy}, {cx - w1, cy - r}, {cx + w1, cy - r}, {cx + w0, cy}}, c);
+    Polygon(p, {{cx - w0, cy}, {cx - w1, cy + r}, {cx + w1, cy + r}, {cx + w0, cy}}, c);
+    Polygon(p, {{cx, cy - w0}, {cx - r, cy - w1}, {cx - r, cy + w1}, {cx, cy + w0}}, c);
+    Polygon(p, {{cx, cy - w0}, {cx + r, cy - w1}, {cx + r, cy + w1}, {cx, cy + w0}}, c);
+    Disc(p, cx, cy, w0 * 1.6f, c);
+}
+
+void Line(Picture& p, float x0, float y0, float x1, float y1, float width, uint32_t c) {
+    const float dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
+    if (len <= 0.0f) return;
+    const float nx = -dy / len * width * 0.5f, ny = dx / len * width * 0.5f;
+    Polygon(p, {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}, c);
+}
+
+void Ribbon(Picture& p, int left, int top, int right, int bottom, const std::vector<std::pair<uint32_t, int>>& stripes) {
+    int parts = 0;
+    for (auto& s : stripes) parts += s.second;
+    if (parts <= 0) return;
+    int at = 0;
+    for (auto& [colour, share] : stripes) {
+        const int x0 = left + (right - left) * at / parts, x1 = left + (right - left) * (at + share) / parts;
+        for (int y = top; y < bottom; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (Inside(p, x, y)) p.At(x, y) = Shade(colour, ((x + y) % 3 == 0) ? -8 : 0);
+        at += share;
+    }
+    Bevel(p, left, top, right, bottom, 1, true);
+}
+
+struct Lettering::Face {
+    Typeface face;
+    bool ok = false;
+};
+
+Lettering::Lettering(const char* game_font, int pixels) : face_(std::make_unique<Face>()) {
+    const fonts::FontSpec* spec = fonts::FindGameFont(game_font);
+    std::string error;
+    face_->ok = spec && face_->face.Open(spec->source, pixels, &error);
+}
+
+Lettering::~Lettering() = default;
+
+bool Lettering::Ok() const { return face_->ok; }
+
+int Lettering::Width(const std::string& text, int tracking) const {
+    int w = 0;
+    for (char ch : text) {
+        GlyphImage g;
+        if (face_->ok && face_->face.Render(uint8_t(ch), &g)) w += g.advance + tracking;
+    }
+    return std::max(0, w - tracking);
+}
+
+void Lettering::Draw(Picture& p, const std::string& text, int x, int y, int anchor, uint32_t c, int tracking) const {
+    if (!face_->ok) return;
+    const int w = Width(text, tracking);
+    int pen = anchor == 0 ? x : anchor == 1 ? x - w / 2 : x - w;
+    const int baseline = y + face_->face.Ascent() * 72 / 100;
+    for (char ch : text) {
+        GlyphImage g;
+        if (!face_->face.Render(uint8_t(ch), &g)) continue;
+        for (int row = 0; row < g.height; ++row)
+            for (int col = 0; col < g.width; ++col) {
+                const int px = pen + g.left + col, py = baseline - g.top + row;
+                const uint8_t a = g.coverage[size_t(row) * size_t(g.width) + size_t(col)];
+                if (a && Inside(p, px, py) && p.At(px, py) != 0) p.At(px, py) = Mix(p.At(px, py), c, float(a) / 255.0f);
+            }
+        pen += g.advance + tracking;
+    }
+}
+
+void Lettering::Engrave(Picture& p, const std::string& text, int x, int y, int anchor, uint32_t c, int tracking) const {
+    Draw(p, text, x, y + 1, anchor, Mix(c, 0xE0D8B0, 0.7f), tracking);
+    Draw(p, text, x, y, anchor, c, tracking);
+}
+
+void Paste(Picture& to, const Picture& from, int left, int top) {
+    for (int y = 0; y < from.height; ++y)
+        for (int x = 0; x < from.width; ++x)
+            if (from.At(x, y) && Inside(to, left + x, top + y)) to.At(left + x, top + y) = from.At(x, y);
+}
+
+Picture CablePlug(int w, int h, bool forward, bool lit, bool disabled) {
+    Picture p(w, h);
+    const float cx = float(w) / 2, cy = float(h) / 2, r = float(std::min(w, h)) / 2 - 2;
+    // The cable leaves toward the screen's edge, a braided dark line.
+    Line(p, forward ? cx : cx, cy, forward ? float(w) : 0.0f, cy + r * 0.6f, r * 0.35f, 0x2A2A1C);
+    const uint32_t body = disabled ? 0x6A6656 : lit ? 0xD8C47A : kKhaki;
+    Disc(p, cx, cy, r, kOutline);
+    Disc(p, cx, cy, r - 2, Shade(body, -18));
+    Disc(p, cx - 2, cy - 2, r - 5, body);
+    Ring(p, cx, cy, r * 0.62f, r * 0.7f, Shade(body, -40));
+    // The arrow of the way it leads.
+    const float s = forward ? 1.0f : -1.0f, a = r * 0.45f;
+    const uint32_t ink = disabled ? 0x4A4838 : lit ? 0x7A1A0A : kStencil;
+    Polygon(p, {{cx - s * a * 0.7f, cy - a * 0.45f}, {cx + s * a * 0.1f, cy - a * 0.45f}, {cx + s * a * 0.1f, cy - a * 0.9f},
+                {cx + s * a, cy}, {cx + s * a * 0.1f, cy + a * 0.9f}, {cx + s * a * 0.1f, cy + a * 0.45f},
+                {cx - s * a * 0.7f, cy + a * 0.45f}},
+            ink);
+    if (lit) Ring(p, cx, cy, r - 2, r, 0xF0E0A0);
+    return p;
+}
+
+Picture PushButton(int w, int h, uint32_t colour, bool pressed, bool round) {
+    Picture p(w, h);
+    if (round) {
+        const float cx = float(w) / 2, cy = float(h) / 2, r = float(std::min(w, h)) / 2 - 1;
+        Disc(p, cx, cy, r, kOutline);
+        Disc(p, cx, cy, r - 2, Shade(colour, pressed ? -40 : -10));
+        Disc(p, cx - (pressed ? 0 : 2), cy - (pressed ? 0 : 2), r - 5, Shade(colour, pressed ? -25 : 20));
+    } else {
+        FillRect(p, 0, 0, w, h, kOutline);
+        FillRect(p, 1, 1, w - 1, h - 1, Shade(colour, pressed ? -30 : 0));
+        Bevel(p, 1, 1, w - 1, h - 1, 3, !pressed);
+    }
+    return p;
+}
+
+Picture ArrowButton(int w, int h, bool up, bool pressed) {
+    Picture p = PushButton(w, h, kKhaki, pressed, false);
+    const float cx = float(w) / 2 + (pressed ? 1 : 0), cy = float(h) / 2 + (pressed ? 1 : 0), a = float(w) * 0.32f;
+    const float s = up ? -1.0f : 1.0f;
+    Polygon(p, {{cx - a, cy - s * a * 0.6f}, {cx + a, cy - s * a * 0.6f}, {cx, cy + s * a * 0.9f}}, kStencil);
+    return p;
+}
+
+}  // namespace content::paint

@@ -1,0 +1,77 @@
+// paint.h -- a small painter for the screens' pictures: steel plate, rivets,
+// recesses, paper panels, khaki enamel, cables, stencilled labels and plain
+// shapes, all drawn with the project's own generator so every run writes the
+// same bytes.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hgcontent/pictures.h"
+
+namespace content::paint {
+
+using pictures::Picture;
+
+uint32_t Rgb(int r, int g, int b);
+uint32_t Shade(uint32_t c, int delta);
+uint32_t Mix(uint32_t a, uint32_t b, float t);
+
+// House colours.
+inline constexpr uint32_t kOliveDrab = 0x4E5626, kOutline = 0x1A1D0E, kKhaki = 0xB09F64, kPaper = 0xDCD2AE,
+                          kStencil = 0x2B2612, kRecess = 0x1F2417;
+
+void FillRect(Picture& p, int left, int top, int right, int bottom, uint32_t c);
+// A mottled steel plate with scratches over the rectangle.
+void Plate(Picture& p, int left, int top, int right, int bottom, uint32_t base, uint32_t seed);
+// A raised bevel (light top left) or sunken one round the rectangle.
+void Bevel(Picture& p, int left, int top, int right, int bottom, int width, bool raised);
+void Rivet(Picture& p, float cx, float cy, float r = 2.6f);
+// A sunken panel of paper for black text.
+void PaperPanel(Picture& p, int left, int top, int right, int bottom, uint32_t seed);
+// A dark recess.
+void Recess(Picture& p, int left, int top, int right, int bottom);
+// Rivets along the edges of a rectangle.
+void RivetRow(Picture& p, int left, int top, int right, int bottom, int step);
+void Disc(Picture& p, float cx, float cy, float r, uint32_t c);
+void Ring(Picture& p, float cx, float cy, float r0, float r1, uint32_t c);
+// A filled polygon (even-odd).
+void Polygon(Picture& p, const std::vector<std::pair<float, float>>& points, uint32_t c);
+// A five-pointed star.
+void Star(Picture& p, float cx, float cy, float r, uint32_t c, float inner = 0.382f);
+// A cross pattée (the straight-armed cross of the old decorations).
+void CrossPattee(Picture& p, float cx, float cy, float r, uint32_t c);
+void Line(Picture& p, float x0, float y0, float x1, float y1, float width, uint32_t c);
+// Vertical stripes of a ribbon: colours and their widths in parts of the whole.
+void Ribbon(Picture& p, int left, int top, int right, int bottom, const std::vector<std::pair<uint32_t, int>>& stripes);
+
+// Text in one of the game's outline fonts (by the game font name) at a pixel
+// size; anchor 0 left, 1 centre, 2 right of x; y is the top of the capitals.
+class Lettering {
+public:
+    Lettering(const char* game_font, int pixels);
+    ~Lettering();
+    bool Ok() const;
+    int Width(const std::string& text, int tracking = 0) const;
+    void Draw(Picture& p, const std::string& text, int x, int y, int anchor, uint32_t c, int tracking = 0) const;
+    // Engraved: a light lip below the dark letters.
+    void Engrave(Picture& p, const std::string& text, int x, int y, int anchor, uint32_t c, int tracking = 0) const;
+
+private:
+    struct Face;
+    std::unique_ptr<Face> face_;
+};
+
+// A cable plug seen from the front: a khaki connector with an arrow
+// pointing right (forward) or left (back); lit when `lit`.
+Picture CablePlug(int w, int h, bool forward, bool lit, bool disabled);
+// An enamel push button, round or square, of a colour.
+Picture PushButton(int w, int h, uint32_t colour, bool pressed, bool round);
+// An arrow button, up or down.
+Picture ArrowButton(int w, int h, bool up, bool pressed);
+// Pastes a picture with black as transparent.
+void Paste(Picture& to, const Picture& from, int left, int top);
+
+}  // namespace content::paint
