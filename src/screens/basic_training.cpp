@@ -31,9 +31,12 @@ const char* CourseName(int course) { return course >= 0 && course < BasicTrainin
 
 void SetUpCourse(int course) {
     SAI::CPlayerManager* players = Players();
+    const int side = players ? players->GetLocalSide() : 0;
+    if (HG_Net::SessionManager* session = HG_Net::g_session_manager) session->LocalSide() = side;
+    else g_local_side = side;
     if (g_options) {
         g_options->scenario_name = CourseName(course);
-        g_options->local_side = players ? players->GetLocalSide() : 0;
+        g_options->local_side = side;
         g_options->mission_type = 3;
         g_options->time_limit = 0;
     }

@@ -112,6 +112,7 @@ TEST_F(Training, HoveringShowsACoursesPictureAndAClickSetsItUp) {
     NewBattle();
     g_battle_loaded = true;
     session_->timeLimit = 1800000;
+    g_local_side = 1;
     g_interface_controller->Push(&g_basic_training_screen, 0);
     EXPECT_FALSE(g_battle_loaded) << "opening unloads the battle";
     Ticks(8);
@@ -130,6 +131,7 @@ TEST_F(Training, HoveringShowsACoursesPictureAndAClickSetsItUp) {
     EXPECT_EQ(options_.scenario_name.str(), "Armor School");
     EXPECT_EQ(options_.mission_type, 3);
     EXPECT_EQ(session_->timeLimit, 900000);
+    EXPECT_EQ(g_local_side, 0);
 }
 
 // The five courses are battles of the basic-training folder whose briefings

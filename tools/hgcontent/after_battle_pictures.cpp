@@ -11,6 +11,7 @@
 #include "hgcontent/game_data.h"
 #include "hgcontent/paint.h"
 #include "platform/paths.h"
+#include "platform/mathf.h"
 #include "platform/rand.h"
 
 namespace content::after_battle {
@@ -73,7 +74,7 @@ Picture ResultScene(int side, int level, int w, int h) {
         }
     // Hedgerows along the horizon.
     for (int x = 0; x < w; ++x) {
-        const int top = horizon - 8 - int(6.0f * std::sin(float(x) * 0.07f) + 4.0f * std::sin(float(x) * 0.23f + side));
+        const int top = horizon - 8 - int(6.0f * hgm::sin(float(x) * 0.07f) + 4.0f * hgm::sin(float(x) * 0.23f + side));
         for (int y = top; y < horizon + 3; ++y) p.At(x, y) = Shade(0x2E3A18, int(rng.Next() % 13) - 6);
     }
     // Smoke of a defeat.
@@ -159,7 +160,7 @@ void MedalShape(Picture& p, const MedalLook& m, float cx, float cy, float r) {
             break;
         case 1: {
             std::vector<std::pair<float, float>> hex;
-            for (int i = 0; i < 6; ++i) hex.emplace_back(cx + r * std::cos(float(i) * 1.0472f), cy + r * std::sin(float(i) * 1.0472f));
+            for (int i = 0; i < 6; ++i) hex.emplace_back(cx + r * hgm::cos(float(i) * 1.0472f), cy + r * hgm::sin(float(i) * 1.0472f));
             Polygon(p, hex, m.metal);
             Star(p, cx, cy, r * 0.5f, Shade(m.metal, 40));
             break;
@@ -176,14 +177,14 @@ void MedalShape(Picture& p, const MedalLook& m, float cx, float cy, float r) {
         case 4:
             Ring(p, cx, cy, r * 0.6f, r, m.metal);
             for (int i = 0; i < 12; ++i)
-                Disc(p, cx + r * 0.8f * std::cos(float(i) * 0.5236f), cy + r * 0.8f * std::sin(float(i) * 0.5236f), r * 0.14f, Shade(m.metal, -30));
+                Disc(p, cx + r * 0.8f * hgm::cos(float(i) * 0.5236f), cy + r * 0.8f * hgm::sin(float(i) * 0.5236f), r * 0.14f, Shade(m.metal, -30));
             Disc(p, cx, cy, r * 0.5f, m.centre);
             Line(p, cx - r * 0.4f, cy + r * 0.3f, cx + r * 0.4f, cy - r * 0.3f, r * 0.12f, m.metal);
             break;
         default:
             for (int i = 0; i < 8; ++i) {
                 const float a = float(i) * 0.7854f;
-                Polygon(p, {{cx, cy}, {cx + r * std::cos(a - 0.2f), cy + r * std::sin(a - 0.2f)}, {cx + r * std::cos(a + 0.2f), cy + r * std::sin(a + 0.2f)}}, m.metal);
+                Polygon(p, {{cx, cy}, {cx + r * hgm::cos(a - 0.2f), cy + r * hgm::sin(a - 0.2f)}, {cx + r * hgm::cos(a + 0.2f), cy + r * hgm::sin(a + 0.2f)}}, m.metal);
             }
             Ring(p, cx, cy, r * 0.42f, r * 0.55f, 0x3A6A2A);  // the oak wreath
             Disc(p, cx, cy, r * 0.42f, kBlack);

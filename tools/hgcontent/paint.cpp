@@ -7,6 +7,7 @@
 
 #include "hgcontent/fonts.h"
 #include "hgcontent/typeface.h"
+#include "platform/mathf.h"
 #include "platform/rand.h"
 
 namespace content::paint {
@@ -166,7 +167,7 @@ void Star(Picture& p, float cx, float cy, float r, uint32_t c, float inner) {
     for (int i = 0; i < 10; ++i) {
         const float a = -1.5707963f + float(i) * 0.62831853f;
         const float rr = i % 2 ? r * inner : r;
-        pts.emplace_back(cx + rr * std::cos(a), cy + rr * std::sin(a));
+        pts.emplace_back(cx + rr * hgm::cos(a), cy + rr * hgm::sin(a));
     }
     Polygon(p, pts, c);
 }
