@@ -85,7 +85,8 @@ TEST(AfterBattlePictures, TheMedalsDifferAndCarryTheirRibbons) {
     EXPECT_GT(Channel(purple, 0), Channel(purple, 8) + 30);
     // The Iron Cross: a black cross edged in white on its ribbon.
     const Picture& cross = drawn[7];
-    EXPECT_LT(Channel(cross.At(85, 100), 16), 40);
+    EXPECT_LT(Channel(cross.At(85, 78), 16), 40) << "the upper arm";
+    EXPECT_GT(Channel(cross.At(85, 100), 16), 150) << "the silver centre";
     EXPECT_EQ(cross.At(2, 2), 0u) << "transparent round the medal";
 }
 

@@ -464,28 +464,29 @@ Picture CoursePicture(int course) {
     Lettering title(kStencilFont, 24);
     static const char* const kTitles[6] = {"BASIC TRAINING", "NCO SCHOOL", "COMMUNICATIONS", "VIEWING THE FIELD", "INFANTRY SCHOOL", "ARMOR SCHOOL"};
     title.Draw(p, kTitles[course], 202, 20, 1, kStencil, 2);
-    // A field manual's plate: a diagram drawn in the manual's ink.
+    // A field manual's plate: a diagram drawn in the manual's ink (0 the
+    // whole course, 1..5 the courses in order).
     const uint32_t ink = 0x3A3020;
     switch (course) {
-        case 0:
+        case 1:
             Star(p, 202, 210, 90, 0x5B6B2F);
             Star(p, 202, 210, 40, kPaper);
             break;
-        case 1:
+        case 2:
             FillRect(p, 150, 150, 254, 290, 0x4A5228);
             Line(p, 200, 150, 230, 70, 3, ink);
             for (int r = 20; r <= 60; r += 20) Ring(p, 230, 70, float(r), float(r) + 2.0f, ink);
             break;
-        case 2:
+        case 3:
             Ring(p, 160, 210, 40, 50, ink);
             Ring(p, 244, 210, 40, 50, ink);
             FillRect(p, 190, 204, 214, 216, ink);
             break;
-        case 3:
+        case 4:
             for (int i = 0; i < 5; ++i) Line(p, 60.0f + float(i) * 70.0f, 320, 80.0f + float(i) * 70.0f, 140, 3, ink);
             Line(p, 40, 330, 364, 330, 4, 0x4A5A2A);
             break;
-        case 4:
+        case 5:
             FillRect(p, 90, 200, 314, 280, 0x44502A);
             FillRect(p, 150, 160, 250, 202, 0x55603A);
             FillRect(p, 250, 175, 350, 185, ink);
@@ -591,7 +592,7 @@ std::map<std::string, Painter> Catalogue() {
     };
     m["BasicTraining/Basic_Screen"] = [] { return BasicTraining(); };
     static const char* const kCourses[6] = {"Basic_Train_Pic", "NCO_Pic", "Comm_Pic", "View_Battle_Pic", "Inf_School_Pic", "Armor_School_Pic"};
-    for (int c = 0; c < 6; ++c) m[std::string("BasicTraining/") + kCourses[c]] = [c] { return CoursePicture(c == 0 ? 5 : c - 1); };
+    for (int c = 0; c < 6; ++c) m[std::string("BasicTraining/") + kCourses[c]] = [c] { return CoursePicture(c); };
     m["Gizmos/B_cable_1"] = [] { return CablePlug(83, 84, true, true, false); };
     m["Gizmos/B_cable_2"] = [] { return CablePlug(83, 84, true, false, true); };
     m["Gizmos/A_cable_1"] = [] { return CablePlug(77, 79, false, true, false); };
