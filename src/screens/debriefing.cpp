@@ -60,14 +60,10 @@ int BattleResultOfSide(int side) {
 }
 
 // The battle's losses of a side by kind (0 infantry, 1 guns, 3 tanks).
-int CountLosses(int /*side*/, int /*kind*/) {
-    return 0;  // scenario::count_losses -- with the battle's outcome.
-}
+int CountLosses(int side, int kind) { return g_scenario ? g_scenario->count_losses(side, kind) : 0; }
 
 // The surviving force into the saved operation.
-bool WriteForce(HG_Util::Archive& /*archive*/) {
-    return true;  // scenario::write_force -- with the battle's outcome.
-}
+bool WriteForce(HG_Util::Archive& archive) { return g_scenario && g_scenario->write_force(archive); }
 
 void OnSaveNameEntered(const HG_Util::String& typed) {
     if (g_options) g_options->save_name = typed;

@@ -66,13 +66,22 @@ const int32_t* TypeRow(int type) {
     return group_type_table->rows[type];
 }
 
-// The last change of a rating in the battle just fought (its colour).
-int RatingGain(const soldier& /*man*/, int /*rating*/) {
-    return 0;  // the recorded gains -- with the battle's outcome.
+// The last change of a rating in the battle just fought (its colour): the
+// morale base's with a promotion, skills 3, 6 and 7 from experience.
+int RatingGain(const soldier& man, int rating) {
+    switch (rating) {
+        case 1: return man.morale_gain;
+        case 2: return man.skill_gains[0];
+        case 5: return man.skill_gains[1];
+        case 6: return man.skill_gains[2];
+        default: return 0;
+    }
 }
 
-// Out of the battle for good: dead, down past saving or given up.
-bool Lost(const soldier& man) { return man.state < kFit || man.state > kDown || man.condition == kSurrendered; }
+// Out of the battle for good: marked lost at its end, dead, or given up.
+bool Lost(const soldier& man) {
+    return man.out_of_play || man.state < kFit || man.state > kDown || man.condition == kSurrendered;
+}
 
 const int* GainColour(int gain) { return gain < 0 ? kRed : gain == 0 ? kGreen : kBlue; }
 
