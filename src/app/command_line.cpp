@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "screens/front_end.h"
+#include "screens/lobbies.h"
 
 namespace {
 
@@ -60,11 +61,20 @@ StartChoice ChooseFirstScreen(const std::string& command_line) {
 
 void ParseCommandLine() {
     g_start_choice = ChooseFirstScreen(g_command_line);
-    // The lobbies take the choice here: MPHostScreen::SetSessionInfo (name,
-    // "127.0.0.1") or MPJoinScreen::SetJoinInfo (name, address), and the start
-    // screen becomes that lobby. Until the lobbies exist, a host or a join
-    // starts in the main menu.
-    SetStartScreen(FrontScreen::MainMenu);
+    // The lobby after the logos opens the session itself as the named player.
+    g_host_lobby.autoHost = false;
+    g_join_lobby.autoJoin = false;
+    switch (g_start_choice.screen) {
+        case FirstScreen::Host:
+            g_host_lobby.SetSessionInfo(g_start_choice.player_name, g_start_choice.host_address);
+            SetStartScreen(FrontScreen::HostLobby);
+            break;
+        case FirstScreen::Join:
+            g_join_lobby.SetJoinInfo(g_start_choice.player_name, g_start_choice.host_address);
+            SetStartScreen(FrontScreen::JoinLobby);
+            break;
+        case FirstScreen::MainMenu: SetStartScreen(FrontScreen::MainMenu); break;
+    }
 }
 
 const StartChoice& GetStartChoice() { return g_start_choice; }

@@ -5,7 +5,7 @@
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "net/session_manager.h"
-#include "screens/front_end_links.h"
+#include "screens/front_end.h"
 #include "screens/screen_parts.h"
 #include "ui/interface_controller.h"
 #include "util/audio.h"
@@ -109,10 +109,10 @@ void BasicTrainingScreen::Update(float seconds) {
     if (leaveTarget < kCourses) {
         SetUpCourse(leaveTarget);
         screens::PopScreen();
-        screens::PushScreen(TaskForceScreenWindow());
+        screens::PushScreen(ScreenOrMenu(FrontScreen::ForcePurchase));
     } else if (leaveTarget == kToBack) {
         screens::PopScreen();
-        screens::PushScreen(MainMenuScreenWindow());
+        screens::PushScreen(ScreenOrMenu(FrontScreen::MainMenu));
     }
     leaveTarget = -1;
 }

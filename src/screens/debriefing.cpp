@@ -9,10 +9,11 @@
 #include "net/session_events.h"
 #include "net/session_manager.h"
 #include "platform/paths.h"
-#include "screens/front_end_links.h"
+#include "screens/front_end.h"
 #include "screens/message_box.h"
 #include "screens/multiplayer.h"
 #include "screens/network_abort.h"
+#include "screens/save_popup.h"
 #include "screens/screen_parts.h"
 #include "screens/soldier_detail.h"
 #include "screens/victory_video.h"
@@ -65,8 +66,8 @@ int CountLosses(int side, int kind) { return g_scenario ? g_scenario->count_loss
 // The surviving force into the saved operation.
 bool WriteForce(HG_Util::Archive& archive) { return g_scenario && g_scenario->write_force(archive); }
 
-void OnSaveNameEntered(const HG_Util::String& typed) {
-    if (g_options) g_options->save_name = typed;
+void OnSaveNameEntered() {
+    if (g_options) g_options->save_name = g_save_popup.name;
     g_debriefing_screen.SaveOperation();
 }
 
@@ -269,7 +270,7 @@ void DebriefingScreen::Update(float seconds) {
             }
             screens::PopEveryScreen();
             if (g_battle_loaded) unload_battle();
-            screens::PushScreen(saved ? TaskForceScreenWindow() : MainMenuScreenWindow());
+            screens::PushScreen(ScreenOrMenu(saved ? FrontScreen::ForcePurchase : FrontScreen::MainMenu));
             if (!failed.empty()) ShowMessageBox(HG_Net::MakeFileErrorText(failed), kMessageBoxOk, nullptr, nullptr);
             break;
         }
@@ -279,7 +280,9 @@ void DebriefingScreen::Update(float seconds) {
             break;
         case kToSaveBox:
             leaveTarget = kNone;
-            PushSaveBox(g_options ? g_options->save_name : HG_Util::String(), OnSaveNameEntered);
+            g_save_popup.name = g_options ? g_options->save_name : HG_Util::String();
+            g_save_popup.onFinish = OnSaveNameEntered;
+            if (g_interface_controller) g_interface_controller->Push(&g_save_popup, 0);
             break;
         case kToVideo:
             screens::PopEveryScreen();

@@ -10,7 +10,7 @@
 #include "net/session_events.h"
 #include "net/session_manager.h"
 #include "platform/input.h"
-#include "screens/front_end_links.h"
+#include "screens/front_end.h"
 #include "screens/message_box.h"
 #include "screens/multiplayer.h"
 #include "screens/network_abort.h"
@@ -226,7 +226,7 @@ void MPHostScreen::Update(float seconds) {
             screens::PushScreen(&g_multiplayer_screen);
         } else if (choice == kToSetup) {
             screens::PopScreen();
-            screens::PushScreen(GameScreenWindow());
+            screens::PushScreen(ScreenOrMenu(FrontScreen::BattleSetup));
         } else {
             screens::PopScreen();
             screens::PushScreen(&g_multiplayer_screen);
@@ -312,7 +312,7 @@ void MPJoinScreen::Update(float seconds) {
         screens::PopScreen();
         proceedRequested = false;
         proceedFadeStarted = false;
-        screens::PushScreen(GameScreenWindow());
+        screens::PushScreen(ScreenOrMenu(FrontScreen::BattleSetup));
     } else if (abortRequested) {
         abortRequested = false;
         screens::PopEveryScreen();

@@ -8,7 +8,7 @@
 #include "net/net.h"
 #include "net/session_manager.h"
 #include "platform/local_address.h"
-#include "screens/front_end_links.h"
+#include "screens/front_end.h"
 #include "screens/lobbies.h"
 #include "screens/message_box.h"
 #include "screens/network_abort.h"
@@ -189,7 +189,7 @@ void MultiplayerScreen::Update(float seconds) {
     if (choice == kToMainMenu) {
         screens::PopScreen();
         if (session) session->Disconnect();
-        screens::PushScreen(MainMenuScreenWindow());
+        screens::PushScreen(ScreenOrMenu(FrontScreen::MainMenu));
     } else if (choice == kToLobby) {
         screens::PopScreen();
         screens::PushScreen(hostMode ? static_cast<GameWindowClass*>(&g_host_lobby) : &g_join_lobby);

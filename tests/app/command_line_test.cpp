@@ -1,7 +1,12 @@
 // The command line's choice of the first screen.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/command_line.h"
+#include "screens/front_end.h"
+#include "screens/lobbies.h"
 
 namespace {
 
@@ -55,6 +60,42 @@ TEST(CommandLine, IsTheArgumentsAfterTheProgramJoinedByBlanks) {
     SetCommandLine(1, argv);
     ParseCommandLine();
     EXPECT_EQ(GetStartChoice().screen, FirstScreen::MainMenu);
+}
+
+// The lobby the command line names follows the logos and opens its session
+// as the named player; anything else leaves the main menu and no lobby of its own.
+TEST(CommandLine, ItsLobbyIsTheStartScreenWithThePlayerAndAddress) {
+    struct Case {
+        std::vector<std::string> args;
+        FrontScreen start;
+        bool host, join;
+        const char* name;
+        const char* address;
+    } cases[] = {
+        {{"host", "-Alice"}, FrontScreen::HostLobby, true, false, "Alice", "127.0.0.1"},
+        {{"client", "-127.0.0.1", "-Bob"}, FrontScreen::JoinLobby, false, true, "Bob", "127.0.0.1"},
+        {{"client", "-10.0.0.5", "-Bob"}, FrontScreen::JoinLobby, false, true, "Bob", "10.0.0.5"},
+        {{}, FrontScreen::MainMenu, false, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = c.args;
+        words.insert(words.begin(), "hedgerow");
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        SetCommandLine(int(argv.size()), argv.data());
+        ParseCommandLine();
+        EXPECT_EQ(StartScreen(), c.start) << CommandLine();
+        EXPECT_EQ(g_host_lobby.autoHost, c.host) << CommandLine();
+        EXPECT_EQ(g_join_lobby.autoJoin, c.join) << CommandLine();
+        if (c.host) {
+            EXPECT_EQ(g_host_lobby.name, c.name);
+            EXPECT_EQ(g_host_lobby.address, c.address);
+        }
+        if (c.join) {
+            EXPECT_EQ(g_join_lobby.name, c.name);
+            EXPECT_EQ(g_join_lobby.address, c.address);
+        }
+    }
 }
 
 }  // namespace

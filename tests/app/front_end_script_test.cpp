@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/command_line.h"
@@ -22,13 +23,18 @@
 #include "interface/camera.h"
 #include "net/session_manager.h"
 #include "platform/window.h"
+#include "screens/basic_training.h"
 #include "screens/game_screen.h"
+#include "screens/lobbies.h"
 #include "screens/main_menu.h"
 #include "screens/map_screen.h"
+#include "screens/message_box.h"
+#include "screens/multiplayer.h"
 #include "screens/options_screen.h"
 #include "screens/task_force_screen.h"
 #include "ui/direct_input.h"
 #include "ui/interface_controller.h"
+#include "ui/text_edit.h"
 #include "util/session_link.h"
 
 namespace {
@@ -52,9 +58,11 @@ protected:
         setenv("HEDGEROW_SETTINGS", (folder_ / "hedgerow.ini").c_str(), 1);
         setenv("HEDGEROW_WINDOWED", "1", 1);
         old_cwd_ = fs::current_path();
-        char name[] = "hedgerow";
-        char* argv[] = {name};
-        SetCommandLine(1, argv);
+        std::vector<std::string> words = Arguments();
+        words.insert(words.begin(), "hedgerow");
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        SetCommandLine(int(argv.size()), argv.data());
         ASSERT_TRUE(InitApplication());
         started_ = true;
         window_ = platform::MainWindow();
@@ -63,6 +71,8 @@ protected:
         Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; });
         Tick();
     }
+    // The program's arguments after its name.
+    virtual std::vector<std::string> Arguments() const { return {}; }
     void TearDown() override {
         if (started_) ShutdownApplication();
         std::error_code ec;
@@ -231,6 +241,78 @@ TEST_F(Script, FromTheIntroToTheBattleByTheMouseAndKeys) {
     EXPECT_GT(g_scenario->group_count, 0);
 
     // Closing the window ends the loop with status 0.
+    Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_CLOSE; });
+    EXPECT_EQ(RunMessageLoop(*window_), 0);
+}
+
+// Basic training and the multiplayer screen from the main menu's second and
+// third buttons: a course set up and its force purchase, back to the courses
+// and the menu; the multiplayer screen with this computer's address, and back.
+TEST_F(Script, BasicTrainingAndTheMultiplayerScreenFromTheMainMenu) {
+    Key(SDL_SCANCODE_SPACE, true);
+    Ticks(3);
+    Key(SDL_SCANCODE_SPACE, false);
+    ASSERT_TRUE(TickUntilTop(&g_main_menu, 60));
+
+    ClickGadget(g_main_menu, MainMenuScreen::kTraining);
+    ASSERT_TRUE(TickUntilTop(&g_basic_training_screen));
+    ClickGadget(g_basic_training_screen, BasicTrainingScreen::kFirstCourse + 3);
+    ASSERT_TRUE(TickUntilTop(&g_task_force_screen));
+    EXPECT_EQ(g_options->scenario_name.str(), "Infantry School");
+    EXPECT_EQ(g_options->mission_type, 3);
+    EXPECT_EQ(HG_Net::g_session_manager->timeLimit, BasicTrainingScreen::kTimeLimitMs);
+    const int local = SAI::g_player_manager->GetLocalPlayerIndex();
+    EXPECT_GT(g_task_force_screen.purchasedLists[local].GetTotalCount(), 0) << "the course's force";
+    ClickGadget(g_task_force_screen, TaskForceScreen::kBack);
+    ASSERT_TRUE(TickUntilTop(&g_basic_training_screen));
+    ClickGadget(g_basic_training_screen, BasicTrainingScreen::kBack);
+    ASSERT_TRUE(TickUntilTop(&g_main_menu));
+
+    ClickGadget(g_main_menu, MainMenuScreen::kMultiplayer);
+    ASSERT_TRUE(TickUntilTop(&g_multiplayer_screen));
+    EXPECT_TRUE(g_multiplayer_screen.hostMode);
+    auto* address = static_cast<HG_UI::TextEdit*>(g_multiplayer_screen.GetGadget(MultiplayerScreen::kAddressField));
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->GetText().str(), GetLocalAddress());
+    EXPECT_FALSE(address->GetText().IsEmpty()) << "this computer's address";
+    ClickGadget(g_multiplayer_screen, MultiplayerScreen::kBack);
+    ASSERT_TRUE(TickUntilTop(&g_main_menu));
+
+    Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_CLOSE; });
+    EXPECT_EQ(RunMessageLoop(*window_), 0);
+}
+
+// "hedgerow host -Alice": after the logos the host lobby opens a session as
+// Alice on this machine; its chat field sends what she types.
+class HostScript : public Script {
+protected:
+    std::vector<std::string> Arguments() const override { return {"host", "-Alice"}; }
+};
+
+TEST_F(HostScript, TheCommandLinesLobbyHostsAsItsPlayer) {
+    Key(SDL_SCANCODE_SPACE, true);
+    Ticks(3);
+    Key(SDL_SCANCODE_SPACE, false);
+    ASSERT_TRUE(TickUntilTop(&g_host_lobby, 120)) << "the host lobby after the skipped intro";
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    for (int i = 0; i < 20 && !s.GetTransport().IsConnected(); ++i) Tick();
+    ASSERT_TRUE(s.GetTransport().IsConnected()) << "hosting";
+    EXPECT_TRUE(s.GetTransport().IsHost());
+    EXPECT_FALSE(g_host_lobby.autoHost) << "once";
+    EXPECT_FALSE(IsMessageBoxShowing()) << "the wait box is gone";
+    EXPECT_EQ(SAI::g_player_manager->GetPlayerName(SAI::g_player_manager->GetLocalPlayerIndex()).str(), "Alice");
+    auto* chat = static_cast<HG_UI::TextEdit*>(g_host_lobby.GetGadget(MPHostScreen::kChatField));
+    ASSERT_NE(chat, nullptr);
+    TapKey(SDL_SCANCODE_H);
+    TapKey(SDL_SCANCODE_I);
+    EXPECT_EQ(chat->GetText().str(), "hi") << "the chat field has the keys";
+    TapKey(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(chat->GetText().str(), "") << "sent";
+    // Back ends the session and leads to the multiplayer screen.
+    ClickGadget(g_host_lobby, MPHostScreen::kBack);
+    ASSERT_TRUE(TickUntilTop(&g_multiplayer_screen));
+    EXPECT_FALSE(s.GetTransport().IsConnected());
+
     Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_CLOSE; });
     EXPECT_EQ(RunMessageLoop(*window_), 0);
 }

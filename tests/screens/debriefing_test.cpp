@@ -154,6 +154,7 @@ TEST_F(Debriefing, ContinueWithoutANextBattleGoesToTheMainMenu) {
     EXPECT_EQ(ContinuesQueued(), 0);
     Ticks(12);
     EXPECT_FALSE(g_interface_controller->Contains(&g_debriefing_screen));
+    EXPECT_EQ(Top(), &main_menu_);
     EXPECT_FALSE(g_battle_loaded);
 }
 
@@ -193,6 +194,7 @@ TEST_F(Debriefing, ContinueIsNeverStrandedBeforeTheDebriefingsPhase) {
             Tick(seconds);
             for (int i = 0; i < 200 && g_interface_controller->Contains(&g_debriefing_screen); ++i) Tick(seconds);
             EXPECT_FALSE(g_interface_controller->Contains(&g_debriefing_screen));
+            EXPECT_EQ(Top(), &force_purchase_);
             EXPECT_TRUE(std::filesystem::exists(SaveDir() + "/game/save/operations/default.sav"));
             EXPECT_EQ(session_->phase, HG_Net::kPhaseDebriefing);
         }
@@ -230,6 +232,8 @@ TEST_F(Debriefing, AFailedSaveOnContinueLeadsToTheMainMenuWithTheFileNamed) {
     for (int i = 0; i < 40 && g_interface_controller->Contains(&g_debriefing_screen); ++i) Tick();
     EXPECT_FALSE(g_interface_controller->Contains(&g_debriefing_screen));
     ASSERT_TRUE(IsMessageBoxShowing());
+    EXPECT_TRUE(g_interface_controller->Contains(&main_menu_)) << "under the box";
+    EXPECT_FALSE(g_interface_controller->Contains(&force_purchase_));
     EXPECT_NE(g_message_box.text.str().find("Cobra.sav"), std::string::npos) << g_message_box.text.str();
 }
 

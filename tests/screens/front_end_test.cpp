@@ -15,12 +15,14 @@
 #include "battle/scenario.h"
 #include "front_rig.h"
 #include "net/session_manager.h"
+#include "screens/basic_training.h"
 #include "screens/front_end.h"
 #include "screens/game_screen.h"
 #include "screens/intro_screens.h"
 #include "screens/main_menu.h"
 #include "screens/map_screen.h"
 #include "screens/message_box.h"
+#include "screens/multiplayer.h"
 #include "screens/options_screen.h"
 #include "screens/save_popup.h"
 #include "screens/task_force_screen.h"
@@ -148,11 +150,25 @@ TEST_F(FrontEnd, TheExitCableSetsTheQuitFlagAndLeavesTheMenuOnTheStack) {
     EXPECT_EQ(g_main_menu.choice, -1);
 }
 
-TEST_F(FrontEnd, ButtonsOfScreensNotThereYetReturnToTheMainMenu) {
-    Show(&g_main_menu);
-    ClickGadget(g_main_menu, MainMenuScreen::kMultiplayer);
-    rig.Ticks(8);
-    EXPECT_EQ(rig.Top(), FindScreen(FrontScreen::Multiplayer) ? FindScreen(FrontScreen::Multiplayer) : &g_main_menu);
+// Each button leads to its screen; one whose screen is not part of the
+// program returns to the main menu.
+TEST_F(FrontEnd, EachMenuButtonLeadsToItsScreen) {
+    const struct {
+        int button;
+        GameWindowClass* screen;
+    } cases[] = {{MainMenuScreen::kPlay, &g_game_screen},
+                 {MainMenuScreen::kTraining, &g_basic_training_screen},
+                 {MainMenuScreen::kMultiplayer, &g_multiplayer_screen},
+                 {MainMenuScreen::kOptions, &g_options_screen},
+                 {MainMenuScreen::kEditor, ScreenOrMenu(FrontScreen::Editor)}};
+    for (const auto& c : cases) {
+        g_interface_controller->PopAll();
+        Show(&g_main_menu);
+        ClickGadget(g_main_menu, c.button);
+        rig.Ticks(8);
+        EXPECT_EQ(rig.Top(), c.screen) << "button " << c.button;
+        EXPECT_FALSE(rig.Top() != &g_main_menu && g_interface_controller->Contains(&g_main_menu)) << "button " << c.button;
+    }
 }
 
 TEST_F(FrontEnd, TheLogosRunFourSecondsEachAndAHeldKeySkipsEachIn0_2s) {

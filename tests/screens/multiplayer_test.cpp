@@ -283,6 +283,8 @@ TEST_F(Lobby, TheHostsStartWaitsForAClientAndTakesBothToBattleSetup) {
     EXPECT_TRUE(queued[0]->Is<HG_Net::EventHostToScenario>());
     EXPECT_EQ(queued[0]->turn, session_->nextFrameTurn);
     EXPECT_EQ(g_host_lobby.choice, MPHostScreen::kToSetup);
+    Ticks(10);
+    EXPECT_EQ(Top(), &battle_setup_);
 }
 
 TEST_F(Lobby, TheHostsBackTellsTheClientWhenThereIsOne) {

@@ -10,6 +10,7 @@
 #include "net/net.h"
 #include "platform/input.h"
 #include "platform/paths.h"
+#include "screens/front_end.h"
 #include "screens/session_hooks.h"
 #include "ui/interface_controller.h"
 #include "util/util.h"
@@ -58,10 +59,15 @@ void ScreenTest::SetUp() {
     ASSERT_TRUE(rig_.Start(&error)) << error;
     g_interface_controller->Start(nullptr);
     rig_.Device().MoveTo(1000, 10);
+    RegisterScreen(FrontScreen::MainMenu, &main_menu_);
+    RegisterScreen(FrontScreen::ForcePurchase, &force_purchase_);
+    RegisterScreen(FrontScreen::BattleSetup, &battle_setup_);
 }
 
 void ScreenTest::TearDown() {
     rig_.Stop();
+    for (FrontScreen s : {FrontScreen::MainMenu, FrontScreen::ForcePurchase, FrontScreen::BattleSetup})
+        RegisterScreen(s, nullptr);
     HG_Net::Shutdown();
     session_ = nullptr;
     unload_battle();

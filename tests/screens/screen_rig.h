@@ -19,6 +19,7 @@
 #include "net/session_manager.h"
 #include "net/transport.h"
 #include "platform/kit/image.h"
+#include "ui/game_window.h"
 #include "ui_support.h"
 
 namespace screentest {
@@ -64,6 +65,13 @@ public:
     std::vector<std::string> host_names, joins;
 };
 
+// A screen of the front end the tested screens lead to, standing in for the
+// real one: where a path ends is all these tests look at.
+class StandIn final : public GameWindowClass {
+public:
+    StandIn() : GameWindowClass(false) { window_flags = kFlagOpaque; }
+};
+
 class ScreenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
@@ -107,6 +115,9 @@ protected:
     // Pixels of text ink (every channel below 100) in a rectangle.
     int Dark(int x0, int y0, int x1, int y1) const;
     GameWindowClass* Top() const;
+
+    // The main menu, force purchase and battle setup in the screens' registry.
+    StandIn main_menu_, force_purchase_, battle_setup_;
     std::string SaveDir() const { return save_dir_; }
 
     FakeTransport transport_;

@@ -9,6 +9,7 @@
 #include "screen_rig.h"
 #include "screens/basic_training.h"
 #include "screens/debriefing.h"
+#include "screens/multiplayer.h"
 #include "screens/victory_video.h"
 #include "ui/interface_controller.h"
 #include "util/parser.h"
@@ -128,10 +129,30 @@ TEST_F(Training, HoveringShowsACoursesPictureAndAClickSetsItUp) {
     EXPECT_EQ(g_basic_training_screen.leaveTarget, 4);
     Ticks(8);
     EXPECT_FALSE(g_interface_controller->Contains(&g_basic_training_screen));
+    EXPECT_EQ(Top(), &force_purchase_);
     EXPECT_EQ(options_.scenario_name.str(), "Armor School");
     EXPECT_EQ(options_.mission_type, 3);
     EXPECT_EQ(session_->timeLimit, 900000);
     EXPECT_EQ(g_local_side, 0);
+}
+
+// The back cables of basic training and of the multiplayer screen lead to
+// the main menu; leaving the multiplayer screen ends its session.
+TEST_F(Training, TheBackCablesLeadToTheMainMenu) {
+    struct Case {
+        GameWindowClass* screen;
+        int x, y;
+    } cases[] = {{&g_basic_training_screen, 70, 700}, {&g_multiplayer_screen, 71, 697}};
+    for (const Case& c : cases) {
+        g_interface_controller->PopAll();
+        g_interface_controller->Start(nullptr);
+        g_interface_controller->Push(c.screen, 0);
+        Ticks(8);
+        Click(c.x, c.y);
+        Ticks(10);
+        EXPECT_EQ(Top(), &main_menu_);
+        EXPECT_FALSE(g_interface_controller->Contains(c.screen));
+    }
 }
 
 // The five courses are battles of the basic-training folder whose briefings

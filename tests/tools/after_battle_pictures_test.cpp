@@ -42,14 +42,12 @@ TEST(AfterBattlePictures, EachIsTheSizeOfItsRectangle) {
         int w, h;
     } cases[] = {{"Multiplayer/Multiplayer_Screen", 1024, 768}, {"Debriefing/Debrief_screen", 1024, 768},
                  {"SoldierDetail/Soldier_Detail_Screen", 1024, 768}, {"BasicTraining/Basic_Screen", 1024, 768},
-                 {"Gizmos/B_cable_1", 83, 84}, {"Gizmos/B_cable_2", 83, 84}, {"Gizmos/A_cable_1", 77, 79},
-                 {"Gizmos/Basic_Switch_L", 84, 116}, {"Gizmos/Up_Arrow_1", 18, 33}, {"Gizmos/Down_Arrow_2", 21, 45},
-                 {"Gizmos/A_Button_1", 54, 54}, {"Gizmos/Red_Button_1", 51, 31}, {"Gizmos/Side_Selection_0", 99, 163},
-                 {"Gizmos/Star_BW", 34, 36}, {"Gizmos/SS_BW", 64, 38}, {"Debriefing/Allied_Draw", 359, 192},
+                 {"Gizmos/Basic_Switch_L", 84, 116}, {"Gizmos/Up_Arrow_1", 18, 33},
+                 {"Debriefing/Allied_Draw", 359, 192},
                  {"Debriefing/Axis_Draw", 362, 198}, {"Debriefing/To_Main_Screen", 112, 14},
                  {"SoldierDetail/Stats_Field", 735, 26}, {"Medals/A_MOH", 170, 146}, {"Medals/Mini_KC", 17, 27},
                  {"Ranks/fj_cpt", 17, 26}, {"USGroupIcons/0", 44, 29}, {"GEGroupIcons/11_R", 44, 29},
-                 {"Thumbnails/1", 148, 113}, {"Guns/1001", 116, 18}, {"BasicTraining/NCO_Pic", 404, 422}};
+                 {"Guns/1001", 116, 18}, {"BasicTraining/NCO_Pic", 404, 422}};
     for (const Case& c : cases) {
         const Picture p = Draw(c.name);
         EXPECT_EQ(p.width, c.w) << c.name;
@@ -110,7 +108,6 @@ TEST(AfterBattlePictures, ContactSheet) {
     for (int i = 0; i < 22; i += 5) place(Draw("GEGroupIcons/" + std::to_string(i) + "_B"));
     for (const char* g : {"Guns/7", "Guns/9", "Guns/10", "Guns/17", "Guns/1001", "Guns/12001"}) place(Draw(g));
     place(Draw("Debriefing/Axis_Minor_Victory"));
-    place(Draw("Thumbnails/11"));
     EXPECT_TRUE(hgtest::SaveTestPicture(std::move(sheet), 1024, 768, "tools_after_battle_sheet"));
 }
 

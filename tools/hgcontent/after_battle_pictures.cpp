@@ -330,34 +330,6 @@ Picture Gun(int side, int kind, int picture) {
     return p;
 }
 
-Picture Thumbnail(int number, bool german) {
-    Picture p(148, 113);
-    platform::Lcg rng(uint32_t(3000 + number));
-    for (int y = 0; y < 113; ++y)
-        for (int x = 0; x < 148; ++x)
-            p.At(x, y) = y < 60 ? Mix(0x8AA0B0, 0xC8D0C8, float(y) / 60.0f) : Shade(0x55602E, int(rng.Next() % 11) - 5);
-    const uint32_t c = german ? 0x50564A : 0x44502A;
-    const bool vehicle = number >= 10;
-    if (vehicle) {
-        FillRect(p, 30, 62, 118, 82, c);
-        FillRect(p, 52, 48, 92, 63, Shade(c, 10));
-        FillRect(p, 92, 53, 132, 57, Shade(c, -10));
-        for (int i = 0; i < 6; ++i) Disc(p, 40.0f + float(i) * 14.0f, 84, 6, 0x2A2A24);
-    } else {
-        const int men = 2 + number % 4;
-        for (int i = 0; i < men; ++i) {
-            const float x = 30.0f + float(i) * 90.0f / float(men);
-            Disc(p, x, 52, 5, Shade(c, 10));
-            FillRect(p, int(x) - 5, 57, int(x) + 6, 80, c);
-            FillRect(p, int(x) - 4, 80, int(x) - 1, 95, c);
-            FillRect(p, int(x) + 2, 80, int(x) + 5, 95, c);
-            Line(p, x + 5, 62, x + 16, 48, 2, 0x3A3020);
-        }
-    }
-    Bevel(p, 0, 0, 148, 113, 2, false);
-    return p;
-}
-
 // ------------------------------------------------------------ the screens
 
 Picture Multiplayer(int which) {
@@ -502,25 +474,6 @@ Picture CoursePicture(int course) {
     return p;
 }
 
-Picture SideSelection(int side) {
-    Picture p(99, 163);
-    FillRect(p, 0, 0, 99, 163, kOutline);
-    Plate(p, 2, 2, 97, 161, 0x6A6A50, 5600);
-    Bevel(p, 2, 2, 97, 161, 3, true);
-    // The lever points at the side shown.
-    const float top = side == 0 ? 40.0f : 123.0f;
-    Line(p, 50, 82, 50, top, 8, 0x3A3A30);
-    Disc(p, 50, top, 9, kKhaki);
-    Disc(p, 50, 82, 12, 0x2A2A24);
-    Star(p, 20, 40, 11, side == 0 ? kWhite : 0x9A9A8A);
-    Lettering l(kStencilFont, 11);
-    l.Draw(p, "US", 80, 34, 1, side == 0 ? kWhite : 0x9A9A8A);
-    l.Draw(p, "GER", 78, 117, 1, side == 1 ? kWhite : 0x9A9A8A);
-    FillRect(p, 12, 118, 28, 122, side == 1 ? kWhite : 0x9A9A8A);
-    FillRect(p, 18, 112, 22, 128, side == 1 ? kWhite : 0x9A9A8A);
-    return p;
-}
-
 Picture BasicSwitch(bool right) {
     Picture p(84, 116);
     FillRect(p, 0, 0, 84, 116, kOutline);
@@ -530,15 +483,6 @@ Picture BasicSwitch(bool right) {
     const float tip = right ? 66.0f : 18.0f;
     Line(p, 42, 70, tip, 24, 7, 0xB8B8B0);
     Disc(p, tip, 24, 7, 0xD8D8D0);
-    return p;
-}
-
-Picture Emblem(const std::string& text, uint32_t field, uint32_t ink, int w, int h) {
-    Picture p(w, h);
-    Polygon(p, {{1, 1}, {float(w - 1), 1}, {float(w - 1), float(h) * 0.6f}, {float(w) / 2, float(h - 1)}, {1, float(h) * 0.6f}}, kOutline);
-    Polygon(p, {{3, 3}, {float(w - 3), 3}, {float(w - 3), float(h) * 0.58f}, {float(w) / 2, float(h - 4)}, {3, float(h) * 0.58f}}, field);
-    Lettering l(kStencilFont, 12);
-    l.Draw(p, text, w / 2, h / 3 - 2, 1, ink);
     return p;
 }
 
@@ -593,41 +537,12 @@ std::map<std::string, Painter> Catalogue() {
     m["BasicTraining/Basic_Screen"] = [] { return BasicTraining(); };
     static const char* const kCourses[6] = {"Basic_Train_Pic", "NCO_Pic", "Comm_Pic", "View_Battle_Pic", "Inf_School_Pic", "Armor_School_Pic"};
     for (int c = 0; c < 6; ++c) m[std::string("BasicTraining/") + kCourses[c]] = [c] { return CoursePicture(c); };
-    m["Gizmos/B_cable_1"] = [] { return CablePlug(83, 84, true, true, false); };
-    m["Gizmos/B_cable_2"] = [] { return CablePlug(83, 84, true, false, true); };
-    m["Gizmos/A_cable_1"] = [] { return CablePlug(77, 79, false, true, false); };
+    // The cables, lamps, arrows, side switch, emblems and thumbnails the
+    // front end paints serve these screens too.
     m["Gizmos/Basic_Switch_L"] = [] { return BasicSwitch(false); };
     m["Gizmos/Basic_Switch_R"] = [] { return BasicSwitch(true); };
     m["Gizmos/Up_Arrow_1"] = [] { return ArrowButton(18, 33, true, true); };
     m["Gizmos/Down_Arrow_1"] = [] { return ArrowButton(18, 33, false, true); };
-    m["Gizmos/Up_Arrow_2"] = [] { return ArrowButton(21, 45, true, true); };
-    m["Gizmos/Down_Arrow_2"] = [] { return ArrowButton(21, 45, false, true); };
-    m["Gizmos/A_Button_1"] = [] { return PushButton(54, 54, 0x8A2A1E, true, true); };
-    m["Gizmos/Red_Button_1"] = [] { return PushButton(51, 31, 0xE04A2A, true, false); };
-    m["Gizmos/Side_Selection_0"] = [] { return SideSelection(0); };
-    m["Gizmos/Side_Selection_1"] = [] { return SideSelection(1); };
-    m["Gizmos/Star_BW"] = [] {
-        Picture p(34, 36);
-        Disc(p, 17, 18, 16, kWhite);
-        Disc(p, 17, 18, 14, kBlack);
-        Star(p, 17, 18, 12, kWhite);
-        return p;
-    };
-    m["Gizmos/Cross_BW"] = [] {
-        Picture p(34, 36);
-        FillRect(p, 2, 13, 32, 23, kWhite);
-        FillRect(p, 12, 3, 22, 33, kWhite);
-        FillRect(p, 4, 15, 30, 21, kBlack);
-        FillRect(p, 14, 5, 20, 31, kBlack);
-        return p;
-    };
-    const std::pair<const char*, const char*> emblems[7] = {{"Army_BW", "ARMY"}, {"AB_BW", "AB"},   {"Ranger_BW", "RGR"},
-                                                            {"Heer_BW", "HEER"}, {"Ost_BW", "OST"}, {"SS_BW", "W"},
-                                                            {"FJ_BW", "FJ"}};
-    for (const auto& [file, text] : emblems) {
-        const std::string t = text;
-        m[std::string("Gizmos/") + file] = [t] { return Emblem(t, 0xE8E4D8, kBlack, 64, 38); };
-    }
     static const char* const kMedals[12] = {"A_Purple_Heart", "A_Army_Comm", "A_Bronze_Star", "A_Silver_Star", "A_DSC", "A_MOH",
                                             "G_Wound_Medal", "G_IronCross_2", "G_IronCross_1", "G_Inf_Assault_Badge", "G_German_Cross", "G_Knights_Cross"};
     static const char* const kMinis[12] = {"Mini_PH", "Mini_ArmyC", "Mini_BS", "Mini_SS", "Mini_DSC", "Mini_MOH",
@@ -649,7 +564,6 @@ std::map<std::string, Painter> Catalogue() {
             for (int v = 0; v < 4; ++v)
                 m[std::string(side == 0 ? "USGroupIcons/" : "GEGroupIcons/") + std::to_string(icon) + kVariants[v]] =
                     [side, icon, v] { return GroupIcon(side, icon, v == 1 ? 1 : v == 2 ? 2 : v == 3 ? 3 : 0); };
-    for (int t = 1; t <= 14; ++t) m["Thumbnails/" + std::to_string(t)] = [t] { return Thumbnail(t, false); };
     for (const gamedata::WeaponPicture& w : gamedata::WeaponPictures())
         m["Guns/" + std::to_string(w.picture)] = [w] { return Gun(w.side, w.kind, w.picture); };
     m["Guns/1001"] = [] { return Gun(0, 5, 1001); };
