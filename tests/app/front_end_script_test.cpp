@@ -4,10 +4,18 @@
 // skipped, the options changed and saved, battle setup's type, row, Down
 // key, side, time limit and speed, the map preview and back, a purchase and
 // a sale, done; then the battle is loaded in deployment with the chosen
-// settings, and closing the window ends the loop with status 0.
+// settings, and closing the window ends the loop with status 0. Basic
+// training and the multiplayer screen from the menu and back; the command
+// line's host lobby; and two copies of the program meeting in the lobbies.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +30,8 @@
 #include "battle/scenario.h"
 #include "interface/camera.h"
 #include "net/session_manager.h"
+#include "net/transport.h"
+#include "platform/testing/child_process.h"
 #include "platform/window.h"
 #include "screens/basic_training.h"
 #include "screens/game_screen.h"
@@ -46,15 +56,7 @@ protected:
     void SetUp() override {
         const char* data = std::getenv("HEDGEROW_DATA_DIR");
         ASSERT_TRUE(data && *data) << "HEDGEROW_DATA_DIR names no data folder";
-        folder_ = fs::path(HG_BINARY_DIR) / "test-output" / "front_script";
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        for (const auto& entry : fs::directory_iterator(data)) {
-            const fs::path name = entry.path().filename();
-            if (name == "game") fs::copy(entry.path(), folder_ / name, fs::copy_options::recursive);
-            else if (entry.is_directory()) fs::create_directory_symlink(entry.path(), folder_ / name);
-        }
-        std::ofstream(folder_ / "hedgerow.ini") << "Install Path = " << folder_.string() << "\nInstall Type = 1\nCD Drive = \n";
+        folder_ = InstallFolder("front_script");
         setenv("HEDGEROW_SETTINGS", (folder_ / "hedgerow.ini").c_str(), 1);
         setenv("HEDGEROW_WINDOWED", "1", 1);
         old_cwd_ = fs::current_path();
@@ -70,6 +72,21 @@ protected:
         // The window has the focus, as a player's would.
         Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; });
         Tick();
+    }
+    // An install folder of its own under the test output: the data set's
+    // game folder copied (saves go there), the rest linked, and its settings.
+    static fs::path InstallFolder(const std::string& name) {
+        const fs::path data = std::getenv("HEDGEROW_DATA_DIR");
+        const fs::path folder = fs::path(HG_BINARY_DIR) / "test-output" / name;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(data)) {
+            const fs::path file = entry.path().filename();
+            if (file == "game") fs::copy(entry.path(), folder / file, fs::copy_options::recursive);
+            else if (entry.is_directory()) fs::create_directory_symlink(entry.path(), folder / file);
+        }
+        std::ofstream(folder / "hedgerow.ini") << "Install Path = " << folder.string() << "\nInstall Type = 1\nCD Drive = \n";
+        return folder;
     }
     // The program's arguments after its name.
     virtual std::vector<std::string> Arguments() const { return {}; }
@@ -313,6 +330,89 @@ TEST_F(HostScript, TheCommandLinesLobbyHostsAsItsPlayer) {
     ASSERT_TRUE(TickUntilTop(&g_multiplayer_screen));
     EXPECT_FALSE(s.GetTransport().IsConnected());
 
+    Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_CLOSE; });
+    EXPECT_EQ(RunMessageLoop(*window_), 0);
+}
+
+// Two copies of the program on this machine: the other one started as
+// "hedgerow host -Alice" and left to itself, this one as "hedgerow client
+// -127.0.0.1 -Bob". The client's lobby joins the host's session, takes the
+// host's welcome, shows its own chat line once it has come round through the
+// host's turns, and its back leaves the session for the multiplayer screen.
+class JoinScript : public Script {
+protected:
+    std::vector<std::string> Arguments() const override { return {"client", "-127.0.0.1", "-Bob"}; }
+    void SetUp() override {
+        ASSERT_NE(std::getenv("HEDGEROW_DATA_DIR"), nullptr);
+        const fs::path host = InstallFolder("front_script_host");
+        setenv("HEDGEROW_SETTINGS", (host / "hedgerow.ini").c_str(), 1);
+        setenv("HEDGEROW_WINDOWED", "1", 1);
+        ASSERT_TRUE(host_.Start(HG_PROGRAM, {"host", "-Alice"}));
+        Script::SetUp();
+    }
+    void TearDown() override {
+        Script::TearDown();
+        // The host is left in its multiplayer screen: it is ended here.
+        host_.Wait(2000);
+    }
+    // Whether the host's session takes datagrams on its port yet: the port
+    // cannot be bound while it does.
+    static bool HostListening() {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0) return false;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(HG_Net::kSessionPort));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool taken = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 && errno == EADDRINUSE;
+        close(fd);
+        return taken;
+    }
+    bool ChatShows(const std::string& text) const {
+        HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+        for (int i = 0; i < s.GetChatLogSize(); ++i)
+            if (g_join_lobby.ChatLineText(i) == text) return true;
+        return false;
+    }
+    std::string ChatLines() const {
+        std::string out;
+        for (int i = 0; i < HG_Net::g_session_manager->GetChatLogSize(); ++i) out += g_join_lobby.ChatLineText(i) + "\n";
+        return out;
+    }
+    std::string HostOutput() {
+        std::string line, out;
+        while (host_.ReadLine(&line, 1)) out += line + "\n";
+        return out.size() > 2000 ? out.substr(out.size() - 2000) : out;
+    }
+
+    platform::ChildProcess host_;
+};
+
+TEST_F(JoinScript, TwoProgramsMeetInTheLobbiesAndChat) {
+    // The host plays its intro and logos, then hosts; this one waits on its
+    // intro until then, so that its join does not run out of tries.
+    for (int i = 0; i < 1200 && !HostListening(); ++i) SDL_Delay(100);
+    ASSERT_TRUE(HostListening()) << HostOutput();
+    Key(SDL_SCANCODE_SPACE, true);
+    Ticks(3);
+    Key(SDL_SCANCODE_SPACE, false);
+    ASSERT_TRUE(TickUntilTop(&g_join_lobby, 120)) << "the join lobby after the skipped intro";
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    for (int i = 0; i < 20 && !s.GetTransport().IsConnected(); ++i) Tick();
+    ASSERT_TRUE(s.GetTransport().IsConnected()) << HostOutput();
+    EXPECT_FALSE(s.GetTransport().IsHost());
+    for (int i = 0; i < 600 && s.Players().GetPlayerName(0).str() != "Alice"; ++i) Tick();
+    EXPECT_EQ(s.Players().GetPlayerName(0).str(), "Alice") << "the host's welcome";
+    EXPECT_EQ(s.Players().GetPlayerName(s.Players().GetLocalPlayerIndex()).str(), "Bob");
+
+    for (SDL_Scancode key : {SDL_SCANCODE_H, SDL_SCANCODE_E, SDL_SCANCODE_L, SDL_SCANCODE_L, SDL_SCANCODE_O}) TapKey(key);
+    TapKey(SDL_SCANCODE_RETURN);
+    for (int i = 0; i < 600 && !ChatShows("Bob: hello"); ++i) Tick();
+    EXPECT_TRUE(ChatShows("Bob: hello")) << "the line came round through the host\n" << ChatLines();
+
+    ClickGadget(g_join_lobby, MPJoinScreen::kBack);
+    ASSERT_TRUE(TickUntilTop(&g_multiplayer_screen));
+    EXPECT_FALSE(s.GetTransport().IsConnected());
     Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_CLOSE; });
     EXPECT_EQ(RunMessageLoop(*window_), 0);
 }
