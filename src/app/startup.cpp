@@ -76,10 +76,9 @@ std::unique_ptr<platform::InputDevice> g_input_device;
 // The screen the stack starts with: the intro video screen.
 GameWindowClass* IntroScreen() { return FindScreen(FrontScreen::IntroVideo); }
 
-// The screens after a battle, reached by name so that the real ones serve
-// as soon as they are registered. Until the debriefing and the multiplayer
-// screen exist, the battle screen's switch to either ends the run as
-// closing the window does.
+// The screens after a battle, reached by name through the registry; in a
+// program without them the battle screen's switch ends the run as closing
+// the window does.
 void PushAfterBattle(FrontScreen which) {
     if (GameWindowClass* screen = FindScreen(which)) g_interface_controller->Push(screen, 0);
     else g_app_settings.quit = 1;

@@ -6,8 +6,9 @@
 // purchase's done lead to the battle; then deploy, start, select by icon, slot and a click in the 3D view, give every
 // kind of order (Shift waypoints, fire on a man and on the ground, support,
 // the orders menu), move the camera by keys, edges, wheel and drag, chat,
-// pause, Charge and Surrender. Every order is checked in the session's
-// replay against the point aimed at through the camera.
+// pause, Charge and Surrender, which ends in the debriefing, whose continue
+// leads to the main menu. Every order is checked in the session's replay
+// against the point aimed at through the camera.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -40,6 +41,7 @@
 #include "platform/kit/camera.h"
 #include "platform/kit/frame.h"
 #include "platform/window.h"
+#include "screens/debriefing.h"
 #include "screens/game_screen.h"
 #include "screens/main_menu.h"
 #include "screens/task_force_screen.h"
@@ -461,15 +463,21 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     EXPECT_EQ(g_interface_controller->Top(), &screen);
     EXPECT_FALSE(screen.battle_over);
 
-    // Surrender: the battle ends, and with no debriefing yet, so does the run.
+    // Surrender: the battle ends in the debriefing.
     TapKey(SDL_SCANCODE_ESCAPE);
     Tick();
     ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
     ClickAt(568, 361);
-    ASSERT_TRUE(RunUntil([&] { return g_app_settings.quit != 0; }, 80));
+    ASSERT_TRUE(RunUntil([&] { return g_interface_controller->Top() == &g_debriefing_screen; }, 200));
+    EXPECT_EQ(g_app_settings.quit, 0);
+    ASSERT_NE(g_scenario, nullptr);
     EXPECT_TRUE(g_scenario->over);
     EXPECT_EQ(g_scenario->defeated_side, 0);
-    // The loop would end here with status 0, as closing the window does.
+    // Continue: a single battle has no next one, so the main menu follows.
+    ASSERT_TRUE(RunUntilTop(&g_debriefing_screen, 40));
+    ClickAt(950, 697);
+    ASSERT_TRUE(RunUntilTop(&g_main_menu, 200));
+    EXPECT_EQ(g_app_settings.quit, 0);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(AfterBattlePictures, EveryPictureIsInTheDataSet) {
     const char* data = std::getenv("HEDGEROW_DATA_DIR");
     ASSERT_NE(data, nullptr);
     const std::vector<std::string> names = PictureNames();
-    EXPECT_GT(names.size(), 300u);
+    EXPECT_GT(names.size(), 80u);
     for (const std::string& name : names)
         EXPECT_TRUE(std::filesystem::exists(std::string(data) + "/menus/" + name + ".bmp")) << name;
 }
@@ -46,7 +46,7 @@ TEST(AfterBattlePictures, EachIsTheSizeOfItsRectangle) {
                  {"Debriefing/Allied_Draw", 359, 192},
                  {"Debriefing/Axis_Draw", 362, 198}, {"Debriefing/To_Main_Screen", 112, 14},
                  {"SoldierDetail/Stats_Field", 735, 26}, {"Medals/A_MOH", 170, 146}, {"Medals/Mini_KC", 17, 27},
-                 {"Ranks/fj_cpt", 17, 26}, {"USGroupIcons/0", 44, 29}, {"GEGroupIcons/11_R", 44, 29},
+                 {"Ranks/fj_cpt", 17, 26},
                  {"Guns/1001", 116, 18}, {"BasicTraining/NCO_Pic", 404, 422}};
     for (const Case& c : cases) {
         const Picture p = Draw(c.name);
@@ -104,9 +104,7 @@ TEST(AfterBattlePictures, ContactSheet) {
     };
     for (const std::string& name : PictureNames())
         if (name.rfind("Medals/", 0) == 0 || name.rfind("Ranks/", 0) == 0 || name.rfind("Gizmos/", 0) == 0) place(Draw(name));
-    for (int i = 0; i < 22; ++i) place(Draw("USGroupIcons/" + std::to_string(i)));
-    for (int i = 0; i < 22; i += 5) place(Draw("GEGroupIcons/" + std::to_string(i) + "_B"));
-    for (const char* g : {"Guns/7", "Guns/9", "Guns/10", "Guns/17", "Guns/1001", "Guns/12001"}) place(Draw(g));
+    for (const char* g : {"Guns/1001", "Guns/12001"}) place(Draw(g));
     place(Draw("Debriefing/Axis_Minor_Victory"));
     EXPECT_TRUE(hgtest::SaveTestPicture(std::move(sheet), 1024, 768, "tools_after_battle_sheet"));
 }

@@ -264,38 +264,6 @@ Picture Rank(int prefix, int rank) {
 
 // ------------------------------------------------------------ group icons
 
-// The map symbol of a group class on a side's colour; the variants mark
-// the selection (yellow), an out group (red) and an out one selected.
-Picture GroupIcon(int side, int icon, int variant) {
-    Picture p(44, 29);
-    const uint32_t ground = variant == 1 ? 0xD8C040 : variant == 3 ? 0xA02A20 : variant == 2 ? 0x802018 : side == 0 ? 0x7A8A48 : 0x8A8E86;
-    FillRect(p, 0, 0, 44, 29, kOutline);
-    FillRect(p, 1, 1, 43, 28, ground);
-    Bevel(p, 1, 1, 43, 28, 2, true);
-    const uint32_t ink = variant == 2 ? 0xE8D060 : kBlack;
-    // The frame of the symbol.
-    FillRect(p, 9, 6, 35, 7, ink);
-    FillRect(p, 9, 22, 35, 23, ink);
-    FillRect(p, 9, 6, 10, 23, ink);
-    FillRect(p, 34, 6, 35, 23, ink);
-    if (icon <= 6 || icon == 21) {
-        Line(p, 10, 7, 34, 22, 1.2f, ink);  // infantry: the cross of the straps
-        Line(p, 34, 7, 10, 22, 1.2f, ink);
-        if (icon == 2) Disc(p, 22, 14.5f, 2.5f, ink);
-        if (icon == 3) FillRect(p, 16, 12, 28, 17, ink);
-    } else if (icon == 7 || icon == 20) {
-        Disc(p, 22, 14.5f, 3.5f, ink);  // indirect fire
-        Line(p, 22, 8, 22, 12, 1.2f, ink);
-    } else if (icon >= 17 && icon <= 19) {
-        FillRect(p, 12, 12, 32, 17, ink);  // a headquarters' flag bar
-    } else {
-        Ring(p, 22, 14.5f, 4.0f, 5.4f, ink);  // armour: the track's oval
-        FillRect(p, 17, 10, 28, 11, ink);
-        FillRect(p, 17, 18, 28, 19, ink);
-    }
-    return p;
-}
-
 // ------------------------------------------------------------ weapons and thumbnails
 
 Picture Gun(int side, int kind, int picture) {
@@ -555,17 +523,8 @@ std::map<std::string, Painter> Catalogue() {
     static const char* const kRanks[8] = {"pvt", "cpl", "sgt", "ssgt", "msgt", "2lt", "1lt", "cpt"};
     for (int pr = 0; pr < 4; ++pr)
         for (int r = 0; r < 8; ++r) m[std::string("Ranks/") + kPrefixes[pr] + kRanks[r]] = [pr, r] { return Rank(pr, r); };
-    // Icons of every class the group tables name, both sides.
-    std::set<int> icons;
-    for (int c = 0; c <= 21; ++c) icons.insert(c);
-    static const char* const kVariants[4] = {"", "_Y", "_B", "_R"};
-    for (int side = 0; side < 2; ++side)
-        for (int icon : icons)
-            for (int v = 0; v < 4; ++v)
-                m[std::string(side == 0 ? "USGroupIcons/" : "GEGroupIcons/") + std::to_string(icon) + kVariants[v]] =
-                    [side, icon, v] { return GroupIcon(side, icon, v == 1 ? 1 : v == 2 ? 2 : v == 3 ? 3 : 0); };
-    for (const gamedata::WeaponPicture& w : gamedata::WeaponPictures())
-        m["Guns/" + std::to_string(w.picture)] = [w] { return Gun(w.side, w.kind, w.picture); };
+    // The group icons and the weapons' pictures are the battle screen's;
+    // the two guns no weapon row names are these screens' own.
     m["Guns/1001"] = [] { return Gun(0, 5, 1001); };
     m["Guns/12001"] = [] { return Gun(1, 5, 12001); };
     return m;
