@@ -664,6 +664,9 @@ Picture Badge(int w, int h, uint32_t field, uint32_t ink, const std::string& lab
 }
 
 // A thumbnail of a group type by its number: its men or its vehicle in the field.
+// One picture per group kind: a group type's key modulo 100.
+constexpr int kThumbnails = 16;
+
 Picture Thumbnail(int number) {
     constexpr int w = 148, h = 113;
     Picture p = Landscape(w, h, uint32_t(3000 + number));
@@ -717,12 +720,28 @@ Picture Thumbnail(int number) {
             Disc(p, 46.0f, float(ground - 6), 8.0f, 0x2A2A22);
             Disc(p, 102.0f, float(ground - 6), 8.0f, 0x2A2A22);
             break;
+        case 15:
+            // A towed anti-tank gun: long barrel over a split trail and shield.
+            squad(2, 40);
+            FillRect(p, 40, ground - 16, 120, ground - 12, 0x1E1E18);
+            FillRect(p, 52, ground - 24, 66, ground - 8, 0x2A2A22);
+            Disc(p, 60.0f, float(ground - 5), 6.0f, 0x2A2A22);
+            for (int i = 0; i < 24; ++i) FillRect(p, 30 - i, ground - 8 + i / 4, 33 - i, ground - 6 + i / 4, 0x1E1E18);
+            break;
+        case 16:
+            // A command jeep with its radio aerial.
+            FillRect(p, 30, ground - 22, 118, ground - 10, 0x4B5A2A);
+            FillRect(p, 44, ground - 30, 48, ground - 22, 0x2A2A22);
+            Disc(p, 46.0f, float(ground - 6), 8.0f, 0x2A2A22);
+            Disc(p, 102.0f, float(ground - 6), 8.0f, 0x2A2A22);
+            FillRect(p, 108, ground - 62, 110, ground - 22, 0x1E1E18);
+            break;
         default: squad(3, 44); break;
     }
-    static const char* const kKinds[15] = {"",         "RIFLES",  "ASSAULT", "MG",       "HEAVY MG",
-                                           "MORTAR",   "MORTAR",  "ANTI-TANK", "HEADQUARTERS", "SNIPER",
-                                           "LIGHT TANK", "MEDIUM TANK", "HEAVY TANK", "HALF-TRACK", "SCOUT CAR"};
-    art::KhakiButton(p, Box{4, h - 17, w - 4, h - 2}, number >= 1 && number <= 14 ? kKinds[number] : "GROUP", false,
+    static const char* const kKinds[kThumbnails + 1] = {
+        "",          "RIFLES",     "ASSAULT",    "MG",         "HEAVY MG", "MORTAR",    "MORTAR",  "ANTI-TANK", "HEADQUARTERS",
+        "SNIPER",    "LIGHT TANK", "MEDIUM TANK", "HEAVY TANK", "HALF-TRACK", "SCOUT CAR", "AT GUN", "COMMAND"};
+    art::KhakiButton(p, Box{4, h - 17, w - 4, h - 2}, number >= 1 && number <= kThumbnails ? kKinds[number] : "GROUP", false,
                      uint32_t(number), 10);
     return p;
 }
@@ -829,7 +848,7 @@ std::vector<NamedPicture> FrontEndPictures() {
     for (int i = 0; i < 7; ++i)
         Add(out, std::string("Gizmos\\") + kFormations[i][0] + ".bmp",
             Badge(64, 38, i < 3 ? 0x3E4A26 : 0x50564E, 0xF2F0E6, kFormations[i][1], 0));
-    for (int n = 1; n <= 14; ++n) Add(out, "Thumbnails\\" + std::to_string(n) + ".bmp", Thumbnail(n));
+    for (int n = 1; n <= kThumbnails; ++n) Add(out, "Thumbnails\\" + std::to_string(n) + ".bmp", Thumbnail(n));
     // The map preview's panel.
     Add(out, "MapScreen\\MapScreen.bmp", MapPanel());
     return out;
