@@ -256,7 +256,8 @@ int CPlayerManager::LoadPlayers(const HG_Util::String& file) {
         HG_Util::Object* obj = ar.GetAt(i);
         if (obj->IsKindOf(&CPlayer::classInfo)) read.push_back(static_cast<CPlayer*>(obj));
     }
-    bool ordered = int(read.size()) <= kMaxPlayers;
+    // Both players or none: a file with one would leave the battle a side short.
+    bool ordered = int(read.size()) == kMaxPlayers;
     for (size_t i = 0; ordered && i < read.size(); ++i) ordered = read[i]->GetIndex() == int(i);
     if (!ordered) {
         platform::DebugPrintf("CPlayerManager::LoadPlayers() - %s: the players are not players 0 and 1, ignored\n",

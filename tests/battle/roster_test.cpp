@@ -293,6 +293,18 @@ TEST_F(RosterTest, PlayerArchivesReplaceTheRosterOnlyWhenWellFormed) {
     }
     EXPECT_EQ(m.LoadPlayers(path), 0);
     EXPECT_EQ(m.GetPlayerName(0), HG_Util::String("First"));
+
+    // A file with one player is refused too: the two already there stay.
+    {
+        HG_Util::Archive ar;
+        RefPtr<SAI::CPlayer> a = new SAI::CPlayer;
+        a->Init(0);
+        ar.Add(a.Get());
+        ASSERT_TRUE(ar.Save(path.c_str(), platform::PathScope::Save));
+    }
+    EXPECT_EQ(m.LoadPlayers(path), 0);
+    EXPECT_EQ(m.GetNumPlayers(), 2);
+    EXPECT_EQ(m.GetPlayerName(0), HG_Util::String("First"));
     platform::SetSaveFolder(DataDir());
 }
 
