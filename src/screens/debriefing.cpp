@@ -35,6 +35,12 @@ constexpr int kTextWaiting = 14;
 constexpr const char* kTitleFont = "Cornerstone_AA_14";
 constexpr const char* kTextFont = "Times_AA_14";
 constexpr int kLevels = 5;
+// The controls' lit and pressed looks are this screen's own: the front end's
+// shared cables and button carry its lettering ("BACK", "RESET"), while
+// here the plate letters each control.
+constexpr const char* kForwardLit = "Debriefing\\Forward_Cable_Lit.bmp";
+constexpr const char* kRecordsLit = "Debriefing\\Records_Cable_Lit.bmp";
+constexpr const char* kSavePressed = "Debriefing\\Save_Pressed.bmp";
 
 const char* const kLevelNames[kLevels] = {"Major_Defeat", "Minor_Defeat", "Draw", "Minor_Victory", "Major_Victory"};
 
@@ -138,11 +144,11 @@ void DebriefingScreen::Open() {
     for (int i = 0; i < 6; ++i) lossFigures[i] = std::to_string(CountLosses(figures[i][0], figures[i][1]));
 
     screens::SetFullScreenBackground(*this, "Debriefing\\Debrief_screen.bmp");
-    SetGadget(screens::MakeButton(Rect{908, 655, 991, 739}, {{1, "Gizmos\\B_cable_1.bmp"}, {2, "Gizmos\\B_cable_1.bmp"}},
+    SetGadget(screens::MakeButton(Rect{908, 655, 991, 739}, {{1, kForwardLit}, {2, kForwardLit}},
                                   "highbeep.wav", "ClickD.wav")
                   .Get(),
               kContinue);
-    SetGadget(screens::MakeButton(Rect{32, 657, 109, 736}, {{1, "Gizmos\\A_cable_1.bmp"}, {2, "Gizmos\\A_cable_1.bmp"}},
+    SetGadget(screens::MakeButton(Rect{32, 657, 109, 736}, {{1, kRecordsLit}, {2, kRecordsLit}},
                                   "highbeep.wav", "ClickD.wav")
                   .Get(),
               kRecords);
@@ -151,10 +157,10 @@ void DebriefingScreen::Open() {
               kAlliedPicture);
     SetGadget(screens::MakePlain(Rect{553, 156, 915, 354}, {{0, axis.empty() ? nullptr : axis.c_str()}}, 0, 0).Get(),
               kAxisPicture);
-    SetGadget(screens::MakeButton(Rect{920, 486, 974, 540}, {{1, "Gizmos\\A_Button_1.bmp"}}, nullptr, "ClickD.wav").Get(),
+    SetGadget(screens::MakeButton(Rect{920, 486, 974, 540}, {{1, kSavePressed}}, nullptr, "ClickD.wav").Get(),
               kSave);
     if (nextScenario.IsEmpty()) screens::Disable(*GetGadget(kSave));
-    SetGadget(screens::MakeButton(Rect{906, 556, 989, 640}, {{1, "Gizmos\\B_cable_1.bmp"}, {2, "Gizmos\\B_cable_1.bmp"}},
+    SetGadget(screens::MakeButton(Rect{906, 556, 989, 640}, {{1, kForwardLit}, {2, kForwardLit}},
                                   "highbeep.wav", "ClickD.wav")
                   .Get(),
               kVideo);

@@ -116,6 +116,58 @@ TEST_F(Debriefing, DrawsBothResultsTheTextAndTheLossesInPlace) {
     EXPECT_TRUE(g_debriefing_screen.resultText.str().rfind("The crossroads", 0) == 0);
 }
 
+// Hovered or pressed, each control lights its own unlettered picture, never
+// the front end's "BACK", "GO" or "RESET" (the plate letters the controls).
+TEST_F(Debriefing, HoveredAndPressedControlsShowTheirOwnPictures) {
+    Results(4, 0);
+    Operation("NCO School");
+    options_.campaign_name = "..\\Basic\\";
+    Open();
+    ASSERT_EQ(g_debriefing_screen.GetGadget(DebriefingScreen::kSave)->enabled, 1);
+    struct Case {
+        const char* name;
+        int left, top, w, h;
+        const char* picture;
+        const char* front_end;  // the shared picture it must not be
+        bool hover_lights;      // the save button lights only when pressed
+    } cases[] = {{"records", 32, 657, 77, 79, "Debriefing/Records_Cable_Lit", "Gizmos/A_cable_1", true},
+                 {"continue", 908, 655, 83, 84, "Debriefing/Forward_Cable_Lit", "Gizmos/B_cable_1", true},
+                 {"video", 906, 556, 83, 84, "Debriefing/Forward_Cable_Lit", "Gizmos/B_cable_1", true},
+                 {"save", 920, 486, 54, 54, "Debriefing/Save_Pressed", "Gizmos/A_button_1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int cx = c.w / 2, cy = c.h / 2;
+        // Where the front end's lettering sits: the centre band of the picture.
+        int lettered = 0;
+        for (int y = cy - 6; y <= cy + 6; y += 3)
+            for (int x = cx - 12; x <= cx + 12; x += 3) lettered += PicturePixel(c.picture, x, y) != PicturePixel(c.front_end, x, y);
+        EXPECT_GT(lettered, 10) << "differs from the shared picture where it is lettered";
+        Frame(std::string("screens_debrief_idle_") + c.name);
+        // (Points up and left of the pointer, which the cursor does not cover.)
+        const uint32_t idle_centre = At(c.left + cx - 4, c.top + cy - 4);
+        rig_.Device().MoveTo(c.left + cx, c.top + cy);
+        Tick();
+        Frame(std::string("screens_debrief_hover_") + c.name);
+        if (c.hover_lights) {
+            for (auto [x, y] : {std::pair{cx - 4, cy - 4}, {cx - 8, cy + 4}, {cx + 10, cy - 6}, {cx, 6}})
+                EXPECT_TRUE(Shows(c.picture, c.left, c.top, x, y)) << "hovered";
+        } else {
+            EXPECT_TRUE(uitest::Near(At(c.left + cx - 4, c.top + cy - 4), idle_centre, 12)) << "hover leaves the plate's button";
+        }
+        rig_.Device().ButtonDown(0);
+        Tick();
+        Frame(std::string("screens_debrief_pressed_") + c.name);
+        for (auto [x, y] : {std::pair{cx - 4, cy - 4}, {cx - 8, cy + 4}, {cx + 10, cy - 6}, {cx, 6}})
+            EXPECT_TRUE(Shows(c.picture, c.left, c.top, x, y)) << "pressed";
+        // Let go off the control: no click.
+        rig_.Device().MoveTo(512, 300);
+        Tick();
+        rig_.Device().ButtonUp(0);
+        Tick();
+        ASSERT_EQ(Top(), &g_debriefing_screen);
+    }
+}
+
 // Next battle by mission type, link and file.
 TEST_F(Debriefing, TheNextBattleFollowsTheAlliedResultAndNeedsItsFile) {
     struct Case {

@@ -24,7 +24,8 @@ using pictures::Picture;
 constexpr const char* kStencilFont = "Cornerstone_AA_14";
 constexpr const char* kSerifFont = "Times_AA_14";
 constexpr uint32_t kUsOlive = 0x5B6B2F, kGermanGrey = 0x6E7468, kGold = 0xC8A040, kSilver = 0xC8CCD0,
-                   kBronze = 0xA0703A, kWhite = 0xF4F2EA, kRed = 0xB0202A, kBlue = 0x203C8C, kBlack = 0x151515;
+                   kBronze = 0xA0703A, kWhite = 0xF4F2EA, kRed = 0xB0202A, kBlue = 0x203C8C, kBlack = 0x151515,
+                   kSaveRed = 0x8A2A1E;
 
 const char* const kLevels[5] = {"Major_Defeat", "Minor_Defeat", "Draw", "Minor_Victory", "Major_Victory"};
 
@@ -343,7 +344,7 @@ Picture Debriefing() {
     IdleArrow(p, 107, 451, 128, 496, true);
     IdleArrow(p, 107, 506, 128, 551, false);
     PaperPanel(p, 140, 622, 895, 738, 5204);
-    Paste(p, PushButton(54, 54, 0x8A2A1E, false, true), 920, 486);
+    Paste(p, PushButton(54, 54, kSaveRed, false, true), 920, 486);
     Label(p, "SAVE", 947, 466, 1, 13);
     IdleCable(p, 906, 556, 989, 640, true);
     Label(p, "FILM", 947, 540, 1, 12);
@@ -490,6 +491,11 @@ std::map<std::string, Painter> Catalogue() {
     m["Multiplayer/Multiplayer_Join"] = [] { return Multiplayer(2); };
     m["Debriefing/Debrief_screen"] = [] { return Debriefing(); };
     m["Debriefing/To_Main_Screen"] = [] { return Caption("TO MAIN SCREEN", 112, 14); };
+    // The debriefing's controls hovered and pressed: its own, unlettered,
+    // since its plate carries the labels (the front end's carry theirs).
+    m["Debriefing/Forward_Cable_Lit"] = [] { return CablePlug(83, 84, true, true, false); };
+    m["Debriefing/Records_Cable_Lit"] = [] { return CablePlug(77, 79, false, true, false); };
+    m["Debriefing/Save_Pressed"] = [] { return PushButton(54, 54, kSaveRed, true, true); };
     for (int l = 0; l < 5; ++l) {
         m[std::string("Debriefing/Allied_") + kLevels[l]] = [l] { return ResultScene(0, l, 359, 192); };
         m[std::string("Debriefing/Axis_") + kLevels[l]] = [l] { return ResultScene(1, l, 362, 198); };
