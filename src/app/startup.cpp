@@ -46,6 +46,7 @@
 #include "ui/gadget.h"
 #include "ui/input_controller.h"
 #include "ui/input_state.h"
+#include "sai/map_link.h"
 #include "ui/interface_controller.h"
 #include "ui/mouse_cursor.h"
 #include "world/environment.h"
@@ -346,6 +347,8 @@ bool InitApplication() {
     HG_Net::Initialize();
     HG_Net::g_session_manager->SetScreenHooks(&SessionScreenHooks());
     HG_Net::g_session_manager->SetAudioHooks(&TheGameSound());
+    // The battle load fills the strategic map through the computer player's link.
+    SetStrategicLink(&SAI::GetMapLink());
     InitTrees();
     g_input_links.tree_distance_squared = &g_tree_detail_distance;  // the Comma key
     // 16. The start seed seeds the kit's generator.

@@ -103,6 +103,7 @@ inline constexpr int kSecondNameByte = 26;  // the two names fill words 0..12
 inline constexpr int kNation = 13;       // group code / 1000 - 1
 inline constexpr int kKey = 14;          // the group-type key: the id scenarios and saves name
 inline constexpr int kCost = 15;
+inline constexpr int kCategory = 16;     // the editor's tab: 0 infantry, 2 and 3 support, others vehicles
 inline constexpr int kSkin = 17;
 inline constexpr int kTypeWord = 20;
 // 0 rifles, 1 support, 2 soft vehicles, 3 armour: spotting and morale.

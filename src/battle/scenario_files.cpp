@@ -19,6 +19,7 @@
 #include "util/constants.h"
 #include "util/numtext.h"
 #include "util/parser.h"
+#include "util/textwriter.h"
 
 namespace {
 
@@ -361,4 +362,237 @@ bool write_custom_battle_file(const HG_Util::String& name) {
     ok = std::fclose(f) == 0 && ok;
     if (!ok) platform::DebugPrintf("write_custom_battle_file() - Could not write %s\n", path.c_str());
     return ok;
+}
+
+// ---- the editor's custom scenario ----
+
+namespace {
+
+constexpr const char* kCustomFolder = "game\\save\\custombattles\\";
+constexpr size_t kSaveNameLength = 19;
+
+// A count read from a file: never negative, never more than `present`.
+int Capped(const ParserKey* n, int present) { return n ? std::clamp(n->intValue, 0, std::max(present, 0)) : 0; }
+
+int KeysOf(const ParserClass& p, const char* section) {
+    const ParserSection* s = p.FindSection(section);
+    return s ? int(s->keys.size()) : 0;
+}
+
+// A location of the custom scenario: a whole cell, finite, within reach of
+// any grid, so that it is written back as the same numbers.
+bool CustomCell(const HG_Util::String& path, const std::string& section, const ParserKey& key, int* x, int* z) {
+    if (!LocationCell(path, section, key, x, z)) return false;
+    constexpr int kReach = 999999;
+    return *x >= -kReach && *x <= kReach && *z >= -kReach && *z <= kReach;
+}
+
+int IntOr0(const ParserClass& p, const char* key) {
+    const ParserKey* k = p.GetKey(key);
+    return k ? k->intValue : 0;
+}
+
+}  // namespace
+
+std::string format_custom_scenario(const CustomScenarioFile& f) {
+    std::string out;
+    TextWriterClass w;
+    w.OpenMemory(&out);
+    w.WriteComment("Scenario file " + f.name);
+    w.WriteComment("");
+    w.WriteBlankLine();
+    w.WriteSection("Environment");
+    w.WriteString("WORLDFILE", f.world_file);
+    w.WriteBlankLine();
+    for (int side = 0; side < 2; ++side) {
+        w.WriteSection(KeyName("GROUPS_", side));
+        w.WriteInt("NUM_GROUPS", int(f.groups[side].size()));
+        for (size_t i = 0; i < f.groups[side].size(); ++i) w.WriteInt(KeyName("GROUP_ID_", int(i)), f.groups[side][i]);
+        w.WriteInt("NUM_RESERVE", int(f.reserve[side].size()));
+        for (size_t i = 0; i < f.reserve[side].size(); ++i)
+            w.WriteInt(KeyName("RESERVE_ID_", int(i)), f.reserve[side][i]);
+        w.WriteBlankLine();
+    }
+    for (int side = 0; side < 2; ++side) {
+        w.WriteSection(KeyName("CONTROL_", side));
+        w.WriteInt("NUM_CONTROL", int(f.control[side].size()));
+        for (size_t i = 0; i < f.control[side].size(); ++i) {
+            const CustomScenarioFile::Cell& c = f.control[side][i];
+            w.WriteVector(KeyName("LOCATION_", int(i)), float(c.x), 0.0f, float(c.y));
+        }
+        w.WriteBlankLine();
+    }
+    w.WriteSection("VICTORY_LOCATIONS");
+    w.WriteInt("NUM_VLOCS", int(f.locations.size()));
+    w.WriteBlankLine();
+    for (size_t i = 0; i < f.locations.size(); ++i) {
+        const CustomScenarioFile::Location& l = f.locations[i];
+        w.WriteSection(KeyName("VLOC_", int(i)));
+        w.WriteInt("CONTROL", l.holder);
+        w.WriteVector("LOCATION", float(l.x), 0.0f, float(l.y));
+        w.WriteInt("POINT_VALUE", l.point_value);
+        w.WriteBlankLine();
+    }
+    for (int side = 0; side < 2; ++side) {
+        w.WriteSection(KeyName("SUPPORT_LIST_", side));
+        for (int k = 0; k < CustomScenarioFile::kSupportKinds; ++k) w.WriteInt(KeyName("SUPPORT_", k), f.support[side][k]);
+        w.WriteBlankLine();
+    }
+    w.WriteSection("MISCELLANEOUS");
+    w.WriteInt("PURCHASE_POINTS_0", f.purchase_points[0]);
+    w.WriteInt("PURCHASE_POINTS_1", f.purchase_points[1]);
+    w.WriteInt("SUPPLY_STATUS_0", f.supply_status[0]);
+    w.WriteInt("SUPPLY_STATUS_1", f.supply_status[1]);
+    w.WriteInt("WEATHER", f.weather);
+    w.WriteInt("GROUND_CONDITION", f.ground_condition);
+    w.WriteBlankLine();
+    for (int side = 0; side < 2; ++side) {
+        w.WriteSection(KeyName("VICTORY_", side));
+        for (int level = 0; level < 5; ++level) w.WriteString(kResultKeys[level], f.victory_texts[side * 5 + level]);
+        w.WriteBlankLine();
+    }
+    w.WriteSection("BRIEFING_TEXT");
+    w.WriteString("BRIEFING_0", f.briefings[0]);
+    w.WriteString("BRIEFING_1", f.briefings[1]);
+    w.WriteBlankLine();
+    w.WriteSection("END_OF_FILE");
+    w.Close();
+    return out;
+}
+
+void read_custom_scenario(ParserClass& p, CustomScenarioFile* out) {
+    CustomScenarioFile& f = *out;
+    const HG_Util::String path = "custom scenario";
+    f.has_world = false;
+    f.world_file.clear();
+    if (const ParserKey* world = Key(p, "ENVIRONMENT", "WORLDFILE"); world && world->text) {
+        // A world outside the data folder counts as none.
+        if (platform::ResolvePath(*world->text, platform::PathScope::Data).ok) {
+            f.has_world = true;
+            f.world_file = *world->text;
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        f.groups[side].clear();
+        f.reserve[side].clear();
+        std::string section = KeyName("GROUPS_", side);
+        if (!p.SelectSection(section.c_str())) continue;
+        const int keys = KeysOf(p, section.c_str());
+        struct {
+            const char* count;
+            const char* prefix;
+            std::vector<int32_t>& ids;
+        } parts[] = {{"NUM_GROUPS", "GROUP_ID_", f.groups[side]}, {"NUM_RESERVE", "RESERVE_ID_", f.reserve[side]}};
+        for (auto& part : parts) {
+            const int n = Capped(p.GetKey(part.count), keys);
+            for (int i = 0; i < n; ++i)
+                if (const ParserKey* k = p.GetKey(KeyName(part.prefix, i).c_str())) part.ids.push_back(k->intValue);
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        f.control[side].clear();
+        std::string section = KeyName("CONTROL_", side);
+        const ParserKey* n = Key(p, section.c_str(), "NUM_CONTROL");
+        const int count = Capped(n, KeysOf(p, section.c_str()));
+        for (int i = 0; i < count; ++i) {
+            const ParserKey* loc = p.GetKey(KeyName("LOCATION_", i).c_str());
+            int x = 0, z = 0;
+            if (loc && CustomCell(path, section, *loc, &x, &z)) f.control[side].push_back({x, z});
+        }
+    }
+    f.locations.clear();
+    const int vlocs = Capped(Key(p, "VICTORY_LOCATIONS", "NUM_VLOCS"), int(p.GetSections().size()));
+    for (int i = 0; i < vlocs; ++i) {
+        std::string section = KeyName("VLOC_", i);
+        if (!p.SelectSection(section.c_str())) continue;
+        const ParserKey* loc = p.GetKey("LOCATION");
+        int x = 0, z = 0;
+        if (!loc || !CustomCell(path, section, *loc, &x, &z)) continue;
+        f.locations.push_back({x, z, IntOr0(p, "CONTROL"), IntOr0(p, "POINT_VALUE")});
+    }
+    for (int side = 0; side < 2; ++side) {
+        const bool found = p.SelectSection(KeyName("SUPPORT_LIST_", side).c_str());
+        for (int k = 0; k < CustomScenarioFile::kSupportKinds; ++k)
+            f.support[side][k] = found ? IntOr0(p, KeyName("SUPPORT_", k).c_str()) : 0;
+    }
+    for (int side = 0; side < 2; ++side) f.purchase_points[side] = f.supply_status[side] = 0;
+    f.weather = f.ground_condition = 0;
+    if (p.SelectSection("MISCELLANEOUS")) {
+        for (int side = 0; side < 2; ++side) {
+            f.purchase_points[side] = IntOr0(p, KeyName("PURCHASE_POINTS_", side).c_str());
+            const ParserKey* k = p.GetKey(KeyName("SUPPLY_STATUS_", side).c_str());
+            if (!k) k = p.GetKey("SUPPLY_STATUS");
+            f.supply_status[side] = k ? k->intValue : 0;
+        }
+        f.weather = IntOr0(p, "WEATHER");
+        f.ground_condition = IntOr0(p, "GROUND_CONDITION");
+    }
+    // All ten victory texts, or none.
+    f.has_victory_texts = true;
+    std::string texts[10];
+    for (int side = 0; side < 2 && f.has_victory_texts; ++side) {
+        if (!p.SelectSection(KeyName("VICTORY_", side).c_str())) f.has_victory_texts = false;
+        for (int level = 0; level < 5 && f.has_victory_texts; ++level) {
+            const ParserKey* k = p.GetKey(kResultKeys[level]);
+            if (!k || !k->text) f.has_victory_texts = false;
+            else texts[side * 5 + level] = *k->text;
+        }
+    }
+    for (int i = 0; i < 10; ++i) f.victory_texts[i] = f.has_victory_texts ? texts[i] : std::string();
+    // Both briefings, or none.
+    f.briefings[0].clear();
+    f.briefings[1].clear();
+    f.has_briefings = false;
+    if (p.SelectSection("BRIEFING_TEXT")) {
+        const ParserKey* b0 = p.GetKey("BRIEFING_0");
+        const ParserKey* b1 = p.GetKey("BRIEFING_1");
+        if (b0 && b0->text && b1 && b1->text) {
+            f.has_briefings = true;
+            f.briefings[0] = b0->text->substr(0, CustomScenarioFile::kBriefingLength);
+            f.briefings[1] = b1->text->substr(0, CustomScenarioFile::kBriefingLength);
+        }
+    }
+}
+
+bool read_custom_scenario_file(const HG_Util::String& path, CustomScenarioFile* out) {
+    if (path.str().empty()) return false;
+    ParserClass p;
+    if (!Parse(p, path)) return false;
+    read_custom_scenario(p, out);
+    return true;
+}
+
+bool custom_scenario_name_ok(const std::string& name) {
+    if (name.empty() || name.size() > kSaveNameLength || !PlainFileName(name)) return false;
+    bool letters = false;
+    for (char c : name) {
+        const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!alnum && c != ' ') return false;
+        letters = letters || alnum;
+    }
+    return letters;
+}
+
+std::string custom_scenario_path(const std::string& name) { return std::string(kCustomFolder) + name + ".scn"; }
+
+bool write_custom_scenario_file(const CustomScenarioFile& file, const std::string& name, std::string* error) {
+    if (!custom_scenario_name_ok(name)) {
+        if (error) *error = "\"" + name + "\" is not a scenario name";
+        return false;
+    }
+    CustomScenarioFile named = file;
+    named.name = name;
+    const std::string bytes = format_custom_scenario(named);
+    if (!platform::MakeFolders(kCustomFolder, platform::PathScope::Save)) {
+        if (error) *error = std::string("cannot make the folder ") + kCustomFolder;
+        return false;
+    }
+    std::string why;
+    if (!platform::WriteWholeFile(custom_scenario_path(name), bytes.data(), bytes.size(), platform::PathScope::Save,
+                                  &why)) {
+        platform::DebugPrintf("write_custom_scenario_file() - %s\n", why.c_str());
+        if (error) *error = why;
+        return false;
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,6 +198,40 @@ bool ReadWholeFile(std::string_view game_path, std::string* out, PathScope scope
     return ok;
 }
 
+namespace {
+
+bool IsLink(const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A link anywhere between the scope's root and the file would put the bytes
+// somewhere else than the path says.
+bool PassesLink(const std::string& path, PathScope scope) {
+    // A path the program names itself is checked at its last step only.
+    if (scope == PathScope::Program) return IsLink(path);
+    const std::string& from = RootFor(scope);
+    if (path.compare(0, from.size(), from) != 0) return true;
+    for (size_t i = from.size() + 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        if (IsLink(path.substr(0, i))) return true;
+    }
+    return false;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool WriteWholeFile(std::string_view game_path, const void* data, size_t size, PathScope scope,
                     std::string* error) {
     PathResult r = ResolvePath(game_path, scope);
@@ -208,19 +243,33 @@ bool WriteWholeFile(std::string_view game_path, const void* data, size_t size, P
         if (error) *error = r.path + ": is a folder";
         return false;
     }
+    if (PassesLink(r.path, scope)) {
+        if (error) *error = r.path + ": a link stands in the way";
+        return false;
+    }
+    // The temporary is made afresh: whatever a crash left under its name goes
+    // first, and a link put there meanwhile is not followed.
     const std::string temp = r.path + ".part";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
+    struct stat st;
+    if (::lstat(temp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
         if (error) *error = temp + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), r.path.c_str()) != 0) ok = false;
+    bool ok = WriteAll(fd, static_cast<const char*>(data), size);
+    int saved = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && std::rename(temp.c_str(), r.path.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
     if (!ok) {
-        if (error) *error = r.path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
+        if (error) *error = r.path + ": " + std::strerror(saved);
+        ::unlink(temp.c_str());
     }
     return ok;
 }

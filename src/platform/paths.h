@@ -48,6 +48,8 @@ bool ReadWholeFile(std::string_view game_path, std::string* out, PathScope scope
 // Writes a whole file in one go: the bytes go to a temporary file beside it,
 // which then takes the file's name, so that a reader never sees half a file
 // and a failed write leaves the old file as it was. The folder must exist.
+// Refused: a folder or a link in the file's place, or a link on the way to it
+// inside the scope's folder.
 bool WriteWholeFile(std::string_view game_path, const void* data, size_t size,
                     PathScope scope = PathScope::Program, std::string* error = nullptr);
 

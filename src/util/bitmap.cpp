@@ -2,6 +2,7 @@
 #include "util/bitmap.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gfx/device.h"
 #include "platform/kit/engine.h"
@@ -91,6 +92,46 @@ bool Bitmap::Draw(int filter) {
         if (!t.visible || !t.texture) continue;
         dev->SetTexture(0, t.texture->GetSurface());
         DrawScreenQuad(dev, t.x0 - 0.5f, t.y0 - 0.5f, t.x1 - 0.5f, t.y1 - 0.5f, t.u0, t.v0, t.u1, t.v1, colour);
+    }
+    return true;
+}
+
+bool Bitmap::DrawMany(const Placement* placements, int count, int filter) {
+    if (!loaded || tile_count != 1) return false;
+    gfx::Device* dev = kit::EngineDevice();
+    if (!dev) return false;
+    if (dirty) Rebuild();
+    const Tile& t = tiles[0];
+    if (!t.texture) return false;
+    ScreenQuadStates states(dev, ScreenQuadStates::kBitmap, filter);
+    dev->SetTexture(0, t.texture->GetSurface());
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t color;
+        float u, v;
+    };
+    // 16-bit indices: at most 16384 quads a draw.
+    constexpr int kBatch = 16384;
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    for (int first = 0; first < count; first += kBatch) {
+        const int n = std::min(kBatch, count - first);
+        vertices.clear();
+        indices.clear();
+        for (int i = 0; i < n; ++i) {
+            const Placement& p = placements[first + i];
+            const float x0 = float(p.dest.left) - 0.5f, y0 = float(p.dest.top) - 0.5f;
+            const float x1 = float(p.dest.right) - 0.5f, y1 = float(p.dest.bottom) - 0.5f;
+            const uint16_t base = uint16_t(vertices.size());
+            vertices.push_back({x0, y0, 0.0f, 2.0f, p.colour, t.u0, t.v0});
+            vertices.push_back({x1, y0, 0.0f, 2.0f, p.colour, t.u1, t.v0});
+            vertices.push_back({x0, y1, 0.0f, 2.0f, p.colour, t.u0, t.v1});
+            vertices.push_back({x1, y1, 0.0f, 2.0f, p.colour, t.u1, t.v1});
+            for (uint16_t k : {0, 3, 2, 0, 1, 3}) indices.push_back(uint16_t(base + k));
+        }
+        constexpr uint32_t kFvf = gfx::fvf::kXyzRhw | gfx::fvf::kDiffuse | gfx::fvf::Tex(1);
+        dev->DrawIndexedPrimitive(gfx::Primitive::TriangleList, kFvf, vertices.data(), int(vertices.size()),
+                                  indices.data(), int(indices.size()));
     }
     return true;
 }

@@ -38,6 +38,14 @@ public:
     // Draws the visible tiles; an even filter samples the nearest texel, an
     // odd one filters linearly. False when the picture did not load.
     bool Draw(int filter);
+    // Draws the whole picture of a one-tile bitmap into many rectangles, each
+    // with its own colour, in one draw call (the alpha and colour fields are
+    // not used). False when the picture did not load or has several tiles.
+    struct Placement {
+        Rect dest;
+        uint32_t colour = 0xFFFFFFFFu;  // PackQuadColor
+    };
+    bool DrawMany(const Placement* placements, int count, int filter);
 
     bool IsLoaded() const { return loaded != 0; }
     int TileCount() const { return tile_count; }

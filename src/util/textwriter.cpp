@@ -34,7 +34,17 @@ bool TextWriterClass::Open(std::string_view path, platform::PathScope scope) {
     return Open();
 }
 
+void TextWriterClass::OpenMemory(std::string* out) {
+    Close();
+    failed_ = false;
+    memory_ = out;
+}
+
 bool TextWriterClass::Close() {
+    if (memory_) {
+        memory_ = nullptr;
+        return !failed_;
+    }
     if (!file_) return false;
     bool ok = std::fclose(file_) == 0 && !failed_;
     file_ = nullptr;
@@ -42,7 +52,7 @@ bool TextWriterClass::Close() {
 }
 
 void TextWriterClass::WriteLine(std::string line) {
-    if (!file_) return;
+    if (!file_ && !memory_) return;
     // A line break inside a value would start a new line for the reader.
     bool changed = false;
     for (char& ch : line) {
@@ -58,6 +68,10 @@ void TextWriterClass::WriteLine(std::string line) {
         line.resize(kMaxLine);
     }
     line += '\n';
+    if (memory_) {
+        *memory_ += line;
+        return;
+    }
     if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) failed_ = true;
 }
 

@@ -23,9 +23,12 @@ public:
     // then write nothing.
     bool Open();
     bool Open(std::string_view path, platform::PathScope scope = platform::PathScope::Program);
+    // Writes the lines into *out instead of a file (appended; not owned),
+    // for files that are written whole once complete.
+    void OpenMemory(std::string* out);
     // Closes the file; true when it was open and every line was written.
     bool Close();
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_ != nullptr || memory_ != nullptr; }
 
     void WriteSection(std::string_view name);                    // [name]
     void WriteInt(std::string_view key, int value);              // key = 5
@@ -38,6 +41,7 @@ private:
     std::string path_;
     platform::PathScope scope_ = platform::PathScope::Program;
     FILE* file_ = nullptr;
+    std::string* memory_ = nullptr;
     bool failed_ = false;
 
     void WriteLine(std::string line);

@@ -31,6 +31,7 @@
 #include "net/net.h"
 #include "net/session_events.h"
 #include "order_script.h"
+#include "sai/map_link.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/engine.h"
 #include "platform/kit/frame.h"
@@ -291,7 +292,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     g_options->scenario_name = o.scenario.c_str();
     g_options->mission_type = o.operation.empty() ? 0 : 1;
     g_options->campaign_name = (o.operation.empty() ? std::string() : o.operation + "\\").c_str();
-    g_options->saved_game = 0;
+    g_options->saved_game = o.custom && o.operation.empty() ? 1 : 0;
+    SetStrategicLink(o.custom ? &SAI::GetMapLink() : nullptr);
     g_options->show_all_units = o.show_all ? 1 : 0;
     if (o.view_range > 0.0f) g_options->view_range = o.view_range;
     g_options->sound_on = o.sound ? 1 : 0;
@@ -383,8 +385,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
 }  // namespace
 
 std::string RunnerUsage() {
-    return "usage: hgbattle --scenario NAME --seed N --tick-ms 50|67|100 --ticks N [--orders FILE]\n"
-           "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR]\n"
+    return "usage: hgbattle --scenario NAME [--custom] --seed N --tick-ms 50|67|100 --ticks N [--orders FILE]\n"
+           "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR] [--save DIR]\n"
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
            "                [--time-limit MS] [--victory-hold] [--end LEVEL,LEVEL] [--operation OP]\n"
@@ -414,6 +416,10 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
         int n = 0;
         if (a == "--scenario") {
             if (!value(&o->scenario) || o->scenario.empty()) return fail("--scenario needs a name");
+        } else if (a == "--custom") {
+            o->custom = true;
+        } else if (a == "--save") {
+            if (!value(&o->save) || o->save.empty()) return fail("--save needs a folder");
         } else if (a == "--seed") {
             if (!value(&w)) return fail("--seed needs a number");
             const auto r = std::from_chars(w.data(), w.data() + w.size(), o->seed);
@@ -519,7 +525,7 @@ int RunBattleCase(const RunnerOptions& o, std::ostream& out, std::ostream& err) 
         if (const char* env = std::getenv("HEDGEROW_DATA_DIR")) data = env;
     if (!data.empty()) {
         platform::SetDataFolder(data);
-        platform::SetSaveFolder(data);
+        platform::SetSaveFolder(o.save.empty() ? data : o.save);
     }
     if (data.empty() || !platform::PathExists(".complete", platform::PathScope::Data)) {
         err << "hgbattle: no complete data folder (give --data or HEDGEROW_DATA_DIR; make data makes one)\n";
@@ -540,7 +546,7 @@ int RunBattleCase(const RunnerOptions& o, std::ostream& out, std::ostream& err) 
     host.Stop();
     if (!result.ok) return 1;
     out << "hgbattle " << kFormatVersion << "\n";
-    out << "case scenario=" << o.scenario << " seed=" << o.seed << " tick_ms=" << o.tick_ms << " ticks=" << o.ticks
+    out << "case scenario=" << o.scenario << (o.custom ? " custom" : "") << " seed=" << o.seed << " tick_ms=" << o.tick_ms << " ticks=" << o.ticks
         << " orders=" << (o.orders.empty() ? "-" : BaseName(o.orders)) << " mode=" << (o.network ? "network" : "single")
         << "\n";
     out << result.text;

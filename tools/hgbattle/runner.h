@@ -31,6 +31,9 @@
 
 struct RunnerOptions {
     std::string scenario;
+    // A custom scenario of the save folder's custom battles (as the editor
+    // saves them), with its areas and locations in the strategic map.
+    bool custom = false;
     uint32_t seed = 1;
     int tick_ms = 67;
     int ticks = 0;
@@ -40,6 +43,7 @@ struct RunnerOptions {
     bool reload = false;       // the whole case twice in one process; the second prints
     bool training = false;     // a training battle: nobody sees anybody
     std::string data;          // the data folder ("" : HEDGEROW_DATA_DIR)
+    std::string save;          // the save folder ("" : the data folder)
     // Machine-local: none of these may change what is printed.
     int local_side = 0;
     bool show_all = false;

@@ -16,6 +16,13 @@
 
 namespace content::pictures {
 
+namespace {
+
+// The recess the text is shown in (the text rectangle with a margin).
+constexpr int kRecessLeft = 17, kRecessTop = 13, kRecessRight = 233, kRecessBottom = 103;
+
+}  // namespace
+
 namespace paint {
 
 int Channel(uint32_t c, int shift) { return int(c >> shift & 255u); }
@@ -86,8 +93,43 @@ void Rivet(Picture& p, float cx, float cy) {
     }
 }
 
-// The text in the face, letters `tracking` pixels further apart than their
-// advances.
+void Scratches(Picture& p, platform::Lcg& rng, int count, const Area& keep_clear) {
+    static constexpr int kDirections[4][2] = {{1, 0}, {1, 1}, {1, -1}, {0, 1}};
+    for (int i = 0; i < count; ++i) {
+        int x = 6 + rng.Next() % (p.width - 12), y = 6 + rng.Next() % (p.height - 12);
+        const int* d = kDirections[rng.Next() % 4];
+        const int length = 3 + rng.Next() % 7;
+        for (int k = 0; k < length; ++k, x += d[0], y += d[1]) {
+            if (x < 5 || y < 5 || x >= p.width - 5 || y >= p.height - 5) break;
+            if (x >= keep_clear.left - 2 && x < keep_clear.right + 2 && y >= keep_clear.top - 2 && y < keep_clear.bottom + 2)
+                break;
+            p.At(x, y) = Mix(p.At(x, y), 0x9A9C88, 0.45f);
+            if (y + 1 < p.height) p.At(x, y + 1) = Shade(p.At(x, y + 1), -10);
+        }
+    }
+}
+
+void Recess(Picture& p, const Area& r, platform::Lcg& rng) {
+    const Mottle dark(p.width, p.height, 24, rng);
+    for (int y = r.top - 1; y <= r.bottom; ++y) {
+        for (int x = r.left - 1; x <= r.right; ++x) {
+            uint32_t c;
+            if (y == r.top - 1 || x == r.left - 1) c = 0x2A3014;
+            else if (y == r.bottom || x == r.right) c = 0x69703A;
+            else if (y < r.top + 2 || x < r.left + 2) c = 0x12150B;
+            else c = Shade(kRecess, int(std::lround(dark.At(x, y) * 3.0f)) + (y - r.top) * 6 / std::max(r.bottom - r.top, 1) + rng.Next() % 3 - 1);
+            p.At(x, y) = c;
+        }
+    }
+}
+
+void Paint(Picture& p, platform::Lcg& rng) {
+    const Mottle mottle(p.width, p.height, 18, rng);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            p.At(x, y) = Shade(kOliveDrab, int(std::lround(mottle.At(x, y) * 9.0f)) + rng.Next() % 7 - 3);
+}
+
 Label RenderLabel(const Typeface& face, const char* text, int tracking) {
     std::vector<std::pair<int, GlyphImage>> glyphs;
     int pen = 0, left = INT_MAX, right = INT_MIN, top = INT_MIN, bottom = INT_MAX;  // bottom: y up from the baseline
@@ -118,10 +160,11 @@ Label RenderLabel(const Typeface& face, const char* text, int tracking) {
     return label;
 }
 
-// Blends the label, centred on the picture and moved by (dx, dy).
 void Stamp(Picture& p, const Label& label, int dx, int dy, uint32_t colour) {
-    const int left = (p.width - label.width) / 2 + dx;
-    const int top = (p.height - label.height) / 2 + dy;
+    StampAt(p, label, (p.width - label.width) / 2 + dx, (p.height - label.height) / 2 + dy, colour);
+}
+
+void StampAt(Picture& p, const Label& label, int left, int top, uint32_t colour) {
     for (int y = 0; y < label.height; ++y) {
         for (int x = 0; x < label.width; ++x) {
             const int px = left + x, py = top + y;
@@ -132,8 +175,6 @@ void Stamp(Picture& p, const Label& label, int dx, int dy, uint32_t colour) {
     }
 }
 
-// A khaki enamel button with a stencilled label; pressed, it is darker,
-// lit from below and its label sits a pixel lower and to the right.
 Picture Button(int w, int h, bool pressed, const Label& label, uint32_t seed) {
     Picture b(w, h);
     platform::Lcg rng(seed);
@@ -155,46 +196,14 @@ namespace {
 
 using namespace paint;
 
-// The recess the text is shown in (the text rectangle with a margin).
-constexpr int kRecessLeft = 17, kRecessTop = 13, kRecessRight = 233, kRecessBottom = 103;
-
-// Paint worn through to the steel in short strokes, away from the recess.
-void Scratches(Picture& p, platform::Lcg& rng, int count) {
-    static constexpr int kDirections[4][2] = {{1, 0}, {1, 1}, {1, -1}, {0, 1}};
-    for (int i = 0; i < count; ++i) {
-        int x = 6 + rng.Next() % (p.width - 12), y = 6 + rng.Next() % (p.height - 12);
-        const int* d = kDirections[rng.Next() % 4];
-        const int length = 3 + rng.Next() % 7;
-        for (int k = 0; k < length; ++k, x += d[0], y += d[1]) {
-            if (x < 5 || y < 5 || x >= p.width - 5 || y >= p.height - 5) break;
-            if (x >= kRecessLeft - 2 && x < kRecessRight + 2 && y >= kRecessTop - 2 && y < kRecessBottom + 2) break;
-            p.At(x, y) = Mix(p.At(x, y), 0x9A9C88, 0.45f);
-            if (y + 1 < p.height) p.At(x, y + 1) = Shade(p.At(x, y + 1), -10);
-        }
-    }
-}
-
 // The box's plate without buttons.
 Picture Plate() {
     Picture p(kBoxWidth, kBoxHeight);
     platform::Lcg rng(4406);
-    const Mottle mottle(p.width, p.height, 18, rng);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            p.At(x, y) = Shade(kOliveDrab, int(std::lround(mottle.At(x, y) * 9.0f)) + rng.Next() % 7 - 3);
-    Scratches(p, rng, 22);
+    Paint(p, rng);
+    Scratches(p, rng, 22, {kRecessLeft, kRecessTop, kRecessRight, kRecessBottom});
     // The recess: shadowed along its top and left, a lit lip along the bottom and right.
-    const Mottle dark(p.width, p.height, 24, rng);
-    for (int y = kRecessTop - 1; y <= kRecessBottom; ++y) {
-        for (int x = kRecessLeft - 1; x <= kRecessRight; ++x) {
-            uint32_t c;
-            if (y == kRecessTop - 1 || x == kRecessLeft - 1) c = 0x2A3014;
-            else if (y == kRecessBottom || x == kRecessRight) c = 0x69703A;
-            else if (y < kRecessTop + 2 || x < kRecessLeft + 2) c = 0x12150B;
-            else c = Shade(kRecess, int(std::lround(dark.At(x, y) * 3.0f)) + (y - kRecessTop) * 6 / (kRecessBottom - kRecessTop) + rng.Next() % 3 - 1);
-            p.At(x, y) = c;
-        }
-    }
+    Recess(p, {kRecessLeft, kRecessTop, kRecessRight, kRecessBottom}, rng);
     Frame(p, 5, 3, 34, -30);
     for (const auto& [x, y] : {std::pair{9.0f, 9.0f}, {241.0f, 9.0f}, {9.0f, 141.0f}, {241.0f, 141.0f},
                                {40.0f, 124.5f}, {210.0f, 124.5f}})

@@ -7,6 +7,7 @@
 #include "hgcontent/battle_pictures.h"
 #include "hgcontent/box_pictures.h"
 #include "hgcontent/clip_list.h"
+#include "hgcontent/editor_pictures.h"
 #include "hgcontent/effect_images.h"
 #include "hgcontent/fonts.h"
 #include "hgcontent/front_end_pictures.h"
@@ -51,7 +52,7 @@ bool Generate(const std::string& out, bool cover_maps, bool media) {
     bool ok = terrain::WriteElements(out) && clips::WriteAnimationTable(out) && gamedata::WriteDatabases(out) &&
               scenarios::WriteScenarios(out) && pictures::WritePictures(out) && fonts::WriteFonts(out) &&
               worldgen::WriteWorlds(out, cover_maps) && models_gen::WriteModels(out) &&
-              pictures::WriteBoxPictures(out) && front_end::WriteFrontEndPictures(out) &&
+              pictures::WriteBoxPictures(out) && pictures::WriteEditorPictures(out) && front_end::WriteFrontEndPictures(out) &&
               pictures::WriteBattleScreenPictures(out) &&
               after_battle::WriteAfterBattlePictures(out) && interface_textures::WriteInterfaceTextures(out) &&
               (!media || (effect_images::WriteEffectImages(out) && sounds::WriteSounds(out) && videos::WriteVideos(out)));

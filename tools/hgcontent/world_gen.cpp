@@ -12,6 +12,7 @@
 #include "battle/databases.h"
 #include "battle/map_grid.h"
 #include "hgcontent/battle_pictures.h"
+#include "hgcontent/editor_pictures.h"
 #include "hgcontent/model_list.h"
 #include "hgcontent/table_writer.h"
 #include "hgcontent/terrain_elements.h"
@@ -1021,6 +1022,8 @@ bool WriteWorlds(const std::string& folder, bool cover_maps) {
         ok = WriteBytes(HostPath(folder, spec.path), Encode(plan)) && ok;
         if (cover_maps) ok = WriteCoverMap(spec.path, plan) && ok;
         ok = content::pictures::WriteJumpMap(folder, spec.path, plan) && ok;
+        // The scenario editor shows each world from above.
+        ok = content::pictures::WriteEditorMap(folder, spec.path, plan) && ok;
     }
     // Each atmosphere's sky once, and the dividers' textures.
     std::vector<std::string> skies;
