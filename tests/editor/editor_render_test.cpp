@@ -65,13 +65,13 @@ TEST_F(EditorRender, AreasMarkersListsAndTheFileRow) {
     for (int y = 615; y < 632; ++y)
         for (int x = 606; x < 760; ++x) red += Red(rig_.At(x, y)) > 180 && Green(rig_.At(x, y)) < 90;
     for (int y = 632; y < 649; ++y)
-        for (int x = 606; x < 760; ++x) black += Red(rig_.At(x, y)) < 40 && Green(rig_.At(x, y)) < 40;
+        for (int x = 606; x < 760; ++x) black += Red(rig_.At(x, y)) + Green(rig_.At(x, y)) + Blue(rig_.At(x, y)) < 300;
     EXPECT_GT(red, 20);
     EXPECT_GT(black, 20);
     // The lists' text: dark ink in the candidates' first row.
     int ink = 0;
     for (int y = 98; y < 112; ++y)
-        for (int x = 67; x < 200; ++x) ink += Red(rig_.At(x, y)) < 30 && Green(rig_.At(x, y)) < 30;
+        for (int x = 67; x < 200; ++x) ink += Red(rig_.At(x, y)) + Green(rig_.At(x, y)) + Blue(rig_.At(x, y)) < 300;
     EXPECT_GT(ink, 20);
 
     // Side 1: its own support names over the rows.

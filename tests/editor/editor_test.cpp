@@ -2,15 +2,18 @@
 // painting, the lists, support, points and the save checks, New and a second
 // visit, and a scenario built, saved and read back by the editor and by the
 // game's own readers.
+#include <cstring>
 #include <filesystem>
 
 #include "battle/scenario.h"
 #include "battle/scenario_files.h"
 #include "editor_support.h"
+#include "platform/rand.h"
 #include "platform/stringtable.h"
 #include "sai/map_link.h"
 #include "ui/text_edit.h"
 #include "util/parser.h"
+#include "util/random_draws.h"
 
 namespace editortest {
 namespace {
@@ -306,7 +309,17 @@ protected:
 };
 
 TEST_F(RoundTrip, TheEditorAndTheGameReadWhatWasMade) {
+    // The editor draws nothing from either generator and counts no draw.
+    platform::crt_srand(77);
+    platform::RpRandomSeed(77);
+    const int crt_first = platform::crt_rand(), kit_first = int(platform::RpRandom());
+    platform::crt_srand(77);
+    platform::RpRandomSeed(77);
+    const RandomDrawCounters counters = g_random_draws;
     Build();
+    EXPECT_EQ(platform::crt_rand(), crt_first);
+    EXPECT_EQ(int(platform::RpRandom()), kit_first);
+    EXPECT_EQ(std::memcmp(&counters, &g_random_draws, sizeof counters), 0);
     EditorScreen& e = g_editor_screen;
     const fs::path file = CustomFile("Bridge At Dawn");
     ASSERT_TRUE(fs::exists(file));
