@@ -106,10 +106,11 @@ TEST(StringTable, TextsAsTheyStand) {
         {64, "Connection lost. Press OK to abort."},
         {66, " has joined the game."},
         {67, " has left the game."},
+        {68, "The scenario could not be saved."},  // this program's own, after the table's
     };
     for (const Case& c : cases) EXPECT_EQ(LoadResourceString(c.id).str(), c.text) << c.id;
-    for (int id : {0, -1, 68, 1000}) EXPECT_TRUE(LoadResourceString(id).IsEmpty()) << id;
-    for (int id = 1; id <= 67; ++id) EXPECT_FALSE(LoadResourceString(id).IsEmpty()) << id;
+    for (int id : {0, -1, 69, 1000}) EXPECT_TRUE(LoadResourceString(id).IsEmpty()) << id;
+    for (int id = 1; id <= 68; ++id) EXPECT_FALSE(LoadResourceString(id).IsEmpty()) << id;
 
     String text("old");
     EXPECT_EQ(LoadResourceString(26, text), 6);
