@@ -27,7 +27,9 @@
 #include "battle/battle.h"
 #include "battle/databases.h"
 #include "battle/scenario.h"
+#include "editor/editor_screen.h"
 #include "net/net.h"
+#include "sai/map_link.h"
 #include "screens/front_end.h"
 #include "screens/map_screen.h"
 #include "screens/session_hooks.h"
@@ -46,7 +48,6 @@
 #include "ui/gadget.h"
 #include "ui/input_controller.h"
 #include "ui/input_state.h"
-#include "sai/map_link.h"
 #include "ui/interface_controller.h"
 #include "ui/mouse_cursor.h"
 #include "world/environment.h"
@@ -361,6 +362,7 @@ bool InitApplication() {
     g_battle_screen_links.push_debriefing = [] { PushAfterBattle(FrontScreen::Debriefing); };
     g_battle_screen_links.push_multiplayer = [] { PushAfterBattle(FrontScreen::Multiplayer); };
     g_input_links.drag_screen_open = DragScreenOpen;
+    RegisterScreen(FrontScreen::Editor, &g_editor_screen);
     g_interface_controller->Start(IntroScreen());  // 18
     platform::crt_srand(g_start_seed);  // 19
     open_audio(&g_window, 24, "Data\\Music", "Data\\Effects", nullptr, 1);  // 20: its result is not tested

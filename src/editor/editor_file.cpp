@@ -7,6 +7,7 @@
 #include "editor/editor_screen.h"
 #include "platform/msgbox.h"
 #include "sai/map_manager.h"
+#include "screens/save_popup.h"
 #include "util/constants.h"
 #include "util/parser.h"
 
@@ -72,8 +73,7 @@ bool EditorScreen::WriteScenario(const std::string& name) {
 }
 
 void EditorScreen::OnSaveNameChosen() {
-    // The save box's name -- with the save box; until then the name set here.
-    g_editor_screen.WriteScenario(g_editor_screen.save_name);
+    g_editor_screen.WriteScenario(g_save_popup.name.str());
 }
 
 bool EditorScreen::ReadVictoryTexts(const CustomScenarioFile& file) {

@@ -11,7 +11,9 @@
 #include "platform/paths.h"
 #include "platform/stringtable.h"
 #include "sai/map_manager.h"
+#include "screens/front_end.h"
 #include "screens/message_box.h"
+#include "screens/save_popup.h"
 #include "ui/interface_controller.h"
 #include "ui/text_edit.h"
 #include "util/audio.h"
@@ -457,8 +459,9 @@ bool EditorScreen::HandleInput(float seconds) {
                 } else if (!SideHasTerritory(0) || !SideHasTerritory(1)) {
                     ShowMessageBox(Text(kTextNoTerritory), kMessageBoxOk, nullptr, nullptr);
                 } else {
-                    // The save box, its name empty and OnSaveNameChosen its
-                    // completion, is pushed here -- with the save box.
+                    g_save_popup.name = "";
+                    g_save_popup.onFinish = &EditorScreen::OnSaveNameChosen;
+                    if (g_interface_controller) g_interface_controller->Push(&g_save_popup, 0);
                     file_mode = kNoList;
                 }
             } else if (index == kLoad) {
@@ -539,7 +542,6 @@ void EditorScreen::Update(float seconds) {
     if (action == kOpenBriefing) {
         g_interface_controller->Push(&g_briefing_box, 0);
     } else if (action == kLeave) {
-        g_interface_controller->PopAll();
-        // MainMenuScreen is pushed here -- with the main menu.
+        ResetScreens(FrontScreen::MainMenu);
     }
 }

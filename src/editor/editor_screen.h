@@ -114,9 +114,6 @@ public:
     int32_t last_paint_x = -1, last_paint_y = -1;
     // A failed save waits here until the save box has gone.
     bool save_failed = false;
-    // The name OnSaveNameChosen writes under.
-    std::string save_name;
-
     // Draws the overlay's boxes and markers one quad a draw call, as a
     // picture at a time would (for comparing what the batching saves).
     static bool one_quad_per_draw;

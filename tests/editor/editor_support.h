@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "sai/map_manager.h"
 #include "screens/message_box.h"
+#include "screens/save_popup.h"
 #include "ui/interface_controller.h"
 #include "ui_support.h"
 #include "util/util.h"

@@ -300,11 +300,20 @@ protected:
         EXPECT_EQ(g_briefing_box.briefing[1].str(), "Hold the bridge");
         EXPECT_EQ(e.purchase_points[0], 450);
         EXPECT_EQ(e.purchase_points[1], 300);
+        // The name typed into the save box, then Finish.
         Click(kSaveButton);
         EXPECT_FALSE(IsMessageBoxShowing());
-        e.save_name = "Bridge At Dawn";
-        EditorScreen::OnSaveNameChosen();
+        Settle();
+        ASSERT_EQ(g_interface_controller->Top(), &g_save_popup);
+        EXPECT_EQ(g_save_popup.name.str(), "");
+        Click({512, 392});
+        rig_.Device().Type("Bridge At ");  // the device's key buffer holds 32 strokes
+        Settle(1);
+        rig_.Device().Type("Dawn");
         Settle(2);
+        Click({584, 426});
+        Settle(3);
+        EXPECT_FALSE(g_interface_controller->Contains(&g_save_popup));
     }
 };
 
@@ -321,6 +330,7 @@ TEST_F(RoundTrip, TheEditorAndTheGameReadWhatWasMade) {
     EXPECT_EQ(int(platform::RpRandom()), kit_first);
     EXPECT_EQ(std::memcmp(&counters, &g_random_draws, sizeof counters), 0);
     EditorScreen& e = g_editor_screen;
+    EXPECT_EQ(g_interface_controller->Top(), &g_editor_screen);
     const fs::path file = CustomFile("Bridge At Dawn");
     ASSERT_TRUE(fs::exists(file));
     const std::string bytes = Slurp(file);
@@ -342,7 +352,7 @@ TEST_F(RoundTrip, TheEditorAndTheGameReadWhatWasMade) {
     EXPECT_TRUE(e.GetGadget(EditorScreen::kSave)->enabled);
     EXPECT_EQ(format_custom_scenario(e.BuildFile("Bridge At Dawn")), bytes);
     // Saving again gives the same bytes.
-    e.save_name = "Bridge At Dawn";
+    g_save_popup.name = "Bridge At Dawn";
     EditorScreen::OnSaveNameChosen();
     EXPECT_EQ(Slurp(file), bytes);
 
@@ -395,6 +405,7 @@ TEST_F(RoundTrip, AFailedSaveIsToldOnceTheSaveBoxHasGone) {
     Build();
     EXPECT_TRUE(IsMessageBoxShowing());
     EXPECT_EQ(g_message_box.text.str(), platform::StringResource(68));
+    EXPECT_EQ(g_interface_controller->Top(), &g_message_box);
 }
 
 TEST_F(EditorTest, TheFileListsShowBattlesAndCustomScenarios) {
