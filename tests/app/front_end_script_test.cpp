@@ -15,8 +15,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,11 +32,14 @@
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
+#include "editor/briefing_box.h"
+#include "editor/editor_screen.h"
 #include "interface/camera.h"
 #include "net/session_manager.h"
 #include "net/transport.h"
 #include "platform/testing/child_process.h"
 #include "platform/window.h"
+#include "sai/map_manager.h"
 #include "screens/basic_training.h"
 #include "screens/game_screen.h"
 #include "screens/lobbies.h"
@@ -41,6 +48,7 @@
 #include "screens/message_box.h"
 #include "screens/multiplayer.h"
 #include "screens/options_screen.h"
+#include "screens/save_popup.h"
 #include "screens/task_force_screen.h"
 #include "ui/direct_input.h"
 #include "ui/interface_controller.h"
@@ -167,6 +175,45 @@ protected:
         });
         Tick();
     }
+    // Presses at the first point, moves through the others, releases.
+    void Drag(std::initializer_list<std::pair<int, int>> points) {
+        auto button = [&](bool down, int x, int y) {
+            Push(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, [&](SDL_Event& e) {
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+                e.button.x = x;
+                e.button.y = y;
+            });
+        };
+        auto it = points.begin();
+        Move(it->first, it->second);
+        Tick();
+        button(true, it->first, it->second);
+        Tick();
+        for (++it; it != points.end(); ++it) {
+            Move(it->first, it->second);
+            Tick();
+        }
+        button(false, std::prev(points.end())->first, std::prev(points.end())->second);
+        Tick();
+    }
+    // Letters, digits and blanks, a stroke a tick (capitals with a shift).
+    void Type(const std::string& text) {
+        for (char c : text) {
+            SDL_Scancode sc = SDL_SCANCODE_SPACE;
+            if (c >= 'a' && c <= 'z') sc = SDL_Scancode(SDL_SCANCODE_A + (c - 'a'));
+            if (c >= 'A' && c <= 'Z') sc = SDL_Scancode(SDL_SCANCODE_A + (c - 'A'));
+            if (c >= '1' && c <= '9') sc = SDL_Scancode(SDL_SCANCODE_1 + (c - '1'));
+            if (c == '0') sc = SDL_SCANCODE_0;
+            const bool shift = c >= 'A' && c <= 'Z';
+            if (shift) Key(SDL_SCANCODE_LSHIFT, true);
+            TapKey(sc);
+            if (shift) {
+                Key(SDL_SCANCODE_LSHIFT, false);
+                Tick();
+            }
+        }
+    }
     void ClickGadget(const GameWindowClass& w, int index) {
         const HG_UI::Gadget* g = w.GetGadget(unsigned(index));
         ASSERT_NE(g, nullptr);
@@ -258,6 +305,100 @@ TEST_F(Script, FromTheIntroToTheBattleByTheMouseAndKeys) {
     EXPECT_GT(g_scenario->group_count, 0);
 
     // Closing the window ends the loop with status 0.
+    Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_CLOSE; });
+    EXPECT_EQ(RunMessageLoop(*window_), 0);
+}
+
+TEST_F(Script, FromTheMainMenuToASavedScenarioThatBattleSetupListsAndLoads) {
+    Key(SDL_SCANCODE_SPACE, true);
+    Ticks(3);
+    Key(SDL_SCANCODE_SPACE, false);
+    ASSERT_TRUE(TickUntilTop(&g_main_menu, 60));
+
+    // The editor: New, the first world.
+    ClickGadget(g_main_menu, MainMenuScreen::kEditor);
+    ASSERT_TRUE(TickUntilTop(&g_editor_screen));
+    EditorScreen& e = g_editor_screen;
+    ClickGadget(e, EditorScreen::kNew);
+    ASSERT_EQ(e.file_mode, EditorScreen::kWorlds);
+    ASSERT_FALSE(e.file_list.empty());
+    const std::string world = e.file_list[0];
+    Click(700, 615 + 8);
+    ASSERT_TRUE(e.world_loaded);
+    EXPECT_EQ(e.world_path, "models\\world\\" + world + ".wld");
+
+    // Each side: a group given from the first tab, its area and a major location.
+    auto cell = [](int x, int y) { return std::pair<int, int>{473 + x * 534 / 36 + 7, 59 + y * 534 / 36 + 7}; };
+    for (int side = 0; side < 2; ++side) {
+        ClickGadget(e, EditorScreen::kSide0 + side);
+        ASSERT_EQ(e.side_shown, side);
+        Click(150, 98 + 8);   // a candidate into the reserve
+        Click(150, 257 + 8);  // the reserve's first row into the groups
+        ASSERT_EQ(e.groups[side][0].GetTotalCount(), 1) << side;
+        ClickGadget(e, EditorScreen::kTool0 + 6 + side);
+        const int x0 = side == 0 ? 2 : 30;
+        Drag({cell(x0, 4), cell(x0 + 1, 4), cell(x0 + 2, 4), cell(x0 + 2, 5)});
+        ClickGadget(e, EditorScreen::kTool0 + 2 * side);
+        Click(cell(x0 + 1, 4).first, cell(x0 + 1, 4).second);
+    }
+    // Points for side 1 through the field, typed.
+    ClickGadget(e, EditorScreen::kPoints);
+    Key(SDL_SCANCODE_BACKSPACE, true);
+    Tick();
+    Key(SDL_SCANCODE_BACKSPACE, false);
+    Tick();
+    Type("250");
+    EXPECT_EQ(e.purchase_points[1], 250);
+
+    // The briefings in their box.
+    ClickGadget(e, EditorScreen::kBriefing);
+    ASSERT_TRUE(TickUntilTop(&g_briefing_box));
+    ClickGadget(g_briefing_box, BriefingTextScreen::kBriefing0);
+    Type("Take the ridge");
+    ClickGadget(g_briefing_box, BriefingTextScreen::kBriefing1);
+    Type("Hold the ridge");
+    ClickGadget(g_briefing_box, BriefingTextScreen::kFinish);
+    ASSERT_TRUE(TickUntilTop(&g_editor_screen));
+
+    // Save, a typed name in the save box, Finish.
+    ClickGadget(e, EditorScreen::kSave);
+    ASSERT_TRUE(TickUntilTop(&g_save_popup));
+    ClickGadget(g_save_popup, SavePopupScreen::kName);
+    Type("Ridge 2");
+    ClickGadget(g_save_popup, SavePopupScreen::kFinish);
+    ASSERT_TRUE(TickUntilTop(&g_editor_screen));
+    const fs::path file = folder_ / "game" / "save" / "custombattles" / "Ridge 2.scn";
+    ASSERT_TRUE(fs::exists(file));
+
+    // Exit to the main menu, then battle setup's custom battles list it.
+    ClickGadget(e, EditorScreen::kExit);
+    ASSERT_TRUE(TickUntilTop(&g_main_menu));
+    ClickGadget(g_main_menu, MainMenuScreen::kPlay);
+    ASSERT_TRUE(TickUntilTop(&g_game_screen));
+    Click(540, 545);
+    ASSERT_EQ(g_options->mission_type, 0);
+    if (!g_options->saved_game) ClickGadget(g_game_screen, GameScreen::kSavedGames);
+    ASSERT_EQ(g_options->saved_game, 1);
+    const std::string* names = g_game_screen.scenarioNames;
+    const std::string* end = names + g_game_screen.scenarioCount;
+    const std::string* at = std::find(names, end, "Ridge 2");
+    ASSERT_NE(at, end);
+    const int row = int(at - names) - g_game_screen.firstVisibleRow;
+    ASSERT_GE(row, 0);
+    Click(600, GameScreen::kListTop + g_game_screen.RowPitch() * row + 4);
+    ASSERT_EQ(g_options->scenario_name.str(), "Ridge 2");
+
+    // Force purchase, done: the battle loads with the scenario's areas.
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    ASSERT_TRUE(TickUntilTop(&g_task_force_screen));
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    for (int i = 0; i < 200 && !(g_battle_loaded && !g_interface_controller->Contains(&g_task_force_screen)); ++i) Tick();
+    ASSERT_TRUE(g_battle_loaded);
+    ASSERT_NE(g_scenario, nullptr);
+    EXPECT_EQ(g_scenario->group_count, 2);
+    EXPECT_EQ(SAI::g_map_manager->GetCellOwner(2, 4), 0);
+    EXPECT_EQ(SAI::g_map_manager->GetCellOwner(32, 5), 1);
+
     Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_CLOSE; });
     EXPECT_EQ(RunMessageLoop(*window_), 0);
 }
