@@ -1,13 +1,14 @@
 // A custom scenario as the editor saves it, fought by the golden battle
-// runner for five minutes of game time: it loads like a shipped battle, its
-// areas and locations stand in the strategic map, and the run is the same
-// twice.
+// runner for five minutes of game time: it loads like a shipped battle, each
+// group deployed in its own side's area, its areas and locations stand in
+// the strategic map, and the run is the same twice.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
 
 #include "battle/databases.h"
+#include "battle/group.h"
 #include "battle/scenario.h"
 #include "battle/scenario_files.h"
 #include "platform/paths.h"
@@ -67,6 +68,16 @@ TEST(CustomBattle, AnEditorScenarioIsFoughtForFiveMinutes) {
     int groups = 0, units = 0;
     std::vector<int> owners;
     std::vector<int> holders;
+    // Each group stands in its own side's area from the first tick.
+    std::vector<int> deployed_on;
+    o.on_tick = [&](int tick) {
+        if (tick != 0 || !g_scenario) return;
+        const BattleExtents& e = g_battle_extents;
+        for (full_group* g = g_scenario->group_list; g; g = g->next) {
+            const int cx = int(g->centre[0] * 36.0f / e.inner_x), cy = int(g->centre[2] * 36.0f / e.inner_z);
+            deployed_on.push_back(SAI::g_map_manager->GetCellOwner(cx, cy) == g->side ? g->side : -1);
+        }
+    };
     o.on_end = [&] {
         groups = g_scenario ? g_scenario->group_count : 0;
         units = g_scenario ? g_scenario->unit_count : 0;
@@ -76,6 +87,7 @@ TEST(CustomBattle, AnEditorScenarioIsFoughtForFiveMinutes) {
     std::ostringstream out, err;
     ASSERT_EQ(RunBattleCase(o, out, err), 0) << err.str();
     EXPECT_EQ(groups, 5);
+    EXPECT_EQ(deployed_on, (std::vector<int>{0, 0, 0, 1, 1}));
     EXPECT_GT(units, 20);
     EXPECT_EQ(owners, (std::vector<int>{0, 0, 2, 2, 2, 1, 1}));
     // The battle takes each location's holder from its cell's owner.

@@ -1,6 +1,7 @@
 // runner.cpp -- the golden runner's start, its battle loop and its output.
 #include "runner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <clocale>
@@ -17,6 +18,8 @@
 #include "battle/battle_state.h"
 #include "battle/databases.h"
 #include "battle/fnv_hash.h"
+#include "battle/group.h"
+#include "battle/group_orders.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/roster.h"
@@ -31,7 +34,6 @@
 #include "net/net.h"
 #include "net/session_events.h"
 #include "order_script.h"
-#include "sai/map_link.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/engine.h"
 #include "platform/kit/frame.h"
@@ -41,6 +43,8 @@
 #include "platform/paths.h"
 #include "platform/rand.h"
 #include "platform/window.h"
+#include "sai/map_link.h"
+#include "sai/map_manager.h"
 #include "util/random_draws.h"
 #include "util/util.h"
 #include "world/environment.h"
@@ -283,6 +287,33 @@ struct RunResult {
 };
 
 // One load and run of the case.
+// A custom scenario names no start points: as the players would in
+// deployment, each group is put down in its own side's area, a side's groups
+// spread over its cells in the map's order.
+void DeployInAreas() {
+    const SAI::COwnershipMap* map = SAI::g_map_manager->GetOwnershipMap();
+    if (!map || !g_scenario || map->GetWidth() <= 0 || map->GetHeight() <= 0) return;
+    const std::vector<SAI::CMapCell> cells = SAI::g_map_manager->GetCells();
+    const BattleExtents& e = g_battle_extents;
+    for (int side = 0; side < 2; ++side) {
+        std::vector<const SAI::CMapCell*> own;
+        for (const SAI::CMapCell& c : cells)
+            if (c.owner == side) own.push_back(&c);
+        std::vector<full_group*> groups;
+        for (full_group* g = g_scenario->group_list; g; g = g->next)
+            if (g->side == side) groups.push_back(g);
+        if (own.empty() || groups.empty()) continue;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const SAI::CMapCell& c = *own[(2 * i + 1) * own.size() / (2 * groups.size())];
+            float at[3] = {(float(c.x) + 0.5f) * e.inner_x / float(map->GetWidth()), 0.0f,
+                           (float(c.y) + 0.5f) * e.inner_z / float(map->GetHeight())};
+            at[1] = terrain_height(at[0], at[2], 0.0f);
+            std::copy(at, at + 3, groups[i]->goal);
+            groups[i]->deploy_at_goal();
+        }
+    }
+}
+
 RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script, Host& host, std::ostream& err) {
     RunResult r;
     std::ostringstream out;
@@ -314,6 +345,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         SAI::g_player_manager->DropPlayers();
         return r;
     }
+    if (o.custom) DeployInAreas();
     if (o.render) host.AimCamera();
     g_followed_unit = o.follow;
     SetCameraFollowHook(o.follow >= 0 ? &kFollow : nullptr);
