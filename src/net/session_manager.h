@@ -146,6 +146,8 @@ public:
     void SetScreenHooks(ScreenHooks* hooks) { machine_.screens = hooks; }
     void SetComputerPlayerHooks(ComputerPlayerHooks* hooks) { machine_.computer = hooks; }
     void SetAudioHooks(AudioHooks* hooks) { machine_.audio = hooks; }
+    // A record of every executed event (a test of the whole program sets it).
+    void SetExecutingRecord(std::function<void(const Event&)> record) { machine_.executing = std::move(record); }
 
     // What this machine owns.
     SAI::CPlayerManager& Players() const;

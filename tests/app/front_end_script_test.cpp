@@ -35,6 +35,7 @@
 #include "editor/briefing_box.h"
 #include "editor/editor_screen.h"
 #include "interface/camera.h"
+#include "net/messages.h"
 #include "net/session_manager.h"
 #include "net/transport.h"
 #include "platform/testing/child_process.h"
@@ -492,6 +493,7 @@ protected:
         Script::SetUp();
     }
     void TearDown() override {
+        if (HG_Net::g_session_manager) HG_Net::g_session_manager->SetExecutingRecord(nullptr);
         Script::TearDown();
         // The host is left in its multiplayer screen: it is ended here.
         host_.Wait(2000);
@@ -526,7 +528,17 @@ protected:
         return out.size() > 2000 ? out.substr(out.size() - 2000) : out;
     }
 
+    // The chat lines this machine executes, with their targets.
+    void RecordChats() {
+        HG_Net::g_session_manager->SetExecutingRecord([this](const HG_Net::Event& e) {
+            if (!e.Is<HG_Net::Chat>()) return;
+            const auto& c = static_cast<const HG_Net::Chat&>(e);
+            chats_.emplace_back(c.GetText().str(), c.target);
+        });
+    }
+
     platform::ChildProcess host_;
+    std::vector<std::pair<std::string, int>> chats_;
 };
 
 TEST_F(JoinScript, TwoProgramsMeetInTheLobbiesAndChat) {
@@ -534,6 +546,7 @@ TEST_F(JoinScript, TwoProgramsMeetInTheLobbiesAndChat) {
     // intro until then, so that its join does not run out of tries.
     for (int i = 0; i < 1200 && !HostListening(); ++i) SDL_Delay(100);
     ASSERT_TRUE(HostListening()) << HostOutput();
+    RecordChats();
     Key(SDL_SCANCODE_SPACE, true);
     Ticks(3);
     Key(SDL_SCANCODE_SPACE, false);
@@ -545,11 +558,19 @@ TEST_F(JoinScript, TwoProgramsMeetInTheLobbiesAndChat) {
     for (int i = 0; i < 600 && s.Players().GetPlayerName(0).str() != "Alice"; ++i) Tick();
     EXPECT_EQ(s.Players().GetPlayerName(0).str(), "Alice") << "the host's welcome";
     EXPECT_EQ(s.Players().GetPlayerName(s.Players().GetLocalPlayerIndex()).str(), "Bob");
+    // The host's line on Bob's joining comes with the welcome, addressed to
+    // the host alone: this machine runs it and keeps nothing of it.
+    for (int i = 0; i < 100 && chats_.empty(); ++i) Tick();
+    ASSERT_EQ(chats_.size(), 1u) << ChatLines();
+    EXPECT_EQ(chats_[0].first, "Bob has joined the game.");
+    EXPECT_EQ(chats_[0].second, 0) << "the host's index";
+    EXPECT_EQ(ChatLines(), "") << "only the host shows it";
 
     for (SDL_Scancode key : {SDL_SCANCODE_H, SDL_SCANCODE_E, SDL_SCANCODE_L, SDL_SCANCODE_L, SDL_SCANCODE_O}) TapKey(key);
     TapKey(SDL_SCANCODE_RETURN);
     for (int i = 0; i < 600 && !ChatShows("Bob: hello"); ++i) Tick();
     EXPECT_TRUE(ChatShows("Bob: hello")) << "the line came round through the host\n" << ChatLines();
+    EXPECT_EQ(ChatLines(), "Bob: hello\n");
 
     ClickGadget(g_join_lobby, MPJoinScreen::kBack);
     ASSERT_TRUE(TickUntilTop(&g_multiplayer_screen));
