@@ -13,14 +13,7 @@ public:
     static constexpr int kToBack = 6;
     static constexpr int kTimeLimitMs = 900000;
 
-    BasicTrainingScreen();
-    ~BasicTrainingScreen() override;
-
-    bool HandleInput(float seconds) override;
-    void Update(float seconds) override;
-    void Render() override;
-    void Open() override;
-    void Close() override;
+    HG_SCREEN_OPERATIONS(BasicTrainingScreen);
 
     float leaveTimer = 1.0f;
     int32_t leaveTarget = -1;

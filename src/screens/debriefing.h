@@ -25,14 +25,7 @@ public:
     static constexpr int kTextLines = 5;
     static constexpr int kTextWidth = 687;
 
-    DebriefingScreen();
-    ~DebriefingScreen() override;
-
-    bool HandleInput(float seconds) override;
-    void Update(float seconds) override;
-    void Render() override;
-    void Open() override;
-    void Close() override;
+    HG_SCREEN_OPERATIONS(DebriefingScreen);
 
     // Every player has continued (at once in single player).
     void OnContinueOp();

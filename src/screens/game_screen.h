@@ -25,14 +25,7 @@ public:
     static constexpr int kVisibleRows = 15;
     static constexpr int kListLeft = 542, kListTop = 121;
 
-    GameScreen();
-    ~GameScreen() override;
-
-    bool HandleInput(float seconds) override;
-    void Render() override;
-    void Update(float seconds) override;
-    void Open() override;
-    void Close() override;
+    HG_SCREEN_OPERATIONS(GameScreen);
 
     // The network game ended: fade out to the multiplayer screen.
     void OnConnectionLost();

@@ -58,13 +58,21 @@ LobbyScreen::LobbyScreen(int system_text, unsigned chat_gadget)
     window_flags = kFlagOpaque | kFlagCursor;
 }
 
-void LobbyScreen::OpenLobby(int screen_type, const char* background) {
+void LobbyScreen::OpenLobby(int screen_type, const char* background, unsigned back_gadget) {
     GameWindowClass::Open();
     ScreenType = screen_type;
     font = HG_Util::Font::Load(kFont);
     countdown = 1.0f;
     choice = -1;
     screens::SetFullScreenBackground(*this, background);
+    SetGadget(BackCable().Get(), back_gadget);
+    RefPtr<HG_UI::TextEdit> chat = screens::MakeField(kChatRect, kFont, kChatMax, kChatScale, 0, 0, 0, 255);
+    SetGadget(chat.Get(), chat_gadget_);
+    SelectGadget(RefPtr<HG_UI::Gadget>(chat.Get()));
+    if (HG_Net::SessionManager* session = Session()) {
+        session->ClearChatLog();
+        session->SetChatLogLimit(kChatLines);
+    }
 }
 
 bool LobbyScreen::HandleInput(float seconds) {
@@ -163,21 +171,13 @@ void MPHostScreen::SetSessionInfo(const std::string& player_name, const std::str
 
 void MPHostScreen::Open() {
     if (set_up) return;
-    OpenLobby(kScreenTypeHostLobby, "Multiplayer\\Multiplayer_Host.bmp");
+    OpenLobby(kScreenTypeHostLobby, "Multiplayer\\Multiplayer_Host.bmp", kBack);
     SetGadget(screens::MakeButton(kStartRect,
                                   {{3, "Gizmos\\B_cable_2.bmp"}, {1, "Gizmos\\B_cable_1.bmp"}, {2, "Gizmos\\B_cable_1.bmp"}},
                                   "highbeep.wav", "ClickD.wav")
                   .Get(),
               kStart);
     screens::Disable(*GetGadget(kStart));
-    SetGadget(BackCable().Get(), kBack);
-    RefPtr<HG_UI::TextEdit> chat = screens::MakeField(kChatRect, kFont, kChatMax, kChatScale, 0, 0, 0, 255);
-    SetGadget(chat.Get(), kChatField);
-    SelectGadget(RefPtr<HG_UI::Gadget>(chat.Get()));
-    if (HG_Net::SessionManager* session = Session()) {
-        session->ClearChatLog();
-        session->SetChatLogLimit(kChatLines);
-    }
     showWaitPending = true;
     connectPending = false;
     StartFade(false, 0.4f);
@@ -253,15 +253,7 @@ void MPJoinScreen::SetJoinInfo(const std::string& player_name, const std::string
 
 void MPJoinScreen::Open() {
     if (set_up) return;
-    OpenLobby(kScreenTypeJoinLobby, "Multiplayer\\Multiplayer_Join.bmp");
-    SetGadget(BackCable().Get(), kBack);
-    RefPtr<HG_UI::TextEdit> chat = screens::MakeField(kChatRect, kFont, kChatMax, kChatScale, 0, 0, 0, 255);
-    SetGadget(chat.Get(), kChatField);
-    SelectGadget(RefPtr<HG_UI::Gadget>(chat.Get()));
-    if (HG_Net::SessionManager* session = Session()) {
-        session->ClearChatLog();
-        session->SetChatLogLimit(kChatLines);
-    }
+    OpenLobby(kScreenTypeJoinLobby, "Multiplayer\\Multiplayer_Join.bmp", kBack);
     proceedRequested = false;
     showWaitPending = true;
     connectPending = false;

@@ -42,8 +42,9 @@ public:
 
 protected:
     LobbyScreen(int system_text, unsigned chat_gadget);
-    // Base open, the font, the chat field selected and the chat log emptied.
-    void OpenLobby(int screen_type, const char* background);
+    // Base open, the font, the back cable, the chat field selected and the
+    // chat log emptied.
+    void OpenLobby(int screen_type, const char* background, unsigned back_gadget);
     // The gadgets' own clicks, after the chat.
     virtual void OnClicks() = 0;
     // The command line's two steps: the wait box drawn one frame, then the

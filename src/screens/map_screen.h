@@ -16,14 +16,7 @@ class MapScreen final : public GameWindowClass {
 public:
     enum Gadgets { kBack, kBriefing, kUp, kDown };
 
-    MapScreen();
-    ~MapScreen() override;
-
-    bool HandleInput(float seconds) override;
-    void Render() override;
-    void Update(float seconds) override;
-    void Open() override;
-    void Close() override;
+    HG_SCREEN_OPERATIONS(MapScreen);
 
     void OnConnectionLost();
 

@@ -19,14 +19,7 @@ public:
     enum Gadgets { kHostJoinSwitch = 0, kForward = 1, kBack = 2, kNameField = 3, kAddressField = 4 };
     enum Choice { kNone = -1, kToLobby = 1, kToMainMenu = 2 };
 
-    MultiplayerScreen();
-    ~MultiplayerScreen() override;
-
-    bool HandleInput(float seconds) override;
-    void Update(float seconds) override;
-    void Render() override;
-    void Open() override;
-    void Close() override;
+    HG_SCREEN_OPERATIONS(MultiplayerScreen);
 
     // The network game ended: after 0.5 s every screen goes and this one is
     // built afresh.

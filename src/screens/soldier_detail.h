@@ -34,14 +34,7 @@ public:
     static constexpr int kWeaponRows = 5;
     static constexpr int kRowTop = 262, kRowStep = 26;
 
-    SoldierDetailScreen();
-    ~SoldierDetailScreen() override;
-
-    bool HandleInput(float seconds) override;
-    void Update(float seconds) override;
-    void Render() override;
-    void Open() override;
-    void Close() override;
+    HG_SCREEN_OPERATIONS(SoldierDetailScreen);
 
     // Icon picture of a slot: in play 0, or 1 selected; out 3, or 2 selected.
     void SetIconState(int slot, bool selected);

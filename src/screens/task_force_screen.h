@@ -27,14 +27,7 @@ public:
     static constexpr int kRows = 19;
     static constexpr int kRowTop = 141, kRowPitch = 17;
 
-    TaskForceScreen();
-    ~TaskForceScreen() override;
-
-    bool HandleInput(float seconds) override;
-    void Render() override;
-    void Update(float seconds) override;
-    void Open() override;
-    void Close() override;
+    HG_SCREEN_OPERATIONS(TaskForceScreen);
 
     void OnTaskForcesExchanged() { forcesExchanged = !remoteRefused; }
     void OnAllWorldsLoaded() { allLoaded = true; }

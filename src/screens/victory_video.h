@@ -16,14 +16,7 @@ class VictoryVideoScreen final : public GameWindowClass {
 public:
     static constexpr float kPause = 4.0f;
 
-    VictoryVideoScreen();
-    ~VictoryVideoScreen() override;
-
-    bool HandleInput(float seconds) override;
-    void Update(float seconds) override;
-    void Render() override;
-    void Open() override;
-    void Close() override;
+    HG_SCREEN_OPERATIONS(VictoryVideoScreen);
 
     float pauseTimer = kPause;
     bool playing = true;

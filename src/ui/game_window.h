@@ -20,6 +20,17 @@
 #include "util/bitmap.h"
 #include "util/refptr.h"
 
+// A screen's constructor, destructor and the five window operations it
+// overrides, declared in one line of its class.
+#define HG_SCREEN_OPERATIONS(Screen)          \
+    Screen();                                 \
+    ~Screen() override;                       \
+    bool HandleInput(float seconds) override; \
+    void Render() override;                   \
+    void Update(float seconds) override;      \
+    void Open() override;                     \
+    void Close() override
+
 class GameWindowClass {
 public:
     static constexpr uint32_t kFlagPopup = 0x01;   // no effect in the framework; screens mark boxes with it
