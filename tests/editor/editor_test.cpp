@@ -238,6 +238,46 @@ TEST_F(EditorTest, AHolderOutsideTheThreeDrawsNoMarkerAndIsNotWritten) {
     EXPECT_EQ(f.locations[0].x, 4);
 }
 
+// The briefing box over the editor: only Finish takes what the fields hold,
+// an emptied field is an empty briefing, and a full field takes no more.
+TEST_F(EditorTest, TheBriefingBoxTakesItsFieldsOnlyOnFinish) {
+    NewWorld("bocage");
+    const std::string full(BriefingTextScreen::kMaxLength, 'f');
+    constexpr Point kField0{500, 250}, kCancel{615, 613}, kFinish{730, 613};
+    struct Case {
+        const char* name;
+        std::string before;
+        int backspaces;
+        const char* typed;
+        Point button;
+        std::string after;
+    } cases[] = {
+        {"cancel after typing", "Before", 0, "more", kCancel, "Before"},
+        {"finish with the field emptied", "Old", 3, "", kFinish, ""},
+        {"typing beyond the length", full, 0, "xyz", kFinish, full},
+        {"finish after typing", "", 0, "Hold", kFinish, "Hold"},
+    };
+    for (const Case& c : cases) {
+        g_briefing_box.briefing[0] = HG_Util::String(c.before);
+        g_briefing_box.briefing[1] = "Other side";
+        Click(kBriefingButton);
+        Settle(2);
+        ASSERT_EQ(g_interface_controller->Top(), &g_briefing_box) << c.name;
+        Click(kField0);
+        for (int i = 0; i < c.backspaces; ++i) {
+            rig_.Device().Tap(14);  // backspace
+            Settle(1);
+        }
+        rig_.Device().Type(c.typed);
+        Settle(2);
+        Click(c.button);
+        Settle(2);
+        ASSERT_EQ(g_interface_controller->Top(), &g_editor_screen) << c.name;
+        EXPECT_EQ(g_briefing_box.briefing[0].str(), c.after) << c.name;
+        EXPECT_EQ(g_briefing_box.briefing[1].str(), "Other side") << c.name;
+    }
+}
+
 // A scenario made by hand through the editor, saved under a typed name.
 class RoundTrip : public EditorTest {
 protected:
