@@ -469,9 +469,8 @@ bool WriteEditorPictures(const std::string& out) {
     const Picture screen = EditorScreenPicture(faces, &arty, &air, &states);
     bool ok = WriteBmp(editor + "Editor_Screen.bmp", screen) && WriteBmp(editor + "Arty_Support_Swap.bmp", arty) &&
               WriteBmp(editor + "Air_Support_Swap.bmp", air);
-    Picture white(16, 16);
-    std::fill(white.pixels.begin(), white.pixels.end(), 0xFFFFFFu);
-    ok = WriteBmp(editor + "whitebox.bmp", white) && ok;
+    // The white box the areas are tinted through is the soldier records'
+    // "Editor\WhiteBox.bmp": one file, which the names' case does not split.
     ok = WriteBmp(editor + "Briefing_Popup.bmp", BriefingPopup(faces)) && ok;
     for (const auto& [name, picture] : states) ok = WriteBmp(gizmos + name + ".bmp", picture) && ok;
     const char* markers[6] = {"Allied_VL_Major", "Allied_VL_Minor", "Axis_VL_Major", "Axis_VL_Minor",
