@@ -2,46 +2,32 @@
 #include "interface_rig.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "battle/battle.h"
 #include "battle/databases.h"
 #include "battle/records.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
-#include "interface/battle_interface.h"
 #include "interface/camera.h"
 #include "interface/order_arrows.h"
 #include "interface/order_builder.h"
 #include "models/clump_wrapper.h"
-#include "models/plugins.h"
 #include "picture_output.h"
 #include "battle/unit_models.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/clump.h"
-#include "platform/kit/engine.h"
 #include "platform/kit/frame.h"
-#include "platform/kit/image.h"
-#include "platform/kit/raster.h"
-#include "platform/kit/world.h"
 #include "platform/paths.h"
-#include "platform/window.h"
 #include "ui/direct_input.h"
-#include "ui/input_controller.h"
-#include "ui/input_state.h"
 #include "ui/interface_controller.h"
 #include "util/util.h"
 #include "world/environment.h"
-#include "world/environment_settings.h"
 #include "world/world_load.h"
 #include "world/registry.h"
-#include "world/texture_manager.h"
 
 namespace itest {
 
 namespace {
-
-platform::Window g_window;
 
 std::string DataDir() {
     const char* env = std::getenv("HEDGEROW_DATA_DIR");
@@ -66,58 +52,12 @@ bool BattleTestScreen::HandleInput(float seconds) {
 }
 
 bool InterfaceRig::Start(bool gl, std::string* error, bool test_screen) {
-    gl_ = gl;
     if (DataDir().empty()) return *error = "HEDGEROW_DATA_DIR names no data folder", false;
     platform::SetDataFolder(DataDir());
     platform::SetSaveFolder(DataDir());
-    if (!kit::EngineInit()) return *error = "the kit does not start", false;
-    kit_ = true;
-    models::AttachModelPlugins();
-    if (gl) {
-        if (!platform::InitVideo(error)) return false;
-        video_ = true;
-        if (!g_window.Create("interface", kWidth, kHeight, error)) return false;
-        if (!kit::EngineOpen(&g_window)) return *error = "the kit does not open on the window", false;
-        int mode = -1;
-        for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
-            kit::VideoMode m;
-            kit::EngineGetVideoModeInfo(i, &m);
-            if (!(m.flags & kit::VideoMode::kExclusive)) mode = i;
-        }
-        if (mode < 0 || !kit::EngineSetVideoMode(mode)) return *error = "no windowed video mode", false;
-    } else if (!kit::EngineOpen(nullptr)) {
-        return *error = "the kit does not open headless", false;
-    }
-    if (!kit::EngineStart(error)) return false;
-    kit::RegisterImageFormat("bmp", kit::ReadBmp);
-    kit::RegisterImageFormat("png", kit::ReadPng);
-
-    CameraClass& camera = BattleCamera();
-    if (!camera.Create(kWidth, kHeight, true)) return *error = "no battle camera", false;
-    const CameraClass::Rect view{0, 0, kWidth, kHeight};
-    camera.SetViewWindow(&view, 0.7f, 4.0f / 3.0f);
-    camera.SetNearClipPlane(0.5f);
-    camera.SetFarClipPlane(1200.0f);
-    world_ = kit::World::Create({{3000, 3000, 3000}, {0, 0, 0}});
-    world_->AddCamera(camera.GetRwCamera());
-    camera.SetWorld(world_);
-    InstallWorldModelHooks();
-    EnvironmentStartParams params;
-    params.camera = camera.GetRwCamera();
-    params.world = world_;
-    if (!InitEnvironmentSystem(&params)) return *error = "the environment does not start", false;
-    environment_ = true;
-    TextureManager::ApplyTextureSearchPaths();
-
-    platform::SetInputDevice(&device_);
-    g_direct_input = new DirectInputClass;
-    g_direct_input->Initialize();
-    g_input = new InputClass;
-    g_input->Initialize();
-    new InterfaceControllerClass;
-    g_input_controller = new InputControllerClass(g_input);
+    if (!stage_.StartKit(gl, "interface", kWidth, kHeight, error) || !stage_.StartWorld(false, error)) return false;
+    stage_.StartInput(&device_, false);
     input_ = true;
-    StartBattleInterface();
     if (test_screen) {
         screen_ = std::make_unique<BattleTestScreen>();
         g_interface_controller->Push(screen_.get(), 0);
@@ -136,42 +76,11 @@ void InterfaceRig::Stop() {
         g_options = saved_options_;
         battle_ = false;
     }
-    if (input_) {
-        StopBattleInterface();
-        delete g_interface_controller;
-        delete g_input_controller;
-        delete g_input;
-        delete g_direct_input;
-        g_input_controller = nullptr;
-        g_input = nullptr;
-        g_direct_input = nullptr;
-        platform::SetInputDevice(nullptr);
-        screen_.reset();
-        input_ = false;
-    }
-    ScreenType = 0;
-    if (environment_) ShutdownEnvironmentSystem();
-    environment_ = false;
-    CameraClass& camera = BattleCamera();
-    if (world_) {
-        if (camera.GetRwCamera()) world_->RemoveCamera(camera.GetRwCamera());
-        world_->Destroy();
-        world_ = nullptr;
-    }
-    camera.Destroy();
-    camera.ForgetBattle();
-    SetWorldModelHooks(nullptr);
-    if (kit_) {
-        kit::EngineStop();
-        kit::EngineClose();
-        kit::EngineTerm();
-        kit_ = false;
-    }
-    if (video_) {
-        g_window.Destroy();
-        platform::QuitVideo();
-        video_ = false;
-    }
+    stage_.StopInput();
+    screen_.reset();
+    input_ = false;
+    stage_.StopWorld();
+    stage_.StopKit();
 }
 
 bool InterfaceRig::LoadBattle(const std::string& name) {
@@ -206,26 +115,7 @@ void InterfaceRig::Tick(float seconds) {
 
 void InterfaceRig::Poll(float seconds) { Updateable::UpdateAll(seconds, 1); }
 
-void InterfaceRig::Draw() {
-    kit::Camera* camera = BattleCamera().GetRwCamera();
-    const uint32_t fog = EnvironmentSettings()->FogColor();
-    camera->Clear({uint8_t(fog >> 16), uint8_t(fog >> 8), uint8_t(fog), 255},
-                  kit::Camera::kClearImage | kit::Camera::kClearZ);
-    if (camera->BeginUpdate()) {
-        Renderable::RenderAllBeforeWorld();
-        kit::RenderStateSet(kit::RenderState::ZTestEnable, 1);
-        world_->Render();
-        Renderable::RenderAllAfterWorld();
-        camera->EndUpdate();
-    }
-    kit::Raster* raster = camera->GetRaster()->Parent();
-    pixels_.assign(size_t(kWidth) * kHeight, 0);
-    if (uint8_t* bits = raster->Lock(0)) {
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(&pixels_[size_t(y) * kWidth], bits + size_t(y) * raster->Stride(), kWidth * 4);
-        raster->Unlock();
-    }
-}
+void InterfaceRig::Draw() { stage_.Draw(&pixels_); }
 
 bool InterfaceRig::Save(const std::string& name) const { return SavePicture(pixels_, kWidth, kHeight, name); }
 

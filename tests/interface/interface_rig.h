@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "battle/options.h"
+#include "kit_stage.h"
 #include "ui/fake_input.h"
 #include "ui/game_window.h"
 #include "world/kit_types.h"
 
-namespace kit {
-class World;
-}
 class soldier;
 class full_group;
 struct OrderPath;
@@ -78,8 +76,8 @@ private:
     AIOptionsC options_;
     AIOptionsC* saved_options_ = nullptr;
     std::unique_ptr<BattleTestScreen> screen_;
-    kit::World* world_ = nullptr;
-    bool kit_ = false, video_ = false, gl_ = false, environment_ = false, input_ = false, battle_ = false;
+    stagetest::KitStage stage_;
+    bool input_ = false, battle_ = false;
     std::vector<uint32_t> pixels_;
 };
 

@@ -2,7 +2,6 @@
 #include "front_rig.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <unistd.h>
 
@@ -11,34 +10,19 @@
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
-#include "interface/battle_interface.h"
 #include "interface/camera.h"
-#include "models/clump_wrapper.h"
-#include "models/plugins.h"
 #include "net/net.h"
 #include "picture_output.h"
-#include "platform/kit/camera.h"
-#include "platform/kit/engine.h"
 #include "platform/kit/image.h"
-#include "platform/kit/raster.h"
-#include "platform/kit/world.h"
 #include "platform/paths.h"
-#include "platform/window.h"
 #include "screens/front_end.h"
 #include "screens/session_hooks.h"
-#include "ui/direct_input.h"
-#include "ui/input_controller.h"
-#include "ui/input_state.h"
 #include "ui/interface_controller.h"
-#include "ui/mouse_cursor.h"
 #include "util/small_utils.h"
 #include "util/util.h"
 #include "world/environment.h"
-#include "world/environment_settings.h"
 #include "world/registry.h"
 #include "world/screen_image.h"
-#include "world/model_hooks.h"
-#include "world/texture_manager.h"
 #include "world/trees.h"
 #include "world/world_load.h"
 
@@ -47,8 +31,6 @@ namespace fronttest {
 namespace {
 
 namespace fs = std::filesystem;
-
-platform::Window g_window;
 
 std::string DataDir() {
     const char* env = std::getenv("HEDGEROW_DATA_DIR");
@@ -87,59 +69,12 @@ bool FrontRig::Start(std::string* error, bool gl, const HG_Net::Machine* given) 
     platform::SetSaveFolder(folder_.string());
 
     gl_ = gl;
-    if (!kit::EngineInit()) return *error = "the kit does not start", false;
-    kit_ = true;
-    models::AttachModelPlugins();
-    if (gl) {
-        if (!platform::InitVideo(error)) return false;
-        video_ = true;
-        if (!g_window.Create("front end", kWidth, kHeight, error)) return false;
-        if (!kit::EngineOpen(&g_window)) return *error = "the kit does not open on the window", false;
-        int mode = -1;
-        for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
-            kit::VideoMode m;
-            kit::EngineGetVideoModeInfo(i, &m);
-            if (!(m.flags & kit::VideoMode::kExclusive)) mode = i;
-        }
-        if (mode < 0 || !kit::EngineSetVideoMode(mode)) return *error = "no windowed video mode", false;
-    } else if (!kit::EngineOpen(nullptr)) {
-        return *error = "the kit does not open headless", false;
-    }
-    if (!kit::EngineStart(error)) return false;
-    kit::RegisterImageFormat("bmp", kit::ReadBmp);
-    kit::RegisterImageFormat("png", kit::ReadPng);
-
-    CameraClass& camera = BattleCamera();
-    if (!camera.Create(kWidth, kHeight, true)) return *error = "no battle camera", false;
-    const CameraClass::Rect view{0, 0, kWidth, kHeight};
-    camera.SetViewWindow(&view, 0.7f, 4.0f / 3.0f);
-    camera.SetNearClipPlane(0.5f);
-    camera.SetFarClipPlane(1200.0f);
-    world_ = kit::World::Create({{3000, 3000, 3000}, {0, 0, 0}});
-    world_->AddCamera(camera.GetRwCamera());
-    camera.SetWorld(world_);
-    InstallWorldModelHooks();
-    EnvironmentStartParams params;
-    params.create_sky = 1;
-    params.camera = camera.GetRwCamera();
-    params.world = world_;
-    if (!InitEnvironmentSystem(&params)) return *error = "the environment does not start", false;
-    environment_ = true;
+    if (!stage_.StartKit(gl, "front end", kWidth, kHeight, error) || !stage_.StartWorld(true, error)) return false;
     EnvironmentHandles handles;
     GetEnvironmentHandles(&handles);
-    TextureManager::ApplyTextureSearchPaths();
     ScreenImageClass::SetTextureManager(handles.textures);
-
-    platform::SetInputDevice(&device_);
-    g_direct_input = new DirectInputClass;
-    g_direct_input->Initialize();
-    g_input = new InputClass;
-    g_input->Initialize();
-    new InterfaceControllerClass;
-    g_input_controller = new InputControllerClass(g_input);
-    g_mouse_cursor = new MouseCursorClass;
+    stage_.StartInput(&device_, true);
     input_ = true;
-    StartBattleInterface();
 
     HG_Util::RegisterClasses();
     RegisterBattleClasses();
@@ -173,46 +108,12 @@ void FrontRig::Stop() {
         SAI::g_player_manager->DropPlayers();
         tables_ = false;
     }
-    if (input_) {
-        StopBattleInterface();
-        delete g_mouse_cursor;
-        g_mouse_cursor = nullptr;
-        delete g_interface_controller;
-        delete g_input_controller;
-        delete g_input;
-        delete g_direct_input;
-        g_input_controller = nullptr;
-        g_input = nullptr;
-        g_direct_input = nullptr;
-        platform::SetInputDevice(nullptr);
-        input_ = false;
-    }
-    ScreenType = 0;
+    stage_.StopInput();
+    input_ = false;
     ShutdownTrees();
     ScreenImageClass::SetTextureManager(nullptr);
-    if (environment_) ShutdownEnvironmentSystem();
-    environment_ = false;
-    CameraClass& camera = BattleCamera();
-    if (world_) {
-        if (camera.GetRwCamera()) world_->RemoveCamera(camera.GetRwCamera());
-        world_->Destroy();
-        world_ = nullptr;
-    }
-    camera.Destroy();
-    camera.ForgetBattle();
-    CleanupAllClumps();
-    SetWorldModelHooks(nullptr);
-    if (kit_) {
-        kit::EngineStop();
-        kit::EngineClose();
-        kit::EngineTerm();
-        kit_ = false;
-    }
-    if (video_) {
-        g_window.Destroy();
-        platform::QuitVideo();
-        video_ = false;
-    }
+    stage_.StopWorld(true);
+    stage_.StopKit();
     if (!old_cwd_.empty()) {
         std::error_code ec;
         fs::current_path(old_cwd_, ec);
@@ -239,24 +140,7 @@ void FrontRig::Tick(float seconds) {
 
 void FrontRig::Frame(const std::string& name) {
     if (!gl_) return;
-    kit::Camera* camera = BattleCamera().GetRwCamera();
-    const uint32_t fog = EnvironmentSettings()->FogColor();
-    camera->Clear({uint8_t(fog >> 16), uint8_t(fog >> 8), uint8_t(fog), 255},
-                  kit::Camera::kClearImage | kit::Camera::kClearZ);
-    if (camera->BeginUpdate()) {
-        Renderable::RenderAllBeforeWorld();
-        kit::RenderStateSet(kit::RenderState::ZTestEnable, 1);
-        world_->Render();
-        Renderable::RenderAllAfterWorld();
-        camera->EndUpdate();
-    }
-    kit::Raster* raster = camera->GetRaster()->Parent();
-    pixels_.assign(size_t(kWidth) * kHeight, 0);
-    if (uint8_t* bits = raster->Lock(0)) {
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(&pixels_[size_t(y) * kWidth], bits + size_t(y) * raster->Stride(), kWidth * 4);
-        raster->Unlock();
-    }
+    stage_.Draw(&pixels_);
     if (!name.empty()) {
         EXPECT_TRUE(hgtest::SaveTestPicture(pixels_, kWidth, kHeight, name));
     }

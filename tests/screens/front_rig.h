@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "kit_stage.h"
 #include "ui/fake_input.h"
 #include "ui/game_window.h"
 
-namespace kit {
-class World;
-}
 class TextureManager;
 class AIOptionsC;
 namespace HG_Net {
@@ -61,10 +59,9 @@ public:
 
 private:
     std::filesystem::path folder_;
-    bool gl_ = false, video_ = false, kit_ = false, environment_ = false, input_ = false, tables_ = false,
-         net_ = false;
-    kit::World* world_ = nullptr;
+    bool gl_ = false, input_ = false, tables_ = false, net_ = false;
     FakeInputDevice device_;
+    stagetest::KitStage stage_;
     std::vector<uint32_t> pixels_;
     std::filesystem::path old_cwd_;
 };
