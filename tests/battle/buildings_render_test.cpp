@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,20 +15,11 @@
 #include "battle/records.h"
 #include "battle/victory_flags.h"
 #include "battle_support.h"
+#include "lit_stage.h"
 #include "models/clump_wrapper.h"
-#include "models/plugins.h"
 #include "picture_output.h"
 #include "platform/kit/anim.h"
-#include "platform/kit/camera.h"
-#include "platform/kit/engine.h"
-#include "platform/kit/frame.h"
-#include "platform/kit/image.h"
-#include "platform/kit/light.h"
-#include "platform/kit/raster.h"
-#include "platform/kit/texture.h"
-#include "platform/kit/world.h"
 #include "world/registry.h"
-#include "world_rig.h"
 
 namespace battletest {
 namespace {
@@ -41,21 +31,9 @@ protected:
     void SetUp() override {
         BattleTest::SetUp();
         std::string error;
-        ASSERT_TRUE(rig_.Start(kW, kH, true, &error)) << error;
-        models::AttachModelPlugins();
-        kit::RegisterImageFormat("bmp", kit::ReadBmp);
-        kit::Texture::SetImagePath("textures\\buildings\\;textures\\Models\\;textures\\");
-        for (const auto& [type, colour, pitch, yaw] :
-             {std::tuple{kit::Light::Type::Ambient, kit::RgbaReal{0.5f, 0.5f, 0.5f, 1}, 0.0f, 0.0f},
-              std::tuple{kit::Light::Type::Directional, kit::RgbaReal{0.7f, 0.68f, 0.62f, 1}, 40.0f, 150.0f}}) {
-            kit::Light* l = kit::Light::Create(type);
-            kit::Frame* f = kit::Frame::Create();
-            f->SetModelling(kit::Multiply(kit::Rotation({1, 0, 0}, pitch), kit::Rotation({0, 1, 0}, yaw)));
-            l->SetFrame(f);
-            l->SetColor(colour);
-            rig_.world->AddLight(l);
-            lights_.push_back(l);
-        }
+        ASSERT_TRUE(stage_.Start(kW, kH, "textures\\buildings\\;textures\\Models\\;textures\\", {0.5f, 0.5f, 0.5f, 1},
+                                 {0.7f, 0.68f, 0.62f, 1}, &error))
+            << error;
         g_scenario = new scenario;
         g_scenario->AddRef();
     }
@@ -67,27 +45,15 @@ protected:
         ClearFlags();
         free_buildings();
         free_battle_records();
-        for (kit::Light* l : lights_) {
-            kit::Frame* f = l->GetFrame();
-            rig_.world->RemoveLight(l);
-            l->Destroy();
-            f->Destroy();
-        }
-        kit::Texture::SetImagePath("");
-        kit::ClearImageFormats();
-        rig_.Stop();
+        stage_.Stop();
         BattleTest::TearDown();
     }
     std::vector<uint32_t> Draw(const std::string& name) {
         Updateable::UpdateAll(0.067f, 0);
-        rig_.DrawFrame();
-        std::vector<uint32_t> px(size_t(kW) * kH, 0);
-        uint8_t* bits = rig_.camera_raster->Lock(0);
-        EXPECT_TRUE(bits);
-        if (!bits) return px;
-        for (int y = 0; y < kH; ++y)
-            std::memcpy(&px[size_t(y) * kW], bits + size_t(y) * rig_.camera_raster->Stride(), kW * 4);
-        rig_.camera_raster->Unlock();
+        std::vector<uint32_t> px;
+        const bool read = stage_.Frame(&px);
+        EXPECT_TRUE(read);
+        if (!read) return px;
         EXPECT_TRUE(hgtest::SaveTestPicture(px, kW, kH, name));
         return px;
     }
@@ -100,14 +66,7 @@ protected:
         }
         return n;
     }
-    void Project(kit::V3d p, int* sx, int* sy) const {
-        const kit::Matrix& m = rig_.camera_frame->Modelling();
-        const kit::V3d v = p - m.pos;
-        const float z = kit::Dot(v, m.at);
-        const kit::V2d w = rig_.camera->ViewWindow();
-        *sx = int(float(kW) * 0.5f * (1.0f - kit::Dot(v, m.right) / (z * w.x)));
-        *sy = int(float(kH) * 0.5f * (1.0f - kit::Dot(v, m.up) / (z * w.y)));
-    }
+    void Project(kit::V3d p, int* sx, int* sy) const { stage_.Project(p, sx, sy); }
     // Mean colour of the pixels in the box that differ from the background.
     static std::array<int, 4> Mean(const std::vector<uint32_t>& px, int x0, int y0, int x1, int y1, uint32_t bg) {
         std::array<int, 4> m{0, 0, 0, 0};
@@ -123,8 +82,7 @@ protected:
         return m;
     }
 
-    worldtest::WorldRig rig_;
-    std::vector<kit::Light*> lights_;
+    LitStage stage_;
     std::vector<std::unique_ptr<ClumpWrapperClass>> flags_;
 };
 
@@ -148,7 +106,7 @@ TEST_F(BuildingRender, AHouseStandingCutAwayRoundAManAndInRuins) {
     flag->ApplyPlacement();
     flags_.push_back(std::move(flag));
 
-    rig_.LookAt({0.0f, 6.0f, 24.0f}, {0.0f, 2.5f, 0.0f}, 300.0f);
+    stage_.rig.LookAt({0.0f, 6.0f, 24.0f}, {0.0f, 2.5f, 0.0f}, 300.0f);
     update_building_cutaway(0, false, nullptr, 0.2f);
     const std::vector<uint32_t> standing = Draw("building_house_standing");
     const uint32_t bg = standing[size_t(2) * kW + 2];
@@ -204,7 +162,7 @@ TEST_F(BuildingRender, TheThreeFlags) {
         w->GetHierarchy()->UpdateMatrices();
         flags_.push_back(std::move(w));
     }
-    rig_.LookAt({-1.0f, 3.5f, 14.0f}, {-1.0f, 3.0f, 0.0f}, 300.0f);
+    stage_.rig.LookAt({-1.0f, 3.5f, 14.0f}, {-1.0f, 3.0f, 0.0f}, 300.0f);
     const std::vector<uint32_t> px = Draw("victory_flags_three_holders");
     const uint32_t bg = px[size_t(2) * kW + 2];
     std::array<int, 4> cloth[3];

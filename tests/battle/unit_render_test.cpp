@@ -8,22 +8,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "lit_stage.h"
 #include "picture_output.h"
-#include "platform/kit/camera.h"
 #include "platform/kit/clump.h"
 #include "platform/kit/geometry.h"
-#include "platform/kit/image.h"
-#include "platform/kit/light.h"
-#include "platform/kit/raster.h"
 #include "platform/kit/texture.h"
-#include "platform/kit/world.h"
 #include "platform/mathf.h"
 #include "unit_model_fixture.h"
 #include "world/environment.h"
-#include "world_rig.h"
 
 namespace battletest {
 namespace {
@@ -44,33 +38,13 @@ protected:
         // The rig starts the kit on a window of its own.
         kit::EngineTerm();
         std::string error;
-        ASSERT_TRUE(rig_.Start(kW, kH, true, &error)) << error;
-        models::AttachModelPlugins();
-        kit::RegisterImageFormat("bmp", kit::ReadBmp);
-        kit::Texture::SetImagePath("textures\\Models\\;textures\\");
-        for (const auto& [type, colour, pitch, yaw] :
-             {std::tuple{kit::Light::Type::Ambient, kit::RgbaReal{0.45f, 0.45f, 0.45f, 1}, 0.0f, 0.0f},
-              std::tuple{kit::Light::Type::Directional, kit::RgbaReal{0.75f, 0.72f, 0.65f, 1}, 40.0f, 150.0f}}) {
-            kit::Light* l = kit::Light::Create(type);
-            kit::Frame* f = kit::Frame::Create();
-            f->SetModelling(kit::Multiply(kit::Rotation({1, 0, 0}, pitch), kit::Rotation({0, 1, 0}, yaw)));
-            l->SetFrame(f);
-            l->SetColor(colour);
-            rig_.world->AddLight(l);
-            lights_.push_back(l);
-        }
+        ASSERT_TRUE(stage_.Start(kW, kH, "textures\\Models\\;textures\\", {0.45f, 0.45f, 0.45f, 1},
+                                 {0.75f, 0.72f, 0.65f, 1}, &error))
+            << error;
     }
     void TearDown() override {
         free_battle_records();  // the models leave the world before it goes
-        for (kit::Light* l : lights_) {
-            kit::Frame* f = l->GetFrame();
-            rig_.world->RemoveLight(l);
-            l->Destroy();
-            f->Destroy();
-        }
-        kit::Texture::SetImagePath("");
-        kit::ClearImageFormats();
-        rig_.Stop();
+        stage_.Stop();
         kit::EngineInit();
         models::AttachModelPlugins();
         UnitModels::TearDown();
@@ -111,23 +85,10 @@ protected:
         return Find(std::max(0, cx - half_w), std::min(kW, cx + half_w), std::max(0, y0), std::min(kH, y1));
     }
     // Where a world point lands in the picture.
-    void Project(kit::V3d p, int* sx, int* sy) const {
-        const kit::Matrix& m = rig_.camera_frame->Modelling();
-        const kit::V3d v = p - m.pos;
-        const float z = kit::Dot(v, m.at);
-        const kit::V2d w = rig_.camera->ViewWindow();
-        *sx = int(float(kW) * 0.5f * (1.0f - kit::Dot(v, m.right) / (z * w.x)));
-        *sy = int(float(kH) * 0.5f * (1.0f - kit::Dot(v, m.up) / (z * w.y)));
-    }
+    void Project(kit::V3d p, int* sx, int* sy) const { stage_.Project(p, sx, sy); }
     void Draw(const std::string& name) {
         Updateable::UpdateAll(0.067f, 0);  // the models take their units' places
-        rig_.DrawFrame();
-        uint8_t* bits = rig_.camera_raster->Lock(0);
-        ASSERT_TRUE(bits);
-        pixels_.assign(size_t(kW) * kH, 0);
-        for (int y = 0; y < kH; ++y)
-            std::memcpy(&pixels_[size_t(y) * kW], bits + size_t(y) * rig_.camera_raster->Stride(), kW * 4);
-        rig_.camera_raster->Unlock();
+        ASSERT_TRUE(stage_.Frame(&pixels_));
         // The clear colour: the fog's, where nothing stands (the sky's haze
         // only tops the picture).
         background_ = pixels_[size_t(kH - 2) * kW + 2];
@@ -143,8 +104,7 @@ protected:
         return names;
     }
 
-    worldtest::WorldRig rig_;
-    std::vector<kit::Light*> lights_;
+    LitStage stage_;
     std::vector<uint32_t> pixels_;
     uint32_t background_ = 0;
 };
@@ -186,7 +146,7 @@ TEST_F(UnitRender, BothSidesAGunCrewAndATankWithItsTurretTurned) {
         }
     EXPECT_NE(Textures(gun).find("us_skin_expor"), std::string::npos);
 
-    rig_.LookAt({0.0f, 6.0f, 15.0f}, {0.0f, 0.0f, -2.0f}, 200.0f);
+    stage_.rig.LookAt({0.0f, 6.0f, 15.0f}, {0.0f, 0.0f, -2.0f}, 200.0f);
     Draw("units_both_sides_gun_and_tanks");
 
     // Six men along the front row, standing taller than lying, the prone
