@@ -78,13 +78,18 @@ void BM_EditorTickAndFrame(benchmark::State& state) {
     gfx::Device* dev = kit::EngineDevice();
     EditorScreen::one_quad_per_draw = state.range(0) != 0;
     std::vector<double> times;
+    uint64_t draws = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         rig.Tick();
+        dev->ResetStats();
         DrawFrame(dev, false);
+        draws = dev->Stats().draws;
         const auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
+    // The frame's draw calls: what the batching saves.
+    state.counters["draws"] = double(draws);
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["p95_ms"] = times[times.size() * 95 / 100];
