@@ -4,6 +4,7 @@
 // game's own readers.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "battle/scenario.h"
 #include "battle/scenario_files.h"
@@ -236,6 +237,26 @@ TEST_F(EditorTest, AHolderOutsideTheThreeDrawsNoMarkerAndIsNotWritten) {
     const CustomScenarioFile f = g_editor_screen.BuildFile("x");
     ASSERT_EQ(f.locations.size(), 1u);
     EXPECT_EQ(f.locations[0].x, 4);
+}
+
+// A file's groups go to their own type's side, whatever the section says,
+// and an id that no group type has is skipped.
+TEST_F(EditorTest, AReadFileFilesEachGroupUnderItsTypesSide) {
+    const int rifles = TypeNamed("Rifle Squad"), gruppe = TypeNamed("Schuetzengruppe");
+    const fs::path folder = fs::path(save_) / "game" / "save" / "custombattles";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Mixed.scn") << "[GROUPS_0]\nNUM_GROUPS = 3\nGROUP_ID_0 = "
+                                        << group_type_table->rows[rifles][group_word::kKey] << "\nGROUP_ID_1 = "
+                                        << group_type_table->rows[gruppe][group_word::kKey]
+                                        << "\nGROUP_ID_2 = 987654\n";
+    EditorScreen& e = g_editor_screen;
+    e.ReadScenario("game\\save\\custombattles\\Mixed.scn");
+    EXPECT_EQ(e.groups[0][0].GetCount(rifles), 1);
+    EXPECT_EQ(e.groups[1][0].GetCount(gruppe), 1);
+    int total = 0;
+    for (int side = 0; side < 2; ++side)
+        for (int tab = 0; tab < EditorScreen::kTabs; ++tab) total += e.groups[side][tab].GetTotalCount();
+    EXPECT_EQ(total, 2);
 }
 
 // The briefing box over the editor: only Finish takes what the fields hold,
