@@ -13,6 +13,8 @@
 #include "platform/kit/raster.h"
 #include "platform/kit/world.h"
 #include "platform/msgbox.h"
+#include "sai/computer_player.h"
+#include "sai/map_manager.h"
 #include "ui/console.h"
 #include "util/app_state.h"
 #include "util/session_link.h"
@@ -102,8 +104,8 @@ bool GameUpdate(int32_t ms) {
     if (ms != 0) {
         g_marked_cells.count = 0;
         UpdateFrameRateClock(ms);
-        // SAI::CMapManager::Update, then SAI::CPlayerManager::Update -- with
-        // the computer player.
+        SAI::g_map_manager->Update();
+        SAI::TheComputerPlayer().Update();
         run_battle_step(ms);
     }
     Updateable::UpdateAll(g_frame_seconds, 0);

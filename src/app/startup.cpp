@@ -29,6 +29,7 @@
 #include "battle/scenario.h"
 #include "editor/editor_screen.h"
 #include "net/net.h"
+#include "sai/computer_player.h"
 #include "sai/map_link.h"
 #include "screens/front_end.h"
 #include "screens/map_screen.h"
@@ -348,6 +349,7 @@ bool InitApplication() {
     HG_Net::Initialize();
     HG_Net::g_session_manager->SetScreenHooks(&SessionScreenHooks());
     HG_Net::g_session_manager->SetAudioHooks(&TheGameSound());
+    HG_Net::g_session_manager->SetComputerPlayerHooks(&SAI::TheComputerPlayer());
     // The battle load fills the strategic map through the computer player's link.
     SetStrategicLink(&SAI::GetMapLink());
     InitTrees();

@@ -20,6 +20,7 @@
 #include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
+#include "battle/strategic_link.h"
 #include "battle/unit_models.h"
 #include "battle/victory_flags.h"
 #include "platform/kit/anim.h"
@@ -772,6 +773,11 @@ void WalkOutcome(Visitor& v) {
     }
 }
 
+// What the computer player keeps of the battle, when one is linked.
+void WalkComputerPlayer(Visitor& v) {
+    if (StrategicLink* link = GetStrategicLink()) link->WalkState(v);
+}
+
 // The parts in walk order.
 struct WalkPart {
     const char* name;
@@ -795,6 +801,7 @@ constexpr WalkPart kParts[] = {
     {"buildings", WalkBuildings},
     {"victory", WalkVictory},
     {"outcome", WalkOutcome},
+    {"computer player", WalkComputerPlayer},
 };
 
 // Hashes each part on its own, or all of them as one.

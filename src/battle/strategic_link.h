@@ -7,6 +7,8 @@
 #pragma once
 #include <memory>
 
+class BattleStateVisitor;
+
 namespace SAI {
 
 class CPlayer;
@@ -54,6 +56,9 @@ public:
     virtual void EndBattle() {}
     // A player was (re)initialised: its fresh state machine, input 9, active.
     virtual std::unique_ptr<SAI::PlayerMind> CreatePlayerMind(SAI::CPlayer& player) = 0;
+    // The computer player's share of the battle state walk (its machines,
+    // queues, targets, timers, holders, claims and assignments).
+    virtual void WalkState(BattleStateVisitor& visitor) {}
 };
 
 // Not owned; nullptr withdraws.

@@ -1,7 +1,10 @@
-// map_link.cpp -- the battle load's map calls forwarded to the map manager.
+// map_link.cpp -- the battle's calls forwarded to the map manager and the
+// computer player.
 #include "sai/map_link.h"
 
+#include "sai/computer_player.h"
 #include "sai/map_manager.h"
+#include "sai/player_mind.h"
 
 namespace SAI {
 
@@ -19,7 +22,31 @@ void MapLink::AddVictoryLocation(int x, int z, int holder, int point_value) {
     g_map_manager->AddVictoryLocation({x, z}, {holder, point_value});
 }
 
+void MapLink::ComputeCellBounds() { g_map_manager->ComputeCellBounds(); }
+
+void MapLink::BuildRegions() { g_map_manager->BuildRegions(); }
+
 void MapLink::MapShutdown() { g_map_manager->Shutdown(); }
+
+void MapLink::PlayerManagerInit() { TheComputerPlayer().Init(); }
+
+void MapLink::PlayerManagerShutdown() { TheComputerPlayer().Shutdown(); }
+
+void MapLink::PurchaseComputerGroups() { TheComputerPlayer().PurchaseComputerGroups(); }
+
+void MapLink::SetPlayerManagerInput(int input) { TheComputerPlayer().SetInput(input); }
+
+bool MapLink::GetAttackDirection(int player, float* x, float* z) {
+    return TheComputerPlayer().GetAttackDirection(player, x, z);
+}
+
+void MapLink::OnGroupOrderComplete(int group) { TheComputerPlayer().OnGroupOrderComplete(group); }
+
+std::unique_ptr<PlayerMind> MapLink::CreatePlayerMind(CPlayer& player) {
+    return std::make_unique<CPlayerMind>(player);
+}
+
+void MapLink::WalkState(BattleStateVisitor& visitor) { TheComputerPlayer().Walk(visitor); }
 
 MapLink& GetMapLink() {
     static MapLink link;

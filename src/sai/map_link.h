@@ -1,9 +1,9 @@
-// map_link.h -- the battle's calls into the computer player, answered by the
-// strategic map.
+// map_link.h -- the battle's calls into the computer player.
 //
-// The battle load sizes the map, fills it from the scenario file and shuts it
-// down with the battle through this link. The player manager's part does
-// nothing yet: the battle then runs without a computer player.
+// The battle load sizes the map, fills it from the scenario file, computes
+// the cells' rectangles and borders, starts the player manager, and shuts
+// both down with the battle through this link. Groups that finish their
+// orders and the attack direction a deployment faces come through it too.
 #pragma once
 #include "battle/strategic_link.h"
 
@@ -16,16 +16,18 @@ public:
     bool SetCellControl(int x, int z, int strength, int side, int flag) override;
     int GetCellOwner(int x, int z) override;
     void AddVictoryLocation(int x, int z, int holder, int point_value) override;
-    // The cell rectangles and border lists serve the computer player.
-    void ComputeCellBounds() override {}
-    void BuildRegions() override {}
+    void ComputeCellBounds() override;
+    void BuildRegions() override;
     void MapShutdown() override;
 
-    void PlayerManagerInit() override {}
-    void PlayerManagerShutdown() override {}
-    void PurchaseComputerGroups() override {}
-    void SetPlayerManagerInput(int) override {}
-    std::unique_ptr<PlayerMind> CreatePlayerMind(CPlayer&) override { return nullptr; }
+    void PlayerManagerInit() override;
+    void PlayerManagerShutdown() override;
+    void PurchaseComputerGroups() override;
+    void SetPlayerManagerInput(int input) override;
+    bool GetAttackDirection(int player, float* x, float* z) override;
+    void OnGroupOrderComplete(int group) override;
+    std::unique_ptr<PlayerMind> CreatePlayerMind(CPlayer& player) override;
+    void WalkState(BattleStateVisitor& visitor) override;
 };
 
 // The program's link, registered at start-up.

@@ -1,6 +1,8 @@
 // map_manager.cpp -- the strategic map's life and its forwarding calls.
 #include "sai/map_manager.h"
 
+#include "battle/options.h"
+
 namespace SAI {
 
 CMapManager* g_map_manager = nullptr;
@@ -87,5 +89,34 @@ COwnershipMap* CMapManager::DisableUpdates() {
 }
 
 int CMapManager::GetVictoryPoints(int side) const { return current_ ? current_->GetVictoryPoints(side) : 0; }
+
+bool CMapManager::AllVictoryLocationsHeldBy(int side) const {
+    return current_ ? current_->AllVictoryLocationsHeldBy(side) : true;
+}
+
+void CMapManager::ComputeCellBounds() {
+    if (current_) current_->ComputeCellBounds();
+}
+
+void CMapManager::BuildRegions() {
+    if (current_) current_->BuildBorderLists();
+}
+
+void CMapManager::ShowControlAreas() {
+    if (current_) current_->ShowControlAreas();
+}
+
+void CMapManager::HideControlAreas() {
+    if (current_) current_->HideControlAreas();
+}
+
+void CMapManager::CellToWorld(float& x, float& y) const {
+    if (current_) current_->CellToWorld(x, y);
+}
+
+bool CMapManager::IsInOwnArea(const float point[3]) const {
+    if (g_options && g_options->show_all_units) return true;
+    return current_ && current_->IsInOwnArea(point);
+}
 
 }  // namespace SAI

@@ -43,6 +43,14 @@ public:
     void EnableUpdates();
     COwnershipMap* DisableUpdates();
     int GetVictoryPoints(int side) const;
+    bool AllVictoryLocationsHeldBy(int side) const;
+    void ComputeCellBounds();
+    void BuildRegions();
+    void ShowControlAreas();
+    void HideControlAreas();
+    void CellToWorld(float& x, float& y) const;
+    // Any point while the debug all-sides switch is on.
+    bool IsInOwnArea(const float point[3]) const;
 
 private:
     uint8_t active_ = 0;

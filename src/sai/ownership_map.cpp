@@ -2,8 +2,11 @@
 #include "sai/ownership_map.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/roster.h"
+#include "sai/battle_access.h"
+#include "world/lines.h"
 
 namespace SAI {
 
@@ -57,6 +60,10 @@ bool CMap::Build() {
 
 void CMap::Reset() { cells_.clear(); }
 
+COwnershipMap::COwnershipMap() { update_timer_.Reset(); }
+
+COwnershipMap::~COwnershipMap() { HideControlAreas(); }
+
 bool COwnershipMap::Build() {
     Reset();
     last_zone_id_ = -1;
@@ -76,8 +83,8 @@ bool COwnershipMap::Build() {
 void COwnershipMap::Reset() {
     enabled_ = 0;
     victory_locations_.clear();
-    // The deploy zones stay empty and the outlines are drawn by the computer
-    // player; both have nothing to take down here.
+    // The deploy zones stay empty.
+    HideControlAreas();
     CMap::Reset();
 }
 
@@ -184,6 +191,258 @@ std::vector<CMapCell> COwnershipMap::GetNeighbourCellsWithin(int32_t x, int32_t 
     if (cells_.empty()) return out;
     for (const GridPoint& p : GetNeighbourPoints(x, y, radius)) out.push_back(GetCell(p.x, p.y));
     return out;
+}
+
+// ---------------------------------------------------------------- geometry
+
+void COwnershipMap::CellToWorld(float& x, float& y) const {
+    if (width_ <= 0 || height_ <= 0) return;
+    BattleAccess& b = Battle();
+    x = x * (b.WorldExtentX() - 2.0f) / float(width_);
+    y = y * (b.WorldExtentZ() - 2.0f) / float(height_);
+}
+
+void COwnershipMap::WorldToCell(const float point[3], float* cx, float* cy) const {
+    BattleAccess& b = Battle();
+    const float ex = b.WorldExtentX() - 2.0f, ez = b.WorldExtentZ() - 2.0f;
+    *cx = ex != 0.0f ? float(width_) * point[0] / ex : 0.0f;
+    *cy = ez != 0.0f ? float(height_) * point[2] / ez : 0.0f;
+}
+
+void COwnershipMap::ComputeCellBounds() {
+    BattleAccess& b = Battle();
+    for (CMapCell& c : cells_) {
+        float x1 = float(c.x), y1 = float(c.y), x2 = float(c.x + 1), y2 = float(c.y + 1);
+        CellToWorld(x1, y1);
+        CellToWorld(x2, y2);
+        c.corner1[0] = x1;
+        c.corner1[2] = y1;
+        c.corner1[1] = b.GroundHeight(x1, y1);
+        c.corner2[0] = x2;
+        c.corner2[2] = y2;
+        c.corner2[1] = b.GroundHeight(x2, y2);
+    }
+}
+
+bool COwnershipMap::ClampToGrid(float& x, float& y) const {
+    const bool outside = !(x >= 0.0f && x < float(width_) && y >= 0.0f && y < float(height_));
+    if (!outside) return false;
+    if (x < 0.0f) x = 0.0f;
+    if (x >= float(width_)) x = float(width_ - 1);
+    if (y < 0.0f) y = 0.0f;
+    if (y >= float(height_)) y = float(height_ - 1);
+    return true;
+}
+
+void COwnershipMap::GetCentre(const CMapCell& cell, float out[3]) {
+    // The half extent goes through a whole number, as the cells are laid.
+    const int32_t hx = std::abs(int32_t(cell.corner2[0] - cell.corner1[0])) / 2;
+    const int32_t hz = std::abs(int32_t(cell.corner2[2] - cell.corner1[2])) / 2;
+    out[0] = cell.corner1[0] + float(hx);
+    out[2] = cell.corner1[2] + float(hz);
+    out[1] = Battle().GroundHeight(out[0], out[2]);
+}
+
+// ---------------------------------------------------------------- victory locations
+
+void COwnershipMap::Update() {
+    if (enabled_ && update_timer_.Elapsed() > 15000u) UpdateVictoryLocations();
+}
+
+void COwnershipMap::UpdateVictoryLocations() {
+    BattleAccess& b = Battle();
+    for (int32_t index : victory_locations_) {
+        if (index < 0 || size_t(index) >= cells_.size()) continue;
+        CMapCell& c = cells_[size_t(index)];
+        const int owner = b.InfluenceOwner(c.x, c.y);
+        c.holder = owner == 0 || owner == 1 ? owner : owner == -1 ? 2 : -1;
+    }
+    update_timer_.Reset();
+}
+
+bool COwnershipMap::AllVictoryLocationsHeldBy(int32_t side) const {
+    BattleAccess& b = Battle();
+    for (int32_t index : victory_locations_) {
+        if (index < 0 || size_t(index) >= cells_.size()) continue;
+        const CMapCell& c = cells_[size_t(index)];
+        if (b.InfluenceOwner(c.x, c.y) != side) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the computer player's queries
+
+void COwnershipMap::BuildBorderLists() {
+    for (int32_t side : {1, 0}) {
+        std::vector<CMapCell> owned = GetCellsOwnedBy(side), border;
+        for (const CMapCell& c : owned) {
+            bool interior = true;
+            for (const CMapCell& n : GetNeighbourCells(c.x, c.y))
+                if (n.owner != owned.front().owner) interior = false;
+            if (!interior) border.push_back(c);
+        }
+        border_cells_[side] = std::move(border);
+    }
+}
+
+const std::vector<CMapCell>& COwnershipMap::GetBorderCells(int32_t side) const {
+    static const std::vector<CMapCell> kNone;
+    return side == 0 || side == 1 ? border_cells_[side] : kNone;
+}
+
+std::vector<CMapCell> COwnershipMap::GetClosestCells() const {
+    float best = 1000000.0f;
+    const CMapCell *c0 = nullptr, *c1 = nullptr;
+    for (const CMapCell& a : cells_) {
+        if (a.owner != 1) continue;
+        for (const CMapCell& b : cells_) {
+            if (b.owner != 0) continue;
+            const float dx = float(a.x - b.x), dy = float(a.y - b.y);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d < best) {
+                best = std::trunc(d);
+                c1 = &a;
+                c0 = &b;
+            }
+        }
+    }
+    if (!c0 || !c1) return {};
+    return {*c0, *c1};
+}
+
+std::vector<CMapCell> COwnershipMap::SortCellsByDistance(std::vector<CMapCell> cells,
+                                                         const CMapCell& reference) const {
+    auto distance = [&](const CMapCell& c) {
+        const float dx = float(c.x - reference.x), dy = float(c.y - reference.y);
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    auto index = [&](const CMapCell& c) { return GetCellIndex(c.x, c.y); };
+    std::stable_sort(cells.begin(), cells.end(), [&](const CMapCell& a, const CMapCell& b) {
+        const float da = distance(a), db = distance(b);
+        if (da != db) return da < db;
+        return index(a) < index(b);
+    });
+    return cells;
+}
+
+int32_t COwnershipMap::ClaimNearestObjective(int32_t side, const float point[3]) {
+    const int32_t other = GetOtherSide(side);
+    int32_t winner = -1;
+    float best = 400.0f;
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        const CMapCell& c = cells_[i];
+        if (c.holder != other && c.holder != 2) continue;
+        if (std::find(claimed_objectives_.begin(), claimed_objectives_.end(), int32_t(i)) != claimed_objectives_.end())
+            continue;
+        float centre[3];
+        GetCentre(c, centre);
+        const float dx = centre[0] - point[0], dz = centre[2] - point[2];
+        const float d = std::sqrt(dx * dx + dz * dz);
+        if (d < best) {
+            best = d;
+            winner = int32_t(i);
+        }
+    }
+    if (winner >= 0) claimed_objectives_.push_back(winner);
+    return winner;
+}
+
+bool COwnershipMap::HasAssignedGroupNear(const CMapCell& cell) const {
+    const int32_t index = GetCellIndex(cell.x, cell.y);
+    if (index < 0) return false;
+    if (!cells_[size_t(index)].assigned_groups.empty()) return true;
+    for (const GridPoint& p : GetNeighbourPoints(cell.x, cell.y, 1)) {
+        const CMapCell& n = cells_[size_t(GetCellIndex(p.x, p.y))];
+        if (n.owner == cell.owner && !n.assigned_groups.empty()) return true;
+    }
+    return false;
+}
+
+int32_t COwnershipMap::CoverScore(const CMapCell& cell) const { return Battle().CoverScore(cell.x, cell.y); }
+
+int32_t COwnershipMap::FindBestCoverCell(const CMapCell& cell) const {
+    int32_t best = GetCellIndex(cell.x, cell.y);
+    int32_t best_score = CoverScore(cell);
+    for (const GridPoint& p : GetNeighbourPoints(cell.x, cell.y, 0)) {
+        const int32_t index = GetCellIndex(p.x, p.y);
+        const CMapCell& n = cells_[size_t(index)];
+        if (n.owner != cell.owner || !n.assigned_groups.empty()) continue;
+        const int32_t score = CoverScore(n);
+        if (score > best_score) {
+            best = index;
+            best_score = score;
+        }
+    }
+    return best;
+}
+
+void COwnershipMap::AssignGroup(int32_t index, int32_t group) {
+    if (index >= 0 && size_t(index) < cells_.size()) cells_[size_t(index)].assigned_groups.push_back(group);
+}
+
+void COwnershipMap::UnassignGroup(int32_t index, int32_t group) {
+    if (index >= 0 && size_t(index) < cells_.size()) cells_[size_t(index)].RemoveAssignedGroup(group);
+}
+
+void COwnershipMap::ClearAssignedGroups() {
+    for (CMapCell& c : cells_) c.assigned_groups.clear();
+}
+
+// ---------------------------------------------------------------- own area and outlines
+
+bool COwnershipMap::IsInOwnArea(const float point[3]) const {
+    if (cells_.empty() || Battle().WorldExtentX() <= 2.0f || Battle().WorldExtentZ() <= 2.0f) return false;
+    float cx = 0.0f, cy = 0.0f;
+    WorldToCell(point, &cx, &cy);
+    // Far outside, the float would not fit an int: the nearest edge still answers.
+    auto whole = [](float v) { return v < -1e9f ? int32_t(-1000000000) : v > 1e9f ? int32_t(1000000000) : int32_t(v); };
+    const CMapCell& c = cells_[size_t(GetCellIndex(whole(cx), whole(cy)))];
+    const int32_t side = Battle().LocalSide();
+    for (const CMapCell& o : cells_)
+        if (o.owner == side && o.x == c.x && o.y == c.y) return true;
+    return false;
+}
+
+void COwnershipMap::ShowControlAreas() {
+    for (const CMapCell& c : cells_) DrawCellOutline(c);
+}
+
+void COwnershipMap::DrawCellOutline(const CMapCell& cell) {
+    const int32_t local = Battle().LocalSide();
+    float colour[4];
+    if (cell.owner == GetOtherSide(local) && cell.owner != local) {
+        const float enemy[4] = {1.0f, 0.5f, 0.5f, 1.0f};
+        std::copy(enemy, enemy + 4, colour);
+    } else if (cell.owner == local) {
+        const float own[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+        std::copy(own, own + 4, colour);
+    } else {
+        return;
+    }
+    LineClass* lines = Battle().Lines();
+    if (!lines) return;
+    float x1 = float(cell.x), y1 = float(cell.y), x2 = float(cell.x + 1), y2 = float(cell.y + 1);
+    CellToWorld(x1, y1);
+    CellToWorld(x2, y2);
+    const float corners[4][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    BattleAccess& b = Battle();
+    for (int e = 0; e < 4; ++e) {
+        const float* p = corners[e];
+        const float* q = corners[(e + 1) % 4];
+        KitV3d start = {p[0], b.GroundHeight(p[0], p[1]), p[1]};
+        KitV3d end = {q[0], b.GroundHeight(q[0], q[1]), q[1]};
+        const int handle = lines->AddLine(&start, &end);
+        if (handle == -1) continue;
+        lines->SetColor(handle, colour[0], colour[1], colour[2], colour[3]);
+        outlines_.push_back(handle);
+    }
+}
+
+void COwnershipMap::HideControlAreas() {
+    if (outlines_.empty()) return;
+    if (LineClass* lines = Battle().Lines())
+        for (int32_t handle : outlines_) lines->RemoveLine(handle);
+    outlines_.clear();
 }
 
 }  // namespace SAI

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/timers.h"
+
 namespace SAI {
 
 struct GridPoint {
@@ -71,6 +73,9 @@ protected:
 
 class COwnershipMap : public CMap {
 public:
+    // Empty; the update timer starts now.
+    COwnershipMap();
+    ~COwnershipMap() override;
     bool Build() override;
     void Reset() override;
 
@@ -107,10 +112,66 @@ public:
     std::vector<CMapCell> GetNeighbourCells(int32_t x, int32_t y) const;
     std::vector<CMapCell> GetNeighbourCellsWithin(int32_t x, int32_t y, int32_t radius) const;
 
+    // Geometry, between grid and world units (the world's size along x and
+    // z less 2 spans the grid). The y of a grid point is a world z.
+    void CellToWorld(float& x, float& y) const;
+    void WorldToCell(const float point[3], float* cx, float* cy) const;
+    // Every cell's world rectangle, corners on the ground.
+    void ComputeCellBounds();
+    // True when the point lay outside the grid; it is then moved onto it.
+    bool ClampToGrid(float& x, float& y) const;
+    // The cell's centre on the ground (the half extent truncated).
+    static void GetCentre(const CMapCell& cell, float out[3]);
+
+    // Victory locations: holders from the influence grid, every 15 s of game
+    // time while enabled.
+    void Update() override;
+    void UpdateVictoryLocations();
+    // True when every listed location's influence owner is the side (and
+    // when there is none).
+    bool AllVictoryLocationsHeldBy(int32_t side) const;
+
+    // The computer player's queries.
+    // The cells of each side that touch a cell of another owner, built once
+    // after the load.
+    void BuildBorderLists();
+    const std::vector<CMapCell>& GetBorderCells(int32_t side) const;
+    // [side-0 cell, side-1 cell] of the closest pair (the best distance kept
+    // truncated), or empty when a side owns no cell.
+    std::vector<CMapCell> GetClosestCells() const;
+    // Ascending grid distance from the reference; ties in index order.
+    std::vector<CMapCell> SortCellsByDistance(std::vector<CMapCell> cells, const CMapCell& reference) const;
+    // The nearest unclaimed victory location held by the other side or
+    // nobody, below 400 world units from the point; claimed for good. -1 none.
+    int32_t ClaimNearestObjective(int32_t side, const float point[3]);
+    const std::vector<int32_t>& GetClaimedObjectives() const { return claimed_objectives_; }
+    // The cell, or a cell of its owner in the 5 x 5 square round it, holds
+    // an assigned group.
+    bool HasAssignedGroupNear(const CMapCell& cell) const;
+    // The cell, or its first neighbour of the same owner, empty, with a
+    // strictly better cover score.
+    int32_t FindBestCoverCell(const CMapCell& cell) const;
+    int32_t CoverScore(const CMapCell& cell) const;
+    void AssignGroup(int32_t index, int32_t group);
+    void UnassignGroup(int32_t index, int32_t group);
+    void ClearAssignedGroups();
+
+    // A world point in the local player's area (an outside point goes by
+    // the nearest edge cell).
+    bool IsInOwnArea(const float point[3]) const;
+    // The outlines of both areas during deployment (display only).
+    void ShowControlAreas();
+    void HideControlAreas();
+    const std::vector<int32_t>& GetOutlines() const { return outlines_; }
+
 private:
+    void DrawCellOutline(const CMapCell& cell);
+
     std::vector<int32_t> claimed_objectives_;
     std::vector<CMapCell> border_cells_[2];
     int32_t last_zone_id_ = -1;
+    std::vector<int32_t> outlines_;
+    GameTimer update_timer_;
     std::vector<int32_t> victory_locations_;
 };
 

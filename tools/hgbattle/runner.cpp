@@ -31,6 +31,7 @@
 #include "models/plugins.h"
 #include "models/unit_model_files.h"
 #include "net/event.h"
+#include "net/orders.h"
 #include "net/net.h"
 #include "net/session_events.h"
 #include "order_script.h"
@@ -43,6 +44,7 @@
 #include "platform/paths.h"
 #include "platform/rand.h"
 #include "platform/window.h"
+#include "sai/computer_player.h"
 #include "sai/map_link.h"
 #include "sai/map_manager.h"
 #include "util/random_draws.h"
@@ -203,6 +205,8 @@ std::string OverReason(const RunnerOptions& o, const HG_Net::SessionManager& ses
     return "";
 }
 
+void PrintSettled(const RunnerOptions& o, std::ostream& out);
+
 // The end of battle's bookkeeping in its order, and what it settled.
 void PrintOutcome(const RunnerOptions& o, std::ostream& out) {
     scenario& s = *g_scenario;
@@ -212,6 +216,12 @@ void PrintOutcome(const RunnerOptions& o, std::ostream& out) {
     SAI::CPlayerManager& players = *SAI::g_player_manager;
     for (int p = 0; p < players.GetNumPlayers() && p < int(o.result_levels.size()); ++p)
         s.award_medals(players.GetPlayerSide(p), o.result_levels[size_t(p)], players.IsHumanPlayer(p));
+    PrintSettled(o, out);
+}
+
+// What the end of battle settled.
+void PrintSettled(const RunnerOptions& o, std::ostream& out) {
+    scenario& s = *g_scenario;
     out << "outcome defeated=" << s.defeated_side << " decided=" << int(s.decided) << "\n";
     for (int i = 0; i < kBattleRecords; ++i) {
         const soldier* u = g_soldiers[i];
@@ -281,6 +291,32 @@ void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
     if (r.ok) std::remove(r.path.c_str());
 }
 
+// One order as the log prints it: turn, class, player, group, then its own fields.
+std::string DescribeOrder(const HG_Net::Order& o) {
+    char text[200];
+    const auto f = [](float v) { return static_cast<double>(v); };
+    int n = std::snprintf(text, sizeof text, "%lld %s p%d g%d a%d", static_cast<long long>(o.turn),
+                          o.GetClassInfo()->name, o.player, o.group, o.append);
+    const size_t left = sizeof text - size_t(n);
+    if (const auto* m = dynamic_cast<const HG_Net::OrderMove*>(&o))
+        std::snprintf(text + n, left, " k%d %.9g %.9g %.9g", m->kind, f(m->position.x), f(m->position.y), f(m->position.z));
+    else if (const auto* d = dynamic_cast<const HG_Net::OrderDefend*>(&o))
+        std::snprintf(text + n, left, " %.9g %.9g %.9g", f(d->position.x), f(d->position.y), f(d->position.z));
+    else if (const auto* a = dynamic_cast<const HG_Net::OrderAttackGroup*>(&o))
+        std::snprintf(text + n, left, " k%d t%d", a->kind, a->targetGroup);
+    else if (const auto* l = dynamic_cast<const HG_Net::OrderAttackLocation*>(&o))
+        std::snprintf(text + n, left, " k%d %.9g %.9g %.9g", l->kind, f(l->position.x), f(l->position.y), f(l->position.z));
+    else if (const auto* u = dynamic_cast<const HG_Net::OrderSupport*>(&o))
+        std::snprintf(text + n, left, " k%d %.9g %.9g %.9g", u->kind, f(u->position.x), f(u->position.y), f(u->position.z));
+    return text;
+}
+
+// The game time the computer's battle may last at most.
+constexpr int64_t kComputerBattleMs = 30 * 60 * 1000;
+// The runner's battle screen opens on tick 0; the start comes some turns
+// later, after the deployment orders' frame.
+constexpr int kComputerStartTick = 12;
+
 struct RunResult {
     bool ok = false;
     std::string text;  // the lines after the header
@@ -324,7 +360,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     g_options->mission_type = o.operation.empty() ? 0 : 1;
     g_options->campaign_name = (o.operation.empty() ? std::string() : o.operation + "\\").c_str();
     g_options->saved_game = o.custom && o.operation.empty() ? 1 : 0;
-    SetStrategicLink(o.custom ? &SAI::GetMapLink() : nullptr);
+    SetStrategicLink(o.custom || o.computer ? &SAI::GetMapLink() : nullptr);
+    SAI::TheComputerPlayer().SetComputerPlaysAll(o.computer);
     g_options->show_all_units = o.show_all ? 1 : 0;
     if (o.view_range > 0.0f) g_options->view_range = o.view_range;
     g_options->sound_on = o.sound ? 1 : 0;
@@ -335,7 +372,20 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         return r;
     }
     load_battle_map();
-    HG_Net::Initialize();
+    // Every order the session hands to the battle, for the computer's log.
+    std::vector<std::string> executed;
+    std::ostringstream exec_lines;
+    HG_Net::Machine machine;
+    if (o.computer) {
+        machine.computer = &SAI::TheComputerPlayer();
+        machine.executing = [&](const HG_Net::Event& e) {
+            if (const auto* order = dynamic_cast<const HG_Net::Order*>(&e)) {
+                executed.push_back(DescribeOrder(*order));
+                exec_lines << "exec " << executed.back() << "\n";
+            }
+        };
+    }
+    HG_Net::Initialize(machine);
     HG_Net::BeginBattleLoad();
     load_battle(o.scenario.c_str());
     if (!g_scenario || !g_world_loaded || g_scenario->unit_count == 0) {
@@ -365,7 +415,12 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     for (int tick = 0; tick < o.ticks; ++tick) {
         for (; next_line < script.size() && script[next_line].tick == tick; ++next_line)
             script[next_line].run(session);
-        if (!start_given && session.phase == HG_Net::kPhaseDeployment) {
+        // The battle screen opens: the set-ups, then its victory updates.
+        if (o.computer && tick == 0) {
+            SAI::TheComputerPlayer().SetInput(5);
+            SAI::g_map_manager->EnableUpdates();
+        }
+        if (!start_given && session.phase == HG_Net::kPhaseDeployment && (!o.computer || tick >= kComputerStartTick)) {
             session.StartGame();
             start_given = true;
         }
@@ -385,6 +440,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         session.Step();
         const uint64_t h = hash_battle_state(TickPart);
         run.add_int64(int64_t(h));
+        out << exec_lines.str();
+        exec_lines.str("");
         out << tick << " " << session.currentTurn << " " << session.GameTimeMs() << " " << Hex(h) << "\n";
         for (int d : o.dumps)
             if (d == tick) out << "dump " << tick << "\n" << dump_battle_state(TickPart) << "end dump\n";
@@ -393,14 +450,35 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         // Once over, the ticks go on with the battle step skipped.
         if (over.empty() && g_scenario) {
             over = OverReason(o, session, &hold_deadline);
+            if (over.empty() && o.computer && int64_t(session.GameTimeMs()) >= kComputerBattleMs) over = "time";
+            if (over.empty() && o.computer && g_scenario->over) over = "over";
             if (!over.empty()) {
                 g_scenario->end_battle();
                 over_tick = tick;
+                if (o.computer) break;
             }
         }
     }
     if (!over.empty()) out << "over " << over_tick << " " << over << "\n";
-    if (!o.result_levels.empty()) PrintOutcome(o, out);
+    if (o.computer) {
+        // The battle screen closes and ends the battle.
+        SAI::g_map_manager->DisableUpdates();
+        SAI::CComputerPlayer& cp = SAI::TheComputerPlayer();
+        cp.EndBattle();
+        out << "levels";
+        for (int p = 0; p < SAI::g_player_manager->GetNumPlayers(); ++p) out << " " << cp.GetBattleResult(p);
+        out << "\n";
+        PrintSettled(o, out);
+        // The replay holds what was posted; what executed is its beginning.
+        const HG_Net::Replay& replay = session.replay;
+        bool same = size_t(replay.Count()) >= executed.size();
+        for (size_t i = 0; same && i < executed.size(); ++i) {
+            const auto* posted = dynamic_cast<const HG_Net::Order*>(replay.GetAt(int(i)));
+            same = posted && DescribeOrder(*posted) == executed[i];
+        }
+        out << "replay " << replay.Count() << " executed " << executed.size() << " same " << int(same) << "\n";
+    }
+    if (!o.result_levels.empty() && !o.computer) PrintOutcome(o, out);
     if (!o.operation.empty() && !o.result_levels.empty()) PlayLinkedBattle(o, out);
     if (o.on_end) o.on_end();
     out << "run " << Hex(run.h) << " fallbacks " << models::FallbackCount() << " boxes "
@@ -409,6 +487,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     HG_Net::Shutdown();
     unload_battle();
     SAI::g_player_manager->DropPlayers();
+    SAI::TheComputerPlayer().SetComputerPlaysAll(false);
     r.ok = true;
     r.text = out.str();
     return r;
@@ -417,7 +496,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
 }  // namespace
 
 std::string RunnerUsage() {
-    return "usage: hgbattle --scenario NAME [--custom] --seed N --tick-ms 50|67|100 --ticks N [--orders FILE]\n"
+    return "usage: hgbattle --scenario NAME [--custom] [--computer] --seed N --tick-ms 50|67|100 --ticks N [--orders FILE]\n"
            "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR] [--save DIR]\n"
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
@@ -450,6 +529,8 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
             if (!value(&o->scenario) || o->scenario.empty()) return fail("--scenario needs a name");
         } else if (a == "--custom") {
             o->custom = true;
+        } else if (a == "--computer") {
+            o->computer = true;
         } else if (a == "--save") {
             if (!value(&o->save) || o->save.empty()) return fail("--save needs a folder");
         } else if (a == "--seed") {
@@ -578,7 +659,7 @@ int RunBattleCase(const RunnerOptions& o, std::ostream& out, std::ostream& err) 
     host.Stop();
     if (!result.ok) return 1;
     out << "hgbattle " << kFormatVersion << "\n";
-    out << "case scenario=" << o.scenario << (o.custom ? " custom" : "") << " seed=" << o.seed << " tick_ms=" << o.tick_ms << " ticks=" << o.ticks
+    out << "case scenario=" << o.scenario << (o.custom ? " custom" : "") << (o.computer ? " computer" : "") << " seed=" << o.seed << " tick_ms=" << o.tick_ms << " ticks=" << o.ticks
         << " orders=" << (o.orders.empty() ? "-" : BaseName(o.orders)) << " mode=" << (o.network ? "network" : "single")
         << "\n";
     out << result.text;

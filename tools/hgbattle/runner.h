@@ -21,7 +21,10 @@
 // ended (the ticks after it run with the battle step skipped), then with
 // result levels the men, medals, losses and saved force.
 // and, for each --dump tick, "dump TICK", the state walk one field a line,
-// "end dump" after its tick line.
+// "end dump" after its tick line. With the computer on both sides, each
+// executed order's line "exec TURN ORDER" comes before its tick's line, and
+// after the last: "levels L0 L1", the bookkeeping's lines and "replay N
+// executed N same 1".
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -44,6 +47,12 @@ struct RunnerOptions {
     bool training = false;     // a training battle: nobody sees anybody
     std::string data;          // the data folder ("" : HEDGEROW_DATA_DIR)
     std::string save;          // the save folder ("" : the data folder)
+    // The computer plays both sides: both buy from their reserves, the
+    // battle screen opens at tick 0 and the battle starts at tick 12; the
+    // run ends with the battle (ticks are the most it may take, 30 minutes
+    // of game time at most) and the end of battle's result levels. Every
+    // executed order is printed, and the replay must hold the same.
+    bool computer = false;
     // Machine-local: none of these may change what is printed.
     int local_side = 0;
     bool show_all = false;

@@ -564,6 +564,10 @@ std::vector<Group> UsGroups() {
          "A 37mm M3 towed gun and its crew, dug in to cover a road."},
         {116, "Command Jeep", "HQ Jeep", 1003, 90, 4, 3, 2, 21, 1504, {1014, 1002}, 5,
          "The company commander's jeep with its .30 cal."},
+        // The computer's last resort when it could buy nothing.
+        {1001, "Replacement Squad", "Replacements", 1000, 90, 0, 2, 0, 0, 0,
+         {1001, 1000, 1000, 1000, 101000, 101000, 101000}, 1,
+         "Replacements fresh from the depot: a sergeant and six riflemen."},
     };
 }
 
@@ -602,6 +606,10 @@ std::vector<Group> GeGroups() {
          "A Kuebelwagen with an MG 34 for scouting."},
         {1215, "Panzerabwehrkanone", "PaK 40", 12001, 180, 4, 2, 2, 19, 12505, {12010, 12010, 12010}, 4,
          "A 7.5cm PaK 40 and its crew, waiting in ambush for the Shermans."},
+        // The computer's last resort when it could buy nothing.
+        {12001, "Alarmgruppe", "Alarm", 12000, 90, 0, 2, 0, 0, 0,
+         {12001, 12000, 12000, 12000, 112000, 112000, 112000}, 1,
+         "A section scraped together from the rear: a leader and six riflemen."},
     };
 }
 

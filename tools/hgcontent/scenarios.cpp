@@ -136,6 +136,24 @@ std::vector<Battle> Battles() {
           "Eine Kompanie soll den Weiler Les Haies nach Sueden durchstossen. Nehmt Kirche und Kreuzung und "
           "haltet die Hoefe jenseits des Baches."},
          {}},
+        // A duel of every kind of force: both sides field infantry, armour of
+        // each band, commanders and indirect fire, buy from reserves, and
+        // fight over locations of 4 and 2 in each area and in between. The
+        // Germans are fewer and defend; the Americans have artillery, the
+        // Germans air and naval support.
+        {"Duel", "models\\crossroads.wld", 0, 1,
+         {{0, 0, 35, 4}, {0, 31, 35, 35}},
+         {{10, 2, 4}, {25, 3, 2}, {12, 33, 4}, {24, 32, 2}, {17, 17, 4}, {8, 21, 2}},
+         {{101, 102, 108, 105, 106, 110, 111, 113, 114}, {1201, 1208, 1205, 1210, 1211, 1213}},
+         {{101, 103, 107}, {1201, 1203, 1206}},
+         {300, 200},
+         {std::array<int, 9>{1, 1, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 0, 1, 1, 0, 0, 0}},
+         false,
+         {"A German battle group holds the crossroads country to the north. Break it: take the crossroads, "
+          "the farm and the high ground beyond. Every arm you have is in this fight.",
+          "Die Amerikaner greifen mit allem an, was sie haben. Haltet die Kreuzung, den Hof und die Hoehen "
+          "im Norden. Luftwaffe und Marineartillerie stehen bereit."},
+         {}},
         // The training ground: a wall to vault, a gap in a bank, a closed pen,
         // a pond, wheat and a track through plough and marsh.
         {"Course", "models\\world\\course.wld", 0, 1,

@@ -1,0 +1,232 @@
+// computer_player.cpp -- the player manager's machine, purchases and results.
+#include "sai/computer_player.h"
+
+#include "battle/battle_state.h"
+#include "battle/databases.h"
+#include "battle/roster.h"
+#include "sai/battle_access.h"
+#include "sai/map_manager.h"
+#include "sai/player_mind.h"
+
+namespace SAI {
+namespace {
+
+constexpr int32_t kMaxBoughtGroups = 20;
+
+void AddState(CStateMachine& m, int32_t id, std::initializer_list<std::pair<int32_t, int32_t>> moves) {
+    auto s = std::make_unique<CState>(id, int32_t(moves.size()));
+    for (const auto& [in, next] : moves) s->AddTransition(in, next);
+    m.AddState(s);
+}
+
+}  // namespace
+
+CComputerPlayer& TheComputerPlayer() {
+    static CComputerPlayer player;
+    return player;
+}
+
+void CComputerPlayer::Init() {
+    machine_ = std::make_unique<CStateMachine>(3);
+    AddState(*machine_, 1, {{6, 2}, {8, 4}});
+    AddState(*machine_, 2, {{7, 3}, {8, 4}});
+    AddState(*machine_, 3, {{5, 1}});
+    AddState(*machine_, 4, {{7, 3}, {6, 2}});
+    state_ = 3;
+    input_ = 8;
+    active_ = true;
+    // Every machine knows every side's attack direction from the load on,
+    // before any battle screen opens: a deployment faces by it.
+    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i) {
+        if (CPlayerMind* m = MindOf(i)) {
+            m->Reset();
+            m->ChooseHomeCell();
+        }
+    }
+}
+
+void CComputerPlayer::Shutdown() {
+    if (!active_) return;
+    // The roster stays for the screens after the battle; the players' battles go.
+    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
+        if (CPlayerMind* m = MindOf(i)) m->Reset();
+    machine_.reset();
+    input_ = 7;
+    active_ = false;
+}
+
+void CComputerPlayer::Update() {
+    if (!active_ || !machine_) return;
+    state_ = machine_->Apply(input_);
+    if (state_ == 1) {
+        for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
+            if (CPlayerMind* m = MindOf(i)) m->input = 10;
+        input_ = 6;
+    } else if (state_ == 2) {
+        for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
+            if (CPlayerMind* m = MindOf(i)) m->Update();
+    }
+}
+
+bool CComputerPlayer::IsComputerPlayer(int i) const {
+    if (g_player_manager->IsComputerPlayer(i)) return true;
+    return all_computer_ && !g_player_manager->IsNetworked() && i >= 0 && i < g_player_manager->GetNumPlayers();
+}
+
+void CComputerPlayer::StartComputerPlayers() {
+    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
+        if (IsComputerPlayer(i))
+            if (CPlayerMind* m = MindOf(i)) m->Start();
+}
+
+void CComputerPlayer::HideControlAreas() {
+    if (g_map_manager) g_map_manager->HideControlAreas();
+}
+
+bool CComputerPlayer::GetAttackDirection(int i, float* x, float* y) const {
+    const CPlayerMind* m = MindOf(i);
+    if (!m) return false;
+    *x = m->attack_direction[0];
+    *y = m->attack_direction[1];
+    return true;
+}
+
+void CComputerPlayer::OnGroupOrderComplete(int32_t group) {
+    if (CPlayerMind* m = MindOf(Battle().GroupPlayer(group))) m->OnGroupOrderComplete(group);
+}
+
+// ---------------------------------------------------------------- purchases
+
+void AutoPurchase(CPlayer& player) {
+    GroupList& groups = player.GetGroups();
+    GroupList& reserve = player.GetReserve();
+    int32_t n = groups.GetTotalCount();
+    int32_t points = player.GetPurchasePoints();
+    for (;;) {
+        if (points <= 0 || reserve.IsEmpty() || n >= kMaxBoughtGroups) break;
+        bool affordable = false;
+        for (int i = 0; i < reserve.GetSize(); ++i)
+            if (GroupList::GetGroupCost(reserve.GetEntry(i).type) <= points) affordable = true;
+        if (!affordable) break;
+        int bought = 0;
+        for (int i = 0; i < reserve.GetSize();) {
+            const GroupList::Entry e = reserve.GetEntry(i);
+            const int32_t cost = GroupList::GetGroupCost(e.type);
+            const int size = reserve.GetSize();
+            // A reserve entry with nothing left (from a save or the peer)
+            // is not bought: only a removal that succeeds pays for a group.
+            if (points > 0 && points >= cost && n < kMaxBoughtGroups && reserve.Remove(e.type)) {
+                groups.Add(e.type);
+                points -= cost;
+                ++n;
+                ++bought;
+                if (reserve.GetSize() < size) continue;
+            }
+            ++i;
+        }
+        if (bought == 0) break;
+    }
+    player.SetPurchasePoints(points);
+    if (groups.IsEmpty()) {
+        const int type = group_type_index_from_key(player.GetSide() == 1 ? 12001 : 1001);
+        if (type >= 0) groups.Add(type);
+    }
+}
+
+void CComputerPlayer::PurchaseComputerGroups() {
+    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
+        if (IsComputerPlayer(i))
+            if (CPlayer* p = g_player_manager->GetPlayer(i)) AutoPurchase(*p);
+}
+
+// ---------------------------------------------------------------- results
+
+int32_t CComputerPlayer::GetBattleResult(int i) {
+    CPlayerManager& roster = *g_player_manager;
+    const int n = roster.GetNumPlayers();
+    BattleAccess& b = Battle();
+    const int defeated = b.DefeatedSide();
+    if (defeated >= 0) {
+        for (int p = 0; p < n; ++p) roster.SetResultLevel(p, roster.GetPlayerSide(p) == defeated ? 0 : 4);
+        return roster.GetResultLevel(i);
+    }
+    std::vector<int32_t> scores;
+    for (int p = 0; p < n; ++p) {
+        const int side = roster.GetPlayerSide(p);
+        int32_t points = (g_map_manager ? g_map_manager->GetVictoryPoints(side) : 0) * 50;
+        const CPlayerMind* m = MindOf(p);
+        int32_t force = m ? m->GetForceValue() : 0;
+        const int experience = b.Experience(side);
+        if (experience == 0 || experience == 2) {
+            const float scale = experience == 0 ? 1.25f : 0.75f;
+            points = int32_t(float(points) * scale);
+            force = int32_t(float(force) * scale);
+        }
+        scores.push_back(points + force);
+    }
+    int leader = -1;
+    int32_t best = 0;
+    for (int p = 0; p < n; ++p) {
+        if (scores[size_t(p)] > best) {
+            best = scores[size_t(p)];
+            leader = p;
+        }
+    }
+    if (leader < 0) {
+        // No score above 0: a level never computed would index the
+        // debriefing's texts and videos at -1; nobody won, nobody lost.
+        for (int p = 0; p < n; ++p)
+            if (roster.GetResultLevel(p) < 0) roster.SetResultLevel(p, 2);
+        return roster.GetResultLevel(i);
+    }
+    if (n == 2) {
+        const int other = 1 - leader;
+        const float ratio = float(scores[size_t(other)]) / float(scores[size_t(leader)]);
+        int lead = 2, trail = 2;
+        if (ratio < 0.5f) lead = 4, trail = 0;
+        else if (ratio < 0.9f) lead = 3, trail = 1;
+        roster.SetResultLevel(leader, lead);
+        roster.SetResultLevel(other, trail);
+    }
+    return roster.GetResultLevel(i);
+}
+
+void CComputerPlayer::EndBattle() {
+    input_ = 8;
+    BattleAccess& b = Battle();
+    if (!b.ScenarioLoaded()) return;
+    b.MarkLostSoldiers();
+    b.ApplyExperience();
+    if (b.MissionType() == 1 || b.MissionType() == 2) b.StoreSurvivors();
+    for (int p = 0; p < g_player_manager->GetNumPlayers(); ++p)
+        b.AwardMedals(g_player_manager->GetPlayerSide(p), GetBattleResult(p), !IsComputerPlayer(p));
+}
+
+// ---------------------------------------------------------------- the state walk
+
+void CComputerPlayer::Walk(BattleStateVisitor& v) const {
+    v.i32("state", state_);
+    v.i32("input", input_);
+    v.u8("active", active_ ? 1 : 0);
+    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i) {
+        v.enter("player", i);
+        if (const CPlayerMind* m = MindOf(i)) m->Walk(v);
+        v.leave();
+    }
+    const COwnershipMap* map = g_map_manager ? g_map_manager->GetOwnershipMap() : nullptr;
+    if (!map) return;
+    v.enter("map");
+    const std::vector<CMapCell>& cells = map->GetCells();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const CMapCell& c = cells[i];
+        if (c.holder == -1 && c.assigned_groups.empty()) continue;
+        v.enter("cell", int(i));
+        v.i32("holder", c.holder);
+        v.ints("assigned", c.assigned_groups.data(), c.assigned_groups.size(), true);
+        v.leave();
+    }
+    v.ints("claimed", map->GetClaimedObjectives().data(), map->GetClaimedObjectives().size(), true);
+    v.leave();
+}
+
+}  // namespace SAI

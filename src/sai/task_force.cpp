@@ -1,0 +1,455 @@
+// task_force.cpp -- missions, targets, objectives and the orders they build.
+#include "sai/task_force.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/battle_state.h"
+#include "battle/roster.h"
+#include "net/orders.h"
+#include "net/session_manager.h"
+#include "sai/battle_access.h"
+#include "sai/map_manager.h"
+#include "sai/player_mind.h"
+#include "util/random_draws.h"
+
+namespace SAI {
+namespace {
+
+// A state of `id` with the given (input, next) pairs.
+void AddState(CStateMachine& m, int32_t id, std::initializer_list<std::pair<int32_t, int32_t>> moves) {
+    auto s = std::make_unique<CState>(id, int32_t(moves.size()));
+    for (const auto& [in, next] : moves) s->AddTransition(in, next);
+    m.AddState(s);
+}
+
+bool ArmourTargetClass(int32_t c) { return (c >= 9 && c <= 16) || c == 18 || c == 19 || c == 20; }
+
+int32_t Trunc(float d) { return d >= 2147483520.0f ? 2147483647 : int32_t(d); }
+
+float Distance3(const float a[3], const float b[3]) {
+    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+HG_Net::Point3 ToPoint(const float p[3]) { return {p[0], p[1], p[2]}; }
+
+COwnershipMap* Map() { return g_map_manager ? g_map_manager->GetOwnershipMap() : nullptr; }
+
+}  // namespace
+
+int32_t GroupStrength(int32_t group) {
+    BattleAccess& b = Battle();
+    const int32_t full = b.GroupFullValue(group);
+    return full > 0 ? b.GroupValue(group) * 1000 / full : 0;
+}
+
+CTaskForce::CTaskForce(CPlayerMind& owner, TaskForceKind kind) : owner_(owner), kind_(kind) {
+    for (GameTimer* t : {&mission_timer, &action_timer, &periodic_timer, &objective_timer, &age_timer, &fire_timer})
+        t->Reset();
+}
+
+CTaskForce::~CTaskForce() { Release(); }
+
+void CTaskForce::Init(int32_t new_id, int32_t initial, int32_t player, int32_t new_side) {
+    id = new_id;
+    initial_mission = initial;
+    player_index = player;
+    side = new_side;
+    activity = std::make_unique<CStateMachine>(4);
+    AddState(*activity, 1, {{6, 2}});
+    AddState(*activity, 2, {{7, 3}});
+    AddState(*activity, 3, {{5, 1}});
+    AddState(*activity, 4, {{5, 1}});
+    activity_state = 4;
+    mission = std::make_unique<CStateMachine>(initial);
+    for (int32_t s = 1; s <= 4; ++s) {
+        auto st = std::make_unique<CState>(s, 4);
+        for (int32_t in = 6; in <= 10; ++in)
+            if (in - 5 != s) st->AddTransition(in, in - 5);
+        mission->AddState(st);
+    }
+    AddState(*mission, 5, {});
+    mission_state = initial;
+    action = std::make_unique<CStateMachine>(2);
+    AddState(*action, 1, {{4, 2}});
+    AddState(*action, 2, {{3, 1}});
+    action_state = 2;
+    active = true;
+    attack_target = help_target = objective = -1;
+    objective_delay = (counted_rand(DrawCounter::First) % 1000) * 100;
+}
+
+void CTaskForce::Release() {
+    if (!active) return;
+    activity.reset();
+    mission.reset();
+    action.reset();
+    activity_input = 7;
+    active = false;
+}
+
+void CTaskForce::AddGroup(int32_t group) {
+    members_.insert(std::upper_bound(members_.begin(), members_.end(), group), group);
+    for (int32_t m : members_) {
+        const int32_t c = Battle().GroupClass(m);
+        if ((c >= 14 && c <= 16) || c == 20) mission_input = 7;
+    }
+}
+
+bool CTaskForce::Holds(int32_t group) const {
+    return std::binary_search(members_.begin(), members_.end(), group);
+}
+
+void CTaskForce::WakeIfAllIdle() {
+    for (int32_t m : members_)
+        if (!owner_.NeedsOrders(m)) return;
+    Wake();
+}
+
+void CTaskForce::SendToHelp(int32_t group) {
+    help_target = group;
+    mission_input = 9;
+    MoveToHelpTarget();
+}
+
+// ---------------------------------------------------------------- the tick
+
+void CTaskForce::Update() {
+    if (!active) return;
+    // 1. The periodic checks, while running (as the last tick left it).
+    if (activity_state == 2) {
+        if (periodic_timer.Elapsed() > 10000u) {
+            RefreshPosition();
+            if (owner_.posture == 1) DamageCheck();
+            StrengthCheck();
+            periodic_timer.Reset();
+        }
+        if (objective_timer.Elapsed() > uint32_t(objective_delay)) {
+            if ((age_timer.Elapsed() > 600000u || OpposingSideWeakened()) && objective == -1) {
+                if (COwnershipMap* map = Map()) {
+                    const int32_t cell = map->ClaimNearestObjective(side, position);
+                    if (cell != -1) {
+                        mission_input = 10;
+                        objective = cell;
+                    }
+                }
+            }
+            objective_timer.Reset();
+            objective_delay = (counted_rand(DrawCounter::First) % 1000) * 100 + 20;
+        }
+    }
+    // 2.
+    activity_state = activity->Apply(activity_input);
+    mission_state = mission->Apply(mission_input);
+    action_state = action->Apply(action_input);
+    // 3. The action step.
+    if (activity_state == 1) {
+        action_input = 3;
+        activity_input = 6;
+        OnStart();
+    }
+    if (action_state == 1 && action_timer.Elapsed() > 10000u) {
+        if (mission_state >= 1 && mission_state <= 5) {
+            switch (mission_state) {
+                case 1: RunMission1(); break;
+                case 2: RunMission2(); break;
+                case 3: RunMission3(); break;
+                case 4: RunMission4(); break;
+                default: RunMission5(); break;
+            }
+            mission_timer.Reset();
+            action_input = 4;
+        }
+        action_timer.Reset();
+    }
+    if (action_state == 2 && activity_state == 2 && mission_timer.Elapsed() > 120000u) action_input = 3;
+}
+
+void CTaskForce::RefreshPosition() {
+    if (!members_.empty()) Battle().GroupCentre(members_.front(), position);
+}
+
+void CTaskForce::DamageCheck() {
+    for (int32_t m : members_) {
+        const int32_t s = GroupStrength(m);
+        if (s >= 900 || s <= 0) {
+            mission_input = 6;
+            continue;
+        }
+        help_target = m;
+        mission_input = 9;
+        MoveToHelpTarget();
+        return;
+    }
+}
+
+void CTaskForce::StrengthCheck() {
+    BattleAccess& b = Battle();
+    int32_t value = 0, full = 0;
+    for (int32_t m : members_) {
+        value += b.GroupValue(m);
+        full += b.GroupFullValue(m);
+    }
+    const float ratio = full > 0 ? float(value) / float(full) : 0.0f;
+    if (ratio > 0.25f && ratio < 0.99f && !members_.empty()) owner_.RequestHelp(id, members_.front());
+}
+
+bool CTaskForce::OpposingSideWeakened() const {
+    int32_t all = 0, in = 0;
+    for (CPlayer* p : g_player_manager->GetOpposingPlayers(side)) {
+        const CPlayerMind* mind = MindOf(p);
+        if (!mind) continue;
+        for (int32_t g : mind->OwnGroups()) {
+            ++all;
+            if (!Battle().GroupOut(g)) ++in;
+        }
+    }
+    if (all < 1) return false;
+    return float(in) / float(all) < 0.5f || in < 3;
+}
+
+// ---------------------------------------------------------------- targets
+
+void CTaskForce::ChooseTarget() {
+    attack_target = -1;
+    BattleAccess& b = Battle();
+    for (CPlayer* p : g_player_manager->GetOpposingPlayers(side)) {
+        const CPlayerMind* mind = MindOf(p);
+        if (!mind) continue;
+        for (int32_t g : mind->OwnGroups()) {
+            float centre[3];
+            b.GroupCentre(g, centre);
+            RefreshPosition();
+            if (!b.GroupOut(g) && Trunc(Distance3(position, centre)) < 1000000) attack_target = g;
+        }
+    }
+}
+
+void CTaskForce::ChooseArmourTarget() {
+    attack_target = -1;
+    std::vector<CPlayer*> opposing = g_player_manager->GetOpposingPlayers(side);
+    if (opposing.empty()) return ChooseTarget();
+    BattleAccess& b = Battle();
+    for (CPlayer* p : opposing) {
+        const CPlayerMind* mind = MindOf(p);
+        if (!mind) continue;
+        for (int32_t g : mind->OwnGroups()) {
+            float centre[3];
+            b.GroupCentre(g, centre);
+            RefreshPosition();
+            if (ArmourTargetClass(b.GroupClass(g)) && !b.GroupOut(g) && Trunc(Distance3(position, centre)) <= 999999)
+                attack_target = g;
+        }
+    }
+    if (attack_target == -1) ChooseTarget();
+}
+
+// ---------------------------------------------------------------- actions
+
+void CTaskForce::Queue(HG_Net::Order* order) {
+    RefPtr<HG_Net::Order> held(order);
+    owner_.AddOrder(order);
+}
+
+void CTaskForce::Engage() {
+    HG_Net::SessionManager* s = HG_Net::g_session_manager;
+    if (!s) return;
+    BattleAccess& b = Battle();
+    for (int32_t m : members_) {
+        if (initial_mission == 1) ChooseArmourTarget();
+        else ChooseTarget();
+        if (attack_target == -1) continue;
+        float centre[3], point[3];
+        b.GroupCentre(attack_target, centre);
+        if (b.PointToward(m, attack_target, point)) {
+            Queue(new HG_Net::OrderMove(*s, side, m, HG_Net::kMoveMarch, false, ToPoint(point)));
+        } else {
+            auto* d = new HG_Net::OrderDefend(HG_Net::kPhaseBattle, 0, side, m, false);
+            d->StampTurn(*s);
+            d->position = {50.0f, 50.0f, 50.0f};
+            Queue(d);
+        }
+    }
+}
+
+void CTaskForce::Attack() {
+    HG_Net::SessionManager* s = HG_Net::g_session_manager;
+    if (!s) return;
+    for (int32_t m : members_) {
+        ChooseTarget();
+        if (attack_target != -1)
+            Queue(new HG_Net::OrderAttackGroup(*s, side, m, HG_Net::kAttackFire, false, attack_target));
+    }
+}
+
+void CTaskForce::Hold() {
+    HG_Net::SessionManager* s = HG_Net::g_session_manager;
+    COwnershipMap* map = Map();
+    if (!s || !map) return;
+    map->ClampToGrid(defend_point[0], defend_point[1]);
+    float centre[3];
+    COwnershipMap::GetCentre(map->GetCell(Trunc(defend_point[0]), Trunc(defend_point[1])), centre);
+    for (int32_t m : members_) {
+        auto* d = new HG_Net::OrderDefend(HG_Net::kPhaseBattle, 0, side, m, false);
+        d->StampTurn(*s);
+        d->position = ToPoint(centre);
+        Queue(d);
+    }
+}
+
+void CTaskForce::MoveToHelpTarget() {
+    HG_Net::SessionManager* s = HG_Net::g_session_manager;
+    if (!s) return;
+    BattleAccess& b = Battle();
+    for (int32_t m : members_) {
+        if (help_target == -1) return;
+        if (b.GroupOut(help_target)) {
+            help_target = -1;
+            continue;
+        }
+        float centre[3], point[3];
+        b.GroupCentre(help_target, centre);
+        if (b.PointToward(m, help_target, point)) {
+            Queue(new HG_Net::OrderMove(*s, side, m, HG_Net::kMoveMarch, false, ToPoint(point)));
+        } else {
+            auto* d = new HG_Net::OrderDefend(HG_Net::kPhaseBattle, 0, side, m, false);
+            d->StampTurn(*s);
+            d->position = {50.0f, 50.0f, 50.0f};
+            Queue(d);
+        }
+    }
+}
+
+void CTaskForce::RunMission1() {
+    if (owner_.posture == 0) return Engage();
+    if (initial_mission == 3) return Engage();
+    COwnershipMap* map = Map();
+    std::vector<int32_t> held = map ? map->GetHeldVictoryLocations(side) : std::vector<int32_t>();
+    if (!held.empty()) {
+        const CMapCell c = map->GetCellByIndex(held.front());
+        defend_point[0] = float(c.x);
+        defend_point[1] = float(c.y);
+    } else {
+        defend_point[0] = owner_.home_cell[0] - 3.0f * owner_.attack_direction[0];
+        defend_point[1] = owner_.home_cell[1] - 3.0f * owner_.attack_direction[1];
+    }
+    Hold();
+}
+
+void CTaskForce::RunMission3() {
+    if (owner_.posture == 0) Engage();
+}
+
+void CTaskForce::RunMission2() { Attack(); }
+
+void CTaskForce::RunMission4() { MoveToHelpTarget(); }
+
+void CTaskForce::RunMission5() {
+    HG_Net::SessionManager* s = HG_Net::g_session_manager;
+    COwnershipMap* map = Map();
+    if (objective == -1 || !s || !map) return;
+    float centre[3];
+    COwnershipMap::GetCentre(map->GetCellByIndex(objective), centre);
+    for (int32_t m : members_) Queue(new HG_Net::OrderMove(*s, side, m, HG_Net::kMoveMarch, false, ToPoint(centre)));
+}
+
+void CTaskForce::Fire() {
+    HG_Net::SessionManager* s = HG_Net::g_session_manager;
+    if (!s || fire_timer.Elapsed() <= 120000u) return;
+    for (int32_t m : members_) {
+        ChooseTarget();
+        if (attack_target == -1) continue;
+        float centre[3];
+        Battle().GroupCentre(attack_target, centre);
+        Queue(new HG_Net::OrderAttackLocation(*s, side, m, HG_Net::kAttackFire, false, ToPoint(centre)));
+    }
+}
+
+void CTaskForce::Follow() {
+    if (attached == -1) attached = owner_.AttachToTaskForce(*this);
+    help_target = -1;
+    if (const CTaskForce* followed = owner_.FindTaskForce(attached)) {
+        for (int32_t m : followed->Members()) {
+            if (GroupStrength(m) > 0) {
+                help_target = m;
+                break;
+            }
+        }
+    }
+    MoveToHelpTarget();
+}
+
+void CTaskForce::Walk(BattleStateVisitor& v) const {
+    v.i32("kind", int32_t(kind_));
+    v.ints("members", members_.data(), members_.size(), true);
+    v.i32("attack target", attack_target);
+    v.i32("help target", help_target);
+    v.f32s("position", position);
+    v.i32("activity", activity_state);
+    v.i32("activity input", activity_input);
+    v.i32("initial mission", initial_mission);
+    v.i32("mission", mission_state);
+    v.i32("mission input", mission_input);
+    v.i32("action", action_state);
+    v.i32("action input", action_input);
+    v.i32("id", id);
+    v.i32("side", side);
+    v.i32("player", player_index);
+    v.u8("taken", taken ? 1 : 0);
+    v.f32s("defend point", defend_point);
+    v.u8("active", active ? 1 : 0);
+    const int32_t starts[] = {int32_t(mission_timer.start), int32_t(action_timer.start), int32_t(periodic_timer.start),
+                              int32_t(objective_timer.start), int32_t(age_timer.start), int32_t(fire_timer.start)};
+    v.i32s("timer starts", starts);
+    v.i32("objective delay", objective_delay);
+    v.i32("objective", objective);
+    v.i32("attached", attached);
+}
+
+// ---------------------------------------------------------------- the kinds
+
+namespace {
+
+class CInfantryTF final : public CTaskForce {
+public:
+    explicit CInfantryTF(CPlayerMind& owner) : CTaskForce(owner, TaskForceKind::Infantry) {}
+};
+
+class CTankTF final : public CTaskForce {
+public:
+    explicit CTankTF(CPlayerMind& owner) : CTaskForce(owner, TaskForceKind::Tank) {}
+    void RunMission2() override { Engage(); }
+};
+
+class CIndirectFireTF final : public CTaskForce {
+public:
+    explicit CIndirectFireTF(CPlayerMind& owner) : CTaskForce(owner, TaskForceKind::IndirectFire) {}
+    void OnStart() override { fire_timer.Reset(); }
+    void RunMission1() override { Fire(); }
+    void RunMission3() override { Fire(); }
+    void RunMission2() override { Fire(); }
+    void RunMission4() override { Fire(); }
+};
+
+class CCommanderTF final : public CTaskForce {
+public:
+    explicit CCommanderTF(CPlayerMind& owner) : CTaskForce(owner, TaskForceKind::Commander) {}
+    void RunMission1() override { Follow(); }
+    void RunMission3() override { Follow(); }
+    void RunMission2() override { Follow(); }
+    void RunMission4() override { Follow(); }
+};
+
+}  // namespace
+
+std::unique_ptr<CTaskForce> MakeTaskForce(CPlayerMind& owner, TaskForceKind kind) {
+    switch (kind) {
+        case TaskForceKind::Tank: return std::make_unique<CTankTF>(owner);
+        case TaskForceKind::IndirectFire: return std::make_unique<CIndirectFireTF>(owner);
+        case TaskForceKind::Commander: return std::make_unique<CCommanderTF>(owner);
+        default: return std::make_unique<CInfantryTF>(owner);
+    }
+}
+
+}  // namespace SAI

@@ -1,0 +1,118 @@
+// task_force.h -- the computer player's unit of command: one or two groups
+// under one mission.
+//
+// A player builds its task forces once, when the battle screen opens; each
+// plans its groups' deployment at once. A computer player's task forces
+// then choose missions, targets and objectives every running tick and put
+// their orders into the player's queue, never onto the session themselves.
+// Each runs three small machines: its activity (4 idle, 1 starting,
+// 2 running, 3 stopped), its mission (1..5) and its action (1 ready,
+// 2 waiting). Inputs stand until replaced.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sai/state_machine.h"
+#include "util/timers.h"
+
+class BattleStateVisitor;
+
+namespace HG_Net {
+class Order;
+}
+
+namespace SAI {
+
+class CPlayerMind;
+
+enum class TaskForceKind : int32_t { Infantry = 0, Tank = 1, IndirectFire = 2, Commander = 3 };
+
+class CTaskForce {
+public:
+    CTaskForce(CPlayerMind& owner, TaskForceKind kind);
+    virtual ~CTaskForce();
+    CTaskForce(const CTaskForce&) = delete;
+    CTaskForce& operator=(const CTaskForce&) = delete;
+
+    // One running tick of the owning player.
+    void Update();
+    // Id (1-based place of creation), initial mission (3 infantry, 1 the
+    // others); draws the first objective delay (one counted draw).
+    void Init(int32_t id, int32_t initial_mission, int32_t player_index, int32_t side);
+    void Release();
+    // Joins the group; a member of class 14..16 or 20 turns the mission to 2.
+    void AddGroup(int32_t group);
+    void Wake() { action_input = 3; }
+    // Wakes when every member needs orders.
+    void WakeIfAllIdle();
+    // Help target := group, mission 4, and the move toward it at once.
+    void SendToHelp(int32_t group);
+
+    // The deployment plan of the owner's posture (every kind plans alike).
+    void Plan();
+    virtual void OnStart() {}
+    virtual void RunMission1();
+    virtual void RunMission3();
+    virtual void RunMission2();
+    virtual void RunMission4();
+    void RunMission5();
+
+    bool Holds(int32_t group) const;
+    const std::vector<int32_t>& Members() const { return members_; }
+    TaskForceKind Kind() const { return kind_; }
+    void Walk(BattleStateVisitor& v) const;
+
+    int32_t attack_target = -1;
+    int32_t help_target = -1;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    std::unique_ptr<CStateMachine> activity;
+    int32_t activity_state = 4, activity_input = 0;
+    std::unique_ptr<CStateMachine> mission;
+    int32_t initial_mission = 1, mission_state = 1, mission_input = 0;
+    std::unique_ptr<CStateMachine> action;
+    int32_t action_state = 2, action_input = 0;
+    int32_t id = 0;
+    int32_t side = -1;
+    int32_t player_index = -1;
+    bool taken = false;
+    float defend_point[2] = {0.0f, 0.0f};
+    bool active = false;
+    GameTimer mission_timer, action_timer, periodic_timer, objective_timer, age_timer;
+    int32_t objective_delay = 0;
+    int32_t objective = -1;
+    // Indirect fire: restarted when the task force starts.
+    GameTimer fire_timer;
+    // A commander: the task force it follows (-1 none).
+    int32_t attached = -1;
+
+protected:
+    CPlayerMind& owner_;
+
+    void RefreshPosition();
+    void DamageCheck();
+    void StrengthCheck();
+    bool OpposingSideWeakened() const;
+    void ChooseTarget();
+    void ChooseArmourTarget();
+    void Engage();
+    void Attack();
+    void Hold();
+    void MoveToHelpTarget();
+    void Fire();
+    void Follow();
+    void Queue(HG_Net::Order* order);
+    void ForwardPlan();
+    void DefensivePlan();
+
+private:
+    TaskForceKind kind_;
+    std::vector<int32_t> members_;  // ascending group index
+};
+
+std::unique_ptr<CTaskForce> MakeTaskForce(CPlayerMind& owner, TaskForceKind kind);
+
+// A group's strength: current value x 1000 / full value (0 without one).
+int32_t GroupStrength(int32_t group);
+
+}  // namespace SAI
