@@ -75,7 +75,7 @@ TEST_F(DatabasesTest, GeneratedSetLoadsWithoutOneDiagnostic) {
     EXPECT_EQ(unit_class_table->count, 33);
     EXPECT_EQ(weapon_table->count, 57);
     EXPECT_EQ(vehicle_class_table->count, 12);
-    EXPECT_EQ(group_type_table->count, 31);
+    EXPECT_EQ(group_type_table->count, 33);
     EXPECT_EQ(terrain_kind_table->count, 57);
 }
 
@@ -332,7 +332,7 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              const int bad = group_type_index_from_key(1290);
              EXPECT_EQ(bad, group_type_index_from_key(1201) + 1);
              EXPECT_EQ(group_type_index_from_key(1202), bad + 1);
-             EXPECT_EQ(group_type_table->count, 32);
+             EXPECT_EQ(group_type_table->count, 34);
              const int32_t* w = group_type_table->rows[bad];
              // The failed links are -1, the ids stay as read, the next members link.
              EXPECT_EQ(w[group_word::kMembers], unit_class_index_from_id(12001));
@@ -382,7 +382,7 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              const int t = group_type_index_from_key(1211);
              ASSERT_GE(t, 0);
              EXPECT_EQ(group_type_table->rows[t][group_word::kVehicle], -1);
-             EXPECT_EQ(group_type_table->count, 31);
+             EXPECT_EQ(group_type_table->count, 33);
          },
          "Unable to open Data\\Base\\GE_Vehicle.txt"},
         {"a names file that counts no names",

@@ -246,7 +246,10 @@ TEST_P(Golden, CaseMatchesItsFile) {
                       << fields << "When the change is meant, `make golden` pins it again.";
     }
     // No model or clip fell back to a default, and no message box came up.
-    if (ticks == c.ticks) {
+    // The computer's battles field vehicles, whose models are not generated
+    // yet: their count stands pinned in the run line.
+    const bool computer = std::find(c.extra.begin(), c.extra.end(), "--computer") != c.extra.end();
+    if (ticks == c.ticks && !computer) {
         EXPECT_NE(here.lines.back().find(" fallbacks 0 boxes 0"), std::string::npos) << here.lines.back();
     }
 }

@@ -313,9 +313,11 @@ std::string DescribeOrder(const HG_Net::Order& o) {
 
 // The game time the computer's battle may last at most.
 constexpr int64_t kComputerBattleMs = 30 * 60 * 1000;
-// The runner's battle screen opens on tick 0; the start comes some turns
-// later, after the deployment orders' frame.
-constexpr int kComputerStartTick = 12;
+// The runner's battle screen opens once the session is in deployment (its
+// first frame closes at tick 9), and the battle starts 13 ticks later, after
+// the frame that carries the deployment orders.
+constexpr int kComputerOpenTick = 12;
+constexpr int kComputerStartTick = 25;
 
 struct RunResult {
     bool ok = false;
@@ -416,7 +418,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         for (; next_line < script.size() && script[next_line].tick == tick; ++next_line)
             script[next_line].run(session);
         // The battle screen opens: the set-ups, then its victory updates.
-        if (o.computer && tick == 0) {
+        if (o.computer && tick == kComputerOpenTick) {
             SAI::TheComputerPlayer().SetInput(5);
             SAI::g_map_manager->EnableUpdates();
         }

@@ -48,7 +48,7 @@ struct RunnerOptions {
     std::string data;          // the data folder ("" : HEDGEROW_DATA_DIR)
     std::string save;          // the save folder ("" : the data folder)
     // The computer plays both sides: both buy from their reserves, the
-    // battle screen opens at tick 0 and the battle starts at tick 12; the
+    // battle screen opens at tick 12 and the battle starts at tick 25; the
     // run ends with the battle (ticks are the most it may take, 30 minutes
     // of game time at most) and the end of battle's result levels. Every
     // executed order is printed, and the replay must hold the same.

@@ -56,11 +56,10 @@ const char* const kVictoryTexts[2][5] = {
      "St. Aubin ist gefallen. Eine schwere Niederlage."},
 };
 
-// Fifteen rifle squads, their headquarters and an anti-tank team: 140 men.
-std::vector<int> Company(int squad, int headquarters, int anti_tank) {
-    std::vector<int> groups(15, squad);
-    groups.push_back(headquarters);
-    groups.push_back(anti_tank);
+// Nine rifle squads and the company's other groups: 140 men.
+std::vector<int> Company(int squad, std::vector<int> others) {
+    std::vector<int> groups(9, squad);
+    groups.insert(groups.end(), others.begin(), others.end());
     return groups;
 }
 
@@ -122,11 +121,14 @@ std::vector<Battle> Battles() {
           "Angriff von Norden."},
          {},
          false},
-        // The largest battle: two companies, 280 men, in hedgerow country.
+        // The largest battle: two companies, 280 men, in hedgerow country;
+        // every kind of group on both sides, each side holding some 40% of
+        // the map.
         {"Bocage", "models\\world\\bocage.wld", 0, 1,
-         {{0, 0, 35, 5}, {0, 30, 35, 35}},
+         {{0, 0, 35, 13}, {0, 22, 35, 35}},
          {{18, 18, 5}, {15, 22, 3}, {10, 24, 2}, {28, 21, 2}},
-         {Company(101, 108, 107), Company(1201, 1208, 1206)},
+         {Company(101, {102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 103, 104}),
+          Company(1201, {1202, 1203, 1204, 1205, 1206, 1207, 1208, 1209, 1210, 1211, 1212, 1213, 1214, 1202})},
          {{101, 102, 103, 107}, {1201, 1202, 1203, 1206}},
          {300, 300},
          {std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}},
