@@ -1,6 +1,7 @@
 // main_loop.cpp
 #include "app/main_loop.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "app/app.h"
@@ -99,13 +100,17 @@ uint32_t UpdateFrameTimer() {
 }
 
 bool GameUpdate(int32_t ms) {
+    g_loop.computer_update_seconds = 0.0;
     g_frame_ms = ms;
     g_frame_seconds = static_cast<float>(ms) * 0.001f;
     if (ms != 0) {
         g_marked_cells.count = 0;
         UpdateFrameRateClock(ms);
+        const auto computer_start = std::chrono::steady_clock::now();
         SAI::g_map_manager->Update();
         SAI::TheComputerPlayer().Update();
+        g_loop.computer_update_seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - computer_start).count();
         run_battle_step(ms);
     }
     Updateable::UpdateAll(g_frame_seconds, 0);

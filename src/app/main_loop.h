@@ -33,6 +33,9 @@ struct MainLoopState {
     int32_t show_statistics = 0;    // the console's fps command sets it
     uint64_t total_ticks = 0;       // for the exit line
     uint64_t total_frames = 0;
+    // Profiling only: the real seconds the last game update spent in the map
+    // manager's and the player manager's updates.
+    double computer_update_seconds = 0.0;
 };
 extern MainLoopState g_loop;
 

@@ -308,6 +308,22 @@ TEST(GoldenVariants, WhatOneMachineAloneHasChangesNothing) {
     ExpectSame(runs[0], runs[1], plain, local, kVariantTicks, dir);
 }
 
+// The computer playing both sides: a second load in one process and what
+// one machine alone has (its side, its view, its camera) change nothing of
+// its deployment, its first actions and its orders.
+TEST(GoldenVariants, TheComputersBattleIsTheSameAfterAReloadAndOnEitherSide) {
+    const std::string dir = Scratch();
+    constexpr int kTicks = 900;
+    const std::vector<std::string> plain = Args(FindCase("duel-s1"), kTicks);
+    std::vector<std::string> twice = plain;
+    twice.push_back("--reload");
+    std::vector<std::string> local = plain;
+    local.insert(local.end(), {"--local-side", "1", "--show-all", "--view-range", "40", "--follow", "3"});
+    const std::vector<Output> runs = RunAll({{HG_RUNNER, plain}, {HG_RUNNER, twice}, {HG_RUNNER, local}}, dir);
+    ExpectSame(runs[0], runs[1], plain, twice, kTicks, dir);
+    ExpectSame(runs[0], runs[2], plain, local, kTicks, dir);
+}
+
 TEST(GoldenVariants, DrawingEveryTickInAWindowChangesNothing) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (make test runs under Xvfb)";
     const std::string dir = Scratch();

@@ -436,6 +436,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         }
         const auto update_start = std::chrono::steady_clock::now();
         GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
+        if (o.computer_seconds) o.computer_seconds->push_back(g_loop.computer_update_seconds);
         if (o.update_seconds)
             o.update_seconds->push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - update_start).count());

@@ -84,6 +84,8 @@ struct RunnerOptions {
     std::function<void()> on_end;
     // For the benchmarks: the seconds of each tick's game update, in order.
     std::vector<double>* update_seconds = nullptr;
+    // The seconds of each tick's computer-player updates (both managers').
+    std::vector<double>* computer_seconds = nullptr;
 };
 
 // The options from the command line's words; false with a message.
