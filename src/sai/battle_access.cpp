@@ -1,6 +1,8 @@
 // battle_access.cpp -- the computer player's view of the loaded battle.
 #include "sai/battle_access.h"
 
+#include <array>
+
 #include "battle/cover_map.h"
 #include "battle/databases.h"
 #include "battle/group.h"
@@ -71,8 +73,18 @@ public:
             out[0] = out[1] = out[2] = 0.0f;
             return;
         }
-        g->update_centre();
+        // A second update within one pass would compute the same centre.
+        if (centre_pass_[size_t(group)] != pass_) {
+            g->update_centre();
+            centre_pass_[size_t(group)] = pass_;
+        }
         for (int i = 0; i < 3; ++i) out[i] = g->centre[i];
+    }
+    void BeginUpdate() override {
+        if (++pass_ == 0) {
+            centre_pass_.fill(0);
+            pass_ = 1;
+        }
     }
     bool PointToward(int group, int target, float out[3]) override {
         const full_group* g = GroupAt(group);
@@ -106,6 +118,10 @@ public:
     void AwardMedals(int side, int level, bool human) override {
         if (g_scenario) g_scenario->award_medals(side, level, human);
     }
+
+private:
+    uint32_t pass_ = 1;
+    std::array<uint32_t, kBattleRecords> centre_pass_{};
 };
 
 ProgramBattle g_program_battle;

@@ -45,6 +45,9 @@ public:
     virtual int GroupFullValue(int group) const = 0;
     // Brings the group's centre up to date first.
     virtual void GroupCentre(int group, float out[3]) = 0;
+    // The computer player's update begins: nothing in the battle moves until
+    // it ends, so a centre brought up to date once stays so until then.
+    virtual void BeginUpdate() {}
     // A point on the group's way toward the target; false when none.
     virtual bool PointToward(int group, int target, float out[3]) = 0;
 

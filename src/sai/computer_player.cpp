@@ -57,6 +57,7 @@ void CComputerPlayer::Shutdown() {
 
 void CComputerPlayer::Update() {
     if (!active_ || !machine_) return;
+    Battle().BeginUpdate();
     state_ = machine_->Apply(input_);
     if (state_ == 1) {
         for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)

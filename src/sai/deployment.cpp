@@ -21,13 +21,20 @@ namespace {
 class Planner {
 public:
     Planner(COwnershipMap& map, int32_t side, const std::vector<int32_t>& members)
-        : map_(map), side_(side), remaining_(members.begin(), members.end()) {
-        home_.Reset();
-        home_.x = home_.y = 0;
+        : map_(map),
+          side_(side),
+          remaining_(members.begin(), members.end()),
+          home_(Home(map, side)),
+          border_(map.GetSortedCells(side, true, home_)),
+          area_(map.GetSortedCells(side, false, home_)) {}
+
+    static CMapCell Home(const COwnershipMap& map, int32_t side) {
+        CMapCell home;
+        home.Reset();
+        home.x = home.y = 0;
         for (const CMapCell& c : map.GetClosestCells())
-            if (c.owner == side) home_ = c;
-        border_ = map.SortCellsByDistance(map.GetBorderCells(side), home_);
-        area_ = map.SortCellsByDistance(map.GetCellsOwnedBy(side), home_);
+            if (c.owner == side) home = c;
+        return home;
     }
 
     bool Remains() const { return !remaining_.empty(); }
@@ -148,7 +155,10 @@ private:
     int32_t side_;
     std::deque<int32_t> remaining_;
     CMapCell home_;
-    std::vector<CMapCell> border_, area_, scratch_;
+    // The map keeps the sorted lists for the player's later task forces.
+    const std::vector<CMapCell>& border_;
+    const std::vector<CMapCell>& area_;
+    std::vector<CMapCell> scratch_;
 };
 
 }  // namespace

@@ -66,6 +66,7 @@ COwnershipMap::~COwnershipMap() { HideControlAreas(); }
 
 bool COwnershipMap::Build() {
     Reset();
+    ++owners_version_;
     last_zone_id_ = -1;
     const int32_t w = std::max(width_, 0), h = std::max(height_, 0);
     cells_.reserve(size_t(w) * size_t(h));
@@ -86,6 +87,7 @@ void COwnershipMap::Reset() {
     // The deploy zones stay empty.
     HideControlAreas();
     CMap::Reset();
+    ++owners_version_;
 }
 
 void COwnershipMap::SetSize(int32_t width, int32_t height) {
@@ -144,6 +146,7 @@ void COwnershipMap::ApplyCellControl(const ControlSetting& setting) {
 
 void COwnershipMap::UpdateOwners() {
     for (CMapCell& c : cells_) c.UpdateOwner();
+    ++owners_version_;
 }
 
 void COwnershipMap::SetVictoryLocation(const GridPoint& at, const VictoryInfo& info) {
@@ -283,6 +286,7 @@ void COwnershipMap::BuildBorderLists() {
         }
         border_cells_[side] = std::move(border);
     }
+    ++owners_version_;
 }
 
 const std::vector<CMapCell>& COwnershipMap::GetBorderCells(int32_t side) const {
@@ -291,12 +295,23 @@ const std::vector<CMapCell>& COwnershipMap::GetBorderCells(int32_t side) const {
 }
 
 std::vector<CMapCell> COwnershipMap::GetClosestCells() const {
+    if (closest_version_ == owners_version_) {
+        // The cached pair's assigned groups may have changed since: fresh copies.
+        std::vector<CMapCell> out;
+        for (const CMapCell& c : closest_) out.push_back(GetCell(c.x, c.y));
+        return out;
+    }
+    std::vector<size_t> side0, side1;
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        if (cells_[i].owner == 0) side0.push_back(i);
+        if (cells_[i].owner == 1) side1.push_back(i);
+    }
     float best = 1000000.0f;
     const CMapCell *c0 = nullptr, *c1 = nullptr;
-    for (const CMapCell& a : cells_) {
-        if (a.owner != 1) continue;
-        for (const CMapCell& b : cells_) {
-            if (b.owner != 0) continue;
+    for (size_t i1 : side1) {
+        const CMapCell& a = cells_[i1];
+        for (size_t i0 : side0) {
+            const CMapCell& b = cells_[i0];
             const float dx = float(a.x - b.x), dy = float(a.y - b.y);
             const float d = std::sqrt(dx * dx + dy * dy);
             if (d < best) {
@@ -306,23 +321,48 @@ std::vector<CMapCell> COwnershipMap::GetClosestCells() const {
             }
         }
     }
-    if (!c0 || !c1) return {};
-    return {*c0, *c1};
+    closest_.clear();
+    if (c0 && c1) closest_ = {*c0, *c1};
+    closest_version_ = owners_version_;
+    return closest_;
 }
 
 std::vector<CMapCell> COwnershipMap::SortCellsByDistance(std::vector<CMapCell> cells,
                                                          const CMapCell& reference) const {
-    auto distance = [&](const CMapCell& c) {
-        const float dx = float(c.x - reference.x), dy = float(c.y - reference.y);
-        return std::sqrt(dx * dx + dy * dy);
+    struct Key {
+        float distance;
+        int32_t index;
+        size_t at;
     };
-    auto index = [&](const CMapCell& c) { return GetCellIndex(c.x, c.y); };
-    std::stable_sort(cells.begin(), cells.end(), [&](const CMapCell& a, const CMapCell& b) {
-        const float da = distance(a), db = distance(b);
-        if (da != db) return da < db;
-        return index(a) < index(b);
+    std::vector<Key> keys;
+    keys.reserve(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const float dx = float(cells[i].x - reference.x), dy = float(cells[i].y - reference.y);
+        keys.push_back({std::sqrt(dx * dx + dy * dy), GetCellIndex(cells[i].x, cells[i].y), i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        if (a.index != b.index) return a.index < b.index;
+        return a.at < b.at;
     });
-    return cells;
+    std::vector<CMapCell> out;
+    out.reserve(cells.size());
+    for (const Key& k : keys) out.push_back(std::move(cells[k.at]));
+    return out;
+}
+
+const std::vector<CMapCell>& COwnershipMap::GetSortedCells(int32_t side, bool border,
+                                                           const CMapCell& reference) const {
+    static const std::vector<CMapCell> kNone;
+    if (side != 0 && side != 1) return kNone;
+    SortedCells& s = sorted_[side][border ? 1 : 0];
+    if (s.version != owners_version_ || s.x != reference.x || s.y != reference.y) {
+        s.cells = SortCellsByDistance(border ? GetBorderCells(side) : GetCellsOwnedBy(side), reference);
+        s.x = reference.x;
+        s.y = reference.y;
+        s.version = owners_version_;
+    }
+    return s.cells;
 }
 
 int32_t COwnershipMap::ClaimNearestObjective(int32_t side, const float point[3]) {
@@ -351,9 +391,15 @@ bool COwnershipMap::HasAssignedGroupNear(const CMapCell& cell) const {
     const int32_t index = GetCellIndex(cell.x, cell.y);
     if (index < 0) return false;
     if (!cells_[size_t(index)].assigned_groups.empty()) return true;
-    for (const GridPoint& p : GetNeighbourPoints(cell.x, cell.y, 1)) {
-        const CMapCell& n = cells_[size_t(GetCellIndex(p.x, p.y))];
-        if (n.owner == cell.owner && !n.assigned_groups.empty()) return true;
+    // The 5 x 5 square round the cell, in the grid (as GetNeighbourPoints
+    // with radius 1 walks it).
+    for (int32_t dx = -2; dx <= 2; ++dx) {
+        for (int32_t dy = -2; dy <= 2; ++dy) {
+            const int64_t px = int64_t(cell.x) + dx, py = int64_t(cell.y) + dy;
+            if ((dx == 0 && dy == 0) || px < 0 || px >= width_ || py < 0 || py >= height_) continue;
+            const CMapCell& n = cells_[size_t(px * height_ + py)];
+            if (n.owner == cell.owner && !n.assigned_groups.empty()) return true;
+        }
     }
     return false;
 }

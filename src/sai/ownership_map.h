@@ -141,6 +141,10 @@ public:
     std::vector<CMapCell> GetClosestCells() const;
     // Ascending grid distance from the reference; ties in index order.
     std::vector<CMapCell> SortCellsByDistance(std::vector<CMapCell> cells, const CMapCell& reference) const;
+    // The side's border cells (or all its cells) sorted from the reference,
+    // kept until the owners or the borders change. The copies' assigned
+    // groups are those of when they were sorted: ask the map for the lists.
+    const std::vector<CMapCell>& GetSortedCells(int32_t side, bool border, const CMapCell& reference) const;
     // The nearest unclaimed victory location held by the other side or
     // nobody, below 400 world units from the point; claimed for good. -1 none.
     int32_t ClaimNearestObjective(int32_t side, const float point[3]);
@@ -166,6 +170,20 @@ public:
 
 private:
     void DrawCellOutline(const CMapCell& cell);
+
+    // Owners change only while the map is built and painted: the closest
+    // pair is kept until they change again.
+    uint32_t owners_version_ = 0;
+    mutable uint32_t closest_version_ = ~0u;
+    mutable std::vector<CMapCell> closest_;
+    // One sorted list per side and kind (area, border): a list stays valid
+    // while the other kind's is asked for.
+    struct SortedCells {
+        int32_t x = 0, y = 0;
+        uint32_t version = ~0u;
+        std::vector<CMapCell> cells;
+    };
+    mutable SortedCells sorted_[2][2];
 
     std::vector<int32_t> claimed_objectives_;
     std::vector<CMapCell> border_cells_[2];

@@ -38,14 +38,16 @@ int LineClass::AddLine(const KitV3d* start, const KitV3d* end) {
     l.active = 1;
     l.visible = 1;
     next_ = -1;
+    // The lowest free slot; every slot below low_free_ is in use.
     if (count_ <= kMaxLines - 1) {
-        for (int i = 0; i < kMaxLines; ++i) {
+        for (int i = low_free_; i < kMaxLines; ++i) {
             if (!lines_[size_t(i)].active) {
                 next_ = i;
                 break;
             }
         }
     }
+    low_free_ = next_ < 0 ? kMaxLines : next_;
     rebuild_ = 1;
     ++count_;
     return handle;
@@ -55,6 +57,7 @@ bool LineClass::RemoveLine(int handle) {
     if (handle < 0 || handle >= kMaxLines || !lines_[size_t(handle)].active) return false;
     lines_[size_t(handle)].active = 0;
     next_ = handle;
+    low_free_ = std::min(low_free_, handle);
     --count_;
     rebuild_ = 1;
     return true;

@@ -66,6 +66,7 @@ private:
     std::vector<DebugLine> lines_;
     int count_ = 0;
     int next_ = 0;
+    int low_free_ = 0;  // no free slot lies below it
     std::vector<Vertex> vertices_;
     int built_ = 0;
     uint8_t rebuild_ = 1;
