@@ -27,9 +27,10 @@ std::vector<RunnerOptions> Cases() {
         RunnerOptions o;
         if (!(w >> name) || name[0] == '#') continue;
         w >> o.scenario >> o.seed >> o.tick_ms >> o.ticks >> script >> mode;
-        // A battle that ends early leaves its men where the end found them.
+        // A battle that ends early leaves its men where the end found them,
+        // and the computer's battles send men after targets that move.
         bool ends = false;
-        for (std::string extra; w >> extra;) ends = ends || extra == "--end";
+        for (std::string extra; w >> extra;) ends = ends || extra == "--end" || extra == "--computer";
         if (ends) continue;
         if (script != "-") o.orders = kDir + "/" + script;
         o.network = mode == "network";
