@@ -350,6 +350,7 @@ bool InitApplication() {
     HG_Net::g_session_manager->SetScreenHooks(&SessionScreenHooks());
     HG_Net::g_session_manager->SetAudioHooks(&TheGameSound());
     HG_Net::g_session_manager->SetComputerPlayerHooks(&SAI::TheComputerPlayer());
+    SAI::TheComputerPlayer().SetCameraJump([] { BattleCamera().JumpToNextUnit(); });
     // The battle load fills the strategic map through the computer player's link.
     SetStrategicLink(&SAI::GetMapLink());
     InitTrees();

@@ -206,12 +206,22 @@ void CComputerPlayer::EndBattle() {
 // ---------------------------------------------------------------- the state walk
 
 void CComputerPlayer::Walk(BattleStateVisitor& v) const {
-    v.i32("state", state_);
-    v.i32("input", input_);
-    v.u8("active", active_ ? 1 : 0);
+    // A network game has no computer player, and each machine sets every
+    // player up when its own battle screen opens: the machines and the
+    // players' plans are this machine's. What both share is the attack
+    // direction a deployment faces and the map below.
+    const bool networked = g_player_manager->IsNetworked();
+    if (!networked) {
+        v.i32("state", state_);
+        v.i32("input", input_);
+        v.u8("active", active_ ? 1 : 0);
+    }
     for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i) {
         v.enter("player", i);
-        if (const CPlayerMind* m = MindOf(i)) m->Walk(v);
+        if (const CPlayerMind* m = MindOf(i)) {
+            if (networked) m->WalkShared(v);
+            else m->Walk(v);
+        }
         v.leave();
     }
     const COwnershipMap* map = g_map_manager ? g_map_manager->GetOwnershipMap() : nullptr;

@@ -55,9 +55,18 @@ public:
     void SetComputerPlaysAll(bool on) { all_computer_ = on; }
     bool ComputerPlaysAll() const { return all_computer_; }
 
+    // The battle camera's jump to the next unit of the local side, which
+    // each set-up asks for last (the camera lives above the computer player;
+    // nullptr: no camera, as in the tests).
+    void SetCameraJump(void (*jump)()) { camera_jump_ = jump; }
+    void JumpCamera() const {
+        if (camera_jump_) camera_jump_();
+    }
+
     void Walk(BattleStateVisitor& v) const;
 
 private:
+    void (*camera_jump_)() = nullptr;
     std::unique_ptr<CStateMachine> machine_;
     int32_t state_ = 3;
     int32_t input_ = 8;

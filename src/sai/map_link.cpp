@@ -28,6 +28,13 @@ void MapLink::BuildRegions() { g_map_manager->BuildRegions(); }
 
 void MapLink::MapShutdown() { g_map_manager->Shutdown(); }
 
+void MapLink::EnableMapUpdates(bool enabled) {
+    if (enabled) g_map_manager->EnableUpdates();
+    else g_map_manager->DisableUpdates();
+}
+
+bool MapLink::AllVictoryLocationsHeldBy(int side) { return g_map_manager->AllVictoryLocationsHeldBy(side); }
+
 void MapLink::PlayerManagerInit() { TheComputerPlayer().Init(); }
 
 void MapLink::PlayerManagerShutdown() { TheComputerPlayer().Shutdown(); }
@@ -41,6 +48,8 @@ bool MapLink::GetAttackDirection(int player, float* x, float* z) {
 }
 
 void MapLink::OnGroupOrderComplete(int group) { TheComputerPlayer().OnGroupOrderComplete(group); }
+
+void MapLink::EndBattle() { TheComputerPlayer().EndBattle(); }
 
 std::unique_ptr<PlayerMind> MapLink::CreatePlayerMind(CPlayer& player) {
     return std::make_unique<CPlayerMind>(player);

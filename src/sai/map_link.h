@@ -3,7 +3,8 @@
 // The battle load sizes the map, fills it from the scenario file, computes
 // the cells' rectangles and borders, starts the player manager, and shuts
 // both down with the battle through this link. Groups that finish their
-// orders and the attack direction a deployment faces come through it too.
+// orders and the attack direction a deployment faces come through it too,
+// and the battle screen's victory updates, its hold test and its end.
 #pragma once
 #include "battle/strategic_link.h"
 
@@ -19,6 +20,8 @@ public:
     void ComputeCellBounds() override;
     void BuildRegions() override;
     void MapShutdown() override;
+    void EnableMapUpdates(bool enabled) override;
+    bool AllVictoryLocationsHeldBy(int side) override;
 
     void PlayerManagerInit() override;
     void PlayerManagerShutdown() override;
@@ -26,6 +29,7 @@ public:
     void SetPlayerManagerInput(int input) override;
     bool GetAttackDirection(int player, float* x, float* z) override;
     void OnGroupOrderComplete(int group) override;
+    void EndBattle() override;
     std::unique_ptr<PlayerMind> CreatePlayerMind(CPlayer& player) override;
     void WalkState(BattleStateVisitor& visitor) override;
 };

@@ -10,6 +10,7 @@
 #include "net/session_manager.h"
 #include "platform/rand.h"
 #include "sai/battle_access.h"
+#include "sai/computer_player.h"
 #include "sai/map_manager.h"
 #include "util/random_draws.h"
 
@@ -150,12 +151,12 @@ void CPlayerMind::SetUp() {
         g_map_manager->ShowControlAreas();
     }
     input = 9;
-    // The battle camera jumps to the next unit of the local side -- with the
-    // battle screen.
     if (networked) {
         platform::CrtGenerator().SetState(generator);
         g_random_draws = counters;
     }
+    // Machine-local: the camera reads no shared state.
+    TheComputerPlayer().JumpCamera();
 }
 
 void CPlayerMind::BuildTaskForces() {
@@ -348,6 +349,11 @@ void CPlayerMind::RequestSupportFire() {
 
 // ---------------------------------------------------------------- the state walk
 
+void CPlayerMind::WalkShared(BattleStateVisitor& v) const {
+    v.f32s("attack direction", attack_direction);
+    v.f32s("home cell", home_cell);
+}
+
 void CPlayerMind::Walk(BattleStateVisitor& v) const {
     v.i32("state", state);
     v.i32("input", input);
@@ -363,8 +369,7 @@ void CPlayerMind::Walk(BattleStateVisitor& v) const {
     v.u8("support started", support_started ? 1 : 0);
     v.i32("support target", support_target);
     v.i32("posture", posture);
-    v.f32s("attack direction", attack_direction);
-    v.f32s("home cell", home_cell);
+    WalkShared(v);
     for (size_t i = 0; i < task_forces_.size(); ++i) {
         v.enter("task force", int(i));
         task_forces_[i]->Walk(v);

@@ -67,6 +67,9 @@ public:
     size_t QueuedOrders() const { return queue_.size(); }
     const HG_Net::Order* QueuedOrder(size_t i) const { return queue_[i].Get(); }
     void Walk(BattleStateVisitor& v) const;
+    // What both machines of a network game share of the player: its attack
+    // direction and home cell, known from the load.
+    void WalkShared(BattleStateVisitor& v) const;
 
     int32_t input = 9;
     int32_t state = 4;

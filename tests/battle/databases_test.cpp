@@ -358,7 +358,7 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              EXPECT_EQ(Group_data_base::get_second_name(t), "");
              EXPECT_EQ(group_type_table->rows[t][group_word::kMembers], -1);
          },
-         "GE_Groups.txt:19: 1 columns where 30 are expected"},
+         "GE_Groups.txt:20: 1 columns where 30 are expected"},
         {"animation records: follow-ups, head lines and clip ids out of range",
          [](const std::string& d) {
              WriteFile(BaseFile(d, "extra.azz"),

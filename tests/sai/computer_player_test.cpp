@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "battle/battle_state.h"
 #include "platform/rand.h"
 #include "sai_fixture.h"
 #include "util/random_draws.h"
@@ -145,6 +146,109 @@ TEST_F(SaiTest, TheAttackDirectionIsKnownFromTheLoadAndTheSetUpKeepsIt) {
         EXPECT_EQ(after_z, 0.0f);
         EXPECT_EQ(Mind(i).home_cell[0], i == 0 ? 3.0f : 6.0f);
     }
+}
+
+int g_camera_jumps = 0;
+
+// The battle screen reaches the computer player through the battle's link
+// only: it switches the victory updates on and off, asks who holds every
+// location, and ends the battle; each set-up moves the camera last.
+TEST_F(SaiTest, TheBattleScreensCallsReachTheMapAndThePlayers) {
+    AddGroup(0, 0);
+    AddGroup(1, 0);
+    SAI::g_map_manager->AddVictoryLocation({8, 1}, {-1, 4});
+    Load();
+    StrategicLink& link = *GetStrategicLink();
+    SAI::CComputerPlayer& cp = SAI::TheComputerPlayer();
+    g_camera_jumps = 0;
+    cp.SetCameraJump([] { ++g_camera_jumps; });
+    const auto holder = [] { return SAI::g_map_manager->GetCell({8, 1}).holder; };
+
+    // The hold reads the influence grid; the holders wait for the update.
+    EXPECT_FALSE(link.AllVictoryLocationsHeldBy(0));
+    EXPECT_FALSE(link.AllVictoryLocationsHeldBy(1));
+    battle.influence[{8, 1}] = 1;
+    EXPECT_FALSE(link.AllVictoryLocationsHeldBy(0));
+    EXPECT_TRUE(link.AllVictoryLocationsHeldBy(1));
+    Tick(15001);
+    Tick();
+    EXPECT_EQ(holder(), -1);  // not before the screen opens
+
+    link.SetPlayerManagerInput(5);
+    link.EnableMapUpdates(true);
+    Tick(0);
+    EXPECT_EQ(g_camera_jumps, 0);
+    Tick(0);
+    EXPECT_EQ(g_camera_jumps, 2);  // every player's set-up
+    EXPECT_EQ(holder(), 1);        // more than 15 s since the map was made
+    battle.influence[{8, 1}] = 0;
+    link.EnableMapUpdates(false);
+    Tick(15001);
+    Tick();
+    EXPECT_EQ(holder(), 1);
+
+    battle.log.clear();
+    link.EndBattle();
+    EXPECT_EQ(cp.GetInput(), 8);
+    ASSERT_GE(battle.log.size(), 2u);
+    EXPECT_EQ(battle.log[0], "lost");
+    EXPECT_EQ(battle.log[1], "experience");
+    cp.SetCameraJump(nullptr);
+}
+
+// The walk as text, to compare two moments of it.
+class TextWalk final : public BattleStateVisitor {
+public:
+    bool part(const char* name) override { return Add(name); }
+    void enter(const char* name, int index) override { Add(std::string(name) + "[" + std::to_string(index) + "]"); }
+    void leave() override { Add("."); }
+    void ints(const char* name, const int32_t* v, size_t n, bool) override {
+        for (size_t i = 0; i < n; ++i) Add(std::string(name) + "=" + std::to_string(v[i]));
+    }
+    void shorts(const char* name, const int16_t* v, size_t n, bool) override {
+        for (size_t i = 0; i < n; ++i) Add(std::string(name) + "=" + std::to_string(v[i]));
+    }
+    void bytes(const char* name, const uint8_t* v, size_t n, bool) override {
+        for (size_t i = 0; i < n; ++i) Add(std::string(name) + "=" + std::to_string(v[i]));
+    }
+    void floats(const char* name, const float* v, size_t n, bool) override {
+        for (size_t i = 0; i < n; ++i) Add(std::string(name) + "=" + std::to_string(v[i]));
+    }
+    void text(const char* name, const std::string& t) override { Add(std::string(name) + "=" + t); }
+    std::string out;
+
+private:
+    bool Add(const std::string& s) {
+        out += s + "\n";
+        return true;
+    }
+};
+
+std::string WalkComputerPlayer() {
+    TextWalk w;
+    SAI::TheComputerPlayer().Walk(w);
+    return w.out;
+}
+
+// In a network game each machine sets the players up when its own battle
+// screen opens, turns apart: the hash both compare leaves that out and keeps
+// what they share (the attack directions from the load, the map).
+TEST_F(SaiTest, ANetworkGamesWalkLeavesOutWhatEachMachineSetsUpAlone) {
+    for (bool networked : {false, true}) {
+        battle.groups.clear();
+        AddGroup(0, 0);
+        AddGroup(1, 0);
+        Load();
+        if (networked) SAI::g_player_manager->SetHostMode();
+        else SAI::g_player_manager->SetSinglePlayerMode();
+        const std::string before = WalkComputerPlayer();
+        EXPECT_NE(before.find("attack direction=3.000000"), std::string::npos) << networked;
+        OpenBattleScreen();
+        const std::string after = WalkComputerPlayer();
+        if (networked) EXPECT_EQ(after, before);
+        else EXPECT_NE(after, before);
+    }
+    SAI::g_player_manager->SetSinglePlayerMode();
 }
 
 TEST_F(SaiTest, PostureOneOnlyForTheSideWithFewerGroupsAndNeverForPlayerZero) {

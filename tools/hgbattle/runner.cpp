@@ -364,6 +364,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     g_options->saved_game = o.custom && o.operation.empty() ? 1 : 0;
     SetStrategicLink(o.custom || o.computer ? &SAI::GetMapLink() : nullptr);
     SAI::TheComputerPlayer().SetComputerPlaysAll(o.computer);
+    // The set-up's jump of the camera, as the game's: machine-local.
+    SAI::TheComputerPlayer().SetCameraJump([] { BattleCamera().JumpToNextUnit(); });
     g_options->show_all_units = o.show_all ? 1 : 0;
     if (o.view_range > 0.0f) g_options->view_range = o.view_range;
     g_options->sound_on = o.sound ? 1 : 0;
@@ -491,6 +493,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     unload_battle();
     SAI::g_player_manager->DropPlayers();
     SAI::TheComputerPlayer().SetComputerPlaysAll(false);
+    SAI::TheComputerPlayer().SetCameraJump(nullptr);
     r.ok = true;
     r.text = out.str();
     return r;
