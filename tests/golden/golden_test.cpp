@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -322,6 +323,76 @@ TEST(GoldenVariants, TheComputersBattleIsTheSameAfterAReloadAndOnEitherSide) {
     const std::vector<Output> runs = RunAll({{HG_RUNNER, plain}, {HG_RUNNER, twice}, {HG_RUNNER, local}}, dir);
     ExpectSame(runs[0], runs[1], plain, twice, kTicks, dir);
     ExpectSame(runs[0], runs[2], plain, local, kTicks, dir);
+}
+
+// Two machines of a network game: host and client runner processes over the
+// transport on this computer. Both load on the same turn; their battle
+// screens open 7 ticks apart on either side of a frame's turn, so each sets
+// both players up alone and the host's deployments leave a frame before the
+// client's; each gives its own player's scripted orders. Every tick's hash,
+// and every order executed, is the same on both.
+TEST(GoldenVariants, TwoMachinesOverTheTransportComputeEveryTickAlike) {
+    const std::string dir = Scratch();
+    constexpr int kTicks = 400;
+    constexpr int kWaitMs = 300000;  // a loaded machine, a sanitizer build
+    const auto args = [&](const std::string& who, std::vector<std::string> own) {
+        fs::create_directories(dir + "/" + who);
+        std::vector<std::string> a = {"--scenario", "Duel", "--seed", "5", "--tick-ms", "67", "--ticks",
+                                      std::to_string(kTicks), "--data", HG_DATA_DIR, "--save", dir + "/" + who,
+                                      "--orders", kDir + "/duel-network.orders"};
+        a.insert(a.end(), own.begin(), own.end());
+        return a;
+    };
+    const auto wait_for = [](const std::function<bool()>& done) {
+        for (int waited = 0; waited < kWaitMs && !done(); waited += 50)
+            std::system("sleep 0.05");
+        return done();
+    };
+    // The host in the background; its first line names its port.
+    const std::string host_out = dir + "/host.out";
+    std::system(("sh -c " + Quote("( " + Command(HG_RUNNER, args("host", {"--host", "--open-tick", "6"}), host_out) +
+                                   "; echo $? > " + Quote(host_out + ".status") + " ) &"))
+                    .c_str());
+    std::string port;
+    ASSERT_TRUE(wait_for([&] {
+        const std::vector<std::string> l = Lines(host_out);
+        if (!l.empty() && l[0].rfind("port ", 0) == 0) port = l[0].substr(5);
+        return !port.empty() || fs::exists(host_out + ".status");
+    }));
+    ASSERT_FALSE(port.empty()) << "the host printed no port; see " << dir;
+    const Output client = RunOne(args("client", {"--join", port, "--open-tick", "13"}), dir);
+    ASSERT_TRUE(wait_for([&] { return !Lines(host_out + ".status").empty(); })) << "the host did not end";
+    ASSERT_EQ(std::atoi(Lines(host_out + ".status")[0].c_str()), 0) << "see " << dir;
+    ASSERT_EQ(client.status, 0) << "see " << dir;
+
+    // The same lines after the header (the host's port, the case's mode).
+    std::vector<std::string> host = Lines(host_out);
+    host.erase(host.begin(), host.begin() + 3);
+    std::vector<std::string> joined = client.lines;
+    ASSERT_GE(joined.size(), 2u);
+    joined.erase(joined.begin(), joined.begin() + 2);
+    ASSERT_EQ(host.size(), joined.size());
+    int ticks = 0;
+    for (size_t i = 0; i < host.size(); ++i) {
+        ASSERT_EQ(host[i], joined[i]) << "line " << i + 3 << " of the host's output";
+        if (TickOf(host[i]) >= 0) ++ticks;
+    }
+    EXPECT_EQ(ticks, kTicks);
+    // Both set-ups deployed both players' groups, both players' scripted
+    // orders ran, and the battle ran on after the pause.
+    const auto executed = [&](const std::string& what) {
+        return std::any_of(host.begin(), host.end(), [&](const std::string& l) {
+            return l.rfind("exec ", 0) == 0 && l.find(what) != std::string::npos;
+        });
+    };
+    for (const char* what : {"OrderMove p0 g0 a0 k3 ", "OrderMove p1 g9 a0 k3 ", "OrderMove p0 g3 a1 k1 ",
+                             "OrderDefend p1 g10 ", "OrderSupport p0 ", "OrderSupport p1 ", "OrderAttackGroup p1 g13 "})
+        EXPECT_TRUE(executed(what)) << what;
+    std::istringstream last(host[host.size() - 2]);
+    int tick = 0, phase = 0, turn = 0, ms = 0;
+    last >> tick >> phase >> turn >> ms;
+    EXPECT_EQ(phase, 4);
+    EXPECT_GT(ms, 10000);
 }
 
 TEST(GoldenVariants, DrawingEveryTickInAWindowChangesNothing) {

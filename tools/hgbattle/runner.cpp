@@ -34,12 +34,14 @@
 #include "net/orders.h"
 #include "net/net.h"
 #include "net/session_events.h"
+#include "net/transport.h"
 #include "order_script.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/engine.h"
 #include "platform/kit/frame.h"
 #include "platform/kit/image.h"
 #include "platform/kit/world.h"
+#include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/rand.h"
@@ -499,6 +501,152 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     return r;
 }
 
+
+// ---------------------------------------------------------------- a network machine
+
+// The turn of the set-up phase on which both machines load the battle.
+constexpr int64_t kPeerLoadTurn = 5;
+constexpr int kPeerStartTick = 25;
+// Each runs on this far past its last printed tick before it leaves: a
+// machine is never more than two frames ahead of the other, so by then the
+// other has printed all of its ticks too.
+constexpr int kPeerTailTicks = 40;
+// Generous: a loaded machine, a sanitizer build.
+constexpr uint32_t kPeerWallMs = 600000;
+
+RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script, std::ostream& now_out,
+                  std::ostream& err) {
+    RunResult r;
+    std::ostringstream out;
+    const bool hosting = o.peer == RunnerOptions::Peer::Host;
+    seed_random_draws(o.seed);
+    g_local_side = hosting ? 0 : 1;
+    g_options->scenario_name = o.scenario.c_str();
+    g_options->mission_type = 0;
+    g_options->saved_game = 0;
+    g_options->player_name = hosting ? "Ike" : "Monty";
+    SetStrategicLink(&SAI::GetMapLink());
+    SAI::TheComputerPlayer().SetComputerPlaysAll(false);
+    SAI::TheComputerPlayer().SetCameraJump([] { BattleCamera().JumpToNextUnit(); });
+    SAI::g_player_manager->CreatePlayers();
+    if (!SAI::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) {
+        err << "hgbattle: the scenario \"" << o.scenario << "\" does not read\n";
+        return r;
+    }
+    platform::DpTransport::Config config;
+    const platform::PathResult log = platform::ResolvePath(hosting ? "dp_log_host.txt" : "dp_log_join.txt",
+                                                           platform::PathScope::Save);
+    if (log.ok) config.log_path = log.path;
+    config.bind_address = "127.0.0.1";
+    config.peer_timeout_ms = 120000;
+    HG_Net::NetworkTransport network(hosting ? 0 : o.join_port, config);
+    platform::Lcg frame_seeds(o.seed ^ 0x5eedu);
+    HG_Net::Machine machine;
+    machine.transport = &network;
+    machine.computer = &SAI::TheComputerPlayer();
+    machine.draw_seed = [&frame_seeds] { return int32_t(frame_seeds.Next() << 15 | frame_seeds.Next()); };
+    std::ostringstream exec_lines;
+    machine.executing = [&exec_lines](const HG_Net::Event& e) {
+        if (const auto* order = dynamic_cast<const HG_Net::Order*>(&e)) exec_lines << "exec " << DescribeOrder(*order) << "\n";
+    };
+    HG_Net::Initialize(machine);
+    HG_Net::SessionManager& session = *HG_Net::g_session_manager;
+    session.msPerTurn = o.tick_ms;
+    const auto leave = [&](const std::string& why) {
+        if (!why.empty()) err << "hgbattle: " << why << "\n";
+        session.Disconnect();
+        HG_Net::Shutdown();
+        unload_battle();
+        SAI::g_player_manager->DropPlayers();
+        SAI::TheComputerPlayer().SetCameraJump(nullptr);
+    };
+    if (!network.Startup(&session.startupResult)) {
+        leave("the transport does not start");
+        return r;
+    }
+    if (hosting) {
+        session.SetSeed(int32_t(o.seed));
+        if (!session.HostSession()) {
+            leave("cannot host");
+            return r;
+        }
+        now_out << "port " << network.HostPort() << std::endl;
+    } else {
+        bool joined = false;
+        for (int i = 0; i < 20 && !joined; ++i) joined = session.JoinSession("127.0.0.1");
+        if (!joined) {
+            leave("cannot join port " + std::to_string(o.join_port));
+            return r;
+        }
+    }
+
+    const uint32_t started = platform::GetClock().TimeMs();
+    bool loaded = false, was_networked = false;
+    int tick = -1;  // lockstep ticks from the deployment phase on
+    size_t next_line = 0;
+    FnvHash run;
+    while (tick < o.ticks + kPeerTailTicks) {
+        if (platform::GetClock().TimeMs() - started > kPeerWallMs) {
+            leave("the network game did not finish in time (tick " + std::to_string(tick) + ")");
+            return r;
+        }
+        was_networked = was_networked || session.networked;
+        if (was_networked && !session.networked) {
+            // The other machine left: past its last tick, this one is done too.
+            if (tick >= o.ticks) break;
+            leave("the other machine left at tick " + std::to_string(tick));
+            return r;
+        }
+        GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
+        session.Step();
+        if (session.stalled || !session.running) {
+            platform::SleepMs(0);
+            continue;
+        }
+        if (!loaded) {
+            if (session.phase != HG_Net::kPhaseSetup || session.currentTurn != kPeerLoadTurn) continue;
+            // Both machines load on this turn, from the same generators.
+            load_battle_map();
+            HG_Net::BeginBattleLoad();
+            load_battle(o.scenario.c_str());
+            if (!g_scenario || !g_world_loaded || g_scenario->unit_count == 0) {
+                leave("the battle \"" + o.scenario + "\" did not load (no world or no units)");
+                return r;
+            }
+            out << "load " << Hex(digest_battle().total()) << "\n";
+            session.SetPhase(HG_Net::kPhaseDeployment);
+            loaded = true;
+            continue;
+        }
+        if (tick < 0 && session.phase != HG_Net::kPhaseDeployment) continue;
+        ++tick;
+        if (tick < o.ticks) {
+            const uint64_t h = hash_battle_state(TickPart);
+            run.add_int64(int64_t(h));
+            out << exec_lines.str();
+            out << tick << " " << session.phase << " " << session.currentTurn << " " << session.GameTimeMs() << " "
+                << Hex(h) << "\n";
+        }
+        exec_lines.str("");
+        // What this machine does after the tick, before the next update.
+        for (; next_line < script.size() && script[next_line].tick <= tick; ++next_line)
+            if (script[next_line].tick == tick && script[next_line].player == session.LocalPlayer())
+                script[next_line].run(session);
+        if (tick == o.open_tick) {
+            // The battle screen opens, as its own set-up does it.
+            if (StrategicLink* link = GetStrategicLink()) {
+                link->SetPlayerManagerInput(5);
+                link->EnableMapUpdates(true);
+            }
+        }
+        if (tick == kPeerStartTick) session.StartGame();
+    }
+    out << "run " << Hex(run.h) << " boxes " << platform::MessageBoxCount() << "\n";
+    leave("");
+    r.ok = true;
+    r.text = out.str();
+    return r;
+}
 }  // namespace
 
 std::string RunnerUsage() {
@@ -507,6 +655,7 @@ std::string RunnerUsage() {
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
            "                [--time-limit MS] [--victory-hold] [--end LEVEL,LEVEL] [--operation OP]\n"
+           "                [--host | --join PORT] [--open-tick TICK]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
 }
@@ -594,6 +743,13 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
             if (!value(&o->operation) || o->operation.empty() ||
                 o->operation.find_first_of("\\/:.") != std::string::npos)
                 return fail("--operation needs the name of an operation's folder");
+        } else if (a == "--host") {
+            o->peer = RunnerOptions::Peer::Host;
+        } else if (a == "--join") {
+            if (!number(&o->join_port, 1, 65535)) return fail("--join needs the host's port");
+            o->peer = RunnerOptions::Peer::Join;
+        } else if (a == "--open-tick") {
+            if (!number(&o->open_tick, 0, 10000000)) return fail("--open-tick needs a tick");
         } else if (a == "--render") {
             o->render = true;
         } else if (a == "--training") {
@@ -617,6 +773,13 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
     }
     if (o->scenario.empty() || !have_seed || !have_ticks) {
         *error = "--scenario, --seed and --ticks are needed";
+        return false;
+    }
+    if (o->peer != RunnerOptions::Peer::None &&
+        (o->computer || o->custom || o->reload || o->network || o->render || !o->operation.empty() ||
+         !o->result_levels.empty() || o->perturb != RunnerOptions::Perturb::None || !o->dumps.empty())) {
+        *error = "--host and --join play a plain network battle: no --computer, --custom, --reload, --mode, --render, "
+                 "--operation, --end, --perturb or --dump";
         return false;
     }
     return true;
@@ -658,7 +821,8 @@ int RunBattleCase(const RunnerOptions& o, std::ostream& out, std::ostream& err) 
         return 1;
     }
     RunResult result;
-    for (int pass = 0; pass < (o.reload ? 2 : 1); ++pass) {
+    if (o.peer != RunnerOptions::Peer::None) result = RunPeer(o, script, out, err);
+    for (int pass = 0; o.peer == RunnerOptions::Peer::None && pass < (o.reload ? 2 : 1); ++pass) {
         result = RunOnce(o, script, host, err);
         if (!result.ok) break;
     }
@@ -666,7 +830,11 @@ int RunBattleCase(const RunnerOptions& o, std::ostream& out, std::ostream& err) 
     if (!result.ok) return 1;
     out << "hgbattle " << kFormatVersion << "\n";
     out << "case scenario=" << o.scenario << (o.custom ? " custom" : "") << (o.computer ? " computer" : "") << " seed=" << o.seed << " tick_ms=" << o.tick_ms << " ticks=" << o.ticks
-        << " orders=" << (o.orders.empty() ? "-" : BaseName(o.orders)) << " mode=" << (o.network ? "network" : "single")
+        << " orders=" << (o.orders.empty() ? "-" : BaseName(o.orders)) << " mode="
+        << (o.peer == RunnerOptions::Peer::Host   ? "host"
+            : o.peer == RunnerOptions::Peer::Join ? "join"
+            : o.network                           ? "network"
+                                                  : "single")
         << "\n";
     out << result.text;
     return 0;

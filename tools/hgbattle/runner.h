@@ -24,7 +24,8 @@
 // "end dump" after its tick line. With the computer on both sides, each
 // executed order's line "exec TURN ORDER" comes before its tick's line, and
 // after the last: "levels L0 L1", the bookkeeping's lines and "replay N
-// executed N same 1".
+// executed N same 1". A network machine (--host, --join) prints its own
+// lines, below.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,16 @@ struct RunnerOptions {
     // of game time at most) and the end of battle's result levels. Every
     // executed order is printed, and the replay must hold the same.
     bool computer = false;
+    // One machine of a network game over the transport on this computer:
+    // the host (it prints "port N" first) or a client of the host's port.
+    // Both load the battle on the same turn of the set-up phase and count
+    // the lockstep ticks from the deployment phase on; this machine's battle
+    // screen opens after tick open_tick, both ask for the start after tick
+    // 25, and each gives the script lines of its own player. A tick's line
+    // is "TICK PHASE TURN GAME_MS HASH"; both machines print the same lines.
+    enum class Peer { None, Host, Join } peer = Peer::None;
+    int join_port = 0;
+    int open_tick = 6;
     // Machine-local: none of these may change what is printed.
     int local_side = 0;
     bool show_all = false;
