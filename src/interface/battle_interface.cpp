@@ -11,11 +11,19 @@
 #include "interface/order_arrows.h"
 #include "interface/order_builder.h"
 #include "interface/unit_markers.h"
+#include "sai/map_manager.h"
 #include "ui/direct_input.h"
 #include "ui/input_controller.h"
 #include "world/collideable.h"
 
 namespace {
+
+// A deployment click counts only in the local side's own area of the
+// strategic map.
+bool InOwnArea(const KitV3d& p) {
+    const float point[3] = {p.x, p.y, p.z};
+    return SAI::g_map_manager && SAI::g_map_manager->IsInOwnArea(point);
+}
 
 class InterfaceViewLink final : public BattleViewLink {
 public:
@@ -83,7 +91,12 @@ void StartBattleInterface() {
     if (!g_soldier_markers) g_soldier_markers = new SoldierDataGraphicsController;
     if (!g_arrow_graphics) g_arrow_graphics = new ArrowGraphicsClass;
     if (!g_order_path_pool) g_order_path_pool = new OrderPathPool;
-    if (!g_order_builder) g_order_builder = new OrderBuilderClass;
+    if (!g_order_builder) {
+        g_order_builder = new OrderBuilderClass;
+        OrderBuilderLinks links;
+        links.in_own_area = InOwnArea;
+        g_order_builder->SetLinks(links);
+    }
     if (!g_shell_hole_decals) g_shell_hole_decals = new ShellHoleDecals;
     BattleCamera().SetArrowRenderable(g_arrow_graphics);
     SetBattleViewLink(&g_view_link);
