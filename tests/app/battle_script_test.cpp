@@ -38,6 +38,7 @@
 #include "net/messages.h"
 #include "net/orders.h"
 #include "net/session_manager.h"
+#include "sai/map_manager.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/frame.h"
 #include "platform/window.h"
@@ -287,8 +288,16 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     EXPECT_TRUE(g_input_links.drag_screen_open());
     ASSERT_EQ(g_interface_controller->Top(), &screen);
     ASSERT_NE(Acting(), nullptr);
+    // The set-ups end with the camera's jump to a man of the local side; the
+    // player takes the camera back.
+    ASSERT_TRUE(RunUntil([] { return BattleCamera().FollowedUnit() != nullptr; }));
+    EXPECT_EQ(BattleCamera().FollowedUnit()->side, 0);
+    BattleCamera().ClearFollow();
     full_group* own = g_groups[screen.IconGroup(0)];
     ASSERT_NE(own->first_unit, nullptr);
+    // The automatic deployment puts the group down in its side's own area,
+    // where deployment clicks count.
+    ASSERT_TRUE(RunUntil([&] { return SAI::g_map_manager->IsInOwnArea(own->first_unit->position); }));
     const float cx = own->first_unit->position[0], cz = own->first_unit->position[2];
     ASSERT_GT(cx, 30.0f);
     ASSERT_GT(cz, 30.0f);
