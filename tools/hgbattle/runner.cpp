@@ -266,6 +266,7 @@ void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
     const std::string save = g_options->GetSaveFileName().str();
     SetCameraFollowHook(nullptr);
     HG_Net::Shutdown();
+    BattleCamera().ForgetBattle();
     unload_battle();
     out << "linked " << linked.c_str() << "\n";
     if (linked.Length() > 0) {
@@ -397,6 +398,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     if (!g_scenario || !g_world_loaded || g_scenario->unit_count == 0) {
         err << "hgbattle: the battle \"" << o.scenario << "\" did not load (no world or no units)\n";
         HG_Net::Shutdown();
+        BattleCamera().ForgetBattle();
         unload_battle();
         SAI::g_player_manager->DropPlayers();
         return r;
@@ -492,6 +494,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         << platform::MessageBoxCount() << "\n";
     SetCameraFollowHook(nullptr);
     HG_Net::Shutdown();
+    BattleCamera().ForgetBattle();  // the set-up's jump follows a man of this battle
     unload_battle();
     SAI::g_player_manager->DropPlayers();
     SAI::TheComputerPlayer().SetComputerPlaysAll(false);
@@ -556,6 +559,7 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         if (!why.empty()) err << "hgbattle: " << why << "\n";
         session.Disconnect();
         HG_Net::Shutdown();
+        BattleCamera().ForgetBattle();
         unload_battle();
         SAI::g_player_manager->DropPlayers();
         SAI::TheComputerPlayer().SetCameraJump(nullptr);
