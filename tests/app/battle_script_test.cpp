@@ -301,6 +301,15 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     const float cx = own->first_unit->position[0], cz = own->first_unit->position[2];
     ASSERT_GT(cx, 30.0f);
     ASSERT_GT(cz, 30.0f);
+    // The side's other groups, deployed beside this one, stand clear of the
+    // ground its orders are aimed at: a click on one of their men would be
+    // an order at the man.
+    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+        if (u->side != 0 || u->group == own->index || std::fabs(u->position[0] - cx) > 40.0f) continue;
+        const float x = u->position[0] < cx ? cx - 40.0f : cx + 40.0f, z = u->position[2];
+        const float clear[3] = {x, Ground(x, z), z};
+        u->set_position(clear, u->heading);
+    }
     BattleCamera().SetPosition(cx, Ground(cx, cz + 45.0f) + 30.0f, cz + 45.0f);
     BattleCamera().SetOrientation(0.0f, 0.5f, 0.0f);
     Ticks(2);
