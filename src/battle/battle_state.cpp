@@ -11,6 +11,7 @@
 #include "battle/buildings.h"
 #include "battle/cover_map.h"
 #include "battle/databases.h"
+#include "battle/decisions.h"
 #include "battle/fnv_hash.h"
 #include "battle/idle_schedules.h"
 #include "battle/influence.h"
@@ -46,6 +47,7 @@ void reset_battle_state() {
     restore_clip_strides();
     g_marked_cells.count = 0;
     clear_projectiles();
+    decision_counts() = DecisionCounts{};
 }
 
 uint64_t BattleDigest::total() const {
@@ -402,12 +404,12 @@ void Unit(Visitor& v, const soldier& u) {
         v.i32s("counter", u.tick_counters[i]);
     }
     OrderList(v, u.orders);
-    Order(v, "default_order", u.default_order);
     Bytes(v, {{"report_sent", u.report_sent}, {"order_flag", u.order_flag}});
     v.i32s("morale_states", u.morale_states);
     Timer(v, "morale_timer", u.morale_timer);
     Timer(v, "stance_timer", u.stance_timer);
     Timer(v, "area_fire_timer", u.area_fire_timer);
+    Bytes(v, {{"ammo_low", u.ammo_low}, {"ammo_empty", u.ammo_empty}});
 }
 
 void Vehicle(Visitor& v, const vehicle& r) {
@@ -596,6 +598,20 @@ void WalkScenario(Visitor& v) {
                   {"over", s->over},
                   {"decided", s->decided},
                   {"training", s->training}});
+        for (int p = 0; p < 2; ++p) {
+            Scope sc(v, "support", p);
+            v.i32s("allowance", s->support[p]);
+        }
+        const std::vector<AISupportFireC>& queue = s->support_queue.entries();
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const AISupportFireC& e = queue[i];
+            Scope sc(v, "support_entry", int(i));
+            v.u8("active", e.active);
+            Ints(v, {{"weapon_row", e.weapon_row}, {"ammo_kind", e.ammo_kind}, {"side", e.side}, {"sound", e.sound},
+                     {"delay", e.delay}});
+            Point(v, "point", e.point);
+            Timer(v, "timer", e.timer);
+        }
     }
 }
 

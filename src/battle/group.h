@@ -98,6 +98,30 @@ public:
     void move_teams_to_goal(int style);
     void attack(const float* point, soldier* target);
 
+    // The decision step and the states (group_decisions.cpp).
+    void update();
+    void step_state();
+    // The state wanted next; -1 none.
+    int next_state();
+    void pick_target_group();
+    void update_out_state();
+    void apply_state_morale();
+    void announce_state(int state, int previous);
+    bool choose_state_order();
+    void follow_orders();
+    // What the reporting unit queues for event `code`: 1 REST, 2
+    // REST_AIM, 12 AIM, -1 nothing.
+    int handle_unit_event(team* from, soldier& unit, int code);
+    // A downed man's primary weapon goes to the nearest comrade without one.
+    bool hand_over_weapon(soldier& unit);
+    bool wants_to_fall_back();
+    bool all_broken() const;
+    bool has_recovered() const;
+    bool is_cut_off() const;
+    // The group-type words of the row: its class 0..3 and its type class.
+    int group_class() const;
+    int type_class() const;
+
     template <class F>
     void for_each_team(F f) const;
     template <class F>

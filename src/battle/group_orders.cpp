@@ -97,9 +97,12 @@ bool apply_order(const unit_order& order) {
     // 2.
     if (order.order_class == OrderClass::Support) {
         if (!g_scenario->started) return true;  // dropped
-        // Kinds 0, 1, 2: the scenario's artillery, air or naval strike with
-        // the order, and its result -- with support fire.
-        return false;
+        switch (order.kind) {
+            case 0: return g_scenario->order_artillery(order);
+            case 1: return g_scenario->order_air(order);
+            case 2: return g_scenario->order_naval(order);
+            default: return false;
+        }
     }
     // 3.
     if (order.group < 0 || order.group >= g_scenario->group_count) return false;
@@ -493,7 +496,7 @@ bool full_group::on_order_done() {
     // 3.
     bool result = false;
     if (orders.state != 0) {
-        // result = full_group::choose_state_order () -- with the group decision step.
+        result = choose_state_order();
     } else {
         result = set_default_order();
     }

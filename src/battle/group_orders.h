@@ -20,6 +20,7 @@ struct unit_order {
     int32_t kind = 0;          // move 0..2 styles, 3 deployment; attack 0 or 1; support 0..2
     float point[3] = {0.0f, 0.0f, 0.0f};
     int32_t target_group = -1; // attack group
+    int32_t player = -1;       // who sent it: support orders spend his allowance
 };
 
 // Carries the order out on its turn; false when refused.

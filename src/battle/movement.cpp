@@ -407,7 +407,7 @@ int soldier::own_order_type() const {
     if (orders.list_active && orders.current >= 0 && orders.current < AIGroupOrderList::kCapacity &&
         orders.entries[orders.current].set)
         return orders.entries[orders.current].type;
-    return default_order.set ? default_order.type : kOrderDefend;
+    return orders.own.set ? orders.own.type : kOrderDefend;
 }
 
 void soldier::move_to(const float point[3], int style, int span, int base) {
@@ -456,15 +456,15 @@ void soldier::halt_movement() {
 void soldier::on_move_finished(int what) {
     full_group* g = g_groups[group];
     if (what == 1) {
-        report_sent = 1;
+        mark_reported();
         if (rider) {
             const vehicle* v = g_vehicles[vehicle_id];
             soldier* carrier = v ? g_soldiers[v->crew_unit] : nullptr;
             const weapon_instance* w = g_weapon_instances[weapon_slots[0]];
             if (carrier && w && v && w->vehicle == v->index && w->mount == v->class_row[vehicle_word_models::kMainMount] && w->station == 0)
-                carrier->report_sent = 1;
+                carrier->mark_reported();
         }
-        // Event 9, the burst ended, to the team -- with the unit behaviour.
+        report_event(9);
         return;
     }
     // 1.
@@ -489,8 +489,8 @@ void soldier::on_move_finished(int what) {
     }
     // 3.
     if (!halting && !(g && g->orders.engaged)) {
-        report_sent = 1;
-        // Event 0, arrived, to the team -- with the unit behaviour.
+        mark_reported();
+        report_event(0);
     }
 }
 

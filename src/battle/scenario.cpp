@@ -10,6 +10,7 @@
 #include "battle/buildings.h"
 #include "battle/battle_state.h"
 #include "battle/cover_map.h"
+#include "battle/decisions.h"
 #include "battle/group_orders.h"
 #include "battle/idle_schedules.h"
 #include "battle/influence.h"
@@ -295,7 +296,8 @@ void scenario::load_scenario(const HG_Util::String& name) {
     clock_running = started = decided = over = 0;
     defeated_side = -1;
     training = g_options && g_options->mission_type == 3;
-    // 13. Empty the support-fire queue -- with support fire.
+    // 13.
+    support_queue.clear();
     // 14.
     StrategicLink* link = GetStrategicLink();
     if (link) {
@@ -423,7 +425,10 @@ void scenario::run_scheduler(int frame_ms) {
         // 2. The group phase.
         if (s.group_index < 0 || s.group_index >= group_count) s.group_index = 0;
         while (!s.budget.Due() && s.group_index >= 0 && s.group_index < group_count) {
-            // full_group::update for g_groups[s.group_index], when present -- with the group decision step.
+            if (full_group* g = g_groups[s.group_index]) {
+                ++decision_counts().group_decisions;
+                g->update();
+            }
             ++s.group_index;
         }
         s.period.interval = 1000;
@@ -432,11 +437,16 @@ void scenario::run_scheduler(int frame_ms) {
         // 3. The unit phase.
         if (s.unit_index < 0 || s.unit_index >= unit_count) s.unit_index = 0;
         while (!s.budget.Due() && s.unit_index >= 0 && s.unit_index < unit_count) {
-            // soldier::decision_step for g_soldiers[s.unit_index] in state 1 or 2 -- with the unit behaviour.
+            soldier* u = g_soldiers[s.unit_index];
+            if (u && u->fit_or_wounded()) {
+                ++decision_counts().unit_decisions;
+                u->decision_step();
+            }
             ++s.unit_index;
         }
     }
-    // 4. Process the support-fire queue -- with support fire.
+    // 4.
+    process_support_queue();
     check_defeat();
 }
 

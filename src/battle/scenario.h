@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "battle/records.h"
+#include "battle/support_fire.h"
 #include "util/archive.h"
 #include "util/hgstring.h"
 #include "util/object.h"
 
 class ParserClass;
+struct unit_order;
 
 class scenario : public HG_Util::Object {
     HG_DECLARE_CLASS(scenario)
@@ -81,6 +83,32 @@ public:
     void place_teams();
 
     void run_scheduler(int frame_ms);
+
+    // Support fire (support_fire.cpp). Players are checked against the
+    // roster and the allowance table: a bad one has nothing and spends
+    // nothing. A kind's allowance of -1 is unlimited where another kind
+    // of the family comes first.
+    bool valid_support_player(int player) const;
+    int32_t get_artillery_support_kind(int player) const;
+    int32_t get_air_support_kind(int player) const;
+    int32_t get_naval_support_kind(int player) const;
+    bool has_artillery_support(int player) const { return get_artillery_support_kind(player) != -1; }
+    bool has_air_support(int player) const { return get_air_support_kind(player) != -1; }
+    bool has_naval_support(int player) const { return get_naval_support_kind(player) != -1; }
+    int32_t get_support_allowance(int player, int kind) const;
+    void use_artillery_support(int player);
+    void use_air_support(int player);
+    void use_naval_support(int player);
+    // A strike for the order's player at its point: true when every entry
+    // of its plan was queued.
+    bool order_artillery(const unit_order& order);
+    bool order_naval(const unit_order& order);
+    bool order_air(const unit_order& order);
+    // A round (sound < 0) inside the map with a weapon row, or a sound for
+    // side -1..1, due `delay` ms from now.
+    bool queue_support_entry(const float point[3], int delay, int row, int kind, int side, int sound);
+    // Carries out every entry at the top whose delay has passed.
+    void process_support_queue();
     void update_group_visibility();
     bool check_defeat();
 
@@ -161,6 +189,7 @@ public:
     int32_t supply_status[2];
     int32_t weather;
     int32_t support[2][kSupportKinds];
+    AISupportFireQueueC support_queue;
     // 0-4 linked scenarios by result level; 5-9 side 0's texts for major
     // victory .. major defeat; 10-14 side 1's; 15, 16 the briefings.
     HG_Util::String texts[kTexts];

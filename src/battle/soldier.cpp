@@ -204,7 +204,7 @@ void soldier::construct() {
     Fill(range_words, 0);
     Fill(tick_counters, 0);
 
-    default_order.clear();
+    orders.own.clear();
     report_sent = order_flag = 0;
 
     Fill(morale_states, 2);

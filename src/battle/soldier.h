@@ -448,6 +448,38 @@ public:
     int create_weapon_instance(int weapon_row, int slot, int side, int vehicle, int station, int mount);
     void set_initial_weapon_class();
 
+    // Decisions (unit_decisions.cpp): the scheduler's step for a fit or
+    // wounded unit, and what it is made of.
+    void decision_step();
+    void refresh_status();
+    void check_ammunition();
+    // Takes ammunition from fallen comrades nearby; whether any came.
+    bool share_ammunition();
+    void update_morale();
+    void carry_out_orders();
+    void set_default_facing_order();
+    // The best enemy unit (in the group, -1 any / in the engagement sector
+    // of the move type), also kept as the best target; -1 none.
+    int best_target_in_group(int group_index);
+    int best_target_in_sector(int move_type);
+    int score_target(const soldier& target);
+    bool target_in_sector(const soldier& target, int move_type) const;
+    // Whether a shot at the area went off.
+    bool consider_area_fire();
+    void update_stance_timer();
+    void choose_stance();
+    void update_vehicle_exposure();
+    // Tells the team of event `code` (0 arrived, 1 under fire, 4 wounded,
+    // 6 down or killed, 9 burst ended) and queues the action it answers;
+    // the answer (-1 none).
+    int report_event(int code);
+    // The report mark: the unit has done what its order asked.
+    void mark_reported() {
+        report_sent = 1;
+        orders.order_done = 1;
+    }
+    bool reported() const { return orders.order_done != 0; }
+
     // Identity and placement.
     int32_t index;
     int32_t team;
@@ -609,8 +641,9 @@ public:
     int32_t range_words[2];
     int32_t tick_counters[2][4];
 
+    // Its own order is the unit's default order, made by itself or handed
+    // down by its group.
     AIGroupOrderList orders;
-    AIGroupOrder default_order;
     uint8_t report_sent;
     uint8_t order_flag;
 
@@ -618,6 +651,9 @@ public:
     GameTimer morale_timer;
     GameTimer stance_timer;
     GameTimer area_fire_timer;
+    // The low and empty ammunition announcements, each made once.
+    uint8_t ammo_low = 0;
+    uint8_t ammo_empty = 0;
 
     // The end of a battle (outcome.cpp, survivors.cpp): what skills 3, 6 and
     // 7 gained from experience and what the morale base gained with a

@@ -82,6 +82,11 @@ void soldier::reset_for_battle() {
     attacker_flags[0] = attacker_flags[1] = 0;
     last_attacker = nullptr;
     attack_counter = 0;
+    attackers_timer.interval = 120000;
+    attackers_timer.Reset();
+    morale_timer.interval = 10000;
+    morale_timer.Reset();
+    ammo_low = ammo_empty = 0;
     // 4.
     anim.play_rate_a = anim.speed_scale = anim.max_speed_scale = 1.0f;
     // Only the crew of a gun sets its own speed factors: everyone else walks

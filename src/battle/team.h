@@ -65,6 +65,8 @@ public:
     // At the point (nullptr: none) or the unit (nullptr: none).
     void attack(const float* point, soldier* target);
     bool area_fire(const float point[3]);
+    // The group's answer to a unit's event (-1 none).
+    int handle_unit_event(soldier& unit, int code);
     // The range of the first able unit's indirect-fire weapon; false without one.
     bool get_support_weapon_range(int* min_range, int* max_range) const;
 

@@ -72,7 +72,7 @@ void soldier::update_timers() {
     if (actions[0].code != UNIT_ACT_GROUP) return;
     // 5. Fired at on the move with nothing to shoot back at.
     if (turning_or_moving() && attackers > 0 && target_unit < 0) {
-        // Event 1, under fire, to the team -- with the unit behaviour.
+        report_event(1);
         if (!last_attacker || !last_attacker->fit_or_wounded()) {
             last_attacker = nullptr;
             attackers = 0;
@@ -85,9 +85,7 @@ void soldier::update_timers() {
     if (current_action == UNIT_ACT_AIM || current_action == UNIT_ACT_FIRE || current_action == UNIT_ACT_MOVE_AVG ||
         current_action == UNIT_ACT_H2H)
         return;
-    if (target_unit < 0 && attackers > 0) {
-        // Event 1, under fire, to the team -- with the unit behaviour.
-    }
+    if (target_unit < 0 && attackers > 0) report_event(1);
 }
 
 void soldier::refresh_weapon_class() {

@@ -84,21 +84,21 @@ int soldier::take_wound(int location, int severity, soldier* attacker) {
         // The wounded cry of his side at his position (sound kind 14) -- with the sound effects.
         const full_group* g = g_groups[group];
         if (!g || g->orders.state != 2) set_morale_state(std::min(morale_state + 2, 6));
-        // Event 4, wounded, to the team (report_event) -- with the unit behaviour.
+        report_event(4);
     } else if (e == 2) {
         kill();
         state = kDown;
         life_phase_target = 3;
         // The cry of a man going down (sound kind 13) -- with the sound effects.
         set_morale_state(6);
-        // Event 6, a man lost, to the team (report_event) -- with the unit behaviour.
+        report_event(6);
     } else if (e == 3) {
         if (attacker && attacker->side != side) ++attacker->facts.counters[facts.rank < 5 ? 0 : 1];
         influence_casualty(*this);
         kill();
         life_phase_target = 4;
         set_morale_state(6);
-        // Event 6, a man lost, to the team (report_event) -- with the unit behaviour.
+        report_event(6);
     }
     if (e != 0 && kind == 0 && !rider) {
         weapon_instance* tanks = nullptr;
@@ -123,9 +123,7 @@ void apply_blast(const float point[3], int shooter, int row, int kind) {
         soldier* u = g_soldiers[i];
         if (!u || u->rider || u->state < kFit || u->state > kDown) continue;
         const int d = xz_distance(u->position, point);
-        if (d < 2 * R) {
-            // Event 1, under fire, to the unit (report_event) -- with the unit behaviour.
-        }
+        if (d < 2 * R) u->report_event(1);
         if (d >= R) continue;
         if (u->is_crew()) {
             vehicle* v = u->own_vehicle();

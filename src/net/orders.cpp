@@ -86,6 +86,7 @@ bool Order::ToUnitOrder(unit_order* out) const {
     out->group = group;
     out->append = append != 0;
     out->turn = turn;
+    out->player = player;
     return true;
 }
 

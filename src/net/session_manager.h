@@ -132,6 +132,7 @@ public:
     bool Stalled() const override { return stalled; }
     bool Paused() const override { return paused; }
     uint32_t GameTimeMs() const override { return uint32_t(gameTime); }
+    int64_t CurrentTurn() const override { return currentTurn; }
     uint32_t GetFrameTimeDelta() override { return frame_delta_.Take(); }
     bool Update() override {
         Step();

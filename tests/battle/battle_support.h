@@ -73,9 +73,11 @@ public:
     bool Stalled() const override { return false; }
     bool Paused() const override { return false; }
     uint32_t GameTimeMs() const override { return time; }
+    int64_t CurrentTurn() const override { return turn; }
     uint32_t GetFrameTimeDelta() override { return 0; }
     bool Update() override { return true; }
     uint32_t time = 0;
+    int64_t turn = 0;
 };
 
 // Records what the battle asks of the computer player.

@@ -1,7 +1,8 @@
 // The golden fights played in this process and watched tick by tick: shots
 // go off, men are wounded and killed, rounds burst, a man dies hand to hand,
-// a group surrenders and another is wiped out, and in the training battle
-// nobody is spotted; in the armoured battle rounds reach the vehicles.
+// a group surrenders and another is wiped out, in the training battle
+// nobody is spotted, in the armoured battle rounds reach the vehicles, and
+// lines sent toward each other fight it out until the battle is decided.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "battle/projectiles.h"
 #include "battle/records.h"
+#include "battle/scenario.h"
 #include "runner.h"
 
 namespace {
@@ -23,6 +25,7 @@ const std::string kDir = std::string(HG_SOURCE_DIR) + "/tests/golden/battle";
 struct FightCase {
     std::string name, script;
     RunnerOptions options;
+    bool until_end = false;  // the battle must decide itself within the case's ticks
 };
 
 std::vector<FightCase> Fights() {
@@ -38,7 +41,11 @@ std::vector<FightCase> Fights() {
         if (o.scenario.rfind("Firefight", 0) != 0 && o.scenario != "Tanks") continue;
         o.orders = kDir + "/" + c.script;
         o.network = mode == "network";
-        for (std::string x; w >> x;) o.training = o.training || x == "--training";
+        for (std::string x; w >> x;) {
+            o.training = o.training || x == "--training";
+            c.until_end = c.until_end || x == "--until-end";
+        }
+        o.until_end = c.until_end;
         o.data = HG_DATA_DIR;
         cases.push_back(c);
     }
@@ -87,7 +94,9 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
             states[i] = u->state;
         }
     };
+    bool decided = false;
     o.on_end = [&] {
+        decided = g_scenario && g_scenario->decided;
         for (int i = 0; i < kBattleRecords; ++i) {
             const soldier* u = g_soldiers[i];
             if (!u) continue;
@@ -141,6 +150,7 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
         return;
     }
     EXPECT_GT(t.wounds + t.deaths, 0) << what;
+    if (c.until_end) EXPECT_TRUE(decided) << what;
     if (c.script == "firefight.orders") {
         EXPECT_GT(t.deaths, 0) << what;
         EXPECT_GT(t.blasts, 0) << what;

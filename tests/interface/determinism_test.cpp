@@ -114,8 +114,9 @@ TEST(InterfaceLockstep, WatchingAndFiddlingChangeNothingOfTheBattle) {
     EXPECT_EQ(plain.draws.first, watched.draws.first);
     EXPECT_EQ(plain.draws.second, watched.draws.second);
     EXPECT_EQ(plain.draws.kit, watched.draws.kit);
-    // The craters drew from the kit's generator, the same in both.
-    EXPECT_EQ(plain.draws.kit, 2);
+    // The craters drew from the kit's generator, the same in both; the men,
+    // who now open fire and spot on their own, may draw from it too.
+    EXPECT_GE(plain.draws.kit, 2);
 }
 
 }  // namespace

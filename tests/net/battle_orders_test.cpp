@@ -125,6 +125,25 @@ TEST_F(BattleOrders, PostedOrdersJoinTheGroupsListOnTheirTurn) {
     EXPECT_EQ(ours_->orders.entries[0].type, kOrderFirePoint);
 }
 
+// A strike spends the allowance of the player who sent it; a player index
+// no session has (a forged frame or replay) spends nothing and plans nothing.
+TEST_F(BattleOrders, SupportSpendsItsSendersAllowanceOnly) {
+    EnterPhase(kPhaseDeployment);
+    session_->StartGame();
+    ASSERT_GE(StepUntil([&] { return session_->phase == kPhaseBattle; }), 0);
+    g_scenario->support[0][0] = g_scenario->support[1][0] = 1;
+    const Point3 road{180.0f, 0.0f, 160.0f};
+    ASSERT_GE(Post(new OrderSupport(*session_, 5, kSupportArtillery, false, road)), 0);
+    EXPECT_EQ(g_scenario->support[0][0], 1);
+    EXPECT_EQ(g_scenario->support[1][0], 1);
+    EXPECT_TRUE(g_scenario->support_queue.empty());
+    ASSERT_GE(Post(new OrderSupport(*session_, 1, kSupportArtillery, false, road)), 0);
+    EXPECT_EQ(g_scenario->support[0][0], 1);
+    EXPECT_EQ(g_scenario->support[1][0], 0);
+    // The announcement at least waits in the queue (without a world no shell lands on the map).
+    EXPECT_FALSE(g_scenario->support_queue.empty());
+}
+
 // A peer's (or a replay file's) point that is not a number, infinite or far
 // beyond any map is refused where the order reaches the battle.
 TEST_F(BattleOrders, OrdersWithUnusablePointsChangeNothing) {

@@ -122,8 +122,9 @@ TEST_F(Session, GameTimeGrowsByTheTickLengthWhileTheClockRuns) {
         EXPECT_EQ(session.gameTime, 30 * ms);
         EXPECT_EQ(session.MsPerTurn(), ms);
         EXPECT_EQ(session.currentTurn, 35);
-        // Game timers read the registered session.
+        // Game timers, and orders stamping their turn, read the registered session.
         SetSessionLink(&session);
+        EXPECT_EQ(GetSessionLink()->CurrentTurn(), 35);
         GameTimer timer(10 * ms);
         timer.Reset();
         for (int i = 0; i < 9; ++i) session.Step();

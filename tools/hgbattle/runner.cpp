@@ -17,6 +17,7 @@
 #include "battle/battle.h"
 #include "battle/battle_state.h"
 #include "battle/databases.h"
+#include "battle/decisions.h"
 #include "battle/fnv_hash.h"
 #include "battle/group.h"
 #include "battle/group_orders.h"
@@ -322,6 +323,20 @@ constexpr int64_t kComputerBattleMs = 30 * 60 * 1000;
 constexpr int kComputerOpenTick = 12;
 constexpr int kComputerStartTick = 25;
 
+// What the decisions did: state changes by (from, to), then the other counts.
+std::string DecisionLine() {
+    const DecisionCounts& c = decision_counts();
+    std::ostringstream line;
+    line << "decisions states";
+    for (int from = 0; from < 6; ++from)
+        for (int to = 0; to < 6; ++to)
+            if (c.state_changes[from][to] > 0) line << " " << from << ">" << to << ":" << c.state_changes[from][to];
+    line << " handovers " << c.hand_overs << " shares " << c.shares << " area_fire " << c.area_fire_shots << " stance "
+         << c.stance_changes << " strikes " << c.strikes << " unit_steps " << c.unit_decisions << " group_steps "
+         << c.group_decisions << " sight_tests " << c.sight_tests;
+    return line.str();
+}
+
 struct RunResult {
     bool ok = false;
     std::string text;  // the lines after the header
@@ -408,6 +423,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     g_followed_unit = o.follow;
     SetCameraFollowHook(o.follow >= 0 ? &kFollow : nullptr);
     out << "load " << Hex(digest_battle().total()) << "\n";
+    if (o.on_load) o.on_load();
 
     HG_Net::SessionManager& session = *HG_Net::g_session_manager;
     session.msPerTurn = o.tick_ms;
@@ -464,10 +480,11 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             if (!over.empty()) {
                 g_scenario->end_battle();
                 over_tick = tick;
-                if (o.computer) break;
+                if (o.computer || o.until_end) break;
             }
         }
     }
+    out << DecisionLine() << "\n";
     if (!over.empty()) out << "over " << over_tick << " " << over << "\n";
     if (o.computer) {
         // The battle screen closes and ends the battle.
@@ -658,8 +675,8 @@ std::string RunnerUsage() {
            "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR] [--save DIR]\n"
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
-           "                [--time-limit MS] [--victory-hold] [--end LEVEL,LEVEL] [--operation OP]\n"
-           "                [--host | --join PORT] [--open-tick TICK]\n"
+           "                [--time-limit MS] [--victory-hold] [--until-end] [--end LEVEL,LEVEL]\n"
+           "                [--operation OP] [--host | --join PORT] [--open-tick TICK]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
 }
@@ -758,6 +775,8 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
             o->render = true;
         } else if (a == "--training") {
             o->training = true;
+        } else if (a == "--until-end") {
+            o->until_end = true;
         } else if (a == "--perturb") {
             if (!value(&w)) return fail("--perturb needs heading:UNIT:TICK or rand:TICK");
             std::vector<std::string> f;

@@ -16,6 +16,8 @@
 //   case scenario=S seed=N tick_ms=N ticks=N orders=F mode=M
 //   load HASH                                     the whole state after the load
 //   TICK TURN GAME_MS HASH                        after each tick (cover maps left out)
+//   decisions states F>T:N.. handovers N shares N area_fire N stance N strikes N
+//             unit_steps N group_steps N sight_tests N   what the decisions did
 //   run HASH fallbacks N boxes N                  the hash of all tick hashes
 // and with an end, before the run line: "over TICK REASON" when the battle
 // ended (the ticks after it run with the battle step skipped), then with
@@ -78,6 +80,8 @@ struct RunnerOptions {
     // order (an operation stores and writes its survivors), printed.
     int time_limit_ms = -1;
     bool victory_hold = false;
+    // The run stops on the tick the battle is over: ticks is then the most.
+    bool until_end = false;
     std::vector<int> result_levels;  // per player; empty: no bookkeeping
     // An operation's folder ("game\\operations\\<operation>\\" holds the
     // scenario): the survivors are stored and written into a save, and the
@@ -92,6 +96,8 @@ struct RunnerOptions {
     // For tests in the same process: after every tick's line, and once after
     // the last tick while the battle still stands.
     std::function<void(int tick)> on_tick;
+    // Once the battle has loaded, before its first tick.
+    std::function<void()> on_load;
     std::function<void()> on_end;
     // For the benchmarks: the seconds of each tick's game update, in order.
     std::vector<double>* update_seconds = nullptr;

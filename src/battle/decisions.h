@@ -1,0 +1,50 @@
+// decisions.h -- what the unit and group decisions share: the game clock
+// they read, the sounds they announce with, the ground-plane steps they
+// take, and the counts of what they decided.
+//
+// Nothing here reads what one machine alone has: the counts only report
+// (the golden runner and the benchmarks print them), and a sound decides
+// nothing.
+#pragma once
+#include <cstdint>
+
+class full_group;
+class soldier;
+
+// The session's game time in ms (0 without a session).
+uint32_t decision_now();
+// now >= start + span, without overflow.
+bool decision_elapsed(int32_t start, int32_t span);
+
+// Sound kind `kind` of the side at the camera, or numbered sound at a point.
+void play_kind_at_camera(int kind, int side);
+void play_kind_at(int kind, int side, const float point[3]);
+void play_number_at(int number, const float point[3]);
+
+// The ground-plane unit vector from `from` toward `to`; false (and the
+// vector 0) when the two coincide or a coordinate is not a number.
+bool ground_direction(const float from[3], const float to[3], float out[2]);
+// The ground-plane unit vector of a side's attack direction; false when the
+// side has none (no computer player, or a zero direction).
+bool attack_vector_of_side(int side, float out[2]);
+// `from` + d x the ground vector, snapped into the map and on the ground.
+void step_along(const float from[3], const float direction[2], float d, float out[3]);
+
+// The hatches a driving vehicle of the group wants for the group's current
+// order: 1 open, 0 shut, -1 as they are (also for a type class that has no
+// hatches to open: only 11, 12, 13 and 19 do).
+int wanted_exposure(const soldier& unit, full_group& g);
+
+// The counts of what the decisions did since the battle loaded.
+struct DecisionCounts {
+    int64_t state_changes[6][6] = {};  // by (from, to)
+    int64_t hand_overs = 0;
+    int64_t shares = 0;
+    int64_t area_fire_shots = 0;
+    int64_t stance_changes = 0;
+    int64_t strikes = 0;
+    int64_t unit_decisions = 0;
+    int64_t group_decisions = 0;
+    int64_t sight_tests = 0;
+};
+DecisionCounts& decision_counts();
