@@ -188,6 +188,15 @@ Compared Compare(const std::vector<std::string>& a, const std::vector<std::strin
         return s;
     };
     const size_t head = 3;  // version, case, load
+    // A case run until its battle ends stops early: both runs must stop on
+    // the same tick, and are compared up to it.
+    auto played = [&](const std::vector<std::string>& l) {
+        size_t n = 0;
+        while (head + n < l.size() && l[head + n].rfind("decisions ", 0) != 0) ++n;
+        return head + n < l.size() ? int(n) : -1;
+    };
+    const int played_a = played(a), played_b = played(b);
+    if (played_a >= 0 && played_a < ticks && played_a == played_b) ticks = played_a;
     if (a.size() < head + size_t(ticks) || b.size() < head + size_t(ticks)) {
         c.same = false;
         c.why = "output too short: " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + " lines";
