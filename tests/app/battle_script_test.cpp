@@ -34,6 +34,7 @@
 #include "interface/battle_screen.h"
 #include "interface/camera.h"
 #include "interface/order_builder.h"
+#include "interface/unit_place.h"
 #include "models/clump_wrapper.h"
 #include "net/messages.h"
 #include "net/orders.h"
@@ -391,14 +392,20 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     for (soldier* u = g_scenario->unit_list; u && !enemy; u = u->next(kScenarioLink))
         if (u->side == 1 && u->kind == 0 && u->fit_or_wounded()) enemy = u;
     ASSERT_NE(enemy, nullptr);
+    // He may be on his way to his group's defensive spot, and a man on a
+    // path keeps to it: he stops first, so that he stays where he is put.
     const float ex = cx + 1.0f, ez = cz - 12.0f;
     const float there[3] = {ex, Ground(ex, ez), ez};
+    enemy->stop_moving();
     enemy->set_position(there, 3.1415927f);
     enemy->visible = 1;
     Ticks(3);
     from = Session().replay.Count();
     TapKey(SDL_SCANCODE_N);
-    ASSERT_TRUE(Project({ex, Ground(ex, ez) + 1.1f, ez}, &px, &py));
+    const KitV3d seen = UnitModelPosition(*enemy);
+    ASSERT_NEAR(seen.x, ex, 0.5f) << "the man put in front of the group has walked off";
+    ASSERT_NEAR(seen.z, ez, 0.5f) << "the man put in front of the group has walked off";
+    ASSERT_TRUE(Project({seen.x, seen.y + 1.1f, seen.z}, &px, &py));
     ClickAt(px, py);
     Ticks(2);
     CheckOrders(from, {{"OrderAttackGroup", kPhaseBattle, g, enemy->group, 0, {}, false}});
