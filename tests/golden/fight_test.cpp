@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "battle/decisions.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
@@ -95,8 +96,14 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
         }
     };
     bool decided = false;
+    int64_t strikes = 0;
+    std::vector<int> allowances[2];
     o.on_end = [&] {
         decided = g_scenario && g_scenario->decided;
+        strikes = decision_counts().strikes;
+        for (int player = 0; player < 2; ++player)
+            for (int kind = 0; kind < 9; ++kind)
+                allowances[player].push_back(g_scenario ? g_scenario->get_support_allowance(player, kind) : -9);
         for (int i = 0; i < kBattleRecords; ++i) {
             const soldier* u = g_soldiers[i];
             if (!u) continue;
@@ -140,7 +147,7 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
                                    " abandoned, " + std::to_string(t.destroyed) + " knocked out";
         EXPECT_GT(t.damaged, 0) << armour;
         EXPECT_GT(t.deaths, 0) << armour;
-        if (c.name == "tanks-s4") {
+        if (c.name == "tanks-s18") {
             EXPECT_GT(t.stations_out, 0) << armour;
             EXPECT_GT(t.immobilised, 0) << armour;
             EXPECT_GT(t.abandoned, 0) << armour;
@@ -160,6 +167,15 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
         EXPECT_GT(t.melee_kills, 0) << what;
     } else if (c.script == "wheat.orders") {
         EXPECT_GT(t.blasts, 3) << what;
+    } else if (c.script == "strikes.orders") {
+        // Every strike the lists allow goes: the Americans' artillery twice
+        // (kind 0, then the unending kind 2), their naval shoot and the air
+        // strikes of kinds 5 to 8; the Germans' artillery once (their second
+        // call finds none left), their naval shoot and two of the unending
+        // kind 7. An unending kind counts down below -1 and stays there.
+        EXPECT_EQ(strikes, 11) << what;
+        EXPECT_EQ(allowances[0], (std::vector<int>{0, 0, -2, 0, 0, 0, 0, 0, 0})) << what;
+        EXPECT_EQ(allowances[1], (std::vector<int>{0, 0, 0, 0, 0, 0, 0, -3, 0})) << what;
     }
 }
 

@@ -72,7 +72,12 @@ Battle FireRange(const char* file, int weather, std::array<const char*, 2> brief
             {{101, 103, 102, 105}, {1201, 1203, 1202, 1205}},
             {{101, 103}, {1201, 1203}},
             {300, 300},
-            {std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}},
+            // Off-map support of every kind: the Americans' 105 mm howitzers
+            // once and their 4.2 inch mortars (-1) without end, a naval
+            // shoot and one air strike of each kind; the Germans' 15 cm
+            // howitzers once, a naval shoot and air strikes of kind 7 (-1)
+            // without end.
+            {std::array<int, 9>{1, 0, -1, 0, 1, 1, 1, 1, 1}, std::array<int, 9>{0, 1, 0, 0, 1, 0, 0, -1, 0}},
             false,
             {briefing[0], briefing[1]},
             {}};
