@@ -394,7 +394,18 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     ASSERT_NE(enemy, nullptr);
     // He may be on his way to his group's defensive spot, and a man on a
     // path keeps to it: he stops first, so that he stays where he is put.
-    const float ex = cx + 1.0f, ez = cz - 12.0f;
+    // He stands off to the right, out of the way of the group's men, who
+    // walk to the points just ordered and would stand between him and the
+    // camera; the side's other groups, walking back to their own spots, are
+    // put clear again.
+    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+        if (u->side != 0 || u->group == own->index || std::fabs(u->position[0] - cx) > 40.0f) continue;
+        const float x = u->position[0] < cx ? cx - 40.0f : cx + 40.0f, z = u->position[2];
+        const float clear[3] = {x, Ground(x, z), z};
+        u->stop_moving();
+        u->set_position(clear, u->heading);
+    }
+    const float ex = cx + 16.0f, ez = cz - 2.0f;
     const float there[3] = {ex, Ground(ex, ez), ez};
     enemy->stop_moving();
     enemy->set_position(there, 3.1415927f);
