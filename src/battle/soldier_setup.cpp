@@ -231,7 +231,9 @@ void soldier::roll_skills() {
             change += (r2 & 1) ? r1 % 150 : -(r1 % 150);
         }
         if (i == 1 || i == 2 || i == 3 || i == 6) change += b;
-        facts.skills[i] += change;
+        // Tables from outside can hold any value: saturate, never wrap.
+        const int64_t skill = int64_t(facts.skills[i]) + change;
+        facts.skills[i] = int(std::clamp<int64_t>(skill, INT32_MIN, INT32_MAX));
     }
     morale_threshold = morale_copies[0] = morale_base();
 }
