@@ -23,6 +23,7 @@
 #include <utility>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,13 @@ protected:
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Tick();
+    }
+    // Ticks until done() or a deadline in real time: what another program
+    // does comes at its own pace, however fast or slow this one ticks.
+    bool TickUntil(const std::function<bool()>& done, int seconds = 90) {
+        const Uint32 end = SDL_GetTicks() + Uint32(seconds) * 1000;
+        while (!done() && SDL_GetTicks() < end) Tick();
+        return done();
     }
     bool TickUntilTop(const GameWindowClass* screen, int limit = 300) {
         for (int i = 0; i < limit; ++i) {
@@ -544,7 +552,7 @@ protected:
 TEST_F(JoinScript, TwoProgramsMeetInTheLobbiesAndChat) {
     // The host plays its intro and logos, then hosts; this one waits on its
     // intro until then, so that its join does not run out of tries.
-    for (int i = 0; i < 1200 && !HostListening(); ++i) SDL_Delay(100);
+    for (int i = 0; i < 3000 && !HostListening(); ++i) SDL_Delay(100);
     ASSERT_TRUE(HostListening()) << HostOutput();
     RecordChats();
     Key(SDL_SCANCODE_SPACE, true);
@@ -552,15 +560,15 @@ TEST_F(JoinScript, TwoProgramsMeetInTheLobbiesAndChat) {
     Key(SDL_SCANCODE_SPACE, false);
     ASSERT_TRUE(TickUntilTop(&g_join_lobby, 120)) << "the join lobby after the skipped intro";
     HG_Net::SessionManager& s = *HG_Net::g_session_manager;
-    for (int i = 0; i < 20 && !s.GetTransport().IsConnected(); ++i) Tick();
+    TickUntil([&] { return s.GetTransport().IsConnected(); });
     ASSERT_TRUE(s.GetTransport().IsConnected()) << HostOutput();
     EXPECT_FALSE(s.GetTransport().IsHost());
-    for (int i = 0; i < 600 && s.Players().GetPlayerName(0).str() != "Alice"; ++i) Tick();
+    TickUntil([&] { return s.Players().GetPlayerName(0).str() == "Alice"; });
     EXPECT_EQ(s.Players().GetPlayerName(0).str(), "Alice") << "the host's welcome";
     EXPECT_EQ(s.Players().GetPlayerName(s.Players().GetLocalPlayerIndex()).str(), "Bob");
     // The host's line on Bob's joining comes with the welcome, addressed to
     // the host alone: this machine runs it and keeps nothing of it.
-    for (int i = 0; i < 100 && chats_.empty(); ++i) Tick();
+    TickUntil([&] { return !chats_.empty(); });
     ASSERT_EQ(chats_.size(), 1u) << ChatLines();
     EXPECT_EQ(chats_[0].first, "Bob has joined the game.");
     EXPECT_EQ(chats_[0].second, 0) << "the host's index";
@@ -568,7 +576,7 @@ TEST_F(JoinScript, TwoProgramsMeetInTheLobbiesAndChat) {
 
     for (SDL_Scancode key : {SDL_SCANCODE_H, SDL_SCANCODE_E, SDL_SCANCODE_L, SDL_SCANCODE_L, SDL_SCANCODE_O}) TapKey(key);
     TapKey(SDL_SCANCODE_RETURN);
-    for (int i = 0; i < 600 && !ChatShows("Bob: hello"); ++i) Tick();
+    TickUntil([&] { return ChatShows("Bob: hello"); });
     EXPECT_TRUE(ChatShows("Bob: hello")) << "the line came round through the host\n" << ChatLines();
     EXPECT_EQ(ChatLines(), "Bob: hello\n");
 
