@@ -252,24 +252,31 @@ void CTaskForce::Queue(HG_Net::Order* order) {
     owner_.AddOrder(order);
 }
 
+void CTaskForce::QueueDefend(HG_Net::SessionManager& s, int32_t member, const HG_Net::Point3& position) {
+    auto* d = new HG_Net::OrderDefend(HG_Net::kPhaseBattle, 0, side, member, false);
+    d->StampTurn(s);
+    d->position = position;
+    Queue(d);
+}
+
+// A march toward the target group; a member with no way toward it is told
+// to defend instead.
+void CTaskForce::QueueApproach(HG_Net::SessionManager& s, int32_t member, int32_t target) {
+    float point[3];
+    if (Battle().PointToward(member, target, point))
+        Queue(new HG_Net::OrderMove(s, side, member, HG_Net::kMoveMarch, false, ToPoint(point)));
+    else
+        QueueDefend(s, member, {50.0f, 50.0f, 50.0f});
+}
+
 void CTaskForce::Engage() {
     HG_Net::SessionManager* s = HG_Net::g_session_manager;
     if (!s) return;
-    BattleAccess& b = Battle();
     for (int32_t m : members_) {
         if (initial_mission == 1) ChooseArmourTarget();
         else ChooseTarget();
         if (attack_target == -1) continue;
-        float centre[3], point[3];
-        b.GroupCentre(attack_target, centre);
-        if (b.PointToward(m, attack_target, point)) {
-            Queue(new HG_Net::OrderMove(*s, side, m, HG_Net::kMoveMarch, false, ToPoint(point)));
-        } else {
-            auto* d = new HG_Net::OrderDefend(HG_Net::kPhaseBattle, 0, side, m, false);
-            d->StampTurn(*s);
-            d->position = {50.0f, 50.0f, 50.0f};
-            Queue(d);
-        }
+        QueueApproach(*s, m, attack_target);
     }
 }
 
@@ -290,12 +297,7 @@ void CTaskForce::Hold() {
     map->ClampToGrid(defend_point[0], defend_point[1]);
     float centre[3];
     COwnershipMap::GetCentre(map->GetCell(Trunc(defend_point[0]), Trunc(defend_point[1])), centre);
-    for (int32_t m : members_) {
-        auto* d = new HG_Net::OrderDefend(HG_Net::kPhaseBattle, 0, side, m, false);
-        d->StampTurn(*s);
-        d->position = ToPoint(centre);
-        Queue(d);
-    }
+    for (int32_t m : members_) QueueDefend(*s, m, ToPoint(centre));
 }
 
 void CTaskForce::MoveToHelpTarget() {
@@ -308,16 +310,7 @@ void CTaskForce::MoveToHelpTarget() {
             help_target = -1;
             continue;
         }
-        float centre[3], point[3];
-        b.GroupCentre(help_target, centre);
-        if (b.PointToward(m, help_target, point)) {
-            Queue(new HG_Net::OrderMove(*s, side, m, HG_Net::kMoveMarch, false, ToPoint(point)));
-        } else {
-            auto* d = new HG_Net::OrderDefend(HG_Net::kPhaseBattle, 0, side, m, false);
-            d->StampTurn(*s);
-            d->position = {50.0f, 50.0f, 50.0f};
-            Queue(d);
-        }
+        QueueApproach(*s, m, help_target);
     }
 }
 

@@ -20,6 +20,8 @@ class BattleStateVisitor;
 
 namespace HG_Net {
 class Order;
+class SessionManager;
+struct Point3;
 }
 
 namespace SAI {
@@ -102,6 +104,8 @@ protected:
     void Fire();
     void Follow();
     void Queue(HG_Net::Order* order);
+    void QueueDefend(HG_Net::SessionManager& s, int32_t member, const HG_Net::Point3& position);
+    void QueueApproach(HG_Net::SessionManager& s, int32_t member, int32_t target);
     void ForwardPlan();
     void DefensivePlan();
 

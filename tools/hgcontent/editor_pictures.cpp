@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "editor/editor_layout.h"
 #include "hgcontent/box_pictures.h"
 #include "hgcontent/fonts.h"
 #include "hgcontent/mottle.h"
@@ -22,6 +23,7 @@ namespace content::pictures {
 namespace {
 
 using namespace paint;
+using namespace editor_layout;
 using Box = paint::Area;
 
 constexpr uint32_t kPaintInk = 0xD9CB95;   // stencilled lettering on the plate
@@ -175,24 +177,8 @@ struct Control {
     Picture idle, active;
 };
 
-constexpr Box kTabs[3] = {{67, 56, 129, 78}, {149, 56, 211, 78}, {230, 56, 292, 78}};
-constexpr Box kArrows[8] = {{26, 120, 44, 153}, {26, 165, 44, 198}, {26, 332, 44, 365}, {26, 377, 44, 410},
-                            {26, 567, 44, 600}, {26, 612, 44, 645}, {568, 638, 586, 671}, {568, 683, 586, 716}};
-constexpr Box kLists[3] = {{67, 98, 292, 218}, {67, 257, 292, 427}, {67, 492, 292, 664}};
-constexpr Box kSides[2] = {{324, 67, 454, 94}, {324, 102, 454, 129}};
-constexpr Box kSupply[3] = {{403, 454, 449, 471}, {403, 490, 449, 507}, {403, 526, 449, 543}};
-constexpr int kWeatherLefts[5] = {317, 364, 411, 458, 505};
-constexpr Box kBriefing{476, 719, 522, 736};
-constexpr int kToolLefts[6] = {562, 599, 636, 673, 710, 747};
-constexpr Box kAreaTools[3] = {{870, 25, 898, 53}, {914, 25, 942, 53}, {958, 25, 986, 53}};
-constexpr int kSupportTops[9] = {192, 213, 234, 256, 277, 298, 319, 340, 361};
-constexpr Box kFileList{606, 615, 927, 717};
-constexpr Box kFileButtons[5] = {{943, 710, 997, 732}, {943, 681, 997, 703}, {943, 651, 997, 673},
-                                 {943, 620, 997, 642}, {26, 722, 80, 744}};
 constexpr const char* kFileNames[5] = {"Save", "Load", "Saved", "New", "Exit"};
 constexpr const char* kFileCaptions[5] = {"SAVE", "LOAD", "SAVED", "NEW", "EXIT"};
-constexpr Box kMap{473, 59, 1006, 592};
-constexpr Box kPoints{180, 723, 250, 741};
 // The support rows of side 0 and, on the swap labels, side 1.
 constexpr const char* kAlliedSupport[9] = {"105mm How", "155mm How", "4.2in Mortar", "8in How",  "Heavy guns",
                                            "P-47 Strafe", "Strafe+Bomb", "Strafe+HVAR", "Bombing"};
@@ -212,12 +198,12 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     Picture p(1024, 768);
     platform::Lcg rng(2709);
     Paint(p, rng);
-    Scratches(p, rng, 160, {kMap.left - 8, kMap.top - 8, kMap.right + 8, kMap.bottom + 8});
+    Scratches(p, rng, 160, {kMapRect.left - 8, kMapRect.top - 8, kMapRect.right + 8, kMapRect.bottom + 8});
     // Recesses under everything the screen draws text or pictures into.
-    for (const Box& l : kLists) Panel(p, {l.left - 4, l.top - 3, l.right + 4, l.bottom + 3}, rng);
-    Recess(p, {kMap.left - 3, kMap.top - 3, kMap.right + 3, kMap.bottom + 3}, rng);
-    Panel(p, {kFileList.left - 5, kFileList.top - 3, kFileList.right + 3, kFileList.bottom + 3}, rng);
-    Panel(p, {kPoints.left - 4, kPoints.top - 3, kPoints.right + 4, kPoints.bottom + 3}, rng);
+    for (const auto& l : kListRects) Panel(p, {l.left - 4, l.top - 3, l.right + 4, l.bottom + 3}, rng);
+    Recess(p, {kMapRect.left - 3, kMapRect.top - 3, kMapRect.right + 3, kMapRect.bottom + 3}, rng);
+    Panel(p, {kFileListRect.left - 5, kFileListRect.top - 3, kFileListRect.right + 3, kFileListRect.bottom + 3}, rng);
+    Panel(p, {kPointsRect.left - 4, kPointsRect.top - 3, kPointsRect.right + 4, kPointsRect.bottom + 3}, rng);
     Panel(p, {226, 448, 296, 467}, rng);   // the reserve's total
     Panel(p, {226, 683, 296, 702}, rng);   // the forces' total
     Recess(p, {435, 189, 457, 382}, rng);   // the support counts
@@ -233,7 +219,7 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     Letter(p, f.Fit("VICTORY LOCATIONS", 10, 220), 562, 8);
     Letter(p, f.Fit("CONTROL AREAS", 10, 140), 870, 8);
     const char* tab_names[3] = {"INFANTRY", "SUPPORT", "VEHICLES"};
-    for (int i = 0; i < 3; ++i) LetterCentred(p, f.Fit(tab_names[i], 10, 78), (kTabs[i].left + kTabs[i].right) / 2, 88);
+    for (int i = 0; i < 3; ++i) LetterCentred(p, f.Fit(tab_names[i], 10, 78), (kTabRects[i].left + kTabRects[i].right) / 2, 88);
     Letter(p, f.Fit("AVAILABLE", 10, 120), 67, 84 - 44);
     Letter(p, f.Fit("RESERVE", 11, 120), 67, 236);
     Letter(p, f.Fit("FORCES", 11, 120), 67, 471);
@@ -244,7 +230,7 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     Letter(p, f.Fit("SUPPORT", 11, 120), 322, 170);
     Letter(p, f.Fit("SUPPLY", 11, 120), 322, 434);
     const char* supply_names[3] = {"Full", "Reduced", "Short"};
-    for (int i = 0; i < 3; ++i) Letter(p, f.Fit(supply_names[i], 10, 75), 324, kSupply[i].top + 3);
+    for (int i = 0; i < 3; ++i) Letter(p, f.Fit(supply_names[i], 10, 75), 324, kSupplyRects[i].top + 3);
     Letter(p, f.Fit("WEATHER", 11, 120), 317, 620);
     const char* weather_names[5] = {"Clear", "Rain", "Light Fog", "Heavy Fog", "Night"};
     for (int i = 0; i < 5; ++i)
@@ -257,7 +243,7 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     auto add = [&](const std::string& name, const Picture& active) { (*gizmos)[name] = active; };
     const Label none;
     {  // tabs: one picture for the three, captions below them
-        for (int i = 0; i < 3; ++i) Paste(p, Button(62, 22, false, none, 31), kTabs[i].left, kTabs[i].top);
+        for (int i = 0; i < 3; ++i) Paste(p, Button(62, 22, false, none, 31), kTabRects[i].left, kTabRects[i].top);
         Picture on = Button(62, 22, true, none, 31);
         Fill(on, {8, 9, 54, 13}, kLamp);
         add("Editor_Button", on);
@@ -265,7 +251,8 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     for (int i = 0; i < 8; ++i) {
         Picture a = KhakiTile(18, 33, false, 40 + uint32_t(i % 2));
         Arrow(a, {4, 10, 14, 23}, i % 2 == 0, kStencil);
-        Paste(p, a, kArrows[i].left, kArrows[i].top);
+        const editor_layout::Rect& at = i < 6 ? kArrowRects[i] : kFileArrowRects[i - 6];
+        Paste(p, a, at.left, at.top);
     }
     for (int up = 0; up < 2; ++up) {
         Picture a = KhakiTile(18, 33, true, 40 + uint32_t(1 - up));
@@ -275,7 +262,7 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     const char* sides[2] = {"ALLIED", "AXIS"};
     for (int i = 0; i < 2; ++i) {
         const Label l = f.Fit(sides[i], 13, 110, 2);
-        Paste(p, Button(130, 27, false, l, 50 + uint32_t(i)), kSides[i].left, kSides[i].top);
+        Paste(p, Button(130, 27, false, l, 50 + uint32_t(i)), kSideRects[i].left, kSideRects[i].top);
         Picture on = Button(130, 27, true, l, 50 + uint32_t(i));
         Fill(on, {8, 11, 16, 17}, i == 0 ? kAlliedBlue : kAxisRed);
         add(i == 0 ? "Allied_Select" : "Axis_Select", on);
@@ -283,9 +270,9 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     {
         // The switches' pressed look is the front end's shared toggle.
         auto toggle = [&](int left, int top) { art::Toggle(p, art::Box{left, top, left + 46, top + 17}, false); };
-        for (const Box& b : kSupply) toggle(b.left, b.top);
+        for (const auto& b : kSupplyRects) toggle(b.left, b.top);
         for (int l : kWeatherLefts) toggle(l, 657);
-        toggle(kBriefing.left, kBriefing.top);
+        toggle(kBriefingRect.left, kBriefingRect.top);
     }
     const int holders[9] = {0, 0, 1, 1, 2, 2, 0, 1, 2};
     const char* tool_names[6] = {"VL_A1", "VL_A2", "VL_X1", "VL_X2", "VL_N1", "VL_N2"};
@@ -302,8 +289,8 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
             if (pressed) {
                 if (t < 6) add(tool_names[t], tile);
             } else {
-                const Box at = t < 6 ? Box{kToolLefts[t], 24, kToolLefts[t] + 28, 52} : kAreaTools[t - 6];
-                Paste(p, tile, at.left, at.top);
+                if (t < 6) Paste(p, tile, kToolLefts[t], 24);
+                else Paste(p, tile, kAreaToolRects[t - 6].left, kAreaToolRects[t - 6].top);
             }
         }
     }
@@ -316,7 +303,7 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     }
     for (int i = 0; i < 5; ++i) {
         const Label l = f.Fit(kFileCaptions[i], 11, 46, 1);
-        Paste(p, Button(54, 22, false, l, 90 + uint32_t(i)), kFileButtons[i].left, kFileButtons[i].top);
+        Paste(p, Button(54, 22, false, l, 90 + uint32_t(i)), kFileButtonRects[i].left, kFileButtonRects[i].top);
         add(std::string("Editor_") + kFileNames[i], Button(54, 22, true, l, 90 + uint32_t(i)));
     }
     // The Axis names over rows 0-3 and 5-8, on the plate's own paint.
