@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -179,19 +180,34 @@ Texture* FindByName(const std::string& name) {
 
 bool Texture::LocateFile(const std::string& name, bool low_detail, std::string* located) {
     if (name.empty()) return false;
-    if (Opens(name)) {
-        *located = platform::ResolvePath(name, platform::PathScope::Data).path;
-        return true;
-    }
-    const char* const* folders = low_detail ? TextureFoldersLowRes : TextureFolders;
-    for (int i = 0; i < TextureFolderCount; ++i) {
-        std::string candidate = std::string(folders[i]) + name;
-        if (Opens(candidate)) {
-            *located = platform::ResolvePath(candidate, platform::PathScope::Data).path;
+    // Where a picture was found is kept for the run: every screen opening
+    // and every line of text looks its pictures up again, and each search
+    // walks the folders with their names matched without regard to case.
+    // A file that was not found, or has gone since, is searched for again.
+    static std::map<std::string, std::string> found;
+    const std::string key = std::string(low_detail ? "1" : "0") + platform::DataFolder() + '\n' + name;
+    if (auto it = found.find(key); it != found.end()) {
+        if (FILE* f = std::fopen(it->second.c_str(), "rb")) {
+            std::fclose(f);
+            *located = it->second;
             return true;
         }
+        found.erase(it);
     }
-    return false;
+    std::string path;
+    if (Opens(name)) {
+        path = platform::ResolvePath(name, platform::PathScope::Data).path;
+    } else {
+        const char* const* folders = low_detail ? TextureFoldersLowRes : TextureFolders;
+        for (int i = 0; i < TextureFolderCount && path.empty(); ++i) {
+            std::string candidate = std::string(folders[i]) + name;
+            if (Opens(candidate)) path = platform::ResolvePath(candidate, platform::PathScope::Data).path;
+        }
+    }
+    if (path.empty()) return false;
+    found.emplace(key, path);
+    *located = path;
+    return true;
 }
 
 void Texture::SetHighDetailTextures(bool on) { L().high_detail = on; }
