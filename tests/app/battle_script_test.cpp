@@ -13,11 +13,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
+#include "battle/survivors.h"
 #include "battle/unit_models.h"
 #include "interface/battle_popups.h"
 #include "interface/battle_screen.h"
@@ -43,13 +46,18 @@
 #include "platform/kit/camera.h"
 #include "platform/kit/frame.h"
 #include "platform/window.h"
+#include "screens/basic_training.h"
 #include "screens/debriefing.h"
 #include "screens/game_screen.h"
 #include "screens/main_menu.h"
+#include "screens/save_popup.h"
+#include "screens/soldier_detail.h"
 #include "screens/task_force_screen.h"
+#include "screens/victory_video.h"
 #include "ui/direct_input.h"
 #include "ui/input_controller.h"
 #include "ui/interface_controller.h"
+#include "ui/text_edit.h"
 #include "util/app_state.h"
 #include "util/session_link.h"
 #include "world/environment.h"
@@ -260,6 +268,23 @@ protected:
         }
     }
     soldier* Acting() const { return g_input_controller->GetSelectedUnit(); }
+
+    // From the battle screen in deployment: start, then surrender, into the
+    // debriefing.
+    void StartAndSurrender() {
+        ClickAt(811, 751);
+        ASSERT_TRUE(RunUntil([&] { return Session().phase == kPhaseBattle && Session().clockRunning; }));
+        Ticks(5);
+        TapKey(SDL_SCANCODE_ESCAPE);
+        Tick();
+        ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
+        ClickAt(568, 361);
+        ASSERT_TRUE(RunUntilTop(&g_debriefing_screen, 300));
+    }
+    bool InDeployment() const {
+        return g_in_game_screen.set_up && !g_in_game_screen.IsFading() && g_session_manager->phase == kPhaseDeployment &&
+               g_interface_controller->Top() == &g_in_game_screen;
+    }
 
     fs::path folder_, old_cwd_;
     bool started_ = false;
@@ -514,6 +539,154 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     ClickAt(950, 697);
     ASSERT_TRUE(RunUntilTop(&g_main_menu, 200));
     EXPECT_EQ(g_app_settings.quit, 0);
+}
+
+// An operation after its surrender: in the debriefing a medal awarded in
+// the records, the result film skipped, the operation saved under a name
+// typed in the save box; continue opens the operation's next battle with the
+// survivors; its surrender leads to the main menu, then basic training and
+// back, and the menu's exit ends the run with 0. A surrendered side is taken
+// whole: the medal goes to a captured man, and the survivors the operation
+// carries on are the victors', their medals with them.
+TEST_F(BattleScript, AnOperationFromItsSurrenderToTheExit) {
+    g_options->mission_type = 1;
+    g_options->scenario_name = "Cobra";
+    g_options->campaign_name = "Cobra\\";
+    g_options->save_name = "default";
+    Key(SDL_SCANCODE_SPACE, true);
+    Ticks(3);
+    Key(SDL_SCANCODE_SPACE, false);
+    ASSERT_TRUE(RunUntilTop(&g_main_menu));
+    ClickGadget(g_main_menu, MainMenuScreen::kPlay);
+    ASSERT_TRUE(RunUntilTop(&g_game_screen));
+    ASSERT_EQ(g_game_screen.scenarioNames[g_game_screen.selectedIndex], "Cobra");
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    ASSERT_TRUE(RunUntilTop(&g_task_force_screen));
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    ASSERT_TRUE(RunUntil([&] { return InDeployment(); }));
+    StartAndSurrender();
+    DebriefingScreen& d = g_debriefing_screen;
+    EXPECT_EQ(d.nextScenario.str(), "Cobra2");
+    ASSERT_EQ(d.GetGadget(DebriefingScreen::kSave)->enabled, 1);
+
+    // The records: the first medal type above none, given to the man of row 0.
+    ClickGadget(d, DebriefingScreen::kRecords);
+    ASSERT_TRUE(RunUntilTop(&g_soldier_detail_screen));
+    SoldierDetailScreen& r = g_soldier_detail_screen;
+    ClickGadget(r, SoldierDetailScreen::kMedalUp);
+    ASSERT_EQ(r.medalType, 1);
+    constexpr int kKind = 4;  // type 1
+    ASSERT_GT(g_scenario->get_medals_left(0, kKind), 0) << "the defeat's allowance";
+    const int unit = r.RowUnit(0);
+    ASSERT_GE(unit, 0);
+    ASSERT_EQ(g_soldiers[unit]->facts.awards[kKind], 0);
+    EXPECT_TRUE(g_soldiers[unit]->out_of_play) << "taken with his side's surrender";
+    bool sent = false;
+    Session().SetExecutingRecord([&sent](const Event& e) { sent = sent || e.Is<MedalData>(); });
+    ClickAt(480, SoldierDetailScreen::kRowTop + 12);
+    EXPECT_EQ(g_soldiers[unit]->facts.awards[kKind], 1);
+    Ticks(12);
+    Session().SetExecutingRecord(nullptr);
+    EXPECT_TRUE(sent) << "the award went out as a message";
+    ClickGadget(r, SoldierDetailScreen::kBack);
+    ASSERT_TRUE(RunUntilTop(&d));
+
+    // The result film, skipped: 4 s of black, then the debriefing again.
+    ClickGadget(d, DebriefingScreen::kVideo);
+    ASSERT_TRUE(RunUntil([&] { return g_interface_controller->Top() == &g_victory_video_screen; }));
+    ASSERT_TRUE(g_victory_video_screen.video) << "the local side's defeat has its film";
+    Ticks(3);
+    EXPECT_TRUE(g_victory_video_screen.playing);
+    Key(SDL_SCANCODE_SPACE, true);
+    Ticks(2);
+    Key(SDL_SCANCODE_SPACE, false);
+    EXPECT_FALSE(g_victory_video_screen.playing) << "skipped";
+    ASSERT_TRUE(RunUntilTop(&d, 200));
+    EXPECT_EQ(g_soldiers[unit]->facts.awards[kKind], 1) << "the reopened debriefing keeps the award";
+
+    // The victors' men the battle's end gave medals: who they are and what
+    // they carry.
+    struct Man {
+        std::string name;
+        std::vector<int32_t> skills, awards;
+        bool operator==(const Man&) const = default;
+    };
+    auto man = [](const soldier& s) {
+        return Man{s.name(), {std::begin(s.facts.skills), std::end(s.facts.skills)},
+                   {std::begin(s.facts.awards), std::end(s.facts.awards)}};
+    };
+    std::vector<Man> decorated;
+    for (int i = 0; i < kBattleRecords; ++i) {
+        const soldier* s = g_soldiers[i];
+        if (!s || s->side != 1 || s->kind != 0 || s->out_of_play) continue;
+        for (int k = 0; k < kAwardKinds; ++k)
+            if (s->facts.awards[k] > 0) {
+                decorated.push_back(man(*s));
+                break;
+            }
+    }
+    ASSERT_FALSE(decorated.empty()) << "the victory's medals";
+
+    // The save box: the name typed over the one it offers, then Finish.
+    ClickGadget(d, DebriefingScreen::kSave);
+    ASSERT_TRUE(RunUntil([&] { return g_interface_controller->Top() == &g_save_popup; }, 20));
+    auto* field = static_cast<HG_UI::TextEdit*>(g_save_popup.GetGadget(SavePopupScreen::kName));
+    ASSERT_NE(field, nullptr);
+    ClickGadget(g_save_popup, SavePopupScreen::kName);
+    for (int i = 0; i < 12; ++i) TapKey(SDL_SCANCODE_BACKSPACE);
+    for (SDL_Scancode k : {SDL_SCANCODE_B, SDL_SCANCODE_R, SDL_SCANCODE_E, SDL_SCANCODE_A, SDL_SCANCODE_K}) TapKey(k);
+    ASSERT_EQ(field->GetText().str(), "break");
+    ClickGadget(g_save_popup, SavePopupScreen::kFinish);
+    ASSERT_TRUE(RunUntilTop(&d, 40));
+    EXPECT_EQ(g_options->save_name.str(), "break");
+    EXPECT_TRUE(fs::exists(folder_ / "game" / "save" / "operations" / "break.sav"));
+    // The force written with it: the victors' men alone (the Axis classes).
+    full_group* force = read_saved_force(g_options->GetSaveFileName());
+    ASSERT_NE(force, nullptr);
+    int men[2] = {0, 0};
+    for (const full_group* g = force; g; g = g->next)
+        for (const soldier* u = g->first_unit; u; u = u->next(kGroupLink)) ++men[u->facts.class_id >= 12000];
+    release_carried_over_groups(force);
+    EXPECT_EQ(men[0], 0);
+    EXPECT_GT(men[1], 0);
+
+    // Continue: the next battle's force purchase, then the battle itself,
+    // read back from the save: each decorated victor with his skills and
+    // medals; the surrendered side's men are recruits without a medal.
+    ClickGadget(d, DebriefingScreen::kContinue);
+    ASSERT_TRUE(RunUntilTop(&g_task_force_screen, 300));
+    EXPECT_EQ(g_options->scenario_name.str(), "Cobra2");
+    EXPECT_EQ(g_options->saved_game, 1);
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    ASSERT_TRUE(RunUntil([&] { return InDeployment(); }));
+    ASSERT_NE(g_scenario, nullptr);
+    std::vector<Man> victors;
+    int own_medals = 0;
+    for (int i = 0; i < kBattleRecords; ++i) {
+        const soldier* s = g_soldiers[i];
+        if (!s || s->kind != 0) continue;
+        if (s->side == 1) victors.push_back(man(*s));
+        if (s->side == 0)
+            for (int k = 0; k < kAwardKinds; ++k) own_medals += s->facts.awards[k];
+    }
+    for (const Man& m : decorated)
+        EXPECT_NE(std::find(victors.begin(), victors.end(), m), victors.end()) << m.name << " and his medal in the next battle";
+    EXPECT_EQ(own_medals, 0);
+
+    // The last battle of the operation: continue leads to the main menu.
+    StartAndSurrender();
+    EXPECT_TRUE(d.nextScenario.IsEmpty());
+    ClickGadget(d, DebriefingScreen::kContinue);
+    ASSERT_TRUE(RunUntilTop(&g_main_menu, 300));
+
+    // Basic training and back, then the menu's exit.
+    ClickGadget(g_main_menu, MainMenuScreen::kTraining);
+    ASSERT_TRUE(RunUntilTop(&g_basic_training_screen));
+    ClickGadget(g_basic_training_screen, BasicTrainingScreen::kBack);
+    ASSERT_TRUE(RunUntilTop(&g_main_menu));
+    ClickGadget(g_main_menu, MainMenuScreen::kExit);
+    ASSERT_TRUE(RunUntil([&] { return g_app_settings.quit != 0; }, 100));
+    EXPECT_EQ(RunMessageLoop(*platform::MainWindow()), 0);
 }
 
 }  // namespace
