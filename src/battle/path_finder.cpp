@@ -29,6 +29,7 @@ PathGrid* g_path_grid = nullptr;
 namespace {
 
 int g_last_expansions = 0;
+int64_t g_expansions_made = 0;
 
 // Neighbour order of the search: (x-1, z-1), (x, z-1), (x+1, z-1), (x+1, z),
 // (x+1, z+1), (x, z+1), (x-1, z+1), (x-1, z).
@@ -441,6 +442,7 @@ void FreePath(PathRecord& path) {
 }
 
 int last_path_expansions() { return g_last_expansions; }
+int64_t path_expansions_made() { return g_expansions_made; }
 
 // ---------------------------------------------------------------- search
 
@@ -485,6 +487,7 @@ bool FindPath(PathRecord& path, PathGrid& grid, const int start_cell[2], const i
         }
         const uint32_t key = s.open.pop_front();
         ++g_last_expansions;
+        ++g_expansions_made;
         s.closed.push_back(key);
         const int px = KeyX(key), pz = KeyZ(key);
         const size_t pcell = size_t(px) * size_t(height) + size_t(pz);

@@ -92,6 +92,8 @@ bool FindPath(PathRecord& path, PathGrid& grid, const int start[2], const int go
 void FreePath(PathRecord& path);
 // Expansions of the last FindPath call (for the benchmarks).
 int last_path_expansions();
+// Expansions of every FindPath call since the program started.
+int64_t path_expansions_made();
 
 // Occupancy marks in the map grid's words (and the path grid's occupants): an
 // infantryman marks its cell, a vehicle the 3 x 3 block around it (clipped to

@@ -33,6 +33,7 @@ constexpr int kSpotMs = 2000;
 constexpr int kAutoSpot[16] = {10, 20, 40, 40, 10, 20, 40, 40, 5, 10, 20, 20, 5, 10, 20, 20};
 
 int g_threads = 1;
+int64_t g_can_see_calls = 0;
 
 bool Holding() { return g_scenario && g_scenario->training; }
 
@@ -135,6 +136,7 @@ float soldier::eye_height() const {
 }
 
 bool soldier::can_see(const soldier& t) {
+    ++g_can_see_calls;
     // 1.
     if (Holding()) return false;
     // 2.
@@ -225,6 +227,7 @@ void run_spotting_pass() {
 
 void set_spotting_threads(int threads) { g_threads = std::clamp(threads, 1, 64); }
 int spotting_threads() { return g_threads; }
+int64_t can_see_calls() { return g_can_see_calls; }
 
 // ---------------------------------------------------------------------------
 // The local player's view

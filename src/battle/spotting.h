@@ -12,6 +12,8 @@
 // feeds back into a decision.
 #pragma once
 
+#include <cstdint>
+
 class soldier;
 
 // The automatic-spot distance of a spotter's group class against a
@@ -38,3 +40,5 @@ void run_spotting_pass();
 // same result.
 void set_spotting_threads(int threads);
 int spotting_threads();
+// Calls of `soldier::can_see` since the program started (for the benchmarks).
+int64_t can_see_calls();

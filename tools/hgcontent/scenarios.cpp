@@ -187,6 +187,24 @@ std::vector<Battle> Battles() {
                   {"Fog lies on the training ground at Le Mesnil. The German patrol is out there somewhere: find "
                    "it before it finds you.",
                    "Nebel liegt ueber dem Uebungsplatz. Findet den Amerikaner, bevor er euch findet."}),
+        // Two companies, 280 men, on level open pasture: the battle whose
+        // cost the benchmarks measure, with a strike a side. Fifteen rifle
+        // squads a side first, so a battle keeping only its first groups is
+        // made of squads.
+        {"Meadow", "models\\world\\meadow.wld", 0, 1,
+         {{0, 0, 35, 5}, {0, 30, 35, 35}},
+         {{18, 18, 3}},
+         {Company(101, {101, 101, 101, 101, 101, 101, 108, 107}),
+          Company(1201, {1201, 1201, 1201, 1201, 1201, 1201, 1208, 1206})},
+         {{101, 103}, {1201, 1203}},
+         {300, 300},
+         {std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}},
+         false,
+         {"Two companies face each other across the open meadow at Les Pres. There is no cover: whoever "
+          "holds the centre when the guns fall silent holds the field.",
+          "Zwei Kompanien stehen sich auf der offenen Wiese bei Les Pres gegenueber. Es gibt keine Deckung: "
+          "wer die Mitte haelt, haelt das Feld."},
+         {}},
         // Armour on the training ground: a tank, an anti-tank gun, a
         // half-track squad and a jeep a side, with a mortar section each.
         {"Tanks", "models\\world\\course.wld", 0, 1,
@@ -360,6 +378,7 @@ const std::vector<WorldUse>& Worlds() {
         {"models\\world\\course.wld", "Course",
          "the movement course: a low wall across cell row 7 in the west, a bank with a one-cell gap at cell "
          "18,18, a closed pen at 27,18, a pond at 30,25, wheat at 6..10,23..27, a track along row 12 through plough at 11..13 and marsh at 17..19"},
+        {"models\\world\\meadow.wld", "Meadow", "level pasture from edge to edge, nothing on it"},
     };
     return worlds;
 }

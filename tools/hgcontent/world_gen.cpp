@@ -713,6 +713,13 @@ void Bocage(Map& m) {
     Farm(m, 280.0f, 215.0f, -0.2f);
 }
 
+// The meadow: level pasture from edge to edge with nothing on it, where no
+// cover, slope or obstacle hides how the battle itself costs.
+void Meadow(Map& m) {
+    for (int j = 0; j < m.points; ++j)
+        for (int i = 0; i < m.points; ++i) m.H(i, j) = 4.0f;
+}
+
 // The movement course: level pasture with one obstacle of each kind, far
 // enough apart that a group at one meets none of the others. West: a low
 // stone wall across a lane (men vault it). Middle: a bocage bank with a gap
@@ -965,6 +972,7 @@ const std::vector<WorldSpec>& Worlds() {
         {"models\\world\\Pont du Hoc.wld", 2, 606, kSeaHaze, 0.45f, PontDuHoc},
         {"models\\world\\bocage.wld", 2, 1207, kClearDay, 0.7f, Bocage},
         {"models\\world\\course.wld", 2, 1717, kClearDay, 0.0f, Course},
+        {"models\\world\\meadow.wld", 2, 2212, kClearDay, 0.0f, Meadow},
     };
     return worlds;
 }
