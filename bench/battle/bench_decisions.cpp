@@ -81,13 +81,14 @@ constexpr int kTicks = 2400;  // two minutes of game time
 
 void Measure(benchmark::State& state, RunnerOptions o) {
     for (auto _ : state) {
-        std::vector<double> seconds;
+        std::vector<double> seconds, cpu;
         std::vector<int> group_ticks;
         int64_t groups_before = 0, plans_before = path_plans_made();
         int64_t plans = 0;
         const int64_t sights_before = can_see_calls(), expansions_before = path_expansions_made();
         int units = 0;
         o.update_seconds = &seconds;
+        o.update_cpu_seconds = &cpu;
         const auto load = o.on_load;
         o.on_load = [&] {
             if (load) load();
@@ -111,20 +112,22 @@ void Measure(benchmark::State& state, RunnerOptions o) {
             state.SkipWithError(err.str().c_str());
             return;
         }
-        std::vector<double> unit_phase, group_phase;
+        std::vector<double> unit_phase, group_phase, cpu_unit_phase, cpu_group_phase;
         size_t g = 0;
         for (size_t t = 0; t < seconds.size(); ++t) {
-            if (g < group_ticks.size() && group_ticks[g] == int(t)) {
-                group_phase.push_back(seconds[t]);
-                ++g;
-            } else {
-                unit_phase.push_back(seconds[t]);
-            }
+            const bool group_tick = g < group_ticks.size() && group_ticks[g] == int(t);
+            (group_tick ? group_phase : unit_phase).push_back(seconds[t]);
+            if (t < cpu.size()) (group_tick ? cpu_group_phase : cpu_unit_phase).push_back(cpu[t]);
+            if (group_tick) ++g;
         }
         const double ticks = double(std::max<size_t>(seconds.size(), 1));
         Report(state, "", seconds);
         Report(state, "group_phase_", group_phase);
         state.counters["unit_phase_p95_ms"] = Percentile(unit_phase, 0.95) * 1000.0;
+        // The same in processor time: what the tick costs on a busy machine.
+        Report(state, "cpu_", cpu);
+        Report(state, "cpu_group_phase_", cpu_group_phase);
+        state.counters["cpu_unit_phase_p95_ms"] = Percentile(cpu_unit_phase, 0.95) * 1000.0;
         state.counters["units"] = units;
         state.counters["decisions_per_tick"] = double(end.unit_decisions) / ticks;
         state.counters["sight_tests_per_tick"] = double(end.sight_tests) / ticks;

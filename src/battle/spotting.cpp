@@ -4,6 +4,8 @@
 #include "battle/spotting.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,7 @@ constexpr int kSpotMs = 2000;
 constexpr int kAutoSpot[16] = {10, 20, 40, 40, 10, 20, 40, 40, 5, 10, 20, 20, 5, 10, 20, 20};
 
 int g_threads = 1;
+bool g_sight_shortcuts = true;
 int64_t g_can_see_calls = 0;
 
 bool Holding() { return g_scenario && g_scenario->training; }
@@ -68,6 +71,60 @@ int AutoSpot(const soldier& s, const soldier& t) {
 
 bool Eligible(const soldier& u) { return u.life_phase != 4 && !u.rider; }
 
+// Where a spotter faces, for telling cheaply the targets clearly ahead of or
+// behind him. Only a heading whose reduction stays exact within the margin
+// is used; any other leaves every target to the full angle.
+struct Facing {
+    bool usable = false;
+    double x = 0.0, z = 0.0;  // the heading's ground vector (sin h, -cos h)
+};
+
+Facing FacingOf(float heading) {
+    Facing f;
+    if (!g_sight_shortcuts || !(std::fabs(heading) <= 1000.0f)) return f;
+    f.usable = true;
+    f.x = std::sin(double(heading));
+    f.z = -std::cos(double(heading));
+    return f;
+}
+
+// Which of the view test's angle cases a target is surely in, by the cosine
+// of the angle between the facing and the ground vector to it: the margin of
+// 1/1000 lies far beyond the few-ulp errors of the heading, the angle and
+// their fold, so whatever the angle computes falls on the same side of
+// 45 and 90 degrees. Unsure (near a bound, a short or steep vector) asks for
+// the angle.
+enum class Sector { kUnsure, kWithin45, kAhead, kBehind };
+
+Sector SectorOf(const Facing& f, float dx, float dy, float dz) {
+    if (!f.usable) return Sector::kUnsure;
+    const double x = dx, z = dz;
+    const double flat = std::sqrt(x * x + z * z);
+    if (!(flat >= 0.01) || flat * 1000.0 < std::fabs(double(dy))) return Sector::kUnsure;
+    const double c = (x * f.x + z * f.z) / flat;
+    constexpr double kMargin = 0.001;
+    if (c < -kMargin) return Sector::kBehind;
+    if (c > 0.70710678118654752 + kMargin) return Sector::kWithin45;
+    if (c > kMargin) return Sector::kAhead;
+    return Sector::kUnsure;
+}
+
+// The last heading's facing: a man's target search asks for it target after
+// target.
+const Facing& FacingMemo(float heading) {
+    static float last = 0.0f;
+    static bool last_on = false;
+    static Facing facing;
+    if (last_on != g_sight_shortcuts || std::memcmp(&last, &heading, sizeof heading) != 0) {
+        last = heading;
+        last_on = g_sight_shortcuts;
+        facing = FacingOf(heading);
+    }
+    return facing;
+}
+
+ViewResult ViewTest(const soldier& s, float heading, const Facing& facing, float eye, const soldier& t);
+
 void SpotTarget(soldier& t) {
     t.spotted = 1;
     t.spot_timer = kSpotMs;
@@ -88,6 +145,12 @@ int unit_group_class(const soldier& unit) {
 }
 
 ViewResult view_test(const soldier& s, float heading, float eye, const soldier& t) {
+    return ViewTest(s, heading, FacingOf(heading), eye, t);
+}
+
+namespace {
+
+ViewResult ViewTest(const soldier& s, float heading, const Facing& facing, float eye, const soldier& t) {
     ViewResult r;
     // 1.
     const int d = xz_distance(s.position, t.position);
@@ -98,11 +161,17 @@ ViewResult view_test(const soldier& s, float heading, float eye, const soldier& 
     }
     // 2.
     const KitV3d to = {t.position[0] - s.position[0], t.position[1] - s.position[1], t.position[2] - s.position[2]};
-    const float a = AngleBetween(heading, GetHeading(&to));
+    // The angle only where its bounds are in doubt: behind is out, and
+    // within 45 degrees (or ahead, of a target standing) nothing depends on it.
+    const Sector sector = SectorOf(facing, to.x, to.y, to.z);
+    if (sector == Sector::kBehind) return r;
+    const bool moving = Moving(t.current_action);
+    const bool need_angle = sector == Sector::kUnsure || (sector == Sector::kAhead && moving);
+    const float a = need_angle ? AngleBetween(heading, GetHeading(&to)) : 0.0f;
     if (a > kHalfPi) return r;
     // 3.
     float factor = 1.0f;
-    if (a > kQuarterPi && Moving(t.current_action)) {
+    if (a > kQuarterPi && moving) {
         const float x = a - kQuarterPi;
         if (t.anim.stance == 0) {
             if (x > 0.26179913f) return r;
@@ -130,6 +199,8 @@ ViewResult view_test(const soldier& s, float heading, float eye, const soldier& 
     return r;
 }
 
+}  // namespace
+
 float soldier::eye_height() const {
     if (kind != 0) return vehicle_eye_height;
     return eye_heights[std::clamp(anim.stance, 0, 2)];
@@ -141,13 +212,13 @@ bool soldier::can_see(const soldier& t) {
     if (Holding()) return false;
     // 2.
     if (kind == 0) {
-        const ViewResult r = view_test(*this, heading, eye_height(), t);
+        const ViewResult r = ViewTest(*this, heading, FacingMemo(heading), eye_height(), t);
         if (r.walked && r.open) obstruction = r.obstruction;
         return r.seen;
     }
     // 3. A vehicle unit sees through the eyes of its crew: none left, none.
     if (!Crewed(*this)) return false;
-    const ViewResult r = view_test(*this, heading, eye_height(), t);
+    const ViewResult r = ViewTest(*this, heading, FacingMemo(heading), eye_height(), t);
     if (r.walked && r.open) obstruction = r.obstruction;
     return r.seen;
 }
@@ -178,8 +249,18 @@ bool soldier::can_see_point(const float point[3]) {
 
 void soldier::spot_enemies() {
     if (!g_scenario) return;
-    for (soldier* t = g_scenario->unit_list; t; t = t->next(kScenarioLink))
-        if (t->side != side && !t->spotted && can_see(*t)) SpotTarget(*t);
+    // can_see's steps, with the facing worked out once for every target.
+    if (Holding()) return;
+    if (kind != 0 && !Crewed(*this)) return;
+    const Facing facing = FacingOf(heading);
+    const float eye = eye_height();
+    for (soldier* t = g_scenario->unit_list; t; t = t->next(kScenarioLink)) {
+        if (t->side == side || t->spotted) continue;
+        ++g_can_see_calls;
+        const ViewResult r = ViewTest(*this, heading, facing, eye, *t);
+        if (r.walked && r.open) obstruction = r.obstruction;
+        if (r.seen) SpotTarget(*t);
+    }
 }
 
 void run_spotting_pass() {
@@ -205,8 +286,10 @@ void run_spotting_pass() {
         for (size_t i = first; i < spotters.size(); i += step) {
             const soldier& s = *spotters[i];
             if (s.kind != 0 && !Crewed(s)) continue;
+            const Facing facing = FacingOf(s.heading);
+            const float eye = s.eye_height();
             for (size_t j = 0; j < n; ++j)
-                if (units[j]->side != s.side) seen[i * n + j] = view_test(s, s.heading, s.eye_height(), *units[j]);
+                if (units[j]->side != s.side) seen[i * n + j] = ViewTest(s, s.heading, facing, eye, *units[j]);
         }
     };
     std::vector<std::thread> pool;
@@ -228,6 +311,8 @@ void run_spotting_pass() {
 void set_spotting_threads(int threads) { g_threads = std::clamp(threads, 1, 64); }
 int spotting_threads() { return g_threads; }
 int64_t can_see_calls() { return g_can_see_calls; }
+void set_sight_shortcuts(bool on) { g_sight_shortcuts = on; }
+bool sight_shortcuts() { return g_sight_shortcuts; }
 
 // ---------------------------------------------------------------------------
 // The local player's view

@@ -4,6 +4,7 @@
 #include "battle/decisions.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/group_orders.h"
 #include "battle/influence.h"
@@ -12,6 +13,7 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
+#include "battle/spotting.h"
 #include "platform/msgbox.h"
 #include "util/random_draws.h"
 #include "world/math_helpers.h"
@@ -67,6 +69,24 @@ int WrapDegrees(int d) {
     if (d > 180) d -= 360;
     if (d < -180) d += 360;
     return d;
+}
+
+// Whether a target at ground vector (x, z) from a man facing `heading` lies
+// surely inside (1) or surely outside (-1) the arc of the whole-degree test,
+// 0 when only the test can tell. Each whole-degree heading is off the true
+// one by less than a degree, so their wrapped difference is within 2 degrees
+// of the true angle; a margin of 2.5 leaves room for the rounding of the
+// angle's own work.
+int SurelyInArc(float heading, float x, float z, int arc) {
+    if (!sight_shortcuts() || !(std::fabs(heading) <= 1000.0f)) return 0;
+    const double flat = std::sqrt(double(x) * x + double(z) * z);
+    if (!(flat > 0.0)) return 0;
+    const double c = (double(x) * std::sin(double(heading)) - double(z) * std::cos(double(heading))) / flat;
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    const double inside = double(arc) - 2.5, outside = double(arc) + 2.5;
+    if (inside >= 180.0 || (inside > 0.0 && c > std::cos(inside * kDegree))) return 1;
+    if (outside < 180.0 && c < std::cos(outside * kDegree)) return -1;
+    return 0;
 }
 
 // The total of ammunition kinds 0, 1, 2 and 4 of a slot.
@@ -458,6 +478,7 @@ bool soldier::target_in_sector(const soldier& t, int move_type) const {
     if (d < 11) return true;
     if (range < d) return false;
     KitV3d v = {t.position[0] - position[0], 0.0f, t.position[2] - position[2]};
+    if (const int sure = SurelyInArc(heading, v.x, v.z, arc)) return sure > 0;
     const int off = WrapDegrees(heading_degrees(GetHeading(&v)) - heading_degrees(heading));
     return off > -arc && off < arc;
 }

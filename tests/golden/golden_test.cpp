@@ -318,6 +318,18 @@ TEST(GoldenVariants, WhatOneMachineAloneHasChangesNothing) {
     ExpectSame(runs[0], runs[1], plain, local, kVariantTicks, dir);
 }
 
+// The spotting's shortcuts give the answers the full angle gives: a fight
+// where men see, target and fire computes the same with them off.
+TEST(GoldenVariants, TheSightShortcutsChangeNothing) {
+    const std::string dir = Scratch();
+    constexpr int kTicks = 700;
+    const std::vector<std::string> plain = Args(FindCase("fight-s2"), kTicks);
+    std::vector<std::string> full = plain;
+    full.push_back("--plain-sight");
+    const std::vector<Output> runs = RunAll({{HG_RUNNER, plain}, {HG_RUNNER, full}}, dir);
+    ExpectSame(runs[0], runs[1], plain, full, kTicks, dir);
+}
+
 // The computer playing both sides: a second load in one process and what
 // one machine alone has (its side, its view, its camera) change nothing of
 // its deployment, its first actions and its orders.

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <time.h>
 
 #include "app/app.h"
 #include "app/main_loop.h"
@@ -25,6 +26,7 @@
 #include "battle/records.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
+#include "battle/spotting.h"
 #include "battle/unit_models.h"
 #include "battle/victory_flags.h"
 #include "interface/camera.h"
@@ -57,6 +59,12 @@
 #include "world/world_load.h"
 
 namespace {
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 constexpr int kFormatVersion = 1;
 
@@ -388,6 +396,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     if (o.view_range > 0.0f) g_options->view_range = o.view_range;
     g_options->sound_on = o.sound ? 1 : 0;
     if (o.training) g_options->mission_type = 3;
+    set_sight_shortcuts(!o.plain_sight);
     SAI::g_player_manager->CreatePlayers();
     if (!SAI::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) {
         err << "hgbattle: the scenario \"" << o.scenario << "\" does not read\n";
@@ -457,8 +466,10 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
                 u->heading += 0.001f;
         }
         const auto update_start = std::chrono::steady_clock::now();
+        const double cpu_start = o.update_cpu_seconds ? ThreadCpuSeconds() : 0.0;
         GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
         if (o.computer_seconds) o.computer_seconds->push_back(g_loop.computer_update_seconds);
+        if (o.update_cpu_seconds) o.update_cpu_seconds->push_back(ThreadCpuSeconds() - cpu_start);
         if (o.update_seconds)
             o.update_seconds->push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - update_start).count());
@@ -674,7 +685,7 @@ std::string RunnerUsage() {
     return "usage: hgbattle --scenario NAME [--custom] [--computer] --seed N --tick-ms 50|67|100 --ticks N [--orders FILE]\n"
            "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR] [--save DIR]\n"
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
-           "                [--render] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
+           "                [--render] [--plain-sight] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
            "                [--time-limit MS] [--victory-hold] [--until-end] [--end LEVEL,LEVEL]\n"
            "                [--operation OP] [--host | --join PORT] [--open-tick TICK]\n"
            "order script lines:\n" +
@@ -773,6 +784,8 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
             if (!number(&o->open_tick, 0, 10000000)) return fail("--open-tick needs a tick");
         } else if (a == "--render") {
             o->render = true;
+        } else if (a == "--plain-sight") {
+            o->plain_sight = true;
         } else if (a == "--training") {
             o->training = true;
         } else if (a == "--until-end") {

@@ -73,6 +73,7 @@ struct RunnerOptions {
     bool sound = false;
     int follow = -1;           // a unit the camera follows close
     bool render = false;       // draw every tick in a window
+    bool plain_sight = false;  // the spotting's shortcuts off: every angle worked out in full
     // The battle screen's end: over once the game time reaches the limit
     // (-1 none), once the defeat test decides (a surrender too), or, with
     // the hold, 120 s after one side holds every victory location. Then,
@@ -101,6 +102,9 @@ struct RunnerOptions {
     std::function<void()> on_end;
     // For the benchmarks: the seconds of each tick's game update, in order.
     std::vector<double>* update_seconds = nullptr;
+    // The same in this thread's processor time, which a busy machine's
+    // other work does not lengthen.
+    std::vector<double>* update_cpu_seconds = nullptr;
     // The seconds of each tick's computer-player updates (both managers').
     std::vector<double>* computer_seconds = nullptr;
 };
