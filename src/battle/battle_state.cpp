@@ -436,7 +436,8 @@ void Vehicle(Visitor& v, const vehicle& r) {
               {"immobilised", r.immobilised},
               {"abandoned", r.abandoned},
               {"destroyed", r.destroyed},
-              {"damaged", r.damaged}});
+              {"damaged", r.damaged},
+              {"opened_up", r.opened_up}});
     v.i32s("weapons", r.weapons);
     for (int i = 0; i < 8; ++i) {
         Scope st(v, "station", i);

@@ -25,7 +25,7 @@
 // mount x 4 + station). Station 0 of the main mount is the main gun.
 struct vehicle {
     static constexpr int kStations = 8;
-    static constexpr int kExtraAtoms = 100;
+    static constexpr int kExtraAtoms = vehicle_model::kExtraAtoms;
 
     std::string name = "Unknown";
     int32_t id = -1;
@@ -59,6 +59,10 @@ struct vehicle {
     int32_t traverse_limits[2] = {0, 0};  // the hull gun's, degrees left and right
     int32_t immobilised_clip = -1;  // the clip of its unit once immobilised: clip base + 27
     int32_t destroyed_clip = -1;    // ... once destroyed: clip base + 28
+    // Hatches open: a driving vehicle shows its extra atoms (the crew in the
+    // hatches) while this is set. Open at set-up; the vehicle's unit opens
+    // and closes them by its group's orders and contacts.
+    uint8_t opened_up = 1;
     vehicle_model model;            // the frames of its unit's model
     // Movement, kept by its unit's movement.
     float speed = 0.0f;             // current ground speed, units a second
@@ -107,6 +111,8 @@ struct vehicle {
     // The family of its group's type class (0 first, 1 second, 2 third, -1
     // none): which kill count a knock-out earns and which sounds play.
     int family() const;
+    // Its model has extra atoms to show or hide (crew figures, open hatches).
+    bool can_open_up() const { return !model.roles.crew.empty(); }
 
     // Turrets (vehicle.cpp). The heading of a mount: the hull's (its main
     // crewman's) for mount 0, the turret's for mount 1 when it has one.

@@ -18,6 +18,7 @@
 #include "battle/scenario.h"
 #include "battle/soldier.h"
 #include "battle/unit_models.h"
+#include "battle/vehicle_graphics.h"
 #include "platform/kit/clump.h"
 #include "platform/mathf.h"
 #include "util/random_draws.h"
@@ -356,7 +357,8 @@ void soldier::update_visibility() {
         }
         shown = drawn;
     }
-    // 5. A vehicle's extra atoms and its two hidden parts -- with the vehicles.
+    // 5.
+    if (kind != 0) show_vehicle_parts(*this, drawn);
     // 6.
     visible = seen;
 }

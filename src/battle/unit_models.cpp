@@ -422,12 +422,9 @@ int soldier::set_animation(int clip_or_group, int) {
     // Drawn or not is the local player's view; both collide.
     const uint32_t flags = visible ? kit::Atomic::kRender | kit::Atomic::kCollisionTest : kit::Atomic::kCollisionTest;
     for (kit::Atomic* a : in_use->GetClump()->Atomics()) a->SetFlags(flags);
-    // The driving vehicle's collision box and its other special part stay
-    // hidden, as the visibility step keeps them.
-    if (kind == 2)
-        if (const vehicle* v = own_vehicle())
-            for (kit::Atomic* a : {v->model.roles.special_2000, v->model.roles.special_3000})
-                if (a) a->SetFlags(0);
+    // The vehicle's extra atoms and hidden parts as the visibility step keeps
+    // them, so that no frame shows them otherwise.
+    if (kind != 0) show_vehicle_parts(*this, visible != 0);
     anim.blend_weights[0] = anim.blend_weights[1] = 1.0f;
     anim.current_clip = id;
     return id;

@@ -8,14 +8,19 @@
 #include "battle/soldier.h"
 #include "battle/unit_animation_local.h"
 #include "battle/unit_models.h"
+#include "platform/kit/clump.h"
 #include "platform/kit/frame.h"
 #include "platform/mathf.h"
+#include "platform/msgbox.h"
 
 namespace {
 
 constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kTwoPi = 2.0f * hgm::kPiF;
+
+// The vehicle class whose crew figures its clips alone show and hide.
+constexpr int kKeepsItsCrew = 12018;
 
 float TickSeconds() { return float(g_unit_tick_ms) * 0.001f; }
 
@@ -53,6 +58,14 @@ void vehicle_model::take_roles(const int32_t* class_row) {
     }
     turret_angle = turret_target = turret_heading = 0.0f;
     turret_step = hull_step = 0.0f;
+    // The record lists 100 extra atoms at most; the rest are refused and
+    // stay as the clips leave them.
+    std::vector<kit::Atomic*>& extra = roles.crew;
+    if (extra.size() > size_t(kExtraAtoms)) {
+        platform::DebugPrintf("vehicle_model::take_roles() - %d extra atoms: the %d past the first %d are refused.\n",
+                              int(extra.size()), int(extra.size()) - kExtraAtoms, kExtraAtoms);
+        extra.resize(size_t(kExtraAtoms));
+    }
 }
 
 float soldier::vehicle_type_factor(float& value) const {
@@ -218,4 +231,22 @@ void turn_unit(soldier& u) {
     u.heading = target;
     a.play_rate_b = a.tick_factor = 0.0f;
     a.turn_passed = 1;
+}
+
+void show_vehicle_parts(soldier& unit, bool drawn) {
+    const vehicle* v = unit.own_vehicle();
+    if (!v) return;
+    const models::VehicleRoles& roles = v->model.roles;
+    constexpr uint32_t kShown = kit::Atomic::kRender | kit::Atomic::kCollisionTest;
+    constexpr uint32_t kNotShown = kit::Atomic::kCollisionTest;
+    if (unit.kind == 2) {
+        if (drawn && v->class_row[vehicle_word::kId] != kKeepsItsCrew) {
+            const uint32_t flags = unit.life_phase > 2 || v->opened_up ? kShown : kNotShown;
+            for (kit::Atomic* a : roles.crew) a->SetFlags(flags);
+        }
+        for (kit::Atomic* a : {roles.special_2000, roles.special_3000})
+            if (a) a->SetFlags(0);
+    } else if (drawn && v->destroyed) {
+        for (kit::Atomic* a : roles.crew) a->SetFlags(kNotShown);
+    }
 }

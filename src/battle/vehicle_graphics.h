@@ -42,6 +42,7 @@ struct run_time_mount {
 
 struct vehicle_model {
     static constexpr int kMounts = 8;
+    static constexpr int kExtraAtoms = 100;  // the extra atoms a vehicle lists
 
     models::VehicleRoles roles;
     run_time_mount mounts[kMounts];
@@ -53,7 +54,7 @@ struct vehicle_model {
     float turn_factor = 1.0f;
 
     // Takes the roles of a newly loaded model and makes the run-time mounts
-    // from them and the class row's rates.
+    // from them and the class row's rates; refuses extra atoms past 100.
     void take_roles(const int32_t* class_row);
 };
 
@@ -68,5 +69,12 @@ void turn_gun_mounts(soldier& unit);
 // its desired heading (before the clip time advances).
 void turn_vehicle_in_place(soldier& unit);
 void turn_unit(soldier& unit);
+// The vehicle's extra atoms (the crew figures and the parts listed with
+// them) and its two hidden parts, for a unit drawn or not: a driving vehicle
+// shows the extra atoms while its hatches are open or once its unit is down
+// (class 12018 leaves them as its clips have them) and hides the two parts
+// completely; any other vehicle hides its extra atoms once destroyed. What
+// is drawn is the local player's view only: no battle state changes.
+void show_vehicle_parts(soldier& unit, bool drawn);
 // The current heading of a mount's frame in [0, 2 pi).
 float mount_heading(const soldier& unit, int mount);

@@ -9,6 +9,8 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
+#include "world/effects/smoke.h"
+#include "world/environment.h"
 #include "world/math_helpers.h"
 
 namespace {
@@ -171,8 +173,14 @@ bool start_ground_fire(const float point[3], int row, int kind) {
             for (int z = z0; z <= z1; ++z) test(x, z);
     }
     if (tested == 0 || tested > 3 * candidates) return false;
-    // Two smoke emitters at the point, 40 puffs of smoke and 15 of fire over
-    // 60 s, sizes 0.5 (R/3) + 1.5 and (R/3) + 5 -- with the effects.
+    // The ground catches: smoke and a fire over it. The fire burns its cells,
+    // and what stands in them, as it starts.
+    if (SmokeController* smoke = EnvironmentSmoke()) {
+        const float third = float(R) / 3.0f;
+        const float start = 0.5f * third + 1.5f, end = third + 5.0f;
+        smoke->AddSmoke(40, point[0], point[1], point[2], 60.0f, 40, start, end, SmokeController::kBrown);
+        smoke->AddSmoke(15, point[0], point[1], point[2], 60.0f, 15, start, end, SmokeController::kFire);
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/battle_state.h"
 #include "battle/movement.h"
 #include "grid_fixture.h"
 #include "platform/kit/anim.h"
@@ -532,6 +533,84 @@ TEST_F(Animation, VehiclesPlayStoredClipsAndTurnTheirGuns) {
     const float held = hull.angle;
     tank.animate(0.0f);
     EXPECT_EQ(hull.angle, held);
+}
+
+// What a vehicle shows of itself: a driving vehicle its crew and the open
+// hatch while its hatches are open or its unit is down, never its two
+// collision boxes; class 12018 leaves its crew to its clips; a gun hides its
+// crew once destroyed. Only drawn units change; the battle state does not.
+TEST_F(Animation, VehiclesShowTheirExtraPartsByHatchesAndWrecks) {
+    const int local_side = g_local_side;
+    g_local_side = 0;
+    constexpr uint32_t kShown = kit::Atomic::kRender | kit::Atomic::kCollisionTest;
+    constexpr uint32_t kNotShown = kit::Atomic::kCollisionTest;
+    const struct {
+        int vehicle_id;
+        uint8_t opened_up;
+        int life_phase;
+        uint8_t destroyed;
+        uint32_t extra;  // the flags of every extra atom afterwards
+    } cases[] = {
+        {1501, 1, 1, 0, kShown},     // a Sherman with its hatches open
+        {1501, 0, 1, 0, kNotShown},  // closed down
+        {1501, 0, 3, 0, kShown},     // its unit down: the crew shows whatever the hatches
+        {1503, 0, 1, 0, kNotShown},  // the half-track's crew closes up too
+        {12018, 0, 1, 0, kShown},    // left as the clip has them: all drawn
+        {1505, 0, 1, 0, kShown},     // a gun keeps its crew and shield
+        {1505, 1, 1, 1, kNotShown},  // until it is destroyed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vehicle_id);
+        soldier& u = VehicleUnit(c.vehicle_id);
+        u.side = 0;
+        vehicle& v = *g_vehicles[u.vehicle_index];
+        u.set_animation(208);
+        ASSERT_NE(u.models->instance(), nullptr);
+        const models::VehicleRoles& roles = v.model.roles;
+        ASSERT_FALSE(roles.crew.empty());
+        EXPECT_TRUE(v.can_open_up());
+        v.opened_up = c.opened_up;
+        u.life_phase = c.life_phase;
+        v.destroyed = c.destroyed;
+        const uint64_t before = hash_battle_state();
+        u.update_visibility();
+        EXPECT_EQ(u.shown, 1);
+        for (kit::Atomic* a : roles.crew) EXPECT_EQ(a->Flags(), c.extra);
+        if (u.kind == 2) {
+            ASSERT_NE(roles.special_2000, nullptr);
+            ASSERT_NE(roles.special_3000, nullptr);
+            EXPECT_EQ(roles.special_2000->Flags(), 0u);
+            EXPECT_EQ(roles.special_3000->Flags(), 0u);
+        }
+        EXPECT_EQ(hash_battle_state(), before);
+        // A new clip keeps them as they are.
+        u.set_animation(211);
+        for (kit::Atomic* a : roles.crew) EXPECT_EQ(a->Flags(), c.extra);
+    }
+    // A tank lists its commander and the hatch lid; a light tank's crew is
+    // only counted (class type 2), so it lists the lid alone.
+    soldier& sherman = VehicleUnit(1501);
+    sherman.set_animation(208);
+    EXPECT_EQ(g_vehicles[sherman.vehicle_index]->model.roles.crew.size(), 2u);
+    soldier& stuart = VehicleUnit(1500);
+    stuart.set_animation(208);
+    const models::VehicleRoles& light = g_vehicles[stuart.vehicle_index]->model.roles;
+    EXPECT_EQ(light.crew.size(), 1u);
+    EXPECT_EQ(light.crew_counted, 1);
+    g_local_side = local_side;
+}
+
+// A model that lists more than 100 extra atoms keeps the first 100.
+TEST_F(Animation, ExtraAtomsPastAHundredAreRefused) {
+    vehicle_model m;
+    std::vector<kit::Atomic*> made;
+    for (int i = 0; i < 101; ++i) made.push_back(kit::Atomic::Create());
+    m.roles.crew = made;
+    const int32_t row[kVehicleWords] = {};
+    m.take_roles(row);
+    ASSERT_EQ(m.roles.crew.size(), 100u);
+    EXPECT_EQ(m.roles.crew.back(), made[99]);
+    for (kit::Atomic* a : made) a->Destroy();
 }
 
 TEST_F(Animation, WheelsRollAndFactorsByVehicleType) {

@@ -1,8 +1,9 @@
 // The golden fights played in this process and watched tick by tick: shots
 // go off, men are wounded and killed, rounds burst, a man dies hand to hand,
 // a group surrenders and another is wiped out, in the training battle
-// nobody is spotted, in the armoured battle rounds reach the vehicles, and
-// lines sent toward each other fight it out until the battle is decided.
+// nobody is spotted, in the armoured battle rounds reach the vehicles, a car
+// in a burning field burns out, and lines sent toward each other fight it
+// out until the battle is decided.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "battle/decisions.h"
+#include "battle/map_grid.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
@@ -57,7 +59,15 @@ struct Tally {
     int shots = 0, wounds = 0, deaths = 0, blasts = 0, melee_kills = 0, spotted = 0;
     int damaged = 0, stations_out = 0, immobilised = 0, abandoned = 0, destroyed = 0;
     int surrendered_group = -1, eliminated_group = -1;
+    int burned_out = 0;  // soft vehicles destroyed on burning ground, their crews with them
 };
+
+// The vehicle stands on a cell the fire marks as burning.
+bool OnBurningGround(const vehicle& v) {
+    if (!g_map_grid) return false;
+    const int x = g_map_grid->column_of(v.position[0]), z = g_map_grid->row_of(v.position[2]);
+    return g_map_grid->contains(x, z) && (g_map_grid->word(x, z) & cell_bits::kBurning);
+}
 
 class Fight : public testing::TestWithParam<int> {};
 
@@ -70,7 +80,14 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
     std::map<int, int> shots, states;
     using Key = std::tuple<float, float, float, int>;
     std::set<Key> flying;
+    std::set<int> wrecks;
     o.on_tick = [&](int) {
+        for (int i = 0; i < kBattleRecords; ++i) {
+            const vehicle* v = g_vehicles[i];
+            if (!v || !v->destroyed || wrecks.count(i)) continue;
+            wrecks.insert(i);
+            if (v->kind == 3 && v->crew_count == 0 && OnBurningGround(*v)) ++t.burned_out;
+        }
         std::set<Key> now;
         for (const round_in_flight& r : rounds_in_flight()) now.insert({r.impact[0], r.impact[2], r.start[0], r.shooter});
         for (const Key& k : flying)
@@ -147,6 +164,10 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
                                    " abandoned, " + std::to_string(t.destroyed) + " knocked out";
         EXPECT_GT(t.damaged, 0) << armour;
         EXPECT_GT(t.deaths, 0) << armour;
+        if (c.script == "truck.orders") {
+            EXPECT_EQ(t.burned_out, 1) << armour;
+            return;
+        }
         if (c.name == "tanks-s18") {
             EXPECT_GT(t.stations_out, 0) << armour;
             EXPECT_GT(t.immobilised, 0) << armour;

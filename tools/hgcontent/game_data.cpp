@@ -438,7 +438,8 @@ std::vector<Vehicle> GeVehicles() {
          {{12042, 16, L(0, 45, 0, 0, 45)}, {12009, 16, L(20)}, kNoStation, kNoStation},
          {100, 80, 80, 25}, 80, {100, 80, 80, 25}, {120, 80, 80, 25}, 30, 35,
          L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {90, 70, 90, 90, 90, 60}, 513},
-        {12503, "SdKfz 251/1", 10503, "sdkfz251", "engine_truck", 3, 17.0f, 10.0f, 5.0f, 3.5f, 35.0f, 5.8f, 2.1f, 2, 1, 0,
+        // Class 12018: an open-topped half-track whose crew always shows.
+        {12018, "SdKfz 251/1", 10503, "sdkfz251", "engine_truck", 3, 17.0f, 10.0f, 5.0f, 3.5f, 35.0f, 5.8f, 2.1f, 2, 1, 0,
          {{12008, 40, L(10)}, {12009, 40, L(10)}, kNoStation, kNoStation},
          {kNoStation, kNoStation, kNoStation, kNoStation},
          {14, 8, 8, 0}, 8, {14, 8, 8, 0}, {8, 8, 8, 0}, 5, 8,
@@ -599,7 +600,7 @@ std::vector<Group> GeGroups() {
          "A Panzer IV with the long 7.5cm gun."},
         {1212, "Schwerer Panzer", "Tiger", 12002, 550, 4, 3, 2, 12, 12502, {12011, 12010, 12010, 12010, 12010}, 3,
          "A Tiger I. Its 8.8cm gun outranges everything on the field."},
-        {1213, "Schuetzenpanzerwagen", "SPW 251", 12005, 230, 4, 2, 2, 14, 12503,
+        {1213, "Schuetzenpanzerwagen", "SPW 251", 12005, 230, 4, 2, 2, 14, 12018,
          {12010, 12010, 112001, 112000, 112000, 112000, 112002, 112003}, 2,
          "A panzergrenadier section in an Sd.Kfz. 251 with its MG 42."},
         {1214, "Kuebelwagen", "Kuebel", 12003, 75, 4, 2, 2, 15, 12504, {12010, 12000, 12000}, 1,

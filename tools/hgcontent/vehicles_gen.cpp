@@ -4,14 +4,16 @@
 // hull, the wheels (tokens "1 <roll length>" and "2 <roll length>", turning
 // about their local z axis), the turret ("100 360 360", turning about y),
 // the gun ("200"), the mounts ("102 360 360", "105 lo hi") and the muzzles
-// ("500 <weapon id>", "505 <weapon id>", frames without atomics), a hidden
-// collision box ("2000") and the crew, skinned figures on nodes of the same
-// hierarchy. Each token string is element 0 of the frame's first user-data
+// ("500 <weapon id>", "505 <weapon id>", frames without atomics), two hidden
+// collision boxes ("2000", "3000"), a tank's open hatch lid ("crewman 1500")
+// and the crew, skinned figures on nodes of the same hierarchy; the crew and
+// the lid are what a driving vehicle shows only with its hatches open. Each token string is element 0 of the frame's first user-data
 // array. The clips of a vehicle's block move its crew, rock its hull, recoil
 // its gun, wreck it and let the crew bail out.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
 #include "hgcontent/clip_list.h"
 #include "hgcontent/game_data.h"
@@ -72,7 +74,8 @@ struct Rig {
     std::vector<std::unique_ptr<MeshBuilder>> parts;
     std::vector<Crewman> crew;
     int hull = 0, turret = -1, gun = -1;
-    V3d box_lo, box_hi;  // the collision box
+    V3d box_lo, box_hi;  // the collision boxes: the hull up to box_mid, then the top
+    float box_mid = 0.0f;
 
     int Add(const char* name, int parent, V3d offset, const std::string& token = "", Quat turn = {}) {
         bones.push_back({name, parent, offset, turn});
@@ -393,6 +396,15 @@ Built BuildVehicle(const gamedata::VehicleModel& v) {
             }
         }
         r.AddCrewman(r.turret, {-W * 0.12f, th - 0.25f, -L * 0.06f}, false, -W * 0.5f - 0.6f);
+        // The cupola's hatch lid, swung open behind the commander: shown
+        // with him while the hatches are open ("crewman 1500").
+        const int hatch = r.Add("hatch", r.turret, {-W * 0.12f, th + 0.2f, -L * 0.06f - 0.26f}, "crewman 1500",
+                                Euler(-75, 0, 0));
+        MeshBuilder& lid = r.Part(hatch, tex);
+        lid.SetUv(kPaintDark);
+        lid.Place(Xf::Turn({1, 0, 0}, 90));
+        lid.Prism(8, 0.0f, 0.25f, 0.25f, 0.04f, 0.25f, 0.25f, true, Weights::One(0), Weights::One(0));
+        lid.Place({});
     }
     // Hull guns: a ball mount in front, or a machine gun on a ring or a post.
     for (int m = 0; m < 4; ++m) {
@@ -421,6 +433,7 @@ Built BuildVehicle(const gamedata::VehicleModel& v) {
     r.Add("exhaust", r.hull, {W * 0.3f, tracked ? 1.0f : 0.4f, -L * 0.5f}, Tok(510));
     r.Add("engine", r.hull, {0, hull_top - 0.2f, tracked ? -L * 0.3f : L * 0.3f}, Tok(511));
     r.box_lo = {-W * 0.5f, 0.0f, -L * 0.5f};
+    r.box_mid = hull_top;
     r.box_hi = {W * 0.5f, hull_top + (turreted ? 0.7f : 0.3f), L * 0.5f};
     Assemble(b, v, tex, clips::VehicleKind(v.vclass) == 2);
     return b;
@@ -452,20 +465,26 @@ void Assemble(Built& b, const gamedata::VehicleModel& v, const std::string& tex,
         clump->AddAtomic(a);
     }
     if (collision_box) {
-        kit::Frame* f = kit::Frame::Create();
-        frames[0]->AddChild(f);
-        tokens(f, Tok(2000));
-        MeshBuilder box;
-        box.Material(tex);
-        box.SetUv(kPaint);
-        box.Box(r.box_lo, r.box_hi);
-        kit::Atomic* a = kit::Atomic::Create();
-        kit::Geometry* g = box.Build();
-        a->SetGeometry(g);
-        g->Release();
-        a->SetFrame(f);
-        a->SetFlags(kit::Atomic::kCollisionTest);
-        clump->AddAtomic(a);
+        // The hull ("2000") and the turret or the top above it ("3000").
+        const V3d hull_hi = {r.box_hi.x, r.box_mid, r.box_hi.z};
+        const V3d top_lo = {r.box_lo.x * 0.7f, r.box_mid, r.box_lo.z * 0.6f};
+        const V3d top_hi = {r.box_hi.x * 0.7f, r.box_hi.y, r.box_hi.z * 0.6f};
+        for (const auto& [role, lo, hi] : {std::tuple{2000, r.box_lo, hull_hi}, std::tuple{3000, top_lo, top_hi}}) {
+            kit::Frame* f = kit::Frame::Create();
+            frames[0]->AddChild(f);
+            tokens(f, Tok(role));
+            MeshBuilder box;
+            box.Material(tex);
+            box.SetUv(kPaint);
+            box.Box(lo, hi);
+            kit::Atomic* a = kit::Atomic::Create();
+            kit::Geometry* g = box.Build();
+            a->SetGeometry(g);
+            g->Release();
+            a->SetFrame(f);
+            a->SetFlags(kit::Atomic::kCollisionTest);
+            clump->AddAtomic(a);
+        }
     }
     if (!r.crew.empty()) {
         MeshBuilder m;
