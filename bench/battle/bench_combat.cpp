@@ -219,13 +219,13 @@ struct Battle {
         }
         g_scenario->unit_list = list.head;
         gun_row = weapon_index_from_id(1026);  // a 75mm gun's high explosive
-        // Each man aims at the nearest man of the other line; a rider is
-        // aimed at through his vehicle.
+        // Each man aims at the nearest man of the other line, a rider at the
+        // nearest man on foot; a rider is aimed at through his vehicle.
         for (const soldier* u : men) {
             const soldier* best = nullptr;
             for (const soldier* t : men)
-                if (t->side != u->side && (!best || std::abs(t->position[0] - u->position[0]) <
-                                                        std::abs(best->position[0] - u->position[0])))
+                if (t->side != u->side && (!u->rider || (t->kind == 0 && !t->rider)) &&
+                    (!best || std::abs(t->position[0] - u->position[0]) < std::abs(best->position[0] - u->position[0])))
                     best = t;
             if (best && best->rider)
                 if (const vehicle* v = g_vehicles[best->vehicle_id])
