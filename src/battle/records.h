@@ -113,6 +113,9 @@ struct vehicle {
     int family() const;
     // Its model has extra atoms to show or hide (crew figures, open hatches).
     bool can_open_up() const { return !model.roles.crew.empty(); }
+    // Opens or closes the hatches, with the hatch sound at its unit; false
+    // when they already were so.
+    bool set_opened_up(bool open);
 
     // Turrets (vehicle.cpp). The heading of a mount: the hull's (its main
     // crewman's) for mount 0, the turret's for mount 1 when it has one.

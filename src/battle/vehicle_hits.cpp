@@ -35,6 +35,7 @@ constexpr int kDamageThresholds[6][11] = {
 constexpr int kStationSound[3] = {9, 25, 20};
 constexpr int kImmobileSound[3] = {8, 24, 20};
 constexpr int kKnockOutSound[3] = {10, 26, 21};
+constexpr int kHatchSound = 704;  // hatches opened or closed
 
 float Roll(DrawCounter c) { return float(counted_rand(c) % 1000) * 0.001f; }
 
@@ -341,4 +342,11 @@ bool vehicle::is_out() const {
     if (g && g->out_state == 2) return true;
     const soldier* crew = g_soldiers[crew_unit];
     return crew && crew->out_of_play;
+}
+
+bool vehicle::set_opened_up(bool open) {
+    if (opened_up == uint8_t(open)) return false;
+    opened_up = uint8_t(open);
+    if (const soldier* u = g_soldiers[crew_unit]) PlaySound(kHatchSound, u->position);
+    return true;
 }

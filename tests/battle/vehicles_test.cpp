@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/battle_state.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/wounds.h"
@@ -903,6 +904,21 @@ TEST_F(HitOutcomes, AVehicleSeesThroughItsCrew) {
     EXPECT_TRUE(crew_->can_see(enemy));
     v_->crew_count = 0;
     EXPECT_FALSE(crew_->can_see(enemy));
+}
+
+// The hatches start open; closing and opening them changes the record (and
+// so the battle's state) once each way.
+TEST_F(HitOutcomes, HatchesOpenAndCloseOnceEachWay) {
+    Build(111, 11);
+    EXPECT_EQ(v_->opened_up, 1);
+    const uint64_t open = hash_battle_state();
+    EXPECT_FALSE(v_->set_opened_up(true));
+    EXPECT_TRUE(v_->set_opened_up(false));
+    EXPECT_EQ(v_->opened_up, 0);
+    EXPECT_NE(hash_battle_state(), open);
+    EXPECT_FALSE(v_->set_opened_up(false));
+    EXPECT_TRUE(v_->set_opened_up(true));
+    EXPECT_EQ(hash_battle_state(), open);
 }
 
 // ---------------------------------------------------------------- turrets
