@@ -582,8 +582,14 @@ int wanted_exposure(const soldier& unit, full_group& g) {
 }
 
 void soldier::update_vehicle_exposure() {
-    // Whether the vehicle can open up, and its hatches, are the vehicles'
-    // to keep; until they are, no vehicle opens up and nothing changes.
+    // Crews button up under fire or close to the enemy and open the hatches
+    // again on quiet moves; any other order leaves them as they are.
+    ::team* t = g_teams[team];
+    vehicle* v = t ? t->vehicle_record : nullptr;
+    full_group* g = GroupAt(group);
+    if (!v || !g || !v->can_open_up()) return;
+    const int want = wanted_exposure(*this, *g);
+    if (want >= 0) v->set_opened_up(want == 1);
 }
 
 int soldier::report_event(int code) {

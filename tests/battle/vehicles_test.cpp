@@ -921,6 +921,28 @@ TEST_F(HitOutcomes, HatchesOpenAndCloseOnceEachWay) {
     EXPECT_EQ(hash_battle_state(), open);
 }
 
+// Its crew buttons up on an assault move and opens up again on a quiet one,
+// each once, with its group's last contact long past.
+TEST_F(HitOutcomes, TheCrewButtonsUpOnAnAssaultAndOpensUpOnAQuietMove) {
+    Build(111, 11);
+    full_group& g = *g_groups[v_->group];
+    // The tables' tank has no model here: one crew figure lets it open up
+    // (only the flag and the sound are touched, never the figure).
+    v_->model.roles.crew.push_back(nullptr);
+    g.alert_time = -30000;
+    g.orders.list_active = 1;
+    g.orders.add_move(false, 2, 1, crew_->position);
+    crew_->update_vehicle_exposure();
+    EXPECT_EQ(v_->opened_up, 0);
+    g.orders.add_move(false, 0, 1, crew_->position);
+    crew_->update_vehicle_exposure();
+    EXPECT_EQ(v_->opened_up, 1);
+    v_->model.roles.crew.clear();
+    g.orders.add_move(false, 2, 1, crew_->position);
+    crew_->update_vehicle_exposure();
+    EXPECT_EQ(v_->opened_up, 1) << "a vehicle that cannot open up is left alone";
+}
+
 // ---------------------------------------------------------------- turrets
 
 TEST_F(VehiclesTest, WeaponsBearWithinTheirArc) {
