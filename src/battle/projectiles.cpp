@@ -10,6 +10,8 @@
 #include "battle/wounds.h"
 #include "platform/mathf.h"
 #include "world/effects/projectiles.h"
+#include "world/effects/smoke.h"
+#include "world/environment.h"
 
 namespace {
 
@@ -80,7 +82,13 @@ void update_projectiles(int frame_ms) {
         const int k = r.ammo_kind;
         const float size = k >= 0 && k < kAmmoKinds ? float(weapon_word_of(r.weapon_row, weapon_word::kExplosionSize + k)) : 0.0f;
         damage_building_at(impact, size, false);
-        // 6. A smoke round's emitter -- with the effects.
+        // 6. A smoke round: a white cloud of the round's size.
+        if (k == 3 && size > 0.0f)
+            if (SmokeController* smoke = EnvironmentSmoke()) {
+                const int puffs = int(size * 4.0f);
+                smoke->AddSmoke(puffs, impact[0], impact[1], impact[2], size * 6.0f, puffs, size, 2.0f * size,
+                                SmokeController::kWhite);
+            }
         // 7.
         if (k >= 0 && k < kAmmoKinds)
             influence_fire(impact, weapon_suppression(r.weapon_row, k),

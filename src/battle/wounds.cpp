@@ -176,7 +176,8 @@ bool start_ground_fire(const float point[3], int row, int kind) {
     // The ground catches: smoke and a fire over it. The fire burns its cells,
     // and what stands in them, as it starts.
     if (SmokeController* smoke = EnvironmentSmoke()) {
-        const float third = float(R) / 3.0f;
+        // A whole third, as the cells' count above.
+        const float third = float(R / 3);
         const float start = 0.5f * third + 1.5f, end = third + 5.0f;
         smoke->AddSmoke(40, point[0], point[1], point[2], 60.0f, 40, start, end, SmokeController::kBrown);
         smoke->AddSmoke(15, point[0], point[1], point[2], 60.0f, 15, start, end, SmokeController::kFire);

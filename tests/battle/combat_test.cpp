@@ -360,6 +360,34 @@ TEST_F(Combat, RoundsResolveInLaunchOrderAndTimeZeroNextTick) {
     EXPECT_TRUE(rounds_in_flight().empty());
 }
 
+TEST_F(Combat, SmokeRoundsFlyAndBurstWhereTheyLand) {
+    // A mortar's smoke round and a leader's smoke grenade, each fired at a
+    // point 100 (30 for the grenade) away: the round flies with its kind and
+    // bursts with the blast radius of smoke, harming only a man it falls on.
+    const struct {
+        int class_id, slot, distance;
+    } cases[] = {{1007, 0, 100}, {12006, 0, 100}, {1001, kGrenadeSlot, 20}};
+    for (const auto& c : cases) {
+        DiscardAll();
+        clear_projectiles();
+        soldier& u = Man(600.0f, 600.0f, 0.0f, 2, c.class_id);
+        u.scen_init_unit();
+        u.fire_delay = -1;
+        const float at[3] = {600.0f, 0.0f, 600.0f - float(c.distance)};
+        ASSERT_TRUE(u.fire_at_point(at, true, c.slot == kGrenadeSlot ? 1 : 0)) << c.class_id;
+        EXPECT_EQ(u.firing_slot, c.slot) << c.class_id;
+        EXPECT_EQ(u.ammo_kind, 3) << c.class_id;
+        u.release_round();
+        ASSERT_EQ(rounds_in_flight().size(), 1u) << c.class_id;
+        const round_in_flight& r = rounds_in_flight()[0];
+        EXPECT_EQ(r.ammo_kind, 3) << c.class_id;
+        EXPECT_EQ(r.shooter, u.index) << c.class_id;
+        EXPECT_EQ(weapon_word_of(r.weapon_row, weapon_word::kBlastRadius + 3), 1) << c.class_id;
+        EXPECT_GE(weapon_word_of(r.weapon_row, weapon_word::kExplosionSize + 3), 5) << c.class_id;
+    }
+    clear_projectiles();
+}
+
 // ---------------------------------------------------------------------------
 // Wounds
 

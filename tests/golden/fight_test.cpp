@@ -2,8 +2,8 @@
 // go off, men are wounded and killed, rounds burst, a man dies hand to hand,
 // a group surrenders and another is wiped out, in the training battle
 // nobody is spotted, in the armoured battle rounds reach the vehicles, a car
-// in a burning field burns out, and lines sent toward each other fight it
-// out until the battle is decided.
+// in a field set alight by white phosphorus burns out, and lines sent toward
+// each other fight it out until the battle is decided.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "battle/decisions.h"
-#include "battle/map_grid.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "runner.h"
+#include "world/effects/smoke.h"
+#include "world/environment.h"
 
 namespace {
 
@@ -60,13 +61,21 @@ struct Tally {
     int damaged = 0, stations_out = 0, immobilised = 0, abandoned = 0, destroyed = 0;
     int surrendered_group = -1, eliminated_group = -1;
     int burned_out = 0;  // soft vehicles destroyed on burning ground, their crews with them
+    int smoke_clouds = 0;  // white clouds of smoke rounds
 };
 
-// The vehicle stands on a cell the fire marks as burning.
-bool OnBurningGround(const vehicle& v) {
-    if (!g_map_grid) return false;
-    const int x = g_map_grid->column_of(v.position[0]), z = g_map_grid->row_of(v.position[2]);
-    return g_map_grid->contains(x, z) && (g_map_grid->word(x, z) & cell_bits::kBurning);
+// The vehicle stands within a burning fire's reach of soft vehicles: its
+// end size + 3.
+bool NearAFire(const vehicle& v) {
+    const SmokeController* smoke = EnvironmentSmoke();
+    if (!smoke) return false;
+    for (int slot = 0; slot < SmokeController::kPool; ++slot) {
+        const SmokeEmitter& e = smoke->Emitter(slot);
+        const float at[3] = {e.position.x, e.position.y, e.position.z};
+        if (e.active && e.kind == SmokeController::kFire && xz_distance(v.position, at) < int(e.end_size + 3.0f))
+            return true;
+    }
+    return false;
 }
 
 class Fight : public testing::TestWithParam<int> {};
@@ -81,12 +90,19 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
     using Key = std::tuple<float, float, float, int>;
     std::set<Key> flying;
     std::set<int> wrecks;
+    std::set<std::pair<float, float>> clouds;
     o.on_tick = [&](int) {
+        if (const SmokeController* smoke = EnvironmentSmoke())
+            for (int slot = 0; slot < SmokeController::kPool; ++slot) {
+                const SmokeEmitter& e = smoke->Emitter(slot);
+                if (e.active && e.kind == SmokeController::kWhite && clouds.insert({e.position.x, e.position.z}).second)
+                    ++t.smoke_clouds;
+            }
         for (int i = 0; i < kBattleRecords; ++i) {
             const vehicle* v = g_vehicles[i];
             if (!v || !v->destroyed || wrecks.count(i)) continue;
             wrecks.insert(i);
-            if (v->kind == 3 && v->crew_count == 0 && OnBurningGround(*v)) ++t.burned_out;
+            if (v->kind == 3 && v->crew_count == 0 && NearAFire(*v)) ++t.burned_out;
         }
         std::set<Key> now;
         for (const round_in_flight& r : rounds_in_flight()) now.insert({r.impact[0], r.impact[2], r.start[0], r.shooter});
@@ -148,7 +164,8 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
     const std::string what = c.name + ": " + std::to_string(t.shots) + " shots, " + std::to_string(t.wounds) +
                              " wounds, " + std::to_string(t.deaths) + " dead, " + std::to_string(t.blasts) +
                              " bursts, " + std::to_string(t.melee_kills) + " down hand to hand";
-    EXPECT_GT(t.shots, 10) << what;
+    // The burning car's case fires only a few mortar rounds.
+    EXPECT_GT(t.shots, c.script == "truck.orders" ? 1 : 10) << what;
     if (o.training) {
         EXPECT_EQ(t.spotted, 0) << what;
         return;
@@ -165,6 +182,7 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
         EXPECT_GT(t.damaged, 0) << armour;
         EXPECT_GT(t.deaths, 0) << armour;
         if (c.script == "truck.orders") {
+            EXPECT_GT(t.smoke_clouds, 0) << armour;
             EXPECT_EQ(t.burned_out, 1) << armour;
             return;
         }

@@ -217,6 +217,14 @@ std::vector<std::string> WeaponColumns(const Weapon& w) {
         for (int ring = 0; ring < 4; ++ring)
             word[size_t(132 + k + 5 * ring)] = w.blast[size_t(k)] * (4 - ring) / 4;
     }
+    if (w.range[3] > 0) {
+        // A smoke round is a round in flight that bursts where it lands (a
+        // blast radius of 1: it harms only a man it falls on), and its
+        // explosion size is the size of its cloud: a grenade's 5, a shell's
+        // two thirds of its high-explosive blast radius.
+        word[43] = w.kind == 5 && w.range[3] <= 50 ? 5 : std::max(5, w.blast_r[1] * 2 / 3);
+        word[130] = std::max(w.blast_r[3], 1);
+    }
     word[60] = w.flash;
     if (w.kind == 0) {
         word[65] = w.hit[0];
