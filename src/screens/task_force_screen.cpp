@@ -157,6 +157,11 @@ void TaskForceScreen::Open() {
     if (pm) pm->LoadScenario(o.GetScenarioFileName());
     LoadThumbnails();
     LoadLists(networked && pm ? pm->GetRemotePlayerIndex() : -1);
+    if (std::unique_ptr<RemoteForce> early = std::move(earlyRemoteForce)) {
+        // Only one this session still counts as received is this battle's.
+        if (networked && session && session->remoteTaskForceReceived)
+            TakeRemoteTaskForce(early->available, early->purchased, early->points);
+    }
     ShowFirstEntry();
     UpdateDoneButton();
     StartFade(false, 0.4f);
@@ -279,6 +284,18 @@ void TaskForceScreen::ShowFirstEntry() {
 
 void TaskForceScreen::SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased,
                                          int points) {
+    if (!set_up) {
+        // The players' given groups and points are the scenario's only once
+        // this screen has read it: checked against the last battle's or none,
+        // a fair force would end the game.
+        earlyRemoteForce = std::make_unique<RemoteForce>(RemoteForce{available, purchased, points});
+        return;
+    }
+    TakeRemoteTaskForce(available, purchased, points);
+}
+
+void TaskForceScreen::TakeRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased,
+                                          int points) {
     SAI::CPlayerManager* pm = Players();
     if (!pm) return;
     const int remote = pm->GetRemotePlayerIndex();

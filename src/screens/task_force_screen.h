@@ -32,7 +32,8 @@ public:
     void OnTaskForcesExchanged() { forcesExchanged = !remoteRefused; }
     void OnAllWorldsLoaded() { allLoaded = true; }
     // The other machine's force; one its player could not have made ends the
-    // game as a lost connection.
+    // game as a lost connection. Sent before this screen opened (the other
+    // player was quicker), it waits for the scenario's lists to be checked.
     void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points);
     void OnConnectionLost();
 
@@ -59,6 +60,12 @@ public:
     void SetForce(int player, const front::ForceLists& f);
 
 private:
+    struct RemoteForce {
+        SAI::GroupList available, purchased;
+        int points = 0;
+    };
+    std::unique_ptr<RemoteForce> earlyRemoteForce;
+    void TakeRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points);
     void LoadThumbnails();
     void LoadLists(int skip);
     void StoreLists();

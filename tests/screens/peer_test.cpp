@@ -275,4 +275,35 @@ TEST_F(Exchange, AForceThePeersPlayerCouldNotHaveBoughtEndsTheGame) {
     EXPECT_FALSE(line.First().IsConnected());
 }
 
+// The other player was quicker: his force comes while this machine is still
+// in battle setup. It is checked once force purchase has read the scenario,
+// and the game goes on to the battle.
+TEST_F(Peer, AForceSentBeforeTheForcePurchaseOpensIsCheckedThere) {
+    Begin(true);
+    if (HasFatalFailure()) return;
+    g_options->mission_type = 0;
+    g_options->saved_game = 0;
+    g_options->scenario_name = "StAubin";
+    g_options->local_side = 0;
+    peer->options = *g_options;
+    peer->players.SetSecondPlayer("Peer");
+    peer->players.LoadScenario("game\\battles\\StAubin.scn");
+    Show(&g_game_screen);
+    SAI::CPlayerManager& theirs = peer->players;
+    peer->session->Enqueue(new HG_Net::TaskForceData(*theirs.GetPlayerReserve(1), *theirs.GetPlayerGroups(1),
+                                                     theirs.GetPurchasePoints(1), 1));
+    for (int i = 0; i < 60 && Executed("TaskForceData").empty(); ++i) Tick();
+    ASSERT_EQ(Executed("TaskForceData").size(), 1u);
+    EXPECT_FALSE(g_task_force_screen.remoteRefused);
+    EXPECT_TRUE(line.First().IsConnected());
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    ASSERT_TRUE(TickUntilTop(&g_task_force_screen, 80));
+    EXPECT_FALSE(g_task_force_screen.remoteRefused);
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    for (int i = 0; i < 60 && !g_battle_loaded; ++i) Tick();
+    EXPECT_TRUE(g_battle_loaded) << "both forces known";
+    EXPECT_FALSE(g_task_force_screen.remoteRefused);
+    EXPECT_TRUE(line.First().IsConnected());
+}
+
 }  // namespace
