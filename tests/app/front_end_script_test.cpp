@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
@@ -31,18 +32,25 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "battle/options.h"
+#include "battle/records.h"
+#include "battle/soldier.h"
+#include "battle/survivors.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "editor/briefing_box.h"
 #include "editor/editor_screen.h"
 #include "interface/camera.h"
 #include "net/messages.h"
+#include "net/session_events.h"
 #include "net/session_manager.h"
 #include "net/transport.h"
 #include "platform/testing/child_process.h"
 #include "platform/window.h"
 #include "sai/map_manager.h"
+#include "interface/battle_popups.h"
+#include "interface/battle_screen.h"
 #include "screens/basic_training.h"
+#include "screens/debriefing.h"
 #include "screens/game_screen.h"
 #include "screens/lobbies.h"
 #include "screens/main_menu.h"
@@ -51,6 +59,7 @@
 #include "screens/multiplayer.h"
 #include "screens/options_screen.h"
 #include "screens/save_popup.h"
+#include "screens/soldier_detail.h"
 #include "screens/task_force_screen.h"
 #include "ui/direct_input.h"
 #include "ui/interface_controller.h"
@@ -66,7 +75,7 @@ protected:
     void SetUp() override {
         const char* data = std::getenv("HEDGEROW_DATA_DIR");
         ASSERT_TRUE(data && *data) << "HEDGEROW_DATA_DIR names no data folder";
-        folder_ = InstallFolder("front_script");
+        folder_ = InstallFolder(FolderName());
         setenv("HEDGEROW_SETTINGS", (folder_ / "hedgerow.ini").c_str(), 1);
         setenv("HEDGEROW_WINDOWED", "1", 1);
         old_cwd_ = fs::current_path();
@@ -100,6 +109,7 @@ protected:
     }
     // The program's arguments after its name.
     virtual std::vector<std::string> Arguments() const { return {}; }
+    virtual std::string FolderName() const { return "front_script"; }
     void TearDown() override {
         if (started_) ShutdownApplication();
         std::error_code ec;
@@ -108,6 +118,7 @@ protected:
 
     template <class F>
     void Push(Uint32 type, F fill) {
+        if (steady_ && type != SDL_WINDOWEVENT) Settle();
         SDL_Event e{};
         e.type = type;
         e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_->NativeHandle()));
@@ -126,6 +137,15 @@ protected:
         GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
         session.Update();
         Render(BattleCamera().GetRwCamera());
+        if (each_tick_) each_tick_();
+    }
+    std::function<void()> each_tick_;
+    // Waiting for the other machine's turns, a screen's time stands still
+    // (its fades and delays get 0 s): in a network game a script's key,
+    // press or move goes in on a tick that runs.
+    bool steady_ = false;
+    void Settle() {
+        for (int i = 0; i < 100000 && GetSessionLink()->Stalled(); ++i) Tick();
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Tick();
@@ -167,6 +187,12 @@ protected:
         });
     }
     void Click(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        if (steady_) {
+            // A control switched on under a resting pointer is hovered only
+            // once the pointer moves.
+            Move(x + 2, y + 2);
+            Tick();
+        }
         Move(x, y);
         Tick();
         Push(SDL_MOUSEBUTTONDOWN, [&](SDL_Event& e) {
@@ -585,6 +611,292 @@ TEST_F(JoinScript, TwoProgramsMeetInTheLobbiesAndChat) {
     EXPECT_FALSE(s.GetTransport().IsConnected());
     Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_CLOSE; });
     EXPECT_EQ(RunMessageLoop(*window_), 0);
+}
+
+// Two copies of the program on this machine, each driven by its own SDL
+// events: this one hosts as Alice, the other (this test again, told by the
+// environment to play the client's part) joins as Bob through the
+// multiplayer screen. They chat, the host sets up an operation, both buy,
+// start and play until the host surrenders; the client awards a medal, both
+// continue to the operation's next battle. Each machine records the events
+// it executes, turn by turn: the records are equal, and both saved
+// operations are equal but for the local side.
+class HostScriptOperation : public Script {
+protected:
+    static constexpr const char* kClientPart = "HEDGEROW_TEST_CLIENT_PART";
+    static bool ClientPart() { return std::getenv(kClientPart) != nullptr; }
+    std::string FolderName() const override { return ClientPart() ? "two_programs_client" : "two_programs_host"; }
+    void SetUp() override {
+        Script::SetUp();
+        if (HasFatalFailure()) return;
+        steady_ = true;
+        HG_Net::g_session_manager->SetExecutingRecord([this](const HG_Net::Event& e) {
+            HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+            if (!recording_ || s.phase == HG_Net::kPhaseOutside || e.Is<HG_Net::SeedRandom>()) return;
+            HG_Net::Packet packet(const_cast<HG_Net::Event*>(&e));
+            uint32_t h = 2166136261u;
+            for (uint8_t b : packet.Serialize()) h = (h ^ b) * 16777619u;
+            char line[160];
+            std::snprintf(line, sizeof line, "%d %lld %s %d %08x", s.phase, static_cast<long long>(s.currentTurn),
+                          e.GetClassInfo()->name, e.player, h);
+            record_.push_back(line);
+            // Both players' continues end the record: what follows is each
+            // machine's own leaving.
+            if (e.Is<HG_Net::EventContinueOp>() && ++continues_ == 2) recording_ = false;
+        });
+    }
+    void TearDown() override {
+        if (HG_Net::g_session_manager) HG_Net::g_session_manager->SetExecutingRecord(nullptr);
+        Script::TearDown();
+        if (!ClientPart()) peer_.Wait(2000);
+    }
+    // Ticks until `done`, for as long as the other program may take on a
+    // busy machine.
+    bool WaitFor(const std::function<bool()>& done, int seconds = 60) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Tick();
+        }
+        return true;
+    }
+    bool WaitForTop(const GameWindowClass* screen) {
+        return WaitFor([screen] { return g_interface_controller->Top() == screen && !screen->IsFading(); });
+    }
+    void TypeText(const std::string& text) {
+        for (char c : text) {
+            SDL_Scancode sc = c == '.' ? SDL_SCANCODE_PERIOD
+                              : c >= '0' && c <= '9' ? (c == '0' ? SDL_SCANCODE_0 : SDL_Scancode(SDL_SCANCODE_1 + (c - '1')))
+                                                     : SDL_Scancode(SDL_SCANCODE_A + (std::tolower(c) - 'a'));
+            const bool upper = c >= 'A' && c <= 'Z';
+            if (upper) Key(SDL_SCANCODE_LSHIFT, true);
+            TapKey(sc);
+            if (upper) Key(SDL_SCANCODE_LSHIFT, false);
+        }
+    }
+    void Retype(const GameWindowClass& w, int field, const std::string& text) {
+        ClickGadget(w, field);
+        for (int i = 0; i < 20; ++i) TapKey(SDL_SCANCODE_BACKSPACE);
+        TypeText(text);
+    }
+    bool ChatShows(const GameWindowClass& lobby, const std::string& text) const {
+        const auto& l = static_cast<const LobbyScreen&>(lobby);
+        for (int i = 0; i < HG_Net::g_session_manager->GetChatLogSize(); ++i)
+            if (l.ChatLineText(i) == text) return true;
+        return false;
+    }
+    bool InDeployment() const {
+        return g_in_game_screen.set_up && !g_in_game_screen.IsFading() &&
+               HG_Net::g_session_manager->phase == HG_Net::kPhaseDeployment && g_interface_controller->Top() == &g_in_game_screen;
+    }
+    // Both parts from the main menu: the multiplayer screen with the name.
+    void ToMultiplayer(const std::string& name) {
+        Key(SDL_SCANCODE_SPACE, true);
+        Ticks(3);
+        Key(SDL_SCANCODE_SPACE, false);
+        ASSERT_TRUE(TickUntilTop(&g_main_menu, 120));
+        ClickGadget(g_main_menu, MainMenuScreen::kMultiplayer);
+        ASSERT_TRUE(TickUntilTop(&g_multiplayer_screen));
+        Retype(g_multiplayer_screen, MultiplayerScreen::kNameField, name);
+    }
+    // Buy the first group on offer, done, and into the battle's deployment.
+    void BuyAndLoad() {
+        ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
+        TaskForceScreen& t = g_task_force_screen;
+        const int local = SAI::g_player_manager->GetLocalPlayerIndex();
+        const int given = t.purchasedLists[local].GetTotalCount();
+        Click(200, TaskForceScreen::kRowTop + 5);
+        EXPECT_EQ(t.purchasedLists[local].GetTotalCount(), given + 1) << "bought";
+        ClickGadget(t, TaskForceScreen::kDone);
+        ASSERT_TRUE(WaitFor([this] { return InDeployment(); })) << Report();
+        ClickAt(811, 751);  // start
+        ASSERT_TRUE(WaitFor([] {
+            return HG_Net::g_session_manager->phase == HG_Net::kPhaseBattle && HG_Net::g_session_manager->clockRunning;
+        })) << Report();
+    }
+    void ClickAt(int x, int y) { Click(x, y); }
+    std::string RecordFile(const fs::path& folder) const { return (folder / "executed.txt").string(); }
+
+    void HostsPart();
+    void ClientsPart();
+
+    std::string Report() {
+        DrainPeer();
+        return State() + (ClientPart() ? "" : "\n--- the client's last lines:\n" + peer_tail_);
+    }
+    void DrainPeer() {
+        std::string line;
+        while (peer_.ReadLine(&line, 1)) {
+            peer_tail_ += line + "\n";
+            if (peer_tail_.size() > 12000) peer_tail_.erase(0, peer_tail_.size() - 8000);
+        }
+    }
+    // This machine's screen and session, for a failure's message.
+    static std::string State() {
+        const GameWindowClass* top = g_interface_controller->Top();
+        const std::pair<const GameWindowClass*, const char*> names[] = {
+            {&g_main_menu, "main menu"}, {&g_multiplayer_screen, "multiplayer"}, {&g_host_lobby, "host lobby"},
+            {&g_join_lobby, "join lobby"}, {&g_game_screen, "battle setup"}, {&g_task_force_screen, "force purchase"},
+            {&g_in_game_screen, "battle"}, {&g_debriefing_screen, "debriefing"}, {&g_soldier_detail_screen, "records"}};
+        std::string name = "another screen";
+        for (const auto& [screen, text] : names)
+            if (top == screen) name = text;
+        if (top == &g_message_box) name = "the box \"" + g_message_box.text.str() + "\"";
+        const HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+        char line[200];
+        std::snprintf(line, sizeof line, "top %s%s, phase %d pending %d, turn %lld next frame %lld%s", name.c_str(),
+                      top && top->IsFading() ? " (fading)" : "", s.phase, s.pendingPhase,
+                      static_cast<long long>(s.currentTurn), static_cast<long long>(s.nextFrameTurn),
+                      s.stalled ? ", stalled" : "");
+        return line + std::string(s.scenarioFileReady ? ", scenario file ready" : "") +
+               (g_join_lobby.proceedRequested ? ", proceed asked" : "");
+    }
+
+    platform::ChildProcess peer_;
+    std::string peer_tail_;
+    bool recording_ = true;
+    int continues_ = 0;
+    std::vector<std::string> record_;
+};
+
+void HostScriptOperation::HostsPart() {
+    g_options->mission_type = 1;
+    g_options->saved_game = 0;
+    g_options->scenario_name = "Cobra";
+    g_options->campaign_name = "Cobra\\";
+    g_options->save_name = "default";
+    g_options->local_side = 0;
+    ToMultiplayer("Alice");
+    ASSERT_TRUE(g_multiplayer_screen.hostMode);
+    ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
+    ASSERT_TRUE(TickUntilTop(&g_host_lobby));
+    ASSERT_TRUE(HG_Net::g_session_manager->GetTransport().IsHost());
+
+    // The client's part: this test again, in a program of its own.
+    setenv(kClientPart, "1", 1);
+    const bool started = peer_.Start("/proc/self/exe", {"--gtest_filter=HostScriptOperation.*"});
+    unsetenv(kClientPart);
+    ASSERT_TRUE(started);
+    // Its output is read as it comes: a full pipe would stop it.
+    each_tick_ = [this] { DrainPeer(); };
+    auto peer_output = [this] { return Report(); };
+    // Only the host keeps the line on the client's joining.
+    ASSERT_TRUE(WaitFor([this] { return ChatShows(g_host_lobby, "System: Bob has joined the game."); })) << peer_output();
+    ASSERT_TRUE(WaitFor([this] { return ChatShows(g_host_lobby, "Bob: hi"); })) << peer_output();
+    TypeText("go");
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(WaitFor([this] { return ChatShows(g_host_lobby, "Alice: go"); }));
+
+    // Set-up: the operation the options name, then force purchase on both.
+    ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }));
+    ClickGadget(g_host_lobby, MPHostScreen::kStart);
+    ASSERT_TRUE(WaitForTop(&g_game_screen)) << peer_output();
+    ASSERT_EQ(g_game_screen.scenarioNames[g_game_screen.selectedIndex], "Cobra");
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    BuyAndLoad();
+    if (HasFatalFailure()) return;
+    Ticks(20);
+    TapKey(SDL_SCANCODE_ESCAPE);
+    Tick();
+    ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
+    Click(568, 361);
+    ASSERT_TRUE(WaitForTop(&g_debriefing_screen)) << peer_output();
+    // The client's award comes before either continues.
+    ASSERT_TRUE(WaitFor([this] {
+        for (const std::string& l : record_)
+            if (l.find(" MedalData ") != std::string::npos) return true;
+        return false;
+    })) << peer_output();
+    ClickGadget(g_debriefing_screen, DebriefingScreen::kContinue);
+    ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << peer_output();
+    EXPECT_EQ(g_options->scenario_name.str(), "Cobra2");
+    EXPECT_EQ(continues_, 2);
+
+    // The client's program ends once it has written its record.
+    const int status = peer_.Wait(240000);
+    std::string rest = peer_output();
+    ASSERT_EQ(status, 0) << rest;
+    std::ifstream in(RecordFile(fs::path(HG_BINARY_DIR) / "test-output" / "two_programs_client"));
+    std::vector<std::string> theirs;
+    for (std::string line; std::getline(in, line);) theirs.push_back(line);
+    // The records end at the continue both executed on one turn.
+    ASSERT_GT(record_.size(), 20u);
+    EXPECT_EQ(record_, theirs);
+
+    // Both saves: one state, the local side apart.
+    auto bytes = [](const fs::path& f) {
+        std::ifstream s(f, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(s)), std::istreambuf_iterator<char>());
+    };
+    const fs::path save = fs::path("game") / "save" / "operations" / "default.sav";
+    const std::vector<char> ours = bytes(folder_ / save);
+    const std::vector<char> other = bytes(fs::path(HG_BINARY_DIR) / "test-output" / "two_programs_client" / save);
+    ASSERT_FALSE(ours.empty());
+    ASSERT_EQ(ours.size(), other.size());
+    std::vector<size_t> differ;
+    for (size_t i = 0; i < ours.size(); ++i)
+        if (ours[i] != other[i]) differ.push_back(i);
+    ASSERT_EQ(differ.size(), 1u) << "only the local side";
+    EXPECT_EQ(ours[differ[0]], 0);
+    EXPECT_EQ(other[differ[0]], 1);
+    AIOptionsC a;
+    ASSERT_TRUE(a.LoadScenarioOptions(g_options->GetSaveFileName().c_str()));
+    EXPECT_EQ(a.local_side, 0);
+    EXPECT_EQ(a.scenario_name.str(), "Cobra2");
+    // The client's medal is in the force both wrote (the battle's end gives
+    // no medal of that kind when the players give their own).
+    full_group* force = read_saved_force(g_options->GetSaveFileName());
+    ASSERT_NE(force, nullptr);
+    int medals = 0;
+    for (const full_group* g = force; g; g = g->next)
+        for (const soldier* u = g->first_unit; u; u = u->next(kGroupLink)) medals += u->facts.awards[4];
+    release_carried_over_groups(force);
+    EXPECT_EQ(medals, 1);
+}
+
+void HostScriptOperation::ClientsPart() {
+    // Its lines reach the host as they are written.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    ToMultiplayer("Bob");
+    ClickGadget(g_multiplayer_screen, MultiplayerScreen::kHostJoinSwitch);
+    ASSERT_FALSE(g_multiplayer_screen.hostMode);
+    Retype(g_multiplayer_screen, MultiplayerScreen::kAddressField, "127.0.0.1");
+    ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
+    ASSERT_TRUE(TickUntilTop(&g_join_lobby));
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    ASSERT_TRUE(WaitFor([&s] { return s.Players().GetPlayerName(0).str() == "Alice"; }));
+    TypeText("hi");
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(WaitFor([this] { return ChatShows(g_join_lobby, "Alice: go"); }));
+    // The host's choice, shown in battle setup: on to force purchase.
+    ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    BuyAndLoad();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitForTop(&g_debriefing_screen)) << Report();
+    // The winner's first medal type above none to the man of the first row.
+    ClickGadget(g_debriefing_screen, DebriefingScreen::kRecords);
+    ASSERT_TRUE(WaitForTop(&g_soldier_detail_screen));
+    SoldierDetailScreen& r = g_soldier_detail_screen;
+    ClickGadget(r, SoldierDetailScreen::kMedalUp);
+    ASSERT_EQ(r.medalType, 1);
+    const int unit = r.RowUnit(0);
+    ASSERT_GE(unit, 0);
+    ASSERT_GT(g_scenario->get_medals_left(1, 4), 0);
+    Click(480, SoldierDetailScreen::kRowTop + 12);
+    EXPECT_EQ(g_soldiers[unit]->facts.awards[4], 1);
+    ClickGadget(r, SoldierDetailScreen::kBack);
+    ASSERT_TRUE(WaitForTop(&g_debriefing_screen));
+    ClickGadget(g_debriefing_screen, DebriefingScreen::kContinue);
+    ASSERT_TRUE(WaitForTop(&g_task_force_screen));
+    EXPECT_EQ(continues_, 2);
+    std::ofstream out(RecordFile(folder_));
+    for (const std::string& l : record_) out << l << "\n";
+}
+
+TEST_F(HostScriptOperation, MeetBuyPlayToASurrenderAwardAndContinueAnOperation) {
+    if (ClientPart()) ClientsPart();
+    else HostsPart();
 }
 
 }  // namespace
