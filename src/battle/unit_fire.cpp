@@ -14,6 +14,7 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
+#include "battle/vehicle_graphics.h"
 #include "battle/influence.h"
 #include "platform/mathf.h"
 #include "world/math_helpers.h"
@@ -688,8 +689,10 @@ int soldier::launch_round() {
     if (k < 0 || k >= kAmmoKinds) k = 1;
     if (is_crew()) return 0;
     if (rider) {
-        // The vehicle station's tracer and flash -- with the vehicles.
-        if (!g_vehicles[vehicle_id]) return 0;
+        const vehicle* v = g_vehicles[vehicle_id];
+        if (!v) return 0;
+        // The station weapon's tracer and flash.
+        if (!indirect && forced_slot <= 0 && weapon_slots[0] >= 0) show_station_shot(*v, weapon_slots[0], aim_point);
     } else if (!indirect) {
         // A tracer from the weapon frame toward the aim point -- with the effects.
     }

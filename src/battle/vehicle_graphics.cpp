@@ -8,10 +8,14 @@
 #include "battle/soldier.h"
 #include "battle/unit_animation_local.h"
 #include "battle/unit_models.h"
+#include "battle/weapons.h"
 #include "platform/kit/clump.h"
 #include "platform/kit/frame.h"
 #include "platform/mathf.h"
 #include "platform/msgbox.h"
+#include "world/effects/muzzle_flashes.h"
+#include "world/effects/tracers.h"
+#include "world/environment.h"
 
 namespace {
 
@@ -249,4 +253,28 @@ void show_vehicle_parts(soldier& unit, bool drawn) {
     } else if (drawn && v->destroyed) {
         for (kit::Atomic* a : roles.crew) a->SetFlags(kNotShown);
     }
+}
+
+void show_station_shot(const vehicle& v, int instance, const float aim_point[3]) {
+    const weapon_instance* w = g_weapon_instances[instance];
+    if (!w) return;
+    const int code = w->mount * 4 + w->station;
+    if (code < 0 || code >= vehicle::kStations) return;
+    const run_time_mount& m = v.model.mounts[code];
+    kit::Frame* muzzle = m.muzzle ? m.muzzle : m.frame;
+    if (m.frame)
+        if (TracerControllerClass* tracers = EnvironmentTracers()) {
+            const kit::V3d from = muzzle->Ltm().pos;
+            tracers->AddTracer({from.x, from.y, from.z}, {aim_point[0], aim_point[1], aim_point[2]}, 100.0f,
+                               weapon_word_of(w->weapon_row, weapon_word::kKind), instance, 1);
+        }
+    MuzzleFlashController* flashes = TheMuzzleFlashController();
+    if (!flashes) return;
+    const int size = weapon_word_of(w->weapon_row, weapon_word::kFlashSize);
+    const int slot = instance == v.main_gun()
+                         ? flashes->AddFlash(v.model.roles.gun, v.model.roles.gun_length, size, 1)
+                         : flashes->AddMountedFlash(muzzle, &m, 1, size);
+    if (slot < 0) return;
+    flashes->Flash(slot).pause = MuzzleFlashController::kFirePause;
+    flashes->Flash(slot).firing = 1;
 }

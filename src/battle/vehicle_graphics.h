@@ -76,5 +76,10 @@ void turn_unit(soldier& unit);
 // completely; any other vehicle hides its extra atoms once destroyed. What
 // is drawn is the local player's view only: no battle state changes.
 void show_vehicle_parts(soldier& unit, bool drawn);
+// The effects of a shot of a vehicle's station weapon (the instance) at the
+// aim point: a tracer from the station's muzzle when the station has a
+// model frame, and the flash on the main gun's frame or the station's
+// muzzle. Only the effects' pools change; the battle reads nothing back.
+void show_station_shot(const vehicle& v, int instance, const float aim_point[3]);
 // The current heading of a mount's frame in [0, 2 pi).
 float mount_heading(const soldier& unit, int mount);

@@ -1,7 +1,8 @@
 // The golden fights played in this process and watched tick by tick: shots
 // go off, men are wounded and killed, rounds burst, a man dies hand to hand,
 // a group surrenders and another is wiped out, in the training battle
-// nobody is spotted, in the armoured battle rounds reach the vehicles, a car
+// nobody is spotted, in the armoured battle the station weapons' tracers
+// and flashes go off and their rounds reach the vehicles, a car
 // in a field set alight by white phosphorus burns out, and lines sent toward
 // each other fight it out until the battle is decided.
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "runner.h"
+#include "world/effects/muzzle_flashes.h"
 #include "world/effects/smoke.h"
+#include "world/effects/tracers.h"
 #include "world/environment.h"
 
 namespace {
@@ -62,6 +65,7 @@ struct Tally {
     int surrendered_group = -1, eliminated_group = -1;
     int burned_out = 0;  // soft vehicles destroyed on burning ground, their crews with them
     int smoke_clouds = 0;  // white clouds of smoke rounds
+    int station_tracers = 0, flashes = 0;  // of the vehicles' station weapons
 };
 
 // The vehicle stands within a burning fire's reach of soft vehicles: its
@@ -91,7 +95,22 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
     std::set<Key> flying;
     std::set<int> wrecks;
     std::set<std::pair<float, float>> clouds;
+    std::set<std::tuple<int, float, float>> tracers;
     o.on_tick = [&](int) {
+        std::set<int> stations;
+        for (int i = 0; i < kBattleRecords; ++i)
+            if (const vehicle* v = g_vehicles[i])
+                for (int s = 0; s < vehicle::kStations; ++s)
+                    if (v->station_weapon(s / 4, s % 4) >= 0) stations.insert(v->station_weapon(s / 4, s % 4));
+        if (const TracerControllerClass* c = EnvironmentTracers())
+            for (int slot = 0; slot < TracerControllerClass::kPool; ++slot) {
+                const TracerRound& r = c->Round(slot);
+                if (r.active && stations.count(r.source) && tracers.insert({r.source, r.start.x, r.end.x}).second)
+                    ++t.station_tracers;
+            }
+        if (const MuzzleFlashController* c = TheMuzzleFlashController())
+            for (int slot = 0; slot < MuzzleFlashController::kPool; ++slot)
+                if (c->Flash(slot).active && c->Flash(slot).firing) ++t.flashes;
         if (const SmokeController* smoke = EnvironmentSmoke())
             for (int slot = 0; slot < SmokeController::kPool; ++slot) {
                 const SmokeEmitter& e = smoke->Emitter(slot);
@@ -186,6 +205,9 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
             EXPECT_EQ(t.burned_out, 1) << armour;
             return;
         }
+        // The station weapons' shots streak and flash.
+        EXPECT_GT(t.station_tracers, 0) << armour;
+        EXPECT_GT(t.flashes, 0) << armour;
         if (c.name == "tanks-s18") {
             EXPECT_GT(t.stations_out, 0) << armour;
             EXPECT_GT(t.immobilised, 0) << armour;
