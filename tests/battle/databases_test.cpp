@@ -72,10 +72,10 @@ TEST_F(DatabasesTest, GeneratedSetLoadsWithoutOneDiagnostic) {
     EXPECT_EQ(out.Get(), "");
     EXPECT_EQ(boxes, "");
 
-    EXPECT_EQ(unit_class_table->count, 33);
-    EXPECT_EQ(weapon_table->count, 57);
+    EXPECT_EQ(unit_class_table->count, 54);
+    EXPECT_EQ(weapon_table->count, 73);
     EXPECT_EQ(vehicle_class_table->count, 12);
-    EXPECT_EQ(group_type_table->count, 33);
+    EXPECT_EQ(group_type_table->count, 49);
     EXPECT_EQ(terrain_kind_table->count, 57);
 }
 
@@ -107,7 +107,9 @@ TEST_F(DatabasesTest, RowsKeepTheirDerivedWordsAndCrossLinks) {
         EXPECT_EQ(c[8], 0);  // the class code stays in the temporary row
         EXPECT_EQ(u.personal_rows[r][32], -1);
         EXPECT_EQ(row_text(u.personal_rows[r], 0, 25), "");
-        EXPECT_GE(c[unit_word::kWeapons], 0) << "every class carries a first weapon";
+        // Every class carries a first weapon but the ammunition carriers.
+        const bool carrier = id == 1022 || id == 12030;
+        EXPECT_EQ(c[unit_word::kWeapons] >= 0, !carrier) << id;
         for (int s = 0; s < 4; ++s) EXPECT_LT(c[unit_word::kWeapons + s], weapon_table->count);
     }
     for (int r = 0; r < weapon_table->count; ++r) {
@@ -215,7 +217,7 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              lines[1] = "1\tversion";
              WriteLines(BaseFile(d, "US_Units.txt"), lines);
          },
-         [] { EXPECT_EQ(unit_class_table->count, 33); },
+         [] { EXPECT_EQ(unit_class_table->count, 54); },
          "Wrong version of Unit_data_base Data\\Base\\US_Units.txt"},
         {"an id both files hold keeps the US row",
          [](const std::string& d) {
@@ -227,10 +229,10 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              WriteLines(BaseFile(d, "GE_Units.txt"), lines);
          },
          [] {
-             EXPECT_EQ(unit_class_table->count, 33);
+             EXPECT_EQ(unit_class_table->count, 54);
              EXPECT_EQ(row_text(unit_class_table->class_rows[unit_class_index_from_id(1000)], 0, 25), "Rifleman");
          },
-         "GE_Units.txt:19: unit class 1000 is already known"},
+         "GE_Units.txt:35: unit class 1000 is already known"},
         {"a weapons file of 501 rows",
          [](const std::string& d) {
              auto lines = Lines(BaseFile(d, "GE_Weapons.txt"));
@@ -256,7 +258,7 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              WriteLines(BaseFile(d, "US_Weapons.txt"), lines);
          },
          [] { EXPECT_EQ(WeaponWord(7777, weapon_word::kSide), 5555); },
-         "US_Weapons.txt:34: 145 columns where 146 are expected"},
+         "US_Weapons.txt:36: 145 columns where 146 are expected"},
         {"a side code of -1 follows the id",
          [](const std::string& d) {
              auto lines = Lines(BaseFile(d, "US_Weapons.txt"));
@@ -332,7 +334,7 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              const int bad = group_type_index_from_key(1290);
              EXPECT_EQ(bad, group_type_index_from_key(1201) + 1);
              EXPECT_EQ(group_type_index_from_key(1202), bad + 1);
-             EXPECT_EQ(group_type_table->count, 34);
+             EXPECT_EQ(group_type_table->count, 50);
              const int32_t* w = group_type_table->rows[bad];
              // The failed links are -1, the ids stay as read, the next members link.
              EXPECT_EQ(w[group_word::kMembers], unit_class_index_from_id(12001));
@@ -358,7 +360,7 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              EXPECT_EQ(Group_data_base::get_second_name(t), "");
              EXPECT_EQ(group_type_table->rows[t][group_word::kMembers], -1);
          },
-         "GE_Groups.txt:20: 1 columns where 30 are expected"},
+         "GE_Groups.txt:32: 1 columns where 30 are expected"},
         {"animation records: follow-ups, head lines and clip ids out of range",
          [](const std::string& d) {
              WriteFile(BaseFile(d, "extra.azz"),
@@ -382,7 +384,7 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              const int t = group_type_index_from_key(1211);
              ASSERT_GE(t, 0);
              EXPECT_EQ(group_type_table->rows[t][group_word::kVehicle], -1);
-             EXPECT_EQ(group_type_table->count, 33);
+             EXPECT_EQ(group_type_table->count, 49);
          },
          "Unable to open Data\\Base\\GE_Vehicle.txt"},
         {"a names file that counts no names",

@@ -76,6 +76,12 @@ void ExpectSetUp(const full_group& g, const soldier& u, bool fixed_skills) {
         EXPECT_TRUE(w->flags & kWeaponOwned);
         EXPECT_EQ(w->rounds_loaded, weapon_word_of(weapon, weapon_word::kRoundsPerLoad));
     }
+    // An ammunition carrier has nothing to fight with until he takes up a
+    // fallen man's weapon.
+    if (cls[unit_word::kWeapons] < 0) {
+        EXPECT_EQ(u.weapon_slots[0], -1);
+        return;
+    }
     const weapon_instance* first = g_weapon_instances[u.weapon_slots[0]];
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(u.weapon_class, weapon_word_of(first->weapon_row, weapon_word::kAnimClass));

@@ -54,7 +54,8 @@ TEST_P(Arrival, NineInTenOfTheUnitsSentSomewhereEndNearTheirGoals) {
     ASSERT_LT(size_t(GetParam()), cases.size());
     RunnerOptions o = cases[size_t(GetParam())];
     // The fights send men only to close in; they are held to what they do.
-    if (o.scenario.rfind("Firefight", 0) == 0 || o.scenario == "Tanks") GTEST_SKIP() << "a fight";
+    if (o.scenario.rfind("Firefight", 0) == 0 || o.scenario == "Tanks" || o.scenario == "Sections")
+        GTEST_SKIP() << "a fight";
     // Men who see an enemy stop to fight him: held as a training battle
     // nobody sees anybody, so only the movement can stop them.
     o.on_load = [] { g_scenario->training = 1; };

@@ -330,6 +330,38 @@ TEST(GoldenVariants, TheSightShortcutsChangeNothing) {
     ExpectSame(runs[0], runs[1], plain, full, kTicks, dir);
 }
 
+// What the decisions did, as the pinned runs record it: every counter the
+// runner keeps is above 0 in some pinned run, and the state changes pass
+// through every state the machine can reach from its start.
+TEST(GoldenVariants, EveryDecisionCounterIsAboveZeroInSomePinnedRun) {
+    std::map<std::string, int64_t> most;
+    std::set<std::string> pairs;
+    for (const Case& c : ReadCases()) {
+        for (const std::string& line : Lines(kDir + "/" + c.name + ".hashes")) {
+            if (line.rfind("decisions ", 0) != 0) continue;
+            std::istringstream words(line.substr(10));
+            std::string key, value;
+            words >> key;
+            ASSERT_EQ(key, "states") << c.name;
+            while (words >> key) {
+                if (key.find('>') != std::string::npos) {
+                    pairs.insert(key.substr(0, key.find(':')));
+                    continue;
+                }
+                ASSERT_TRUE(words >> value) << c.name << ": " << line;
+                most[key] = std::max<int64_t>(most[key], std::stoll(value));
+            }
+        }
+    }
+    for (const char* counter :
+         {"handovers", "shares", "area_fire", "stance", "strikes", "unit_steps", "group_steps", "sight_tests"})
+        EXPECT_GT(most[counter], 0) << counter;
+    std::set<char> reached;
+    for (const std::string& p : pairs) reached.insert(p.back());
+    for (char state = '1'; state <= '5'; ++state) EXPECT_TRUE(reached.count(state)) << "no change into state " << state;
+    EXPECT_GT(pairs.size(), 6u);
+}
+
 // The computer playing both sides: a second load in one process and what
 // one machine alone has (its side, its view, its camera) change nothing of
 // its deployment, its first actions and its orders.

@@ -122,6 +122,12 @@ std::vector<Weapon> UsWeapons() {
         // Nothing to shoot: it only helps its bearer hand to hand.
         {1018, "M3 trench knife", kUs, 30, 0, 0, 0, 201, 301, 0, 0, 2, 1, 1, 1, 0, 0,
          {2, 0, 0, 0, 0}, {25, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {10, 0, 0, 0, 0}, {1, 0, 0, 0, 0}},
+        // The scoped Garand of the later snipers.
+        {1016, "M1C sniper rifle", kUs, 58, 6, 0, 1, 201, 101, 0, 0, 2, 8, 1, 0, 0, 2,
+         {1000, 0, 0, 0, 0}, {52, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {40, 0, 0, 0, 0}, {3, 0, 0, 0, 0}},
+        // An officer's flares: a point marked for his men, no harm done.
+        {1019, "M8 signal pistol", kUs, 59, 10, 3, 0, 203, 107, 0, 5, 3, 1, 1, 0, 0, 1,
+         {0, 0, 0, 150, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 50, 0}, {0, 0, 0, 5, 0}},
     };
 }
 
@@ -181,6 +187,40 @@ std::vector<Weapon> GeWeapons() {
          {0, 29000, 0, 0, 0}, {0, 100, 0, 0, 0}, {0, 24, 0, 0, 0}, {0, 130, 0, 0, 0}, {0, 800, 0, 0, 0}, {0, 44, 0, 0, 0}},
         {12034, "Flammenwerfer 41", kGe, 57, 4, 8, 4, 402, 131, 0, 0, 2, 7, 1, 0, 1, 6,
          {0, 0, 0, 0, 35}, {0, 0, 0, 0, 30}, {0, 0, 0, 0, 5}, {0, 0, 0, 0, 60}, {0, 0, 0, 0, 500}, {0, 0, 0, 0, 10}},
+        // Crew weapons fired lying down: light and short mortars, machine
+        // guns on their tripods, an old water-cooled gun and the heavy mortar.
+        {12015, "5cm leGrW 36", kGe, 60, 5, 9, 4, 403, 108, 0, 50, 1, 1, 1, 0, 0, 2,
+         {0, 520, 0, 0, 0}, {0, 30, 0, 0, 0}, {0, 6, 0, 0, 0}, {0, 30, 0, 0, 0}, {0, 280, 0, 0, 0}, {0, 12, 0, 0, 0}},
+        {12016, "8cm kz GrW 42", kGe, 61, 5, 9, 4, 404, 126, 0, 50, 1, 1, 1, 0, 0, 3,
+         {0, 1100, 0, 1100, 0}, {0, 46, 0, 0, 0}, {0, 12, 0, 0, 0}, {0, 52, 0, 1, 0}, {0, 400, 0, 180, 0}, {0, 17, 0, 14, 0}},
+        {12017, "MG 42 auf Lafette", kGe, 62, 8, 12, 1, 201, 123, 60, 0, 2, 250, 3, 0, 0, 3,
+         {2000, 0, 0, 0, 0}, {50, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {200, 0, 0, 0, 0}, {10, 0, 0, 0, 0}},
+        {12018, "MG 34 auf Lafette", kGe, 63, 8, 5, 1, 201, 124, 60, 0, 2, 250, 1, 0, 0, 3,
+         {1800, 0, 0, 0, 0}, {48, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {180, 0, 0, 0, 0}, {9, 0, 0, 0, 0}},
+        {12019, "MG 08", kGe, 64, 8, 7, 1, 201, 105, 60, 0, 2, 250, 1, 0, 0, 3,
+         {1500, 0, 0, 0, 0}, {44, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {160, 0, 0, 0, 0}, {8, 0, 0, 0, 0}},
+        {12020, "12cm GrW 42", kGe, 65, 5, 9, 4, 404, 126, 0, 100, 1, 1, 1, 0, 0, 3,
+         {0, 3000, 0, 0, 0}, {0, 60, 0, 0, 0}, {0, 16, 0, 0, 0}, {0, 75, 0, 0, 0}, {0, 550, 0, 0, 0}, {0, 24, 0, 0, 0}},
+        // Marksmen's rifles, fired crouching.
+        {12021, "Gewehr 43 ZF4", kGe, 66, 12, 10, 1, 201, 127, 0, 0, 2, 10, 1, 0, 0, 2,
+         {900, 0, 0, 0, 0}, {50, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {45, 0, 0, 0, 0}, {3, 0, 0, 0, 0}},
+        {12022, "FG 42", kGe, 67, 9, 2, 1, 201, 128, 0, 0, 2, 10, 1, 2, 0, 2,
+         {600, 0, 0, 0, 0}, {40, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {90, 0, 0, 0, 0}, {5, 0, 0, 0, 0}},
+        // Anti-tank rifles and the rifle grenade: chosen against vehicles,
+        // fired lying down.
+        {12023, "Panzerbuechse 39", kGe, 68, 6, 0, 4, 405, 129, 0, 0, 2, 1, 1, 0, 0, 3,
+         {0, 0, 0, 0, 300}, {0, 0, 0, 0, 60}, {0, 0, 0, 0, 1}, {0, 0, 0, 0, 20}, {0, 0, 0, 0, 60}, {0, 0, 0, 0, 2}},
+        {12024, "Granatbuechse 39", kGe, 69, 6, 0, 4, 405, 130, 0, 10, 2, 1, 1, 0, 0, 3,
+         {0, 0, 125, 0, 0}, {0, 0, 80, 0, 0}, {0, 0, 2, 0, 0}, {0, 0, 35, 0, 0}, {0, 0, 200, 0, 0}, {0, 0, 5, 0, 0}},
+        {12025, "2.8cm sPzB 41", kGe, 70, 6, 0, 4, 406, 423, 60, 0, 2, 1, 1, 0, 0, 4,
+         {0, 0, 0, 0, 500}, {0, 0, 0, 0, 90}, {0, 0, 0, 0, 1}, {0, 0, 0, 0, 30}, {0, 0, 0, 0, 100}, {0, 0, 0, 0, 3}},
+        {12029, "Panzerfaust 100", kGe, 71, 4, 8, 4, 405, 130, 0, 5, 2, 1, 1, 0, 0, 4,
+         {0, 0, 100, 0, 0}, {0, 0, 200, 0, 0}, {0, 0, 3, 0, 0}, {0, 0, 45, 0, 0}, {0, 0, 250, 0, 0}, {0, 0, 6, 0, 0}},
+        // Officers' flare pistols; the Kampfpistole also throws a small shell.
+        {12031, "Leuchtpistole 34", kGe, 72, 10, 3, 0, 203, 125, 0, 5, 3, 1, 1, 0, 0, 1,
+         {0, 0, 0, 150, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 50, 0}, {0, 0, 0, 5, 0}},
+        {12032, "Kampfpistole", kGe, 73, 10, 3, 4, 401, 125, 0, 5, 3, 1, 1, 0, 0, 1,
+         {0, 75, 0, 150, 0}, {0, 20, 0, 0, 0}, {0, 3, 0, 0, 0}, {0, 20, 0, 1, 0}, {0, 150, 0, 50, 0}, {0, 6, 0, 5, 0}},
     };
 }
 
@@ -295,6 +335,15 @@ std::vector<Unit> UsUnits() {
         {1015, "81mm Mortarman", 1004, 2, {0, 3, 0, 0}, -1, {{1014, L(0, 10, 0, 4)}, pistol, kNone, kNone}, {500, 520, 480, 470, 520, 470, 450}, {12, 0, 0}},
         {1016, "Thompson Gunner", 1009, 1, {0, 0, 0, 0}, -1, {{1008, L(6)}, {1018, L(0)}, kNone, grenades}, {490, 520, 460, 460, 510, 460, 430}, {12, 0, 0}},
         {1017, "Flamethrower Operator", 1005, 1, {0, 4, 0, 0}, -1, {{1021, L(0, 0, 0, 0, 3)}, pistol, kNone, kNone}, {500, 520, 470, 460, 520, 460, 440}, {12, 0, 0}},
+        // The company's command, from the platoon sergeant (rank 4) to the
+        // battalion's observer (rank 7); the officers mark points with flares.
+        {1018, "Platoon Sergeant", 1002, 4, {4, 0, 0, 0}, -1, {{1008, L(6)}, kNone, kNone, leader_grenades}, {540, 620, 570, 540, 610, 570, 530}, {12, 0, 0}},
+        {1019, "Captain", 1006, 6, {6, 0, 0, 0}, -1, {{1007, L(6)}, pistol, {1019, L(0, 0, 0, 4)}, {1001, L(2, 0, 0, 2)}}, {550, 680, 640, 580, 640, 620, 580}, {12, 0, 0}},
+        {1020, "Major", 1006, 7, {7, 0, 0, 0}, -1, {pistol, kNone, {1019, L(0, 0, 0, 3)}, kNone}, {540, 700, 660, 600, 650, 640, 600}, {12, 0, 0}},
+        {1021, "Sniper (M1C)", 1008, 2, {0, 0, 0, 5}, -1, {{1016, L(10)}, pistol, kNone, kNone}, {660, 560, 500, 600, 520, 500, 480}, {12, 0, 0}},
+        // Carries the gun team's boxes and nothing to fight with: he takes up
+        // the weapon of a man who falls beside him.
+        {1022, "Ammunition Carrier", 1010, 0, {0, 1, 0, 0}, -1, {kNone, kNone, kNone, kNone}, {450, 470, 430, 430, 470, 430, 390}, {12, 0, 0}},
     };
 }
 
@@ -318,6 +367,25 @@ std::vector<Unit> GeUnits() {
         {12012, "MG 34 Schuetze 1", 12003, 2, {0, 2, 0, 0}, -1, {{12009, L(5)}, pistol, kNone, kNone}, {530, 550, 490, 480, 530, 470, 450}, {11, 0, 0}},
         {12013, "Munitionsschuetze", 12009, 0, {0, 1, 0, 0}, -1, {{12006, L(8)}, kNone, kNone, grenades}, {470, 500, 450, 450, 490, 440, 410}, {11, 0, 0}},
         {12014, "Flammenwerfer Schuetze", 12005, 1, {0, 4, 0, 0}, -1, {{12034, L(0, 0, 0, 0, 3)}, pistol, kNone, kNone}, {510, 530, 480, 470, 520, 460, 440}, {11, 0, 0}},
+        // The company's command, ranks 4, 6 and 7; the officers' flares.
+        {12015, "Oberfeldwebel", 12002, 4, {4, 0, 0, 0}, -1, {{12007, L(6)}, kNone, kNone, leader_grenades}, {550, 630, 580, 550, 610, 570, 530}, {11, 0, 0}},
+        {12016, "Hauptmann", 12006, 6, {6, 0, 0, 0}, -1, {{12007, L(6)}, pistol, {12031, L(0, 0, 0, 4)}, {12001, L(2, 0, 0, 2)}}, {560, 690, 650, 580, 640, 620, 580}, {11, 0, 0}},
+        {12017, "Major", 12006, 7, {7, 0, 0, 0}, -1, {pistol, kNone, {12032, L(0, 2, 0, 3)}, kNone}, {550, 710, 670, 600, 650, 640, 600}, {11, 0, 0}},
+        // Crews of the heavy weapons, and the marksmen; paratroops who
+        // jumped with six short magazines and soon run out.
+        {12018, "Granatwerfer Schuetze (5cm)", 12004, 1, {0, 3, 0, 0}, -1, {{12015, L(0, 16)}, pistol, kNone, kNone}, {500, 520, 480, 470, 510, 460, 440}, {11, 0, 0}},
+        {12019, "Granatwerfer Schuetze (kz)", 12004, 2, {0, 3, 0, 0}, -1, {{12016, L(0, 10, 0, 4)}, pistol, kNone, kNone}, {510, 530, 490, 480, 520, 470, 450}, {11, 0, 0}},
+        {12020, "sMG Schuetze", 12003, 2, {0, 2, 0, 0}, -1, {{12017, L(6)}, pistol, kNone, kNone}, {540, 560, 500, 480, 540, 470, 450}, {11, 0, 0}},
+        {12021, "MG 34 Lafettenschuetze", 12003, 2, {0, 2, 0, 0}, -1, {{12018, L(6)}, pistol, kNone, kNone}, {530, 550, 490, 480, 530, 470, 450}, {11, 0, 0}},
+        {12022, "MG 08 Schuetze", 12003, 1, {0, 2, 0, 0}, -1, {{12019, L(5)}, pistol, kNone, kNone}, {500, 520, 470, 460, 510, 460, 430}, {11, 0, 0}},
+        {12023, "Schwerer Granatwerfer Schuetze", 12004, 2, {0, 3, 0, 0}, -1, {{12020, L(0, 8)}, pistol, kNone, kNone}, {510, 530, 490, 480, 520, 470, 450}, {11, 0, 0}},
+        {12024, "Scharfschuetze (G 43)", 12008, 2, {0, 0, 0, 5}, -1, {{12021, L(8)}, pistol, kNone, kNone}, {650, 560, 500, 600, 520, 500, 480}, {11, 0, 0}},
+        {12025, "Fallschirmjaeger", 12010, 1, {0, 0, 0, 0}, -1, {{12022, L(6)}, kNone, kNone, grenades}, {530, 560, 500, 480, 530, 480, 450}, {11, 0, 0}},
+        {12026, "Panzerbuechsenschuetze", 12005, 1, {0, 4, 0, 0}, -1, {{12006, L(8)}, {12023, L(0, 0, 0, 0, 10)}, kNone, kNone}, {500, 520, 470, 460, 510, 460, 430}, {11, 0, 0}},
+        {12027, "Gewehrgranatschuetze", 12001, 1, {0, 4, 0, 0}, -1, {{12006, L(8)}, {12024, L(0, 0, 6)}, kNone, grenades}, {490, 520, 460, 460, 500, 460, 430}, {11, 0, 0}},
+        {12028, "Kanonier sPzB 41", 12005, 2, {0, 4, 0, 0}, -1, {{12025, L(0, 0, 0, 0, 12)}, pistol, kNone, kNone}, {510, 530, 480, 470, 520, 460, 440}, {11, 0, 0}},
+        {12029, "Panzerfaust Schuetze (100)", 12001, 1, {0, 4, 0, 0}, -1, {{12006, L(10)}, {12029, L(0, 0, 1)}, kNone, grenades}, {490, 520, 460, 460, 500, 460, 430}, {11, 0, 0}},
+        {12030, "Munitionstraeger", 12009, 0, {0, 1, 0, 0}, -1, {kNone, kNone, kNone, kNone}, {450, 480, 440, 440, 480, 440, 400}, {11, 0, 0}},
     };
 }
 
@@ -534,6 +602,7 @@ struct Group {
     std::vector<int> members;  // team x 100000 + unit-class id
     int priority;      // deployment order of the computer player
     const char* text;
+    int thumbnail = 0;  // the picture of its kind (1..16); 0: the key modulo 100
 };
 
 std::vector<Group> UsGroups() {
@@ -577,6 +646,17 @@ std::vector<Group> UsGroups() {
         {1001, "Replacement Squad", "Replacements", 1000, 90, 0, 2, 0, 0, 0,
          {1001, 1000, 1000, 1000, 101000, 101000, 101000}, 1,
          "Replacements fresh from the depot: a sergeant and six riflemen."},
+        // Kept after the computer's fallback, so the rows before stay where
+        // they were.
+        {117, "Company HQ", "Co HQ", 1000, 90, 3, 3, 3, 17, 0, {1019, 1018, 1002, 1000}, 6,
+         "The company commander with his first sergeant, runner and radioman.", 8},
+        {118, "Forward Observer", "FO", 1001, 70, 3, 3, 3, 17, 0, {1020, 1000}, 6,
+         "The battalion's observer: he marks the targets for the guns with flares.", 8},
+        {119, "Sniper Team (M1C)", "M1C", 1001, 60, 2, 3, 1, 4, 0, {1021, 1000}, 4,
+         "A marksman with the scoped Garand and his spotter.", 9},
+        {120, "MG Section", "MG sect", 1001, 100, 2, 2, 1, 2, 0, {1004, 1005, 1022, 1022}, 2,
+         "A Browning M1919 with its gunner, assistant and two ammunition carriers who fight with what "
+         "the fallen leave.", 3},
     };
 }
 
@@ -619,6 +699,32 @@ std::vector<Group> GeGroups() {
         {12001, "Alarmgruppe", "Alarm", 12000, 90, 0, 2, 0, 0, 0,
          {12001, 12000, 12000, 12000, 112000, 112000, 112000}, 1,
          "A section scraped together from the rear: a leader and six riflemen."},
+        // Kept after the computer's fallback, so the rows before stay where
+        // they were.
+        {1216, "Kompanietrupp", "Kp Trupp", 12004, 90, 3, 3, 3, 17, 0, {12016, 12015, 12001, 12000}, 6,
+         "The company commander with his Oberfeldwebel and messengers.", 8},
+        {1217, "Artilleriebeobachter", "VB", 12001, 70, 3, 3, 3, 17, 0, {12017, 12000}, 6,
+         "The battalion's forward observer with his Kampfpistole.", 8},
+        {1218, "Leichter Granatwerfertrupp", "leGrW", 12001, 70, 3, 2, 1, 7, 0, {12018, 12030, 12030}, 4,
+         "A 5cm mortar with its crew carrying the bombs.", 5},
+        {1219, "Granatwerfer 42 Trupp", "kz GrW", 12001, 90, 3, 2, 1, 7, 0, {12019, 12013, 12013}, 4,
+         "The short 8cm mortar of the paratroops.", 5},
+        {1220, "sMG Trupp (Lafette)", "sMG Laf", 12001, 120, 2, 2, 1, 2, 0, {12020, 12003, 12030, 12030}, 3,
+         "An MG 42 on its tripod, two belt carriers without weapons of their own.", 3},
+        {1221, "MG 34 Lafettentrupp", "MG34 Laf", 12001, 110, 2, 2, 1, 2, 0, {12021, 12003, 12030}, 3,
+         "An MG 34 on its tripod for long-range fire.", 3},
+        {1222, "MG 08 Trupp", "MG 08", 12001, 80, 2, 2, 1, 2, 0, {12022, 12030, 12030}, 3,
+         "An old water-cooled MG 08 with second-line crew.", 4},
+        {1223, "Schwerer Granatwerfertrupp", "sGrW", 12001, 140, 3, 2, 1, 20, 0, {12023, 12013, 12013}, 5,
+         "A 12cm mortar: the heaviest the infantry carries.", 6},
+        {1224, "Scharfschuetzentrupp (G 43)", "G 43 ZF", 12001, 60, 2, 3, 1, 4, 0, {12024, 12000}, 4,
+         "A marksman with the scoped Gewehr 43 and his spotter.", 9},
+        {1225, "Fallschirmjaegergruppe", "FJ", 12000, 140, 0, 3, 0, 0, 0,
+         {12001, 12025, 12025, 12025, 12025, 12025, 12002}, 2, "Paratroops with FG 42s and an MG 42.", 1},
+        {1226, "Panzerbuechsentrupp", "PzB", 12001, 90, 2, 2, 1, 3, 0, {12026, 12027, 12028}, 3,
+         "Anti-tank rifles and a rifle grenadier for the light armour.", 7},
+        {1227, "Panzerfausttrupp (100)", "Faust 100", 12001, 80, 2, 2, 1, 3, 0, {12029, 12029, 12029}, 3,
+         "Three men with the long-range Panzerfaust.", 7},
     };
 }
 
@@ -637,7 +743,7 @@ bool WriteGroups(const std::string& path, const std::vector<Group>& groups) {
     TableWriter t("Hedgerow group types", heads);
     for (const Group& g : groups) {
         std::vector<std::string> f = {g.name, g.short_name, Num(g.code), Num(g.key), Num(g.cost), Num(g.category),
-                                      Num(g.skin), Num(g.key % 100), Num(g.group_class), Num(g.type_word),
+                                      Num(g.skin), Num(g.thumbnail ? g.thumbnail : g.key % 100), Num(g.group_class), Num(g.type_word),
                                       Num(SpotClass(g)), Num(g.group_class), Num(g.vehicle)};
         for (size_t i = 0; i < 12; ++i) f.push_back(Num(i < g.members.size() ? g.members[i] : 0));
         f.push_back(Num(g.priority));

@@ -205,6 +205,23 @@ std::vector<Battle> Battles() {
           "Zwei Kompanien stehen sich auf der offenen Wiese bei Les Pres gegenueber. Es gibt keine Deckung: "
           "wer die Mitte haelt, haelt das Feld."},
          {}},
+        // Sections on the training ground: the company's command and its
+        // heavier weapons on both sides, gun teams whose ammunition carriers
+        // take up the weapons of the fallen, paratroops short of ammunition
+        // who share it, officers with flare pistols, and a strike a side.
+        {"Sections", "models\\world\\course.wld", 0, 1,
+         {{0, 0, 35, 5}, {0, 30, 35, 35}},
+         {{18, 18, 1}},
+         {{120, 117, 101, 119, 118}, {1220, 1216, 1225, 1222, 1217, 1224}},
+         {{101, 103}, {1201, 1203}},
+         {300, 300},
+         {std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}},
+         false,
+         {"Battalion wants the training ground at Le Mesnil cleared before the relief comes up. Company "
+          "headquarters goes forward with the machine guns; the observer will mark targets with flares.",
+          "Fallschirmjaeger und ein schwerer MG-Trupp halten den Uebungsplatz. Die Munition ist knapp: "
+          "nehmt sie den Gefallenen ab."},
+         {}},
         // Armour on the training ground: a tank, an anti-tank gun, a
         // half-track squad and a jeep a side, with a mortar section each.
         {"Tanks", "models\\world\\course.wld", 0, 1,
