@@ -545,6 +545,11 @@ protected:
         close(fd);
         return taken;
     }
+    void FocusHost() {
+        const std::string command = "xdotool search --pid " + std::to_string(host_.Pid()) +
+                                    " --onlyvisible windowfocus >/dev/null 2>&1";
+        (void)std::system(command.c_str());
+    }
     bool ChatShows(const std::string& text) const {
         HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         for (int i = 0; i < s.GetChatLogSize(); ++i)
@@ -578,7 +583,12 @@ protected:
 TEST_F(JoinScript, TwoProgramsMeetInTheLobbiesAndChat) {
     // The host plays its intro and logos, then hosts; this one waits on its
     // intro until then, so that its join does not run out of tries.
-    for (int i = 0; i < 3000 && !HostListening(); ++i) SDL_Delay(100);
+    // The host's window must hold the focus: an inactive program stops its
+    // clock, and whichever window appeared last on the shared display has it.
+    for (int i = 0; i < 3000 && !HostListening(); ++i) {
+        if (i % 10 == 0) FocusHost();
+        SDL_Delay(100);
+    }
     ASSERT_TRUE(HostListening()) << HostOutput();
     RecordChats();
     Key(SDL_SCANCODE_SPACE, true);

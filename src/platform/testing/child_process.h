@@ -24,6 +24,7 @@ public:
     bool ReadLine(std::string* line, uint32_t ms);
     // Whether its output has ended (the program closed it or exited).
     bool Ended() const { return ended_; }
+    int Pid() const { return pid_; }
     // Waits at most `ms` for it to exit: its exit status, or -1 when it had
     // to be killed (or was never started).
     int Wait(uint32_t ms);
