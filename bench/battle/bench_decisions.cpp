@@ -34,6 +34,7 @@
 #include "battle/battle_state.h"
 #include "battle/decisions.h"
 #include "battle/group.h"
+#include "battle/line_of_sight.h"
 #include "battle/movement.h"
 #include "battle/path_finder.h"
 #include "battle/records.h"
@@ -86,6 +87,7 @@ void Measure(benchmark::State& state, RunnerOptions o) {
         int64_t groups_before = 0, plans_before = path_plans_made();
         int64_t plans = 0;
         const int64_t sights_before = can_see_calls(), expansions_before = path_expansions_made();
+        const SightMemoCounts memo_before = sight_memo_counts();
         int units = 0;
         o.update_seconds = &seconds;
         o.update_cpu_seconds = &cpu;
@@ -133,6 +135,9 @@ void Measure(benchmark::State& state, RunnerOptions o) {
         state.counters["sight_tests_per_tick"] = double(end.sight_tests) / ticks;
         state.counters["plans_per_tick"] = double(plans) / ticks;
         state.counters["can_see_per_tick"] = double(can_see_calls() - sights_before) / ticks;
+        const SightMemoCounts memo = sight_memo_counts();
+        state.counters["walks_per_tick"] = double(memo.walked - memo_before.walked) / ticks;
+        state.counters["remembered_per_tick"] = double(memo.remembered - memo_before.remembered) / ticks;
         state.counters["expansions_per_tick"] = double(path_expansions_made() - expansions_before) / ticks;
     }
 }

@@ -159,6 +159,7 @@ int building::set_on_fire() {
 
 void building::turn_to_rubble() {
     if (!g_map_grid) return;
+    g_map_grid->sight_changed();
     for (int32_t cell : ground) {
         if (cell < 0 || size_t(cell) >= g_map_grid->words.size()) continue;
         uint32_t& w = g_map_grid->words[size_t(cell)];

@@ -8,6 +8,7 @@
 
 #include "battle/databases.h"
 #include "battle/map_grid.h"
+#include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
 
@@ -228,6 +229,92 @@ float CoverSight::walk(int x0, int z0, int h0, int x1, int z1, int h1) const {
     const int cx = major_x ? int(i) : minor_steps, cz = major_x ? minor_steps : int(i);
     return distance_[size_t(cx) * size_t(z_count_) + size_t(cz)];
 }
+
+namespace {
+
+// The last line walked from each unit to each other, with its result: a
+// spotter's row runs along its targets in record order, so the pass over
+// them reads its row straight through. A slot counts only in the generation
+// it was written in; a new grid, epoch or weather starts a new generation.
+class SightMemo {
+public:
+    SightResult walk(const MapGrid& grid, const SightLine& l, int weather, int from, int to) {
+        if (!Packable(l) || from < 0 || from >= kBattleRecords || to < 0 || to >= kBattleRecords)
+            return walk_sight(grid, l, weather, true);
+        if (grid.serial != serial_ || grid.sight_epoch != epoch_ || weather != weather_ || slots_.empty()) {
+            if (slots_.empty()) slots_.resize(size_t(kBattleRecords) * size_t(kBattleRecords));
+            serial_ = grid.serial;
+            epoch_ = grid.sight_epoch;
+            weather_ = weather;
+            if (++generation_ == 0) {
+                // Once in four billion changes: forget every slot for sure.
+                std::fill(slots_.begin(), slots_.end(), Slot{});
+                generation_ = 1;
+            }
+        }
+        const uint64_t a = uint64_t(uint16_t(l.x0)) | uint64_t(uint16_t(l.z0)) << 16 | uint64_t(uint16_t(l.x1)) << 32 |
+                           uint64_t(uint16_t(l.z1)) << 48;
+        const uint64_t b = uint64_t(uint32_t(l.h0)) | uint64_t(uint32_t(l.h1)) << 32;
+        Slot& slot = slots_[size_t(from) * size_t(kBattleRecords) + size_t(to)];
+        if (slot.holds(a, b, generation_)) {
+            ++counts_.remembered;
+            return slot.result();
+        }
+        ++counts_.walked;
+        const SightResult r = walk_sight(grid, l, weather, true);
+        slot = Slot{a, b, generation_, r};
+        return r;
+    }
+    const SightMemoCounts& counts() const { return counts_; }
+
+private:
+    // A result packed beside its line: the cells of a packable line, and
+    // so its cut and its count, fit 16 bits.
+    struct Slot {
+        uint64_t a = 0, b = 0;
+        uint32_t generation = 0;
+        int32_t obstruction = 0;
+        uint16_t block_x = 0, block_z = 0, cells = 0;
+        uint8_t open = 0;
+        Slot() = default;
+        Slot(uint64_t a_, uint64_t b_, uint32_t g, const SightResult& r)
+            : a(a_), b(b_), generation(g), obstruction(r.obstruction), block_x(uint16_t(r.block_x)),
+              block_z(uint16_t(r.block_z)), cells(uint16_t(r.cells)), open(r.open ? 1 : 0) {}
+        bool holds(uint64_t a_, uint64_t b_, uint32_t g) const { return generation == g && a == a_ && b == b_; }
+        SightResult result() const {
+            SightResult r;
+            r.open = open != 0;
+            r.obstruction = obstruction;
+            r.block_x = block_x, r.block_z = block_z;
+            r.cells = cells;
+            return r;
+        }
+    };
+    static_assert(sizeof(Slot) == 32);
+    static bool Packable(const SightLine& l) {
+        // The walk's cells lie between its ends, so their coordinates and
+        // its count fit 16 bits with them.
+        auto fits = [](int v) { return v >= 0 && v <= 0x7FFF; };
+        return fits(l.x0) && fits(l.z0) && fits(l.x1) && fits(l.z1);
+    }
+    std::vector<Slot> slots_;
+    uint32_t serial_ = 0, epoch_ = 0, generation_ = 0;
+    int weather_ = 0;
+    SightMemoCounts counts_;
+};
+
+SightMemo& Memo() {
+    static SightMemo memo;
+    return memo;
+}
+
+}  // namespace
+
+SightResult walk_sight_remembered(const MapGrid& grid, const SightLine& line, int weather, int from_unit, int to_unit) {
+    return Memo().walk(grid, line, weather, from_unit, to_unit);
+}
+
+SightMemoCounts sight_memo_counts() { return Memo().counts(); }
 
 float sight_block_distance(const SightLine& line, const SightResult& r) {
     const float dx = float(r.block_x - line.x0), dz = float(r.block_z - line.z0);

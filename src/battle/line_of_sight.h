@@ -52,6 +52,19 @@ SightResult walk_sight(const MapGrid& grid, const SightLine& line, int weather, 
 // The same, reading a prepared sight table (the cover build).
 SightResult walk_sight(const MapGrid& grid, const SightTable& table, const SightLine& line, int weather, bool smoke);
 
+// walk_sight with smoke for the line from one unit's record to another's,
+// remembering the last line walked between them: the same line again, over
+// the same grid, with no cell's sight changed since (the grid's sight
+// epoch) and the same weather, gives what it gave before without a walk.
+// Lines whose cells lie outside 0..32767, and records outside the battle's,
+// are always walked.
+SightResult walk_sight_remembered(const MapGrid& grid, const SightLine& line, int weather, int from_unit, int to_unit);
+// How many of those walks were answered from memory, and how many walked.
+struct SightMemoCounts {
+    int64_t remembered = 0, walked = 0;
+};
+SightMemoCounts sight_memo_counts();
+
 // The cover build's walk, over the cells of one grid laid out once for it:
 // lines between two cells of the grid, no smoke, a fixed weather, cut at an
 // obstruction of 1000. It visits the cells walk_sight visits and cuts where

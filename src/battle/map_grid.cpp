@@ -34,6 +34,11 @@ int32_t ClassSpeed(int type, int movement_class) {
     return r && movement_class >= 0 && movement_class <= 4 ? r[terrain_word::kClassSpeed + movement_class] : 0;
 }
 
+uint32_t NextSerial() {
+    static uint32_t serial = 0;
+    return ++serial;
+}
+
 void RaiseSmoke(uint32_t& w) {
     if (cell_smoke(w) < 3) w += cell_bits::kSmokeStep;
 }
@@ -69,7 +74,8 @@ MapGrid::MapGrid(const TerrainLogicClass& source, const HeightFieldClass* land)
       elements(&source),
       heights(land),
       row(size_t(x_count)),
-      words(size_t(cell_count), 0u) {
+      words(size_t(cell_count), 0u),
+      serial(NextSerial()) {
     for (int x = 0; x < x_count; ++x) row[size_t(x)] = x * z_count;
     footprint.reserve(kFootprintMax);
 }
@@ -152,6 +158,7 @@ void build_cell_words(MapGrid& grid) {
             grid.word(cx, cz) = w;
         }
     }
+    grid.sight_changed();
     // The blocked bits read the neighbours' types, so they follow once every
     // type is in.
     for (int cx = 0; cx < grid.x_count; ++cx) {
@@ -256,6 +263,7 @@ void add_smoke_in_radius(const float point[3], float radius) {
     const int cx = g.column_of(p[0]), cz = g.row_of(p[2]);
     const int m = std::max(int(g.frame.inverse * radius), 1);
     CellRect r = clamp_cell_rect(g, cx, cz, m);
+    g.sight_changed();
     for (int x = r.x0; x < r.x1; ++x)
         for (int z = r.z0; z < r.z1; ++z) RaiseSmoke(g.word(x, z));
     if (m / 3 == 0) {
@@ -273,6 +281,7 @@ void clear_smoke_in_radius(const float point[3], int radius) {
     float p[3] = {point[0], point[1], point[2]};
     clamp_to_map(p);
     const CellRect r = clamp_cell_rect(g, g.column_of(p[0]), g.row_of(p[2]), radius);
+    g.sight_changed();
     for (int x = r.x0; x < r.x1; ++x)
         for (int z = r.z0; z < r.z1; ++z) g.word(x, z) &= ~cell_bits::kSmokeMask;
 }

@@ -123,6 +123,13 @@ public:
     std::vector<uint32_t> words;
     // The cell indexes of the last stamped footprint.
     std::vector<int32_t> footprint;
+    // Moved on by every write that changes what a sight line meets (a
+    // cell's type, smoke or height), so remembered lines are walked again.
+    uint32_t sight_epoch = 0;
+    void sight_changed() { ++sight_epoch; }
+    // Unique to this grid: a later battle's grid never reads what an
+    // earlier one's lines found.
+    const uint32_t serial;
 };
 
 // A grid over its own element grid and heights rather than the loaded

@@ -57,6 +57,16 @@ float AngleBetween(float a, float b) {
     return d;
 }
 
+// The sight line from one unit to another. Off the spotting pass's threads a
+// line the two have walked before, over an unchanged grid and weather, is
+// not walked again.
+SightResult Walk(const soldier& s, float from_lift, const soldier& t, float to_lift, bool remember = true) {
+    if (!g_map_grid) return SightResult{};
+    const SightLine line = sight_line_between(*g_map_grid, s.position, from_lift, t.position, to_lift);
+    if (remember && g_sight_shortcuts) return walk_sight_remembered(*g_map_grid, line, g_weather_penalty, s.index, t.index);
+    return walk_sight(*g_map_grid, line, g_weather_penalty, true);
+}
+
 SightResult Walk(const float from[3], float from_lift, const float to[3], float to_lift) {
     if (!g_map_grid) return SightResult{};
     return walk_sight(*g_map_grid, sight_line_between(*g_map_grid, from, from_lift, to, to_lift), g_weather_penalty,
@@ -124,7 +134,8 @@ const Facing& FacingMemo(float heading) {
     return facing;
 }
 
-ViewResult ViewTest(const soldier& s, float heading, const Facing& facing, float eye, const soldier& t);
+ViewResult ViewTest(const soldier& s, float heading, const Facing& facing, float eye, const soldier& t,
+                    bool remember = true);
 
 void SpotTarget(soldier& t) {
     t.spotted = 1;
@@ -151,7 +162,8 @@ ViewResult view_test(const soldier& s, float heading, float eye, const soldier& 
 
 namespace {
 
-ViewResult ViewTest(const soldier& s, float heading, const Facing& facing, float eye, const soldier& t) {
+ViewResult ViewTest(const soldier& s, float heading, const Facing& facing, float eye, const soldier& t,
+                    bool remember) {
     ViewResult r;
     // 1.
     const int d = xz_distance(s.position, t.position);
@@ -192,7 +204,7 @@ ViewResult ViewTest(const soldier& s, float heading, const Facing& facing, float
     const bool in_band = d <= 250 || (d <= 500 && c < 750.0f) || (d <= 1000 && c < 500.0f) || (d > 1000 && c < 250.0f);
     if (!in_band) return r;
     // 5.
-    const SightResult w = Walk(s.position, eye, t.position, t.eye_height());
+    const SightResult w = Walk(s, eye, t, t.eye_height(), remember);
     r.walked = true;
     r.open = w.open;
     r.obstruction = w.obstruction;
@@ -228,7 +240,7 @@ bool soldier::can_see_unit_direct(const soldier& t) {
     if (Holding()) return false;
     const int automatic = AutoSpot(*this, t);
     if (automatic >= 0 && xz_distance(position, t.position) <= automatic) return true;
-    const SightResult w = Walk(position, eye_height(), t.position, t.eye_height());
+    const SightResult w = Walk(*this, eye_height(), t, t.eye_height());
     if (w.open) obstruction = w.obstruction;
     return w.open;
 }
@@ -290,7 +302,7 @@ void run_spotting_pass() {
             const Facing facing = FacingOf(s.heading);
             const float eye = s.eye_height();
             for (size_t j = 0; j < n; ++j)
-                if (units[j]->side != s.side) seen[i * n + j] = ViewTest(s, s.heading, facing, eye, *units[j]);
+                if (units[j]->side != s.side) seen[i * n + j] = ViewTest(s, s.heading, facing, eye, *units[j], false);
         }
     };
     std::vector<std::thread> pool;

@@ -41,8 +41,10 @@ void run_spotting_pass();
 void set_spotting_threads(int threads);
 int spotting_threads();
 // The spotting's shortcuts (on by default): a target clearly behind a man or
-// clearly within 45 degrees of his facing is told without the angle, which
-// gives the same answers; off, every angle is worked out in full.
+// clearly within 45 degrees of his facing is told without the angle, and a
+// sight line two men walked before over an unchanged grid is not walked
+// again; both give the same answers. Off, every angle is worked out in full
+// and every line walked.
 void set_sight_shortcuts(bool on);
 bool sight_shortcuts();
 // Calls of `soldier::can_see` since the program started (for the benchmarks).

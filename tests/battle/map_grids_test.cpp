@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "battle/buildings.h"
 #include "battle/cover_map.h"
 #include "battle/influence.h"
 #include "battle/line_of_sight.h"
@@ -702,6 +703,73 @@ TEST_F(MapGridsTest, SightEdgeCases) {
     const SightResult wood = walk_sight(g, SightLine{80, 90, 12, 90, 90, 12}, 0, true);
     EXPECT_TRUE(wood.open);
     EXPECT_EQ(wood.obstruction, ((40 * 2) + 40) * 2 + 40);  // clearance 12: the second band
+}
+
+// A remembered line answers what a fresh walk over the grid as it now
+// stands answers, through every change a battle makes to what lines meet:
+// smoke raised and cleared, a building's ground turned to rubble, the
+// weather, the men at either end moving, and another battle's grid.
+TEST_F(MapGridsTest, RememberedSightLinesFollowEveryChangeOfTheGrid) {
+    auto owned = FlatGrid(128);
+    MapGrid& g = owned->grid();
+    g_map_grid = &g;
+    const SightLine line{10, 20, 8, 60, 20, 8};  // at a wall's height
+    auto same_as_walked = [&](const SightLine& l, int weather, int from, int to) {
+        const SightResult r = walk_sight_remembered(g, l, weather, from, to);
+        const SightResult w = walk_sight(g, l, weather, true);
+        EXPECT_EQ(r.open, w.open);
+        EXPECT_EQ(r.obstruction, w.obstruction);
+        EXPECT_EQ(r.cells, w.cells);
+        if (!w.open) EXPECT_EQ(std::make_pair(r.block_x, r.block_z), std::make_pair(w.block_x, w.block_z));
+        return r;
+    };
+    const SightResult clear = same_as_walked(line, 0, 3, 7);
+    ASSERT_TRUE(clear.open);
+    ASSERT_EQ(clear.obstruction, 0);
+    // Asked again, it is not walked.
+    const SightMemoCounts before = sight_memo_counts();
+    same_as_walked(line, 0, 3, 7);
+    EXPECT_EQ(sight_memo_counts().remembered, before.remembered + 1);
+    EXPECT_EQ(sight_memo_counts().walked, before.walked);
+
+    // Smoke across the middle of the line, then cleared.
+    const float middle[3] = {cell_centre(35, g.frame.origin[0], g.frame.cell_size), 0.0f,
+                             cell_centre(20, g.frame.origin[2], g.frame.cell_size)};
+    add_smoke_in_radius(middle, 10.0f);
+    add_smoke_in_radius(middle, 10.0f);
+    const SightResult smoky = same_as_walked(line, 0, 3, 7);
+    EXPECT_TRUE(!smoky.open || smoky.obstruction > 0);
+    clear_smoke_in_radius(middle, 10);
+    EXPECT_EQ(same_as_walked(line, 0, 3, 7).obstruction, 0);
+
+    // A wall on the line, as a building's ground, cuts it; as rubble, not.
+    building house(0);
+    for (int x = 40; x < 43; ++x) {
+        g.word(x, 20) = (g.word(x, 20) & ~cell_bits::kTypeMask) | kWall;
+        house.ground.push_back(g.index(x, 20));
+    }
+    g.sight_changed();
+    EXPECT_FALSE(same_as_walked(line, 0, 3, 7).open);
+    house.turn_to_rubble();
+    EXPECT_TRUE(same_as_walked(line, 0, 3, 7).open);
+
+    // The weather thickens.
+    EXPECT_EQ(same_as_walked(line, 15, 3, 7).obstruction, 15 * 50);
+    // Either man moves: a new line for the pair.
+    EXPECT_EQ(same_as_walked(SightLine{10, 20, 8, 20, 20, 8}, 15, 3, 7).obstruction, 15 * 10);
+    // Records outside the battle's are walked every time.
+    same_as_walked(line, 15, -1, kBattleRecords);
+
+    // The next battle's grid, perhaps where this one stood, has a wall on
+    // the line: what this grid's lines found is not its answer.
+    g_map_grid = nullptr;
+    owned.reset();
+    auto next = FlatGrid(128);
+    MapGrid& h = next->grid();
+    h.word(30, 20) = (h.word(30, 20) & ~cell_bits::kTypeMask) | kWall;
+    const SightResult walled = walk_sight_remembered(h, line, 15, 3, 7);
+    EXPECT_FALSE(walled.open);
+    EXPECT_EQ(walled.block_x, 30);
 }
 
 // ---------------------------------------------------------------- cover

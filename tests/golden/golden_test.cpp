@@ -318,16 +318,21 @@ TEST(GoldenVariants, WhatOneMachineAloneHasChangesNothing) {
     ExpectSame(runs[0], runs[1], plain, local, kVariantTicks, dir);
 }
 
-// The spotting's shortcuts give the answers the full angle gives: a fight
-// where men see, target and fire computes the same with them off.
+// The spotting's shortcuts and its remembered sight lines give the answers
+// the full angle and a fresh walk give: fights where men see, target and
+// fire, through smoke, strikes and burning wheat, compute the same with
+// them off.
 TEST(GoldenVariants, TheSightShortcutsChangeNothing) {
     const std::string dir = Scratch();
-    constexpr int kTicks = 700;
-    const std::vector<std::string> plain = Args(FindCase("fight-s2"), kTicks);
-    std::vector<std::string> full = plain;
-    full.push_back("--plain-sight");
-    const std::vector<Output> runs = RunAll({{HG_RUNNER, plain}, {HG_RUNNER, full}}, dir);
-    ExpectSame(runs[0], runs[1], plain, full, kTicks, dir);
+    for (const char* name : {"fight-s2", "strikes-s1", "wheat-s1"}) {
+        SCOPED_TRACE(name);
+        constexpr int kTicks = 700;
+        const std::vector<std::string> plain = Args(FindCase(name), kTicks);
+        std::vector<std::string> full = plain;
+        full.push_back("--plain-sight");
+        const std::vector<Output> runs = RunAll({{HG_RUNNER, plain}, {HG_RUNNER, full}}, dir);
+        ExpectSame(runs[0], runs[1], plain, full, kTicks, dir);
+    }
 }
 
 // What the decisions did, as the pinned runs record it: every counter the

@@ -73,7 +73,7 @@ struct RunnerOptions {
     bool sound = false;
     int follow = -1;           // a unit the camera follows close
     bool render = false;       // draw every tick in a window
-    bool plain_sight = false;  // the spotting's shortcuts off: every angle worked out in full
+    bool plain_sight = false;  // the spotting's shortcuts off: every angle worked out, every line walked
     // The battle screen's end: over once the game time reaches the limit
     // (-1 none), once the defeat test decides (a surrender too), or, with
     // the hold, 120 s after one side holds every victory location. Then,
