@@ -17,6 +17,7 @@
 #include "sai/computer_player.h"
 #include "sai/map_manager.h"
 #include "ui/console.h"
+#include "ui/interface_controller.h"
 #include "util/app_state.h"
 #include "util/session_link.h"
 #include "world/environment.h"
@@ -92,10 +93,9 @@ uint32_t UpdateFrameTimer() {
     g_loop.frame_interval = g_last_frame_stamp - previous;
     if (g_app_window.minimised || !g_app_window.active) {
         g_loop.frame_interval = 0;
+    } else if (ScreenType == kScreenTypeBattle && !(GetSessionLink() && Session().Paused())) {
+        g_battle_real_time += g_loop.frame_interval;
     }
-    // Otherwise, while the session is not paused and the top screen is the
-    // battle screen (screen type 12), the interval adds to the battle real
-    // time: g_battle_real_time += interval -- with the screen stack.
     return g_loop.frame_interval;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/settings.h"
 #include "platform/stringtable.h"
 #include "battle/battle.h"
+#include "battle/buildings.h"
 #include "battle/databases.h"
 #include "battle/scenario.h"
 #include "editor/editor_screen.h"
@@ -432,8 +433,9 @@ bool ShutdownApplication() {
     HG_Util::Shutdown();
     CameraClass& camera = BattleCamera();
     if (g_start_world && camera.GetRwCamera()) g_start_world->RemoveCamera(camera.GetRwCamera());  // 9
-    // 10. free_buildings -- with the buildings; then the model instances
-    //     left (reported when still in the world).
+    // 10. The buildings a map preview left hold model instances: they go
+    //     first, then every instance left (reported when still in the world).
+    free_buildings();
     CleanupAllClumps();
     SetWorldModelHooks(nullptr);
     if (g_start_world) g_start_world->Destroy();  // 11

@@ -29,6 +29,7 @@
 #include "models/unit_model_files.h"
 #include "platform/msgbox.h"
 #include "util/refptr.h"
+#include "util/texture.h"
 #include "util/timers.h"
 #include "world/environment.h"
 #include "world/world_file.h"
@@ -267,7 +268,8 @@ void scenario::load_scenario(const HG_Util::String& name) {
     reset_for_load();
     // 3.
     read_scenario_file(*this, name);
-    // 4. InputControllerClass::SetSelectedUnit (the unit in slot 0) -- with the input controller.
+    // 4.
+    if (BattleViewLink* view = GetBattleViewLink()) view->SelectUnit(g_soldiers[0]);
     // 5.
     prepare_map_grids();
     // 6.
@@ -338,7 +340,7 @@ void scenario::place_teams() {
 void scenario::load_scenario_environment() {
     reset_for_load();
     read_scenario_environment(*this);
-    // InputControllerClass::SetSelectedUnit (none) -- with the input controller.
+    if (BattleViewLink* view = GetBattleViewLink()) view->SelectUnit(nullptr);
     prepare_map_grids();
     if (world_loaded()) {
         set_battle_extents();
@@ -517,7 +519,7 @@ void unload_battle() {
     clear_projectiles();
     g_timer_table.clear();
     SetCurrent(nullptr);
-    // Evict the managed textures -- with the textures.
+    HG_Util::Texture::EvictManagedTextures();
     g_battle_loaded = false;
 }
 

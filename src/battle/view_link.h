@@ -8,6 +8,8 @@
 // battle: the camera and the orders being built are this machine's alone.
 #pragma once
 
+class soldier;
+
 class BattleViewLink {
 public:
     virtual ~BattleViewLink() = default;
@@ -18,8 +20,12 @@ public:
     // The camera follows no unit (the end of every load).
     virtual void ClearFollow() = 0;
     // The battle's units and models are about to go: the builder drops what
-    // it builds and holds, the camera its followed unit and its foci.
+    // it builds and holds, the camera its followed unit and its foci, the
+    // input controller its selected unit.
     virtual void ForgetBattle() = 0;
+    // The unit the player has in hand: a load hands over the first unit of
+    // the table, the map's load none (nullptr).
+    virtual void SelectUnit(soldier* unit) {}
     // The camera's heading and pitch (radians, the pitch positive looking
     // down) for what the battle hides from it: a building's walls whose
     // facing lies within pi/2 of the heading. False without a camera, and

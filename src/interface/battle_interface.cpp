@@ -36,6 +36,10 @@ public:
     void ForgetBattle() override {
         if (g_order_builder) g_order_builder->ForgetBattle();
         BattleCamera().ForgetBattle();
+        if (g_input_controller) g_input_controller->SetSelectedUnit(nullptr);
+    }
+    void SelectUnit(soldier* unit) override {
+        if (g_input_controller) g_input_controller->SetSelectedUnit(unit);
     }
     bool CameraAngles(float* heading, float* pitch) const override {
         const kit::V3d view = BattleCamera().GetViewOrientation();

@@ -11,6 +11,7 @@
 #include "battle/scenario_files.h"
 #include "battle/soldier.h"
 #include "battle/team.h"
+#include "battle/unit_anim_state.h"
 #include "net/net.h"
 #include "net/session_manager.h"
 #include "platform/settings.h"
@@ -121,7 +122,7 @@ int AddJoe(const char* arg) {
             const int list = s->enemies[other][0];
             if (list >= 0 && list < 4) g_side_units[list].append(u);
         }
-        // soldier::set_animation (208) -- with the unit animation.
+        u->set_animation(clip_no::RANDOM_REST, -1);
         KitV3d spot{t->centre[0] + 5.0f, t->centre[1], t->centre[2] + 5.0f};
         GetGroundHeight(&spot);
         float at[3] = {spot.x, spot.y, spot.z};

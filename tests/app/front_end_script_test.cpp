@@ -31,6 +31,7 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "battle/buildings.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/soldier.h"
@@ -40,6 +41,7 @@
 #include "editor/briefing_box.h"
 #include "editor/editor_screen.h"
 #include "interface/camera.h"
+#include "models/clump_wrapper.h"
 #include "net/messages.h"
 #include "net/session_events.h"
 #include "net/session_manager.h"
@@ -436,6 +438,27 @@ TEST_F(Script, FromTheMainMenuToASavedScenarioThatBattleSetupListsAndLoads) {
 
     Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_CLOSE; });
     EXPECT_EQ(RunMessageLoop(*window_), 0);
+}
+
+// Closing the program on the map preview: no battle is loaded, yet the
+// preview's buildings stand with their models; the shutdown frees them
+// before the last model instances go.
+TEST_F(Script, ShuttingDownOnTheMapPreviewFreesItsBuildings) {
+    Key(SDL_SCANCODE_SPACE, true);
+    Ticks(3);
+    Key(SDL_SCANCODE_SPACE, false);
+    ASSERT_TRUE(TickUntilTop(&g_main_menu, 60));
+    ClickGadget(g_main_menu, MainMenuScreen::kPlay);
+    ASSERT_TRUE(TickUntilTop(&g_game_screen));
+    ClickGadget(g_game_screen, GameScreen::kViewMap);
+    ASSERT_TRUE(TickUntilTop(&g_map_screen));
+    ASSERT_FALSE(g_battle_loaded);
+    ASSERT_GT(g_building_count, 0) << "the preview's world has buildings";
+    started_ = false;
+    EXPECT_TRUE(ShutdownApplication());
+    EXPECT_EQ(g_building_count, 0);
+    EXPECT_EQ(std::count(std::begin(g_buildings), std::end(g_buildings), nullptr), kMaxBuildings);
+    EXPECT_EQ(ClumpWrapperCount(), 0);
 }
 
 // Basic training and the multiplayer screen from the main menu's second and

@@ -4,6 +4,7 @@
 #include "loop_fixture.h"
 #include "battle/roster.h"
 #include "net/net.h"
+#include "ui/interface_controller.h"
 
 namespace {
 
@@ -281,6 +282,50 @@ TEST_F(LoopTest, TheStatisticsLineShowsTheTickRateOnceASecondOfBattleHasPassed) 
     EXPECT_EQ(g_loop.tick_counter, 0u);
     ASSERT_TRUE(UpdateStatisticsLine(&line));
     EXPECT_EQ(line, "FPS 15  1  14  13  0.000000 0");
+}
+
+// The battle's own clock: the frame intervals spent on the battle screen
+// while the session runs; a paused game, another screen or a window without
+// the focus add nothing.
+TEST_F(LoopTest, TheBattleRealTimeAddsTheIntervalsOfRunningBattleScreenFrames) {
+    struct Case {
+        const char* what;
+        int screen;
+        bool paused;
+        bool active;
+        bool minimised;
+        uint32_t added;
+    };
+    const Case cases[] = {
+        {"battle screen", kScreenTypeBattle, false, true, false, 40},
+        {"paused", kScreenTypeBattle, true, true, false, 0},
+        {"map preview", kScreenTypeMapPreview, false, true, false, 0},
+        {"force purchase", kScreenTypeForcePurchase, false, true, false, 0},
+        {"inactive window", kScreenTypeBattle, false, false, false, 0},
+        {"minimised window", kScreenTypeBattle, false, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        ScreenType = c.screen;
+        session.paused = c.paused;
+        g_app_window.active = c.active;
+        g_app_window.minimised = c.minimised;
+        g_battle_real_time = 1000;
+        clock.AdvanceMs(40);
+        EXPECT_EQ(UpdateFrameTimer(), c.active && !c.minimised ? 40u : 0u) << c.what;
+        EXPECT_EQ(g_battle_real_time, 1000u + c.added) << c.what;
+    }
+    // Through the loop: three battle passes of 25 ms each.
+    ScreenType = kScreenTypeBattle;
+    session.paused = false;
+    g_app_window = AppWindowState{};
+    g_battle_real_time = 0;
+    events.on_poll = [&](int n) {
+        if (n < 3) clock.AdvanceMs(25);
+    };
+    QuitAt(3);
+    RunMessageLoop(events);
+    EXPECT_EQ(g_battle_real_time, 75u);
+    ScreenType = 0;
 }
 
 }  // namespace

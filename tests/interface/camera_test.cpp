@@ -633,4 +633,27 @@ TEST_F(CameraOnWorld, AnUnloadLeavesTheCameraNoUnitAndNoFocus) {
     EXPECT_FALSE(CameraFollow().follows_close(index));
 }
 
+// What a battle's load and unload hand the input controller.
+using SelectedUnit = CameraOnWorld;
+
+TEST_F(SelectedUnit, ALoadSelectsTheTablesFirstUnitTheMapsLoadAndAnUnloadNone) {
+    ASSERT_NE(g_input_controller, nullptr);
+    ASSERT_NE(g_soldiers[0], nullptr);
+    EXPECT_EQ(g_input_controller->GetSelectedUnit(), g_soldiers[0]);
+    // The first selection level in use (the group's) now names the selected unit's own.
+    EXPECT_EQ(g_scenario->selection[0], -2);
+    EXPECT_EQ(g_scenario->selection[1], -2);
+    EXPECT_EQ(g_scenario->selection[2], -1);
+    unload_battle();
+    EXPECT_EQ(g_input_controller->GetSelectedUnit(), nullptr) << "nothing of the battle that went";
+
+    ASSERT_TRUE(rig_.LoadBattle("StAubin"));
+    ASSERT_NE(g_input_controller->GetSelectedUnit(), nullptr);
+    g_options->scenario_name = "StAubin";
+    load_battle_map();
+    ASSERT_NE(g_scenario, nullptr);
+    EXPECT_EQ(g_input_controller->GetSelectedUnit(), nullptr);
+    EXPECT_EQ(g_scenario->selection[2], 0) << "no selection, no slot changed";
+}
+
 }  // namespace

@@ -62,6 +62,18 @@ protected:
         ASSERT_EQ(s.phase, 1);
         ASSERT_EQ(peer->session->phase, 1);
     }
+    // The program hosts a battle on StAubin and plays side 0; the peer
+    // joins with the same settings as the second player.
+    void HostStAubin() {
+        Begin(true);
+        if (HasFatalFailure()) return;
+        g_options->mission_type = 0;
+        g_options->saved_game = 0;
+        g_options->scenario_name = "StAubin";
+        g_options->local_side = 0;
+        peer->options = *g_options;
+        peer->players.SetSecondPlayer("Peer");
+    }
     // One tick of both machines.
     void Tick() {
         rig.Tick();
@@ -200,14 +212,8 @@ TEST_F(Peer, AClientWithoutASaveOfTheHostsSavedOperationEndsTheGame) {
 class Exchange : public Peer {
 protected:
     void SetUp() override {
-        Begin(true);
+        HostStAubin();
         if (HasFatalFailure()) return;
-        g_options->mission_type = 0;
-        g_options->saved_game = 0;
-        g_options->scenario_name = "StAubin";
-        g_options->local_side = 0;
-        peer->options = *g_options;
-        peer->players.SetSecondPlayer("Peer");
         Show(&g_game_screen);
         ClickGadget(g_game_screen, GameScreen::kProceed);
         ASSERT_TRUE(TickUntilTop(&g_task_force_screen, 80));
@@ -279,14 +285,8 @@ TEST_F(Exchange, AForceThePeersPlayerCouldNotHaveBoughtEndsTheGame) {
 // in battle setup. It is checked once force purchase has read the scenario,
 // and the game goes on to the battle.
 TEST_F(Peer, AForceSentBeforeTheForcePurchaseOpensIsCheckedThere) {
-    Begin(true);
+    HostStAubin();
     if (HasFatalFailure()) return;
-    g_options->mission_type = 0;
-    g_options->saved_game = 0;
-    g_options->scenario_name = "StAubin";
-    g_options->local_side = 0;
-    peer->options = *g_options;
-    peer->players.SetSecondPlayer("Peer");
     peer->players.LoadScenario("game\\battles\\StAubin.scn");
     Show(&g_game_screen);
     SAI::CPlayerManager& theirs = peer->players;

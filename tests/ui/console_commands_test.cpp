@@ -4,12 +4,14 @@
 // to a loaded battle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "battle/unit_models.h"
 #include "battle_support.h"
 #include "net/checksums.h"
 #include "net/net.h"
@@ -286,6 +288,13 @@ protected:
         BattleTest::TearDown();
     }
     static int Members(int team_index) { return g_teams[team_index]->unit_count; }
+    // The rest clips of a stance: prone, crouched, standing (and any other).
+    static bool IsRestClip(int stance, int clip) {
+        static const std::vector<int> rest[3] = {
+            {22, 133, 134, 135, 136, 137}, {1, 17, 124, 125, 126, 127}, {41, 128, 129, 130, 131, 132}};
+        const std::vector<int>& clips = rest[stance == 0 ? 0 : stance == 1 ? 1 : 2];
+        return std::find(clips.begin(), clips.end(), clip) != clips.end();
+    }
 };
 
 TEST_F(AddJoe, RefusalsChangeNothing) {
@@ -327,6 +336,11 @@ TEST_F(AddJoe, AddsClassThousandUnitsToTheTeamAndTheirSideList) {
         // spot on, so the point itself).
         EXPECT_FLOAT_EQ(u->position[0], t.centre[0] + 5.0f);
         EXPECT_FLOAT_EQ(u->position[2], t.centre[2] + 5.0f);
+        // Shown at rest: one of his stance's rest clips, on a loaded model.
+        const int clip = u->anim.current_clip - u->get_animation_base();
+        EXPECT_TRUE(IsRestClip(u->anim.stance, clip)) << "clip " << clip << " stance " << u->anim.stance;
+        ASSERT_NE(u->models, nullptr);
+        EXPECT_NE(u->models->instance(), nullptr);
     }
     // With a weapon type the reserved word after the weapon slots becomes 0.
     EXPECT_EQ(Lines("addjoe 1 1 3"), Rows{});
