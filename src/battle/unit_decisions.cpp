@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "battle/group_orders.h"
 #include "battle/influence.h"
@@ -77,15 +78,44 @@ int WrapDegrees(int d) {
 // one by less than a degree, so their wrapped difference is within 2 degrees
 // of the true angle; a margin of 2.5 leaves room for the rounding of the
 // angle's own work.
+// The facing and the arc's bounds SurelyInArc reads, worked out once for a
+// heading and arc: a man's target search asks for them target after target.
+struct ArcBounds {
+    float heading = 0.0f;
+    int arc = 0;
+    bool set = false;
+    double sin_h = 0.0, cos_h = 0.0;
+    bool all_inside = false, has_inside = false, has_outside = false;
+    double cos_inside = 0.0, cos_outside = 0.0;
+};
+
+const ArcBounds& BoundsOf(float heading, int arc) {
+    static ArcBounds b;
+    if (b.set && b.arc == arc && std::memcmp(&b.heading, &heading, sizeof heading) == 0) return b;
+    b.set = true;
+    b.heading = heading;
+    b.arc = arc;
+    b.sin_h = std::sin(double(heading));
+    b.cos_h = std::cos(double(heading));
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    const double inside = double(arc) - 2.5, outside = double(arc) + 2.5;
+    b.all_inside = inside >= 180.0;
+    b.has_inside = inside > 0.0;
+    b.cos_inside = b.has_inside && !b.all_inside ? std::cos(inside * kDegree) : 0.0;
+    b.has_outside = outside < 180.0;
+    b.cos_outside = b.has_outside ? std::cos(outside * kDegree) : 0.0;
+    return b;
+}
+
 int SurelyInArc(float heading, float x, float z, int arc) {
     if (!sight_shortcuts() || !(std::fabs(heading) <= 1000.0f)) return 0;
     const double flat = std::sqrt(double(x) * x + double(z) * z);
     if (!(flat > 0.0)) return 0;
-    const double c = (double(x) * std::sin(double(heading)) - double(z) * std::cos(double(heading))) / flat;
-    constexpr double kDegree = 3.14159265358979323846 / 180.0;
-    const double inside = double(arc) - 2.5, outside = double(arc) + 2.5;
-    if (inside >= 180.0 || (inside > 0.0 && c > std::cos(inside * kDegree))) return 1;
-    if (outside < 180.0 && c < std::cos(outside * kDegree)) return -1;
+    const ArcBounds& b = BoundsOf(heading, arc);
+    if (b.all_inside) return 1;
+    const double c = (double(x) * b.sin_h - double(z) * b.cos_h) / flat;
+    if (b.has_inside && c > b.cos_inside) return 1;
+    if (b.has_outside && c < b.cos_outside) return -1;
     return 0;
 }
 
