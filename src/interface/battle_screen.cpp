@@ -75,8 +75,8 @@ void PopEveryScreen() {
     while (g_interface_controller->Top()) g_interface_controller->Pop();
 }
 
-// A switch to a screen that is not built yet ends the run as closing the
-// window does.
+// A switch to a screen no program linked (the battle screen run on its own)
+// ends the run as closing the window does.
 void SwitchOrQuit(void (*push)()) {
     if (push) push();
     else g_app_settings.quit = 1;

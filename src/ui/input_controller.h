@@ -21,9 +21,10 @@ struct PickHit {
     kit::V3d point;
 };
 
-// What the pick needs of parts that are not built yet; the battle camera,
-// the collision queries and the battle screen fill these in. Until they do,
-// there is no ray and nothing is picked.
+// What the pick needs of the layers above it: the battle interface fills
+// these in (the camera's ray, the collision queries, the battle screen's
+// selection) while a battle is shown. Without them there is no ray and
+// nothing is picked.
 struct PickLinks {
     // The battle camera's ray through a pixel: its start and end points.
     bool (*pixel_ray)(int x, int y, kit::V3d* start, kit::V3d* end) = nullptr;
