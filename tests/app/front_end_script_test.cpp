@@ -47,6 +47,7 @@
 #include "net/session_manager.h"
 #include "net/transport.h"
 #include "platform/testing/child_process.h"
+#include "platform/testing/own_display.h"
 #include "platform/window.h"
 #include "sai/map_manager.h"
 #include "interface/battle_popups.h"
@@ -546,7 +547,12 @@ protected:
         const fs::path host = InstallFolder("front_script_host");
         setenv("HEDGEROW_SETTINGS", (host / "hedgerow.ini").c_str(), 1);
         setenv("HEDGEROW_WINDOWED", "1", 1);
-        ASSERT_TRUE(host_.Start(HG_PROGRAM, {"host", "-Alice"}));
+        // On a screen of its own, as on a second machine: on this one the
+        // window that appeared last would have the focus, and an inactive
+        // program stands still.
+        std::string error;
+        ASSERT_TRUE(host_display_.Start(30000, &error)) << error;
+        ASSERT_TRUE(host_.Start(HG_PROGRAM, {"host", "-Alice"}, {host_display_.Variable()}));
         Script::SetUp();
     }
     void TearDown() override {
@@ -567,11 +573,6 @@ protected:
         const bool taken = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 && errno == EADDRINUSE;
         close(fd);
         return taken;
-    }
-    void FocusHost() {
-        const std::string command = "xdotool search --pid " + std::to_string(host_.Pid()) +
-                                    " --onlyvisible windowfocus >/dev/null 2>&1";
-        (void)std::system(command.c_str());
     }
     bool ChatShows(const std::string& text) const {
         HG_Net::SessionManager& s = *HG_Net::g_session_manager;
@@ -599,6 +600,7 @@ protected:
         });
     }
 
+    platform::OwnDisplay host_display_;
     platform::ChildProcess host_;
     std::vector<std::pair<std::string, int>> chats_;
 };
@@ -606,12 +608,7 @@ protected:
 TEST_F(JoinScript, TwoProgramsMeetInTheLobbiesAndChat) {
     // The host plays its intro and logos, then hosts; this one waits on its
     // intro until then, so that its join does not run out of tries.
-    // The host's window must hold the focus: an inactive program stops its
-    // clock, and whichever window appeared last on the shared display has it.
-    for (int i = 0; i < 3000 && !HostListening(); ++i) {
-        if (i % 10 == 0) FocusHost();
-        SDL_Delay(100);
-    }
+    for (int i = 0; i < 3000 && !HostListening(); ++i) SDL_Delay(100);
     ASSERT_TRUE(HostListening()) << HostOutput();
     RecordChats();
     Key(SDL_SCANCODE_SPACE, true);
@@ -785,6 +782,7 @@ protected:
                (g_join_lobby.proceedRequested ? ", proceed asked" : "");
     }
 
+    platform::OwnDisplay peer_display_;
     platform::ChildProcess peer_;
     std::string peer_tail_;
     bool recording_ = true;
@@ -805,11 +803,12 @@ void HostScriptOperation::HostsPart() {
     ASSERT_TRUE(TickUntilTop(&g_host_lobby));
     ASSERT_TRUE(HG_Net::g_session_manager->GetTransport().IsHost());
 
-    // The client's part: this test again, in a program of its own.
-    setenv(kClientPart, "1", 1);
-    const bool started = peer_.Start("/proc/self/exe", {"--gtest_filter=HostScriptOperation.*"});
-    unsetenv(kClientPart);
-    ASSERT_TRUE(started);
+    // The client's part: this test again, in a program of its own on a
+    // screen of its own.
+    std::string error;
+    ASSERT_TRUE(peer_display_.Start(30000, &error)) << error;
+    ASSERT_TRUE(peer_.Start("/proc/self/exe", {"--gtest_filter=HostScriptOperation.*"},
+                            {std::string(kClientPart) + "=1", peer_display_.Variable()}));
     // Its output is read as it comes: a full pipe would stop it.
     each_tick_ = [this] { DrainPeer(); };
     auto peer_output = [this] { return Report(); };

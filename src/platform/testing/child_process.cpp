@@ -1,6 +1,7 @@
 // child_process.cpp -- posix_spawn with a pipe for the output.
 #include "platform/testing/child_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -25,9 +26,26 @@ ChildProcess::~ChildProcess() {
     if (out_ >= 0) ::close(out_);
 }
 
-bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args) {
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment) {
+    std::vector<std::string> inherited;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const size_t eq = entry.find('=');
+        const std::string name = entry.substr(0, eq == std::string::npos ? entry.size() : eq + 1);
+        bool replaced = false;
+        for (const std::string& given : environment)
+            if (given.compare(0, name.size(), name) == 0) replaced = true;
+        if (!replaced) inherited.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : inherited) envp.push_back(e.data());
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return false;
+    // Close-on-exec: a later child must not hold this one's pipe open (the
+    // duplicates on its output are left open by the spawn).
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
@@ -38,7 +56,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe_fds[1]);
     if (rc != 0) {
@@ -97,6 +115,11 @@ int ChildProcess::Wait(uint32_t ms) {
         }
         SleepMs(5);
     }
+}
+
+int ChildProcess::Terminate(uint32_t ms) {
+    if (pid_ > 0 && !reaped_) ::kill(pid_, SIGTERM);
+    return Wait(ms);
 }
 
 void ChildProcess::Kill() {
