@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "battle/decisions.h"
 #include "battle/records.h"
 #include "battle/soldier.h"
 #include "models/unit_model_files.h"
@@ -150,9 +151,7 @@ void soldier::step_actions() {
             break;
         default: break;
     }
-    if (code == UNIT_ACT_H2H) {
-        // Sound 801 at the unit -- with the sound effects.
-    }
+    if (code == UNIT_ACT_H2H) play_number_at(kHandToHandSound, position);
     if (code == UNIT_ACT_DEATH) clear_actions();
     // 7.
     if (code == UNIT_ACT_MOVE_AVG) {

@@ -41,8 +41,8 @@ void play_kind_at(int kind, int side, const float point[3]) {
     if (SoundSystemClass* s = Sound()) s->PlaySoundOfKind(kind, side, point, false);
 }
 
-void play_number_at(int number, const float point[3]) {
-    if (SoundSystemClass* s = Sound()) s->PlayNumberedSound(number, point, false, false);
+void play_number_at(int number, const float point[3], bool steal) {
+    if (SoundSystemClass* s = Sound()) s->PlayNumberedSound(number, point, false, steal);
 }
 
 bool ground_direction(const float from[3], const float to[3], float out[2]) {

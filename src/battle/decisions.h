@@ -16,10 +16,17 @@ uint32_t decision_now();
 // now >= start + span, without overflow.
 bool decision_elapsed(int32_t start, int32_t span);
 
+// The cries of a man of a side: going down or dying, and wounded.
+inline constexpr int kDeathCry = 13;
+inline constexpr int kWoundedCry = 14;
+// The scuffle of hand to hand.
+inline constexpr int kHandToHandSound = 801;
+
 // Sound kind `kind` of the side at the camera, or numbered sound at a point.
 void play_kind_at_camera(int kind, int side);
 void play_kind_at(int kind, int side, const float point[3]);
-void play_number_at(int number, const float point[3]);
+// `steal`: a sound that may take the slot of the oldest one playing.
+void play_number_at(int number, const float point[3], bool steal = false);
 
 // The ground-plane unit vector from `from` toward `to`; false (and the
 // vector 0) when the two coincide or a coordinate is not a number.

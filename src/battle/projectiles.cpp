@@ -5,6 +5,7 @@
 
 #include "battle/buildings.h"
 #include "battle/combat_local.h"
+#include "battle/decisions.h"
 #include "battle/influence.h"
 #include "battle/weapons.h"
 #include "battle/wounds.h"
@@ -76,7 +77,8 @@ void update_projectiles(int frame_ms) {
         // 2.
         float impact[3] = {r.impact[0], r.impact[1], r.impact[2]};
         combat::on_terrain(impact);
-        // 3. The weapon's impact sound at the point -- with the sound effects.
+        // 3.
+        play_number_at(weapon_word_of(r.weapon_row, weapon_word::kImpactSound), impact);
         // 4. The explosion effect of the weapon's size and variant -- with the effects.
         // 5.
         const int k = r.ammo_kind;

@@ -4,6 +4,7 @@
 // cells, the vault over a low wall and the walk along the path spline.
 #include <cmath>
 
+#include "battle/decisions.h"
 #include "battle/map_grid.h"
 #include "battle/movement.h"
 #include "battle/path_finder.h"
@@ -206,8 +207,7 @@ void clip_end(soldier& u) {
         if (u.current_action == UNIT_ACT_DEATH) {
             a.play_rate_b = 0.0f;
             u.life_phase = u.life_phase_target;
-            // The death cry of the unit's side at its position (sound kind 13)
-            // -- with the sound effects.
+            play_kind_at(kDeathCry, u.side, u.position);
             u.clear_targets();
             follow_up = -1;
         }

@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "battle/combat_local.h"
+#include "battle/decisions.h"
 #include "battle/path_finder.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
@@ -713,8 +714,9 @@ void soldier::fire_machine_gun() {
 void soldier::play_weapon_sound(bool alternate) {
     const int s = shot_slot();
     if (s < 0 || s == kGrenadeSlot) return;
-    (void)alternate;
-    // The weapon's fire (or impact) sound at the unit, loud above 400 -- with the sound effects.
+    const int number = weapon_word_of(get_weapon_row(s), alternate ? weapon_word::kImpactSound : weapon_word::kFireSound);
+    // The louder sounds may take the slot of the oldest one playing.
+    play_number_at(number, position, number > 400);
 }
 
 // ---------------------------------------------------------------------------

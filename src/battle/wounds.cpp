@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "battle/combat_local.h"
+#include "battle/decisions.h"
 #include "battle/influence.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
@@ -83,7 +84,7 @@ int soldier::take_wound(int location, int severity, soldier* attacker) {
         state = kWounded;
         anim.insert_clip = kWoundGroup;
         add_action(UNIT_ACT_GROUP, kInsertActionGroup, -10, 0);
-        // The wounded cry of his side at his position (sound kind 14) -- with the sound effects.
+        play_kind_at(kWoundedCry, side, position);
         const full_group* g = g_groups[group];
         if (!g || g->orders.state != 2) set_morale_state(std::min(morale_state + 2, 6));
         report_event(4);
@@ -91,7 +92,7 @@ int soldier::take_wound(int location, int severity, soldier* attacker) {
         kill();
         state = kDown;
         life_phase_target = 3;
-        // The cry of a man going down (sound kind 13) -- with the sound effects.
+        play_kind_at(kDeathCry, side, position);
         set_morale_state(6);
         report_event(6);
     } else if (e == 3) {
