@@ -7,20 +7,51 @@
 #include "battle/combat_local.h"
 #include "battle/decisions.h"
 #include "battle/influence.h"
+#include "battle/records.h"
+#include "battle/soldier.h"
 #include "battle/weapons.h"
 #include "battle/wounds.h"
 #include "platform/mathf.h"
+#include "world/effects/grenade_explosions.h"
 #include "world/effects/projectiles.h"
 #include "world/effects/smoke.h"
 #include "world/environment.h"
+#include "world/math_helpers.h"
 
 namespace {
 
 std::vector<round_in_flight> g_rounds;
 
+constexpr float kBurstFrameTime = 0.0667f;
+
 int TruncAbs(float d) { return std::abs(int(d)); }
 
 float KindSpeed(int weapon_kind) { return weapon_kind == 5 ? 20.0f : weapon_kind == 4 ? 30.0f : 75.0f; }
+
+// The grenade seen in flight: the thrower's side's kind, tumbling and turning.
+void ShowThrow(int shooter, const float hand[3], const float to[3]) {
+    ProjectileController* flying = EnvironmentProjectiles();
+    const soldier* thrower = g_soldiers[shooter];
+    if (!flying || !thrower) return;
+    ThrownProjectile* p = flying->Throw(thrower->side, ProjectileController::kArcHeight, hand[0], hand[1], hand[2],
+                                        to[0], to[1], to[2]);
+    if (!p) return;
+    p->spin_rates.x = ProjectileController::kSpinTumble;
+    p->spin_rates.y = ProjectileController::kSpinTurn;
+}
+
+// The burst: its look by the round's kind, smoke and phosphorus of their
+// own, its crater turned along the flight.
+void ShowBurst(const round_in_flight& r, const float impact[3], float size) {
+    GrenadeExplosionController* bursts = EnvironmentGrenadeExplosions();
+    if (!bursts) return;
+    const int weapon_kind = weapon_word_of(r.weapon_row, weapon_word::kKind);
+    int look = r.ammo_kind == 3 ? 3 : r.ammo_kind == 0 ? 0 : 1;
+    if (weapon_kind == 5 || weapon_kind == 14) look = 2;
+    const KitV3d flight{impact[0] - r.start[0], impact[1] - r.start[1], impact[2] - r.start[2]};
+    bursts->AddExplosion(r.weapon_row, impact[0], impact[1], impact[2], size, look, GetHeading(&flight), 1,
+                         kBurstFrameTime);
+}
 
 }  // namespace
 
@@ -49,10 +80,9 @@ void projectile(int weapon_row, const float from[3], const float to[3], int kind
     if (weapon_row == kGrenadeRow) {
         // Thrown from the hand. A grenade the effects cannot show flies all
         // the same: its time is the arc's, on every machine.
-        const float hand[3] = {from[0], from[1] + 1.5f, from[2]};
+        const float hand[3] = {from[0], from[1] + ProjectileController::kHandHeight, from[2]};
         r.time_left = grenade_flight_ms(hand, to);
-        // ProjectileController::Throw of the shooter's side's kind, arc 8.0,
-        // spins 0.873 and 1.396 -- with the effects.
+        ShowThrow(shooter, hand, to);
     } else {
         const float dx = from[0] - to[0], dy = from[1] - to[1], dz = from[2] - to[2];
         r.time_left = round_flight_ms(weapon_row, hgm::sqrt(dx * dx + dy * dy + dz * dz));
@@ -79,10 +109,11 @@ void update_projectiles(int frame_ms) {
         combat::on_terrain(impact);
         // 3.
         play_number_at(weapon_word_of(r.weapon_row, weapon_word::kImpactSound), impact);
-        // 4. The explosion effect of the weapon's size and variant -- with the effects.
-        // 5.
+        // 4.
         const int k = r.ammo_kind;
         const float size = k >= 0 && k < kAmmoKinds ? float(weapon_word_of(r.weapon_row, weapon_word::kExplosionSize + k)) : 0.0f;
+        ShowBurst(r, impact, size);
+        // 5.
         damage_building_at(impact, size, false);
         // 6. A smoke round: a white cloud of the round's size.
         if (k == 3 && size > 0.0f)

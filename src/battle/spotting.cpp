@@ -495,7 +495,9 @@ int soldier::use_round(weapon_instance* w) {
             if (plain && get_active_weapon_slot() != kGrenadeSlot) add_action(UNIT_ACT_RELOAD, -1, 0, 0);
             w->rounds_loaded = per_load;
             --ammo[slot][k];
-            // A rider firing from slot 0 tells its vehicle of the reload -- with the vehicles.
+            // The vehicle keeps the station's loads for whoever mans it next.
+            if (rider && slot == 0)
+                if (vehicle* v = g_vehicles[vehicle_id]) v->take_ammunition(1, k, w->mount, w->station);
         } else {
             w->loaded_kind = -1;
             w->requested_kind = -1;

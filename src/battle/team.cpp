@@ -340,15 +340,23 @@ void team::attack(const float* point, soldier* target) {
         if (at_vehicle) {
             fired = u->fire_at_unit(target->index, allowance > 0);
         } else if (target) {
-            // With a counting target group, first soldier::best_target_in_group
-            // (u, its index) when that is a unit in state 1..3 -- with the
-            // unit behaviour. Otherwise the target team in rotation; without a
-            // counting group the first unit taken stays the target.
-            if ((chosen < 0 || group_counts) && rotation) {
-                chosen = rotation->index;
-                rotation = rotation->next(kTeamLink) ? rotation->next(kTeamLink) : target_team->first_unit;
+            // With a counting target group, each man's own best target in it
+            // when he has one still on his feet or down; otherwise the target
+            // team in rotation. Without a counting group the first unit
+            // taken stays the target.
+            int aim = -1;
+            if (group_counts) {
+                const soldier* best = g_soldiers[u->best_target_in_group(target->group)];
+                if (best && best->state >= kFit && best->state <= kDown) aim = best->index;
             }
-            fired = u->fire_at_unit(chosen, allowance > 0);
+            if (aim < 0) {
+                if ((chosen < 0 || group_counts) && rotation) {
+                    chosen = rotation->index;
+                    rotation = rotation->next(kTeamLink) ? rotation->next(kTeamLink) : target_team->first_unit;
+                }
+                aim = chosen;
+            }
+            fired = u->fire_at_unit(aim, allowance > 0);
         } else if (point) {
             fired = u->fire_at_point(point, false, allowance > 0);
         }

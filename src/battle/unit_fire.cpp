@@ -15,9 +15,12 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
+#include "battle/unit_models.h"
 #include "battle/vehicle_graphics.h"
 #include "battle/influence.h"
 #include "platform/mathf.h"
+#include "world/effects/tracers.h"
+#include "world/environment.h"
 #include "world/math_helpers.h"
 
 namespace {
@@ -106,6 +109,19 @@ void Scatter(soldier& u, float spread) {
 
 bool ChooseBest(soldier& u, bool point_fire, bool vehicle_target, int allow_special, PointSight& sight);
 bool SetIndirect(soldier& u, int row, PointSight& sight);
+
+// A man's tracer: from his weapon frame (the raised position when his model
+// has none) toward the aim point.
+void ShowShot(const soldier& u) {
+    TracerControllerClass* tracers = EnvironmentTracers();
+    if (!tracers) return;
+    float from[3] = {u.position[0], u.position[1] + 1.0f, u.position[2]};
+    weapon_frame_position(u, from);
+    const int s = u.shot_slot();
+    const int instance = s >= 0 && s < kWeaponSlots ? u.weapon_slots[s] : -1;
+    tracers->AddTracer({from[0], from[1], from[2]}, {u.aim_point[0], u.aim_point[1], u.aim_point[2]}, 100.0f,
+                       weapon_word_of(u.get_weapon_row(s), weapon_word::kKind), instance, 1);
+}
 
 }  // namespace
 
@@ -695,7 +711,7 @@ int soldier::launch_round() {
         // The station weapon's tracer and flash.
         if (!indirect && forced_slot <= 0 && weapon_slots[0] >= 0) show_station_shot(*v, weapon_slots[0], aim_point);
     } else if (!indirect) {
-        // A tracer from the weapon frame toward the aim point -- with the effects.
+        ShowShot(*this);
     }
     const int row = get_weapon_row(shot_slot());
     if (weapon_word_of(row, weapon_word::kBlastRadius + k) > 0)

@@ -210,6 +210,22 @@ bool model_frame_position(float out[3], kit::Clump* model, int frame) {
     return true;
 }
 
+bool weapon_frame_position(const soldier& unit, float out[3]) {
+    const int node = unit.anim.weapon_node;
+    if (!unit.models || node < 0) return false;
+    const unit_models& m = *unit.models;
+    const unit_model_slot& s = m.main();
+    const kit::AnimHierarchy* h = unit.anim.blend_remaining > 0.0f && m.blend[0] ? m.blend[0] : s.hierarchy;
+    // Without a frame the matrices are the skeleton's own, not the world's.
+    if (!s.model || !h || node >= h->NumNodes() || size_t(node) >= h->Matrices().size()) return false;
+    if (!h->GetFrame() && !h->GetNode(0).frame) return false;
+    const kit::V3d p = h->Matrices()[size_t(node)].pos;
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Switching model and clip
 

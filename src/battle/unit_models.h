@@ -83,6 +83,10 @@ void load_model_lod_geometry(ClumpWrapperClass& wrapper, int level_count, int mo
 // The world position of frame `frame` (depth first from the root, 0 the
 // root) of a model; false, the vector untouched, without one.
 bool model_frame_position(float out[3], kit::Clump* model, int frame);
+// The world position of an infantryman's weapon node as his model is posed
+// (through the blend while one runs); false, the vector untouched, without a
+// model placed in the world or a weapon node.
+bool weapon_frame_position(const soldier& unit, float out[3]);
 // The skin counter of the rewrite (grows after each variant-9 read; start-up value 0).
 int32_t& unit_skin_counter();
 

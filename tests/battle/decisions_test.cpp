@@ -588,5 +588,50 @@ TEST_F(DecisionTest, TheTargetSearchWalksTheOtherSidesList) {
     EXPECT_EQ(u.targets[0].unit, nullptr);
 }
 
+TEST_F(DecisionTest, ATeamAttackingACountingGroupLetsEachManTakeHisBestTargetInIt) {
+    // The enemy team's first man stands far off, another right in front of
+    // the attackers: each man takes the near one, not the team's rotation.
+    team* attackers = nullptr;
+    us_->for_each_team([&](team& t) {
+        if (!attackers) attackers = &t;
+    });
+    ASSERT_NE(attackers, nullptr);
+    soldier& far = Nth(*them_, 0);
+    soldier& near = Nth(*them_, 2);
+    them_->for_each_unit([](soldier& t) { t.spotted = 1; });
+    near.position[0] = 81.0f;
+    near.position[2] = 86.0f;
+    int men = 0;
+    for (soldier* u = attackers->first_unit; u; u = u->next(kTeamLink)) {
+        u->fire_delay = -1;
+        u->set_position(u->position, 0.0f);
+        ++men;
+    }
+    ASSERT_GE(men, 2);
+    seed_random_draws(1);
+    attackers->attack(nullptr, &far);
+    int fired = 0;
+    for (soldier* u = attackers->first_unit; u; u = u->next(kTeamLink)) {
+        if (!u->firing) continue;
+        ++fired;
+        EXPECT_EQ(u->target_unit, near.index) << u->index;
+        EXPECT_EQ(u->targets[0].unit, &near) << u->index;
+    }
+    EXPECT_GE(fired, 2);
+    // A group wiped out no longer counts: the men take the team in turn,
+    // starting with its first man.
+    for (soldier* u = attackers->first_unit; u; u = u->next(kTeamLink)) {
+        u->clear_actions();
+        u->clear_target();
+        u->fire_delay = -1;
+    }
+    them_->out_state = 5;
+    attackers->attack(nullptr, &far);
+    soldier* first = attackers->first_unit;
+    while (first && !first->firing) first = first->next(kTeamLink);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->target_unit, g_teams[far.team]->first_unit->index);
+}
+
 }  // namespace
 }  // namespace battletest

@@ -1,9 +1,11 @@
-// What the battle sounds of its shots, rounds and casualties: a man's
-// weapon where he stands (loud ones taking a busy slot), every round's
-// impact where it lands, the cries of the wounded, the downed and the dying,
-// and the scuffle of hand to hand. The environment runs on a started kit
-// (the null device), the sounds on the audio module over SDL's disk driver
-// with the generated data set's files.
+// What the battle shows and sounds of its shots, rounds and casualties: a
+// man's tracer from his weapon toward his aim point and his weapon's sound
+// where he stands (loud ones taking a busy slot), a thrown grenade in the
+// air, every burst's look and crater turn and its impact sound, the cries of
+// the wounded, the downed and the dying, and the scuffle of hand to hand.
+// The effects run on the environment of a started kit (the null device),
+// the sounds on the audio module over SDL's disk driver with the generated
+// data set's files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,7 +18,11 @@
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "util/audio.h"
+#include "world/effects/grenade_explosions.h"
+#include "world/effects/projectiles.h"
+#include "world/effects/tracers.h"
 #include "world/environment.h"
+#include "world/math_helpers.h"
 #include "world/sound_system.h"
 #include "world_rig.h"
 
@@ -135,6 +141,26 @@ protected:
         return u;
     }
 
+    // The active tracers, bursts and grenades in the air.
+    static std::vector<TracerRound> Tracers() {
+        std::vector<TracerRound> out;
+        for (int s = 0; s < TracerControllerClass::kPool; ++s)
+            if (EnvironmentTracers()->Round(s).active) out.push_back(EnvironmentTracers()->Round(s));
+        return out;
+    }
+    static std::vector<GrenadeExplosion> Bursts() {
+        std::vector<GrenadeExplosion> out;
+        for (int s = 0; s < GrenadeExplosionController::kPool; ++s)
+            if (EnvironmentGrenadeExplosions()->Explosion(s).active) out.push_back(EnvironmentGrenadeExplosions()->Explosion(s));
+        return out;
+    }
+    static std::vector<ThrownProjectile> Thrown() {
+        std::vector<ThrownProjectile> out;
+        for (int s = 0; s < ProjectileController::kPool; ++s)
+            if (EnvironmentProjectiles()->Projectile(s).active) out.push_back(EnvironmentProjectiles()->Projectile(s));
+        return out;
+    }
+
     worldtest::WorldRig rig_;
     std::string scratch_;
     std::unique_ptr<Ears> ears_;
@@ -156,6 +182,50 @@ TEST_F(ShotEffects, AMansShotSoundsHisWeaponWhereHeStands) {
         EXPECT_EQ(heard[0].file, SoundSystemClass::FileNameOf(weapon_word_of(row, weapon_word::kFireSound)));
         EXPECT_EQ(heard[0].volume, VolumeAt(*ears_, u.position));
     }
+}
+
+TEST_F(ShotEffects, AMansShotStreaksFromHisWeaponTowardTheAimPoint) {
+    // A rifleman, a Thompson gunner and a German with his MG (which fires
+    // through the machine-gun path).
+    for (int class_id : {1000, 1016, 12002}) {
+        SCOPED_TRACE(class_id);
+        DiscardAll();
+        const float at[3] = {600.0f, 0.0f, 500.0f};
+        soldier& u = Shooter(class_id, at);
+        const int row = u.get_weapon_row(u.firing_slot);
+        float weapon[3] = {0, 0, 0};
+        ASSERT_TRUE(weapon_frame_position(u, weapon));
+        // The weapon is in his hands, not at his feet nor at the raised point.
+        EXPECT_LT(std::fabs(weapon[0] - 600.0f), 1.5f);
+        EXPECT_LT(std::fabs(weapon[2] - 600.0f), 1.5f);
+        EXPECT_GT(weapon[1], 0.5f);
+        EXPECT_LT(weapon[1], 2.0f);
+        const size_t before = Tracers().size();
+        ASSERT_TRUE(u.fire_shot_at_point());
+        const std::vector<TracerRound> tracers = Tracers();
+        ASSERT_EQ(tracers.size(), before + 1);
+        const TracerRound& t = tracers.back();
+        EXPECT_FLOAT_EQ(t.start.x, weapon[0]);
+        EXPECT_FLOAT_EQ(t.start.y, weapon[1]);
+        EXPECT_FLOAT_EQ(t.start.z, weapon[2]);
+        EXPECT_FLOAT_EQ(t.end.x, u.aim_point[0]);
+        EXPECT_FLOAT_EQ(t.end.z, u.aim_point[2]);
+        EXPECT_EQ(t.type, weapon_word_of(row, weapon_word::kKind));
+        EXPECT_EQ(t.source, u.weapon_slots[u.firing_slot]);
+        EXPECT_EQ(t.impact_dirt, 1);
+    }
+    // An indirect shot leaves no tracer.
+    DiscardAll();
+    const float far[3] = {600.0f, 0.0f, 450.0f};
+    soldier& mortar = Man(600.0f, 600.0f, 0.0f, 2, 1007);
+    mortar.scen_init_unit();
+    mortar.fire_delay = -1;
+    ASSERT_TRUE(mortar.fire_at_point(far, false, 0));
+    ASSERT_EQ(mortar.indirect, 1);
+    mortar.current_action = UNIT_ACT_FIRE;
+    const size_t before = Tracers().size();
+    mortar.launch_round();
+    EXPECT_EQ(Tracers().size(), before);
 }
 
 TEST_F(ShotEffects, OnlyAWeaponSoundAbove400TakesTheSlotOfTheOldestWhenAllAreBusy) {
@@ -243,6 +313,79 @@ TEST_F(ShotEffects, EveryRoundSoundsItsWeaponsImpactWhereItLands) {
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(heard[0].file, SoundSystemClass::FileNameOf(weapon_word_of(row, weapon_word::kImpactSound)));
         EXPECT_EQ(heard[0].volume, VolumeAt(*ears_, to));
+    }
+}
+
+TEST_F(ShotEffects, AThrownGrenadeFliesInTheAirOfItsSideAndBurstsWhereTheRoundLands) {
+    for (int class_id : {1000, 12000}) {
+        SCOPED_TRACE(class_id);
+        DiscardAll();
+        clear_projectiles();
+        soldier& thrower = Man(600.0f, 600.0f, 0.0f, 2, class_id);
+        thrower.scen_init_unit();
+        thrower.fire_delay = -1;
+        const float at[3] = {610.0f, 0.0f, 580.0f};
+        ASSERT_TRUE(thrower.fire_at_point(at, false, 1));
+        ASSERT_EQ(thrower.firing_slot, kGrenadeSlot);
+        thrower.current_action = UNIT_ACT_FIRE;
+        thrower.clear_actions();
+        const size_t in_air = Thrown().size();
+        ASSERT_TRUE(thrower.fire_shot_at_point());
+        ASSERT_EQ(rounds_in_flight().size(), 1u);
+        const round_in_flight r = rounds_in_flight()[0];
+        const std::vector<ThrownProjectile> thrown = Thrown();
+        ASSERT_EQ(thrown.size(), in_air + 1);
+        const ThrownProjectile& g = thrown.back();
+        EXPECT_EQ(g.kind, thrower.side);
+        EXPECT_FLOAT_EQ(g.position.y, thrower.position[1] + 1.5f);
+        EXPECT_FLOAT_EQ(g.target.x, thrower.aim_point[0]);
+        EXPECT_FLOAT_EQ(g.target.z, thrower.aim_point[2]);
+        EXPECT_FLOAT_EQ(g.spin_rates.x, 0.873f);
+        EXPECT_FLOAT_EQ(g.spin_rates.y, 1.396f);
+        EXPECT_EQ(int(g.flight_time * 1000.0f), r.time_left) << "the grenade seen lands when the round does";
+        while (!rounds_in_flight().empty()) update_projectiles(67);
+        const std::vector<GrenadeExplosion> bursts = Bursts();
+        ASSERT_FALSE(bursts.empty());
+        const GrenadeExplosion& b = bursts.back();
+        EXPECT_FLOAT_EQ(b.position.x, r.impact[0]);
+        EXPECT_FLOAT_EQ(b.position.z, r.impact[2]);
+        EXPECT_FLOAT_EQ(b.size, float(weapon_word_of(r.weapon_row, weapon_word::kExplosionSize)));
+        EXPECT_EQ(b.kind, 2) << "a grenade (weapon kind 5) bursts in the second look";
+    }
+}
+
+TEST_F(ShotEffects, EveryBurstLooksLikeItsRoundAndItsCraterTurnsAlongTheFlight) {
+    struct Case {
+        int weapon_id, kind;
+        int look;
+    };
+    // By the round's kind: a gun's high explosive and armour-piercing
+    // round, a signal pistol's smoke; the thrown and lobbed (weapon kind 5)
+    // and a vehicle blowing up or a bomb (14) whatever their kind.
+    const Case cases[] = {{1025, 1, 1}, {1025, 0, 0}, {1019, 3, 3}, {1013, 1, 2},
+                          {1013, 3, 2}, {1002, 0, 2}, {1005, 1, 2}, {1004, 1, 2}};
+    float x = 300.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon_id);
+        const int row = weapon_index_from_id(c.weapon_id);
+        ASSERT_GE(row, 0);
+        clear_projectiles();
+        // From the south-west toward the north-east, each at its own spot.
+        x += 40.0f;
+        const float from[3] = {x - 30.0f, 0.0f, 630.0f}, to[3] = {x, 0.0f, 600.0f};
+        projectile(row, from, to, c.kind, true, -1);
+        while (!rounds_in_flight().empty()) update_projectiles(67);
+        const std::vector<GrenadeExplosion> all = Bursts();
+        const GrenadeExplosion* b = nullptr;
+        for (const GrenadeExplosion& e : all)
+            if (e.position.x == x && e.position.z == 600.0f) b = &e;
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->kind, c.look);
+        EXPECT_EQ(b->size, float(weapon_word_of(row, weapon_word::kExplosionSize + c.kind)));
+        const KitV3d flight{30.0f, 0.0f, -30.0f};
+        EXPECT_EQ(b->crater_heading, int(GetHeading(&flight)));
+        EXPECT_EQ(b->crater_flag, 1);
+        EXPECT_FLOAT_EQ(b->frame_time, 0.0667f);
     }
 }
 

@@ -236,6 +236,34 @@ TEST_F(VehiclesTest, TakingAmmunitionLeavesTheRest) {
     EXPECT_EQ(v.take_ammunition(1, 1, 2, 0), 0);  // no such mount
 }
 
+TEST_F(VehiclesTest, ARiderReloadingAStationTakesTheLoadFromItsVehicle) {
+    full_group& g = Group(111, 0);
+    vehicle& v = VehicleOf(g);
+    int reloads = 0;
+    for (int code = 0; code < vehicle::kStations; ++code) {
+        soldier* rider = g_soldiers[v.occupants[code]];
+        if (!rider || !rider->rider) continue;
+        weapon_instance* w = g_weapon_instances[rider->weapon_slots[0]];
+        if (!w || w->loaded_kind < 0) continue;
+        SCOPED_TRACE(code);
+        const int k = w->loaded_kind;
+        ASSERT_EQ(rider->ammo[0][k], v.loads[code][k]);
+        const int loads = v.loads[code][k];
+        if (loads < 1) continue;
+        // The last rounds of the load go: a new load comes from the vehicle.
+        w->rounds_loaded = weapon_word_of(w->weapon_row, weapon_word::kRoundsPerShot);
+        rider->use_round(w);
+        EXPECT_EQ(rider->ammo[0][k], loads - 1);
+        EXPECT_EQ(v.loads[code][k], loads - 1);
+        // Whoever mans the station next carries what is left.
+        rider->leave_vehicle_station();
+        rider->man_vehicle_station(v, code / 4, code % 4);
+        EXPECT_EQ(rider->ammo[0][k], loads - 1);
+        ++reloads;
+    }
+    EXPECT_GE(reloads, 1);
+}
+
 // ---------------------------------------------------------------- where a round strikes
 
 // A vehicle row of the test's own: every location weighted alike unless a

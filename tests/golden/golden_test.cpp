@@ -324,7 +324,7 @@ TEST(GoldenVariants, WhatOneMachineAloneHasChangesNothing) {
 // them off.
 TEST(GoldenVariants, TheSightShortcutsChangeNothing) {
     const std::string dir = Scratch();
-    for (const char* name : {"fight-s2", "strikes-s1", "wheat-s1"}) {
+    for (const char* name : {"fight-s2", "strikes-s1", "wheat-s2"}) {
         SCOPED_TRACE(name);
         constexpr int kTicks = 700;
         const std::vector<std::string> plain = Args(FindCase(name), kTicks);
