@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "battle/decisions.h"
@@ -142,23 +143,22 @@ protected:
     }
 
     // The active tracers, bursts and grenades in the air.
-    static std::vector<TracerRound> Tracers() {
-        std::vector<TracerRound> out;
-        for (int s = 0; s < TracerControllerClass::kPool; ++s)
-            if (EnvironmentTracers()->Round(s).active) out.push_back(EnvironmentTracers()->Round(s));
+    template <class At>
+    static auto Active(int pool, At at) {
+        std::vector<std::decay_t<decltype(at(0))>> out;
+        for (int s = 0; s < pool; ++s)
+            if (at(s).active) out.push_back(at(s));
         return out;
+    }
+    static std::vector<TracerRound> Tracers() {
+        return Active(TracerControllerClass::kPool, [](int s) { return EnvironmentTracers()->Round(s); });
     }
     static std::vector<GrenadeExplosion> Bursts() {
-        std::vector<GrenadeExplosion> out;
-        for (int s = 0; s < GrenadeExplosionController::kPool; ++s)
-            if (EnvironmentGrenadeExplosions()->Explosion(s).active) out.push_back(EnvironmentGrenadeExplosions()->Explosion(s));
-        return out;
+        return Active(GrenadeExplosionController::kPool,
+                      [](int s) { return EnvironmentGrenadeExplosions()->Explosion(s); });
     }
     static std::vector<ThrownProjectile> Thrown() {
-        std::vector<ThrownProjectile> out;
-        for (int s = 0; s < ProjectileController::kPool; ++s)
-            if (EnvironmentProjectiles()->Projectile(s).active) out.push_back(EnvironmentProjectiles()->Projectile(s));
-        return out;
+        return Active(ProjectileController::kPool, [](int s) { return EnvironmentProjectiles()->Projectile(s); });
     }
 
     worldtest::WorldRig rig_;
