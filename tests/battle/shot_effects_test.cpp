@@ -142,6 +142,20 @@ protected:
         return u;
     }
 
+    // Each of a rifleman, a Thompson gunner and a German with his MG (which
+    // fires through the machine-gun path) aiming at (600, 0, 500), with the
+    // row of the weapon he fires.
+    template <class Check>
+    void ForEachShooter(Check check) {
+        for (int class_id : {1000, 1016, 12002}) {
+            SCOPED_TRACE(class_id);
+            DiscardAll();
+            const float at[3] = {600.0f, 0.0f, 500.0f};
+            soldier& u = Shooter(class_id, at);
+            check(u, u.get_weapon_row(u.firing_slot));
+        }
+    }
+
     // The active tracers, bursts and grenades in the air.
     template <class At>
     static auto Active(int pool, At at) {
@@ -167,32 +181,18 @@ protected:
 };
 
 TEST_F(ShotEffects, AMansShotSoundsHisWeaponWhereHeStands) {
-    // A rifleman, a Thompson gunner and a German with his MG (which fires
-    // through the machine-gun path).
-    for (int class_id : {1000, 1016, 12002}) {
-        SCOPED_TRACE(class_id);
-        DiscardAll();
-        const float at[3] = {600.0f, 0.0f, 500.0f};
-        soldier& u = Shooter(class_id, at);
-        const int row = u.get_weapon_row(u.firing_slot);
+    ForEachShooter([&](soldier& u, int row) {
         ears_->Take();
         ASSERT_TRUE(u.fire_shot_at_point());
         const std::vector<Ears::Heard> heard = ears_->Take();
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(heard[0].file, SoundSystemClass::FileNameOf(weapon_word_of(row, weapon_word::kFireSound)));
         EXPECT_EQ(heard[0].volume, VolumeAt(*ears_, u.position));
-    }
+    });
 }
 
 TEST_F(ShotEffects, AMansShotStreaksFromHisWeaponTowardTheAimPoint) {
-    // A rifleman, a Thompson gunner and a German with his MG (which fires
-    // through the machine-gun path).
-    for (int class_id : {1000, 1016, 12002}) {
-        SCOPED_TRACE(class_id);
-        DiscardAll();
-        const float at[3] = {600.0f, 0.0f, 500.0f};
-        soldier& u = Shooter(class_id, at);
-        const int row = u.get_weapon_row(u.firing_slot);
+    ForEachShooter([&](soldier& u, int row) {
         float weapon[3] = {0, 0, 0};
         ASSERT_TRUE(weapon_frame_position(u, weapon));
         // The weapon is in his hands, not at his feet nor at the raised point.
@@ -213,7 +213,7 @@ TEST_F(ShotEffects, AMansShotStreaksFromHisWeaponTowardTheAimPoint) {
         EXPECT_EQ(t.type, weapon_word_of(row, weapon_word::kKind));
         EXPECT_EQ(t.source, u.weapon_slots[u.firing_slot]);
         EXPECT_EQ(t.impact_dirt, 1);
-    }
+    });
     // An indirect shot leaves no tracer.
     DiscardAll();
     const float far[3] = {600.0f, 0.0f, 450.0f};
