@@ -60,6 +60,7 @@
 #include "ui/text_edit.h"
 #include "util/app_state.h"
 #include "util/session_link.h"
+#include "util/test_support.h"
 #include "world/environment.h"
 
 namespace {
@@ -76,13 +77,7 @@ protected:
         // A data folder of its own: the game folder (options, saves, the
         // stored force) copied, the rest linked.
         folder_ = fs::path(HG_BINARY_DIR) / "test-output" / "battle_script";
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        for (const auto& entry : fs::directory_iterator(data)) {
-            const fs::path name = entry.path().filename();
-            if (name == "game") fs::copy(entry.path(), folder_ / name, fs::copy_options::recursive);
-            else if (entry.is_directory()) fs::create_directory_symlink(entry.path(), folder_ / name);
-        }
+        ASSERT_TRUE(utiltest::MirrorData(data, folder_));
         const std::string ini = (folder_ / "hedgerow.ini").string();
         FILE* f = std::fopen(ini.c_str(), "w");
         ASSERT_NE(f, nullptr);

@@ -68,6 +68,7 @@
 #include "ui/interface_controller.h"
 #include "ui/text_edit.h"
 #include "util/session_link.h"
+#include "util/test_support.h"
 
 namespace {
 
@@ -100,13 +101,7 @@ protected:
     static fs::path InstallFolder(const std::string& name) {
         const fs::path data = std::getenv("HEDGEROW_DATA_DIR");
         const fs::path folder = fs::path(HG_BINARY_DIR) / "test-output" / name;
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        for (const auto& entry : fs::directory_iterator(data)) {
-            const fs::path file = entry.path().filename();
-            if (file == "game") fs::copy(entry.path(), folder / file, fs::copy_options::recursive);
-            else if (entry.is_directory()) fs::create_directory_symlink(entry.path(), folder / file);
-        }
+        EXPECT_TRUE(utiltest::MirrorData(data, folder));
         std::ofstream(folder / "hedgerow.ini") << "Install Path = " << folder.string() << "\nInstall Type = 1\nCD Drive = \n";
         return folder;
     }

@@ -42,10 +42,11 @@ inline std::string ScratchDir() {
     return dir;
 }
 
-// A scratch copy of the generated data set, for tests that break it.
+// A scratch data folder for tests that break the databases or the battles:
+// those and the saves are copies, the rest of the set is linked.
 inline std::string CopyOfData() {
     std::string dir = ScratchDir() + "/data";
-    std::filesystem::copy(DataDir(), dir, std::filesystem::copy_options::recursive);
+    EXPECT_TRUE(utiltest::MirrorData(DataDir(), dir, {"game", "Data/Base"}));
     return dir;
 }
 

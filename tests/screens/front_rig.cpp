@@ -13,6 +13,7 @@
 #include "interface/camera.h"
 #include "net/net.h"
 #include "picture_output.h"
+#include "test_support.h"
 #include "platform/kit/image.h"
 #include "platform/paths.h"
 #include "screens/front_end.h"
@@ -37,32 +38,14 @@ std::string DataDir() {
     return env ? env : "";
 }
 
-// A scratch install folder: the data set's folders linked, "game" copied.
-bool MakeInstall(const fs::path& folder, std::string* error) {
-    const fs::path data = DataDir();
-    if (data.empty()) return *error = "HEDGEROW_DATA_DIR names no data folder", false;
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder, ec);
-    for (const auto& entry : fs::directory_iterator(data, ec)) {
-        const fs::path name = entry.path().filename();
-        if (name == "game") {
-            fs::copy(entry.path(), folder / name, fs::copy_options::recursive, ec);
-        } else if (entry.is_directory()) {
-            fs::create_directory_symlink(entry.path(), folder / name, ec);
-        }
-        if (ec) return *error = name.string() + ": " + ec.message(), false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool FrontRig::Start(std::string* error, bool gl, const HG_Net::Machine* given) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "bench";
     folder_ = fs::path(HG_BINARY_DIR) / "test-output" / "front" / name;
-    if (!MakeInstall(folder_, error)) return false;
+    // The game folder is copied (saves go there), the rest of the set linked.
+    if (auto made = utiltest::MirrorData(DataDir(), folder_); !made) return *error = made.message(), false;
     old_cwd_ = fs::current_path();
     fs::current_path(folder_);
     platform::SetDataFolder(folder_.string());

@@ -20,6 +20,7 @@
 #include "hgcontent/terrain_elements.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "test_support.h"
 #include "util/parser.h"
 #include "world/sound_system.h"
 
@@ -47,6 +48,7 @@ std::map<std::string, std::string> Tree(const std::string& root) {
 
 TEST(ContentTest, TwoRunsWriteTheSameBytes) {
     std::string a = Scratch("a"), b = Scratch("b");
+    utiltest::RemovedIfPassed sets(fs::path(a).parent_path());
     ASSERT_TRUE(content::Generate(a, false));
     ASSERT_TRUE(content::Generate(b, false));
     auto ta = Tree(a), tb = Tree(b);
@@ -109,6 +111,7 @@ TEST(ContentTest, TheElementTableNumbersBuildingsAndRubbleWhereTheBattleLooks) {
 
 TEST(ContentTest, EveryWorldTheDataNamesIsListedForTheWorldGenerator) {
     std::string out = Scratch("data");
+    utiltest::RemovedIfPassed set(out);
     ASSERT_TRUE(content::Generate(out, false, false));
     std::set<std::string> listed;
     for (const auto& w : scenarios::Worlds()) listed.insert(w.world);
@@ -135,11 +138,27 @@ TEST(ContentTest, TheTableWriterRefusesRowsTheReaderWouldShift) {
     EXPECT_EQ(Flt(16.0), "16");
 }
 
+// A full disk or a missing folder is named, not just "cannot write": the
+// generator's failures are otherwise hard to tell from its faults.
+TEST(ContentTest, AFileThatCannotBeWrittenSaysWhy) {
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{"/dev/full", "No space left on device"}, {Scratch("none") + "/t.txt", "No such file or directory"}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(WriteTextFile(c.path, "A\tB\n"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot write " + c.path + ": " + c.reason), std::string::npos) << said;
+    }
+}
+
 // Every kind of ammunition a unit or a vehicle station is given is a kind
 // its weapon fires: some range, and a blast of at least 1 where the battle
 // demands one before it lets a weapon fire.
 TEST(ContentTest, EveryCarriedKindOfAmmunitionCanBeFired) {
     std::string out = Scratch("data");
+    utiltest::RemovedIfPassed set(out);
     ASSERT_TRUE(content::Generate(out, false, false));
     RegisterBattleClasses();
     platform::SetDataFolder(out);

@@ -10,6 +10,7 @@
 
 #include "hgcontent/game_data.h"
 #include "hgcontent/paint.h"
+#include "hgcontent/table_writer.h"
 #include "platform/paths.h"
 #include "platform/mathf.h"
 #include "platform/rand.h"
@@ -555,10 +556,11 @@ bool WriteAfterBattlePictures(const std::string& out) {
     for (const auto& [name, painter] : Catalogue()) {
         const std::string path = out + "/menus/" + name + ".bmp";
         const std::string folder = path.substr(0, path.rfind('/'));
-        if (!platform::MakeFolders(folder) || !pictures::WriteBmp(path, painter())) {
-            std::fprintf(stderr, "hgcontent: cannot write %s\n", path.c_str());
+        if (!platform::MakeFolders(folder)) {
+            ReportWriteFailure(folder);
             return false;
         }
+        if (!pictures::WriteBmp(path, painter())) return false;
     }
     return true;
 }

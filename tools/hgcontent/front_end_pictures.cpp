@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "hgcontent/screen_art.h"
+#include "hgcontent/table_writer.h"
 #include "platform/paths.h"
 #include "platform/rand.h"
 
@@ -860,10 +861,11 @@ bool WriteFrontEndPictures(const std::string& out) {
         for (char& c : path)
             if (c == '\\') c = '/';
         const std::string folder = path.substr(0, path.rfind('/'));
-        if (!platform::MakeFolders(folder) || !pictures::WriteBmp(path, n.picture)) {
-            std::fprintf(stderr, "hgcontent: cannot write %s\n", path.c_str());
+        if (!platform::MakeFolders(folder)) {
+            ReportWriteFailure(folder);
             return false;
         }
+        if (!pictures::WriteBmp(path, n.picture)) return false;
     }
     return true;
 }

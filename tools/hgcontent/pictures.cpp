@@ -5,20 +5,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "hgcontent/table_writer.h"
 #include "platform/kit/image.h"
 #include "platform/paths.h"
 
 namespace content::pictures {
 
-bool WriteText(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "hgcontent: cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
-}
+bool WriteText(const std::string& path, const std::string& text) { return WriteTextFile(path, text); }
 
 bool WriteBmp(const std::string& path, const Picture& picture) {
     kit::Image img;

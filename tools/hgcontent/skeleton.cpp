@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hgcontent/table_writer.h"
 #include "models/anim_file.h"
 #include "models/clump_stream.h"
 #include "platform/kit/clump.h"
@@ -144,7 +145,7 @@ bool WriteClip(const kit::Animation* anim, const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos) platform::MakeFolders(path.substr(0, slash));
     if (!anim || !models::anim_file_write(anim, path.c_str())) {
-        std::fprintf(stderr, "hgcontent: cannot write %s\n", path.c_str());
+        ReportWriteFailure(path);
         return false;
     }
     return true;
@@ -155,7 +156,7 @@ bool WriteModel(kit::Clump* clump, const std::string& path) {
     if (slash != std::string::npos) platform::MakeFolders(path.substr(0, slash));
     models::ClassifyFrameMatrices(clump->GetFrame());
     if (!models::write_dff_file(clump, path.c_str())) {
-        std::fprintf(stderr, "hgcontent: cannot write %s\n", path.c_str());
+        ReportWriteFailure(path);
         return false;
     }
     return true;

@@ -1,7 +1,9 @@
 // table_writer.cpp -- tab-separated database files.
 #include "hgcontent/table_writer.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "util/numtext.h"
 
@@ -43,12 +45,16 @@ std::string Flt(double v) {
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
+    errno = 0;
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "hgcontent: cannot write %s\n", path.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (!ok) ReportWriteFailure(path);
     return ok;
+}
+
+void ReportWriteFailure(const std::string& path) {
+    // A full disk shows only here: say so rather than just "cannot write".
+    if (errno) std::fprintf(stderr, "hgcontent: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    else std::fprintf(stderr, "hgcontent: cannot write %s\n", path.c_str());
 }

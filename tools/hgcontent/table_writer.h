@@ -31,5 +31,8 @@ std::string Num(int64_t v);
 // A float with up to six significant digits, the same on every machine.
 std::string Flt(double v);
 
-// Writes bytes to a file; false when it cannot.
+// Writes bytes to a file; false, said on stderr with the reason, when it
+// cannot.
 bool WriteTextFile(const std::string& path, const std::string& text);
+// Says on stderr that `path` could not be written, with errno's reason.
+void ReportWriteFailure(const std::string& path);

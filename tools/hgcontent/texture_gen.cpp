@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "hgcontent/soldier.h"
+#include "hgcontent/table_writer.h"
 #include "platform/kit/image.h"
 #include "platform/mathf.h"
 #include "platform/paths.h"
@@ -119,13 +120,7 @@ namespace {
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos) platform::MakeFolders(path.substr(0, slash));
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "hgcontent: cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return WriteTextFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace
