@@ -54,7 +54,13 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
 }
 
 void ReportWriteFailure(const std::string& path) {
-    // A full disk shows only here: say so rather than just "cannot write".
+    // A full disk fails every file that follows: name the first few, with the
+    // reason, rather than thousands.
+    static int reported = 0;
+    if (++reported > 20) {
+        if (reported == 21) std::fprintf(stderr, "hgcontent: further files that cannot be written go unnamed\n");
+        return;
+    }
     if (errno) std::fprintf(stderr, "hgcontent: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     else std::fprintf(stderr, "hgcontent: cannot write %s\n", path.c_str());
 }
