@@ -156,6 +156,15 @@ protected:
         }
     }
 
+    // A round of the weapon's row and the kind, fired from the south-west at
+    // the ground spot (x, 600) and flown until it lands.
+    static void LandRound(int row, int kind, float x) {
+        clear_projectiles();
+        const float from[3] = {x - 30.0f, 0.0f, 630.0f}, to[3] = {x, 0.0f, 600.0f};
+        projectile(row, from, to, kind, true, -1);
+        while (!rounds_in_flight().empty()) update_projectiles(67);
+    }
+
     // The active tracers, bursts and grenades in the air.
     template <class At>
     static auto Active(int pool, At at) {
@@ -303,16 +312,14 @@ TEST_F(ShotEffects, EveryRoundSoundsItsWeaponsImpactWhereItLands) {
         SCOPED_TRACE(c.weapon_id);
         const int row = weapon_index_from_id(c.weapon_id);
         ASSERT_GE(row, 0);
-        clear_projectiles();
         x += 40.0f;
-        const float from[3] = {x - 30.0f, 0.0f, 630.0f}, to[3] = {x, 0.0f, 600.0f};
-        projectile(row, from, to, c.kind, true, -1);
         ears_->Take();
-        while (!rounds_in_flight().empty()) update_projectiles(67);
+        LandRound(row, c.kind, x);
         const std::vector<Ears::Heard> heard = ears_->Take();
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(heard[0].file, SoundSystemClass::FileNameOf(weapon_word_of(row, weapon_word::kImpactSound)));
-        EXPECT_EQ(heard[0].volume, VolumeAt(*ears_, to));
+        const float at[3] = {x, 0.0f, 600.0f};
+        EXPECT_EQ(heard[0].volume, VolumeAt(*ears_, at));
     }
 }
 
@@ -369,12 +376,9 @@ TEST_F(ShotEffects, EveryBurstLooksLikeItsRoundAndItsCraterTurnsAlongTheFlight) 
         SCOPED_TRACE(c.weapon_id);
         const int row = weapon_index_from_id(c.weapon_id);
         ASSERT_GE(row, 0);
-        clear_projectiles();
         // From the south-west toward the north-east, each at its own spot.
         x += 40.0f;
-        const float from[3] = {x - 30.0f, 0.0f, 630.0f}, to[3] = {x, 0.0f, 600.0f};
-        projectile(row, from, to, c.kind, true, -1);
-        while (!rounds_in_flight().empty()) update_projectiles(67);
+        LandRound(row, c.kind, x);
         const std::vector<GrenadeExplosion> all = Bursts();
         const GrenadeExplosion* b = nullptr;
         for (const GrenadeExplosion& e : all)
