@@ -142,6 +142,20 @@ protected:
         return u;
     }
 
+    // A man of the class at (600, 600) about to throw a grenade at
+    // (610, 0, 580).
+    soldier& Thrower(int class_id) {
+        soldier& u = Man(600.0f, 600.0f, 0.0f, 2, class_id);
+        u.scen_init_unit();
+        u.fire_delay = -1;
+        const float at[3] = {610.0f, 0.0f, 580.0f};
+        EXPECT_TRUE(u.fire_at_point(at, false, 1)) << class_id;
+        EXPECT_EQ(u.firing_slot, kGrenadeSlot);
+        u.current_action = UNIT_ACT_FIRE;
+        u.clear_actions();
+        return u;
+    }
+
     // Each of a rifleman, a Thompson gunner and a German with his MG (which
     // fires through the machine-gun path) aiming at (600, 0, 500), with the
     // row of the weapon he fires.
@@ -275,14 +289,8 @@ TEST_F(ShotEffects, OnlyAWeaponSoundAbove400TakesTheSlotOfTheOldestWhenAllAreBus
 }
 
 TEST_F(ShotEffects, AGrenadeSoundsWhereItLands) {
-    soldier& thrower = Man(600.0f, 600.0f, 0.0f, 2, 12000);
-    thrower.scen_init_unit();
-    thrower.fire_delay = -1;
-    const float at[3] = {610.0f, 0.0f, 580.0f};
-    ASSERT_TRUE(thrower.fire_at_point(at, false, 1));
-    ASSERT_EQ(thrower.firing_slot, kGrenadeSlot);
-    thrower.current_action = UNIT_ACT_FIRE;
-    thrower.clear_actions();
+    soldier& thrower = Thrower(12000);
+    ASSERT_FALSE(HasFailure());
     ears_->Take();
     ASSERT_TRUE(thrower.fire_shot_at_point());
     EXPECT_TRUE(ears_->Take().empty()) << "a throw makes no fire sound";
@@ -328,14 +336,8 @@ TEST_F(ShotEffects, AThrownGrenadeFliesInTheAirOfItsSideAndBurstsWhereTheRoundLa
         SCOPED_TRACE(class_id);
         DiscardAll();
         clear_projectiles();
-        soldier& thrower = Man(600.0f, 600.0f, 0.0f, 2, class_id);
-        thrower.scen_init_unit();
-        thrower.fire_delay = -1;
-        const float at[3] = {610.0f, 0.0f, 580.0f};
-        ASSERT_TRUE(thrower.fire_at_point(at, false, 1));
-        ASSERT_EQ(thrower.firing_slot, kGrenadeSlot);
-        thrower.current_action = UNIT_ACT_FIRE;
-        thrower.clear_actions();
+        soldier& thrower = Thrower(class_id);
+        ASSERT_FALSE(HasFailure());
         const size_t in_air = Thrown().size();
         ASSERT_TRUE(thrower.fire_shot_at_point());
         ASSERT_EQ(rounds_in_flight().size(), 1u);
