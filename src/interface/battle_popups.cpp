@@ -180,7 +180,7 @@ bool OrdersMenu::HandleInput(float seconds) {
         }
     }
     // 4.
-    if (g_direct_input && g_direct_input->IsMouseButtonDown(1)) {
+    if (g_direct_input && g_direct_input->ButtonWentDown(1)) {
         PopIfTop(this);
         return true;
     }

@@ -88,11 +88,12 @@ bool Hovered(const GameWindowClass& w, unsigned index) {
 bool SkipInputHeld() {
     if (!g_input) return false;
     const KeyboardStateClass* k = g_input->Keyboard();
-    const MouseStateClass* m = g_input->Mouse();
     if (k && (k->IsKeyDown(kKeySpace) || k->IsKeyDown(kKeyEscape) || k->IsKeyDown(kKeyEnter) ||
               k->IsKeyDown(kKeyPadEnter)))
         return true;
-    return m && m->IsButtonDown(0);
+    // Asked in the update, after the tick's pressed flags are gone: the
+    // devices still hold the tick's presses.
+    return g_direct_input && g_direct_input->ButtonWentDown(0);
 }
 
 bool KeyPressed(int code) {

@@ -56,7 +56,7 @@ bool RightClicked(const GameWindowClass& w, unsigned index);
 bool Hovered(const GameWindowClass& w, unsigned index);
 
 // The skip input of the start-up screens: Space, Escape, Enter, keypad Enter
-// or the left mouse button held down at this moment.
+// or the left mouse button held down at this moment or pressed this tick.
 bool SkipInputHeld();
 // A key pressed during this tick.
 bool KeyPressed(int code);

@@ -106,6 +106,6 @@ bool KeyHeld(int code) {
     return g_direct_input && code >= 0 && code < 256 && (g_direct_input->keyboard_state[code] & 0x80) != 0;
 }
 
-bool LeftButtonHeld() { return g_direct_input && g_direct_input->IsMouseButtonDown(0); }
+bool LeftButtonHeld() { return g_direct_input && g_direct_input->ButtonWentDown(0); }
 
 }  // namespace screens

@@ -44,6 +44,14 @@ public:
     void GetMousePosition(int* x, int* y) const;
     // Presses of the button among this tick's buffered events.
     int CountButtonPresses(int button) const;
+    // Held now, or pressed at some moment of this tick: a click that began
+    // and ended between two polls counts as well.
+    bool ButtonWentDown(int button) const { return IsMouseButtonDown(button) || CountButtonPresses(button) > 0; }
+    // This tick's buffered presses and releases, oldest first.
+    int ButtonEvents(const platform::MouseButtonEvent** events) const {
+        *events = mouse_events_;
+        return mouse_event_count_;
+    }
     // The console's input line.
     const char* TypedLine() const { return line_; }
 

@@ -3,8 +3,8 @@
 // Events are fed for the coming tick, in order, and read by the next poll;
 // the held state follows them at once, so a button pressed in one tick and
 // released in a later one is held across the ticks between, while a press
-// and release fed for the same tick leaves it up at the poll (the screens'
-// gadgets never see it, the buffered presses do). Typed text becomes key
+// and release fed for the same tick leaves it up at the poll and lives only
+// in the buffered events, as a quick click between two frames does. Typed text becomes key
 // presses through the devices' own character tables, with Shift around
 // the characters that need it.
 #pragma once

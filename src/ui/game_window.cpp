@@ -83,6 +83,32 @@ void GameWindowClass::ClearClicks() {
     }
 }
 
+// Every press and release of the tick goes to the gadgets in the order it
+// came, so a click that began and ended between two ticks still clicks. The
+// immediate state then settles an edge the buffer lost (it holds 32).
+void GameWindowClass::RouteButton(int button, uint8_t* down) {
+    auto send = [this, button](bool press) {
+        for (size_t i = 0; i < gadgets.size(); ++i) {
+            HG_UI::Gadget* g = gadgets[i].Get();
+            if (!g) continue;
+            if (button == 0) press ? g->OnLeftButtonDown() : g->OnLeftButtonUp();
+            else press ? g->OnRightButtonDown() : g->OnRightButtonUp();
+        }
+    };
+    const platform::MouseButtonEvent* events = nullptr;
+    const int count = g_direct_input->ButtonEvents(&events);
+    for (int i = 0; i < count; ++i) {
+        if (events[i].button != button || events[i].down == bool(*down)) continue;
+        *down = events[i].down;
+        send(*down);
+    }
+    const bool now = g_direct_input->IsMouseButtonDown(button);
+    if (now != bool(*down)) {
+        *down = now;
+        send(now);
+    }
+}
+
 bool GameWindowClass::HandleInput(float /*seconds*/) {
     had_input_ = 1;
     ClearClicks();
@@ -97,16 +123,7 @@ bool GameWindowClass::HandleInput(float /*seconds*/) {
         }
         refresh_mouse = 0;
 
-        const uint8_t left = g_direct_input->IsMouseButtonDown(0);
-        if (!left_down && left) {
-            for (size_t i = 0; i < gadgets.size(); ++i)
-                if (gadgets[i]) gadgets[i]->OnLeftButtonDown();
-            left_down = 1;
-        } else if (left_down && !left) {
-            for (size_t i = 0; i < gadgets.size(); ++i)
-                if (gadgets[i]) gadgets[i]->OnLeftButtonUp();
-            left_down = 0;
-        }
+        RouteButton(0, &left_down);
         HG_UI::Gadget* clicked = nullptr;
         for (size_t i = gadgets.size(); i-- > 0;) {
             if (gadgets[i] && gadgets[i]->left_clicked) {
@@ -115,17 +132,7 @@ bool GameWindowClass::HandleInput(float /*seconds*/) {
             }
         }
         if (clicked && clicked != selected_gadget.Get()) SelectGadget(clicked);
-
-        const uint8_t right = g_direct_input->IsMouseButtonDown(1);
-        if (!right_down && right) {
-            for (size_t i = 0; i < gadgets.size(); ++i)
-                if (gadgets[i]) gadgets[i]->OnRightButtonDown();
-            right_down = 1;
-        } else if (right_down && !right) {
-            for (size_t i = 0; i < gadgets.size(); ++i)
-                if (gadgets[i]) gadgets[i]->OnRightButtonUp();
-            right_down = 0;
-        }
+        RouteButton(1, &right_down);
     }
     const KeyboardStateClass* keys = g_input ? g_input->Keyboard() : nullptr;
     if (selected_gadget && keys && keys->AnyKeyPressed()) selected_gadget->OnTextInput(keys->GetTypedText());

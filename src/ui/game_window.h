@@ -7,7 +7,8 @@
 // background), the selected gadget that receives typed text, a timed fade to
 // and from black drawn with one shared full-screen picture, and the rule that
 // shows or hides the bitmap mouse cursor. Its input handling routes the
-// tick's mouse moves, button edges and typed text to the gadgets.
+// tick's mouse moves, every buffered button press and release, and typed
+// text to the gadgets.
 //
 // A screen overrides what it needs and calls the base version first (last for
 // Close). Its Open does its work only while set_up is 0: base Open, pictures,
@@ -97,6 +98,8 @@ public:
 
 private:
     void ClearClicks();
+    // Sends the tick's edges of one button (0 left, 1 right) to every gadget.
+    void RouteButton(int button, uint8_t* down);
     void ShowCursor(bool show);
     // Set by the input of a tick, taken by the update of the same tick.
     uint8_t had_input_ = 0;

@@ -184,6 +184,14 @@ protected:
         Button(button, false);
         Tick();
     }
+    // A press and release that both come between two ticks.
+    void QuickClickAt(int x, int y, int button = SDL_BUTTON_LEFT) {
+        Move(x, y);
+        Tick();
+        Button(button, true);
+        Button(button, false);
+        Tick();
+    }
 
     // ---- the world through the camera
     static float Ground(float x, float z) {
@@ -463,6 +471,41 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     CheckOrders(from, {{"OrderMove", kPhaseBattle, g, 1, 0, menu_march}});
     g_options->auto_orders_menu = 0;
     g_order_builder->Cancel();
+
+    // Quick clicks, each press and release between two ticks, at every game
+    // speed's tick: the group icons, the jump map, the orders menu's button
+    // and its right-click close.
+    const int32_t ms_per_turn = Session().msPerTurn;
+    for (int32_t ms : {50, 67, 100}) {
+        SCOPED_TRACE(ms);
+        Session().msPerTurn = ms;
+        QuickClickAt(23 + 50 * 1 + 20, 678);
+        EXPECT_EQ(screen.selected_icon, 1);
+        QuickClickAt(23 + 20, 678);
+        EXPECT_EQ(screen.selected_icon, 0);
+        BattleCamera().ClearFollow();
+        const int jx = InGameScreen::kJumpLeft + InGameScreen::kJumpSize / 4 + ms / 10;
+        const int jy = InGameScreen::kJumpTop + InGameScreen::kJumpSize * 3 / 4;
+        QuickClickAt(jx, jy);
+        EXPECT_NEAR(BattleCamera().GetPosition().x,
+                    float(jx - InGameScreen::kJumpLeft) * g_battle_extents.extent_x / float(InGameScreen::kJumpSize), 1.0f);
+        EXPECT_NEAR(BattleCamera().GetPosition().z,
+                    float(jy - InGameScreen::kJumpTop) * g_battle_extents.extent_z / float(InGameScreen::kJumpSize), 1.0f);
+        g_options->auto_orders_menu = 1;
+        QuickClickAt(23 + 20, 678);
+        ASSERT_EQ(g_interface_controller->Top(), &g_orders_menu);
+        QuickClickAt(100, 99);  // March
+        EXPECT_EQ(g_order_builder->Mode(), kModeMarch);
+        EXPECT_EQ(g_interface_controller->Top(), &screen);
+        g_order_builder->Cancel();
+        QuickClickAt(23 + 20, 678);
+        ASSERT_EQ(g_interface_controller->Top(), &g_orders_menu);
+        QuickClickAt(400, 300, SDL_BUTTON_RIGHT);
+        EXPECT_EQ(g_interface_controller->Top(), &screen) << "a quick right click closes the menu";
+        g_options->auto_orders_menu = 0;
+        g_order_builder->Cancel();
+    }
+    Session().msPerTurn = ms_per_turn;
 
     // The camera: keys, an edge, the wheel, a right-button drag.
     BattleCamera().ClearFollow();

@@ -96,14 +96,24 @@ struct MouseCase {
     int buffered_presses;  // left presses the device counted in the last tick
 };
 
-TEST(Input, OnlyButtonsHeldAcrossTicksReachTheGadgets) {
+TEST(Input, EveryBufferedPressAndReleaseReachesTheGadgets) {
     const MouseCase cases[] = {
         {"press and release in separate ticks",
          {[](FakeInputDevice& d) { d.MoveTo(20, 20); d.ButtonDown(0); }, [](FakeInputDevice& d) { d.ButtonUp(0); }},
          true, 0},
         {"press and release within one tick",
          {[](FakeInputDevice& d) { d.MoveTo(20, 20); d.Click(0); }},
+         true, 1},
+        {"release and the next press within one tick",
+         {[](FakeInputDevice& d) { d.MoveTo(20, 20); d.ButtonDown(0); },
+          [](FakeInputDevice& d) { d.ButtonUp(0); d.ButtonDown(0); }},
+         true, 1},
+        {"a quick click outside the gadget",
+         {[](FakeInputDevice& d) { d.MoveTo(200, 20); d.Click(0); }},
          false, 1},
+        {"a quick right click",
+         {[](FakeInputDevice& d) { d.MoveTo(20, 20); d.Click(1); }},
+         false, 0},
         {"release outside the gadget",
          {[](FakeInputDevice& d) { d.MoveTo(20, 20); d.ButtonDown(0); },
           [](FakeInputDevice& d) { d.MoveTo(200, 20); d.ButtonUp(0); }},
@@ -117,7 +127,7 @@ TEST(Input, OnlyButtonsHeldAcrossTicksReachTheGadgets) {
          false, 0},
         {"two clicks within one tick",
          {[](FakeInputDevice& d) { d.MoveTo(20, 20); d.Click(0); d.Click(0); }},
-         false, 2},
+         true, 2},
     };
     for (const MouseCase& c : cases) {
         SCOPED_TRACE(c.name);
