@@ -114,9 +114,10 @@ void ReportRow(const std::string& path, int line, const std::string& what) {
 // A unit's temporary row holds its class row, then its personal row.
 constexpr int kUnitTempWords = kClassRowWords + kPersonalRowWords;
 
-void ReadUnits(const char* file) {
+// The rows the file holds; -1 when it does not open.
+int ReadUnits(const char* file) {
     TableFile f;
-    if (!f.Open(DataPath(file))) return;
+    if (!f.Open(DataPath(file))) return -1;
     if (f.Version() != 0) WrongVersion("Unit_data_base", f);
     auto temp = ReadTemporary<kUnitTempWords>(
         f, kUnitColumns, kUnitClassRows,
@@ -156,13 +157,15 @@ void ReadUnits(const char* file) {
         std::memcpy(t.personal_rows[t.count], u.words.data() + kClassRowWords, sizeof(t.personal_rows[0]));
         ++t.count;
     }
+    return int(temp.size());
 }
 
 // ---- weapons ----
 
-void ReadWeapons(const char* file) {
+// The rows the file holds; -1 when it does not open.
+int ReadWeapons(const char* file) {
     TableFile f;
-    if (!f.Open(DataPath(file))) return;
+    if (!f.Open(DataPath(file))) return -1;
     if (f.Version() != 0) WrongVersion("Unit_data_base", f);
     auto temp = ReadTemporary<kWeaponWords>(
         f, kWeaponColumns, kWeaponRows,
@@ -191,13 +194,15 @@ void ReadWeapons(const char* file) {
         }
         ++t.count;
     }
+    return int(temp.size());
 }
 
 // ---- vehicles ----
 
-void ReadVehicles(const char* file) {
+// The rows the file holds; -1 when it does not open.
+int ReadVehicles(const char* file) {
     TableFile f;
-    if (!f.Open(DataPath(file))) return;
+    if (!f.Open(DataPath(file))) return -1;
     if (f.Version() != 0) WrongVersion("Vehicle_data_base", f);
     auto temp = ReadTemporary<kVehicleWords>(
         f, kVehicleColumns, kVehicleRows,
@@ -236,6 +241,7 @@ void ReadVehicles(const char* file) {
         t.rows[t.count][vehicle_word::kIdCopy] = id;
         ++t.count;
     }
+    return int(temp.size());
 }
 
 // ---- groups ----
@@ -260,9 +266,10 @@ void ReportUnlinked(const std::string& path, int line, const int32_t* w) {
         ReportRow(path, line, "vehicle " + std::to_string(vehicle) + " is unknown: the group type has no vehicle");
 }
 
-void ReadGroups(const char* file) {
+// The rows the file holds; -1 when it does not open.
+int ReadGroups(const char* file) {
     TableFile f;
-    if (!f.Open(DataPath(file))) return;
+    if (!f.Open(DataPath(file))) return -1;
     if (f.Version() != 0) WrongVersion("Group_data_base", f);
     auto temp = ReadTemporary<kGroupTypeWords>(
         f, kGroupColumns, kGroupTypeRows,
@@ -294,6 +301,20 @@ void ReadGroups(const char* file) {
         w[group_word::kMembersAboveZero] = above;
         ++t.count;
     }
+    return int(temp.size());
+}
+
+// ---- what a battle cannot do without ----
+
+// The side tables that did not open or hold no rows, in reading order.
+std::vector<std::string> g_table_problems;
+
+void NoteRows(int file, int rows, const char* what) {
+    if (rows > 0) return;
+    const std::string path = DataPath(DataFileNames[file]);
+    const std::string problem = rows < 0 ? path + ": the file cannot be opened" : path + ": the file holds no " + what;
+    platform::DebugPrintf("load_game_databases() - %s\n", problem.c_str());
+    g_table_problems.push_back(problem);
 }
 
 // ---- cross-links ----
@@ -519,14 +540,15 @@ void load_game_databases() {
     load_terrain_kinds();
 
     // 4. Each pair, US first: a key both files hold keeps the US row.
-    ReadUnits(DataFileNames[kUsUnitsFile]);
-    ReadUnits(DataFileNames[kGeUnitsFile]);
-    ReadWeapons(DataFileNames[kUsWeaponsFile]);
-    ReadWeapons(DataFileNames[kGeWeaponsFile]);
-    ReadVehicles(DataFileNames[kUsVehicleFile]);
-    ReadVehicles(DataFileNames[kGeVehicleFile]);
-    ReadGroups(DataFileNames[kUsGroupsFile]);
-    ReadGroups(DataFileNames[kGeGroupsFile]);
+    g_table_problems.clear();
+    NoteRows(kUsUnitsFile, ReadUnits(DataFileNames[kUsUnitsFile]), "unit classes");
+    NoteRows(kGeUnitsFile, ReadUnits(DataFileNames[kGeUnitsFile]), "unit classes");
+    NoteRows(kUsWeaponsFile, ReadWeapons(DataFileNames[kUsWeaponsFile]), "weapons");
+    NoteRows(kGeWeaponsFile, ReadWeapons(DataFileNames[kGeWeaponsFile]), "weapons");
+    NoteRows(kUsVehicleFile, ReadVehicles(DataFileNames[kUsVehicleFile]), "vehicles");
+    NoteRows(kGeVehicleFile, ReadVehicles(DataFileNames[kGeVehicleFile]), "vehicles");
+    NoteRows(kUsGroupsFile, ReadGroups(DataFileNames[kUsGroupsFile]), "group types");
+    NoteRows(kGeGroupsFile, ReadGroups(DataFileNames[kGeGroupsFile]), "group types");
 
     // 5. Ids into row indexes.
     CrossLink();
@@ -534,6 +556,8 @@ void load_game_databases() {
     // 6.
     ReadMiniData();
 }
+
+std::string battle_tables_problem() { return g_table_problems.empty() ? std::string() : g_table_problems.front(); }
 
 void init_game_tables() {
     AllocateTables();

@@ -192,6 +192,10 @@ void free_game_tables();
 // names, terrain elements, units, weapons, vehicles, groups, cross-links,
 // mini data. Rows already held are dropped first.
 void load_game_databases();
+// The first side table (units, weapons, vehicles, group types of either
+// nation) the last load found unreadable or empty, as the file and what is
+// wrong with it; "" when every one holds rows. No battle is fought without them.
+std::string battle_tables_problem();
 // Reads "3d_elements.txt" into the terrain element kinds (the map-grid
 // set-up's read of the element file), after emptying the table.
 void load_terrain_kinds();

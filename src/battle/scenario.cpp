@@ -268,20 +268,21 @@ void scenario::load_scenario(const HG_Util::String& name) {
     reset_for_load();
     // 3.
     read_scenario_file(*this, name);
+    // A battle on no world would run on empty ground: it is not fought.
+    if (!world_loaded()) {
+        if (load_failure.empty()) load_failure = world_file + ": the world cannot be read";
+        return;
+    }
     // 4.
     if (BattleViewLink* view = GetBattleViewLink()) view->SelectUnit(g_soldiers[0]);
     // 5.
     prepare_map_grids();
     // 6.
-    if (world_loaded()) {
-        set_battle_extents();
-        create_buildings(EnvironmentPlacements().buildings);
-        if (g_map_grid) stamp_buildings(*g_map_grid);
-        build_path_grid();
-        if (allocate_cover_maps()) load_or_build_cover_map();
-    } else {
-        platform::ShowMessageBox("Need a Main World at this time KWB", "Hedgerow Application Error");
-    }
+    set_battle_extents();
+    create_buildings(EnvironmentPlacements().buildings);
+    if (g_map_grid) stamp_buildings(*g_map_grid);
+    build_path_grid();
+    if (allocate_cover_maps()) load_or_build_cover_map();
     // 7.
     build_side_list(0);
     build_side_list(1);
@@ -340,16 +341,16 @@ void scenario::place_teams() {
 void scenario::load_scenario_environment() {
     reset_for_load();
     read_scenario_environment(*this);
+    if (!world_loaded()) {
+        if (load_failure.empty()) load_failure = world_file + ": the world cannot be read";
+        return;
+    }
     if (BattleViewLink* view = GetBattleViewLink()) view->SelectUnit(nullptr);
     prepare_map_grids();
-    if (world_loaded()) {
-        set_battle_extents();
-        create_buildings(EnvironmentPlacements().buildings);
-        if (g_map_grid) stamp_buildings(*g_map_grid);
-        build_path_grid();
-    } else {
-        platform::ShowMessageBox("Need a Main World at this time KWB", "Hedgerow Application Error");
-    }
+    set_battle_extents();
+    create_buildings(EnvironmentPlacements().buildings);
+    if (g_map_grid) stamp_buildings(*g_map_grid);
+    build_path_grid();
     g_idle_schedules.build();
     // Each visit of the map screen used to start one more influence timer;
     // the battle map has one.
@@ -456,7 +457,21 @@ HG_Util::String scenario::get_linked_scenario(int level) const {
     return level >= 0 && level < 5 ? texts[level] : HG_Util::String();
 }
 
-void load_battle(const HG_Util::String& name) {
+namespace {
+
+// A load that found no world is undone; its reason goes to the caller.
+bool FinishLoad(std::string* failure) {
+    if (!g_scenario || g_scenario->load_failure.empty()) return true;
+    platform::DebugPrintf("load_battle() - %s\n", g_scenario->load_failure.c_str());
+    if (failure) *failure = g_scenario->load_failure;
+    g_battle_loaded = true;
+    unload_battle();
+    return false;
+}
+
+}  // namespace
+
+bool load_battle(const HG_Util::String& name, std::string* failure) {
     reset_battle_state();
     // 1. The grids are made for the world the scenario names (load_scenario).
     free_map_grids();
@@ -470,9 +485,11 @@ void load_battle(const HG_Util::String& name) {
     register_battle_effects();
     // 5.
     g_scenario->load_scenario(name);
+    if (!FinishLoad(failure)) return false;
     // 6.
     if (BattleViewLink* view = GetBattleViewLink()) view->ClearFollow();
     g_battle_loaded = true;
+    return true;
 }
 
 void prepare_map_grids() {
@@ -492,12 +509,14 @@ void free_map_grids() {
     free_map_grid();
 }
 
-void load_battle_map() {
+bool load_battle_map(std::string* failure) {
     reset_battle_state();
     free_map_grids();
     SetCurrent(new scenario);
     g_scenario->load_scenario_environment();
+    if (!FinishLoad(failure)) return false;
     if (BattleViewLink* view = GetBattleViewLink()) view->ClearFollow();
+    return true;
 }
 
 void unload_battle() {

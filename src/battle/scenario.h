@@ -201,6 +201,8 @@ public:
     // The world file named by the scenario, resolved inside the data folder
     // ("" when it names none or names one outside).
     std::string world_file;
+    // Why the battle cannot be fought, naming the file ("" once it loaded).
+    std::string load_failure;
 
     // What each side's player may award after the battle. Each side keeps
     // its own: in a network game both sides award, each on both machines.
@@ -244,9 +246,11 @@ struct BattleExtents {
 extern BattleExtents g_battle_extents;
 
 // The force-purchase screen's battle load of a scenario of the options'
-// scenario folder, and the map screen's load of the options' scenario.
-void load_battle(const HG_Util::String& name);
-void load_battle_map();
+// scenario folder, and the map screen's load of the options' scenario. A
+// battle without a world it can read is not fought: the load is undone and
+// false returned, with the file and what is wrong with it in `failure`.
+bool load_battle(const HG_Util::String& name, std::string* failure = nullptr);
+bool load_battle_map(std::string* failure = nullptr);
 // The map grid with its words and the influence grids for the loaded world
 // (none without one), and their release with the path grid and cover maps.
 void prepare_map_grids();

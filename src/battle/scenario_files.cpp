@@ -38,17 +38,24 @@ const ParserKey* Key(ParserClass& p, const char* section, const char* key) {
 
 std::string KeyName(const char* prefix, int i) { return prefix + std::to_string(i); }
 
-// The world the scenario names, kept only when it lies inside the data folder.
-void TakeWorld(scenario& s, const ParserKey* key) {
+// The world the scenario names, kept only when it lies inside the data
+// folder; what keeps it from loading is the scenario's load failure.
+void TakeWorld(scenario& s, const ParserKey* key, const HG_Util::String& path) {
     s.world_file.clear();
-    if (!key || !key->text) return;
+    s.load_failure.clear();
+    if (!key || !key->text) {
+        s.load_failure = path.str() + ": the scenario names no world (ENVIRONMENT, WORLDFILE)";
+        return;
+    }
     platform::PathResult r = platform::ResolvePath(*key->text, platform::PathScope::Data);
     if (!r.ok) {
         platform::DebugPrintf("read_scenario_file() - WORLDFILE refused: %s\n", r.error.c_str());
+        s.load_failure = *key->text + ": " + r.error;
         return;
     }
     s.world_file = *key->text;
-    LoadWorldFile(s.world_file.c_str());
+    std::string error;
+    if (!LoadWorldFile(s.world_file.c_str(), &error)) s.load_failure = s.world_file + ": " + error;
 }
 
 // A location's x and z as whole cells (truncated). The file may come from the
@@ -223,7 +230,7 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
     ParserClass p;
     bool parsed = Parse(p, path);
     // 4.
-    TakeWorld(s, Key(p, "ENVIRONMENT", "WORLDFILE"));
+    TakeWorld(s, Key(p, "ENVIRONMENT", "WORLDFILE"), path);
     // 5. A scenario without weather is fought in clear weather.
     s.supply_status[0] = s.supply_status[1] = 1;
     s.weather = 0;
@@ -287,10 +294,11 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
 bool read_scenario_environment(scenario& s) {
     if (!g_options) return false;
     ParserClass p;
-    Parse(p, g_options->GetScenarioFileName());
+    const HG_Util::String path = g_options->GetScenarioFileName();
+    Parse(p, path);
     const ParserKey* world = Key(p, "ENVIRONMENT", "WORLDFILE");
+    TakeWorld(s, world, path);
     if (!world) return false;
-    TakeWorld(s, world);
     s.read_briefing(p);
     return true;
 }

@@ -554,7 +554,13 @@ void GameScreen::Update(float seconds) {
         if (Players()) g_local_side = Players()->GetLocalSide();
         PushScreen(FrontScreen::ForcePurchase);
     } else if (goMap) {
-        load_battle_map();
+        std::string failure;
+        if (!load_battle_map(&failure)) {
+            // The preview needs the world: back to the list, told what is wrong.
+            PushScreen(FrontScreen::BattleSetup);
+            ShowMessageBox("The map cannot be shown. " + failure + ".", kMessageBoxOk, nullptr, nullptr);
+            return;
+        }
         if (g_scenario)
             for (const std::string& line : std::vector<std::string>(g_scenario->console_lines))
                 ExecuteConsoleCommand(line.c_str());

@@ -15,6 +15,7 @@
 #include "net/session_manager.h"
 #include "screens/front_end.h"
 #include "screens/message_box.h"
+#include "screens/network_abort.h"
 #include "screens/screen_kit.h"
 #include "ui/console_commands.h"
 #include "ui/interface_controller.h"
@@ -108,9 +109,14 @@ void TaskForceScreen::Open() {
     pictures[0]->dest = Rect{0, 0, 1024, 768};
     pictures[0]->dirty = 1;
     const bool networked = Networked();
-    RefPtr<HG_UI::Switch> side = front::MakeSwitch(
-        kRects[kSideView], {{0, "Gizmos\\Side_Selection_0.bmp"}, {1, "Gizmos\\Side_Selection_1.bmp"}},
-        {networked ? nullptr : "ClickA.wav"});
+    // Disabled in a network game, the switch still shows the side of the
+    // lists below it (states 2 and 3), not the plate under it.
+    RefPtr<HG_UI::Switch> side = front::MakeSwitch(kRects[kSideView],
+                                                   {{0, "Gizmos\\Side_Selection_0.bmp"},
+                                                    {1, "Gizmos\\Side_Selection_1.bmp"},
+                                                    {2, "Gizmos\\Side_Selection_0.bmp"},
+                                                    {3, "Gizmos\\Side_Selection_1.bmp"}},
+                                                   {networked ? nullptr : "ClickA.wav"});
     SetGadget(side.Get(), kSideView);
     const front::Sounds cable{"ClickD.wav", "highbeep.wav"};
     SetGadget(front::MakeButton(kRects[kDone],
@@ -165,7 +171,23 @@ void TaskForceScreen::Open() {
     ShowFirstEntry();
     UpdateDoneButton();
     StartFade(false, 0.4f);
+    refusal.clear();
+    if (const std::string problem = battle_tables_problem(); !problem.empty()) RefuseBattle(problem);
     set_up = 1;
+}
+
+void TaskForceScreen::RefuseBattle(const std::string& why) {
+    const std::string text = "The battle cannot start. " + why + ".";
+    if (Networked()) {
+        // As with a file the game cannot use: OK ends the network game.
+        if (HG_Net::SessionManager* s = Session(); s && s->GetTransport().IsConnected()) s->Disconnect();
+        ShowMessageBox(text, kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+        return;
+    }
+    refusal = text;
+    leaveTarget = 2;
+    leaveTimer = 0.5f;
+    StartFade(true, 0.4f);
 }
 
 void TaskForceScreen::Close() {
@@ -451,7 +473,14 @@ void TaskForceScreen::Update(float seconds) {
         StoreLists();
         if (session) session->pingEnabled = false;
         HG_Net::BeginBattleLoad();
-        load_battle(Options().scenario_name);
+        std::string failure;
+        if (!load_battle(Options().scenario_name, &failure)) {
+            loadPending = allLoaded = false;
+            if (session) session->pingEnabled = true;
+            CloseMessageBox();
+            RefuseBattle(failure);
+            return;
+        }
         if (session)
             session->Enqueue(new HG_Net::EventDataLoaded(session->phase, session->nextFrameTurn, LocalPlayer()));
         if (g_scenario)
@@ -494,6 +523,8 @@ void TaskForceScreen::Update(float seconds) {
             } else {
                 SwitchScreen(FrontScreen::BattleSetup);
             }
+            if (!refusal.empty()) ShowMessageBox(refusal, kMessageBoxOk, nullptr, nullptr);
+            refusal.clear();
             break;
         default: break;
     }

@@ -43,6 +43,8 @@ public:
     bool allLoaded = false;
     bool abortToLobby = false;
     bool remoteRefused = false;
+    // Why the battle could not start, shown once the screen before is back.
+    std::string refusal;
     int32_t shownPlayer = -1;
     RefPtr<HG_Util::Font> listFont;
     SAI::GroupList availableLists[kPlayers];
@@ -72,6 +74,9 @@ private:
     void UpdateDoneButton();
     void ShowDetails(int type);
     void ShowFirstEntry();
+    // A battle that cannot be fought: back to the screen before with a box
+    // that names the file and what is wrong (a network game ends).
+    void RefuseBattle(const std::string& why);
     int LocalPlayer() const;
     std::unique_ptr<std::map<int, int>> thumbnailSlots;
 };

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/surface.h"
 #include "platform/kit/engine.h"
 #include "platform/kit/image.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "util/constants.h"
 
@@ -83,13 +85,14 @@ bool Opens(const std::string& path, platform::PathScope scope = platform::PathSc
 }
 
 // Reads a located picture into a buffer unless the buffer holds it already.
-bool ReadInto(ImageBuffer* buf, const std::string& path) {
+bool ReadInto(ImageBuffer* buf, const std::string& path, std::string* why = nullptr) {
     if (buf->path == path && !path.empty()) return true;
     std::string bytes, error;
     kit::Image img;
     if (!platform::ReadWholeFile(path, &bytes, platform::PathScope::Program, &error) ||
         !kit::ReadBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &img, &error) ||
         img.width > Texture::kMaxWidth || img.height > Texture::kMaxHeight) {
+        if (why) *why = error.empty() ? "larger than a texture may be" : error;
         buf->path.clear();
         return false;
     }
@@ -99,6 +102,14 @@ bool ReadInto(ImageBuffer* buf, const std::string& path) {
     buf->pixels.resize(img.pixels.size());
     for (size_t i = 0; i < img.pixels.size(); ++i) buf->pixels[i] = img.pixels[i] & 0x00FFFFFFu;
     return true;
+}
+
+// A texture that cannot be had draws untextured, which shows only as a white
+// or missing surface: its name goes to the log, once a run.
+void ReportUnusable(const std::string& name, const std::string& why) {
+    static std::set<std::string> reported;
+    if (reported.insert(name).second)
+        platform::DebugPrintf("Texture::Load() - %s: %s; drawn untextured\n", name.c_str(), why.c_str());
 }
 
 std::string WithoutExtension(const std::string& path) {
@@ -232,7 +243,10 @@ Texture* Texture::Load(const char* file_name, unsigned flags) {
     if (!file_name || !Initialise()) return nullptr;
     Loader& l = L();
     std::string located;
-    if (!LocateFile(file_name, !l.high_detail, &located)) return nullptr;
+    if (!LocateFile(file_name, !l.high_detail, &located)) {
+        ReportUnusable(file_name, "no such file in the texture folders");
+        return nullptr;
+    }
     if (Texture* t = FindByName(located)) return t;
 
     const std::string base = WithoutExtension(located);
@@ -243,7 +257,11 @@ Texture* Texture::Load(const char* file_name, unsigned flags) {
             ++mip_files;
         if (mip_files == 0) flags &= ~kMipFiles;
     }
-    if (!ReadInto(&l.colour, located)) return nullptr;
+    std::string why;
+    if (!ReadInto(&l.colour, located, &why)) {
+        ReportUnusable(located, why);
+        return nullptr;
+    }
     if ((flags & kMaskFile) && !ReadInto(&l.mask, base + "MASK.bmp")) flags &= ~kMaskFile;
 
     const int stage = (flags & kStage1) ? 1 : (flags & kStage2) ? 2 : 0;

@@ -115,7 +115,7 @@ EnvironmentHandles* GetEnvironmentHandles(EnvironmentHandles* out) {
     return out;
 }
 
-bool LoadEnvironment(const char* path) {
+bool LoadEnvironment(const char* path, std::string* error) {
     Environment& e = Env();
     // SkirtClass::Hide or Show, before the file is opened.
     e.skirt_hidden = path && std::strcmp(path, kSkirtlessWorld) == 0;
@@ -123,12 +123,14 @@ bool LoadEnvironment(const char* path) {
     if (!e.land) {
         platform::DebugOutput(
             "LoadEnvironment(): EnvLib_LandSystem was NULL. Make sure you initialized the environment system.\n");
+        if (error) *error = "the environment system is not started";
         return false;
     }
     platform::DebugPrintf("LoadEnvironment() - Loading file: %s\n", path ? path : "");
     EnvFileStream stream;
     if (!path || !stream.Open(path, "rb", platform::PathScope::Data)) {
         platform::DebugOutput("LoadEnvironment() - Error opening file.\n");
+        if (error) *error = "the file cannot be opened";
         return false;
     }
     platform::DebugOutput("LoadEnvironment() - Ready to parse World file.\n");
@@ -147,9 +149,11 @@ bool LoadEnvironment(const char* path) {
     targets.camera = e.camera;
     targets.sky = e.sky.get();
     targets.scenery = true;
-    const bool ok = WorldFileReader(&stream, targets).Read();
+    WorldFileReader reader(&stream, targets);
+    const bool ok = reader.Read();
     stream.Close();
     if (!ok) {
+        if (error) *error = reader.Error();
         platform::DebugOutput("LoadEnvironment() - The world file could not be read; the environment is reset.\n");
         ResetEnvironment();
         *e.settings = settings;

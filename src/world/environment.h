@@ -10,6 +10,7 @@
 // their pools but lets running bursts finish.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "world/kit_types.h"
 
@@ -73,8 +74,9 @@ EnvironmentHandles* GetEnvironmentHandles(EnvironmentHandles* out);
 // does not open changes nothing. A file that opens but cannot be read whole
 // is a failure that leaves no half world: the per-battle contents are
 // emptied as a reset does, and the settings, the element grid and the world
-// version are put back as they were before the load.
-bool LoadEnvironment(const char* path);
+// version are put back as they were before the load. On failure, the error
+// (when given) says why in words for the player.
+bool LoadEnvironment(const char* path, std::string* error = nullptr);
 // Empties the per-battle contents: trees, the effects but the bursts, static
 // world objects, dividers, placements, terrain, lights. The sky, the settings
 // and the element grid

@@ -73,6 +73,8 @@ public:
     // True when the end chunk was reached; false, with a line on the debug
     // output, for anything that does not fit.
     bool Read();
+    // Why the last Read failed, in words for the player.
+    const std::string& Error() const { return error_; }
 
 private:
     bool Fail(const char* why, int32_t type);
@@ -85,4 +87,5 @@ private:
 
     EnvFileStream* stream_;
     Targets t_;
+    std::string error_;
 };

@@ -7,9 +7,9 @@ bool g_world_loaded = false;
 std::string g_world_base_path;
 EnvironmentHandles g_world_handles;
 
-bool LoadWorldFile(const char* path) {
+bool LoadWorldFile(const char* path, std::string* error) {
     StripExtension(path, &g_world_base_path);
-    const bool ok = LoadEnvironment(path);
+    const bool ok = LoadEnvironment(path, error);
     if (ok) GetEnvironmentHandles(&g_world_handles);
     else g_world_handles = EnvironmentHandles{};
     g_world_loaded = ok;

@@ -16,5 +16,7 @@ extern std::string g_world_base_path;
 // The environment's objects as the game keeps them while a world is loaded.
 extern EnvironmentHandles g_world_handles;
 
-bool LoadWorldFile(const char* path);
+// False, with the reason in words for the player when asked, when the file
+// does not open or cannot be read whole.
+bool LoadWorldFile(const char* path, std::string* error = nullptr);
 void UnloadWorldFile();

@@ -16,6 +16,7 @@
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "front_rig.h"
+#include "test_support.h"
 #include "net/session_manager.h"
 #include "screens/force_lists.h"
 #include "screens/front_end.h"
@@ -263,6 +264,136 @@ TEST_F(Setup, AnIncompleteScenarioShowsTheCorruptText) {
     EXPECT_TRUE(IsMessageBoxShowing());
     EXPECT_EQ(g_message_box.text.str(), "The selected scenario file is corrupt and cannot be used.");
     EXPECT_FALSE(g_game_screen.leaving);
+}
+
+// ---- data a battle cannot do without ---------------------------------------------
+
+// A scenario copied from Crossroads whose world is the given file of the
+// game folder (copied, so the test may write there).
+void WriteWorldScenario(const fs::path& folder, const std::string& name, const std::string& world) {
+    std::ifstream in(folder / "game/battles/Crossroads.scn", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("models\\crossroads.wld");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string("models\\crossroads.wld").size(), world);
+    std::ofstream(folder / ("game/battles/" + name + ".scn"), std::ios::binary) << text;
+}
+
+// A battle whose world cannot be read is not fought: force purchase's done
+// and the map preview lead back to battle setup with a box that names the
+// world and what is wrong with it; nothing of the battle stays loaded.
+TEST_F(Setup, ABattleWhoseWorldCannotBeReadGoesBackWithTheFileNamed) {
+    std::string noise(4096, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);
+    std::ifstream whole(rig.Folder() / "models/crossroads.wld", std::ios::binary);
+    std::string half((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    ASSERT_GT(half.size(), 1000u);
+    half.resize(half.size() / 2);
+    struct Case {
+        const char* name;
+        const std::string* bytes;  // nullptr: no file
+        std::string text;
+    } cases[] = {
+        {"random bytes", &noise, "game\\battles\\noise.wld: the chunk size does not fit the file"},
+        {"cut in half", &half, "game\\battles\\noise.wld: the chunk"},
+        {"no file", nullptr, "game\\battles\\noise.wld: the file cannot be opened"},
+    };
+    WriteWorldScenario(rig.Folder(), "Noise", "game\\battles\\noise.wld");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path world = rig.Folder() / "game/battles/noise.wld";
+        fs::remove(world);
+        if (c.bytes) std::ofstream(world, std::ios::binary) << *c.bytes;
+        for (const bool preview : {false, true}) {
+            SCOPED_TRACE(preview ? "the map preview" : "force purchase");
+            g_interface_controller->PopAll();
+            Select("Noise");
+            Show(&g_game_screen);
+            if (preview) {
+                ClickGadget(g_game_screen, GameScreen::kViewMap);
+            } else {
+                ClickGadget(g_game_screen, GameScreen::kProceed);
+                ASSERT_TRUE(rig.TickUntilTop(&g_task_force_screen, 40));
+                ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+            }
+            // Past the box that says the world loads: the one with an OK.
+            auto told = [] { return IsMessageBoxShowing() && (g_message_box.style & kMessageBoxOk); };
+            for (int i = 0; i < 120 && !told(); ++i) rig.Tick();
+            ASSERT_TRUE(told());
+            const std::string text = g_message_box.text.str();
+            EXPECT_EQ(text.rfind(preview ? "The map cannot be shown. " : "The battle cannot start. ", 0), 0u) << text;
+            EXPECT_NE(text.find(c.text), std::string::npos) << text;
+            EXPECT_FALSE(g_battle_loaded);
+            EXPECT_FALSE(g_world_loaded);
+            EXPECT_EQ(g_scenario, nullptr);
+            EXPECT_TRUE(g_interface_controller->Contains(&g_game_screen)) << "back in battle setup";
+            EXPECT_FALSE(g_interface_controller->Contains(&g_task_force_screen));
+            EXPECT_FALSE(g_interface_controller->Contains(&g_map_screen));
+            g_message_box.CloseIfTop();
+            rig.Ticks(3);
+        }
+    }
+    // The battle's own world still loads after them.
+    g_interface_controller->PopAll();
+    ASSERT_TRUE(load_battle("Crossroads"));
+    EXPECT_TRUE(g_world_loaded);
+    unload_battle();
+}
+
+// A side table that is empty or missing stops force purchase: back to battle
+// setup with the file named; the tables read whole again let it open.
+TEST_F(Setup, AnEmptiedGroupTableGoesBackWithTheFileNamed) {
+    // The tables of this test's own: Data/Base copied, not linked.
+    const fs::path data = rig.Folder() / "Data";
+    fs::remove(data);
+    std::error_code ec;
+    utiltest::detail::Mirror(fs::path(std::getenv("HEDGEROW_DATA_DIR")) / "Data", data, "", {"Base"}, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const fs::path table = data / "Base/US_Groups.txt";
+    std::ifstream in(table, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::string head;
+    for (size_t at = 0, lines = 0; lines < 3 && at < whole.size(); ++lines) {
+        const size_t nl = whole.find('\n', at);
+        head += whole.substr(at, nl - at + 1);
+        at = nl + 1;
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool present;
+        std::string problem;
+    } cases[] = {
+        {"emptied", "", true, "Data\\Base\\US_Groups.txt: the file holds no group types"},
+        {"its heads only", head, true, "Data\\Base\\US_Groups.txt: the file holds no group types"},
+        {"gone", "", false, "Data\\Base\\US_Groups.txt: the file cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(table);
+        if (c.present) std::ofstream(table, std::ios::binary) << c.bytes;
+        load_game_databases();
+        EXPECT_EQ(battle_tables_problem(), c.problem);
+        g_interface_controller->PopAll();
+        Select("Crossroads");
+        Show(&g_game_screen);
+        ClickGadget(g_game_screen, GameScreen::kProceed);
+        for (int i = 0; i < 80 && !IsMessageBoxShowing(); ++i) rig.Tick();
+        ASSERT_TRUE(IsMessageBoxShowing());
+        EXPECT_EQ(g_message_box.text.str(), "The battle cannot start. " + c.problem + ".");
+        EXPECT_TRUE(g_interface_controller->Contains(&g_game_screen));
+        EXPECT_FALSE(g_interface_controller->Contains(&g_task_force_screen));
+        g_message_box.CloseIfTop();
+    }
+    std::ofstream(table, std::ios::binary) << whole;
+    load_game_databases();
+    EXPECT_EQ(battle_tables_problem(), "");
+    g_interface_controller->PopAll();
+    Show(&g_game_screen);
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    EXPECT_TRUE(rig.TickUntilTop(&g_task_force_screen, 40));
 }
 
 // ---- force purchase ------------------------------------------------------------

@@ -357,13 +357,46 @@ TEST_F(WorldFile, GeneratedWorldsRoundTrip) {
                                             uint32_t(plan.settings.fog[2]));
 }
 
+// A divider texture the data set lacks draws untextured and is named in the
+// log once, however many walls use it and however often the world loads.
+TEST_F(WorldFile, AMissingDividerTextureIsLoggedByNameOnce) {
+    Bytes w;
+    size_t p = w.Open(27);
+    w.I32(2).I32(28).Zeros(2048);
+    w.Close(p);
+    for (int id : {1, 2}) {
+        p = w.Open(8);
+        w.I32(id).F32(0.5f).F32(1.5f).Text("textures\\no_such_hedge.bmp", 256);
+        w.I32(2);
+        for (int k = 0; k < 2; ++k) w.Zeros(48).F32(10.0f * float(k)).F32(0).F32(7.0f * float(id));
+        w.I32(9);
+        w.Close(p);
+    }
+    w.I32(12).I32(0);
+    WriteWorld("models\\hedges.wld", w.b);
+    LogCapture log;
+    for (int load = 0; load < 2; ++load) {
+        ResetEnvironment();
+        ASSERT_TRUE(LoadEnvironment("models\\hedges.wld")) << log.Text();
+        ASSERT_EQ(DividerCount(), 2);
+    }
+    const std::string line =
+        "Texture::Load() - textures\\no_such_hedge.bmp: no such file in the texture folders; drawn untextured\n";
+    size_t count = 0;
+    for (size_t at = log.Text().find(line); at != std::string::npos; at = log.Text().find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << log.Text();
+}
+
 TEST_F(WorldFile, FixturesAreTakenOrRefused) {
     for (const worldgen::Fixture& f : worldgen::WorldFixtures()) {
         SCOPED_TRACE(f.name);
         ResetEnvironment();
         WriteWorld("models\\" + f.name + ".wld", f.bytes);
         LogCapture log;
-        EXPECT_EQ(LoadEnvironment(("models\\" + f.name + ".wld").c_str()), f.loads);
+        std::string error;
+        EXPECT_EQ(LoadEnvironment(("models\\" + f.name + ".wld").c_str(), &error), f.loads);
+        // A refusal says why, for the box that names the world.
+        EXPECT_EQ(error.empty(), f.loads) << error;
         if (f.name == "unknown_chunk_size_0") {
             EXPECT_TRUE(log.Has("Got Unknown chunk: Type 99, size 0\n"));
         }

@@ -418,9 +418,10 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     }
     HG_Net::Initialize(machine);
     HG_Net::BeginBattleLoad();
-    load_battle(o.scenario.c_str());
+    std::string failure = "no units";
+    load_battle(o.scenario.c_str(), &failure);
     if (!g_scenario || !g_world_loaded || g_scenario->unit_count == 0) {
-        err << "hgbattle: the battle \"" << o.scenario << "\" did not load (no world or no units)\n";
+        err << "hgbattle: the battle \"" << o.scenario << "\" did not load (" << failure << ")\n";
         HG_Net::Shutdown();
         BattleCamera().ForgetBattle();
         unload_battle();
