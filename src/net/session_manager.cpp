@@ -122,6 +122,10 @@ void SessionManager::Step() {
     } else if (!clientFrame) {
         clientFrame = new ClientFrame;
     }
+    // A transport that let the connection go without a word (a send failed
+    // as the peer left) ends the session as a lost connection would; the
+    // ping alone would never notice where it is switched off.
+    if (networked && !transport_->IsConnected()) OnServerMessage(kConnectionLost, nullptr);
     if (!frameReady) {
         if (networked) {
             ReceiveMessages();

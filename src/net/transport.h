@@ -125,6 +125,9 @@ public:
         int32_t GetLastError() const override { return last_error_; }
         bool Send(const std::vector<uint8_t>& bytes) override;
         bool Receive(ReceivedMessage& out) override;
+        // A client's transport after a send that failed as its host left:
+        // no longer connected, and nobody told.
+        void DropSilently() { joined_ = false; }
 
     private:
         friend class MemoryLine;

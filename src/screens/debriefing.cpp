@@ -271,7 +271,9 @@ void DebriefingScreen::Update(float seconds) {
                     failed = g_options ? g_options->GetSaveFileName().str() : "";
                     saveErrorFile.clear();
                 }
-            } else if (session && session->GetTransport().IsConnected()) {
+            } else if (session && (session->GetTransport().IsConnected() || session->networked)) {
+                // Also a session whose transport already let go: the main
+                // menu must not wait for the other machine's turns.
                 session->Disconnect();
             }
             screens::PopEveryScreen();

@@ -342,6 +342,42 @@ TEST_F(Script, FromTheIntroToTheBattleByTheMouseAndKeys) {
     EXPECT_EQ(RunMessageLoop(*window_), 0);
 }
 
+// A press and release that both come between two ticks click, at each game
+// speed's tick length: the main menu's options lamp, the options screen's
+// exit, battle setup's back.
+TEST_F(Script, AClickBetweenTwoTicksCountsAtEveryTickLength) {
+    Key(SDL_SCANCODE_SPACE, true);
+    Ticks(3);
+    Key(SDL_SCANCODE_SPACE, false);
+    ASSERT_TRUE(TickUntilTop(&g_main_menu, 60));
+    auto quick_click = [this](const GameWindowClass& w, int index) {
+        const HG_UI::Gadget* g = w.GetGadget(unsigned(index));
+        ASSERT_NE(g, nullptr);
+        Move((g->hit_rect.left + g->hit_rect.right) / 2, (g->hit_rect.top + g->hit_rect.bottom) / 2);
+        Tick();
+        for (bool down : {true, false}) {
+            Push(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, [&](SDL_Event& e) {
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            });
+        }
+        Tick();
+    };
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    for (int32_t ms : {50, 67, 100}) {
+        SCOPED_TRACE(ms);
+        s.msPerTurn = ms;
+        quick_click(g_main_menu, MainMenuScreen::kOptions);
+        ASSERT_TRUE(TickUntilTop(&g_options_screen));
+        quick_click(g_options_screen, OptionsScreen::kExit);
+        ASSERT_TRUE(TickUntilTop(&g_main_menu));
+        quick_click(g_main_menu, MainMenuScreen::kPlay);
+        ASSERT_TRUE(TickUntilTop(&g_game_screen));
+        quick_click(g_game_screen, GameScreen::kBack);
+        ASSERT_TRUE(TickUntilTop(&g_main_menu));
+    }
+}
+
 TEST_F(Script, FromTheMainMenuToASavedScenarioThatBattleSetupListsAndLoads) {
     Key(SDL_SCANCODE_SPACE, true);
     Ticks(3);
@@ -924,6 +960,131 @@ void HostScriptOperation::ClientsPart() {
 TEST_F(HostScriptOperation, MeetBuyPlayToASurrenderAwardAndContinueAnOperation) {
     if (ClientPart()) ClientsPart();
     else HostsPart();
+}
+
+// Two programs meet, play a single battle to the host's surrender and leave
+// the debriefing for the main menu, again and again: host or client first,
+// the other after a gap. Neither may hang: each reaches its main menu, faded
+// in and taking clicks, with its session ended, within the ping's time of
+// its own click. The suite runs one round of each order with each gap;
+// HEDGEROW_TEST_EXIT_ROUNDS=all runs every order and gap ten times.
+class DebriefingExits : public HostScriptOperation {
+protected:
+    static constexpr const char* kRounds = "HEDGEROW_TEST_EXIT_ROUNDS";
+    std::string FolderName() const override { return ClientPart() ? "exits_client" : "exits_host"; }
+    struct Round {
+        bool host_first;
+        float gap;  // seconds between the first program's click and the second's
+    };
+    static std::vector<Round> Rounds() {
+        const char* which = std::getenv(kRounds);
+        const bool all = which && std::string(which) == "all";
+        std::vector<Round> rounds;
+        for (int repeat = 0; repeat < (all ? 10 : 1); ++repeat)
+            for (float gap : {0.0f, 1.5f, 25.0f})
+                for (bool host_first : {true, false}) rounds.push_back({host_first, gap});
+        return rounds;
+    }
+    // From the main menu (or the intro, the first time) to the lobby: the
+    // client retries its join until the host takes it.
+    void ToLobby(bool first, bool host) {
+        if (first) {
+            ToMultiplayer(host ? "Alice" : "Bob");
+        } else {
+            ASSERT_TRUE(WaitForTop(&g_main_menu)) << Report();
+            ClickGadget(g_main_menu, MainMenuScreen::kMultiplayer);
+            ASSERT_TRUE(WaitForTop(&g_multiplayer_screen)) << Report();
+        }
+        if (HasFatalFailure()) return;
+        if (g_multiplayer_screen.hostMode != host) ClickGadget(g_multiplayer_screen, MultiplayerScreen::kHostJoinSwitch);
+        ASSERT_EQ(g_multiplayer_screen.hostMode, host);
+        if (!host) Retype(g_multiplayer_screen, MultiplayerScreen::kAddressField, "127.0.0.1");
+        GameWindowClass* lobby = host ? static_cast<GameWindowClass*>(&g_host_lobby) : &g_join_lobby;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (g_interface_controller->Top() != lobby) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << Report();
+            if (IsMessageBoxShowing() && (g_message_box.style & kMessageBoxOk)) {
+                g_message_box.CloseIfTop();  // the host is not there yet
+                for (int i = 0; i < 15; ++i) Tick();
+            }
+            if (g_interface_controller->Top() == &g_multiplayer_screen && !g_multiplayer_screen.IsFading())
+                ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
+            for (int i = 0; i < 10 && g_interface_controller->Top() != lobby; ++i) Tick();
+        }
+        ASSERT_TRUE(WaitForTop(lobby)) << Report();
+    }
+    // One round on this machine, from its lobby to its main menu.
+    void PlayRound(const Round& r, bool host) {
+        HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+        if (host) {
+            ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 120))
+                << Report();
+            ClickGadget(g_host_lobby, MPHostScreen::kStart);
+        }
+        ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
+        ASSERT_EQ(g_game_screen.scenarioNames[g_game_screen.selectedIndex], "Duel");
+        ClickGadget(g_game_screen, GameScreen::kProceed);
+        BuyAndLoad();
+        if (HasFatalFailure()) return;
+        if (host) {
+            Ticks(10);
+            TapKey(SDL_SCANCODE_ESCAPE);
+            Tick();
+            ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
+            Click(568, 361);
+        }
+        ASSERT_TRUE(WaitForTop(&g_debriefing_screen)) << Report();
+        // The clicks go in whatever the session waits for.
+        steady_ = false;
+        const bool first = r.host_first == host;
+        const auto wait_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(first ? 0 : r.gap * 1000));
+        while (std::chrono::steady_clock::now() < wait_until) Tick();
+        ClickGadget(g_debriefing_screen, DebriefingScreen::kContinue);
+        const auto clicked = std::chrono::steady_clock::now();
+        // Within the ping's time: the main menu, faded in, its session over.
+        const bool reached = WaitFor([&s] {
+            return g_interface_controller->Top() == &g_main_menu && !g_main_menu.IsFading() && !s.networked &&
+                   !s.Stalled();
+        }, 60);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
+        std::printf("round %s first, gap %.1f s: %s main menu %.1f s after its click\n", r.host_first ? "host" : "client",
+                    double(r.gap), host ? "host's" : "client's", took);
+        ASSERT_TRUE(reached) << Report();
+        steady_ = true;
+    }
+    void Play(bool host) {
+        g_options->mission_type = 0;
+        g_options->saved_game = 0;
+        g_options->scenario_name = "Duel";
+        g_options->local_side = 0;
+        const std::vector<Round> rounds = Rounds();
+        for (size_t i = 0; i < rounds.size(); ++i) {
+            SCOPED_TRACE("round " + std::to_string(i));
+            ToLobby(i == 0, host);
+            if (HasFatalFailure()) return;
+            PlayRound(rounds[i], host);
+            if (HasFatalFailure()) return;
+        }
+    }
+};
+
+TEST_F(DebriefingExits, BothOrdersAndEveryGapReachTheMainMenu) {
+    if (ClientPart()) {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        Play(false);
+        return;
+    }
+    std::string error;
+    ASSERT_TRUE(peer_display_.Start(30000, &error)) << error;
+    const char* rounds = std::getenv(kRounds);
+    ASSERT_TRUE(peer_.Start("/proc/self/exe", {"--gtest_filter=DebriefingExits.*"},
+                            {std::string(kClientPart) + "=1", peer_display_.Variable(),
+                             std::string(kRounds) + "=" + (rounds ? rounds : "")}));
+    each_tick_ = [this] { DrainPeer(); };
+    Play(true);
+    const int status = peer_.Wait(240000);
+    const std::string rest = Report();
+    EXPECT_EQ(status, 0) << rest;
 }
 
 }  // namespace

@@ -291,6 +291,42 @@ TEST_F(ClientSide, ABrokenHostFrameEndsTheSession) {
     }
 }
 
+// A transport that dropped the connection without a callback ends the
+// session at the next step, where the ping is off too; the box comes where a
+// lost connection shows one (not in the debriefing, not in a single battle).
+TEST_F(ClientSide, AConnectionTheTransportDroppedSilentlyEndsTheSessionAtOnce) {
+    struct Case {
+        const char* name;
+        int32_t phase;
+        int mission_type;
+        bool box;
+    } cases[] = {{"the debriefing", kPhaseDebriefing, 1, false},
+                 {"a single battle", kPhaseBattle, 0, false},
+                 {"an operation's battle", kPhaseBattle, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryLine l;
+        TestMachine m(&l.Second());
+        NullListener hl;
+        ASSERT_TRUE(l.First().Host("Host", ConnectionSettings(), 2, &hl));
+        ASSERT_TRUE(m.session->JoinSession("127.0.0.1"));
+        m.Run(25);
+        ASSERT_TRUE(m.session->Stalled());
+        m.session->phase = c.phase;
+        m.session->pingEnabled = false;
+        m.options.mission_type = c.mission_type;
+        l.Second().DropSilently();
+        m.Run(1);
+        EXPECT_FALSE(m.session->networked);
+        EXPECT_FALSE(m.players.IsNetworked());
+        EXPECT_EQ(m.recorder.box_text, c.box ? "Connection lost. Press OK to abort." : "");
+        const int64_t turn = m.session->currentTurn;
+        m.Run(12);
+        EXPECT_GT(m.session->currentTurn, turn) << "waits for no frame";
+        EXPECT_FALSE(m.session->Stalled());
+    }
+}
+
 TEST_F(ClientSide, PingsFromThePeerAreAnsweredOwnOnesAreNot) {
     RefPtr<Ping> own = new Ping(0, -1, 1, 1);
     line.First().Send(Serialize(own.Get()));
