@@ -27,6 +27,7 @@
 #include "battle/battle.h"
 #include "battle/buildings.h"
 #include "battle/databases.h"
+#include "battle/options.h"
 #include "battle/scenario.h"
 #include "editor/editor_screen.h"
 #include "net/net.h"
@@ -290,6 +291,11 @@ bool InitApplication() {
     InitAppSettings();  // 5
     if (!RegisterAppWindowClass()) return false;  // 6
     if (!CreateAppWindow()) return false;         // 7
+    // From here a display that goes away ends the program as a closed window
+    // does, with the options kept once they exist.
+    platform::EndWithTheDisplay([] {
+        if (g_options) g_options->Save();
+    });
     if (!StartRenderWare(&g_window)) {            // 8
         const char* text = platform::StringResource(kTextNo3DEnvironment);
         platform::ShowMessageBox(text ? text : "", kErrorCaption, platform::MsgBoxIcon::Error);
@@ -391,6 +397,7 @@ void StopKitAndWindow() {
 
 // A failed start lets go of the devices it had opened.
 void AbandonStart() {
+    platform::StopEndingWithTheDisplay();
     platform::SetInputDevice(nullptr);
     g_input_device.reset();
     StopKitAndWindow();
@@ -446,6 +453,7 @@ bool ShutdownApplication() {
     platform::SetInputDevice(nullptr);
     g_input_device.reset();
     StopKitAndWindow();  // 12, 13
+    platform::StopEndingWithTheDisplay();
     return true;
 }
 

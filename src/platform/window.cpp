@@ -228,6 +228,12 @@ void Window::Queue(const WindowEvent& e) {
 }
 
 bool Window::PollEvent(WindowEvent& out) {
+    // A display that died without a word to SDL would leave the loop
+    // drawing into nothing for ever.
+    if (const Uint32 now = SDL_GetTicks(); now - display_checked_ >= 1000) {
+        display_checked_ = now;
+        WatchDisplay();
+    }
     if (pending_count_ == 0) {
         SDL_Event e;
         if (!SDL_PollEvent(&e)) return false;

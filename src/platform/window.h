@@ -125,8 +125,20 @@ private:
     bool middle_down_ = false;
     WindowEvent pending_[2];
     int pending_count_ = 0;
+    uint32_t display_checked_ = 0;  // SDL ticks of the last look for the display
     void Queue(const WindowEvent& e);
 };
+
+// While armed, a program whose local display server went away (Xlib then
+// ends the process from inside the call that met the dead connection) runs
+// `keep`, which saves what is the player's without touching the display, and
+// ends with status 0, as a closed window would. An end while the display
+// still answers goes on as it was. Registers its exit handler on the first
+// call: arm it after the libraries that register theirs at start-up.
+void EndWithTheDisplay(void (*keep)());
+void StopEndingWithTheDisplay();
+// While armed, ends the program so when the display no longer answers.
+void WatchDisplay();
 
 // The program's one window, once created (others in the platform layer reach
 // it through here; nullptr before creation).

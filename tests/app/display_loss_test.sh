@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The real program on an X server of its own: the server is killed under it
+# (politely and outright), and the program must end as a closed window does,
+# with status 0 and its options saved. Then, on the shared display, SIGTERM
+# must end it cleanly within a second.
+set -uo pipefail
+prog=$1
+out=$(mktemp -d)
+trap 'rm -rf "$out"; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; [ -n "${xpid:-}" ] && kill -9 "$xpid" 2>/dev/null' EXIT
+fail() { echo "FAIL: $*"; echo "--- program output"; tail -20 "$out/err" 2>/dev/null; exit 1; }
+
+mkdir -p "$out/install"
+printf 'Install Path = %s\nInstall Type = 1\nCD Drive = \n' "$out/install" > "$out/settings.ini"
+export HEDGEROW_NO_DIALOGS=1 HEDGEROW_WINDOWED=1 HEDGEROW_SETTINGS="$out/settings.ini"
+
+# start <display>: the program on that display, once its window shows.
+start() {
+  rm -f "$out/install/options.sav"
+  DISPLAY=$1 "$prog" 2>"$out/err" &
+  pid=$!
+  for _ in $(seq 1 600); do
+    DISPLAY=$1 xdotool search --onlyvisible --name '^Hedgerow$' >/dev/null 2>&1 && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
+    sleep 0.1
+  done
+  fail "no window on $1"
+}
+
+# stopped <seconds>: waits for the program's end; its status, or fails.
+stopped() {
+  for _ in $(seq 1 $(($1 * 20))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$pid" 2>/dev/null && fail "still running $1 s later"
+  wait "$pid"; status=$?; pid=""
+}
+
+for signal in TERM KILL; do
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/number" >/dev/null 2>&1 &
+  xpid=$!
+  for _ in $(seq 1 100); do [ -s "$out/number" ] && break; sleep 0.1; done
+  [ -s "$out/number" ] || fail "no X server of its own"
+  display=":$(head -1 "$out/number")"
+  start "$display"
+  sleep 2
+  [ -e "$out/install/options.sav" ] && fail "the options were saved before the end"
+  kill -"$signal" "$xpid"; wait "$xpid" 2>/dev/null; xpid=""
+  stopped 20
+  [ "$status" -eq 0 ] || fail "status $status when the display went ($signal)"
+  grep -q '^The display has gone' "$out/err" || fail "no word of the display's end ($signal)"
+  [ -s "$out/install/options.sav" ] || fail "the options were not saved ($signal)"
+  echo "display killed ($signal): status 0, options saved"
+done
+
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY (run under scripts/with-display)"
+# A loaded machine may take its time to act on the signal: a second try.
+for try in 1 2; do
+  start "$DISPLAY"
+  sleep 2
+  t0=$(date +%s%N)
+  kill -TERM "$pid"
+  stopped 10
+  ms=$((($(date +%s%N) - t0) / 1000000))
+  [ "$status" -eq 0 ] || fail "status $status after SIGTERM"
+  grep -q '^RunMessageLoop() - ' "$out/err" || fail "SIGTERM did not end the loop"
+  [ "$ms" -le 1000 ] && break
+  echo "SIGTERM took $ms ms; trying again"
+done
+[ "$ms" -le 1000 ] || fail "SIGTERM took $ms ms"
+echo "SIGTERM: status 0 in $ms ms"
