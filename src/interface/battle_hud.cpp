@@ -572,15 +572,20 @@ void InGameScreen::DrawChatLog() {
         const HG_Net::Chat* line = session->GetChatLogEntry(i);
         if (!line) continue;
         std::string text;
+        uint8_t r = 249, g = 7, b = 172;
         if (line->player == -1) {
             text = std::string(Text(27)) + ": " + line->GetText().c_str();
-            font->red = 240, font->green = 249, font->blue = 7;
+            r = 240, g = 249, b = 7;
         } else {
             text = std::string(session->Players().GetPlayerName(line->player).c_str()) + ": " + line->GetText().c_str();
-            if (line->player == session->LocalPlayer()) font->red = 249, font->green = 121, font->blue = 7;
-            else font->red = 249, font->green = 7, font->blue = 172;
+            if (line->player == session->LocalPlayer()) r = 249, g = 121, b = 7;
         }
+        // A dark copy a pixel down and right keeps the line readable on
+        // bright ground and sky.
+        font->red = font->green = font->blue = 0;
         font->alpha = 255;
+        font->DrawWrappedText(text, 16, y + 1, 1.0f, 806, HG_Util::Font::kLeft, 100, 0);
+        font->red = r, font->green = g, font->blue = b;
         font->DrawWrappedText(text, 15, y, 1.0f, 806, HG_Util::Font::kLeft, 100, 0);
         y += 50;
     }

@@ -29,8 +29,8 @@ constexpr int kSizeWord = 39;
 constexpr const char* kTitleFont = "Cornerstone_AA_14";
 constexpr const char* kFieldFont = "Times_AA_14";
 constexpr Rect kMedalRect{131, 47, 301, 193};
-constexpr int kMiniLeft = 435, kMiniStep = 18, kMiniWidth = 17, kMiniHeight = 27;
-constexpr int kNameX = 320;
+constexpr int kMiniLeft = SoldierDetailScreen::kMiniLeft, kMiniStep = 18, kMiniWidth = 17, kMiniHeight = 27;
+constexpr int kNameX = SoldierDetailScreen::kNameX;
 constexpr int kWeaponTop = 593, kWeaponStep = 26;
 constexpr int kIconLeft = 60, kIconStep = 46, kIconTop = 517, kIconWidth = 44, kIconHeight = 29;
 
@@ -488,6 +488,11 @@ void SoldierDetailScreen::Update(float seconds) {
     }
 }
 
+float SoldierDetailScreen::NameScale(const HG_Util::Font& font, const std::string& name) {
+    const float width = font.MeasureText(name, 1.0f);
+    return width > float(kNameRoom) ? float(kNameRoom) / width : 1.0f;
+}
+
 void SoldierDetailScreen::Render() {
     GameWindowClass::Render();
     const int side = ShownSide();
@@ -504,7 +509,7 @@ void SoldierDetailScreen::Render() {
         const int y = kRowTop + kRowStep * k;
         DrawPicture(rowPicture.Get(), Rect{163, y, 898, y + 26});
         if (rowRanks[k] > 0) DrawPicture(rankPictures[rowRanks[k]].Get(), Rect{163, y, 180, y + 26});
-        if (font) font->DrawText(man->name(), kNameX, y + 3, 1.0f, HG_Util::Font::kLeft);
+        if (font) font->DrawText(man->name(), kNameX, y + 3, NameScale(*font, man->name()), HG_Util::Font::kLeft);
         int x = kMiniLeft;
         for (int kind = 5; kind >= 0; --kind) {
             if (man->facts.awards[kind] < 1 || !known_side) continue;

@@ -33,6 +33,8 @@ public:
     static constexpr int kRankPictures = 33;
     static constexpr int kWeaponRows = 5;
     static constexpr int kRowTop = 262, kRowStep = 26;
+    // A row's name runs from x 320 to the first medal at 435.
+    static constexpr int kNameX = 320, kMiniLeft = 435, kNameRoom = kMiniLeft - kNameX - 2;
 
     HG_SCREEN_OPERATIONS(SoldierDetailScreen);
 
@@ -50,6 +52,9 @@ public:
     static int WeaponCount(const soldier& man, int slot);
     // A bar's height in pixels of its full height for a value.
     static int BarHeight(int value, int full);
+    // The scale a row's name is drawn at: 1, or less for a name that would
+    // otherwise run under the medals.
+    static float NameScale(const HG_Util::Font& font, const std::string& name);
 
     struct WeaponEntry {
         RefPtr<HG_Util::Bitmap> picture;

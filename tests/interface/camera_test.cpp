@@ -19,11 +19,13 @@
 #include "platform/kit/frame.h"
 #include "platform/kit/raster.h"
 #include "platform/kit/world.h"
+#include "platform/paths.h"
 #include "test_support.h"
 #include "ui/direct_input.h"
 #include "ui/input_controller.h"
 #include "ui/interface_controller.h"
 #include "util/app_state.h"
+#include "util/parser.h"
 
 namespace {
 
@@ -412,6 +414,57 @@ TEST_F(CameraOnWorld, TheControlsMoveTurnAndClimbAtTheirSpeeds) {
         g_mouse_wheel = MouseWheelRecord{};
     }
     g_input_links.chatting = nullptr;
+}
+
+// The viewing course's briefing names the keys as the camera takes them:
+// each named key moves or turns the eye the way its phrase says, and only so.
+TEST_F(CameraOnWorld, TheViewingCourseNamesTheKeysTheCameraUses) {
+    ParserClass p;
+    ASSERT_TRUE(p.ParseFile("game\\Basic\\Viewing the Battlefield.scn", platform::PathScope::Data));
+    ASSERT_TRUE(p.SelectSection("BRIEFING_TEXT"));
+    const ParserKey* k = p.GetKey("BRIEFING_0");
+    ASSERT_TRUE(k && k->text);
+    const std::string text = *k->text;
+    enum Axis { kAhead, kSideways, kClimb, kYaw, kPitch, kAxes };
+    const struct {
+        const char* phrase;
+        uint8_t keys[2];
+        Axis axis;
+    } cases[] = {
+        {"ahead and back with W and S", {kW, kS}, kAhead},
+        {"slide it with Q and E", {kQ, kE}, kSideways},
+        {"turn with A and D", {kA, kD}, kYaw},
+        {"tilt with T and G", {kT, kG}, kPitch},
+        {"climb and dive with R and F", {kR, kF}, kClimb},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        EXPECT_NE(text.find(c.phrase), std::string::npos) << text;
+        for (uint8_t key : c.keys) {
+            SCOPED_TRACE(int(key));
+            const float yaw0 = 0.5f, pitch0 = 0.3f;
+            Place(yaw0, pitch0);
+            const kit::V3d start = Camera().GetPosition();
+            rig_.Device().KeyDown(key);
+            rig_.Poll();
+            Camera().Update(kTick);
+            rig_.Device().KeyUp(key);
+            Centre();
+            const kit::V3d d = Camera().GetPosition() - start;
+            const kit::V3d ahead{std::sin(yaw0), 0.0f, -std::cos(yaw0)}, right{std::cos(yaw0), 0.0f, std::sin(yaw0)};
+            const float change[kAxes] = {kit::Dot(d, ahead), kit::Dot(d, right), d.y,
+                                         Camera().GetOrientation().x - yaw0, Camera().GetOrientation().y - pitch0};
+            for (int a = 0; a < kAxes; ++a) {
+                // A move over the ground may be lifted by it.
+                if (a == kClimb && (c.axis == kAhead || c.axis == kSideways)) continue;
+                if (a == c.axis) {
+                    EXPECT_GT(std::fabs(change[a]), 1e-3f) << a;
+                } else {
+                    EXPECT_NEAR(change[a], 0.0f, 1e-4f) << a;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(CameraOnWorld, YawWrapsAndPitchStopsStraightDownOrUp) {

@@ -9,6 +9,7 @@
 #include "screen_rig.h"
 #include "screens/soldier_detail.h"
 #include "ui/interface_controller.h"
+#include "util/font.h"
 
 namespace {
 
@@ -47,6 +48,26 @@ protected:
     }
     int ours_ = -1, theirs_ = -1;
 };
+
+// Every name the names files can give a man fits the records' name column,
+// ending before the first medal, and stays readable: a long one is drawn a
+// little smaller, never cut under the medals.
+TEST_F(Records, EveryNameFitsTheNameColumn) {
+    RefPtr<HG_Util::Font> font;
+    font = HG_Util::Font::Load("Cornerstone_AA_14");
+    ASSERT_TRUE(font);
+    for (int side = 0; side < 2; ++side) {
+        ASSERT_FALSE(names_file(side).names.empty());
+        for (const std::string& name : names_file(side).names) {
+            const float scale = SoldierDetailScreen::NameScale(*font, name);
+            EXPECT_LE(font->MeasureText(name, scale), float(SoldierDetailScreen::kNameRoom)) << name;
+            EXPECT_GE(scale, 0.75f) << name;
+            if (font->MeasureText(name, 1.0f) <= float(SoldierDetailScreen::kNameRoom)) {
+                EXPECT_EQ(scale, 1.0f) << name;
+            }
+        }
+    }
+}
 
 TEST_F(Records, RankInsigniaBySideAndFormation) {
     struct Case {

@@ -69,6 +69,46 @@ TEST(AfterBattlePictures, ThePlatesAreOliveDrabSteel) {
     }
 }
 
+// The debriefing's plate keeps its labels and recesses clear of one another:
+// the film's label beside its cable, not under the save button; nothing dark
+// where the screen lays the "TO MAIN SCREEN" caption between the cables, and
+// the losses panel ending short of it.
+TEST(AfterBattlePictures, TheDebriefingsLabelsStandClearOfTheControls) {
+    const Picture p = Draw("Debriefing/Debrief_screen");
+    // The engraved letters' ink and the recesses' fill are both near black-green.
+    auto dark = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t c = p.At(x, y);
+                n += Channel(c, 16) < 0x30 && Channel(c, 8) < 0x34 && Channel(c, 0) < 0x28;
+            }
+        return n;
+    };
+    auto paper = [&](int x, int y) { return Channel(p.At(x, y), 16) > 0xB0 && Channel(p.At(x, y), 0) > 0x90; };
+    const struct {
+        const char* name;
+        int left, top, right, bottom;
+        bool has_dark;
+    } cases[] = {
+        {"between the save button and the film cable", 906, 541, 990, 552, false},
+        {"under the caption", 876, 642, 989, 654, false},
+        {"the film label left of its cable", 850, 588, 900, 606, true},
+        {"the save label over its button", 920, 466, 975, 480, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = dark(c.left, c.top, c.right, c.bottom);
+        if (c.has_dark) {
+            EXPECT_GT(n, 20);
+        } else {
+            EXPECT_EQ(n, 0);
+        }
+    }
+    EXPECT_TRUE(paper(860, 700));
+    EXPECT_FALSE(paper(880, 700)) << "the losses panel ends before the caption's left edge";
+}
+
 // The medals are our own: every picture of a side differs, ribbons have colour.
 TEST(AfterBattlePictures, TheMedalsDifferAndCarryTheirRibbons) {
     static const char* const medals[12] = {"A_Purple_Heart", "A_Army_Comm", "A_Bronze_Star", "A_Silver_Star", "A_DSC", "A_MOH",

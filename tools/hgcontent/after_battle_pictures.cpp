@@ -344,12 +344,18 @@ Picture Debriefing() {
     PaperPanel(p, 162, 408, 870, 520, 5203);
     IdleArrow(p, 107, 451, 128, 496, true);
     IdleArrow(p, 107, 506, 128, 551, false);
-    PaperPanel(p, 140, 622, 895, 738, 5204);
+    // The losses panel ends short of the caption over the forward cable.
+    PaperPanel(p, 140, 622, 866, 738, 5204);
     Paste(p, PushButton(54, 54, kSaveRed, false, true), 920, 486);
     Label(p, "SAVE", 947, 466, 1, 13);
-    IdleCable(p, 906, 556, 989, 640, true);
-    Label(p, "FILM", 947, 540, 1, 12);
-    IdleCable(p, 908, 655, 991, 739, true);
+    // The film and forward cables sit in recesses of their own size, so that
+    // the caption between them (the screen's own gadget) touches neither;
+    // the film's label stands beside its cable, clear of the save button.
+    Recess(p, 906, 556, 989, 640);
+    Paste(p, CablePlug(989 - 906, 640 - 556, true, false, false), 906, 556);
+    Label(p, "FILM", 898, 591, 2, 12);
+    Recess(p, 908, 657, 991, 739);
+    Paste(p, CablePlug(991 - 908, 739 - 655, true, false, false), 908, 655);
     IdleCable(p, 32, 657, 109, 736, false);
     Label(p, "RECORDS", 71, 632, 1, 13);
     return p;

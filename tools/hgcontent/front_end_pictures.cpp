@@ -380,7 +380,8 @@ constexpr int kSaveW = 351, kSaveH = 130;
 Picture SaveWindow() {
     Picture p(kSaveW, kSaveH);
     art::Plate(p, Box{0, 0, kSaveW, kSaveH}, art::kOliveDrab, 4411);
-    art::Text(p, kSaveW / 2, 36, "SAVE GAME AS", 17, art::kCream, Align::Centre, Face::Stencil, 2);
+    // One box names an operation's save and the editor's scenario alike.
+    art::Text(p, kSaveW / 2, 36, "SAVE AS", 17, art::kCream, Align::Centre, Face::Stencil, 2);
     art::Recess(p, Box{369 - 337 - 4, 381 - 319 - 4, 658 - 337 + 4, 404 - 319 + 4}, 0x1F2417);
     art::KhakiButton(p, Box{396 - 337, 414 - 319, 490 - 337, 439 - 319}, "CANCEL", false, 12, 13);
     art::KhakiButton(p, Box{537 - 337, 414 - 319, 631 - 337, 439 - 319}, "FINISH", false, 13, 13);

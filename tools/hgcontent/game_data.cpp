@@ -592,7 +592,8 @@ struct Group {
     int key;
     const char* name;
     const char* short_name;
-    int code;          // formation code: 1000 infantry, 1001 support, 1002 armour, 1003 recon (German 12000..12005)
+    int code;          // formation, its plate and ranks: 1000 and 1001 US Army, 1002 Airborne, 1003 Rangers;
+                       // 12000 and 12001 Heer, 12002 and 12003 Waffen-SS, 12004 and 12005 Fallschirmjaeger
     int cost;
     int category;      // the editor's tab: 0 infantry, 2 and 3 support, others vehicles
     int skin;
@@ -627,20 +628,20 @@ std::vector<Group> UsGroups() {
          "The platoon leader with his runner and radioman."},
         {109, "Sniper Team", "Sniper", 1001, 50, 2, 3, 1, 4, 0, {1012, 1000}, 4,
          "A marksman and his spotter."},
-        {110, "Light Tank", "Stuart", 1002, 250, 4, 2, 2, 8, 1500, {1014, 1013, 1013, 1013}, 3,
+        {110, "Light Tank", "Stuart", 1001, 250, 4, 2, 2, 8, 1500, {1014, 1013, 1013, 1013}, 3,
          "An M5A1 Stuart: fast, lightly armed, lightly armoured."},
-        {111, "Medium Tank", "Sherman", 1002, 350, 4, 2, 2, 11, 1501, {1014, 1013, 1013, 1013, 1013}, 3,
+        {111, "Medium Tank", "Sherman", 1001, 350, 4, 2, 2, 11, 1501, {1014, 1013, 1013, 1013, 1013}, 3,
          "An M4A3 Sherman with its 75mm gun: the workhorse of the armour."},
-        {112, "Heavy Tank", "Pershing", 1002, 500, 4, 3, 2, 12, 1502, {1014, 1013, 1013, 1013, 1013}, 3,
+        {112, "Heavy Tank", "Pershing", 1001, 500, 4, 3, 2, 12, 1502, {1014, 1013, 1013, 1013, 1013}, 3,
          "An M26 Pershing: a 90mm gun that can face the Tiger."},
-        {113, "Half-track Squad", "M3 squad", 1003, 220, 4, 2, 2, 14, 1503,
+        {113, "Half-track Squad", "M3 squad", 1001, 220, 4, 2, 2, 14, 1503,
          {1013, 1013, 101001, 101000, 101000, 101000, 101000, 101003}, 2,
          "A rifle squad mounted in an M3 half-track with a .50 on the ring."},
-        {114, "Recon Jeep", "Jeep", 1003, 80, 4, 2, 2, 15, 1504, {1013, 1000, 1000}, 1,
+        {114, "Recon Jeep", "Jeep", 1001, 80, 4, 2, 2, 15, 1504, {1013, 1000, 1000}, 1,
          "A Willys jeep with a .30 cal: eyes ahead of the column."},
         {115, "Anti-tank Gun", "37mm AT", 1001, 150, 4, 2, 2, 13, 1505, {1013, 1013, 1013}, 4,
          "A 37mm M3 towed gun and its crew, dug in to cover a road."},
-        {116, "Command Jeep", "HQ Jeep", 1003, 90, 4, 3, 2, 21, 1504, {1014, 1002}, 5,
+        {116, "Command Jeep", "HQ Jeep", 1001, 90, 4, 3, 2, 21, 1504, {1014, 1002}, 5,
          "The company commander's jeep with its .30 cal."},
         // The computer's last resort when it could buy nothing.
         {1001, "Replacement Squad", "Replacements", 1000, 90, 0, 2, 0, 0, 0,
@@ -678,20 +679,20 @@ std::vector<Group> GeGroups() {
          "A Panzerschreck and its loader."},
         {1207, "Panzerfausttrupp", "Faust", 12001, 70, 2, 2, 1, 3, 0, {12004, 12004, 12004}, 3,
          "Three men with Panzerfausts waiting behind a hedge."},
-        {1208, "Zugtrupp", "Zug", 12004, 60, 3, 3, 3, 17, 0, {12007, 12001, 12000}, 6,
+        {1208, "Zugtrupp", "Zug", 12000, 60, 3, 3, 3, 17, 0, {12007, 12001, 12000}, 6,
          "The platoon commander with his messengers."},
         {1209, "Scharfschuetzen", "Sniper", 12001, 55, 2, 3, 1, 4, 0, {12008, 12000}, 4,
          "A sniper with a scoped Kar 98k and his spotter."},
-        {1210, "Leichter Panzer", "Luchs", 12002, 220, 4, 2, 2, 8, 12500, {12011, 12010, 12010, 12010}, 3,
+        {1210, "Leichter Panzer", "Luchs", 12001, 220, 4, 2, 2, 8, 12500, {12011, 12010, 12010, 12010}, 3,
          "A Panzer II Luchs: a reconnaissance tank with a 2cm gun."},
-        {1211, "Mittlerer Panzer", "Pz IV", 12002, 330, 4, 2, 2, 11, 12501, {12011, 12010, 12010, 12010, 12010}, 3,
+        {1211, "Mittlerer Panzer", "Pz IV", 12001, 330, 4, 2, 2, 11, 12501, {12011, 12010, 12010, 12010, 12010}, 3,
          "A Panzer IV with the long 7.5cm gun."},
-        {1212, "Schwerer Panzer", "Tiger", 12002, 550, 4, 3, 2, 12, 12502, {12011, 12010, 12010, 12010, 12010}, 3,
+        {1212, "Schwerer Panzer", "Tiger", 12001, 550, 4, 3, 2, 12, 12502, {12011, 12010, 12010, 12010, 12010}, 3,
          "A Tiger I. Its 8.8cm gun outranges everything on the field."},
-        {1213, "Schuetzenpanzerwagen", "SPW 251", 12005, 230, 4, 2, 2, 14, 12018,
+        {1213, "Schuetzenpanzerwagen", "SPW 251", 12001, 230, 4, 2, 2, 14, 12018,
          {12010, 12010, 112001, 112000, 112000, 112000, 112002, 112003}, 2,
          "A panzergrenadier section in an Sd.Kfz. 251 with its MG 42."},
-        {1214, "Kuebelwagen", "Kuebel", 12003, 75, 4, 2, 2, 15, 12504, {12010, 12000, 12000}, 1,
+        {1214, "Kuebelwagen", "Kuebel", 12001, 75, 4, 2, 2, 15, 12504, {12010, 12000, 12000}, 1,
          "A Kuebelwagen with an MG 34 for scouting."},
         {1215, "Panzerabwehrkanone", "PaK 40", 12001, 180, 4, 2, 2, 19, 12505, {12010, 12010, 12010}, 4,
          "A 7.5cm PaK 40 and its crew, waiting in ambush for the Shermans."},
@@ -701,13 +702,13 @@ std::vector<Group> GeGroups() {
          "A section scraped together from the rear: a leader and six riflemen."},
         // Kept after the computer's fallback, so the rows before stay where
         // they were.
-        {1216, "Kompanietrupp", "Kp Trupp", 12004, 90, 3, 3, 3, 17, 0, {12016, 12015, 12001, 12000}, 6,
+        {1216, "Kompanietrupp", "Kp Trupp", 12000, 90, 3, 3, 3, 17, 0, {12016, 12015, 12001, 12000}, 6,
          "The company commander with his Oberfeldwebel and messengers.", 8},
         {1217, "Artilleriebeobachter", "VB", 12001, 70, 3, 3, 3, 17, 0, {12017, 12000}, 6,
          "The battalion's forward observer with his Kampfpistole.", 8},
         {1218, "Leichter Granatwerfertrupp", "leGrW", 12001, 70, 3, 2, 1, 7, 0, {12018, 12030, 12030}, 4,
          "A 5cm mortar with its crew carrying the bombs.", 5},
-        {1219, "Granatwerfer 42 Trupp", "kz GrW", 12001, 90, 3, 2, 1, 7, 0, {12019, 12013, 12013}, 4,
+        {1219, "Granatwerfer 42 Trupp", "kz GrW", 12005, 90, 3, 2, 1, 7, 0, {12019, 12013, 12013}, 4,
          "The short 8cm mortar of the paratroops.", 5},
         {1220, "sMG Trupp (Lafette)", "sMG Laf", 12001, 120, 2, 2, 1, 2, 0, {12020, 12003, 12030, 12030}, 3,
          "An MG 42 on its tripod, two belt carriers without weapons of their own.", 3},
@@ -719,7 +720,7 @@ std::vector<Group> GeGroups() {
          "A 12cm mortar: the heaviest the infantry carries.", 6},
         {1224, "Scharfschuetzentrupp (G 43)", "G 43 ZF", 12001, 60, 2, 3, 1, 4, 0, {12024, 12000}, 4,
          "A marksman with the scoped Gewehr 43 and his spotter.", 9},
-        {1225, "Fallschirmjaegergruppe", "FJ", 12000, 140, 0, 3, 0, 0, 0,
+        {1225, "Fallschirmjaegergruppe", "FJ", 12004, 140, 0, 3, 0, 0, 0,
          {12001, 12025, 12025, 12025, 12025, 12025, 12002}, 2, "Paratroops with FG 42s and an MG 42.", 1},
         {1226, "Panzerbuechsentrupp", "PzB", 12001, 90, 2, 2, 1, 3, 0, {12026, 12027, 12028}, 3,
          "Anti-tank rifles and a rifle grenadier for the light armour.", 7},

@@ -272,9 +272,10 @@ std::vector<Battle> Courses() {
                "Call a barrage on the machine gun at the crossroads before the squad crosses the road."),
         course("Viewing the Battlefield", "models\\world\\course.wld", {101, 103}, {1201},
                none,
-               "Viewing the Battlefield. Move the eye with W, A, S and D or by pushing the mouse to the edge, "
-               "turn with Q and E, climb and dive with R and F or the wheel. ] follows the next man of a group, "
-               "[ the next group. Find the enemy team hiding by the pond before you move."),
+               "Viewing the Battlefield. Move the eye ahead and back with W and S, slide it with Q and E, or push "
+               "the mouse to the edge; turn with A and D, tilt with T and G, climb and dive with R and F or the "
+               "wheel. ] follows the next man of a group, [ the next group. Find the enemy team hiding by the pond "
+               "before you move."),
         course("Infantry School", "models\\crossroads.wld", {101, 102, 103, 107}, {1201, 1201, 1203},
                none,
                "Infantry School. Move fast in the open and carefully near the enemy; fire on a group to pin it, "
