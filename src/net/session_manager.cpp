@@ -125,7 +125,7 @@ void SessionManager::Step() {
     // A transport that let the connection go without a word (a send failed
     // as the peer left) ends the session as a lost connection would; the
     // ping alone would never notice where it is switched off.
-    if (networked && !transport_->IsConnected()) OnServerMessage(kConnectionLost, nullptr);
+    if (networked && linked_ && !transport_->IsConnected()) OnServerMessage(kConnectionLost, nullptr);
     if (!frameReady) {
         if (networked) {
             ReceiveMessages();
@@ -357,7 +357,7 @@ bool SessionManager::JoinSession(const std::string& address) {
     }
     ForgetLastSession();
     Players().SetClientMode();
-    networked = true;
+    networked = linked_ = true;
     SetPhase(kPhaseSetup);
     running = true;
     pingEnabled = true;
@@ -367,7 +367,7 @@ bool SessionManager::JoinSession(const std::string& address) {
 
 void SessionManager::Disconnect() {
     transport_->Shutdown();
-    networked = false;
+    networked = linked_ = false;
     Players().SetSinglePlayerMode();
 }
 
@@ -396,7 +396,7 @@ void SessionManager::OnServerMessage(int code, const PlayerEntry* entry) {
             SetPhase(kPhaseSetup);
             running = true;
             Players().SetSecondPlayer(name);
-            networked = true;
+            networked = linked_ = true;
             frameReady = true;
             Enqueue(new ClientWelcome(Players().GetPlayerName(0), Players().GetPlayerSide(0)));
             Enqueue(new Chat(kNoPlayer, HG_Util::String(name) + LoadResourceString(kTextPlayerJoined), LocalPlayer()));

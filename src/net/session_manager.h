@@ -236,6 +236,9 @@ private:
     FrameStampDelta frame_delta_;
     int32_t seed_ = 0;
     bool ping_armed_ = false;
+    // Set while the transport holds the connection of this session (a join
+    // or a client's arrival), so that its silent loss can be told.
+    bool linked_ = false;
     uint32_t ping_start_ = 0;
     int32_t ping_count_ = 0;
     bool ready_[kReadyPairCount][2] = {};

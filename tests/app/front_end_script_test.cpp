@@ -1019,6 +1019,10 @@ protected:
         if (host) {
             ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 120))
                 << Report();
+            // The single battle battle setup shows, each round.
+            g_options->mission_type = 0;
+            g_options->saved_game = 0;
+            g_options->scenario_name = "Duel";
             ClickGadget(g_host_lobby, MPHostScreen::kStart);
         }
         ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
