@@ -40,7 +40,7 @@ void SetWorldVersion(int version) { g_world_version = version; }
 
 bool WorldFileReader::Fail(const char* why, int32_t type) {
     platform::DebugPrintf("WorldFileReader::Read() - %s (chunk %d).\n", why, type);
-    error_ = type < 0 ? why : std::string(why) + " (chunk " + std::to_string(type) + ")";
+    error_ = why;
     return false;
 }
 

@@ -963,48 +963,32 @@ TEST_F(HostScriptOperation, MeetBuyPlayToASurrenderAwardAndContinueAnOperation) 
 }
 
 // Two programs meet, play a single battle to the host's surrender and leave
-// the debriefing for the main menu, again and again: host or client first,
-// the other after a gap. Neither may hang: each reaches its main menu, faded
-// in and taking clicks, with its session ended, within the ping's time of
-// its own click. The suite runs one round of each order with each gap;
-// HEDGEROW_TEST_EXIT_ROUNDS=all runs every order and gap ten times.
-class DebriefingExits : public HostScriptOperation {
+// the debriefing for the main menu: host or client first, the other after a
+// gap of 0, 1.5 or 25 s, each round a pair of fresh programs. Neither may
+// hang: each reaches its main menu, faded in and taking clicks, with its
+// session ended, within the ping's time of its own click. The suite runs
+// every order and gap once; --gtest_repeat=10 runs the sixty.
+struct ExitRound {
+    bool host_first;
+    float gap;  // seconds between the first program's click and the second's
+};
+
+class DebriefingExits : public HostScriptOperation, public ::testing::WithParamInterface<ExitRound> {
 protected:
-    static constexpr const char* kRounds = "HEDGEROW_TEST_EXIT_ROUNDS";
     std::string FolderName() const override { return ClientPart() ? "exits_client" : "exits_host"; }
-    struct Round {
-        bool host_first;
-        float gap;  // seconds between the first program's click and the second's
-    };
-    static std::vector<Round> Rounds() {
-        const char* which = std::getenv(kRounds);
-        const bool all = which && std::string(which) == "all";
-        std::vector<Round> rounds;
-        for (int repeat = 0; repeat < (all ? 10 : 1); ++repeat)
-            for (float gap : {0.0f, 1.5f, 25.0f})
-                for (bool host_first : {true, false}) rounds.push_back({host_first, gap});
-        return rounds;
-    }
-    // From the main menu (or the intro, the first time) to the lobby: the
-    // client retries its join until the host takes it.
-    void ToLobby(bool first, bool host) {
-        if (first) {
-            ToMultiplayer(host ? "Alice" : "Bob");
-        } else {
-            ASSERT_TRUE(WaitForTop(&g_main_menu)) << Report();
-            ClickGadget(g_main_menu, MainMenuScreen::kMultiplayer);
-            ASSERT_TRUE(WaitForTop(&g_multiplayer_screen)) << Report();
-        }
+    void ToLobby(bool host) {
+        ToMultiplayer(host ? "Alice" : "Bob");
         if (HasFatalFailure()) return;
         if (g_multiplayer_screen.hostMode != host) ClickGadget(g_multiplayer_screen, MultiplayerScreen::kHostJoinSwitch);
         ASSERT_EQ(g_multiplayer_screen.hostMode, host);
         if (!host) Retype(g_multiplayer_screen, MultiplayerScreen::kAddressField, "127.0.0.1");
         GameWindowClass* lobby = host ? static_cast<GameWindowClass*>(&g_host_lobby) : &g_join_lobby;
+        // The client tries again until the host takes it.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (g_interface_controller->Top() != lobby) {
             ASSERT_LT(std::chrono::steady_clock::now(), end) << Report();
             if (IsMessageBoxShowing() && (g_message_box.style & kMessageBoxOk)) {
-                g_message_box.CloseIfTop();  // the host is not there yet
+                g_message_box.CloseIfTop();
                 for (int i = 0; i < 15; ++i) Tick();
             }
             if (g_interface_controller->Top() == &g_multiplayer_screen && !g_multiplayer_screen.IsFading())
@@ -1013,16 +997,13 @@ protected:
         }
         ASSERT_TRUE(WaitForTop(lobby)) << Report();
     }
-    // One round on this machine, from its lobby to its main menu.
-    void PlayRound(const Round& r, bool host) {
+    // From this machine's lobby to its main menu.
+    void PlayRound(bool host) {
+        const ExitRound r = GetParam();
         HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         if (host) {
             ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 120))
                 << Report();
-            // The single battle battle setup shows, each round.
-            g_options->mission_type = 0;
-            g_options->saved_game = 0;
-            g_options->scenario_name = "Duel";
             ClickGadget(g_host_lobby, MPHostScreen::kStart);
         }
         ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
@@ -1051,44 +1032,48 @@ protected:
                    !s.Stalled();
         }, 60);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
-        std::printf("round %s first, gap %.1f s: %s main menu %.1f s after its click\n", r.host_first ? "host" : "client",
-                    double(r.gap), host ? "host's" : "client's", took);
+        std::printf("%s first, gap %.1f s: the %s's main menu %.1f s after its click\n", r.host_first ? "host" : "client",
+                    double(r.gap), host ? "host" : "client", took);
         ASSERT_TRUE(reached) << Report();
-        steady_ = true;
+        // And it takes a click: the options screen opens.
+        ClickGadget(g_main_menu, MainMenuScreen::kOptions);
+        EXPECT_TRUE(WaitForTop(&g_options_screen)) << Report();
     }
     void Play(bool host) {
         g_options->mission_type = 0;
         g_options->saved_game = 0;
         g_options->scenario_name = "Duel";
         g_options->local_side = 0;
-        const std::vector<Round> rounds = Rounds();
-        for (size_t i = 0; i < rounds.size(); ++i) {
-            SCOPED_TRACE("round " + std::to_string(i));
-            ToLobby(i == 0, host);
-            if (HasFatalFailure()) return;
-            PlayRound(rounds[i], host);
-            if (HasFatalFailure()) return;
-        }
+        ToLobby(host);
+        if (!HasFatalFailure()) PlayRound(host);
     }
 };
 
-TEST_F(DebriefingExits, BothOrdersAndEveryGapReachTheMainMenu) {
+TEST_P(DebriefingExits, BothReachTheMainMenu) {
     if (ClientPart()) {
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         Play(false);
         return;
     }
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string error;
     ASSERT_TRUE(peer_display_.Start(30000, &error)) << error;
-    const char* rounds = std::getenv(kRounds);
-    ASSERT_TRUE(peer_.Start("/proc/self/exe", {"--gtest_filter=DebriefingExits.*"},
-                            {std::string(kClientPart) + "=1", peer_display_.Variable(),
-                             std::string(kRounds) + "=" + (rounds ? rounds : "")}));
+    ASSERT_TRUE(peer_.Start("/proc/self/exe",
+                            {std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
+                            {std::string(kClientPart) + "=1", peer_display_.Variable()}));
     each_tick_ = [this] { DrainPeer(); };
     Play(true);
-    const int status = peer_.Wait(240000);
+    const int status = peer_.Wait(120000);
     const std::string rest = Report();
     EXPECT_EQ(status, 0) << rest;
 }
+
+INSTANTIATE_TEST_SUITE_P(Gaps, DebriefingExits,
+                         ::testing::Values(ExitRound{true, 0.0f}, ExitRound{false, 0.0f}, ExitRound{true, 1.5f},
+                                           ExitRound{false, 1.5f}, ExitRound{true, 25.0f}, ExitRound{false, 25.0f}),
+                         [](const ::testing::TestParamInfo<ExitRound>& i) {
+                             return std::string(i.param.host_first ? "HostFirst" : "ClientFirst") + "Gap" +
+                                    std::to_string(int(i.param.gap * 10.0f)) + "Tenths";
+                         });
 
 }  // namespace
