@@ -353,12 +353,15 @@ TEST_F(Script, AClickBetweenTwoTicksCountsAtEveryTickLength) {
     auto quick_click = [this](const GameWindowClass& w, int index) {
         const HG_UI::Gadget* g = w.GetGadget(unsigned(index));
         ASSERT_NE(g, nullptr);
-        Move((g->hit_rect.left + g->hit_rect.right) / 2, (g->hit_rect.top + g->hit_rect.bottom) / 2);
+        const int x = (g->hit_rect.left + g->hit_rect.right) / 2, y = (g->hit_rect.top + g->hit_rect.bottom) / 2;
+        Move(x, y);
         Tick();
         for (bool down : {true, false}) {
             Push(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, [&](SDL_Event& e) {
                 e.button.button = SDL_BUTTON_LEFT;
                 e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+                e.button.x = x;
+                e.button.y = y;
             });
         }
         Tick();
@@ -776,6 +779,13 @@ protected:
         })) << Report();
     }
     void ClickAt(int x, int y) { Click(x, y); }
+    // Esc and the surrender box's surrender.
+    void Surrender() {
+        TapKey(SDL_SCANCODE_ESCAPE);
+        Tick();
+        ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
+        Click(568, 361);
+    }
     std::string RecordFile(const fs::path& folder) const { return (folder / "executed.txt").string(); }
 
     void HostsPart();
@@ -859,10 +869,8 @@ void HostScriptOperation::HostsPart() {
     BuyAndLoad();
     if (HasFatalFailure()) return;
     Ticks(20);
-    TapKey(SDL_SCANCODE_ESCAPE);
-    Tick();
-    ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
-    Click(568, 361);
+    Surrender();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitForTop(&g_debriefing_screen)) << peer_output();
     // The client's award comes before either continues.
     ASSERT_TRUE(WaitFor([this] {
@@ -1013,10 +1021,8 @@ protected:
         if (HasFatalFailure()) return;
         if (host) {
             Ticks(10);
-            TapKey(SDL_SCANCODE_ESCAPE);
-            Tick();
-            ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
-            Click(568, 361);
+            Surrender();
+            if (HasFatalFailure()) return;
         }
         ASSERT_TRUE(WaitForTop(&g_debriefing_screen)) << Report();
         // The clicks go in whatever the session waits for.

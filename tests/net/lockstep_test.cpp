@@ -246,6 +246,20 @@ protected:
     }
 };
 
+// A client on a line of its own, joined to a host that sends nothing: it
+// waits at its second frame turn.
+struct WaitingClient {
+    MemoryLine line;
+    NullListener host;
+    TestMachine machine{&line.Second()};
+    testing::AssertionResult Join() {
+        if (!line.First().Host("Host", ConnectionSettings(), 2, &host)) return testing::AssertionFailure() << "no host";
+        if (!machine.session->JoinSession("127.0.0.1")) return testing::AssertionFailure() << "no join";
+        machine.Run(25);
+        return testing::AssertionSuccess();
+    }
+};
+
 TEST_F(ClientSide, ALateHostFrameStallsTheClient) {
     EXPECT_TRUE(client.session->Stalled());
     EXPECT_EQ(client.session->currentTurn, 20);
@@ -276,16 +290,13 @@ TEST_F(ClientSide, ABrokenHostFrameEndsTheSession) {
     Case cases[] = {{"a ping inside", Serialize(with_ping.Get())}, {"cut short", cut}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryLine l;
-        TestMachine m(&l.Second());
-        NullListener hl;
-        ASSERT_TRUE(l.First().Host("Host", ConnectionSettings(), 2, &hl));
-        ASSERT_TRUE(m.session->JoinSession("127.0.0.1"));
-        m.Run(25);
-        l.First().Send(c.bytes);
+        WaitingClient w;
+        ASSERT_TRUE(w.Join());
+        TestMachine& m = w.machine;
+        w.line.First().Send(c.bytes);
         m.Run(1);
         EXPECT_FALSE(m.session->networked);
-        EXPECT_FALSE(l.Second().IsConnected());
+        EXPECT_FALSE(w.line.Second().IsConnected());
         EXPECT_EQ(m.recorder.box_text, "Connection lost. Press OK to abort.");
         EXPECT_EQ(m.recorder.box_ok, BoxAction::AbortNetworkGame);
     }
@@ -305,17 +316,14 @@ TEST_F(ClientSide, AConnectionTheTransportDroppedSilentlyEndsTheSessionAtOnce) {
                  {"an operation's battle", kPhaseBattle, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryLine l;
-        TestMachine m(&l.Second());
-        NullListener hl;
-        ASSERT_TRUE(l.First().Host("Host", ConnectionSettings(), 2, &hl));
-        ASSERT_TRUE(m.session->JoinSession("127.0.0.1"));
-        m.Run(25);
+        WaitingClient w;
+        ASSERT_TRUE(w.Join());
+        TestMachine& m = w.machine;
         ASSERT_TRUE(m.session->Stalled());
         m.session->phase = c.phase;
         m.session->pingEnabled = false;
         m.options.mission_type = c.mission_type;
-        l.Second().DropSilently();
+        w.line.Second().DropSilently();
         m.Run(1);
         EXPECT_FALSE(m.session->networked);
         EXPECT_FALSE(m.players.IsNetworked());
