@@ -268,21 +268,23 @@ void scenario::load_scenario(const HG_Util::String& name) {
     reset_for_load();
     // 3.
     read_scenario_file(*this, name);
-    // A battle on no world would run on empty ground: it is not fought.
-    if (!world_loaded()) {
-        if (load_failure.empty()) load_failure = world_file + ": the world cannot be read";
-        return;
-    }
+    // A world that cannot be read would leave the battle on empty ground:
+    // it is not fought.
+    if (!load_failure.empty()) return;
     // 4.
     if (BattleViewLink* view = GetBattleViewLink()) view->SelectUnit(g_soldiers[0]);
     // 5.
     prepare_map_grids();
     // 6.
-    set_battle_extents();
-    create_buildings(EnvironmentPlacements().buildings);
-    if (g_map_grid) stamp_buildings(*g_map_grid);
-    build_path_grid();
-    if (allocate_cover_maps()) load_or_build_cover_map();
+    if (world_loaded()) {
+        set_battle_extents();
+        create_buildings(EnvironmentPlacements().buildings);
+        if (g_map_grid) stamp_buildings(*g_map_grid);
+        build_path_grid();
+        if (allocate_cover_maps()) load_or_build_cover_map();
+    } else {
+        platform::ShowMessageBox("Need a Main World at this time KWB", "Hedgerow Application Error");
+    }
     // 7.
     build_side_list(0);
     build_side_list(1);
@@ -341,16 +343,17 @@ void scenario::place_teams() {
 void scenario::load_scenario_environment() {
     reset_for_load();
     read_scenario_environment(*this);
-    if (!world_loaded()) {
-        if (load_failure.empty()) load_failure = world_file + ": the world cannot be read";
-        return;
-    }
+    if (!load_failure.empty()) return;
     if (BattleViewLink* view = GetBattleViewLink()) view->SelectUnit(nullptr);
     prepare_map_grids();
-    set_battle_extents();
-    create_buildings(EnvironmentPlacements().buildings);
-    if (g_map_grid) stamp_buildings(*g_map_grid);
-    build_path_grid();
+    if (world_loaded()) {
+        set_battle_extents();
+        create_buildings(EnvironmentPlacements().buildings);
+        if (g_map_grid) stamp_buildings(*g_map_grid);
+        build_path_grid();
+    } else {
+        platform::ShowMessageBox("Need a Main World at this time KWB", "Hedgerow Application Error");
+    }
     g_idle_schedules.build();
     // Each visit of the map screen used to start one more influence timer;
     // the battle map has one.

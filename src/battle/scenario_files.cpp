@@ -43,8 +43,11 @@ std::string KeyName(const char* prefix, int i) { return prefix + std::to_string(
 void TakeWorld(scenario& s, const ParserKey* key, const HG_Util::String& path) {
     s.world_file.clear();
     s.load_failure.clear();
+    // Without the environment (the battle model alone) no world can load,
+    // and the battle goes on without one.
+    const bool environment = EnvironmentLand() != nullptr;
     if (!key || !key->text) {
-        s.load_failure = path.str() + ": the scenario names no world (ENVIRONMENT, WORLDFILE)";
+        if (environment) s.load_failure = path.str() + ": the scenario names no world (ENVIRONMENT, WORLDFILE)";
         return;
     }
     platform::PathResult r = platform::ResolvePath(*key->text, platform::PathScope::Data);
@@ -55,7 +58,7 @@ void TakeWorld(scenario& s, const ParserKey* key, const HG_Util::String& path) {
     }
     s.world_file = *key->text;
     std::string error;
-    if (!LoadWorldFile(s.world_file.c_str(), &error)) s.load_failure = s.world_file + ": " + error;
+    if (!LoadWorldFile(s.world_file.c_str(), &error) && environment) s.load_failure = s.world_file + ": " + error;
 }
 
 // A location's x and z as whole cells (truncated). The file may come from the
