@@ -157,6 +157,10 @@ bool full_group::apply_move(const unit_order& o) {
     // 1.
     if (o.kind == 3) {
         if (Started()) return false;
+        // The point comes from the sender's machine: both machines refuse
+        // one outside the group's own area, whoever looks at the battle.
+        StrategicLink* link = GetStrategicLink();
+        if (link && !link->IsInSideArea(o.point, side)) return false;
         Copy3(goal, o.point);
         deploy_at_goal();
         return true;

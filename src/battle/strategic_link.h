@@ -33,6 +33,9 @@ public:
     virtual bool SetCellControl(int x, int z, int strength, int side, int flag) = 0;
     // -1 when no cell has those coordinates.
     virtual int GetCellOwner(int x, int z) = 0;
+    // A world point lies in the side's own area, where its groups deploy
+    // (every point while the all-sides aid is on).
+    virtual bool IsInSideArea(const float point[3], int side) { return true; }
     virtual void AddVictoryLocation(int x, int z, int holder, int point_value) = 0;
     virtual void ComputeCellBounds() = 0;
     virtual void BuildRegions() = 0;

@@ -18,6 +18,8 @@ bool MapLink::SetCellControl(int x, int z, int strength, int side, int flag) {
 
 int MapLink::GetCellOwner(int x, int z) { return g_map_manager->GetCellOwner(x, z); }
 
+bool MapLink::IsInSideArea(const float point[3], int side) { return g_map_manager->IsInSideArea(point, side); }
+
 void MapLink::AddVictoryLocation(int x, int z, int holder, int point_value) {
     g_map_manager->AddVictoryLocation({x, z}, {holder, point_value});
 }

@@ -16,6 +16,7 @@ public:
     void SetMapSize(int width, int height) override;
     bool SetCellControl(int x, int z, int strength, int side, int flag) override;
     int GetCellOwner(int x, int z) override;
+    bool IsInSideArea(const float point[3], int side) override;
     void AddVictoryLocation(int x, int z, int holder, int point_value) override;
     void ComputeCellBounds() override;
     void BuildRegions() override;

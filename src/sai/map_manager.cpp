@@ -119,4 +119,9 @@ bool CMapManager::IsInOwnArea(const float point[3]) const {
     return current_ && current_->IsInOwnArea(point);
 }
 
+bool CMapManager::IsInSideArea(const float point[3], int side) const {
+    if (g_options && g_options->show_all_units) return true;
+    return current_ && current_->IsInSideArea(point, side);
+}
+
 }  // namespace SAI

@@ -51,6 +51,7 @@ public:
     void CellToWorld(float& x, float& y) const;
     // Any point while the debug all-sides switch is on.
     bool IsInOwnArea(const float point[3]) const;
+    bool IsInSideArea(const float point[3], int side) const;
 
 private:
     uint8_t active_ = 0;

@@ -436,14 +436,17 @@ void COwnershipMap::ClearAssignedGroups() {
 
 // ---------------------------------------------------------------- own area and outlines
 
-bool COwnershipMap::IsInOwnArea(const float point[3]) const {
+bool COwnershipMap::IsInOwnArea(const float point[3]) const { return IsInSideArea(point, Battle().LocalSide()); }
+
+bool COwnershipMap::IsInSideArea(const float point[3], int32_t side) const {
     if (cells_.empty() || Battle().WorldExtentX() <= 2.0f || Battle().WorldExtentZ() <= 2.0f) return false;
+    // A point from the wire may be anything.
+    if (!(point[0] == point[0]) || !(point[2] == point[2])) return false;
     float cx = 0.0f, cy = 0.0f;
     WorldToCell(point, &cx, &cy);
     // Far outside, the float would not fit an int: the nearest edge still answers.
     auto whole = [](float v) { return v < -1e9f ? int32_t(-1000000000) : v > 1e9f ? int32_t(1000000000) : int32_t(v); };
     const CMapCell& c = cells_[size_t(GetCellIndex(whole(cx), whole(cy)))];
-    const int32_t side = Battle().LocalSide();
     for (const CMapCell& o : cells_)
         if (o.owner == side && o.x == c.x && o.y == c.y) return true;
     return false;

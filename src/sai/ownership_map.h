@@ -163,6 +163,8 @@ public:
     // A world point in the local player's area (an outside point goes by
     // the nearest edge cell).
     bool IsInOwnArea(const float point[3]) const;
+    // The same for the side's area; a point that is no number is in none.
+    bool IsInSideArea(const float point[3], int32_t side) const;
     // The outlines of both areas during deployment (display only).
     void ShowControlAreas();
     void HideControlAreas();

@@ -88,6 +88,13 @@ public:
         return true;
     }
     void OnGroupOrderComplete(int group) override { calls.push_back("OnGroupOrderComplete " + std::to_string(group)); }
+    // With areas on, side 0 owns the west of x 150 and side 1 the east.
+    bool IsInSideArea(const float point[3], int side) override {
+        if (!areas) return true;
+        calls.push_back("IsInSideArea " + std::to_string(side));
+        return point[0] < 150.0f ? side == 0 : side == 1;
+    }
+    bool areas = false;
 };
 
 class GroupOrdersTest : public UnitTables {
@@ -126,6 +133,34 @@ protected:
     full_group* ours = nullptr;
     full_group* theirs = nullptr;
 };
+
+// A deployment point comes from the sender's machine: it counts only in the
+// group's own side's area, whichever side this machine shows, so both
+// machines refuse a forged one alike.
+TEST_F(GroupOrdersTest, ADeploymentOutsideTheGroupsOwnAreaIsRefused) {
+    const float west[3] = {100.0f, 0.0f, 110.0f};
+    const float east[3] = {200.0f, 0.0f, 110.0f};
+    link.areas = true;
+    for (int local : {0, 1}) {
+        SCOPED_TRACE(local);
+        Build();
+        g_local_side = local;
+        const float before[3] = {ours->goal[0], ours->goal[1], ours->goal[2]};
+        link.calls.clear();
+        EXPECT_FALSE(apply_order(Order(OrderClass::Move, 3, east)));
+        EXPECT_EQ(link.Calls("IsInSideArea"), std::vector<std::string>{"IsInSideArea 0"});
+        EXPECT_EQ(ours->goal[0], before[0]);
+        EXPECT_EQ(ours->goal[2], before[2]);
+        EXPECT_TRUE(apply_order(Order(OrderClass::Move, 3, west)));
+        EXPECT_EQ(ours->goal[0], west[0]);
+        EXPECT_EQ(ours->goal[2], west[2]);
+        // The enemy's group deploys in its own area, east.
+        EXPECT_FALSE(apply_order(Order(OrderClass::Move, 3, west, false, theirs->index)));
+        EXPECT_TRUE(apply_order(Order(OrderClass::Move, 3, east, false, theirs->index)));
+        EXPECT_EQ(theirs->goal[0], east[0]);
+    }
+    g_local_side = 0;
+}
 
 TEST_F(GroupOrdersTest, OrdersArriveThroughTheGroupItsTeamsAndItsUnits) {
     const float east[3] = {150.0f, 0.0f, 101.0f};

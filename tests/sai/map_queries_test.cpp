@@ -4,6 +4,9 @@
 // fake battle.
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "battle/options.h"
 #include "sai_fixture.h"
 
 namespace {
@@ -159,6 +162,35 @@ TEST_F(MapQueries, VictoryLocationsFollowTheInfluenceOwnerEveryFifteenSeconds) {
     Fresh();
     EXPECT_TRUE(SAI::g_map_manager->AllVictoryLocationsHeldBy(0));
     EXPECT_TRUE(SAI::g_map_manager->AllVictoryLocationsHeldBy(1));
+}
+
+// A deployment order's point is checked against its group's side on both
+// machines: the answer must not depend on the side this machine shows, and
+// a point that is no number is in nobody's area.
+TEST_F(MapQueries, ASidesAreaIsTheSameWhicheverSideIsShown) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x, z;
+        int side;
+        bool in;
+    } cases[] = {{15, 15, 0, true}, {15, 15, 1, false}, {75, 5, 1, true}, {75, 5, 0, false},
+                 {45, 5, 0, false}, {45, 5, 1, false}, {nan, 5, 0, false}, {15, nan, 0, false}};
+    for (int local : {0, 1}) {
+        battle.local_side = local;
+        for (const Case& k : cases) {
+            const float p[3] = {k.x, 0, k.z};
+            EXPECT_EQ(SAI::g_map_manager->IsInSideArea(p, k.side), k.in) << k.x << "," << k.z << " local " << local;
+            EXPECT_EQ(SAI::GetMapLink().IsInSideArea(p, k.side), k.in);
+        }
+    }
+    // The all-sides aid is a setting of the game, the same on both machines.
+    AIOptionsC options;
+    options.show_all_units = 1;
+    AIOptionsC* saved = g_options;
+    g_options = &options;
+    const float enemy[3] = {75, 0, 5};
+    EXPECT_TRUE(SAI::g_map_manager->IsInSideArea(enemy, 0));
+    g_options = saved;
 }
 
 TEST_F(MapQueries, OwnAreaGoesByTheNearestCellAndAnEmptyMapHasNone) {
