@@ -55,6 +55,7 @@ void AIOptionsC::SetDefaults() {
     saved_game = 0;
     game_speed = 1;
     scenario_name = "";
+    received_scenario = "";
     campaign_name = "";
     save_name = "";
 }
@@ -195,6 +196,7 @@ bool AIOptionsC::WriteScenarioOptions(HG_Util::Archive& ar) const {
 }
 
 HG_Util::String AIOptionsC::GetScenarioFolder() const {
+    if (!received_scenario.str().empty() && received_scenario.str() == scenario_name.str()) return kReceivedFolder;
     switch (mission_type) {
     case 0: return saved_game ? "game\\save\\custombattles\\" : "game\\battles\\";
     case 1: return HG_Util::String("game\\operations\\") + campaign_name;

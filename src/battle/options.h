@@ -86,7 +86,14 @@ public:
     HG_Util::String scenario_name;
     HG_Util::String campaign_name;
     HG_Util::String save_name;
+    // A network game's scenario whose files came from the host: while it is
+    // the scenario, they are read from the received folder and the player's
+    // own files stay as they are. This machine's alone, never saved.
+    HG_Util::String received_scenario;
 };
+
+// Where a network game keeps the scenario files that came from the host.
+inline constexpr const char kReceivedFolder[] = "game\\save\\received\\";
 
 // The battle settings as saved operations and campaigns carry them.
 class _ScenarioOptionsStreamer : public HG_Util::Object {

@@ -116,7 +116,7 @@ void ReadCompanion(scenario& s, const HG_Util::String& name) {
     ParserClass p;
     if (!Parse(p, ScenarioFolder() + name + ".ext")) {
         p.Clear();
-        Parse(p, "game\\battles\\default.ext");
+        Parse(p, kDefaultCompanion);
     }
     // GENERAL / VERSION and END / FILECHECK are never compared with anything.
     s.special_load = Key(p, "GENERAL", "VESKLOAD") != nullptr;

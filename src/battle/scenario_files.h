@@ -11,6 +11,9 @@ class ParserClass;
 
 class scenario;
 
+// The companion the battle load reads for a scenario whose folder has none.
+inline constexpr const char kDefaultCompanion[] = "game\\battles\\default.ext";
+
 // The battle load's reading of the named scenario of the options' scenario
 // folder and of its companion file (the battles folder's "default.ext" when
 // it has none). Always true: a missing file or key keeps its defaults.

@@ -29,8 +29,13 @@ bool DataFileChecksums::Compute() {
             break;
         }
     }
-    computed_ = true;
+    computed_ = ok;
     return ok;
+}
+
+void DataFileChecksums::Assume(const uint8_t* bytes) {
+    std::memcpy(bytes_, bytes, DataFileCount);
+    computed_ = true;
 }
 
 bool DataFileChecksums::ComputeFile(const std::string& path, uint8_t* out, platform::PathScope scope) {

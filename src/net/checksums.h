@@ -28,8 +28,8 @@ public:
     // Fills the bytes from the data folder's "Data\Base\" (the files the
     // databases read) in table order. At the first file that cannot be read,
     // its table name becomes the error text, the later bytes keep their
-    // values and the result is false. Either way the checksums count as
-    // computed.
+    // values and the result is false; the checksums then do not count as
+    // computed, so that nobody sends or compares them.
     bool Compute();
     // A file's byte into *out; when the file cannot be read the path becomes
     // the error text, *out is unchanged and the result false.
@@ -41,6 +41,9 @@ public:
     std::vector<std::string> Differing(const uint8_t* bytes) const;
 
     bool IsComputed() const { return computed_; }
+    // Takes bytes computed elsewhere as this machine's, counted as computed
+    // (a stand-in machine of a test or a fuzz target).
+    void Assume(const uint8_t* bytes);
     const uint8_t* GetBytes() const { return bytes_; }
     // The name of the last file that could not be read ("No Error" before any).
     const std::string& GetErrorText() const { return error_; }

@@ -10,7 +10,9 @@
 //   DataChecksum   i32 k, k bytes (the 13 data-file checksums in table order)
 //   ScenarioData   i32 mission type, time limit, speed, experience of sides 0
 //                  and 1; 4 switch bytes; i32 host side, level; u8 saved
-//                  games; 3 bytes 0; u32 n, scenario name; u8 file checksum
+//                  games; u8 companion checksum, u8 file flags (1: the host
+//                  read a companion, 2: the host read its world), u8 world
+//                  checksum; u32 n, scenario name; u8 file checksum
 //   FileXfer       u32 n, file name, i32 k, k bytes
 //   TaskForceData  the purchased, then the available groups, each a complete
 //                  "GroupList" object; i32 points left, i32 sender
@@ -19,6 +21,7 @@
 //   MedalData      i32 unit index, i32 medal kind
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "battle/group_list.h"
@@ -100,7 +103,8 @@ class ScenarioData final : public Event {
 public:
     ScenarioData() = default;
     // Queue 1, turn -1, player -1: the options' settings and the checksum of
-    // their scenario file.
+    // their scenario file; the checksums of the companion and the world that
+    // the battle load reads with it are read here, from the options' folders.
     ScenarioData(const AIOptionsC& options, uint8_t checksum);
 
     void Read(HG_Util::Archive& ar) override;
@@ -108,8 +112,13 @@ public:
     int MemSize() const override;
     int StreamSize() const override;
     // Both machines take the settings (the client the other side); a machine
-    // without the scenario file, or with another one, asks the host for it.
+    // without the scenario file or its companion, or with another one, asks
+    // the host for both, and keeps them apart from its own files. A world
+    // that differs from the host's ends the game, named.
     void Execute(SessionManager& session) override;
+
+    static constexpr uint8_t kHasCompanion = 1;
+    static constexpr uint8_t kHasWorld = 2;
 
     int32_t missionType = 0;
     int32_t timeLimitIndex = 0;
@@ -120,11 +129,14 @@ public:
     int32_t side = 0;  // the host's
     int32_t level = 0;
     uint8_t savedGames = 0;
+    uint8_t companionChecksum = 0;
+    uint8_t fileFlags = 0;
+    uint8_t worldChecksum = 0;
     HG_Util::String scenarioName;  // without folder and ".scn"
     uint8_t scenarioChecksum = 0;
 };
 
-// The host's scenario file for a client that lacks it.
+// The host's scenario file, or its companion, for a client that lacks it.
 class FileXfer final : public Event {
     HG_DECLARE_CLASS(FileXfer)
 public:
@@ -133,18 +145,26 @@ public:
     // holds the named file; a file that cannot be read, or one larger than a
     // client takes, leaves it empty.
     FileXfer(const SessionManager& session, const HG_Util::String& file_name);
+    // The same with the bytes given.
+    FileXfer(const HG_Util::String& file_name, const std::string& bytes)
+        : Event(0, kNoTurn, kNoPlayer), fileName(file_name), data(bytes.begin(), bytes.end()) {}
 
     void Read(HG_Util::Archive& ar) override;
     void Write(HG_Util::Archive& ar) const override;
     int MemSize() const override;
     int StreamSize() const override;
-    // On the client, only the file its last ScenarioData asked for is
-    // written: the same name and checksum, some bytes, at most 1 MiB.
+    // On the client, only a file its last ScenarioData asked for is
+    // written (the scenario or its companion): the same name and checksum,
+    // some bytes, at most 1 MiB, into the received folder.
     void Execute(SessionManager& session) override;
 
     HG_Util::String fileName;
     std::vector<uint8_t> data;  // its size is the size on the wire
 };
+
+// The host's answer to a missing scenario: its scenario file and the
+// companion its battle load reads, each a FileXfer (host side).
+void EnqueueScenarioFiles(SessionManager& session, const AIOptionsC& options);
 
 // A player's force, sent from force purchase.
 class TaskForceData final : public Event {

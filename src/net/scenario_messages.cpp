@@ -1,18 +1,25 @@
 // scenario_messages.cpp -- the battle setup and the scenario file it may need.
 //
-// The host's settings arrive with the scenario's name and checksum. A client
-// without that file, or with another one, asks for it, and the host sends its
-// own; the client writes it only as the file it asked for. The name comes
-// from the peer, so it never enters a path unless it is a plain file name.
+// The host's settings arrive with the scenario's name and the checksums of
+// what the battle load reads: the scenario file, its companion (whose console
+// lines can change the battle, so it travels with it) and the world. A client
+// without the scenario or the companion, or with other ones, asks for both;
+// the host sends its own, once a game, and the client writes them only as the
+// files it asked for, into the received folder, never over its own: the
+// battle of this game is read from there. A world that differs is too large
+// to send: the game ends with its name. The name comes from the peer, so it
+// never enters a path unless it is a plain file name.
 #include <cctype>
 
 #include "battle/options.h"
+#include "battle/scenario_files.h"
 #include "net/checksums.h"
 #include "net/messages.h"
 #include "net/session_events.h"
 #include "net/session_manager.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "util/parser.h"
 
 namespace HG_Net {
 
@@ -80,7 +87,78 @@ bool TakeOperationFiles(SessionManager& session, AIOptionsC& options) {
     return false;
 }
 
+constexpr int kTextFilesDiffer = 63;
+
+// The companion the battle load reads for the options' scenario: the
+// scenario folder's own, else the default one. False when neither reads.
+bool ReadCompanion(const AIOptionsC& options, std::string* bytes) {
+    const HG_Util::String own = options.GetScenarioFolder() + options.scenario_name + ".ext";
+    for (const HG_Util::String& path : {own, HG_Util::String(kDefaultCompanion)})
+        if (platform::ReadWholeFile(path.str(), bytes, scope_for_game_path(path))) return true;
+    bytes->clear();
+    return false;
+}
+
+// The world file the options' scenario file names ("" when none).
+std::string WorldOf(const AIOptionsC& options) {
+    const HG_Util::String path = options.GetScenarioFileName();
+    ParserClass p;
+    p.SetQuiet(true);
+    if (!p.ParseFile(path.c_str(), scope_for_game_path(path)) || !p.SelectSection("ENVIRONMENT")) return std::string();
+    const ParserKey* key = p.GetKey("WORLDFILE");
+    return key && key->text ? *key->text : std::string();
+}
+
+// This machine's companion is the one the host's setup summed.
+bool CompanionMatches(const AIOptionsC& options, const SessionManager::HostFiles& host) {
+    std::string bytes;
+    const bool has = ReadCompanion(options, &bytes);
+    if (has != ((host.flags & ScenarioData::kHasCompanion) != 0)) return false;
+    return !has || ChecksumBytes(bytes.data(), bytes.size()) == host.companion;
+}
+
+// The scenario's files are in place on this machine: the world it names
+// must be the host's, or the two would fight different battles. False, with
+// the game ended and the world named to the player, when it is not.
+bool WorldMatches(SessionManager& session, const AIOptionsC& options) {
+    const SessionManager::HostFiles& host = session.AwaitedHostFiles();
+    if (!session.IsClient() || !(host.flags & ScenarioData::kHasWorld)) return true;
+    const std::string world = WorldOf(options);
+    uint8_t sum = 0;
+    if (!world.empty() && ChecksumFile(world, &sum, platform::PathScope::Data) && sum == host.world) return true;
+    const std::string named = world.empty() ? options.GetScenarioFileName().str() : world;
+    platform::DebugPrintf("ScenarioData::Execute() - %s is not the host's: the game ends.\n", named.c_str());
+    session.CloseMessageBox();
+    session.Disconnect();
+    session.ShowMessageBox(LoadResourceString(kTextFilesDiffer).str() + " " + named, kBoxOk,
+                           BoxAction::AbortNetworkGame, BoxAction::None);
+    return false;
+}
+
+// Writes a received file into the received folder; false, said, when it cannot.
+bool WriteReceived(const std::string& file, const std::vector<uint8_t>& data) {
+    const std::string path = std::string(kReceivedFolder) + file;
+    std::string error;
+    if (platform::MakeFolders(kReceivedFolder, platform::PathScope::Save) &&
+        platform::WriteWholeFile(path, data.data(), data.size(), platform::PathScope::Save, &error))
+        return true;
+    platform::DebugPrintf("FileXfer::Execute() - %s cannot be written: %s\n", path.c_str(), error.c_str());
+    return false;
+}
+
 }  // namespace
+
+void EnqueueScenarioFiles(SessionManager& session, const AIOptionsC& options) {
+    session.Enqueue(new FileXfer(session, options.GetScenarioFileName()));
+    std::string companion;
+    if (!ReadCompanion(options, &companion)) return;
+    if (companion.size() > kMaxScenarioFileBytes) {
+        platform::DebugPrintf("FileXfer::FileXfer() - %s.ext is larger than a transfer takes.\n",
+                              options.scenario_name.c_str());
+        return;
+    }
+    session.Enqueue(new FileXfer(options.scenario_name + ".ext", companion));
+}
 
 ScenarioData::ScenarioData(const AIOptionsC& options, uint8_t checksum)
     : Event(1, kNoTurn, kNoPlayer),
@@ -94,7 +172,15 @@ ScenarioData::ScenarioData(const AIOptionsC& options, uint8_t checksum)
       level(options.combat_level),
       savedGames(options.saved_game),
       scenarioName(options.scenario_name),
-      scenarioChecksum(checksum) {}
+      scenarioChecksum(checksum) {
+    std::string companion;
+    if (ReadCompanion(options, &companion)) {
+        fileFlags |= kHasCompanion;
+        companionChecksum = ChecksumBytes(companion.data(), companion.size());
+    }
+    const std::string world = WorldOf(options);
+    if (!world.empty() && ChecksumFile(world, &worldChecksum, platform::PathScope::Data)) fileFlags |= kHasWorld;
+}
 
 void ScenarioData::Read(HG_Util::Archive& ar) {
     Event::Read(ar);
@@ -107,8 +193,9 @@ void ScenarioData::Read(HG_Util::Archive& ar) {
     side = ar.ReadInt32();
     level = ar.ReadInt32();
     savedGames = ar.ReadByte();
-    uint8_t reserved[3];
-    ar.ReadBytes(reserved, sizeof(reserved));
+    companionChecksum = ar.ReadByte();
+    fileFlags = ar.ReadByte();
+    worldChecksum = ar.ReadByte();
     ar.ReadString(scenarioName);
     scenarioChecksum = ar.ReadByte();
 }
@@ -124,8 +211,9 @@ void ScenarioData::Write(HG_Util::Archive& ar) const {
     ar.WriteInt32(side);
     ar.WriteInt32(level);
     ar.WriteByte(savedGames);
-    const uint8_t reserved[3] = {0, 0, 0};
-    ar.WriteBytes(reserved, sizeof(reserved));
+    ar.WriteByte(companionChecksum);
+    ar.WriteByte(fileFlags);
+    ar.WriteByte(worldChecksum);
     ar.WriteString(scenarioName);
     ar.WriteByte(scenarioChecksum);
 }
@@ -159,15 +247,23 @@ void ScenarioData::Execute(SessionManager& session) {
         if (session.IsClient() && plain && !TakeOperationFiles(session, *options)) return;
     }
 
+    SessionManager::HostFiles& host = session.AwaitedHostFiles();
+    host = SessionManager::HostFiles();
+    host.flags = fileFlags;
+    host.companion = companionChecksum;
+    host.world = worldChecksum;
     uint8_t local = 0;
     bool ready = false;
     if (options && plain) {
+        // The player's own files first: what came for an earlier game may be stale.
+        options->received_scenario = "";
         const HG_Util::String path = options->GetScenarioFileName();
         ready = session.Checksums().ComputeFile(path.str(), &local, scope_for_game_path(path)) &&
-                local == scenarioChecksum;
+                local == scenarioChecksum && CompanionMatches(*options, host);
     }
-    session.scenarioFileReady = ready;
     session.AwaitScenarioFile(ready || !plain ? std::string() : scenarioName.str(), scenarioChecksum);
+    if (ready && !WorldMatches(session, *options)) return;
+    session.scenarioFileReady = ready;
     if (!ready) session.Enqueue(new EventFileMissing(session.phase, session.nextFrameTurn, kNoPlayer));
 }
 
@@ -207,27 +303,35 @@ int FileXfer::StreamSize() const { return Event::StreamSize() + fileName.Length(
 void FileXfer::Execute(SessionManager& session) {
     if (!session.IsClient()) return;
     // The peer names a file to write: only the scenario this machine asked
-    // for, whole, with the checksum the host's settings gave.
+    // for, or its companion, whole, with the checksum the host's settings gave.
     const std::string& awaited = session.AwaitedScenarioFile();
+    SessionManager::HostFiles& host = session.AwaitedHostFiles();
     AIOptionsC* options = session.Options();
+    const std::string file = FileNamePart(fileName.str());
+    const bool companion = !awaited.empty() && EqualNoCase(file, awaited + ".ext");
     const char* refusal = nullptr;
     if (awaited.empty() || session.scenarioFileReady || !options) refusal = "no scenario file is awaited";
-    else if (!EqualNoCase(FileNamePart(fileName.str()), awaited + ".scn")) refusal = "not the awaited scenario";
+    else if (!companion && !EqualNoCase(file, awaited + ".scn")) refusal = "not the awaited scenario";
+    else if (companion && !(host.flags & ScenarioData::kHasCompanion)) refusal = "the host's setup named no companion";
     else if (data.empty() || data.size() > kMaxScenarioFileBytes) refusal = "no data, or too much";
-    else if (ChecksumBytes(data.data(), data.size()) != session.AwaitedScenarioChecksum())
+    else if (ChecksumBytes(data.data(), data.size()) !=
+             (companion ? host.companion : session.AwaitedScenarioChecksum()))
         refusal = "its checksum is not the host's";
     if (refusal) {
         platform::DebugPrintf("FileXfer::Execute() - %s refused: %s.\n", fileName.c_str(), refusal);
         return;
     }
-    const HG_Util::String path = options->GetScenarioFolder() + HG_Util::String(awaited + ".scn");
-    std::string error;
-    if (!platform::WriteWholeFile(path.str(), data.data(), data.size(), scope_for_game_path(path), &error)) {
-        platform::DebugPrintf("FileXfer::Execute() - %s\n", error.c_str());
-        return;
-    }
-    session.scenarioFileReady = true;
+    if (!WriteReceived(awaited + (companion ? ".ext" : ".scn"), data)) return;
+    (companion ? host.companion_in : host.scenario_in) = true;
+    const bool needs_companion = host.flags & ScenarioData::kHasCompanion;
+    if (!host.scenario_in || (needs_companion && !host.companion_in)) return;
+    // The host read no companion: an empty one here keeps this machine's
+    // default out of the battle.
+    if (!needs_companion && !WriteReceived(awaited + ".ext", {})) return;
+    options->received_scenario = awaited;
     session.AwaitScenarioFile(std::string(), 0);
+    if (!WorldMatches(session, *options)) return;
+    session.scenarioFileReady = true;
 }
 
 }  // namespace HG_Net

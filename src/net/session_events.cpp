@@ -138,7 +138,11 @@ void HandleEventFileMismatch(SessionManager& session, Event& event) {
 
 void HandleEventFileMissing(SessionManager& session, Event& event) {
     if (!event.Is<EventFileMissing>() || session.IsClient()) return;
-    if (AIOptionsC* options = session.Options()) session.Enqueue(new FileXfer(session, options->GetScenarioFileName()));
+    AIOptionsC* options = session.Options();
+    // The request carries no sender: however often it comes, the scenario's
+    // files go once a game.
+    if (!options || !session.FirstFileRequest(options->GetScenarioFileName().str())) return;
+    EnqueueScenarioFiles(session, *options);
 }
 
 void HandleEventPhaseChange(SessionManager& session, Event& event) {

@@ -2,6 +2,8 @@
 // connection events.
 #include "net/session_manager.h"
 
+#include <algorithm>
+
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/roster.h"
@@ -12,6 +14,7 @@
 #include "net/session_events.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
+#include "platform/transport.h"
 #include "util/random_draws.h"
 #include "util/timers.h"
 
@@ -70,8 +73,27 @@ bool GroupOwnedInBattle(int32_t player, int32_t group) {
     return g && g->player == player;
 }
 
-void MoveQueueInto(EventQueue& queue, Frame& frame) {
+// What a frame's events may take of a message: room is left for the
+// packet's and the frame's own bytes, and each event is counted with a class
+// tag beside its stream size, so the frame always fits.
+constexpr size_t kFrameBudget = platform::kMaxMessageBytes - 4096;
+constexpr size_t kEventTagBytes = 64;
+
+size_t EventBytes(const Event& event) { return size_t(std::max(event.StreamSize(), 0)) + kEventTagBytes; }
+
+// Moves the queue's events into the frame while they fit; the rest wait, in
+// order, for the next frame. One that could fit no frame at all is dropped.
+void MoveQueueInto(EventQueue& queue, Frame& frame, size_t& used) {
     while (Event* event = queue.Front()) {
+        const size_t bytes = EventBytes(*event);
+        if (used + bytes > kFrameBudget) {
+            if (frame.Count() > 0) return;
+            platform::DebugPrintf("SessionManager::FillFrame() - %s of %zu bytes fits no frame: dropped.\n",
+                                  event->GetClassInfo()->name, bytes);
+            queue.PopFront();
+            continue;
+        }
+        used += bytes;
         frame.AddEvent(event);
         queue.PopFront();
     }
@@ -101,6 +123,7 @@ int32_t& SessionManager::LocalSide() const { return machine_.local_side ? *machi
 void SessionManager::AwaitScenarioFile(const std::string& name, uint8_t checksum) {
     awaited_scenario_ = name;
     awaited_checksum_ = checksum;
+    host_files_.scenario_in = host_files_.companion_in = false;
 }
 
 int32_t SessionManager::LocalPlayer() const { return Players().GetLocalPlayerIndex(); }
@@ -153,12 +176,14 @@ void SessionManager::Step() {
     }
 }
 
-void SessionManager::FillFrame(Frame& frame) {
+size_t SessionManager::FillFrame(Frame& frame) {
     frame.Clear();
     frame.queue = phase;
     frame.turn = nextFrameTurn;
-    MoveQueueInto(queues[kPhaseControl], frame);
-    if (phase > kPhaseControl && phase < kQueueCount) MoveQueueInto(queues[phase], frame);
+    size_t used = 0;
+    MoveQueueInto(queues[kPhaseControl], frame, used);
+    if (phase > kPhaseControl && phase < kQueueCount) MoveQueueInto(queues[phase], frame, used);
+    return used;
 }
 
 void SessionManager::ExecuteHostFrame() {
@@ -217,14 +242,23 @@ void SessionManager::ReceiveMessages() {
 void SessionManager::MergeClientFrame() {
     seed_ = machine_.draw_seed ? machine_.draw_seed() : int32_t(g_performance_timer.GetMilliseconds());
     Enqueue(new SeedRandom(kPhaseControl, kNoTurn, kNoPlayer, seed_));
-    FillFrame(*hostFrame);
+    size_t used = FillFrame(*hostFrame);
     const int32_t client = Players().GetRemotePlayerIndex();
+    for (int i = 0; i < clientFrame->Count(); ++i) used += EventBytes(*clientFrame->GetAt(i));
+    if (used > kFrameBudget) {
+        // No host frame could carry it: the client is not playing this game.
+        platform::DebugPrintf("SessionManager::Step() - A client frame of %d events would make the host's frame "
+                              "%zu bytes, more than a message carries: refused.\n",
+                              clientFrame->Count(), used);
+        LoseConnection();
+        return;
+    }
     for (int i = 0; i < clientFrame->Count(); ++i) {
         Event* event = clientFrame->GetAt(i);
         if (ClientMaySend(*event, client)) hostFrame->AddEvent(event);
         else ++refused_from_client;
     }
-    Send(hostFrame.Get());
+    if (!Send(hostFrame.Get())) return;
     frameReady = true;
 }
 
@@ -262,11 +296,20 @@ bool SessionManager::TakeHostFrame(HostFrame* frame) {
     return true;
 }
 
-void SessionManager::Send(Event* object) {
-    if (!PlayersNetworked()) return;
+bool SessionManager::Send(Event* object) {
+    if (!PlayersNetworked()) return true;
     Packet packet(object);
     const std::vector<uint8_t>& bytes = packet.Serialize();
-    if (!bytes.empty()) transport_->Send(bytes);
+    const char* why = bytes.empty()                           ? "it does not write what it claims"
+                      : bytes.size() > platform::kMaxMessageBytes ? "it is larger than a message may be"
+                                                              : nullptr;
+    if (!why && transport_->Send(bytes)) return true;
+    // The other machine would wait for it for ever: the game ends here, said.
+    platform::DebugPrintf("SessionManager::Send() - %s of %zu bytes not sent (%s): the connection is lost.\n",
+                          object ? object->GetClassInfo()->name : "nothing", bytes.size(),
+                          why ? why : "the transport refused it");
+    LoseConnection();
+    return false;
 }
 
 void SessionManager::RunPingTimer() {
@@ -325,6 +368,7 @@ void SessionManager::UnpauseGame() { Enqueue(new EventUnpauseGame(phase, nextFra
 
 bool SessionManager::ChecksumsReady() {
     DataFileChecksums& sums = Checksums();
+    // Checksums that failed are computed again on the next try, never sent.
     if (sums.IsComputed() || sums.Compute()) return true;
     ShowMessageBox(MakeFileErrorText(sums.GetErrorText()), kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
     return false;
@@ -369,6 +413,8 @@ void SessionManager::Disconnect() {
     transport_->Shutdown();
     networked = linked_ = false;
     Players().SetSinglePlayerMode();
+    // Without the host, the player's own files are the scenario's again.
+    if (AIOptionsC* options = Options()) options->received_scenario = "";
 }
 
 void SessionManager::ResetTurnCounter() {
@@ -443,6 +489,16 @@ void SessionManager::ForgetLastSession() {
     ping_armed_ = false;
     scenarioFileReady = localTaskForceSent = remoteTaskForceReceived = false;
     AwaitScenarioFile(std::string(), 0);
+    host_files_ = HostFiles();
+    answered_file_requests_.clear();
+    if (AIOptionsC* options = Options()) options->received_scenario = "";
+}
+
+bool SessionManager::FirstFileRequest(const std::string& scenario) {
+    for (const std::string& answered : answered_file_requests_)
+        if (answered == scenario) return false;
+    answered_file_requests_.push_back(scenario);
+    return true;
 }
 
 void SessionManager::AddChatLine(Chat* line) {

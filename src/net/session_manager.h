@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "net/event.h"
 #include "net/hooks.h"
@@ -183,7 +184,18 @@ public:
     void AwaitScenarioFile(const std::string& name, uint8_t checksum);
     const std::string& AwaitedScenarioFile() const { return awaited_scenario_; }
     uint8_t AwaitedScenarioChecksum() const { return awaited_checksum_; }
+    // What the host's setup said of the other files its battle load reads,
+    // and which of the awaited ones have come (client side).
+    struct HostFiles {
+        uint8_t flags = 0;  // ScenarioData::kHasCompanion, kHasWorld
+        uint8_t companion = 0, world = 0;
+        bool scenario_in = false, companion_in = false;
+    };
+    HostFiles& AwaitedHostFiles() { return host_files_; }
     int32_t& LocalSide() const;
+    // True the first time in this game that the scenario's files are asked
+    // for (host side): a request is answered once, however often it comes.
+    bool FirstFileRequest(const std::string& scenario);
 
     // The message box, through the screens when they are registered.
     void ShowMessageBox(int text_id, int style, BoxAction on_ok, BoxAction on_cancel);
@@ -246,14 +258,19 @@ private:
     int32_t chat_log_limit_ = 0;
     std::string awaited_scenario_;
     uint8_t awaited_checksum_ = 0;
+    std::vector<std::string> answered_file_requests_;
+    HostFiles host_files_;
 
-    void FillFrame(Frame& frame);
+    // The frame's bytes as counted against the packet limit.
+    size_t FillFrame(Frame& frame);
     void ExecuteHostFrame();
     void ReceiveMessages();
     void MergeClientFrame();
     bool TakeHostFrame(HostFrame* frame);
     bool ClientMaySend(const Event& event, int32_t client) const;
-    void Send(Event* object);
+    // False, with the connection lost and the reason logged, when the
+    // message cannot go: it would be too large, or the transport refused it.
+    bool Send(Event* object);
     void RunPingTimer();
     uint32_t PingNow() const;
     void LoseConnection();

@@ -36,6 +36,10 @@
 
 namespace platform {
 
+// The most bytes one message may carry: a scenario file of 1 MiB fits in one
+// frame with room to spare. A larger send is refused.
+inline constexpr size_t kMaxMessageBytes = 1310720;
+
 // Callback codes.
 enum NetCode : int {
     kNetClientJoined = 0,    // host: a client joined (its player entry)

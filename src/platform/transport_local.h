@@ -12,8 +12,8 @@
 
 namespace platform {
 
-// The ENet host's limits: a scenario file of 1 MiB fits in one frame.
-inline constexpr size_t kMaxPacketBytes = 1310720;
+// The ENet host's limits.
+inline constexpr size_t kMaxPacketBytes = kMaxMessageBytes;
 inline constexpr size_t kMaxWaitingBytes = 2 * kMaxPacketBytes;
 // The client, a spare to refuse a third joiner, and a few still naming themselves.
 inline constexpr size_t kServerPeers = 6;

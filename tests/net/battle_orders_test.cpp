@@ -13,6 +13,9 @@
 #include "net/net.h"
 #include "net/orders.h"
 #include "net/session_manager.h"
+#include "net_support.h"
+#include "sai/map_link.h"
+#include "sai/map_manager.h"
 
 namespace {
 
@@ -171,6 +174,98 @@ TEST_F(BattleOrders, OrdersWithUnusablePointsChangeNothing) {
         EXPECT_EQ(ours_->orders.count, count);
         EXPECT_EQ(ours_->orders.entries[0].type, first_type);
     }
+}
+
+// A deployment order forged on the wire: a client's frame deploys one of its
+// own groups into the host's area. The host takes it (the group is the
+// client's) and the battle refuses it by the group's side, so both machines
+// leave the group where it was, whichever side each shows; a point in the
+// group's own area is taken.
+class ForgedDeployment : public battletest::BattleTest {
+protected:
+    static void SetUpTestSuite() {
+        BattleTest::SetUpTestSuite();
+        RegisterClasses();
+    }
+    void SetUp() override {
+        BattleTest::SetUp();
+        SetStrategicLink(&SAI::GetMapLink());
+        ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+        testing::internal::CaptureStderr();  // no world: the load says so and goes on
+        load_battle("Crossroads");
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(g_scenario, nullptr);
+        // The world's size, as its load would give it: the areas lie on it.
+        saved_extents_ = g_battle_extents;
+        g_battle_extents.extent_x = g_battle_extents.extent_z = 362.0f;
+        SAI::g_map_manager->ComputeCellBounds();
+        for (int i = 0; i < g_scenario->group_count; ++i)
+            if (full_group* g = g_groups[i]; g && g->side == 1 && g->player == 1 && !theirs_) theirs_ = g;
+        ASSERT_TRUE(theirs_);
+        Machine machine;
+        machine.transport = &line_.First();
+        ASSERT_TRUE(Initialize(machine));
+        session_ = g_session_manager;
+        ASSERT_TRUE(session_->HostSession());
+        ASSERT_TRUE(line_.Second().Join("Client", "127.0.0.1", kSessionPort, &listener_));
+    }
+    void TearDown() override {
+        Shutdown();
+        g_battle_extents = saved_extents_;
+        SetStrategicLink(nullptr);
+        BattleTest::TearDown();
+    }
+    // A point in the middle of a cell the side owns.
+    static Point3 InAreaOf(int side) {
+        for (int x = 0; x < 36; ++x)
+            for (int z = 0; z < 36; ++z)
+                if (SAI::g_map_manager->GetCellOwner(x, z) == side) {
+                    float cx = x + 0.5f, cz = z + 0.5f;
+                    SAI::g_map_manager->CellToWorld(cx, cz);
+                    return {cx, 0.0f, cz};
+                }
+        ADD_FAILURE() << "side " << side << " owns no cell";
+        return {};
+    }
+    // The client's frame with the deployment, as a modified client would send it.
+    void SendDeployment(const Point3& at) {
+        RefPtr<ClientFrame> frame = new ClientFrame;
+        auto* order = new OrderMove;
+        order->queue = kPhaseDeployment;
+        order->player = 1;
+        order->group = theirs_->index;
+        order->kind = kMoveDeploy;
+        order->position = at;
+        frame->AddEvent(order);
+        ASSERT_TRUE(line_.Second().Send(nettest::Serialize(frame.Get())));
+        // Taken into the host's next frame and executed on its turn.
+        for (int i = 0; i < 30; ++i) session_->Step();
+    }
+
+    struct Quiet : TransportListener {
+        void OnServerMessage(int, const PlayerEntry*) override {}
+        void OnClientMessage(int, const PlayerEntry*) override {}
+    } listener_;
+    MemoryLine line_;
+    SessionManager* session_ = nullptr;
+    full_group* theirs_ = nullptr;
+    BattleExtents saved_extents_{};
+};
+
+TEST_F(ForgedDeployment, OutsideTheSendersAreaIsRefusedWhicheverSideIsShown) {
+    const Point3 enemy = InAreaOf(0), own = InAreaOf(1);
+    for (int local : {0, 1}) {
+        SCOPED_TRACE(local);
+        g_local_side = local;
+        const float goal[3] = {theirs_->goal[0], theirs_->goal[1], theirs_->goal[2]};
+        SendDeployment(enemy);
+        EXPECT_EQ(session_->refused_from_client, 0) << "the group is the client's: the host takes the order";
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(theirs_->goal[i], goal[i]);
+    }
+    g_local_side = 0;
+    SendDeployment(own);
+    EXPECT_EQ(theirs_->goal[0], own.x);
+    EXPECT_EQ(theirs_->goal[2], own.z);
 }
 
 }  // namespace

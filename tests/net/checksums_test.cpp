@@ -71,7 +71,8 @@ TEST_F(Checksums, TheThirteenDatabaseFilesAndTheFirstMissingOneNamed) {
     for (int i = 0; i < DataFileCount; ++i)
         if (i != 3) Write(std::string("Data/Base/") + DataFileNames[i], std::string(1, char(i + 1)));
     EXPECT_FALSE(sums.Compute());
-    EXPECT_TRUE(sums.IsComputed());
+    // Bytes with a file missing are no checksums: nobody may send or compare them.
+    EXPECT_FALSE(sums.IsComputed());
     EXPECT_EQ(sums.GetErrorText(), "GE_Units.txt");
     EXPECT_EQ(sums.GetBytes()[2], 3);
     EXPECT_EQ(sums.GetBytes()[4], 0);  // not reached
@@ -138,7 +139,8 @@ TEST_F(Checksums, AChangedDatabaseOnOneMachineEndsTheJoinAndTheHostNamesTheFile)
 
 // With nothing computed yet, hosting and joining compute the checksums
 // first; a file that cannot be read is named in the box and stops them. The
-// checksums are computed once per run: a later attempt takes them as they are.
+// checksums are computed once per run, and only a computation that read every
+// file counts: a later attempt takes them as they are.
 TEST_F(Checksums, HostingAndJoiningComputeTheChecksumsFirst) {
     for (bool hosting : {true, false}) {
         SCOPED_TRACE(hosting ? "host" : "join");
@@ -159,16 +161,23 @@ TEST_F(Checksums, HostingAndJoiningComputeTheChecksumsFirst) {
         DataFileChecksums missing;
         platform::SetDataFolder(dir + "/nothing");
         EXPECT_FALSE(start(missing));
-        EXPECT_TRUE(missing.IsComputed());
+        EXPECT_FALSE(missing.IsComputed());
         EXPECT_EQ(screens.box_text, "Error! Unable to open or locate file: 3D_Elements.txt");
         EXPECT_EQ(screens.box_ok, BoxAction::AbortNetworkGame);
+        // The second try refuses again while the file is missing: a failed
+        // computation never counts as done.
+        screens.box_text.clear();
+        EXPECT_FALSE(start(missing));
+        EXPECT_EQ(screens.box_text, "Error! Unable to open or locate file: 3D_Elements.txt");
 
+        // Once the files are there, the next try computes them all.
         platform::SetDataFolder(DataSet("later"));
         EXPECT_TRUE(start(missing));
-        EXPECT_EQ(missing.GetBytes()[12], 0);
-        DataFileChecksums fresh;
-        EXPECT_TRUE(start(fresh));
-        EXPECT_EQ(fresh.GetBytes()[12], 13);
+        EXPECT_TRUE(missing.IsComputed());
+        EXPECT_EQ(missing.GetBytes()[12], 13);
+        // Computed once, they are kept for the run.
+        platform::SetDataFolder(dir + "/nothing");
+        EXPECT_TRUE(start(missing));
     }
 }
 

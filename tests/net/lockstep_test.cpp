@@ -8,6 +8,8 @@
 #include "net/session_events.h"
 #include "net_support.h"
 #include "platform/rand.h"
+#include "platform/transport.h"
+#include "test_support.h"
 
 namespace {
 
@@ -533,6 +535,121 @@ TEST_F(LineFaults, AHeldLineStallsASeveredOneEndsTheSession) {
     const int64_t turn = host.session->currentTurn;
     for (int i = 0; i < 20; ++i) Tick();
     EXPECT_GT(host.session->currentTurn, turn);  // on its own again
+}
+
+// A line's endpoint that counts what it sends and, when told, refuses to.
+class Guarded final : public Transport {
+public:
+    explicit Guarded(Transport& inner) : inner_(inner) {}
+    bool Startup(uint8_t* result) override { return inner_.Startup(result); }
+    void Update() override { inner_.Update(); }
+    bool IsHost() const override { return inner_.IsHost(); }
+    bool IsConnected() const override { return inner_.IsConnected(); }
+    void Shutdown() override { inner_.Shutdown(); }
+    bool Host(const std::string& name, const ConnectionSettings& settings, int max_players,
+              TransportListener* listener) override {
+        return inner_.Host(name, settings, max_players, listener);
+    }
+    bool Join(const std::string& name, const std::string& address, int port, TransportListener* listener) override {
+        return inner_.Join(name, address, port, listener);
+    }
+    int32_t GetLastError() const override { return inner_.GetLastError(); }
+    bool Send(const std::vector<uint8_t>& bytes) override {
+        sizes.push_back(bytes.size());
+        return !refuse && inner_.Send(bytes);
+    }
+    bool Receive(ReceivedMessage& out) override { return inner_.Receive(out); }
+
+    bool refuse = false;
+    std::vector<size_t> sizes;
+
+private:
+    Transport& inner_;
+};
+
+class Limits : public NetTest {
+protected:
+    MemoryLine line;
+    Guarded guarded_host{line.First()};
+    Guarded guarded_client{line.Second()};
+    TestMachine host{&guarded_host, 1000};
+    TestMachine client{&guarded_client, 5000};
+
+    bool Join() {
+        if (!host.session->HostSession() || !client.session->JoinSession("127.0.0.1")) return false;
+        for (int i = 0; i < 200; ++i) {
+            host.Run(1);
+            client.Run(1);
+            if (host.session->phase == kPhaseSetup && client.session->phase == kPhaseSetup) return true;
+        }
+        return false;
+    }
+};
+
+// A send the transport refuses would leave the other machine waiting for
+// ever: the game ends there as a lost connection, with the reason logged.
+TEST_F(Limits, ASendTheTransportRefusesEndsTheGameAsALostConnection) {
+    for (TestMachine* m : {&host, &client}) {
+        SCOPED_TRACE(m == &host ? "host" : "client");
+        ASSERT_TRUE(Join());
+        utiltest::DebugCapture log;
+        (m == &host ? guarded_host : guarded_client).refuse = true;
+        for (int i = 0; i < 40 && m->session->networked; ++i) {
+            host.Run(1);
+            client.Run(1);
+        }
+        EXPECT_FALSE(m->session->networked);
+        EXPECT_FALSE(m->session->GetTransport().IsConnected());
+        EXPECT_EQ(m->recorder.box_text, "Connection lost. Press OK to abort.");
+        EXPECT_EQ(m->recorder.box_ok, BoxAction::AbortNetworkGame);
+        const std::string frame = m == &host ? "HostFrame" : "ClientFrame";
+        EXPECT_NE(log.Get().find(frame + " of "), std::string::npos) << log.Get();
+        EXPECT_NE(log.Get().find("not sent (the transport refused it): the connection is lost."), std::string::npos);
+        (m == &host ? guarded_host : guarded_client).refuse = false;
+        host.session->Disconnect();
+        client.session->Disconnect();
+    }
+}
+
+// Events that would make a frame larger than a message wait for the next
+// frame, in order; every frame the host sends fits.
+TEST_F(Limits, EveryFrameFitsAMessageAndNothingIsLost) {
+    ASSERT_TRUE(Join());
+    const std::string file(kMaxScenarioFileBytes, 'f');
+    for (char tag : {'a', 'b', 'c'}) host.session->Enqueue(new FileXfer(std::string(1, tag) + ".scn", file));
+    guarded_host.sizes.clear();
+    std::vector<std::string> arrived;
+    client.session->SetExecutingRecord([&](const Event& e) {
+        if (e.Is<FileXfer>()) arrived.push_back(static_cast<const FileXfer&>(e).fileName.str());
+    });
+    for (int i = 0; i < 60; ++i) {
+        host.Run(1);
+        client.Run(1);
+    }
+    EXPECT_EQ(arrived, (std::vector<std::string>{"a.scn", "b.scn", "c.scn"}));
+    ASSERT_FALSE(guarded_host.sizes.empty());
+    for (size_t size : guarded_host.sizes) EXPECT_LE(size, platform::kMaxMessageBytes);
+    EXPECT_TRUE(host.session->networked && client.session->networked);
+}
+
+// A client frame that would make the host's frame too large for a message
+// is refused: the host ends the game rather than send what cannot go.
+TEST_F(Limits, TheHostRefusesAClientFrameThatWouldMakeItsFrameTooLarge) {
+    ASSERT_TRUE(host.session->HostSession());
+    NullListener listener;
+    ASSERT_TRUE(line.Second().Join("Client", "127.0.0.1", kSessionPort, &listener));
+    for (int i = 0; i < 25; ++i) host.Run(1);
+    host.session->Enqueue(new FileXfer("a.scn", std::string(kMaxScenarioFileBytes, 'f')));
+    RefPtr<ClientFrame> frame = new ClientFrame;
+    for (int i = 0; i < 40; ++i) frame->AddEvent(new Chat(1, std::string(8000, 'c'), kChatEveryPlayer));
+    utiltest::DebugCapture log;
+    line.Second().Send(Serialize(frame.Get()));
+    host.Run(1);
+    EXPECT_FALSE(host.session->networked);
+    EXPECT_EQ(host.recorder.box_text, "Connection lost. Press OK to abort.");
+    EXPECT_NE(log.Get().find("A client frame of 40 events would make the host's frame"), std::string::npos)
+        << log.Get();
+    for (size_t size : guarded_host.sizes) EXPECT_LE(size, platform::kMaxMessageBytes);
 }
 
 }  // namespace

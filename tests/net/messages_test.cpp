@@ -63,6 +63,9 @@ TEST_F(Messages, WireFormats) {
     setup->side = 1;
     setup->level = 5;
     setup->savedGames = 1;
+    setup->companionChecksum = 0x21;
+    setup->fileFlags = ScenarioData::kHasCompanion | ScenarioData::kHasWorld;
+    setup->worldChecksum = 0x7E;
     setup->scenarioName = "Hills";
     setup->scenarioChecksum = 0x5A;
 
@@ -88,7 +91,7 @@ TEST_F(Messages, WireFormats) {
     } cases[] = {
         {"scenario data", setup.Get(),
          Cat({Head("ScenarioData", 1, -1, -1), Le32(0), Le32(1), Le32(2), Le32(1), Le32(2), Bytes("\x01\0\x01\0"),
-              Le32(1), Le32(5), Bytes("\x01\0\0\0"), Le32(5), Bytes("Hills\x5A")})},
+              Le32(1), Le32(5), Bytes("\x01\x21\x03\x7E"), Le32(5), Bytes("Hills\x5A")})},
         {"file transfer", file.Get(), Cat({Head("FileXfer", 0, -1, -1), Le32(5), Bytes("a.scn"), Le32(3), Bytes("xyz")})},
         // The purchased groups come first.
         {"force", force.Get(),
@@ -190,16 +193,27 @@ protected:
         std::filesystem::remove_all(root);
         host_dir = root + "/host";
         client_dir = root + "/client";
-        for (const std::string& d : {host_dir, client_dir}) std::filesystem::create_directories(d + "/game/battles");
+        for (const std::string& d : {host_dir, client_dir}) {
+            std::filesystem::create_directories(d + "/game/battles");
+            std::filesystem::create_directories(d + "/save");
+        }
         host.players.SetFirstPlayer("Ike", 0);
         ASSERT_TRUE(Join());
     }
-    void TearDown() override { platform::SetDataFolder(battletest::DataDir()); }
+    void TearDown() override {
+        platform::SetDataFolder(battletest::DataDir());
+        platform::SetSaveFolder(battletest::DataDir());
+    }
 
+    // The machine's own data and save folders (the folders are the process's).
+    void On(const TestMachine& m) {
+        platform::SetDataFolder(&m == &host ? host_dir : client_dir);
+        platform::SetSaveFolder((&m == &host ? host_dir : client_dir) + "/save");
+    }
     void Tick() {
-        platform::SetDataFolder(host_dir);
+        On(host);
         host.Run(1);
-        platform::SetDataFolder(client_dir);
+        On(client);
         client.Run(1);
     }
     bool Join() {
@@ -222,7 +236,7 @@ protected:
     // Executes the event on the machine right away, in its data folder.
     void ExecuteOn(TestMachine& m, Event* event) {
         RefPtr<Event> held(event);
-        platform::SetDataFolder(&m == &host ? host_dir : client_dir);
+        On(m);
         event->Execute(*m.session);
     }
     static void Write(const std::string& path, const std::string& bytes) { battletest::WriteFile(path, bytes); }
@@ -230,13 +244,21 @@ protected:
         std::string out;
         return platform::ReadWholeFile(path, &out) ? out : "<none>";
     }
-    // The host's setup for a scenario of the battles folder.
+    // The host's setup for a scenario of the battles folder, with the
+    // checksums of the companion and world the host reads.
     ScenarioData* Setup(const std::string& name, uint8_t checksum) {
         host.options.scenario_name = name;
         host.options.mission_type = 0;
         host.options.saved_game = 0;
+        On(host);
         return new ScenarioData(host.options, checksum);
     }
+    // The host's setup of the scenario its battles folder holds.
+    ScenarioData* SetupOf(const std::string& name) {
+        const std::string bytes = Read(host_dir + "/game/battles/" + name + ".scn");
+        return Setup(name, ChecksumBytes(bytes.data(), bytes.size()));
+    }
+    std::string Received(const std::string& file) const { return Read(client_dir + "/save/game/save/received/" + file); }
 };
 
 TEST_F(TwoMachines, TheSetupActsOnBothAndTheClientPlaysTheOtherSide) {
@@ -307,20 +329,26 @@ TEST_F(TwoMachines, SettingsOutOfRange) {
 
 TEST_F(TwoMachines, AMissingOrDifferentScenarioComesFromTheHost) {
     const std::string scenario(5000, 'q');
-    Write(host_dir + "/game/battles/Ridge.scn", scenario);
-    for (const char* own : {"", "an older ridge"}) {
-        SCOPED_TRACE(*own ? "different" : "missing");
-        const std::string client_file = client_dir + "/game/battles/Ridge.scn";
-        std::filesystem::remove(client_file);
-        if (*own) Write(client_file, own);
-        host.session->Enqueue(Setup("Ridge", ChecksumBytes(scenario.data(), scenario.size())));
-        ASSERT_TRUE(TickUntil([&] { return client.session->scenarioFileReady && Read(client_file) == scenario; }));
-        EXPECT_FALSE(std::filesystem::exists(client_file + ".part"));
+    for (const char* name : {"Ridge", "Hill"}) {
+        const bool missing = std::string(name) == "Ridge";
+        SCOPED_TRACE(missing ? "missing" : "different");
+        Write(host_dir + "/game/battles/" + name + ".scn", scenario);
+        const std::string client_file = client_dir + "/game/battles/" + name + ".scn";
+        if (!missing) Write(client_file, "an older hill");
+        client.session->scenarioFileReady = false;
+        host.session->Enqueue(SetupOf(name));
+        ASSERT_TRUE(TickUntil([&] { return client.session->scenarioFileReady; }));
+        // Kept apart: the client's own file is as it was, and this game reads the host's.
+        EXPECT_TRUE(Received(name + std::string(".scn")) == scenario);
+        EXPECT_EQ(Read(client_file), missing ? "<none>" : "an older hill");
+        EXPECT_EQ(client.options.GetScenarioFileName().str(), "game\\save\\received\\" + std::string(name) + ".scn");
+        EXPECT_FALSE(std::filesystem::exists(client_dir + "/save/game/save/received/" + name + ".scn.part"));
         EXPECT_TRUE(client.session->AwaitedScenarioFile().empty());
     }
 }
 
-// The peer names a file to write: only the awaited one is written, whole.
+// The peer names a file to write: only the awaited one is written, whole,
+// into the received folder; the client's own file never changes.
 TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
     const std::string own = "the client's own ridge";
     const std::string wanted = "the host's ridge";
@@ -352,9 +380,11 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
         {"another checksum", true, "Ridge.scn", "the host's ridgf", false},
         {"more than 1 MiB", true, "Ridge.scn", std::string(kMaxScenarioFileBytes + 16, 'a'), false},
     };
+    const std::string received = client_dir + "/save/game/save/received";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Write(file, own);
+        std::filesystem::remove_all(received);
         client.session->scenarioFileReady = false;
         client.session->AwaitScenarioFile("", 0);
         if (c.awaited) {
@@ -365,7 +395,10 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
             ASSERT_EQ(client.session->AwaitedScenarioFile(), "Ridge");
         }
         ExecuteOn(client, xfer(c.file_name, c.bytes));
-        EXPECT_EQ(Read(file), c.written ? c.bytes : own);
+        EXPECT_EQ(Read(file), own);
+        EXPECT_EQ(Received("Ridge.scn"), c.written ? c.bytes : "<none>");
+        // The host read no companion: an empty one stands for it.
+        EXPECT_EQ(Received("Ridge.ext"), c.written ? "" : "<none>");
         EXPECT_EQ(client.session->scenarioFileReady, c.written);
         int files = 0;
         for (const auto& e : std::filesystem::directory_iterator(client_dir + "/game/battles")) {
@@ -376,6 +409,11 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
     }
     // Once written, a second transfer is not awaited.
     ExecuteOn(client, xfer("Ridge.scn", "later"));
+    EXPECT_EQ(Received("Ridge.scn"), "<none>");
+    ExecuteOn(client, Setup("Ridge", ChecksumBytes(wanted.data(), wanted.size())));
+    ExecuteOn(client, xfer("Ridge.scn", wanted));
+    ExecuteOn(client, xfer("Ridge.scn", "later"));
+    EXPECT_EQ(Received("Ridge.scn"), wanted);
     EXPECT_EQ(Read(file), own);
 }
 
@@ -391,18 +429,33 @@ TEST_F(TwoMachines, AScenarioNameThatIsNoPlainNameEntersNoPath) {
     }
 }
 
-// The host's handler of a missing file sends the options' scenario file; one
-// it cannot read, or too large for a client, goes empty.
-TEST_F(TwoMachines, TheHostSendsItsScenarioFile) {
+// The host's handler of a missing file sends the options' scenario file and
+// the companion its battle load reads, once a game however often it is
+// asked; a file it cannot read, or too large for a client, goes empty.
+TEST_F(TwoMachines, TheHostSendsItsScenarioFileOnce) {
     Write(host_dir + "/game/battles/Ridge.scn", "ridge");
+    Write(host_dir + "/game/battles/default.ext", "[GENERAL]\n");
     host.options.scenario_name = "Ridge";
+    auto sent = [&] {
+        std::vector<std::string> files;
+        while (Event* e = host.session->queues[0].Front()) {
+            EXPECT_TRUE(e->Is<FileXfer>());
+            const auto* x = static_cast<FileXfer*>(e);
+            files.push_back(x->fileName.str() + " " + std::string(x->data.begin(), x->data.end()));
+            host.session->queues[0].PopFront();
+        }
+        return files;
+    };
     ExecuteOn(host, new EventFileMissing(kPhaseSetup, 0, -1));
-    ASSERT_EQ(host.session->queues[0].Count(), 1);
-    auto* sent = static_cast<FileXfer*>(host.session->queues[0].Front());
-    ASSERT_TRUE(sent->Is<FileXfer>());
-    EXPECT_EQ(sent->fileName.str(), "game\\battles\\Ridge.scn");
-    EXPECT_EQ(std::string(sent->data.begin(), sent->data.end()), "ridge");
-    host.session->queues[0].Clear();
+    // The default companion goes under the scenario's name: it is what the host's battle reads.
+    EXPECT_EQ(sent(), (std::vector<std::string>{"game\\battles\\Ridge.scn ridge", "Ridge.ext [GENERAL]\n"}));
+    for (int i = 0; i < 3; ++i) ExecuteOn(host, new EventFileMissing(kPhaseSetup, 0, -1));
+    EXPECT_TRUE(sent().empty()) << "a request is answered once a game";
+    Write(host_dir + "/game/battles/Hill.scn", "hill");
+    Write(host_dir + "/game/battles/Hill.ext", "own");
+    host.options.scenario_name = "Hill";
+    ExecuteOn(host, new EventFileMissing(kPhaseSetup, 0, -1));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"game\\battles\\Hill.scn hill", "Hill.ext own"}));
 
     Write(host_dir + "/game/battles/Ridge.scn", std::string(kMaxScenarioFileBytes + 1, 'r'));
     RefPtr<FileXfer> big = new FileXfer(*host.session, "game\\battles\\Ridge.scn");
@@ -412,6 +465,107 @@ TEST_F(TwoMachines, TheHostSendsItsScenarioFile) {
     // The client does not answer a missing file.
     ExecuteOn(client, new EventFileMissing(kPhaseSetup, 0, -1));
     EXPECT_EQ(client.session->queues[0].Count(), 0);
+}
+
+// The battle the client's options read: loaded in its folders, as its
+// battle screen would, and what the test wants of it.
+struct LoadedBattle {
+    int32_t weather = -1;
+    std::vector<std::string> console_lines;
+};
+
+class StockBattles : public TwoMachines {
+protected:
+    void SetUp() override {
+        TwoMachines::SetUp();
+        for (const std::string& dir : {host_dir, client_dir})
+            for (const char* file : {"Duel.scn", "Duel.ext", "default.ext"})
+                std::filesystem::copy_file(battletest::DataDir() + "/game/battles/" + file,
+                                           dir + "/game/battles/" + file);
+        client.options.scenario_name = "Duel";  // before the host's setup names it
+    }
+    LoadedBattle LoadOnClient() {
+        On(client);
+        AIOptionsC* saved = g_options;
+        g_options = &client.options;
+        SAI::g_player_manager->CreatePlayers();
+        LoadedBattle out;
+        testing::internal::CaptureStderr();  // no world in the scratch folder: the load says so and goes on
+        if (SAI::g_player_manager->LoadScenario(client.options.GetScenarioFileName())) load_battle("Duel");
+        testing::internal::GetCapturedStderr();
+        if (g_scenario) out = {g_scenario->weather, g_scenario->console_lines};
+        unload_battle();
+        SAI::g_player_manager->DropPlayers();
+        g_options = saved;
+        return out;
+    }
+    // The host's setup of Duel, played until the client has its files.
+    void Agree() {
+        host.session->Enqueue(SetupOf("Duel"));
+        ASSERT_TRUE(TickUntil([&] { return client.session->scenarioFileReady; }));
+    }
+    std::string Own(const std::string& file) const { return Read(client_dir + "/game/battles/" + file); }
+};
+
+// A client whose stock battle differs from the host's plays the host's from
+// the received folder; its own file is unchanged, and once the network game
+// is over its own is the battle again.
+TEST_F(StockBattles, AClientWhoseBattleDiffersPlaysTheHostsAndKeepsItsOwn) {
+    std::string own = Own("Duel.scn");
+    const size_t at = own.find("WEATHER = 0");
+    ASSERT_NE(at, std::string::npos);
+    own.replace(at, 11, "WEATHER = 3");
+    Write(client_dir + "/game/battles/Duel.scn", own);
+    Agree();
+    EXPECT_EQ(Received("Duel.scn"), Read(host_dir + "/game/battles/Duel.scn"));
+    EXPECT_EQ(Own("Duel.scn"), own);
+    EXPECT_EQ(LoadOnClient().weather, 0);
+
+    client.session->Disconnect();
+    EXPECT_EQ(Own("Duel.scn"), own);
+    EXPECT_EQ(client.options.GetScenarioFileName().str(), "game\\battles\\Duel.scn");
+    EXPECT_EQ(LoadOnClient().weather, 3) << "single player loads the player's own file";
+}
+
+// The companion's console lines run at the battle load (a line may add a man
+// to a team): it travels with the scenario, so the client plays the host's.
+TEST_F(StockBattles, AClientWhoseCompanionAddsAManPlaysTheHostsCompanion) {
+    std::string own = Own("Duel.ext");
+    const size_t end = own.find("[END]");
+    ASSERT_NE(end, std::string::npos);
+    own.insert(end, "CONSOLE0 = \"addjoe 0 1\"\n\n");
+    Write(client_dir + "/game/battles/Duel.ext", own);
+    ASSERT_EQ(LoadOnClient().console_lines, std::vector<std::string>{"addjoe 0 1"});
+    Agree();
+    EXPECT_EQ(Received("Duel.scn"), Read(host_dir + "/game/battles/Duel.scn"));
+    EXPECT_EQ(Received("Duel.ext"), Read(host_dir + "/game/battles/Duel.ext"));
+    EXPECT_EQ(Own("Duel.ext"), own);
+    EXPECT_TRUE(LoadOnClient().console_lines.empty());
+
+    client.session->Disconnect();
+    EXPECT_EQ(LoadOnClient().console_lines, std::vector<std::string>{"addjoe 0 1"});
+}
+
+// With the same files on both machines nothing travels and each reads its own.
+TEST_F(StockBattles, TheSameFilesStayWhereTheyAre) {
+    Agree();
+    EXPECT_EQ(Received("Duel.scn"), "<none>");
+    EXPECT_EQ(client.options.GetScenarioFileName().str(), "game\\battles\\Duel.scn");
+    // No world in the scratch folders: the host read none to sum.
+    EXPECT_EQ(client.session->AwaitedHostFiles().flags, ScenarioData::kHasCompanion);
+}
+
+// The world is too large to send: one that is not the host's ends the game
+// before the battle, with the world's name in the box.
+TEST_F(StockBattles, AWorldThatDiffersEndsTheGameNamed) {
+    for (const std::string& dir : {host_dir, client_dir}) std::filesystem::create_directories(dir + "/models");
+    Write(host_dir + "/models/crossroads.wld", "the host's world");
+    Write(client_dir + "/models/crossroads.wld", "another world");
+    host.session->Enqueue(SetupOf("Duel"));
+    ASSERT_TRUE(TickUntil([&] { return !client.session->networked; }));
+    EXPECT_FALSE(client.session->scenarioFileReady);
+    EXPECT_EQ(client.recorder.box_text, "Data files do not match.  The game will abort. models\\crossroads.wld");
+    EXPECT_EQ(client.recorder.box_ok, BoxAction::AbortNetworkGame);
 }
 
 TEST_F(TwoMachines, ForcesAreExchangedOnce) {

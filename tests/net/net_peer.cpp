@@ -111,10 +111,21 @@ int Play(const Args& a) {
         std::printf("no data files: %s\n", checksums.GetErrorText().c_str());
         return 2;
     }
-    // The joining machine's scenarios are its own, and lack the one played.
+    // The joining machine's scenarios are its own, and lack the one played;
+    // it has the world that one names. What either writes goes to its folder.
     const std::string own_data = a.host ? a.data : a.folder;
-    if (!a.host) platform::MakeFolders(a.folder + "/game/battles");
+    if (!a.host) {
+        platform::MakeFolders(a.folder + "/game/battles");
+        platform::MakeFolders(a.folder + "/models");
+        std::string world;
+        if (!platform::ReadWholeFile(a.data + "/models/ridge.wld", &world) ||
+            !platform::WriteWholeFile(a.folder + "/models/ridge.wld", world.data(), world.size())) {
+            std::printf("no world: %s/models/ridge.wld\n", a.data.c_str());
+            return 2;
+        }
+    }
     platform::SetDataFolder(own_data);
+    platform::SetSaveFolder(a.folder);
 
     SAI::CPlayerManager players;
     players.CreatePlayers();

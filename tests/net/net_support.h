@@ -130,9 +130,12 @@ struct TestMachine {
         machine.audio = &recorder;
         machine.checksums = &checksums;
         machine.local_side = &local_side;
-        // Whatever the data folder holds: the session then joins with these
-        // bytes instead of computing them.
-        checksums.Compute();
+        // The data folder's, or zeros where it lacks the databases: the
+        // session then joins with these bytes instead of computing them.
+        if (!checksums.Compute()) {
+            const uint8_t zeros[DataFileCount] = {};
+            checksums.Assume(zeros);
+        }
         session = std::make_unique<HG_Net::SessionManager>(machine);
         recorder.session = session.get();
     }

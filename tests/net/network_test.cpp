@@ -41,7 +41,11 @@ protected:
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         folder = std::string(HG_BINARY_DIR) + "/test-output/net/" + info->test_suite_name() + "." + info->name();
         std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder + "/client/game/battles");
+        for (const char* sub : {"/client/game/battles", "/client/models", "/client/save", "/host"})
+            std::filesystem::create_directories(folder + sub);
+        // The client has the worlds: only the scenarios are missing.
+        for (const char* world : {"crossroads.wld", "ridge.wld", "village.wld"})
+            std::filesystem::copy_file(battletest::DataDir() + "/models/" + world, folder + "/client/models/" + world);
         host_net = std::make_unique<NetworkTransport>(0, Config("host"));
         host = std::make_unique<TestMachine>(host_net.get(), 1000);
         ASSERT_TRUE(host_net->Startup(&host->session->startupResult));
@@ -52,7 +56,10 @@ protected:
         client->options.player_name = "Monty";
         ASSERT_TRUE(client_net->Startup(&client->session->startupResult));
     }
-    void TearDown() override { platform::SetDataFolder(battletest::DataDir()); }
+    void TearDown() override {
+        platform::SetDataFolder(battletest::DataDir());
+        platform::SetSaveFolder(battletest::DataDir());
+    }
 
     platform::DpTransport::Config Config(const std::string& name) {
         platform::DpTransport::Config c;
@@ -77,12 +84,17 @@ protected:
                    return host->session->phase == kPhaseSetup && client->session->phase == kPhaseSetup;
                });
     }
-    // One tick on each machine, each in its own data folder.
+    // One tick on each machine, each in its own data and save folders.
     void Tick() {
-        platform::SetDataFolder(battletest::DataDir());
+        OnHost();
         host->Run(1);
         platform::SetDataFolder(folder + "/client");
+        platform::SetSaveFolder(folder + "/client/save");
         client->Run(1);
+    }
+    void OnHost() {
+        platform::SetDataFolder(battletest::DataDir());
+        platform::SetSaveFolder(folder + "/host");
     }
     // Ticks until the condition holds, or 30 s of real time pass.
     template <class F>
@@ -156,7 +168,8 @@ TEST_F(Network, AGameOfOrdersRunsInLockstepAndEndsWithTheClientsDeparture) {
     EXPECT_GT(host->session->currentTurn, turn);
 }
 
-// The generated battles' scenario files travel to a client that lacks them.
+// The generated battles' scenario files travel to a client that lacks them,
+// with their companions, into its received folder.
 TEST_F(Network, AMissingScenarioComesOverTheNetwork) {
     ASSERT_TRUE(Join());
     for (const char* name : {"Crossroads", "Ridge", "StAubin"}) {
@@ -165,13 +178,18 @@ TEST_F(Network, AMissingScenarioComesOverTheNetwork) {
         ASSERT_TRUE(platform::ReadWholeFile(battletest::DataDir() + "/game/battles/" + name + ".scn", &bytes));
         host->options.scenario_name = name;
         host->options.mission_type = 0;
+        OnHost();
+        client->session->scenarioFileReady = false;
         host->session->Enqueue(new ScenarioData(host->options, ChecksumBytes(bytes.data(), bytes.size())));
-        ASSERT_TRUE(Until([&] {
-            std::string written;
-            return client->session->scenarioFileReady &&
-                   platform::ReadWholeFile(folder + "/client/game/battles/" + name + ".scn", &written) &&
-                   written == bytes;
-        }));
+        ASSERT_TRUE(Until([&] { return client->session->scenarioFileReady; }));
+        const std::string received = folder + "/client/save/game/save/received/" + name;
+        std::string written, companion, own_companion;
+        ASSERT_TRUE(platform::ReadWholeFile(received + ".scn", &written));
+        EXPECT_EQ(written, bytes);
+        ASSERT_TRUE(platform::ReadWholeFile(received + ".ext", &companion));
+        ASSERT_TRUE(platform::ReadWholeFile(battletest::DataDir() + "/game/battles/" + name + ".ext", &own_companion));
+        EXPECT_EQ(companion, own_companion);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/client/game/battles/" + std::string(name) + ".scn"));
     }
 }
 

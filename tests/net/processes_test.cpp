@@ -115,8 +115,9 @@ protected:
         }
         std::string sent, written;
         ASSERT_TRUE(platform::ReadWholeFile(battletest::DataDir() + "/game/battles/Ridge.scn", &sent));
-        ASSERT_TRUE(platform::ReadWholeFile(client.folder + "/game/battles/Ridge.scn", &written));
+        ASSERT_TRUE(platform::ReadWholeFile(client.folder + "/game/save/received/Ridge.scn", &written));
         EXPECT_EQ(written, sent);
+        EXPECT_FALSE(fs::exists(client.folder + "/game/battles/Ridge.scn"));
     }
 
     Peer host, client;

@@ -236,9 +236,9 @@ TEST_F(ConsoleFiles, NetworkCommandsAnswerAsFailedUnlessTheSettingAllowsThem) {
     HG_Net::NetworkTransport network(0, config);
     HG_Net::Machine machine;
     machine.transport = &network;
-    // Counted as computed, whatever the folder holds: the session hosts on them.
+    // The generated data set's: the session hosts on them.
     HG_Net::DataFileChecksums checksums;
-    checksums.Compute();
+    ASSERT_TRUE(checksums.Compute());
     machine.checksums = &checksums;
     HG_Net::Initialize(machine);
 
