@@ -1,6 +1,8 @@
 // runner.cpp -- the golden runner's start, its battle loop and its output.
 #include "runner.h"
 
+#include "net_play.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -543,8 +545,6 @@ constexpr int kPeerStartTick = 25;
 // machine is never more than two frames ahead of the other, so by then the
 // other has printed all of its ticks too.
 constexpr int kPeerTailTicks = 40;
-// Generous: a loaded machine, a sanitizer build.
-constexpr uint32_t kPeerWallMs = 600000;
 
 RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script, std::ostream& now_out,
                   std::ostream& err) {
@@ -614,12 +614,16 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     }
 
     const uint32_t started = platform::GetClock().TimeMs();
+    // Generous: a loaded machine, a sanitizer build.
+    const uint32_t wall_ms = uint32_t(o.wall_seconds) * 1000u;
+    std::ostream& tick_out = o.soak ? now_out : out;
+    SoakMeter soak(int(60000 / o.tick_ms));
     bool loaded = false, was_networked = false;
     int tick = -1;  // lockstep ticks from the deployment phase on
     size_t next_line = 0;
     FnvHash run;
     while (tick < o.ticks + kPeerTailTicks) {
-        if (platform::GetClock().TimeMs() - started > kPeerWallMs) {
+        if (platform::GetClock().TimeMs() - started > wall_ms) {
             leave("the network game did not finish in time (tick " + std::to_string(tick) + ")");
             return r;
         }
@@ -656,9 +660,10 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         if (tick < o.ticks) {
             const uint64_t h = hash_battle_state(TickPart);
             run.add_int64(int64_t(h));
-            out << exec_lines.str();
-            out << tick << " " << session.phase << " " << session.currentTurn << " " << session.GameTimeMs() << " "
-                << Hex(h) << "\n";
+            tick_out << exec_lines.str();
+            tick_out << tick << " " << session.phase << " " << session.currentTurn << " " << session.GameTimeMs()
+                     << " " << Hex(h) << "\n";
+            if (o.soak) soak.Tick(tick, platform::GetClock().TimeMs());
         }
         exec_lines.str("");
         // What this machine does after the tick, before the next update.
@@ -675,6 +680,7 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         if (tick == kPeerStartTick) session.StartGame();
     }
     out << "run " << Hex(run.h) << " boxes " << platform::MessageBoxCount() << "\n";
+    if (o.soak) out << soak.Line() << "\n";
     leave("");
     r.ok = true;
     r.text = out.str();
@@ -688,7 +694,7 @@ std::string RunnerUsage() {
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--plain-sight] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
            "                [--time-limit MS] [--victory-hold] [--until-end] [--end LEVEL,LEVEL]\n"
-           "                [--operation OP] [--host | --join PORT] [--open-tick TICK]\n"
+           "                [--operation OP] [--host | --join PORT] [--open-tick TICK] [--soak] [--wall-seconds N]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
 }
@@ -781,6 +787,10 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
         } else if (a == "--join") {
             if (!number(&o->join_port, 1, 65535)) return fail("--join needs the host's port");
             o->peer = RunnerOptions::Peer::Join;
+        } else if (a == "--soak") {
+            o->soak = true;
+        } else if (a == "--wall-seconds") {
+            if (!number(&o->wall_seconds, 1, 1000000)) return fail("--wall-seconds needs a count of seconds");
         } else if (a == "--open-tick") {
             if (!number(&o->open_tick, 0, 10000000)) return fail("--open-tick needs a tick");
         } else if (a == "--render") {
@@ -810,6 +820,10 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
     }
     if (o->scenario.empty() || !have_seed || !have_ticks) {
         *error = "--scenario, --seed and --ticks are needed";
+        return false;
+    }
+    if (o->soak && o->peer == RunnerOptions::Peer::None) {
+        *error = "--soak measures a network machine: give --host or --join";
         return false;
     }
     if (o->peer != RunnerOptions::Peer::None &&

@@ -66,6 +66,12 @@ struct RunnerOptions {
     enum class Peer { None, Host, Join } peer = Peer::None;
     int join_port = 0;
     int open_tick = 6;
+    // A long network run (--soak): each tick's line is printed as it comes
+    // rather than after the run, the run may take the wall-clock seconds
+    // given (600 otherwise), and a last line "soak ..." gives the longest
+    // wait between two ticks and the memory (tools/hgbattle/net_play.h).
+    bool soak = false;
+    int wall_seconds = 600;
     // Machine-local: none of these may change what is printed.
     int local_side = 0;
     bool show_all = false;

@@ -113,11 +113,9 @@ void UdpRelay::Run() {
                 const int n = enet_socket_receive(s, &from, &b, 1);
                 if (n <= 0) break;
                 if (s == r.front) {
-                    if (!r.has_peer) {
-                        r.peer = from;
-                        r.has_peer = true;
-                    }
-                    if (from.host != r.peer.host || from.port != r.peer.port) continue;
+                    // A join tried again comes from a fresh socket: the latest sender is the end.
+                    r.peer = from;
+                    r.has_peer = true;
                     r.Take(true, buffer.data(), size_t(n), black_hole_);
                 } else {
                     if (from.host != r.target.host || from.port != r.target.port) continue;

@@ -1,7 +1,8 @@
 // udp_relay.h -- a lossy line between two machines on 127.0.0.1, for tests.
 //
-// The relay listens on a port of its own; the first machine to send to it
-// is the one end, the target given is the other. From a seed it drops a
+// The relay listens on a port of its own; the machine that last sent to it
+// is the one end (a join tried again sends from a fresh port), the target
+// given is the other. From a seed it drops a
 // share of the datagrams, sends some twice, and holds each back for a
 // random delay (so that they also overtake each other). Black-holed, it
 // carries nothing at all. It runs on a thread of its own until destroyed.

@@ -1,0 +1,36 @@
+// net_play.cpp -- the soak measures of a network run (see net_play.h).
+#include "net_play.h"
+
+#include <fstream>
+#include <sstream>
+
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) != 0) continue;
+        std::istringstream words(line.substr(6));
+        long kb = 0;
+        return words >> kb ? kb : 0;
+    }
+    return 0;
+}
+
+void SoakMeter::Tick(int tick, uint32_t now_ms) {
+    ++ticks_;
+    // The first tick's wait is the load and the join, not a stall.
+    if (started_) {
+        const uint32_t waited = now_ms - last_ms_;
+        if (waited > longest_ms_) longest_ms_ = waited;
+        if (waited > kStallMs) ++stalls_;
+    }
+    started_ = true;
+    last_ms_ = now_ms;
+    if (tick == first_minute_tick_) rss_first_minute_ = ResidentKb();
+}
+
+std::string SoakMeter::Line() const {
+    std::ostringstream s;
+    s << "soak ticks " << ticks_ << " longest_wait_ms " << longest_ms_ << " waits_over_2s " << stalls_
+      << " rss_first_minute_kb " << rss_first_minute_ << " rss_end_kb " << ResidentKb();
+    return s.str();
+}
