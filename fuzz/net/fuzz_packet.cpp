@@ -1,33 +1,83 @@
 // Any bytes as a message from the peer: the packet reader fails cleanly or
 // reads events that write back to the same bytes, and a host and a client
-// session take the message without harm.
+// session take the message without harm: first with no battle and a
+// stand-in owner rule, then with a battle loaded from the generated data
+// (both players' groups) and the battle's own owner rule, so that forged
+// orders, supports, medals and forces reach the battle code. The battle is
+// loaded afresh every few hundred inputs, so that what earlier inputs did
+// to it does not pile up.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "battle/battle.h"
+#include "battle/databases.h"
+#include "battle/options.h"
+#include "battle/records.h"
 #include "battle/roster.h"
+#include "battle/scenario.h"
 #include "net/checksums.h"
 #include "net/net.h"
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "scratch_files.h"
+#include "util/constants.h"
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
+using fuzzcheck::Check;
 
 struct Quiet : HG_Net::TransportListener {
     void OnServerMessage(int, const HG_Net::PlayerEntry*) override {}
     void OnClientMessage(int, const HG_Net::PlayerEntry*) override {}
 };
 
-// One session waiting for the peer's frame, given the message.
-void Deliver(bool as_host, const std::vector<uint8_t>& bytes) {
-    static SAI::CPlayerManager players;
+// The process's scratch folder: its save folder, so that what a session
+// writes never lands in the data set.
+fuzzcheck::ScratchFolder& Scratch() {
+    static fuzzcheck::ScratchFolder folder("packet", true);
+    return folder;
+}
+
+// The generated battle the second round of every input plays on; false
+// when the build names no complete data set.
+constexpr int kInputsPerBattle = 300;
+bool BattleReady() {
+    static int inputs = 0;
+    static const bool data = [] {
+#ifdef HG_DATA_DIR
+        // Read from the data set; what a session writes goes to the scratch save folder.
+        platform::SetDataFolder(HG_DATA_DIR);
+        if (!platform::PathExists(".complete", platform::PathScope::Data)) return false;
+        RegisterBattleClasses();
+        g_options = new AIOptionsC;
+        g_options->AddRef();
+        load_game_databases();
+        return true;
+#else
+        return false;
+#endif
+    }();
+    if (!data) return false;
+    if (g_scenario && ++inputs < kInputsPerBattle) return true;
+    inputs = 0;
+    unload_battle();
+    SAI::g_player_manager->CreatePlayers();
+    g_options->scenario_name = "Duel";
+    if (!SAI::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) return false;
+    load_battle("Duel");
+    return g_scenario && g_scenario->group_count > 0;
+}
+
+// One session waiting for the peer's frame, given the message. In the battle
+// the players are the battle's and a client's order needs a group of its own.
+void Deliver(bool as_host, const std::vector<uint8_t>& bytes, bool in_battle) {
+    static SAI::CPlayerManager own_players;
     static platform::FakeClock clock;
-    players.CreatePlayers();
+    SAI::CPlayerManager& players = in_battle ? *SAI::g_player_manager : own_players;
+    if (!in_battle) players.CreatePlayers();
     players.SetSinglePlayerMode();
     HG_Net::MemoryLine line;
     Quiet quiet;
@@ -36,11 +86,14 @@ void Deliver(bool as_host, const std::vector<uint8_t>& bytes) {
     machine.ping_clock = &clock;
     machine.draw_seed = [] { return 7; };
     machine.reseed = [](int32_t) {};
-    machine.owns_group = [](int32_t player, int32_t group) { return group % 2 == player; };
+    if (!in_battle) machine.owns_group = [](int32_t player, int32_t group) { return group % 2 == player; };
     machine.transport = as_host ? &line.First() : &line.Second();
-    // Counted as computed, whatever the folder holds: the session hosts and joins on them.
     static HG_Net::DataFileChecksums checksums;
-    if (!checksums.IsComputed()) checksums.Compute();
+    if (!checksums.IsComputed()) {
+        // Whatever the folder holds: the session hosts and joins on these bytes.
+        const uint8_t zeros[DataFileCount] = {};
+        checksums.Assume(zeros);
+    }
     machine.checksums = &checksums;
     HG_Net::SessionManager session(machine);
     HG_Net::Transport& peer = as_host ? line.Second() : line.First();
@@ -57,6 +110,7 @@ void Deliver(bool as_host, const std::vector<uint8_t>& bytes) {
     session.Step();
     session.currentTurn = session.nextFrameTurn;
     session.Step();  // executes what it took
+    players.SetSinglePlayerMode();
 }
 
 }  // namespace
@@ -65,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool registered = [] {
         HG_Net::RegisterClasses();
         platform::SetDebugHook([](const char*) {});  // the boxes' texts, many times over
+        Scratch();
         return true;
     }();
     (void)registered;
@@ -83,7 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(HG_Net::Packet(reread.GetObject()).Serialize() == written);
         }
     }
-    Deliver(true, bytes);
-    Deliver(false, bytes);
+    Deliver(true, bytes, false);
+    Deliver(false, bytes, false);
+    if (BattleReady()) {
+        Deliver(true, bytes, true);
+        Deliver(false, bytes, true);
+    }
     return 0;
 }
