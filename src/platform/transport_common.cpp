@@ -287,8 +287,19 @@ void DpTransport::State::ApplyTimeout(ENetPeer* peer) const {
     if (ms) enet_peer_timeout(peer, 0, ms, ms);
 }
 
+void DpTransport::State::CapRetransmission(ENetHost* host) {
+    for (size_t i = 0; host && i < host->peerCount; ++i) {
+        ENetList& sent = host->peers[i].sentReliableCommands;
+        for (ENetListIterator it = enet_list_begin(&sent); it != enet_list_end(&sent); it = enet_list_next(it)) {
+            auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+            if (command->roundTripTimeout > kMaxRetransmitMs) command->roundTripTimeout = kMaxRetransmitMs;
+        }
+    }
+}
+
 void DpTransport::State::ServiceServer() {
     Servicing servicing(this);
+    CapRetransmission(server);
     ENetEvent e;
     // Bounded, so that a peer that never stops sending cannot hold the tick.
     for (int n = 0; n < 4096 && server && enet_host_service(server, &e, 0) > 0; ++n) HandleServerEvent(e);
@@ -297,6 +308,7 @@ void DpTransport::State::ServiceServer() {
 
 void DpTransport::State::ServiceClient(uint32_t timeout_ms) {
     Servicing servicing(this);
+    CapRetransmission(client);
     ENetEvent e;
     for (int n = 0; n < 4096 && client && enet_host_service(client, &e, n == 0 ? timeout_ms : 0) > 0; ++n)
         HandleClientEvent(e);

@@ -21,6 +21,8 @@ inline constexpr size_t kMaxReceived = 32;
 inline constexpr size_t kMaxPlayerTable = 8;
 inline constexpr uint32_t kNamingDeadlineMs = 5000;
 inline constexpr int kAnswersPerSecond = 10;
+// The longest a reliable message waits before it is sent again.
+inline constexpr uint32_t kMaxRetransmitMs = 300;
 
 struct DpTransport::State {
     explicit State(DpTransport& self) : self(self) {}
@@ -114,6 +116,10 @@ struct DpTransport::State {
     // A host on the configured address and the port (0: any free one).
     ENetHost* CreateHost(uint16_t port, size_t peers) const;
     void ApplyTimeout(ENetPeer* peer) const;
+    // ENet doubles a lost message's wait for every loss; the game stalls
+    // for as long, both machines at once. The wait stops growing at
+    // kMaxRetransmitMs (the peer's timeout still ends a dead line).
+    static void CapRetransmission(ENetHost* host);
     // Queues a reliable send of the bytes (padded to 8) to the peer; false
     // when ENet refuses it.
     bool Send(ENetPeer* peer, const uint8_t* data, size_t size, PendingList& pending, bool server, uint32_t target,
