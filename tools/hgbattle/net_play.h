@@ -15,7 +15,9 @@ public:
     explicit SoakMeter(int first_minute_tick) : first_minute_tick_(first_minute_tick) {}
     // After each tick, with the wall clock's milliseconds.
     void Tick(int tick, uint32_t now_ms);
-    // "soak ticks N longest_wait_ms N waits_over_2s N rss_first_minute_kb N rss_end_kb N"
+    // "soak ticks N longest_wait_ms N waits_over_2s N rss_first_minute_kb N
+    // rss_end_kb N fit0 N fit1 N" (the men fit or wounded on each side, of
+    // the loaded battle)
     std::string Line() const;
 
     static constexpr uint32_t kStallMs = 2000;
