@@ -21,19 +21,28 @@ namespace {
 
 using namespace HG_Net;
 
-class BattleOrders : public battletest::BattleTest {
+// Every class registered, and Crossroads loaded from the generated data.
+class CrossroadsTest : public battletest::BattleTest {
 protected:
     static void SetUpTestSuite() {
         BattleTest::SetUpTestSuite();
         RegisterClasses();
     }
-    void SetUp() override {
-        BattleTest::SetUp();
+    void LoadCrossroads() {
         ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
         testing::internal::CaptureStderr();  // no world: the load says so and goes on
         load_battle("Crossroads");
         testing::internal::GetCapturedStderr();
         ASSERT_NE(g_scenario, nullptr);
+    }
+};
+
+class BattleOrders : public CrossroadsTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        LoadCrossroads();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(Initialize());
         session_ = g_session_manager;
         session_->running = true;  // as the battle screen does when it opens
@@ -181,20 +190,13 @@ TEST_F(BattleOrders, OrdersWithUnusablePointsChangeNothing) {
 // client's) and the battle refuses it by the group's side, so both machines
 // leave the group where it was, whichever side each shows; a point in the
 // group's own area is taken.
-class ForgedDeployment : public battletest::BattleTest {
+class ForgedDeployment : public CrossroadsTest {
 protected:
-    static void SetUpTestSuite() {
-        BattleTest::SetUpTestSuite();
-        RegisterClasses();
-    }
     void SetUp() override {
         BattleTest::SetUp();
         SetStrategicLink(&SAI::GetMapLink());
-        ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
-        testing::internal::CaptureStderr();  // no world: the load says so and goes on
-        load_battle("Crossroads");
-        testing::internal::GetCapturedStderr();
-        ASSERT_NE(g_scenario, nullptr);
+        LoadCrossroads();
+        if (HasFatalFailure()) return;
         // The world's size, as its load would give it: the areas lie on it.
         saved_extents_ = g_battle_extents;
         g_battle_extents.extent_x = g_battle_extents.extent_z = 362.0f;

@@ -236,9 +236,10 @@ TEST_F(ConsoleFiles, NetworkCommandsAnswerAsFailedUnlessTheSettingAllowsThem) {
     HG_Net::NetworkTransport network(0, config);
     HG_Net::Machine machine;
     machine.transport = &network;
-    // The generated data set's: the session hosts on them.
+    // Whatever the folder holds: the session hosts on these bytes.
     HG_Net::DataFileChecksums checksums;
-    ASSERT_TRUE(checksums.Compute());
+    const uint8_t zeros[DataFileCount] = {};
+    checksums.Assume(zeros);
     machine.checksums = &checksums;
     HG_Net::Initialize(machine);
 
