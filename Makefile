@@ -30,8 +30,9 @@ run: build
 	@if [ ! -f $(DATA)/.complete ]; then $(MAKE) --no-print-directory data; fi
 	$(BUILD)/hedgerow
 
-# Every test: the normal build and its tests, then the sanitizer build with the
-# fuzzers (test-san: that part alone); each stage's time at the end.
+# Every test: the normal build and its tests with the sanitizer build compiling
+# beside them, then the sanitizer tests and the fuzzers (test-san: the
+# sanitizer part alone); each stage's time and the tests' counts at the end.
 RUN_TESTS = BUILD=$(BUILD) SAN=$(SAN) DATA=$(DATA) JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) \
 	CMAKE_FLAGS="$(CMAKE_FLAGS)" MAKE="$(MAKE)" scripts/run-tests
 

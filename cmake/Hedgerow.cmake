@@ -37,20 +37,56 @@ function(hg_library name)
   endif()
 endfunction()
 
-# hg_test(<name> LIBS <libs...> SOURCES <files...>): one GoogleTest executable,
-# its cases discovered when ctest runs (not at build time).
+# hg_test(<name> LIBS <libs...> SOURCES <files...> [ALONE <suites...>|*] [COST <n>])
+# One GoogleTest executable, its tests listed when CTest runs (not at build
+# time): see hg_test_suites.
 function(hg_test name)
-  cmake_parse_arguments(A "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "COST" "LIBS;SOURCES;ALONE" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     HG_SOURCE_DIR="${PROJECT_SOURCE_DIR}" HG_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    # One value per property: a list here would be split on its way to ctest.
-    PROPERTIES ENVIRONMENT "HEDGEROW_NO_DIALOGS=1"
-               ENVIRONMENT_MODIFICATION "HEDGEROW_DATA_DIR=set:${HG_DATA_DIR}")
+  hg_test_suites(${name} ALONE ${A_ALONE} COST ${A_COST})
+endfunction()
+
+# hg_test_suites(<target> [ALONE <suites...>|*] [COST <n>] [ENVIRONMENT <vars...>] [RESOURCE_LOCK <name>])
+# The CTest tests of a GoogleTest executable, listed when CTest runs: a test
+# a suite, its tests in one process, which sets up what they share once; the
+# suites in ALONE (all for "*") a test a process, to run side by side, with
+# COST to start them before the rest. Each process writes its results as XML
+# under Testing/gtest, where scripts/run-tests counts them test by test.
+function(hg_test_suites target)
+  cmake_parse_arguments(A "" "COST;RESOURCE_LOCK" "ALONE;ENVIRONMENT" ${ARGN})
+  if(NOT A_COST)
+    set(A_COST 1)
+  endif()
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+  set(env "HEDGEROW_NO_DIALOGS=1" ${A_ENVIRONMENT})
+  string(CONCAT content
+    "if(EXISTS [==[$<TARGET_FILE:${target}>]==])\n"
+    "  if(NOT EXISTS [==[${base}_suites.cmake]==] OR\n"
+    "     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR\n"
+    "     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR\n"
+    "     NOT [==[${base}_suites.cmake]==] IS_NEWER_THAN [==[${PROJECT_SOURCE_DIR}/cmake/HgTestSuites.cmake]==])\n"
+    "    set(EXE [==[$<TARGET_FILE:${target}>]==])\n"
+    "    set(NAME [==[${target}]==])\n"
+    "    set(WORKDIR [==[${PROJECT_BINARY_DIR}]==])\n"
+    "    set(OUT [==[${base}_suites.cmake]==])\n"
+    "    set(RESULTS [==[${PROJECT_BINARY_DIR}/Testing/gtest]==])\n"
+    "    set(ALONE [==[${A_ALONE}]==])\n"
+    "    set(COST [==[${A_COST}]==])\n"
+    "    set(ENV [==[${env}]==])\n"
+    "    set(ENV_MOD [==[HEDGEROW_DATA_DIR=set:${HG_DATA_DIR}]==])\n"
+    "    set(LOCK [==[${A_RESOURCE_LOCK}]==])\n"
+    "    include([==[${PROJECT_SOURCE_DIR}/cmake/HgTestSuites.cmake]==])\n"
+    "  endif()\n"
+    "  include([==[${base}_suites.cmake]==])\n"
+    "else()\n"
+    "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # hg_fuzzer(<name> LIBS <libs...> SOURCES <files...>)

@@ -72,8 +72,8 @@ class BattleScript : public testing::Test {
 protected:
     void SetUp() override {
         const char* data = std::getenv("HEDGEROW_DATA_DIR");
-        if (!data || !*data) GTEST_SKIP() << "HEDGEROW_DATA_DIR names no data folder";
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        if (!data || !*data) HG_CANNOT_START("HEDGEROW_DATA_DIR names no data folder");
+        if (!std::getenv("DISPLAY")) HG_CANNOT_START("no display");
         // A data folder of its own: the game folder (options, saves, the
         // stored force) copied, the rest linked.
         folder_ = fs::path(HG_BINARY_DIR) / "test-output" / "battle_script";

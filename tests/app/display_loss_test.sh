@@ -5,7 +5,8 @@
 # must end it cleanly within a second.
 set -uo pipefail
 prog=$1
-out=$(mktemp -d)
+out=$2  # a folder of its own under the build tree
+rm -rf "$out" && mkdir -p "$out" || exit 1
 trap 'rm -rf "$out"; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; [ -n "${xpid:-}" ] && kill -9 "$xpid" 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; echo "--- program output"; tail -20 "$out/err" 2>/dev/null; exit 1; }
 

@@ -6,7 +6,10 @@
 set -uo pipefail
 prog=$1
 here=$(cd "$(dirname "$0")" && pwd)
-out=$(mktemp -d)
+# A folder of its own under the build tree: the program starts there, so
+# whatever it writes stays there too.
+out=$2
+rm -rf "$out" && mkdir -p "$out" && cd "$out" || exit 1
 trap 'rm -rf "$out"; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; echo "--- program output"; cat "$out/err" 2>/dev/null; exit 1; }
 

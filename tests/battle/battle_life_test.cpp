@@ -4,12 +4,15 @@
 
 #include <functional>
 
+#include "battle/decisions.h"
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle_support.h"
 #include "class_streams.h"
 #include "util/refptr.h"
+#include "world/world_load.h"
+#include "world_rig.h"
 
 namespace battletest {
 namespace {
@@ -94,17 +97,43 @@ TEST_F(BattleLifeTest, ATrainingBattleStopsThePlayerManagerAtTheStart) {
 
 TEST_F(BattleLifeTest, TheBattleStepWaitsForTheWorldAndSkipsEmptyTicks) {
     FakeSession session;
+    const auto decisions = [] { return decision_counts().unit_decisions + decision_counts().group_decisions; };
+    const auto play = [&session](int ticks, int ms) {
+        for (int t = 0; t < ticks; ++t) {
+            session.time += 67;
+            run_battle_step(ms);
+        }
+    };
+    // No world is loaded, so the step stops before the units and the scheduler.
     Load("Crossroads");
     g_scenario->start_battle();
-    session.time = 1000;
-    run_battle_step(0);
-    run_battle_step(67);
-    // No world is loaded, so the step stops before the scheduler.
+    int64_t before = decisions();
+    play(30, 67);
+    EXPECT_EQ(decisions(), before);
     EXPECT_FALSE(g_scenario->decided);
-    g_scenario->end_battle();
-    run_battle_step(67);
     unload_battle();
-    run_battle_step(67);
+
+    // With its world the same step runs them, but not on an empty tick, nor
+    // once the battle is over or gone.
+    worldtest::WorldRig rig;
+    std::string error;
+    ASSERT_TRUE(rig.Start(320, 240, false, &error)) << error;
+    ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+    load_battle("Crossroads");
+    ASSERT_TRUE(g_world_loaded);
+    g_scenario->start_battle();
+    before = decisions();
+    play(30, 0);
+    EXPECT_EQ(decisions(), before) << "empty ticks";
+    play(30, 67);
+    EXPECT_GT(decisions(), before);
+    g_scenario->end_battle();
+    before = decisions();
+    play(30, 67);
+    EXPECT_EQ(decisions(), before) << "after the end";
+    unload_battle();
+    play(1, 67);
+    rig.Stop();
 }
 
 TEST_F(BattleLifeTest, TheMapScreenLoadsWithoutMarkingABattleLoaded) {

@@ -46,7 +46,7 @@ inline std::string ScratchDir() {
 // those and the saves are copies, the rest of the set is linked.
 inline std::string CopyOfData() {
     std::string dir = ScratchDir() + "/data";
-    EXPECT_TRUE(utiltest::MirrorData(DataDir(), dir, {"game", "Data/Base"}));
+    EXPECT_TRUE(utiltest::MirrorData(DataDir(), dir, {"Data/Base"}));
     return dir;
 }
 

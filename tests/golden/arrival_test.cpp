@@ -34,7 +34,9 @@ std::vector<RunnerOptions> Cases() {
         bool ends = false;
         for (std::string extra; w >> extra;)
             ends = ends || extra == "--end" || extra == "--computer" || extra == "--until-end";
-        if (ends) continue;
+        // The fights send men only to close in; they are held to what they do.
+        if (ends || o.scenario.rfind("Firefight", 0) == 0 || o.scenario == "Tanks" || o.scenario == "Sections")
+            continue;
         if (script != "-") o.orders = kDir + "/" + script;
         o.network = mode == "network";
         o.data = HG_DATA_DIR;
@@ -53,9 +55,6 @@ TEST_P(Arrival, NineInTenOfTheUnitsSentSomewhereEndNearTheirGoals) {
     const std::vector<RunnerOptions> cases = Cases();
     ASSERT_LT(size_t(GetParam()), cases.size());
     RunnerOptions o = cases[size_t(GetParam())];
-    // The fights send men only to close in; they are held to what they do.
-    if (o.scenario.rfind("Firefight", 0) == 0 || o.scenario == "Tanks" || o.scenario == "Sections")
-        GTEST_SKIP() << "a fight";
     // Men who see an enemy stop to fight him: held as a training battle
     // nobody sees anybody, so only the movement can stop them.
     o.on_load = [] { g_scenario->training = 1; };

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "util/test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,9 +65,20 @@ Case FindCase(const std::string& name) {
 
 int TicksHere(const Case& c) { return std::min(c.ticks, kTickLimit); }
 
+// A save folder of the running test's own: an operation's runner saves the
+// force there between its battles, not in the shared data set.
+std::string SaveFolder() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string dir = std::string(HG_BINARY_DIR) + "/test-output/golden-saves/" + info->test_suite_name() + "." +
+                            info->name();
+    fs::create_directories(dir + "/game/save/operations");
+    return dir;
+}
+
 std::vector<std::string> Args(const Case& c, int ticks) {
     std::vector<std::string> a = {"--scenario", c.scenario, "--seed", c.seed, "--tick-ms", c.tick_ms, "--ticks",
-                                  std::to_string(ticks), "--mode", c.mode, "--data", HG_DATA_DIR};
+                                  std::to_string(ticks), "--mode", c.mode, "--data", HG_DATA_DIR,
+                                  "--save", SaveFolder()};
     if (c.script != "-") a.insert(a.end(), {"--orders", kDir + "/" + c.script});
     a.insert(a.end(), c.extra.begin(), c.extra.end());
     return a;
@@ -454,7 +467,7 @@ TEST(GoldenVariants, TwoMachinesOverTheTransportComputeEveryTickAlike) {
 }
 
 TEST(GoldenVariants, DrawingEveryTickInAWindowChangesNothing) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (make test runs under Xvfb)";
+    if (!std::getenv("DISPLAY")) HG_CANNOT_START("no display (make test runs under Xvfb)");
     const std::string dir = Scratch();
     constexpr int kTicks = 120;
     const std::vector<std::string> plain = Args(FindCase("crossroads-s1"), kTicks);

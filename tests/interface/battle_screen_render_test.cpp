@@ -20,6 +20,7 @@
 #include "net/messages.h"
 #include "ui/input_controller.h"
 #include "ui/interface_controller.h"
+#include "util/test_support.h"
 #include "world/environment.h"
 #include "world/environment_settings.h"
 
@@ -46,7 +47,7 @@ class BattleScreenRender : public testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        if (!r_.Start(true, "StAubin", &error)) GTEST_SKIP() << "no display or no battle: " << error;
+        if (!r_.Start(true, "StAubin", &error)) HG_CANNOT_START(error);
         EnvironmentSettings()->fog_start = 0.8f;
         EnvironmentSettings()->fog_end = 0.99f;
         r_.rig.Options().show_minimap = 1;

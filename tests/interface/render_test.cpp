@@ -28,6 +28,7 @@
 #include "ui/input_controller.h"
 #include "world/environment.h"
 #include "world/environment_settings.h"
+#include "util/test_support.h"
 #include "world/registry.h"
 
 namespace {
@@ -42,7 +43,7 @@ class OverlayRender : public testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        if (!rig_.Start(true, &error)) GTEST_SKIP() << "no display: " << error;
+        if (!rig_.Start(true, &error)) HG_CANNOT_START(error);
         ASSERT_TRUE(rig_.LoadBattle("StAubin"));
         // The morning mist lifted, so the ground shows its own colours.
         EnvironmentSettings()->fog_start = 0.8f;

@@ -5,7 +5,8 @@
 set -uo pipefail
 peer=$1
 data=$2
-out=$(mktemp -d)
+out=$3  # a folder of its own under the build tree
+rm -rf "$out" && mkdir -p "$out" || exit 1
 trap 'rm -rf "$out"' EXIT
 
 if ! unshare -rn sh -c 'ip link set lo up && tc qdisc add dev lo root netem delay 20ms 10ms loss 5% duplicate 1% reorder 10%' \

@@ -6,6 +6,7 @@
 
 #include "platform/input.h"
 #include "platform/window.h"
+#include "util/test_support.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ class SdlInput : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string err;
-        if (!platform::InitVideo(&err)) GTEST_SKIP() << "no display: " << err;
+        if (!platform::InitVideo(&err)) HG_CANNOT_START("no display: " + err);
         ASSERT_TRUE(window_.Create("Hedgerow input test", 1024, 768, &err)) << err;
         device_ = platform::CreateSdlInputDevice(&window_);
         ASSERT_TRUE(device_);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/paths.h"
+#include "util/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -13,9 +14,7 @@ namespace {
 class Paths : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("hedgerow-paths-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        root_ = utiltest::ScratchDir();
         fs::create_directories(root_ / "Data" / "Base");
         fs::create_directories(root_ / "battles" / "Sub");
         Write("Data/Base/US_Units.txt", "line one\r\nline two\r\nbare\rcr\r\n");

@@ -6,13 +6,14 @@
 #include <fstream>
 
 #include "platform/settings.h"
+#include "util/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(Settings, ReadsTheInstallValues) {
-    fs::path file = fs::temp_directory_path() / "hedgerow-settings-test.ini";
+    fs::path file = fs::path(utiltest::ScratchDir()) / "hedgerow.ini";
     std::ofstream(file) << "; the install settings\n[Hedgerow]\nInstall Path = \"/opt/hedgerow game\"\r\n"
                            "CD Drive=D:\nInstall Type = 0\nBroken Number = 12abc\n"
                            "Too Large = 4294967296\nToo Small = -2147483649\nSmallest = -2147483648\n";

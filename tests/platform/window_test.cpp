@@ -1,5 +1,5 @@
 // The window's SDL events arrive as the Windows messages the game expects.
-// Needs a display (the suite runs under Xvfb); skipped without one.
+// Needs a display (the suite runs under Xvfb).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "util/test_support.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class WindowEvents : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string err;
-        if (!platform::InitVideo(&err)) GTEST_SKIP() << "no display: " << err;
+        if (!platform::InitVideo(&err)) HG_CANNOT_START("no display: " + err);
         ASSERT_TRUE(window_.Create("Hedgerow test", 64, 48, &err)) << err;
         Drain();
     }

@@ -14,6 +14,7 @@
 #include "hgcontent/world_gen.h"
 #include "platform/kit/image.h"
 #include "platform/paths.h"
+#include "util/test_support.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ std::vector<Named> FixedPictures() {
 class BattlePictures : public testing::Test {
 protected:
     void SetUp() override {
-        if (Data().empty()) GTEST_SKIP() << "HEDGEROW_DATA_DIR names no data folder";
+        if (Data().empty()) HG_CANNOT_START("HEDGEROW_DATA_DIR names no data folder");
         platform::SetDataFolder(Data());
     }
 };

@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -60,26 +62,23 @@ public:
     bool Open(int channels = 24) {
         return open_audio(nullptr, channels, "Data\\Music", "Data\\Effects", nullptr, 1) == 1;
     }
-    // Lets the mixer run for real time, closes the module and measures what
-    // it wrote from the first sounding frame on.
-    Levels CloseAndMeasure(int ms = 350) {
-        platform::SleepMs(uint32_t(ms));
+    // Waits until the mixer has written what is measured (or a generous
+    // deadline has passed: a loaded machine may be slow to mix), closes the
+    // module and measures it from the first sounding frame on.
+    Levels CloseAndMeasure() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline && !Enough(ReadMix())) platform::SleepMs(10);
         close_audio();
-        std::ifstream f(root_ / "mix.raw", std::ios::binary);
-        std::string raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::string raw = ReadMix();
         const size_t frames = raw.size() / 4;
-        auto sample = [&raw](size_t i) { return double(int16_t(uint16_t(uint8_t(raw[2 * i])) | uint16_t(uint8_t(raw[2 * i + 1])) << 8)); };
-        size_t start = 0;
-        while (start < frames && sample(2 * start) == 0 && sample(2 * start + 1) == 0) ++start;
-        // Skip the first block, measure whole periods of what follows.
-        start += 1024;
+        size_t start = FirstSounding(raw) + kLeadIn;
         Levels out;
-        if (start + 4410 > frames) return out;
-        const size_t n = std::min<size_t>(frames - start, 8820);
+        if (start + kLeast > frames) return out;
+        const size_t n = std::min(frames - start, kMeasured);
         double l = 0, r = 0;
         for (size_t i = start; i < start + n; ++i) {
-            l += sample(2 * i) * sample(2 * i);
-            r += sample(2 * i + 1) * sample(2 * i + 1);
+            l += Sample(raw, 2 * i) * Sample(raw, 2 * i);
+            r += Sample(raw, 2 * i + 1) * Sample(raw, 2 * i + 1);
         }
         const double tone_rms = kTonePeak * 32767.0 / std::sqrt(2.0);
         auto db = [&](double sum) { return sum <= 0 ? -200.0 : 20.0 * std::log10(std::sqrt(sum / double(n)) / tone_rms); };
@@ -96,6 +95,29 @@ public:
     const fs::path& Root() const { return root_; }
 
 private:
+    // The first block after the sound begins is left out; then whole periods
+    // of the tones are measured: 0.2 s, and never less than 0.1 s.
+    static constexpr size_t kLeadIn = 1024, kMeasured = 8820, kLeast = 4410;
+
+    std::string ReadMix() const {
+        std::ifstream f(root_ / "mix.raw", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
+    static double Sample(const std::string& raw, size_t i) {
+        return double(int16_t(uint16_t(uint8_t(raw[2 * i])) | uint16_t(uint8_t(raw[2 * i + 1])) << 8));
+    }
+    static size_t FirstSounding(const std::string& raw) {
+        const size_t frames = raw.size() / 4;
+        size_t start = 0;
+        while (start < frames && Sample(raw, 2 * start) == 0 && Sample(raw, 2 * start + 1) == 0) ++start;
+        return start;
+    }
+    static bool Enough(const std::string& raw) {
+        const size_t frames = raw.size() / 4;
+        const size_t start = FirstSounding(raw);
+        return start < frames && frames - start >= kLeadIn + kMeasured;
+    }
+
     fs::path root_;
     std::string saved_data_;
     platform::FakeClock clock_;

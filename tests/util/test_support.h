@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -16,6 +17,16 @@
 #include "platform/paths.h"
 
 namespace utiltest {
+
+// May a test that cannot start what it tests (no display, no data set) go
+// as skipped? Only when run by hand without a display: under `make test`
+// (which sets HEDGEROW_NO_SKIP) the display and the data set are there, so
+// such a start has found a fault.
+inline bool MaySkipUnstarted() {
+    const char* strict = std::getenv("HEDGEROW_NO_SKIP");
+    const char* display = std::getenv("DISPLAY");
+    return !(strict && *strict) && !(display && *display);
+}
 
 // Collects the debug output while it lives.
 class DebugCapture {
@@ -58,6 +69,48 @@ inline std::string ReadFile(const std::string& path) {
 
 namespace detail {
 
+inline bool StartsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
+inline bool EndsWith(const std::string& s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// What a player's games leave in the install folder: the options, the
+// connection log, saved games and custom battles, and scenarios received
+// from a host (each scenario of the set comes with its .ext; a received one
+// comes alone).
+inline bool PlayersOwn(const std::filesystem::path& file, const std::string& rel) {
+    if (rel == "options.sav" || rel == "dp_log.txt" || StartsWith(rel, "game/save/")) return true;
+    if (StartsWith(rel, "game/") && file.extension() == ".scn") {
+        std::filesystem::path ext = file;
+        return !std::filesystem::exists(ext.replace_extension(".ext"));
+    }
+    return false;
+}
+
+// What the game writes or replaces in a set of its own: anything in the game
+// folder (saves, custom and received scenarios) and the cover maps it
+// rebuilds when their stamps no longer match.
+inline bool GameWrites(const std::string& rel) {
+    return StartsWith(rel, "game/") || EndsWith(rel, ".cov") || EndsWith(rel, ".cov.stamp");
+}
+
+inline bool Copied(const std::string& rel, const std::vector<std::string>& copied) {
+    return std::any_of(copied.begin(), copied.end(),
+                       [&](const std::string& c) { return rel == c || StartsWith(rel, c + "/"); });
+}
+
+// A folder that holds nothing the game or the test writes, and nothing of
+// the player's, is linked whole.
+inline bool OnlyRead(const std::filesystem::path& dir, const std::string& rel, const std::vector<std::string>& copied) {
+    if (rel == "game" || StartsWith(rel, "game/") || Copied(rel, copied)) return false;
+    for (const std::string& c : copied)
+        if (StartsWith(c, rel + "/")) return false;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != decltype(it)(); it.increment(ec))
+        if (GameWrites(it->path().filename().string())) return false;
+    return !ec;
+}
+
 inline void Mirror(const std::filesystem::path& from, const std::filesystem::path& to, const std::string& rel,
                    const std::vector<std::string>& copied, std::error_code& ec) {
     namespace fs = std::filesystem;
@@ -66,25 +119,32 @@ inline void Mirror(const std::filesystem::path& from, const std::filesystem::pat
         if (ec) return;
         const std::string name = entry.path().filename().string();
         const std::string path = rel.empty() ? name : rel + "/" + name;
-        const bool whole = std::find(copied.begin(), copied.end(), path) != copied.end();
-        const bool holds = std::any_of(copied.begin(), copied.end(),
-                                       [&](const std::string& c) { return c.rfind(path + "/", 0) == 0; });
-        if (whole) fs::copy(entry.path(), to / name, fs::copy_options::recursive, ec);
-        else if (holds) Mirror(entry.path(), to / name, path, copied, ec);
-        else if (entry.is_directory()) fs::create_directory_symlink(entry.path(), to / name, ec);
-        else fs::create_symlink(entry.path(), to / name, ec);
+        if (entry.is_directory()) {
+            if (OnlyRead(entry.path(), path, copied)) fs::create_directory_symlink(entry.path(), to / name, ec);
+            else Mirror(entry.path(), to / name, path, copied, ec);
+        } else if (PlayersOwn(entry.path(), path)) {
+            continue;
+        } else if (GameWrites(path) || Copied(path, copied)) {
+            fs::copy_file(entry.path(), to / name, ec);
+        } else {
+            fs::create_symlink(entry.path(), to / name, ec);
+        }
         if (ec) return;
     }
 }
 
 }  // namespace detail
 
-// A data folder of the test's own at `folder`, made from the data set at
-// `data`: the paths in `copied` are copied, as the test or the game writes
-// there; everything else is linked, so a test never pays for a whole copy of
-// the set. Writing anywhere else would write through into the shared set.
+// An install folder of the test's own at `folder`, made from the data set at
+// `data` as `make data` wrote it. What the game writes or replaces is copied
+// (see GameWrites), and so are the paths in `copied`, which the test itself
+// changes, in folders of the install's own, so that whatever the game makes
+// there lands there too. What is only read is linked, a folder at a time
+// where it can be (see OnlyRead), so a test never pays for a whole copy of
+// the set. What a player has left in the set (see PlayersOwn) is left out:
+// the test starts from the defaults whatever has been played.
 inline ::testing::AssertionResult MirrorData(const std::filesystem::path& data, const std::filesystem::path& folder,
-                                             std::initializer_list<std::string_view> copied = {"game"}) {
+                                             std::initializer_list<std::string_view> copied = {}) {
     if (data.empty()) return ::testing::AssertionFailure() << "HEDGEROW_DATA_DIR names no data folder";
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
@@ -110,3 +170,14 @@ private:
 };
 
 }  // namespace utiltest
+
+// Ends a test that cannot start what it tests, saying why: skipped where
+// utiltest::MaySkipUnstarted allows it, failed everywhere else.
+#define HG_CANNOT_START(why)                                                   \
+    do {                                                                       \
+        if (::utiltest::MaySkipUnstarted()) {                                  \
+            GTEST_SKIP() << "run by hand without a display: " << (why);        \
+        } else {                                                               \
+            FAIL() << "cannot start what it tests: " << (why);                 \
+        }                                                                      \
+    } while (0)

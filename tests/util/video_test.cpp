@@ -133,7 +133,7 @@ TEST_F(VideoPlay, ItsSoundPlaysOnTheVideoChannelFromTheOpenAndStopsWithIt) {
     RefPtr<HG_Util::Video> v = HG_Util::Video::Open("tone.avi");
     ASSERT_TRUE(v);
     EXPECT_TRUE(platform::audio::Playing(platform::audio::kVideoChannel));
-    const audiotest::Levels heard = rig.CloseAndMeasure(250);
+    const audiotest::Levels heard = rig.CloseAndMeasure();
     // 16000 of full scale against the rig's 0.5 x 32767: about -0.2 dB, both ears.
     EXPECT_NEAR(heard.left_db, 20 * std::log10(16000.0 / (0.5 * 32767)), 0.5);
     EXPECT_NEAR(heard.right_db, heard.left_db, 0.1);
