@@ -2,10 +2,12 @@
 # The real program on an X server of its own: the server is killed under it
 # (politely and outright), and the program must end as a closed window does,
 # with status 0 and its options saved. Then, on the shared display, SIGTERM
-# must end it cleanly within a second.
+# must end it cleanly within a second (the third argument: more where the
+# sanitizers scan for leaks at exit).
 set -uo pipefail
 prog=$1
 out=$2  # a folder of its own under the build tree
+limit=${3:-1000}
 rm -rf "$out" && mkdir -p "$out" || exit 1
 trap 'rm -rf "$out"; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; [ -n "${xpid:-}" ] && kill -9 "$xpid" 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; echo "--- program output"; tail -20 "$out/err" 2>/dev/null; exit 1; }
@@ -62,8 +64,8 @@ for try in 1 2; do
   ms=$((($(date +%s%N) - t0) / 1000000))
   [ "$status" -eq 0 ] || fail "status $status after SIGTERM"
   grep -q '^RunMessageLoop() - ' "$out/err" || fail "SIGTERM did not end the loop"
-  [ "$ms" -le 1000 ] && break
+  [ "$ms" -le "$limit" ] && break
   echo "SIGTERM took $ms ms; trying again"
 done
-[ "$ms" -le 1000 ] || fail "SIGTERM took $ms ms"
+[ "$ms" -le "$limit" ] || fail "SIGTERM took $ms ms"
 echo "SIGTERM: status 0 in $ms ms"
