@@ -412,7 +412,7 @@ void OrderBuilderClass::DirectOrder(float seconds) {
             const int level = SelectionLevel();
             if (mode_ == kModeFire) {
                 if (level == kUnitLevel) {
-                    // soldier::fire_at_point (at, 0, 0) -- with unit fire.
+                    unit_->fire_at_point(at, false, 0);
                 } else if (level == kTeamLevel) {
                     if (t) t->attack(at, nullptr);
                 } else if (g) {

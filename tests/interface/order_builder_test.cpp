@@ -438,6 +438,36 @@ TEST_F(OrderBuilding, TheDebugLevelsOrderTheBattleDirectlyButNeverOverTheNetwork
     g_scenario->selection_level = 2;
 }
 
+// A fire click at the unit level: the acting man alone fires at the clicked
+// ground, told directly; in a network game the click does nothing.
+TEST_F(OrderBuilding, AtTheUnitLevelTheActingManAloneFiresAtTheClick) {
+    g_scenario->selection_level = 0;
+    for (soldier* u : men_) u->fire_delay = -1;  // ready to fire
+    const struct {
+        const char* what;
+        bool networked;
+        bool fires;
+    } cases[] = {{"a network game", true, false}, {"alone", false, true}};
+    for (const auto& c : cases) {
+        if (c.networked) machine_->players.SetHostMode();
+        else machine_->players.SetSinglePlayerMode();
+        g_order_builder->Begin(kModeFire, acting_);
+        Click(kX + 5.0f, kZ);
+        EXPECT_EQ(g_order_builder->IsActive(), !c.fires) << c.what;
+        EXPECT_EQ(acting_->find_action(UNIT_ACT_FIRE) >= 0, c.fires) << c.what;
+        EXPECT_EQ(acting_->firing, c.fires ? 1 : 0) << c.what;
+        if (c.fires) {
+            EXPECT_NEAR(acting_->target_point[0], kX + 5.0f, 1.0f) << c.what;
+            EXPECT_NEAR(acting_->target_point[2], kZ, 1.0f) << c.what;
+            EXPECT_EQ(acting_->target_unit, -1) << c.what;
+        }
+        for (size_t i = 1; i < men_.size(); ++i) EXPECT_EQ(men_[i]->firing, 0) << c.what << ": man " << i;
+        EXPECT_TRUE(PostedOrders().empty()) << c.what;
+        g_order_builder->Cancel();
+    }
+    g_scenario->selection_level = 2;
+}
+
 TEST_F(OrderBuilding, AnUnloadDropsTheBuildAndItsOrders) {
     rig_.Device().KeyDown(kLeftShift);
     g_order_builder->Begin(kModeAssault, acting_);
