@@ -36,6 +36,10 @@ inline constexpr int kAmmoSlots = 4;     // slot 3: grenades (weapon row 1); slo
 inline constexpr int kGrenadeSlot = 3;
 inline constexpr int kSkills = 7;        // the second is the morale base
 inline constexpr int kBattleCounters = 5;
+// The battle counters in the record's order: vehicles destroyed of the
+// first, second and third family, then men killed below rank 5 and of
+// rank 5 and above.
+enum battle_counter { kVehicleKills1, kVehicleKills2, kVehicleKills3, kSoldierKills, kOfficerKills };
 inline constexpr int kAwardKinds = 6;
 inline constexpr int kMaxNameLength = 27;
 
@@ -437,6 +441,8 @@ public:
     bool armour_stops(int location, int hit, int cover_value);
     int wound_effect(int severity) const;
     int take_wound(int location, int severity, soldier* attacker);
+    // The killer of a man of the other side counts him by his rank.
+    void count_kill_of(const soldier& victim);
 
     // Set-up (soldier_setup.cpp).
     void reset_for_battle();
