@@ -401,7 +401,7 @@ public:
     bool prefers_close_combat(bool point_fire, bool vehicle_target) const;
     bool choose_close_weapon();
     bool choose_best_weapon(bool point_fire, bool vehicle_target, int allow_special);
-    bool choose_rider_weapon();
+    bool choose_rider_weapon(bool point_fire, bool vehicle_target);
     bool choose_kind3_weapon(int allow_special);
     int select_ammunition(int slot, int kind);
     bool set_indirect_flag(int row);
