@@ -53,5 +53,8 @@ struct DecisionCounts {
     int64_t unit_decisions = 0;
     int64_t group_decisions = 0;
     int64_t sight_tests = 0;
+    // A vehicle weapon's rounds as its rider chose them, by what he aimed at
+    // (0 men, 1 a vehicle, 2 a point) and ammunition kind.
+    int64_t rider_rounds[3][5] = {};
 };
 DecisionCounts& decision_counts();

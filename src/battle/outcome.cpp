@@ -1,8 +1,8 @@
 // outcome.cpp -- what a battle did to the men: who is lost, what the fit
 // learned, who gets a medal, and the losses the debriefing shows.
 #include <algorithm>
-#include <cmath>
 
+#include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
@@ -26,11 +26,6 @@ constexpr int32_t kQuotaRowsTable[kQuotaRows][kMeritKinds + 1] = {
 bool is_crewman(const soldier& u) { return u.kind >= 1 && u.kind <= 3; }
 
 bool on_his_feet(const soldier& u) { return u.state >= kFit && u.state <= kDown; }
-
-float xz_distance(const float a[3], const float b[3]) {
-    const float dx = a[0] - b[0], dz = a[2] - b[2];
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 // Marks the man lost; a crewman takes every man after him in his group's
 // list who is still on his feet with him.
@@ -56,11 +51,11 @@ bool vehicle_out(const vehicle& v) {
 // The group nearest to the unit among those in play other than its own.
 const full_group* nearest_other_group(const soldier& u) {
     const full_group* nearest = nullptr;
-    float best = 99999.0f;
+    int best = 99999;
     for (int i = 0; i < kBattleRecords; ++i) {
         const full_group* g = g_groups[i];
         if (!g || g->out_state != 0 || g->index == u.group) continue;
-        const float d = xz_distance(g->centre, u.position);
+        const int d = xz_distance(g->centre, u.position);
         if (d < best) {
             best = d;
             nearest = g;

@@ -36,6 +36,10 @@ inline constexpr int kAmmoSlots = 4;     // slot 3: grenades (weapon row 1); slo
 inline constexpr int kGrenadeSlot = 3;
 inline constexpr int kSkills = 7;        // the second is the morale base
 inline constexpr int kBattleCounters = 5;
+// The battle counters in the record's order: vehicles destroyed of the
+// first, second and third family, then men killed below rank 5 and of
+// rank 5 and above.
+enum battle_counter { kVehicleKills1, kVehicleKills2, kVehicleKills3, kSoldierKills, kOfficerKills };
 inline constexpr int kAwardKinds = 6;
 inline constexpr int kMaxNameLength = 27;
 
@@ -397,7 +401,7 @@ public:
     bool prefers_close_combat(bool point_fire, bool vehicle_target) const;
     bool choose_close_weapon();
     bool choose_best_weapon(bool point_fire, bool vehicle_target, int allow_special);
-    bool choose_rider_weapon();
+    bool choose_rider_weapon(bool point_fire, bool vehicle_target);
     bool choose_kind3_weapon(int allow_special);
     int select_ammunition(int slot, int kind);
     bool set_indirect_flag(int row);
@@ -437,6 +441,8 @@ public:
     bool armour_stops(int location, int hit, int cover_value);
     int wound_effect(int severity) const;
     int take_wound(int location, int severity, soldier* attacker);
+    // The killer of a man of the other side counts him by his rank.
+    void count_kill_of(const soldier& victim);
 
     // Set-up (soldier_setup.cpp).
     void reset_for_battle();

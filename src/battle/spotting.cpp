@@ -94,8 +94,8 @@ Facing FacingOf(float heading) {
     Facing f;
     if (!g_sight_shortcuts || !(std::fabs(heading) <= 1000.0f)) return f;
     f.usable = true;
-    f.x = std::sin(double(heading));
-    f.z = -std::cos(double(heading));
+    f.x = hgm::sin(double(heading));
+    f.z = -hgm::cos(double(heading));
     return f;
 }
 

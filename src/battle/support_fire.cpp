@@ -306,12 +306,11 @@ bool scenario::order_air(const unit_order& order) {
     run.start = o + 10000;
     SlopeVector(hgm::tan(angle), run.along);
     SlopeVector(-1.0f / angle, run.across);
-    switch (kind) {
-        case 5: result = Strafe(*this, run) && result; break;
-        case 6: result = Strafe(*this, run) && SingleBomb(*this, run) && result; break;
-        case 7: result = Strafe(*this, run) && SecondPass(*this, run) && result; break;
-        default: result = BombingRun(*this, run) && result; break;
-    }
+    // Every pattern of the kind flies, whatever became of the one before.
+    if (kind != 8) result = Strafe(*this, run) && result;
+    if (kind == 6) result = SingleBomb(*this, run) && result;
+    if (kind == 7) result = SecondPass(*this, run) && result;
+    if (kind == 8) result = BombingRun(*this, run) && result;
     ++decision_counts().strikes;
     // 8.
     use_air_support(player);

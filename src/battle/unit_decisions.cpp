@@ -15,6 +15,7 @@
 #include "battle/scenario.h"
 #include "battle/soldier.h"
 #include "battle/spotting.h"
+#include "platform/mathf.h"
 #include "platform/msgbox.h"
 #include "util/random_draws.h"
 #include "world/math_helpers.h"
@@ -95,15 +96,15 @@ const ArcBounds& BoundsOf(float heading, int arc) {
     b.set = true;
     b.heading = heading;
     b.arc = arc;
-    b.sin_h = std::sin(double(heading));
-    b.cos_h = std::cos(double(heading));
+    b.sin_h = hgm::sin(double(heading));
+    b.cos_h = hgm::cos(double(heading));
     constexpr double kDegree = 3.14159265358979323846 / 180.0;
     const double inside = double(arc) - 2.5, outside = double(arc) + 2.5;
     b.all_inside = inside >= 180.0;
     b.has_inside = inside > 0.0;
-    b.cos_inside = b.has_inside && !b.all_inside ? std::cos(inside * kDegree) : 0.0;
+    b.cos_inside = b.has_inside && !b.all_inside ? hgm::cos(inside * kDegree) : 0.0;
     b.has_outside = outside < 180.0;
-    b.cos_outside = b.has_outside ? std::cos(outside * kDegree) : 0.0;
+    b.cos_outside = b.has_outside ? hgm::cos(outside * kDegree) : 0.0;
     return b;
 }
 

@@ -326,7 +326,7 @@ bool soldier::choose_weapon(bool point_fire, bool vehicle_target, bool kind3_onl
     if (kind3_only) {
         chosen = choose_kind3_weapon(allow_special);
     } else if (rider) {
-        chosen = choose_rider_weapon();
+        chosen = choose_rider_weapon(point_fire, vehicle_target);
     } else if (prefers_close_combat(point_fire, vehicle_target)) {
         // Slot 4 unless a close-range weapon has a shot here.
         firing_slot = forced_slot = 4;
@@ -376,8 +376,11 @@ bool soldier::choose_best_weapon(bool point_fire, bool vehicle_target, int allow
 
 namespace {
 
+// What the attack values rate a weapon against: 2 a point, 1 a vehicle, 0 men.
+int TargetClass(bool point_fire, bool vehicle_target) { return point_fire ? 2 : vehicle_target ? 1 : 0; }
+
 bool ChooseBest(soldier& u, bool point_fire, bool vehicle_target, int allow_special, PointSight& sight) {
-    const int target_class = point_fire ? 2 : vehicle_target ? 1 : 0;
+    const int target_class = TargetClass(point_fire, vehicle_target);
     int best = INT_MIN, best_slot = -1, best_kind = -1;
     const int last = allow_special ? kGrenadeSlot : kWeaponSlots - 1;
     for (int slot = 0; slot <= last; ++slot) {
@@ -420,19 +423,21 @@ bool Kind3Fits(soldier& u, int slot, PointSight& sight) {
 
 }  // namespace
 
-bool soldier::choose_rider_weapon() {
+bool soldier::choose_rider_weapon(bool point_fire, bool vehicle_target) {
     const int row = get_weapon_row(0);
     if (row < 0) return false;
+    const int target_class = TargetClass(point_fire, vehicle_target);
     int best = INT_MIN, best_kind = -1;
     for (int k : kChoiceKinds) {
         if (get_rounds(0, k) < 1 || !InRange(row, k, target_distance)) continue;
-        const int value = weapon_attack_value(row, target_distance, 0, k);
+        const int value = weapon_attack_value(row, target_distance, target_class, k);
         if (value > best) {
             best = value;
             best_kind = k;
         }
     }
     if (best_kind < 0) return false;
+    ++decision_counts().rider_rounds[target_class][best_kind];
     const int k = select_ammunition(0, best_kind);
     firing_slot = forced_slot = 0;
     ammo_kind = forced_kind = k;

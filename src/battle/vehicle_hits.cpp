@@ -259,7 +259,7 @@ bool vehicle::kill_crewman(int which, soldier* shooter) {
     // The first fit man of the crew: the dead are not killed twice.
     while (u && !(u->rider && u->fit_or_wounded())) u = u->next(kGroupLink);
     if (!u) return false;
-    if (shooter && shooter->side != u->side) ++shooter->facts.counters[u->facts.rank < 5 ? 3 : 4];
+    if (shooter) shooter->count_kill_of(*u);
     KillUnit(*u);
     --crew_count;
     u->morale_state = 6;
@@ -308,7 +308,7 @@ bool vehicle::knock_out(soldier* shooter, bool explode) {
     if (full_group* g = g_groups[group]) g->eliminate();
     const int f = family();
     if (f < 0) return false;
-    if (shooter && shooter->side != side) ++shooter->facts.counters[f];
+    if (shooter && shooter->side != side) ++shooter->facts.counters[kVehicleKills1 + f];
     PlayAtCamera(kKnockOutSound[f]);
     if (explode) {
         // The vehicle blows up: a round of the explosion row (row 4), kind 1,

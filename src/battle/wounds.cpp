@@ -76,6 +76,10 @@ int soldier::wound_effect(int severity) const {
     }
 }
 
+void soldier::count_kill_of(const soldier& victim) {
+    if (victim.side != side) ++facts.counters[victim.facts.rank < 5 ? kSoldierKills : kOfficerKills];
+}
+
 int soldier::take_wound(int location, int severity, soldier* attacker) {
     (void)location;
     const int e = wound_effect(severity);
@@ -96,7 +100,7 @@ int soldier::take_wound(int location, int severity, soldier* attacker) {
         set_morale_state(6);
         report_event(6);
     } else if (e == 3) {
-        if (attacker && attacker->side != side) ++attacker->facts.counters[facts.rank < 5 ? 0 : 1];
+        if (attacker) attacker->count_kill_of(*this);
         influence_casualty(*this);
         kill();
         life_phase_target = 4;

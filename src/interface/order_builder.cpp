@@ -243,7 +243,9 @@ bool OrderBuilderClass::Update(float seconds) {
                 ClearPending();
                 consumed = true;
             } else if (left_click_) {
-                Commit();
+                // A click with no ground under the cursor (the skirt beyond
+                // the map, the sky) builds no order.
+                if (PickGround()) Commit();
                 consumed = true;
             }
             if (IsActive() && PickGround() && path_count_ > 0) {
@@ -404,15 +406,14 @@ void OrderBuilderClass::DirectOrder(float seconds) {
             break;
         case kModeFire:
         case kModeDeploy: {
-            if (!left_click_) break;
-            PickGround();
+            if (!left_click_ || !PickGround()) break;
             const float at[3] = {picked_.x, picked_.y, picked_.z};
             team* t = g_teams[unit_->team];
             full_group* g = g_groups[unit_->group];
             const int level = SelectionLevel();
             if (mode_ == kModeFire) {
                 if (level == kUnitLevel) {
-                    // soldier::fire_at_point (at, 0, 0) -- with unit fire.
+                    unit_->fire_at_point(at, false, 0);
                 } else if (level == kTeamLevel) {
                     if (t) t->attack(at, nullptr);
                 } else if (g) {
@@ -441,7 +442,7 @@ void OrderBuilderClass::DirectOrder(float seconds) {
 }
 
 void OrderBuilderClass::DirectMove() {
-    PickGround();
+    if (!PickGround()) return;
     const int n = path_count_;
     if (n == 0) return;
     const int index = n - 1;

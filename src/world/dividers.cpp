@@ -64,6 +64,21 @@ float NextRing(const kit::Spline& curve, float from, float step, float w, float 
     return 1.0f;
 }
 
+// Where the kit's curve runs from its start (or toward its end): from the
+// end point to the nearest control point that lies elsewhere on the ground.
+// The curve repeats its end points, so its tangent fades to nothing at the
+// ends (at the first ring rounding is most of what is left, at the last
+// nothing is); it fades along this direction.
+KitV3d EndDirection(const std::vector<KitV3d>& p, bool at_start) {
+    const int n = int(p.size());
+    const KitV3d& end = at_start ? p.front() : p.back();
+    for (int k = 1; k < n; ++k) {
+        const KitV3d& q = p[size_t(at_start ? k : n - 1 - k)];
+        if (q.x != end.x || q.z != end.z) return at_start ? q - end : end - q;
+    }
+    return {0.0f, 0.0f, 0.0f};
+}
+
 bool Refuse(const char* why) {
     platform::DebugPrintf("DividerClass::Build() - %s; the divider is left out.\n", why);
     return false;
@@ -238,7 +253,10 @@ bool DividerClass::Build(const PointPicker& points, float height, float width, c
     for (int k = 0; k < n; ++k) {
         for (int ring = 0; ring < 2; ++ring) {
             KitV3d p, tangent;
-            curve->FindPosition(t[size_t(k + ring)], &p, &tangent);
+            const size_t at = size_t(k + ring);
+            curve->FindPosition(t[at], &p, &tangent);
+            if (at == 0 || at == size_t(n) || (tangent.x == 0.0f && tangent.z == 0.0f))
+                tangent = EndDirection(curve->ControlPoints(), t[at] < 0.5f);
             GetTerrainHeight(&p);
             const KitV3d s = kit::Normalize({-tangent.z, 0.0f, tangent.x}) * width;
             const KitV3d up{0.0f, height, 0.0f};

@@ -351,7 +351,34 @@ TEST_F(Combat, SecondLightWoundDownsAThirdKills) {
     EXPECT_EQ(u.life_phase_target, 3);
     EXPECT_EQ(u.take_wound(3, 1, &shooter), 3);
     EXPECT_EQ(u.state, kDead);
-    EXPECT_EQ(shooter.facts.counters[0], 1);
+    EXPECT_EQ(shooter.facts.counters[kSoldierKills], 1);
+}
+
+// A kill is a man's, counted by the victim's rank in the record's soldier
+// and officer columns; the vehicle columns are a vehicle's.
+TEST_F(Combat, AKillCountsInTheColumnOfTheVictimsRank) {
+    const struct {
+        const char* what;
+        int rank;
+        bool other_side, attacker;
+        int soldiers, officers;
+    } cases[] = {
+        {"a private", 0, true, true, 1, 0},       {"a sergeant of rank 4", 4, true, true, 1, 0},
+        {"an officer of rank 5", 5, true, true, 0, 1}, {"a major", 7, true, true, 0, 1},
+        {"a comrade", 2, false, true, 0, 0},      {"nobody's kill", 6, true, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        DiscardAll();
+        soldier& victim = Man(600.0f, 600.0f);
+        victim.facts.rank = c.rank;
+        soldier& shooter = Man(620.0f, 600.0f, 0.0f, 2, c.other_side ? 12000 : 1000);
+        ASSERT_EQ(shooter.side != victim.side, c.other_side) << c.what;
+        EXPECT_EQ(victim.take_wound(0, 3, c.attacker ? &shooter : nullptr), 3) << c.what;
+        const int32_t* n = shooter.facts.counters;
+        EXPECT_EQ(n[kSoldierKills], c.soldiers) << c.what;
+        EXPECT_EQ(n[kOfficerKills], c.officers) << c.what;
+        EXPECT_EQ(n[kVehicleKills1] + n[kVehicleKills2] + n[kVehicleKills3], 0) << c.what;
+    }
 }
 
 TEST_F(Combat, BlastRings) {

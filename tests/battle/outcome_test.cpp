@@ -207,6 +207,41 @@ TEST_F(Outcome, TheOtherSideLosesTheCrewsAnEnemyIsNearestTo) {
     EXPECT_EQ(g_scenario->count_losses(0, -1), -1);
 }
 
+// Nearest by the battle's ground distance: the larger of the truncated x and
+// z differences, ties to the group met first.
+TEST_F(Outcome, TheNearestGroupToALostCrewIsTakenByTheBattlesDistance) {
+    const struct {
+        const char* what;
+        float friends[2], enemy[2];  // centres from the crewman
+        bool lost;
+    } cases[] = {
+        {"enemy 10 across both, friends 13 along x", {13, 0}, {10, 10}, true},
+        {"friends 10 across both, enemy 13 along z", {10, 10}, {0, 13}, false},
+        {"both 10 once truncated: the friends come first", {10.9f, 3}, {-10.2f, 0}, false},
+        {"enemy 9.99 against friends 10", {10, 0}, {9.99f, -9.99f}, true},
+    };
+    g_scenario->defeated_side = -1;
+    float x = 100.0f;
+    for (const auto& c : cases) {
+        full_group& crew = Group(101, 0);
+        full_group& friends = Group(101, 0);
+        full_group& enemy = Group(1201, 1);
+        soldier& u = MakeCrewman(*crew.first_unit, true);
+        u.position[0] = x;
+        u.position[2] = 100.0f;
+        crew.centre[0] = x;
+        crew.centre[2] = 100.0f;
+        friends.centre[0] = x + c.friends[0];
+        friends.centre[2] = 100.0f + c.friends[1];
+        enemy.centre[0] = x + c.enemy[0];
+        enemy.centre[2] = 100.0f + c.enemy[1];
+        g_scenario->mark_lost_soldiers();
+        EXPECT_EQ(u.out_of_play, c.lost ? 1 : 0) << c.what;
+        EXPECT_EQ(crew.out_state, c.lost ? 2 : 0) << c.what;
+        x += 1000.0f;  // far from the cases before
+    }
+}
+
 TEST_F(Outcome, AnIntactVehicleKeepsItsCrew) {
     full_group& crew = Group(101, 0);
     full_group& enemy = Group(1201, 1);

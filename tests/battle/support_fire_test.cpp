@@ -201,6 +201,33 @@ TEST_F(SupportTest, AMissingWeaponStillUsesTheStrike) {
     EXPECT_EQ(g_scenario->support[0][1], 0);
 }
 
+// A strike of two patterns flies both: the strafing run's missing weapon
+// fails the strike but leaves the bomb or the second pass to come.
+TEST_F(SupportTest, ThePatternAfterAFailedStrafingRunStillFlies) {
+    const struct {
+        int kind;
+        int weapon_id;  // of the pattern that follows the strafing run
+        size_t rounds;
+    } cases[] = {{6, 1004, 1}, {7, 1039, 4}};
+    const int strafe = weapon_index_from_id(1038);
+    ASSERT_GE(strafe, 0);
+    for (const auto& c : cases) {
+        Drain();
+        g_scenario->support[0][c.kind] = 1;
+        weapon_table->rows[strafe][weapon_word::kId] = 99999;
+        seed_random_draws(1);
+        const bool result = apply_order(Order(1, 0));
+        weapon_table->rows[strafe][weapon_word::kId] = 1038;
+        EXPECT_FALSE(result) << c.kind;
+        const std::vector<AISupportFireC> all = Drain();
+        std::vector<int> rows;
+        for (const AISupportFireC& e : all)
+            if (e.sound < 0) rows.push_back(e.weapon_row);
+        EXPECT_EQ(rows, std::vector<int>(c.rounds, weapon_index_from_id(c.weapon_id))) << c.kind;
+        EXPECT_EQ(g_scenario->support[0][c.kind], 0) << c.kind;
+    }
+}
+
 TEST_F(SupportTest, EqualDelaysLeaveTheHeapInOneFixedOrder) {
     AISupportFireQueueC q;
     const int delays[6] = {5, 3, 5, 3, 1, 5};

@@ -917,6 +917,31 @@ TEST_F(HitOutcomes, AGunsRiderFiresThroughItsUnit) {
     weapon_table->rows[row][weapon_word::kKind] = kind;
 }
 
+// A tank's gunner rates his rounds against what he aims at: armour-piercing
+// against a tank, high explosive against men or a place.
+TEST_F(HitOutcomes, AGunnerChoosesHisRoundsForWhatHeAimsAt) {
+    Build(111, 11);
+    soldier* gunner = g_soldiers[v_->occupants[v_->main_mount * 4]];
+    ASSERT_NE(gunner, nullptr);
+    ASSERT_TRUE(gunner->rider);
+    weapon_instance* gun = g_weapon_instances[gunner->weapon_slots[0]];
+    ASSERT_NE(gun, nullptr);
+    const struct {
+        const char* what;
+        bool point, vehicle;
+        int kind;
+    } cases[] = {{"a tank", false, true, 4}, {"men", false, false, 1}, {"a place", true, false, 1}};
+    for (const auto& c : cases) {
+        gunner->ammo[0][1] = gunner->ammo[0][4] = 20;
+        gunner->target_distance = 300;
+        gun->loaded_kind = gun->requested_kind = -1;
+        ASSERT_TRUE(gunner->choose_weapon(c.point, c.vehicle, false, 0)) << c.what;
+        EXPECT_EQ(gun->requested_kind, c.kind) << c.what;
+        EXPECT_EQ(gunner->ammo_kind, c.kind) << c.what;
+        EXPECT_EQ(gunner->firing_slot, 0) << c.what;
+    }
+}
+
 // A vehicle unit looks out through its crew: with men in it, it sees an
 // enemy close ahead; with none left, nothing.
 TEST_F(HitOutcomes, AVehicleSeesThroughItsCrew) {

@@ -193,6 +193,40 @@ TEST_F(OrderBuilding, EachModeBuildsItsOrderForTheGroupAtTheClickedPlace) {
     }
 }
 
+// A click where no ground lies under the cursor (beyond the map's ground,
+// or the sky) builds nothing, though the cursor crossed the ground before:
+// the mode stays for the next click.
+TEST_F(OrderBuilding, AClickWithNoGroundUnderTheCursorBuildsNoOrder) {
+    const struct {
+        const char* name;
+        int mode;
+        int level;
+    } cases[] = {
+        {"assault", kModeAssault, 2}, {"march", kModeMarch, 2},   {"caution", kModeCaution, 2},
+        {"fire", kModeFire, 2},       {"defend", kModeDefend, 2}, {"smoke", kModeSmoke, 2},
+        {"artillery", kModeArtillery, 2}, {"a man's march", kModeMarch, 0}, {"a man's fire", kModeFire, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_scenario->selection_level = c.level;
+        const float goal = acting_->move_goal[0];
+        acting_->fire_delay = -1;
+        g_order_builder->Begin(c.mode, acting_);
+        Hover(kX + 5.0f, kZ - 10.0f);
+        rig_.Device().MoveTo(512, 2);  // above the horizon
+        rig_.Tick();
+        rig_.Device().Click(0);
+        rig_.Tick();
+        EXPECT_TRUE(g_order_builder->IsActive());
+        EXPECT_EQ(g_order_builder->PendingCount(), 0);
+        EXPECT_TRUE(PostedOrders().empty());
+        EXPECT_EQ(acting_->move_goal[0], goal);
+        EXPECT_EQ(acting_->find_action(UNIT_ACT_FIRE), -1);
+        g_order_builder->Cancel();
+    }
+    g_scenario->selection_level = 2;
+}
+
 TEST_F(OrderBuilding, ShiftQueuesWaypointsThatGoTogetherWithOneCall) {
     g_order_builder->Begin(kModeMarch, acting_);
     rig_.Device().KeyDown(kLeftShift);
@@ -435,6 +469,36 @@ TEST_F(OrderBuilding, TheDebugLevelsOrderTheBattleDirectlyButNeverOverTheNetwork
     EXPECT_NEAR(acting_->position[0], kX - 10.0f, 10.0f);
     EXPECT_NEAR(acting_->position[2], kZ, 10.0f);
     EXPECT_TRUE(PostedOrders().empty());
+    g_scenario->selection_level = 2;
+}
+
+// A fire click at the unit level: the acting man alone fires at the clicked
+// ground, told directly; in a network game the click does nothing.
+TEST_F(OrderBuilding, AtTheUnitLevelTheActingManAloneFiresAtTheClick) {
+    g_scenario->selection_level = 0;
+    for (soldier* u : men_) u->fire_delay = -1;  // ready to fire
+    const struct {
+        const char* what;
+        bool networked;
+        bool fires;
+    } cases[] = {{"a network game", true, false}, {"alone", false, true}};
+    for (const auto& c : cases) {
+        if (c.networked) machine_->players.SetHostMode();
+        else machine_->players.SetSinglePlayerMode();
+        g_order_builder->Begin(kModeFire, acting_);
+        Click(kX + 5.0f, kZ);
+        EXPECT_EQ(g_order_builder->IsActive(), !c.fires) << c.what;
+        EXPECT_EQ(acting_->find_action(UNIT_ACT_FIRE) >= 0, c.fires) << c.what;
+        EXPECT_EQ(acting_->firing, c.fires ? 1 : 0) << c.what;
+        if (c.fires) {
+            EXPECT_NEAR(acting_->target_point[0], kX + 5.0f, 1.0f) << c.what;
+            EXPECT_NEAR(acting_->target_point[2], kZ, 1.0f) << c.what;
+            EXPECT_EQ(acting_->target_unit, -1) << c.what;
+        }
+        for (size_t i = 1; i < men_.size(); ++i) EXPECT_EQ(men_[i]->firing, 0) << c.what << ": man " << i;
+        EXPECT_TRUE(PostedOrders().empty()) << c.what;
+        g_order_builder->Cancel();
+    }
     g_scenario->selection_level = 2;
 }
 

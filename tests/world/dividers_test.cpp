@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,11 @@ TEST_F(Dividers, AStraightWallAlongZHasItsSegmentsRingsAndCaps) {
     ASSERT_EQ(d.SegmentCount(), 40);  // 100 / (2 x 1 + 0.5) + 0.5
     ASSERT_EQ(d.Vertices().size(), 320u);
     EXPECT_EQ(d.Indices().size(), 732u);  // 40 x 18 and two caps
-    // Exactly straight, to the curve's left (-x), one unit high.
-    for (const DividerVertex& v : d.Vertices()) {
-        EXPECT_TRUE(v.x == 0.0f || v.x == -0.5f) << v.x;
+    // Exactly straight, to the curve's left (-x), one unit high: every
+    // ring's curve side on the curve, its far side the width away.
+    for (size_t i = 0; i < d.Vertices().size(); ++i) {
+        const DividerVertex& v = d.Vertices()[i];
+        EXPECT_EQ(v.x, i % 4 < 2 ? 0.0f : -0.5f) << i;
         EXPECT_TRUE(v.y == 0.0f || v.y == 1.0f) << v.y;
     }
     const std::vector<DividerVertex>& v = d.Vertices();
@@ -116,6 +119,62 @@ TEST_F(Dividers, TheWallLiesToTheCurvesLeftWhicheverWayItRuns) {
         const DividerVertex& b = d.Vertices()[3];
         EXPECT_NEAR(b.x - a.x, c.side.x, 1e-6f) << c.to.x << "," << c.to.z;
         EXPECT_NEAR(b.z - a.z, c.side.z, 1e-6f) << c.to.x << "," << c.to.z;
+    }
+}
+
+// The curve repeats its end points, so its tangent all but vanishes at the
+// first and last rings: the wall must still stand at its full width there,
+// square to its line, and stop a line crossing it near either end.
+TEST_F(Dividers, AStraightWallKeepsItsFullWidthToItsEnds) {
+    const struct {
+        KitV3d from, to;
+    } cases[] = {
+        {{10, 0, 20}, {73, 0, 61}},
+        {{200, 0, -40}, {150, 0, 30}},
+        {{-30, 0, -30}, {-95, 0, -52}},
+        {{1234.5f, 0, 987.25f}, {1271, 0, 941}},
+        {{3000, 0, 3000}, {2960, 0, 3008}},
+    };
+    constexpr float kWidth = 0.5f, kHeight = 1.0f;
+    for (const auto& c : cases) {
+        std::ostringstream name;
+        name << c.from.x << "," << c.from.z << " to " << c.to.x << "," << c.to.z;
+        DividerClass& d = Build(Through({c.from, c.to}), kHeight, kWidth);
+        const int n = d.SegmentCount();
+        ASSERT_GT(n, 2) << name.str();
+        const KitV3d along = kit::Normalize(c.to - c.from);
+        const KitV3d side{-along.z * kWidth, 0.0f, along.x * kWidth};
+        const std::vector<DividerVertex>& v = d.Vertices();
+        for (int ring = 0; ring < 2 * n; ++ring) {
+            const KitV3d s = Pos(v[size_t(4 * ring + 3)]) - Pos(v[size_t(4 * ring)]);
+            EXPECT_NEAR(s.x, side.x, 1e-4f) << name.str() << " ring " << ring;
+            EXPECT_NEAR(s.z, side.z, 1e-4f) << name.str() << " ring " << ring;
+            EXPECT_EQ(s.y, 0.0f) << name.str() << " ring " << ring;
+        }
+        // A line square across the wall at mid-height, a quarter of the end
+        // segment in from either end, meets the curve side and the far side.
+        auto on_curve = [&](int segment, float share) {
+            const KitV3d a = Pos(v[size_t(8 * segment)]), b = Pos(v[size_t(8 * segment + 4)]);
+            return a + (b - a) * share;
+        };
+        const struct {
+            KitV3d at;
+            int segment;
+        } ends[] = {{on_curve(0, 0.25f), 0}, {on_curve(n - 1, 0.75f), n - 1}};
+        for (const auto& e : ends) {
+            const KitV3d mid = e.at + KitV3d{0.0f, 0.5f * kHeight, 0.0f};
+            const KitV3d a = mid - side * 4.0f, b = mid + side * 4.0f;
+            Collideable::FindAllAgainstLine(&a, &b, collide::kDivider);
+            ASSERT_EQ(Collideable::HitCount(), 2) << name.str() << " segment " << e.segment;
+            for (int h = 0; h < 2; ++h) {
+                const CollisionHit& hit = Collideable::Hit(h);
+                EXPECT_EQ(hit.owner, &d.Segment(e.segment)) << name.str();
+                const KitV3d off = KitV3d{hit.x, hit.y, hit.z} - mid;
+                const float across = kit::Dot(off, side) / (kWidth * kWidth);
+                EXPECT_TRUE(std::fabs(across) < 1e-3f || std::fabs(across - 1.0f) < 1e-3f)
+                    << name.str() << " segment " << e.segment << " hit " << across << " of the width across";
+            }
+        }
     }
 }
 

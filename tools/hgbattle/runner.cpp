@@ -347,6 +347,19 @@ std::string DecisionLine() {
     return line.str();
 }
 
+// The rounds the vehicles' riders chose, by what they aimed at and kind.
+std::string RiderRoundsLine() {
+    const DecisionCounts& c = decision_counts();
+    std::ostringstream line;
+    line << "rider_rounds";
+    const char* const at[3] = {"men", "vehicles", "points"};
+    for (int target = 0; target < 3; ++target) {
+        line << " " << at[target];
+        for (int kind : {0, 1, 2, 4}) line << " k" << kind << " " << c.rider_rounds[target][kind];
+    }
+    return line.str();
+}
+
 struct RunResult {
     bool ok = false;
     std::string text;  // the lines after the header
@@ -499,6 +512,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         }
     }
     out << DecisionLine() << "\n";
+    if (o.rider_rounds) out << RiderRoundsLine() << "\n";
     if (!over.empty()) out << "over " << over_tick << " " << over << "\n";
     if (o.computer) {
         // The battle screen closes and ends the battle.
@@ -693,7 +707,7 @@ std::string RunnerUsage() {
            "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR] [--save DIR]\n"
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--plain-sight] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
-           "                [--time-limit MS] [--victory-hold] [--until-end] [--end LEVEL,LEVEL]\n"
+           "                [--time-limit MS] [--victory-hold] [--until-end] [--end LEVEL,LEVEL] [--rider-rounds]\n"
            "                [--operation OP] [--host | --join PORT] [--open-tick TICK] [--soak] [--wall-seconds N]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
@@ -801,6 +815,8 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
             o->training = true;
         } else if (a == "--until-end") {
             o->until_end = true;
+        } else if (a == "--rider-rounds") {
+            o->rider_rounds = true;
         } else if (a == "--perturb") {
             if (!value(&w)) return fail("--perturb needs heading:UNIT:TICK or rand:TICK");
             std::vector<std::string> f;

@@ -18,6 +18,8 @@
 //   TICK TURN GAME_MS HASH                        after each tick (cover maps left out)
 //   decisions states F>T:N.. handovers N shares N area_fire N stance N strikes N
 //             unit_steps N group_steps N sight_tests N   what the decisions did
+//   rider_rounds men k0 N.. vehicles .. points ..  with --rider-rounds: the rounds
+//                                                 vehicle riders chose, by target and kind
 //   run HASH fallbacks N boxes N                  the hash of all tick hashes
 // and with an end, before the run line: "over TICK REASON" when the battle
 // ended (the ticks after it run with the battle step skipped), then with
@@ -89,6 +91,9 @@ struct RunnerOptions {
     bool victory_hold = false;
     // The run stops on the tick the battle is over: ticks is then the most.
     bool until_end = false;
+    // After the decisions line, the rounds the vehicles' riders chose:
+    // "rider_rounds men k0 N k1 N k2 N k4 N vehicles ... points ...".
+    bool rider_rounds = false;
     std::vector<int> result_levels;  // per player; empty: no bookkeeping
     // An operation's folder ("game\\operations\\<operation>\\" holds the
     // scenario): the survivors are stored and written into a save, and the
