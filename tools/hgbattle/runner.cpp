@@ -23,6 +23,7 @@
 #include "battle/group.h"
 #include "battle/group_orders.h"
 #include "battle/options.h"
+#include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
@@ -192,6 +193,14 @@ const CameraFollowHook kFollow = {
     [](const float p[3], float seconds) { BattleCamera().MoveTo(p[0], p[1], p[2], seconds); },
     [](float heading, float pitch, float seconds) { BattleCamera().TurnTo(heading, pitch, 0.0f, seconds); },
 };
+
+// Some man is being shot at, or some round is on its way.
+bool UnderFire() {
+    if (!rounds_in_flight().empty()) return true;
+    for (int i = 0; i < kBattleRecords; ++i)
+        if (const soldier* u = g_soldiers[i]; u && u->attackers > 0) return true;
+    return false;
+}
 
 // The end of the battle as the battle screen decides it; "" while it runs.
 std::string OverReason(const RunnerOptions& o, const HG_Net::SessionManager& session, int64_t* hold_deadline) {
@@ -446,6 +455,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     int64_t hold_deadline = -1;
     std::string over;
     int over_tick = -1;
+    int contact_tick = -1;
     for (int tick = 0; tick < o.ticks; ++tick) {
         for (; next_line < script.size() && script[next_line].tick == tick; ++next_line)
             script[next_line].run(session);
@@ -480,6 +490,10 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         out << exec_lines.str();
         exec_lines.str("");
         out << tick << " " << session.currentTurn << " " << session.GameTimeMs() << " " << Hex(h) << "\n";
+        if (o.report_contact && contact_tick < 0 && UnderFire()) {
+            contact_tick = tick;
+            out << "contact " << tick << " " << session.GameTimeMs() << "\n";
+        }
         for (int d : o.dumps)
             if (d == tick) out << "dump " << tick << "\n" << dump_battle_state(TickPart) << "end dump\n";
         if (o.render) Render(BattleCamera().GetRwCamera());
@@ -687,7 +701,7 @@ std::string RunnerUsage() {
            "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR] [--save DIR]\n"
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--plain-sight] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
-           "                [--time-limit MS] [--victory-hold] [--until-end] [--end LEVEL,LEVEL]\n"
+           "                [--time-limit MS] [--victory-hold] [--until-end] [--report-contact] [--end LEVEL,LEVEL]\n"
            "                [--operation OP] [--host | --join PORT] [--open-tick TICK]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
@@ -791,6 +805,8 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
             o->training = true;
         } else if (a == "--until-end") {
             o->until_end = true;
+        } else if (a == "--report-contact") {
+            o->report_contact = true;
         } else if (a == "--perturb") {
             if (!value(&w)) return fail("--perturb needs heading:UNIT:TICK or rand:TICK");
             std::vector<std::string> f;

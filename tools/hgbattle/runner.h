@@ -83,6 +83,8 @@ struct RunnerOptions {
     bool victory_hold = false;
     // The run stops on the tick the battle is over: ticks is then the most.
     bool until_end = false;
+    // Prints "contact TICK MS" on the first tick someone is shot at.
+    bool report_contact = false;
     std::vector<int> result_levels;  // per player; empty: no bookkeeping
     // An operation's folder ("game\\operations\\<operation>\\" holds the
     // scenario): the survivors are stored and written into a save, and the

@@ -902,6 +902,10 @@ constexpr worldgen::Atmosphere kMorningMist = {
 constexpr worldgen::Atmosphere kRain = {
     {148, 156, 162}, 0.08f, 0.5f, {0.55f, 0.56f, 0.58f}, 0.46f, {0.3f, 0.3f},
     {"SkyRain", "SkyBG_Rain", "HorizonRain", {104, 112, 122}, {150, 152, 156}, 0.85f, 0.95f, {18, 18, 20}}};
+// Heavy fog: the far side of a field is lost in grey, the sky one pale lid.
+constexpr worldgen::Atmosphere kHeavyFog = {
+    {176, 180, 180}, 0.0f, 0.14f, {0.5f, 0.5f, 0.5f}, 0.56f, {0.2f, 0.3f},
+    {"SkyFog", "SkyBG_Fog", "HorizonFog", {168, 172, 174}, {196, 198, 198}, 1.0f, 0.9f, {8, 8, 8}}};
 constexpr worldgen::Atmosphere kSeaHaze = {
     {168, 176, 186}, 0.12f, 0.58f, {0.76f, 0.73f, 0.66f}, 0.44f, {0.5f, -0.4f},
     {"SkySeaHaze", "SkyBG_SeaHaze", "HorizonSeaHaze", {84, 118, 170}, {236, 236, 232}, 0.3f, 0.55f, {52, 50, 44}}};
@@ -972,6 +976,8 @@ const std::vector<WorldSpec>& Worlds() {
         {"models\\world\\Pont du Hoc.wld", 2, 606, kSeaHaze, 0.45f, PontDuHoc},
         {"models\\world\\bocage.wld", 2, 1207, kClearDay, 0.7f, Bocage},
         {"models\\world\\course.wld", 2, 1717, kClearDay, 0.0f, Course},
+        // The same ground in fog, for the fog battle.
+        {"models\\world\\course_fog.wld", 2, 1717, kHeavyFog, 0.0f, Course},
         {"models\\world\\meadow.wld", 2, 2212, kClearDay, 0.0f, Meadow},
     };
     return worlds;
