@@ -575,7 +575,7 @@ Picture BattleSetup() {
     SavedSwitch(p, kSavedBox, false);
     Label(p, 678, 632, "GAMES", 12);
     PaintGizmo(p, kSetupBack, Gizmo::BackCable, 0);
-    Label(p, 120, 702, "BACK", 14);
+    Label(p, 116, 680, "BACK", 14);
     PaintGizmo(p, kProceedCable, Gizmo::GoCable, 0);
     Label(p, 950, 650, "FORCES", 12, Align::Centre);
     PaintGizmo(p, kMapCable, Gizmo::GoCable, 0);
