@@ -762,10 +762,9 @@ bool WriteGroups(const std::string& path, const std::vector<Group>& groups) {
 
 // ---------------------------------------------------------------- names
 
-// The names drawn for new men. A draw marks only names 1..999 against a
-// second draw, and marks nothing further down the list, so a company of 140
-// draws from as many names as a draw can reach (its numbers run to 32767):
-// 64 given names, each meeting all 512 surnames once.
+// The names drawn for new men: as many as a draw can reach (its numbers run
+// to 32767), so a side's men draw few names twice before one is free: 64
+// given names, each meeting all 512 surnames once.
 constexpr int kGivenNames = 64, kSurnames = 512;
 
 // Surnames in the order they are taken: the plain ones first, then those a

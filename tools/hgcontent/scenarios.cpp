@@ -67,8 +67,10 @@ std::vector<Location> WithRearLocations(std::vector<Location> centre, int own_ro
 }
 
 // The training ground and the meadow are open: each side deploys along its
-// own edge, so the lines start out of each other's reach.
-constexpr Rect kTrainingGroundEdges[2] = {{0, 0, 35, 3}, {0, 32, 35, 35}};
+// own edge, two rows deep, so the lines start out of each other's reach.
+constexpr Rect kTrainingGroundEdges[2] = {{0, 0, 35, 1}, {0, 34, 35, 35}};
+// The rows of the places each side holds behind its line there.
+constexpr int kTrainingGroundOwnRows[2] = {1, 34};
 
 // Rifle squads and the company's other groups.
 std::vector<int> Company(int squads, int squad, std::vector<int> others) {
@@ -82,7 +84,7 @@ std::vector<int> Company(int squads, int squad, std::vector<int> others) {
 Battle FireRange(const char* file, const char* world, int weather, std::array<const char*, 2> briefing) {
     return {file, world, weather, 1,
             {kTrainingGroundEdges[0], kTrainingGroundEdges[1]},
-            WithRearLocations({{18, 18, 1}}),
+            WithRearLocations({{18, 18, 1}}, kTrainingGroundOwnRows[0], kTrainingGroundOwnRows[1]),
             {{101, 103, 102, 105}, {1201, 1203, 1202, 1205}},
             {{101, 103}, {1201, 1203}},
             {300, 300},
@@ -100,7 +102,7 @@ Battle FireRange(const char* file, const char* world, int weather, std::array<co
 std::vector<Battle> Battles() {
     return {
         {"Crossroads", "models\\crossroads.wld", 0, 1,
-         {{0, 0, 35, 4}, {0, 31, 35, 35}},
+         {{0, 0, 35, 2}, {0, 33, 35, 35}},
          WithRearLocations({{17, 17, 3}, {8, 21, 1}, {27, 14, 1}}),
          {{101, 101, 103, 107, 108}, {1201, 1201, 1203, 1207, 1208}},
          {{101, 102, 103, 105, 107, 110, 114}, {1201, 1202, 1203, 1205, 1206, 1210, 1214}},
@@ -113,8 +115,9 @@ std::vector<Battle> Battles() {
           "Westen und das Waeldchen im Osten. Der Feind kommt von Sueden."},
          {}},
         {"StAubin", "models\\village.wld", 2, 1,
-         {{0, 0, 35, 5}, {6, 20, 30, 35}},
-         // The Germans hold the village, the Americans the road south.
+         {{0, 0, 35, 2}, {6, 24, 30, 35}},
+         // The Germans hold the village, the Americans the road south; the
+         // square lies between them.
          {{17, 25, 5}, {18, 21, 3}, {11, 28, 2}, {17, 2, 1}},
          {{101, 101, 102, 103, 105, 108, 111}, {1201, 1203, 1204, 1205, 1206, 1208}},
          {{101, 102, 104, 106, 107, 111, 112, 113}, {1201, 1204, 1207, 1209, 1211}},
@@ -128,15 +131,16 @@ std::vector<Battle> Battles() {
           "Muehle am Bach. Die Panzerabwehr steht an der Dorfstrasse."},
          {"treed 40", "rocks on"}},
         {"Ridge", "models\\ridge.wld", 1, 1,
-         {{6, 10, 29, 17}, {0, 33, 35, 35}},
-         // The Americans hold the ridge, the Germans their start line.
-         {{17, 16, 5}, {10, 15, 2}, {25, 17, 2}, {18, 34, 1}},
+         {{6, 4, 29, 11}, {0, 33, 35, 35}},
+         // The Americans come up behind the ridge, out of sight of the
+         // Germans' start line; the crest and its spurs lie between.
+         {{17, 16, 5}, {10, 15, 2}, {25, 17, 2}, {17, 5, 1}, {18, 34, 1}},
          {{101, 101, 103, 104, 106, 107, 108}, {1201, 1201, 1202, 1204, 1205, 1211}},
          {{101, 103, 107, 109, 111}, {1201, 1202, 1206, 1211, 1212, 1213}},
          {250, 500},
          {std::array<int, 9>{0, 2, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 1, 0, 0, 0, 0, 0}},
          false,
-         {"Hold the ridge. The crest and both spurs must be in our hands when the relief arrives. "
+         {"Take the ridge ahead. The crest and both spurs must be in our hands when the relief arrives. "
           "Expect armour from the north in the rain.",
           "Der Hoehenzug ist zu nehmen. Kamm und beide Auslaeufer. Die Panzer unterstuetzen den "
           "Angriff von Norden."},
@@ -144,10 +148,10 @@ std::vector<Battle> Battles() {
          false},
         // The largest battle: two companies, 280 men in twenty groups a
         // side (as many as force purchase lets a side take), in hedgerow
-        // country; each side deploys on the quarter of the map behind it,
-        // with the hamlet and the farms between them.
+        // country; each side deploys in the fields along its own edge, with
+        // the hamlet and the farms between them.
         {"Bocage", "models\\world\\bocage.wld", 0, 1,
-         {{0, 0, 35, 9}, {0, 26, 35, 35}},
+         {{0, 0, 35, 2}, {0, 33, 35, 35}},
          WithRearLocations({{18, 18, 5}, {15, 22, 3}, {10, 24, 2}, {28, 21, 2}}),
          {Company(10, 101, {102, 102, 113, 111, 112, 110, 103, 104, 105, 108}),
           Company(10, 1201, {1202, 1202, 1213, 1211, 1212, 1210, 1204, 1204, 1205, 1208})},
@@ -166,7 +170,7 @@ std::vector<Battle> Battles() {
         // Germans are fewer and defend; the Americans have artillery, the
         // Germans air and naval support.
         {"Duel", "models\\crossroads.wld", 0, 1,
-         {{0, 0, 35, 4}, {0, 31, 35, 35}},
+         {{0, 0, 35, 3}, {0, 32, 35, 35}},
          {{10, 2, 4}, {25, 3, 2}, {12, 33, 4}, {24, 32, 2}, {17, 17, 4}, {8, 21, 2}},
          {{101, 102, 108, 105, 106, 110, 111, 113, 114}, {1201, 1208, 1205, 1210, 1211, 1213}},
          {{101, 103, 107}, {1201, 1203, 1206}},
@@ -182,7 +186,7 @@ std::vector<Battle> Battles() {
         // a pond, wheat and a track through plough and marsh.
         {"Course", "models\\world\\course.wld", 0, 1,
          {kTrainingGroundEdges[0], kTrainingGroundEdges[1]},
-         WithRearLocations({{18, 18, 1}}),
+         WithRearLocations({{18, 18, 1}}, kTrainingGroundOwnRows[0], kTrainingGroundOwnRows[1]),
          {{101, 101, 101, 103, 108}, {1201, 1201, 1208}},
          {{101, 103}, {1201, 1203}},
          {200, 200},
@@ -210,7 +214,7 @@ std::vector<Battle> Battles() {
         // made of squads.
         {"Meadow", "models\\world\\meadow.wld", 0, 1,
          {kTrainingGroundEdges[0], kTrainingGroundEdges[1]},
-         WithRearLocations({{18, 18, 3}}),
+         WithRearLocations({{18, 18, 3}}, kTrainingGroundOwnRows[0], kTrainingGroundOwnRows[1]),
          {Company(15, 101, {108, 107}), Company(15, 1201, {1208, 1206})},
          {{101, 103}, {1201, 1203}},
          {300, 300},
@@ -227,7 +231,7 @@ std::vector<Battle> Battles() {
         // who share it, officers with flare pistols, and a strike a side.
         {"Sections", "models\\world\\course.wld", 0, 1,
          {kTrainingGroundEdges[0], kTrainingGroundEdges[1]},
-         WithRearLocations({{18, 18, 1}}),
+         WithRearLocations({{18, 18, 1}}, kTrainingGroundOwnRows[0], kTrainingGroundOwnRows[1]),
          {{120, 117, 101, 119, 118}, {1220, 1216, 1225, 1222, 1217, 1224}},
          {{101, 103}, {1201, 1203}},
          {300, 300},
@@ -242,7 +246,7 @@ std::vector<Battle> Battles() {
         // half-track squad and a jeep a side, with a mortar section each.
         {"Tanks", "models\\world\\course.wld", 0, 1,
          {kTrainingGroundEdges[0], kTrainingGroundEdges[1]},
-         WithRearLocations({{18, 18, 1}}),
+         WithRearLocations({{18, 18, 1}}, kTrainingGroundOwnRows[0], kTrainingGroundOwnRows[1]),
          {{111, 115, 113, 114, 105}, {1211, 1215, 1213, 1214, 1205}},
          {{101, 103}, {1201, 1203}},
          {300, 300},
@@ -471,8 +475,8 @@ std::vector<Battle> Campaigns() {
         } else {
             c.file = "Normandy2";
             c.briefing[0] =
-                "The ridge above St. Aubin. What is left of the company must hold the crest against the "
-                "counterattack.";
+                "The ridge above St. Aubin. What is left of the company must take the crest before the "
+                "counterattack reaches it.";
         }
         battles.push_back(c);
     }

@@ -1,0 +1,54 @@
+// The men of the shipped battles: no two men of one side share a name, in
+// the largest battle and whatever the seed.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "battle/records.h"
+#include "battle_support.h"
+#include "util/random_draws.h"
+#include "world/world_load.h"
+#include "world_rig.h"
+
+namespace battletest {
+namespace {
+
+class ShippedMen : public BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(rig_.Start(320, 240, false, &error)) << error;
+    }
+    void TearDown() override {
+        unload_battle();
+        rig_.Stop();
+        BattleTest::TearDown();
+    }
+    worldtest::WorldRig rig_;
+};
+
+TEST_F(ShippedMen, NoTwoMenOfASideShareANameInTheLargestBattle) {
+    ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Bocage.scn"));
+    for (uint32_t seed : {1u, 2u, 3u, 17u, 4242u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        seed_random_draws(seed);
+        load_battle("Bocage");
+        ASSERT_TRUE(g_world_loaded);
+        std::map<std::string, int> carried[2];
+        int units = 0;
+        for (int i = 0; i < kBattleRecords; ++i) {
+            const soldier* u = g_soldiers[i];
+            if (!u) continue;
+            ++units;
+            if (u->is_vehicle_unit() || u->side < 0 || u->side > 1) continue;
+            EXPECT_EQ(++carried[u->side][u->name()], 1) << "side " << u->side << ": " << u->name();
+        }
+        EXPECT_EQ(units, kBattleRecords);
+        unload_battle();
+    }
+}
+
+}  // namespace
+}  // namespace battletest
