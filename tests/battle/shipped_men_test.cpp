@@ -1,5 +1,6 @@
 // The men of the shipped battles: no two men of one side share a name, in
-// the largest battle and whatever the seed.
+// the largest battle and whatever the seed, and every man carries a weapon,
+// the crews and passengers of vehicles too.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -46,6 +47,30 @@ TEST_F(ShippedMen, NoTwoMenOfASideShareANameInTheLargestBattle) {
             EXPECT_EQ(++carried[u->side][u->name()], 1) << "side " << u->side << ": " << u->name();
         }
         EXPECT_EQ(units, kBattleRecords);
+        unload_battle();
+    }
+}
+
+TEST_F(ShippedMen, EveryManOfEveryShippedBattleCarriesAWeapon) {
+    for (const char* battle : {"Bocage", "Course", "Crossroads", "Duel", "Firefight", "Meadow", "Ridge", "Sections",
+                               "StAubin", "Tanks"}) {
+        SCOPED_TRACE(battle);
+        ASSERT_TRUE(SAI::g_player_manager->LoadScenario(std::string("game\\battles\\") + battle + ".scn"));
+        seed_random_draws(1);
+        load_battle(battle);
+        ASSERT_TRUE(g_world_loaded);
+        for (int i = 0; i < kBattleRecords; ++i) {
+            const soldier* u = g_soldiers[i];
+            if (!u || u->is_vehicle_unit()) continue;
+            // Slots 0..2 hold the arms, slot 3 the grenades; a man riding in
+            // a vehicle fights with slot 0 (his station's), the one his panel
+            // shows.
+            const bool armed = u->rider ? u->weapon_slots[0] >= 0
+                                        : u->weapon_slots[0] >= 0 || u->weapon_slots[1] >= 0 || u->weapon_slots[2] >= 0;
+            EXPECT_TRUE(armed)
+                << u->name() << " (" << row_text(u->class_record, 0, 25) << ", side " << u->side << ", rider "
+                << int(u->rider) << ")";
+        }
         unload_battle();
     }
 }

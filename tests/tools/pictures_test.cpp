@@ -208,6 +208,24 @@ TEST(Pictures, TheMenuLampsAreItsOnlyButtonsAndTheSharedCablesCarryNoWord) {
     }
 }
 
+// A group type's details show its own side: each kind has an American
+// thumbnail in olive drab and a German one, numbered beyond, in field grey.
+TEST(Pictures, EachKindOfGroupHasAnAmericanAndAGermanThumbnail) {
+    const std::vector<front_end::NamedPicture> all = front_end::FrontEndPictures();
+    constexpr uint32_t kOlive = 0x3C4424, kFieldGrey = 0x4E5348;
+    for (int kind : {1, 2, 3, 8, 9}) {
+        SCOPED_TRACE(kind);
+        const pictures::Picture& us = FrontEndPicture(all, "Thumbnails\\" + std::to_string(kind) + ".bmp");
+        const pictures::Picture& de = FrontEndPicture(all, "Thumbnails\\" + std::to_string(100 + kind) + ".bmp");
+        ASSERT_EQ(de.width, us.width);
+        const int w = us.width, h = us.height;
+        EXPECT_GT(CountNear(us, 0, 0, w, h, kOlive, 3), 100);
+        EXPECT_EQ(CountNear(us, 0, 0, w, h, kFieldGrey, 3), 0);
+        EXPECT_GT(CountNear(de, 0, 0, w, h, kFieldGrey, 3), 100);
+        EXPECT_EQ(CountNear(de, 0, 0, w, h, kOlive, 3), 0);
+    }
+}
+
 TEST(Sounds, TheClickIsAShortMonoPcmWave) {
     const std::vector<int16_t> click = sounds::ButtonClick();
     const std::vector<uint8_t> wav = sounds::WavBytes(click, sounds::kSampleRate);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "hgcontent/game_data.h"
 #include "hgcontent/screen_art.h"
 #include "hgcontent/table_writer.h"
 #include "platform/paths.h"
@@ -142,11 +143,15 @@ void Tank(Picture& p, int x, int ground, int len, uint32_t colour) {
     FillRect(p, x + len * 5 / 8, ground - h - h / 3 - 2, x + len + len / 3, ground - h - h / 3 + 2, 0x2A2A22);  // gun
 }
 
-// A rifleman's silhouette standing at (x, ground).
-void Soldier(Picture& p, int x, int ground, int height, uint32_t colour) {
+// A rifleman's silhouette standing at (x, ground); a German's helmet flares
+// down over his ears and neck.
+void Soldier(Picture& p, int x, int ground, int height, uint32_t colour, bool german = false) {
     const int head = height / 8;
     Disc(p, float(x), float(ground - height + head), float(head), colour);
     Disc(p, float(x), float(ground - height + head / 2), float(head) * 1.2f, art::Shade(colour, -12));  // helmet
+    if (german)
+        FillRect(p, x - head * 3 / 2, ground - height + head / 2, x + head * 3 / 2, ground - height + head + head / 2,
+                 art::Shade(colour, -12));
     FillRect(p, x - head, ground - height + 2 * head, x + head, ground - height / 2 + head, colour);
     FillRect(p, x - head, ground - height / 2 + head, x - head / 4, ground, colour);
     FillRect(p, x + head / 4, ground - height / 2 + head, x + head, ground, colour);
@@ -670,16 +675,21 @@ Picture Badge(int w, int h, uint32_t field, uint32_t ink, const std::string& lab
 }
 
 // A thumbnail of a group type by its number: its men or its vehicle in the field.
-// One picture per group kind: a group type's key modulo 100.
+// One picture per group kind (a group type's key modulo 100), the Germans'
+// kinds numbered from kGermanThumbnails on, in field grey.
 constexpr int kThumbnails = 16;
 
-Picture Thumbnail(int number) {
+Picture Thumbnail(int numbered) {
+    const bool german = numbered > gamedata::kGermanThumbnails;
+    const int number = german ? numbered - gamedata::kGermanThumbnails : numbered;
     constexpr int w = 148, h = 113;
-    Picture p = Landscape(w, h, uint32_t(3000 + number));
+    Picture p = Landscape(w, h, uint32_t(3000 + numbered));
     const int ground = h - 18;
-    const uint32_t olive = 0x3C4424;
+    const uint32_t olive = german ? 0x4E5348 : 0x3C4424;
+    const uint32_t armour = german ? 0x5A5C56 : 0x4B5A2A;
     auto squad = [&](int n, int height) {
-        for (int i = 0; i < n; ++i) Soldier(p, 18 + i * (w - 36) / std::max(1, n - 1), ground - (i % 2) * 4, height, olive);
+        for (int i = 0; i < n; ++i)
+            Soldier(p, 18 + i * (w - 36) / std::max(1, n - 1), ground - (i % 2) * 4, height, olive, german);
     };
     switch (number) {
         case 1: squad(5, 44); break;
@@ -708,20 +718,20 @@ Picture Thumbnail(int number) {
             FillRect(p, 70, ground - 50, 72, ground - 20, 0x1E1E18);  // the radio's aerial
             break;
         case 9:
-            Soldier(p, 50, ground, 46, olive);
+            Soldier(p, 50, ground, 46, olive, german);
             FillRect(p, 20, ground - 30, 90, ground - 27, 0x1E1E18);
             break;
-        case 10: Tank(p, 14, ground, 96, 0x4B5A2A); break;
-        case 11: Tank(p, 8, ground, 110, 0x4B5A2A); break;
-        case 12: Tank(p, 4, ground, 124, 0x4B5A2A); break;
+        case 10: Tank(p, 14, ground, 96, armour); break;
+        case 11: Tank(p, 8, ground, 110, armour); break;
+        case 12: Tank(p, 4, ground, 124, armour); break;
         case 13:
-            FillRect(p, 14, ground - 30, 134, ground - 10, 0x4B5A2A);
+            FillRect(p, 14, ground - 30, 134, ground - 10, armour);
             FillRect(p, 14, ground - 10, 80, ground, 0x2A2A22);
             Disc(p, 110.0f, float(ground - 6), 7.0f, 0x2A2A22);
             squad(3, 22);
             break;
         case 14:
-            FillRect(p, 30, ground - 22, 118, ground - 10, 0x4B5A2A);
+            FillRect(p, 30, ground - 22, 118, ground - 10, armour);
             FillRect(p, 44, ground - 30, 48, ground - 22, 0x2A2A22);
             Disc(p, 46.0f, float(ground - 6), 8.0f, 0x2A2A22);
             Disc(p, 102.0f, float(ground - 6), 8.0f, 0x2A2A22);
@@ -736,7 +746,7 @@ Picture Thumbnail(int number) {
             break;
         case 16:
             // A command jeep with its radio aerial.
-            FillRect(p, 30, ground - 22, 118, ground - 10, 0x4B5A2A);
+            FillRect(p, 30, ground - 22, 118, ground - 10, armour);
             FillRect(p, 44, ground - 30, 48, ground - 22, 0x2A2A22);
             Disc(p, 46.0f, float(ground - 6), 8.0f, 0x2A2A22);
             Disc(p, 102.0f, float(ground - 6), 8.0f, 0x2A2A22);
@@ -855,7 +865,9 @@ std::vector<NamedPicture> FrontEndPictures() {
     for (int i = 0; i < 7; ++i)
         Add(out, std::string("Gizmos\\") + kFormations[i][0] + ".bmp",
             Badge(64, 38, i < 3 ? 0x3E4A26 : 0x50564E, 0xF2F0E6, kFormations[i][1], 0));
-    for (int n = 1; n <= kThumbnails; ++n) Add(out, "Thumbnails\\" + std::to_string(n) + ".bmp", Thumbnail(n));
+    for (int n = 1; n <= kThumbnails; ++n)
+        for (int numbered : {n, gamedata::kGermanThumbnails + n})
+            Add(out, "Thumbnails\\" + std::to_string(numbered) + ".bmp", Thumbnail(numbered));
     // The map preview's panel.
     Add(out, "MapScreen\\MapScreen.bmp", MapPanel());
     return out;

@@ -464,7 +464,7 @@ struct Vehicle {
 
 constexpr Station kNoStation = {-1, 0, {0, 0, 0, 0, 0}};
 
-std::vector<Vehicle> UsVehicles() {
+std::vector<Vehicle> UsVehicleRows() {
     return {
         {1500, "M5A1 Stuart", 10000, "m5a1", "engine_light", 2, 16.0f, 10.0f, 4.0f, 3.0f, 40.0f, 4.4f, 2.3f, 4, 2, 1,
          {{1010, 20, L(12)}, kNoStation, kNoStation, kNoStation},
@@ -500,7 +500,7 @@ std::vector<Vehicle> UsVehicles() {
     };
 }
 
-std::vector<Vehicle> GeVehicles() {
+std::vector<Vehicle> GeVehicleRows() {
     return {
         {12500, "PzKpfw II Luchs", 10500, "luchs", "engine_light", 2, 16.0f, 10.0f, 4.0f, 3.0f, 40.0f, 4.6f, 2.5f, 4, 2, 1,
          {kNoStation, kNoStation, kNoStation, kNoStation},
@@ -607,6 +607,11 @@ struct Group {
     int priority;      // deployment order of the computer player
     const char* text;
     int thumbnail = 0;  // the picture of its kind (1..16); 0: the key modulo 100
+    // The number written: the German types' pictures lie beyond the others.
+    int ThumbnailNumber() const {
+        const int kind_picture = thumbnail ? thumbnail : key % 100;
+        return code >= 12000 ? kGermanThumbnails + kind_picture : kind_picture;
+    }
 };
 
 std::vector<Group> UsGroups() {
@@ -732,6 +737,50 @@ std::vector<Group> GeGroups() {
     };
 }
 
+// Every man who rides in a vehicle takes a station when the crew is seated,
+// and a man left without one has no weapon at all: each vehicle gets a
+// station for every rider its group types bring, the ones it lacks holding
+// the personal weapon of the man who sits there (the driver's grease gun,
+// the passengers' rifles).
+std::vector<Vehicle> ArmEveryRider(std::vector<Vehicle> vehicles, const std::vector<Group>& groups,
+                                   const std::vector<Unit>& units) {
+    for (Vehicle& v : vehicles) {
+        std::vector<int> riders;  // the unit classes of the most numerous crew
+        for (const Group& g : groups) {
+            if (g.vehicle != v.id) continue;
+            std::vector<int> team0;
+            for (int m : g.members)
+                if (m / 100000 == 0) team0.push_back(m % 100000);
+            if (team0.size() > riders.size()) riders = team0;
+        }
+        // Seats go in station order: the main mount's, then the other's.
+        Station* seats[8];
+        for (int i = 0; i < 4; ++i) {
+            seats[i] = v.main_mount == 0 ? &v.mount0[i] : &v.mount1[i];
+            seats[4 + i] = v.main_mount == 0 ? &v.mount1[i] : &v.mount0[i];
+        }
+        int armed = 0;
+        for (Station* st : seats) armed += st->weapon > 0;
+        size_t next = 0;
+        for (Station* st : seats) {
+            if (next >= riders.size()) break;
+            if (st->weapon > 0) {
+                ++next;
+                --armed;
+                continue;
+            }
+            if (riders.size() - next <= size_t(armed)) continue;
+            for (const Unit& u : units)
+                if (u.id == riders[next] && u.slots[0].weapon > 0) *st = {u.slots[0].weapon, 40, u.slots[0].loads};
+            if (st->weapon > 0) ++next;
+        }
+    }
+    return vehicles;
+}
+
+std::vector<Vehicle> UsVehicles() { return ArmEveryRider(UsVehicleRows(), UsGroups(), UsUnits()); }
+std::vector<Vehicle> GeVehicles() { return ArmEveryRider(GeVehicleRows(), GeGroups(), GeUnits()); }
+
 // The group class of spotting and morale: 0 rifles, 1 support weapons and
 // headquarters, 2 soft vehicles, 3 armour.
 int SpotClass(const Group& g) {
@@ -747,7 +796,7 @@ bool WriteGroups(const std::string& path, const std::vector<Group>& groups) {
     TableWriter t("Hedgerow group types", heads);
     for (const Group& g : groups) {
         std::vector<std::string> f = {g.name, g.short_name, Num(g.code), Num(g.key), Num(g.cost), Num(g.category),
-                                      Num(g.skin), Num(g.thumbnail ? g.thumbnail : g.key % 100), Num(g.group_class), Num(g.type_word),
+                                      Num(g.skin), Num(g.ThumbnailNumber()), Num(g.group_class), Num(g.type_word),
                                       Num(SpotClass(g)), Num(g.group_class), Num(g.vehicle)};
         for (size_t i = 0; i < 12; ++i) f.push_back(Num(i < g.members.size() ? g.members[i] : 0));
         f.push_back(Num(g.priority));
