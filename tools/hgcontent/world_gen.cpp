@@ -930,7 +930,9 @@ kit::Image DetailImage(int size, uint32_t seed) {
                 const float bottom = v(ix, iz + 1) + (v(ix + 1, iz + 1) - v(ix, iz + 1)) * fx;
                 return top + (bottom - top) * fz - 0.5f;
             };
-            const float g = 128.0f + 34.0f * tiled(4.0f) + 20.0f * tiled(16.0f) + 10.0f * (Unit(Hash(x, y, seed)) - 0.5f);
+            // Strong enough to read close up: the ground's colour is moved by
+            // about a fifth either way in blades and tufts a few texels wide.
+            const float g = 128.0f + 60.0f * tiled(3.0f) + 36.0f * tiled(10.0f) + 24.0f * (Unit(Hash(x, y, seed)) - 0.5f);
             const uint32_t v = uint32_t(std::clamp(int(g + 0.5f), 0, 255));
             img.pixels.push_back(0xFF000000u | v << 16 | v << 8 | v);
         }
