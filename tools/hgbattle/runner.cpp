@@ -394,7 +394,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     seed_random_draws(o.seed);
     g_local_side = o.local_side;
     g_options->scenario_name = o.scenario.c_str();
-    g_options->mission_type = o.operation.empty() ? 0 : 1;
+    g_options->mission_type = o.operation.empty() ? 0 : o.campaign ? 2 : 1;
     g_options->campaign_name = (o.operation.empty() ? std::string() : o.operation + "\\").c_str();
     g_options->saved_game = o.custom && o.operation.empty() ? 1 : 0;
     SetStrategicLink(o.custom || o.computer ? &SAI::GetMapLink() : nullptr);
@@ -702,7 +702,7 @@ std::string RunnerUsage() {
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--plain-sight] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
            "                [--time-limit MS] [--victory-hold] [--until-end] [--report-contact] [--end LEVEL,LEVEL]\n"
-           "                [--operation OP] [--host | --join PORT] [--open-tick TICK]\n"
+           "                [--operation OP | --campaign CAMPAIGN] [--host | --join PORT] [--open-tick TICK]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
 }
@@ -790,6 +790,11 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
             if (!value(&o->operation) || o->operation.empty() ||
                 o->operation.find_first_of("\\/:.") != std::string::npos)
                 return fail("--operation needs the name of an operation's folder");
+        } else if (a == "--campaign") {
+            if (!value(&o->operation) || o->operation.empty() ||
+                o->operation.find_first_of("\\/:.") != std::string::npos)
+                return fail("--campaign needs the name of a campaign's folder");
+            o->campaign = true;
         } else if (a == "--host") {
             o->peer = RunnerOptions::Peer::Host;
         } else if (a == "--join") {

@@ -91,6 +91,8 @@ struct RunnerOptions {
     // battle linked to player 0's result is loaded from it and played for
     // linked_ticks, each printed as "linked TICK HASH".
     std::string operation;
+    // With an operation's folder: it is a campaign's ("game\\campaigns\\...").
+    bool campaign = false;
     int linked_ticks = 30;
     // A deliberate difference from a tick on, for the tests of the hash.
     enum class Perturb { None, Heading, Rand } perturb = Perturb::None;
