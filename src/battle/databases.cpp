@@ -421,8 +421,13 @@ void ReadAnimationFile(const std::string& path) {
 // ---- names ----
 
 NamesFile g_names[2];
-// One mark per side for names 1..999, cleared at every battle load.
-bool g_name_used[2][1000];
+// One mark per side for every name a draw can reach (the kit's draws run to
+// 32767), cleared at every battle load.
+constexpr int kNameMarks = 32769;
+bool g_name_used[2][kNameMarks];
+// A draw that meets a name its side already carries draws again, this many
+// times at most; then the next free name down the list is taken.
+constexpr int kNameDraws = 64;
 
 void ReadNames(int side, const char* file) {
     NamesFile& n = g_names[side];
@@ -641,14 +646,33 @@ std::string Group_data_base::get_description(int t) {
     return row_text(group_type_table->rows[t], group_word::kTextByte, 499);
 }
 
+namespace {
+
+int draw_person_name(int count) { return int(counted_kit_random() % uint32_t(count)) + 1; }
+
+// The first name after k (wrapping) that the side does not carry; k itself
+// when the side carries every name a draw can reach.
+int next_free_person_name(int side, int k, int count) {
+    const int reach = std::min(count, kNameMarks - 1);
+    for (int step = 1; step <= reach; ++step) {
+        const int next = (k - 1 + step) % reach + 1;
+        if (!g_name_used[side][next]) return next;
+    }
+    return k;
+}
+
+}  // namespace
+
 std::string pick_person_name(int side) {
     if (side < 0 || side > 1) return "Unknown";
     const NamesFile& n = g_names[side];
     // A missing or empty list draws nothing: there is no name to draw from.
     if (!n.loaded || n.count <= 0) return "Unknown";
-    int k = int(counted_kit_random() % uint32_t(n.count)) + 1;
-    if (k < 1000 && g_name_used[side][k]) k = int(counted_kit_random() % uint32_t(n.count)) + 1;
-    if (k < 1000) g_name_used[side][k] = true;
+    int k = draw_person_name(n.count);
+    // No two men of a side share a name: draw again while the name is taken.
+    for (int draws = 1; draws < kNameDraws && g_name_used[side][k]; ++draws) k = draw_person_name(n.count);
+    if (g_name_used[side][k]) k = next_free_person_name(side, k, n.count);
+    g_name_used[side][k] = true;
     if (n.names.empty()) return "Unknown";
     // A count above the names present gives the last name the file holds.
     return k <= int(n.names.size()) ? n.names[size_t(k) - 1] : n.names.back();
@@ -662,7 +686,7 @@ void mark_person_name(int side, const std::string& name) {
     // The first name of the list that reads the same, as a draw of it would mark.
     const auto at = std::find(names.begin(), names.end(), name);
     const size_t k = size_t(at - names.begin()) + 1;
-    if (at != names.end() && k < 1000) g_name_used[side][k] = true;
+    if (at != names.end() && k < size_t(kNameMarks)) g_name_used[side][k] = true;
 }
 
 const NamesFile& names_file(int side) { return g_names[side < 0 || side > 1 ? 0 : side]; }

@@ -225,7 +225,8 @@ struct Group_data_base {
 
 // A random person's name for a new unit of side 0 or 1 ("Unknown" when the
 // side's names file is missing or empty). Draws the kit's generator; a name
-// already used in the battle costs one more draw.
+// the side already carries in the battle is drawn again (a bounded number of
+// times, then the next free name is taken), so no two men of a side share one.
 std::string pick_person_name(int side);
 // The names' usage marks: cleared when a battle loads (and with the
 // databases); a unit carried over from a saved force marks its own name.

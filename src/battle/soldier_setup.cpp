@@ -268,11 +268,10 @@ void soldier::carry_over(const soldier* previous, bool keep_rank) {
 void soldier::make_recruit() {
     reserved = 0;
     int row = unit_class_index_from_id(facts.class_id);
-    if (row >= 0) {
-        std::memcpy(class_record, unit_class_table->class_rows[row], sizeof(class_record));
-        std::memset(facts.name, 0, sizeof(facts.name));
-        std::memcpy(facts.name, class_record, 25);
-    }
+    if (row >= 0) std::memcpy(class_record, unit_class_table->class_rows[row], sizeof(class_record));
+    // A recruit is a new man: he draws a man's name as one set up for a
+    // battle does, not his role's ("MG 42 Schuetze 1") for the records.
+    set_name(pick_person_name(side));
     roll_skills();
     std::memset(facts.counters, 0, sizeof(facts.counters));
     std::memset(facts.awards, 0, sizeof(facts.awards));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "battle_support.h"
@@ -179,8 +180,8 @@ TEST_F(DatabasesTest, ClipMapDefaultsToTheSharedSetsAndRecordsMapToThemselves) {
 
 TEST_F(DatabasesTest, NamesAndMiniDataComeFromTheirFiles) {
     LoadDataFrom(DataDir());
-    EXPECT_EQ(names_file(0).count, 64);
-    EXPECT_EQ(names_file(0).names.size(), 64u);
+    EXPECT_EQ(names_file(0).count, 32768);
+    EXPECT_EQ(names_file(0).names.size(), 32768u);
     EXPECT_EQ(names_file(1).names.front(), "Hans Mueller");
     EXPECT_EQ(g_mini_data.damage_triggers[0], 40);
     EXPECT_EQ(g_mini_data.damage_triggers[14], 300);
@@ -199,6 +200,31 @@ TEST_F(DatabasesTest, PersonNamesAreDrawnFromTheKitGeneratorAndMarkedUsed) {
     pick_person_name(0);
     EXPECT_EQ(g_random_draws.kit, 2);
     EXPECT_EQ(pick_person_name(7), "Unknown");
+}
+
+// A side never draws a name it already carries, however far down the list
+// the name lies; a list drawn empty still gives a name after a bounded number
+// of draws.
+TEST_F(DatabasesTest, APersonNameIsNeverDrawnTwiceForOneSide) {
+    const std::string data = CopyOfData();
+    std::string list = "1500\n";
+    for (int i = 1; i <= 1500; ++i) list += "Name" + std::to_string(i) + "\n";
+    WriteFile(BaseFile(data, "USNames.txt"), list);
+    WriteFile(BaseFile(data, "GENames.txt"), "3\nAnton\nBerthold\nCaesar\n");
+    LoadDataFrom(data);
+    seed_random_draws(7);
+    std::set<std::string> drawn;
+    for (int i = 0; i < 1500; ++i) EXPECT_TRUE(drawn.insert(pick_person_name(0)).second) << "draw " << i;
+    std::set<std::string> three;
+    for (int i = 0; i < 3; ++i) three.insert(pick_person_name(1));
+    EXPECT_EQ(three.size(), 3u);
+    const int64_t before = g_random_draws.kit;
+    EXPECT_EQ(three.count(pick_person_name(1)), 1u);
+    EXPECT_LE(g_random_draws.kit - before, 64);
+    // A man carried over into the battle keeps his name from the new men.
+    clear_person_name_marks();
+    for (const char* name : {"Anton", "Caesar"}) mark_person_name(1, name);
+    EXPECT_EQ(pick_person_name(1), "Berthold");
 }
 
 // One broken data set per case: what is written, then what must hold.

@@ -3,6 +3,7 @@
 // awards, survivors and recruits, the table limits and the side lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -425,7 +426,11 @@ TEST_F(UnitsTest, AFitSurvivorKeepsHisIdentityAndAnyOtherIsReplacedByARecruit) {
 
     previous.state = kWounded;
     u.carry_over(&previous, false);
-    EXPECT_EQ(u.name(), row_text(unit_class_table->class_rows[u.facts.unit_class], 0, 25));
+    // A recruit carries a man's name of his side, not his role's.
+    EXPECT_NE(u.name(), row_text(unit_class_table->class_rows[u.facts.unit_class], 0, 25));
+    EXPECT_NE(u.name(), "Old Hand");
+    const std::vector<std::string>& names = names_file(u.side).names;
+    EXPECT_NE(std::find(names.begin(), names.end(), u.name()), names.end()) << u.name();
     EXPECT_EQ(u.reserved, 0);
     EXPECT_EQ(u.facts.counters[3], 0);
     EXPECT_EQ(u.facts.awards[1], 0);

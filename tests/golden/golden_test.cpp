@@ -380,6 +380,27 @@ TEST(GoldenVariants, EveryDecisionCounterIsAboveZeroInSomePinnedRun) {
     EXPECT_GT(pairs.size(), 6u);
 }
 
+// Each pinned end case ends its battle the way its name says (end-hold by
+// the victory hold, and so on): a change of the shipped battles that keeps
+// a case from its end shows here rather than in a quietly re-pinned file.
+TEST(GoldenVariants, EachEndCaseEndsAsItsNameSays) {
+    int ends = 0;
+    for (const Case& c : ReadCases()) {
+        if (c.name.rfind("end-", 0) != 0) continue;
+        ++ends;
+        const std::string reason = c.name.substr(4);
+        bool found = false;
+        for (const std::string& line : Lines(kDir + "/" + c.name + ".hashes")) {
+            std::istringstream words(line);
+            std::string key, said;
+            int tick = -1;
+            if (words >> key >> tick >> said && key == "over") found = said == reason && tick < c.ticks;
+        }
+        EXPECT_TRUE(found) << c.name << " has no line \"over TICK " << reason << "\"";
+    }
+    EXPECT_GE(ends, 3);
+}
+
 // The computer playing both sides: a second load in one process and what
 // one machine alone has (its side, its view, its camera) change nothing of
 // its deployment, its first actions and its orders.

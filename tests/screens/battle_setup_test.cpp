@@ -544,6 +544,46 @@ TEST_F(Setup, TheWayFromTheMenuToTheBattleInDeployment) {
     EXPECT_GT(g_scenario->group_count, 0);
 }
 
+// Every shipped battle, operation and campaign goes from force purchase,
+// with the groups it gives and nothing bought or sold, to a loaded battle,
+// on either side.
+TEST_F(Setup, EveryShippedBattleStartsWithItsGivenGroupsOnEitherSide) {
+    struct Case {
+        std::string name;
+        int type;  // 0 battle, 1 operation, 2 campaign
+    };
+    std::vector<Case> cases;
+    for (const auto& e : fs::directory_iterator(rig.Folder() / "game/battles"))
+        if (e.path().extension() == ".scn") cases.push_back({e.path().stem().string(), 0});
+    ASSERT_GE(cases.size(), 10u);
+    cases.push_back({"Cobra", 1});
+    cases.push_back({"Normandy", 2});
+    for (const Case& c : cases) {
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(c.name + " side " + std::to_string(side));
+            Select("", c.type);
+            g_options->local_side = side;
+            Show(&g_game_screen);
+            if (c.type == 0) g_options->scenario_name = c.name.c_str();
+            ASSERT_EQ(g_options->scenario_name.str(), c.name);
+            ClickGadget(g_game_screen, GameScreen::kProceed);
+            ASSERT_TRUE(rig.TickUntilTop(&g_task_force_screen, 40));
+            const SAI::GroupList& given = g_task_force_screen.purchasedLists[g_task_force_screen.shownPlayer];
+            EXPECT_GE(given.GetTotalCount(), 1);
+            EXPECT_LE(given.GetTotalCount(), 20);
+            ASSERT_TRUE(g_task_force_screen.GetGadget(TaskForceScreen::kDone)->enabled);
+            ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+            for (int i = 0; i < 60 && !g_battle_loaded; ++i) rig.Tick();
+            ASSERT_TRUE(g_battle_loaded);
+            ASSERT_TRUE(g_world_loaded);
+            EXPECT_GT(g_scenario->group_count, 0);
+            g_interface_controller->PopAll();
+            unload_battle();
+            g_interface_controller->Start(nullptr);
+        }
+    }
+}
+
 // ---- the map preview -------------------------------------------------------------
 
 TEST_F(Setup, TheMapPreviewDrawsTheWorldAboveItsPanelAndScrollsALongBriefing) {

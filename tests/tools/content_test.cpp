@@ -237,7 +237,11 @@ TEST(ContentTest, EverySoundTheGameAsksForHasItsFile) {
     for (int r = 0; r < weapon_table->count; ++r)
         for (int word : {14, 15}) numbers.insert(weapon_table->rows[r][word]);
     for (int n : content::sounds::FixedSoundNumbers()) numbers.insert(n);
-    for (int n : {601, 602, 604, 605, 606, 607, 703, 704, 705, 801}) EXPECT_EQ(numbers.count(n), 1u) << n;
+    // The numbers the battle plays by itself: aircraft, engines, ricochets
+    // and hatches, hand to hand, and a vehicle's hits by family (a station,
+    // immobilised, knocked out).
+    for (int n : {601, 602, 604, 605, 606, 607, 703, 704, 705, 801, 8, 9, 10, 24, 25, 26, 20, 21})
+        EXPECT_EQ(numbers.count(n), 1u) << n;
     for (int n : numbers) {
         const std::string file = SoundSystemClass::FileNameOf(n);
         ASSERT_FALSE(file.empty()) << n;

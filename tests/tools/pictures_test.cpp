@@ -9,6 +9,7 @@
 
 #include "hgcontent/box_pictures.h"
 #include "hgcontent/fonts.h"
+#include "hgcontent/front_end_pictures.h"
 #include "hgcontent/pictures.h"
 #include "hgcontent/sounds.h"
 #include "platform/gfx/surface.h"
@@ -158,6 +159,71 @@ TEST(Pictures, TheMessageBoxHasCutCornersLabelledButtonsAndTheIdleCancelOnItsWin
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 94 * 25 / 2);
     EXPECT_GT(Stencil(box.cancel_window, 87, 115, 157, 130), 60);
+}
+
+// Pixels of a box whose colour lies within `tolerance` of `colour` on every channel.
+int CountNear(const pictures::Picture& p, int l, int t, int r, int b, uint32_t colour, int tolerance) {
+    int n = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x) {
+            const uint32_t c = p.At(x, y);
+            bool near = true;
+            for (int shift : {0, 8, 16}) near = near && std::abs(int((c >> shift) & 255) - int((colour >> shift) & 255)) <= tolerance;
+            n += near;
+        }
+    return n;
+}
+
+const pictures::Picture& FrontEndPicture(const std::vector<front_end::NamedPicture>& all, const std::string& name) {
+    for (const front_end::NamedPicture& p : all)
+        if (p.name == name) return p.picture;
+    static const pictures::Picture none;
+    ADD_FAILURE() << "no picture " << name;
+    return none;
+}
+
+// The menu's red lamps are its buttons: the word beside each is engraved
+// in the plate, with no khaki plate that looks pressable. The cables'
+// shared pictures stand on screens whose labels say back, exit, records,
+// done or map, so they carry no word of their own.
+TEST(Pictures, TheMenuLampsAreItsOnlyButtonsAndTheSharedCablesCarryNoWord) {
+    const std::vector<front_end::NamedPicture> all = front_end::FrontEndPictures();
+    const pictures::Picture& menu = FrontEndPicture(all, "MainMenu\\Main_Screen.bmp");
+    ASSERT_EQ(menu.width, 1024);
+    const int lamp_tops[5] = {217, 308, 400, 493, 586};
+    for (int top : lamp_tops) {
+        SCOPED_TRACE(top);
+        const int l = 199 + 18, t = top - 2, r = 199 + 250, b = top + 33;
+        EXPECT_LT(CountNear(menu, l, t, r, b, 0xB09F64, 24), (r - l) * (b - t) / 50) << "a khaki plate beside the lamp";
+        EXPECT_GT(CountNear(menu, l, t, r, b, 0xE8DEB8, 12), 40) << "the word beside the lamp";
+    }
+    for (const char* name : {"Gizmos\\A_cable_1.bmp", "Gizmos\\B_cable_1.bmp"}) {
+        SCOPED_TRACE(name);
+        const pictures::Picture& cable = FrontEndPicture(all, name);
+        ASSERT_GT(cable.width, 0);
+        // Below the plug's arrow, where a word would stand: khaki only.
+        const int cx = cable.width / 2, cy = cable.height / 2;
+        EXPECT_EQ(CountNear(cable, cx - 16, cy + 10, cx + 16, cy + 20, 0x8A1A10, 40), 0);
+        EXPECT_EQ(CountNear(cable, cx - 16, cy + 10, cx + 16, cy + 20, 0x2B2612, 30), 0);
+    }
+}
+
+// A group type's details show its own side: each kind has an American
+// thumbnail in olive drab and a German one, numbered beyond, in field grey.
+TEST(Pictures, EachKindOfGroupHasAnAmericanAndAGermanThumbnail) {
+    const std::vector<front_end::NamedPicture> all = front_end::FrontEndPictures();
+    constexpr uint32_t kOlive = 0x3C4424, kFieldGrey = 0x4E5348;
+    for (int kind : {1, 2, 3, 8, 9}) {
+        SCOPED_TRACE(kind);
+        const pictures::Picture& us = FrontEndPicture(all, "Thumbnails\\" + std::to_string(kind) + ".bmp");
+        const pictures::Picture& de = FrontEndPicture(all, "Thumbnails\\" + std::to_string(100 + kind) + ".bmp");
+        ASSERT_EQ(de.width, us.width);
+        const int w = us.width, h = us.height;
+        EXPECT_GT(CountNear(us, 0, 0, w, h, kOlive, 3), 100);
+        EXPECT_EQ(CountNear(us, 0, 0, w, h, kFieldGrey, 3), 0);
+        EXPECT_GT(CountNear(de, 0, 0, w, h, kFieldGrey, 3), 100);
+        EXPECT_EQ(CountNear(de, 0, 0, w, h, kOlive, 3), 0);
+    }
 }
 
 TEST(Sounds, TheClickIsAShortMonoPcmWave) {

@@ -236,6 +236,44 @@ TEST_F(TreesRender, TheSkirtSurroundsTheMapWithoutCoveringItAndItsHillsRiseOverT
     EXPECT_GT(hills, kWidth);  // more than a row's worth above the eye's level
 }
 
+// The ground a man's height away carries the detail texture over the land
+// texture: drawn first without the generated detail texture, then with it,
+// the near ground's grain (the difference between neighbouring pixels) is
+// several times what the land texture alone gives.
+TEST_F(TreesRender, TheNearGroundCarriesTheDetailTexture) {
+    const KitV3d eye{180.0f, 7.0f, 180.0f}, at{180.0f, 5.0f, 172.0f};
+    auto grain = [&](const std::vector<uint32_t>& px) {
+        int64_t sum = 0, n = 0;
+        for (int y = kHeight / 2; y < kHeight; ++y)
+            for (int x = 0; x + 1 < kWidth; ++x, ++n)
+                sum += Diff(Of(px[size_t(y) * kWidth + size_t(x)]), Of(px[size_t(y) * kWidth + size_t(x) + 1]));
+        return double(sum) / double(n);
+    };
+    LoadFarmland({});
+    LookAt(eye, at);
+    Updateable::UpdateAll(0.067f, 1);
+    const double plain = grain(Draw("near_ground_without_detail"));
+    // The land system takes the detail texture when it starts: start again
+    // with the generated one beside the world.
+    rig_.Stop();
+    const char* env = std::getenv("HEDGEROW_DATA_DIR");
+    const std::filesystem::path data = env && *env ? env : std::string(HG_BINARY_DIR) + "/data";
+    for (const char* f : {"detail.bmp", "detail_MIP2.bmp", "detail_MIP3.bmp", "detail_MIP4.bmp"})
+        std::filesystem::copy(data / "textures" / f, std::filesystem::path(dir_) / "textures" / f,
+                              std::filesystem::copy_options::overwrite_existing);
+    std::string error;
+    ASSERT_TRUE(rig_.Start(kWidth, kHeight, true, &error)) << error;
+    dev_ = rig_.dev;
+    camera_ = rig_.camera;
+    world_ = rig_.world;
+    LoadFarmland({});
+    LookAt(eye, at);
+    Updateable::UpdateAll(0.067f, 1);
+    const double detailed = grain(Draw("near_ground_with_detail"));
+    EXPECT_GT(detailed, 1.0) << "without " << plain << ", with " << detailed;
+    EXPECT_GT(detailed, plain * 3.0) << "without " << plain << ", with " << detailed;
+}
+
 TEST_F(TreesRender, TheSampleWorldFromABattleCameraWithEverything) {
     SkirtClass skirt;
     const worldgen::WorldSpec& spec = worldgen::Worlds()[5];  // the bocage sample

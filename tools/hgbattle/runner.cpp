@@ -25,6 +25,7 @@
 #include "battle/group.h"
 #include "battle/group_orders.h"
 #include "battle/options.h"
+#include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
@@ -194,6 +195,14 @@ const CameraFollowHook kFollow = {
     [](const float p[3], float seconds) { BattleCamera().MoveTo(p[0], p[1], p[2], seconds); },
     [](float heading, float pitch, float seconds) { BattleCamera().TurnTo(heading, pitch, 0.0f, seconds); },
 };
+
+// Some man is being shot at, or some round is on its way.
+bool UnderFire() {
+    if (!rounds_in_flight().empty()) return true;
+    for (int i = 0; i < kBattleRecords; ++i)
+        if (const soldier* u = g_soldiers[i]; u && u->attackers > 0) return true;
+    return false;
+}
 
 // The end of the battle as the battle screen decides it; "" while it runs.
 std::string OverReason(const RunnerOptions& o, const HG_Net::SessionManager& session, int64_t* hold_deadline) {
@@ -400,7 +409,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     seed_random_draws(o.seed);
     g_local_side = o.local_side;
     g_options->scenario_name = o.scenario.c_str();
-    g_options->mission_type = o.operation.empty() ? 0 : 1;
+    g_options->mission_type = o.operation.empty() ? 0 : o.campaign ? 2 : 1;
     g_options->campaign_name = (o.operation.empty() ? std::string() : o.operation + "\\").c_str();
     g_options->saved_game = o.custom && o.operation.empty() ? 1 : 0;
     SetStrategicLink(o.custom || o.computer ? &SAI::GetMapLink() : nullptr);
@@ -461,6 +470,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     int64_t hold_deadline = -1;
     std::string over;
     int over_tick = -1;
+    int contact_tick = -1;
     for (int tick = 0; tick < o.ticks; ++tick) {
         for (; next_line < script.size() && script[next_line].tick == tick; ++next_line)
             script[next_line].run(session);
@@ -495,6 +505,10 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         out << exec_lines.str();
         exec_lines.str("");
         out << tick << " " << session.currentTurn << " " << session.GameTimeMs() << " " << Hex(h) << "\n";
+        if (o.report_contact && contact_tick < 0 && UnderFire()) {
+            contact_tick = tick;
+            out << "contact " << tick << " " << session.GameTimeMs() << "\n";
+        }
         for (int d : o.dumps)
             if (d == tick) out << "dump " << tick << "\n" << dump_battle_state(TickPart) << "end dump\n";
         if (o.render) Render(BattleCamera().GetRwCamera());
@@ -707,8 +721,9 @@ std::string RunnerUsage() {
            "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR] [--save DIR]\n"
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--plain-sight] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
-           "                [--time-limit MS] [--victory-hold] [--until-end] [--end LEVEL,LEVEL] [--rider-rounds]\n"
-           "                [--operation OP] [--host | --join PORT] [--open-tick TICK] [--soak] [--wall-seconds N]\n"
+           "                [--time-limit MS] [--victory-hold] [--until-end] [--report-contact] [--end LEVEL,LEVEL]\n"
+           "                [--rider-rounds] [--operation OP | --campaign CAMPAIGN] [--host | --join PORT]\n"
+           "                [--open-tick TICK] [--soak] [--wall-seconds N]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
 }
@@ -796,6 +811,11 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
             if (!value(&o->operation) || o->operation.empty() ||
                 o->operation.find_first_of("\\/:.") != std::string::npos)
                 return fail("--operation needs the name of an operation's folder");
+        } else if (a == "--campaign") {
+            if (!value(&o->operation) || o->operation.empty() ||
+                o->operation.find_first_of("\\/:.") != std::string::npos)
+                return fail("--campaign needs the name of a campaign's folder");
+            o->campaign = true;
         } else if (a == "--host") {
             o->peer = RunnerOptions::Peer::Host;
         } else if (a == "--join") {
@@ -817,6 +837,8 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
             o->until_end = true;
         } else if (a == "--rider-rounds") {
             o->rider_rounds = true;
+        } else if (a == "--report-contact") {
+            o->report_contact = true;
         } else if (a == "--perturb") {
             if (!value(&w)) return fail("--perturb needs heading:UNIT:TICK or rand:TICK");
             std::vector<std::string> f;

@@ -94,12 +94,16 @@ struct RunnerOptions {
     // After the decisions line, the rounds the vehicles' riders chose:
     // "rider_rounds men k0 N k1 N k2 N k4 N vehicles ... points ...".
     bool rider_rounds = false;
+    // Prints "contact TICK MS" on the first tick someone is shot at.
+    bool report_contact = false;
     std::vector<int> result_levels;  // per player; empty: no bookkeeping
     // An operation's folder ("game\\operations\\<operation>\\" holds the
     // scenario): the survivors are stored and written into a save, and the
     // battle linked to player 0's result is loaded from it and played for
     // linked_ticks, each printed as "linked TICK HASH".
     std::string operation;
+    // With an operation's folder: it is a campaign's ("game\\campaigns\\...").
+    bool campaign = false;
     int linked_ticks = 30;
     // A deliberate difference from a tick on, for the tests of the hash.
     enum class Perturb { None, Heading, Rand } perturb = Perturb::None;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "hgcontent/game_data.h"
 #include "hgcontent/screen_art.h"
 #include "hgcontent/table_writer.h"
 #include "platform/paths.h"
@@ -75,11 +76,6 @@ void Label(Picture& p, int x, int y, const std::string& text, int pixels = 16, A
     art::Text(p, x, y, text, pixels, art::kCream, align, Face::Stencil, 1);
 }
 
-// A brass plate with a stencilled name.
-void NamePlate(Picture& p, Box b, const std::string& text, int pixels = 14) {
-    art::KhakiButton(p, b, text, false, uint32_t(b.left + b.top * 3), pixels);
-}
-
 // ---- the menu previews and the logos --------------------------------------
 
 // Normandy fields from a low hill: sky, hedgerows, a road; the scene's
@@ -147,11 +143,15 @@ void Tank(Picture& p, int x, int ground, int len, uint32_t colour) {
     FillRect(p, x + len * 5 / 8, ground - h - h / 3 - 2, x + len + len / 3, ground - h - h / 3 + 2, 0x2A2A22);  // gun
 }
 
-// A rifleman's silhouette standing at (x, ground).
-void Soldier(Picture& p, int x, int ground, int height, uint32_t colour) {
+// A rifleman's silhouette standing at (x, ground); a German's helmet flares
+// down over his ears and neck.
+void Soldier(Picture& p, int x, int ground, int height, uint32_t colour, bool german = false) {
     const int head = height / 8;
     Disc(p, float(x), float(ground - height + head), float(head), colour);
     Disc(p, float(x), float(ground - height + head / 2), float(head) * 1.2f, art::Shade(colour, -12));  // helmet
+    if (german)
+        FillRect(p, x - head * 3 / 2, ground - height + head / 2, x + head * 3 / 2, ground - height + head + head / 2,
+                 art::Shade(colour, -12));
     FillRect(p, x - head, ground - height + 2 * head, x + head, ground - height / 2 + head, colour);
     FillRect(p, x - head, ground - height / 2 + head, x - head / 4, ground, colour);
     FillRect(p, x + head / 4, ground - height / 2 + head, x + head, ground, colour);
@@ -214,7 +214,9 @@ Picture MenuPreview(int which) {
         default: break;
     }
     static const char* const kCaptions[5] = {"PLAY GAME", "BASIC TRAINING", "MULTIPLAYER", "GAME OPTIONS", "EDITOR"};
-    NamePlate(p, Box{w / 2 - 110, h - 44, w / 2 + 110, h - 12}, kCaptions[which], 16);
+    // A caption, not a plate: the lamps are the only buttons on the menu.
+    art::Text(p, w / 2 + 2, h - 18, kCaptions[which], 20, 0x15180E, Align::Centre, Face::Stencil, 2);
+    art::Text(p, w / 2, h - 20, kCaptions[which], 20, art::kCream, Align::Centre, Face::Stencil, 2);
     return p;
 }
 
@@ -287,17 +289,19 @@ Picture MainMenu() {
     Picture p = ScreenPlate(501, "HEDGEROW");
     static const char* const kNames[5] = {"PLAY GAME", "BASIC TRAINING", "MULTIPLAYER", "OPTIONS", "EDITOR"};
     art::Recess(p, Box{120, 190, 470, 645}, 0x2A3020);
+    // The lamp is the button: its word beside it is engraved in the plate,
+    // as the exit cable's is, so nothing else looks pressable.
     for (int i = 0; i < 5; ++i) {
         const Box& b = kMenuButtons[i];
         PaintGizmo(p, b, Gizmo::RedLamp, 0);
-        NamePlate(p, Box{b.right + 18, b.top - 2, b.right + 250, b.bottom + 2}, kNames[i], 16);
+        Label(p, b.right + 20, (b.top + b.bottom) / 2 + 8, kNames[i], 20);
     }
     // The preview's frame, and the picture it shows before any hover.
     art::Recess(p, Box{500, 104, 928, 550}, 0x15180E);
     const Picture first = MenuPreview(0);
     for (int y = 0; y < first.height; ++y)
         for (int x = 0; x < first.width; ++x) p.At(512 + x, 116 + y) = first.At(x, y);
-    PaintGizmo(p, kExitCable, Gizmo::BackCable, 0, "EXIT");
+    PaintGizmo(p, kExitCable, Gizmo::BackCable, 0);
     Label(p, 120, 705, "EXIT TO DESKTOP", 14);
     // The version text's strip, black on pale.
     art::Panel(p, Box{820, 16, 1010, 46});
@@ -369,7 +373,8 @@ Picture Options() {
     ValueWindow(p, Box{700, 654, 760, 676});
     PaintGizmo(p, Box{667, 665, 690, 682}, Gizmo::Minus, 0);
     PaintGizmo(p, Box{769, 665, 792, 682}, Gizmo::Plus, 0);
-    PaintGizmo(p, kExitCable, Gizmo::BackCable, 0, "BACK");
+    PaintGizmo(p, kExitCable, Gizmo::BackCable, 0);
+    Label(p, 120, 705, "BACK", 14);
     return p;
 }
 
@@ -574,10 +579,11 @@ Picture BattleSetup() {
     Label(p, 476, 626, "TIME LIMIT", 12);
     SavedSwitch(p, kSavedBox, false);
     Label(p, 678, 632, "GAMES", 12);
-    PaintGizmo(p, kSetupBack, Gizmo::BackCable, 0, "BACK");
-    PaintGizmo(p, kProceedCable, Gizmo::GoCable, 0, "GO");
+    PaintGizmo(p, kSetupBack, Gizmo::BackCable, 0);
+    Label(p, 116, 680, "BACK", 14);
+    PaintGizmo(p, kProceedCable, Gizmo::GoCable, 0);
     Label(p, 950, 650, "FORCES", 12, Align::Centre);
-    PaintGizmo(p, kMapCable, Gizmo::GoCable, 0, "MAP");
+    PaintGizmo(p, kMapCable, Gizmo::GoCable, 0);
     Label(p, 948, 532, "VIEW MAP", 12, Align::Centre);
     return p;
 }
@@ -631,9 +637,12 @@ Picture TaskForce() {
     Label(p, 700, 600, "POINTS", 14);
     art::Panel(p, Box{770, 594, 842, 624});
     RoundButton(p, kResetBox, false, "RESET");
-    PaintGizmo(p, kSetupBack, Gizmo::BackCable, 0, "BACK");
-    PaintGizmo(p, kProceedCable, Gizmo::GoCable, 0, "DONE");
+    PaintGizmo(p, kSetupBack, Gizmo::BackCable, 0);
+    Label(p, 120, 702, "BACK", 14);
+    PaintGizmo(p, kProceedCable, Gizmo::GoCable, 0);
     Label(p, 950, 650, "TO BATTLE", 12, Align::Centre);
+    // The done cable stays dark until the force can go: say what it needs.
+    Label(p, 950, 757, "1 TO 20 GROUPS", 11, Align::Centre);
     return p;
 }
 
@@ -666,16 +675,21 @@ Picture Badge(int w, int h, uint32_t field, uint32_t ink, const std::string& lab
 }
 
 // A thumbnail of a group type by its number: its men or its vehicle in the field.
-// One picture per group kind: a group type's key modulo 100.
+// One picture per group kind (a group type's key modulo 100), the Germans'
+// kinds numbered from kGermanThumbnails on, in field grey.
 constexpr int kThumbnails = 16;
 
-Picture Thumbnail(int number) {
+Picture Thumbnail(int numbered) {
+    const bool german = numbered > gamedata::kGermanThumbnails;
+    const int number = german ? numbered - gamedata::kGermanThumbnails : numbered;
     constexpr int w = 148, h = 113;
-    Picture p = Landscape(w, h, uint32_t(3000 + number));
+    Picture p = Landscape(w, h, uint32_t(3000 + numbered));
     const int ground = h - 18;
-    const uint32_t olive = 0x3C4424;
+    const uint32_t olive = german ? 0x4E5348 : 0x3C4424;
+    const uint32_t armour = german ? 0x5A5C56 : 0x4B5A2A;
     auto squad = [&](int n, int height) {
-        for (int i = 0; i < n; ++i) Soldier(p, 18 + i * (w - 36) / std::max(1, n - 1), ground - (i % 2) * 4, height, olive);
+        for (int i = 0; i < n; ++i)
+            Soldier(p, 18 + i * (w - 36) / std::max(1, n - 1), ground - (i % 2) * 4, height, olive, german);
     };
     switch (number) {
         case 1: squad(5, 44); break;
@@ -704,20 +718,20 @@ Picture Thumbnail(int number) {
             FillRect(p, 70, ground - 50, 72, ground - 20, 0x1E1E18);  // the radio's aerial
             break;
         case 9:
-            Soldier(p, 50, ground, 46, olive);
+            Soldier(p, 50, ground, 46, olive, german);
             FillRect(p, 20, ground - 30, 90, ground - 27, 0x1E1E18);
             break;
-        case 10: Tank(p, 14, ground, 96, 0x4B5A2A); break;
-        case 11: Tank(p, 8, ground, 110, 0x4B5A2A); break;
-        case 12: Tank(p, 4, ground, 124, 0x4B5A2A); break;
+        case 10: Tank(p, 14, ground, 96, armour); break;
+        case 11: Tank(p, 8, ground, 110, armour); break;
+        case 12: Tank(p, 4, ground, 124, armour); break;
         case 13:
-            FillRect(p, 14, ground - 30, 134, ground - 10, 0x4B5A2A);
+            FillRect(p, 14, ground - 30, 134, ground - 10, armour);
             FillRect(p, 14, ground - 10, 80, ground, 0x2A2A22);
             Disc(p, 110.0f, float(ground - 6), 7.0f, 0x2A2A22);
             squad(3, 22);
             break;
         case 14:
-            FillRect(p, 30, ground - 22, 118, ground - 10, 0x4B5A2A);
+            FillRect(p, 30, ground - 22, 118, ground - 10, armour);
             FillRect(p, 44, ground - 30, 48, ground - 22, 0x2A2A22);
             Disc(p, 46.0f, float(ground - 6), 8.0f, 0x2A2A22);
             Disc(p, 102.0f, float(ground - 6), 8.0f, 0x2A2A22);
@@ -732,7 +746,7 @@ Picture Thumbnail(int number) {
             break;
         case 16:
             // A command jeep with its radio aerial.
-            FillRect(p, 30, ground - 22, 118, ground - 10, 0x4B5A2A);
+            FillRect(p, 30, ground - 22, 118, ground - 10, armour);
             FillRect(p, 44, ground - 30, 48, ground - 22, 0x2A2A22);
             Disc(p, 46.0f, float(ground - 6), 8.0f, 0x2A2A22);
             Disc(p, 102.0f, float(ground - 6), 8.0f, 0x2A2A22);
@@ -758,7 +772,8 @@ Picture MapPanel() {
     art::Text(p, 230, 26, "BRIEFING", 15, art::kCream, Align::Left, Face::Stencil, 2);
     PaintGizmo(p, Box{141, 55, 162, 100}, Gizmo::Up, 0);
     PaintGizmo(p, Box{141, 111, 162, 156}, Gizmo::Down, 0);
-    PaintGizmo(p, Box{33, 110, 110, 189}, Gizmo::BackCable, 0, "BACK");
+    PaintGizmo(p, Box{33, 110, 110, 189}, Gizmo::BackCable, 0);
+    art::Text(p, 118, 156, "BACK", 14, art::kCream, Align::Left, Face::Stencil, 1);
     art::Text(p, 40, 40, "MAP", 18, art::kCream, Align::Left, Face::Stencil, 2);
     art::Text(p, 40, 62, "PREVIEW", 14, art::kCream, Align::Left, Face::Stencil, 1);
     return p;
@@ -778,7 +793,7 @@ std::vector<NamedPicture> FrontEndPictures() {
     Add(out, "Logos\\HGRLogo.bmp", ProductLogo());
     // The shared controls.
     Add(out, "Gizmos\\Red_Button_1.bmp", GizmoPicture(51, 31, Gizmo::RedLamp, 1));
-    Add(out, "Gizmos\\A_cable_1.bmp", GizmoPicture(77, 79, Gizmo::BackCable, 1, "BACK"));
+    Add(out, "Gizmos\\A_cable_1.bmp", GizmoPicture(77, 79, Gizmo::BackCable, 1));
     // The main menu.
     Add(out, "MainMenu\\Main_Screen.bmp", MainMenu());
     static const char* const kPreviews[5] = {"Play_Game_Pic", "Basic_Train_Pic", "Multi_Player_Pic", "Game_Options_Pic",
@@ -823,7 +838,7 @@ std::vector<NamedPicture> FrontEndPictures() {
     for (int side = 0; side < 2; ++side)
         Add(out, "Gizmos\\Side_Selection_" + std::to_string(side) + ".bmp",
             over_setup(kSideBox, [&](Picture& p) { SidePlate(p, kSideBox, side); }));
-    Add(out, "Gizmos\\B_cable_1.bmp", GizmoPicture(83, 84, Gizmo::GoCable, 1, "GO"));
+    Add(out, "Gizmos\\B_cable_1.bmp", GizmoPicture(83, 84, Gizmo::GoCable, 1));
     {
         // Disabled: the socket dark and empty.
         Picture off(83, 84);
@@ -850,7 +865,9 @@ std::vector<NamedPicture> FrontEndPictures() {
     for (int i = 0; i < 7; ++i)
         Add(out, std::string("Gizmos\\") + kFormations[i][0] + ".bmp",
             Badge(64, 38, i < 3 ? 0x3E4A26 : 0x50564E, 0xF2F0E6, kFormations[i][1], 0));
-    for (int n = 1; n <= kThumbnails; ++n) Add(out, "Thumbnails\\" + std::to_string(n) + ".bmp", Thumbnail(n));
+    for (int n = 1; n <= kThumbnails; ++n)
+        for (int numbered : {n, gamedata::kGermanThumbnails + n})
+            Add(out, "Thumbnails\\" + std::to_string(numbered) + ".bmp", Thumbnail(numbered));
     // The map preview's panel.
     Add(out, "MapScreen\\MapScreen.bmp", MapPanel());
     return out;

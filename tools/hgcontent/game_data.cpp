@@ -61,7 +61,9 @@ std::vector<Weapon> UsWeapons() {
     return {
         {1000, "Hand to hand", kUs, 1, 0, 0, 1, 201, 301, 0, 0, 2, 1, 1, 3, 0, 0,
          {2, 0, 0, 0, 0}, {25, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {30, 0, 0, 0, 0}, {1, 0, 0, 0, 0}},
-        {1001, "Mk 2 grenade", kUs, 2, 5, 0, 4, 401, 302, 0, 5, 3, 1, 1, 0, 0, 0,
+        // Row 1: every man's grenade slot reads this row, whichever side he
+        // is on, so its name belongs to no one side.
+        {1001, "Hand grenade", kUs, 2, 5, 0, 4, 401, 302, 0, 5, 3, 1, 1, 0, 0, 0,
          {30, 0, 0, 25, 0}, {30, 0, 0, 0, 0}, {8, 0, 0, 0, 0}, {35, 0, 0, 1, 0}, {300, 0, 0, 100, 0}, {10, 0, 0, 8, 0}},
         {1002, "M15 WP grenade", kUs, 3, 5, 0, 4, 402, 302, 0, 5, 3, 1, 1, 0, 1, 0,
          {25, 0, 0, 25, 0}, {25, 0, 0, 0, 0}, {6, 0, 0, 0, 0}, {25, 0, 0, 1, 0}, {250, 0, 0, 100, 0}, {8, 0, 0, 8, 0}},
@@ -341,9 +343,10 @@ std::vector<Unit> UsUnits() {
         {1019, "Captain", 1006, 6, {6, 0, 0, 0}, -1, {{1007, L(6)}, pistol, {1019, L(0, 0, 0, 4)}, {1001, L(2, 0, 0, 2)}}, {550, 680, 640, 580, 640, 620, 580}, {12, 0, 0}},
         {1020, "Major", 1006, 7, {7, 0, 0, 0}, -1, {pistol, kNone, {1019, L(0, 0, 0, 3)}, kNone}, {540, 700, 660, 600, 650, 640, 600}, {12, 0, 0}},
         {1021, "Sniper (M1C)", 1008, 2, {0, 0, 0, 5}, -1, {{1016, L(10)}, pistol, kNone, kNone}, {660, 560, 500, 600, 520, 500, 480}, {12, 0, 0}},
-        // Carries the gun team's boxes and nothing to fight with: he takes up
-        // the weapon of a man who falls beside him.
-        {1022, "Ammunition Carrier", 1010, 0, {0, 1, 0, 0}, -1, {kNone, kNone, kNone, kNone}, {450, 470, 430, 430, 470, 430, 390}, {12, 0, 0}},
+        // Carries the gun team's boxes and only a pistol to fight with: with
+        // no weapon of his own in the first slot he takes up the weapon of
+        // a man who falls beside him.
+        {1022, "Ammunition Carrier", 1010, 0, {0, 1, 0, 0}, -1, {kNone, pistol, kNone, kNone}, {450, 470, 430, 430, 470, 430, 390}, {12, 0, 0}},
     };
 }
 
@@ -385,7 +388,7 @@ std::vector<Unit> GeUnits() {
         {12027, "Gewehrgranatschuetze", 12001, 1, {0, 4, 0, 0}, -1, {{12006, L(8)}, {12024, L(0, 0, 6)}, kNone, grenades}, {490, 520, 460, 460, 500, 460, 430}, {11, 0, 0}},
         {12028, "Kanonier sPzB 41", 12005, 2, {0, 4, 0, 0}, -1, {{12025, L(0, 0, 0, 0, 12)}, pistol, kNone, kNone}, {510, 530, 480, 470, 520, 460, 440}, {11, 0, 0}},
         {12029, "Panzerfaust Schuetze (100)", 12001, 1, {0, 4, 0, 0}, -1, {{12006, L(10)}, {12029, L(0, 0, 1)}, kNone, grenades}, {490, 520, 460, 460, 500, 460, 430}, {11, 0, 0}},
-        {12030, "Munitionstraeger", 12009, 0, {0, 1, 0, 0}, -1, {kNone, kNone, kNone, kNone}, {450, 480, 440, 440, 480, 440, 400}, {11, 0, 0}},
+        {12030, "Munitionstraeger", 12009, 0, {0, 1, 0, 0}, -1, {kNone, pistol, kNone, kNone}, {450, 480, 440, 440, 480, 440, 400}, {11, 0, 0}},
     };
 }
 
@@ -461,7 +464,7 @@ struct Vehicle {
 
 constexpr Station kNoStation = {-1, 0, {0, 0, 0, 0, 0}};
 
-std::vector<Vehicle> UsVehicles() {
+std::vector<Vehicle> UsVehicleRows() {
     return {
         {1500, "M5A1 Stuart", 10000, "m5a1", "engine_light", 2, 16.0f, 10.0f, 4.0f, 3.0f, 40.0f, 4.4f, 2.3f, 4, 2, 1,
          {{1010, 20, L(12)}, kNoStation, kNoStation, kNoStation},
@@ -497,7 +500,7 @@ std::vector<Vehicle> UsVehicles() {
     };
 }
 
-std::vector<Vehicle> GeVehicles() {
+std::vector<Vehicle> GeVehicleRows() {
     return {
         {12500, "PzKpfw II Luchs", 10500, "luchs", "engine_light", 2, 16.0f, 10.0f, 4.0f, 3.0f, 40.0f, 4.6f, 2.5f, 4, 2, 1,
          {kNoStation, kNoStation, kNoStation, kNoStation},
@@ -604,6 +607,11 @@ struct Group {
     int priority;      // deployment order of the computer player
     const char* text;
     int thumbnail = 0;  // the picture of its kind (1..16); 0: the key modulo 100
+    // The number written: the German types' pictures lie beyond the others.
+    int ThumbnailNumber() const {
+        const int kind_picture = thumbnail ? thumbnail : key % 100;
+        return code >= 12000 ? kGermanThumbnails + kind_picture : kind_picture;
+    }
 };
 
 std::vector<Group> UsGroups() {
@@ -729,6 +737,50 @@ std::vector<Group> GeGroups() {
     };
 }
 
+// Every man who rides in a vehicle takes a station when the crew is seated,
+// and a man left without one has no weapon at all: each vehicle gets a
+// station for every rider its group types bring, the ones it lacks holding
+// the personal weapon of the man who sits there (the driver's grease gun,
+// the passengers' rifles).
+std::vector<Vehicle> ArmEveryRider(std::vector<Vehicle> vehicles, const std::vector<Group>& groups,
+                                   const std::vector<Unit>& units) {
+    for (Vehicle& v : vehicles) {
+        std::vector<int> riders;  // the unit classes of the most numerous crew
+        for (const Group& g : groups) {
+            if (g.vehicle != v.id) continue;
+            std::vector<int> team0;
+            for (int m : g.members)
+                if (m / 100000 == 0) team0.push_back(m % 100000);
+            if (team0.size() > riders.size()) riders = team0;
+        }
+        // Seats go in station order: the main mount's, then the other's.
+        Station* seats[8];
+        for (int i = 0; i < 4; ++i) {
+            seats[i] = v.main_mount == 0 ? &v.mount0[i] : &v.mount1[i];
+            seats[4 + i] = v.main_mount == 0 ? &v.mount1[i] : &v.mount0[i];
+        }
+        int armed = 0;
+        for (Station* st : seats) armed += st->weapon > 0;
+        size_t next = 0;
+        for (Station* st : seats) {
+            if (next >= riders.size()) break;
+            if (st->weapon > 0) {
+                ++next;
+                --armed;
+                continue;
+            }
+            if (riders.size() - next <= size_t(armed)) continue;
+            for (const Unit& u : units)
+                if (u.id == riders[next] && u.slots[0].weapon > 0) *st = {u.slots[0].weapon, 40, u.slots[0].loads};
+            if (st->weapon > 0) ++next;
+        }
+    }
+    return vehicles;
+}
+
+std::vector<Vehicle> UsVehicles() { return ArmEveryRider(UsVehicleRows(), UsGroups(), UsUnits()); }
+std::vector<Vehicle> GeVehicles() { return ArmEveryRider(GeVehicleRows(), GeGroups(), GeUnits()); }
+
 // The group class of spotting and morale: 0 rifles, 1 support weapons and
 // headquarters, 2 soft vehicles, 3 armour.
 int SpotClass(const Group& g) {
@@ -744,7 +796,7 @@ bool WriteGroups(const std::string& path, const std::vector<Group>& groups) {
     TableWriter t("Hedgerow group types", heads);
     for (const Group& g : groups) {
         std::vector<std::string> f = {g.name, g.short_name, Num(g.code), Num(g.key), Num(g.cost), Num(g.category),
-                                      Num(g.skin), Num(g.thumbnail ? g.thumbnail : g.key % 100), Num(g.group_class), Num(g.type_word),
+                                      Num(g.skin), Num(g.ThumbnailNumber()), Num(g.group_class), Num(g.type_word),
                                       Num(SpotClass(g)), Num(g.group_class), Num(g.vehicle)};
         for (size_t i = 0; i < 12; ++i) f.push_back(Num(i < g.members.size() ? g.members[i] : 0));
         f.push_back(Num(g.priority));
@@ -759,38 +811,96 @@ bool WriteGroups(const std::string& path, const std::vector<Group>& groups) {
 
 // ---------------------------------------------------------------- names
 
-bool WriteNames(const std::string& path, const std::vector<const char*>& first, const std::vector<const char*>& last) {
-    // Every first name meets every fifth surname, so the list reads varied
-    // without any random draw.
-    std::vector<std::string> names;
-    for (size_t i = 0; i < last.size(); ++i) {
-        names.push_back(std::string(first[(i * 7) % first.size()]) + " " + last[i]);
-        names.push_back(std::string(first[(i * 7 + 3) % first.size()]) + " " + last[(i * 5 + 2) % last.size()]);
+// The names drawn for new men: as many as a draw can reach (its numbers run
+// to 32767), so a side's men draw few names twice before one is free: 64
+// given names, each meeting all 512 surnames once.
+constexpr int kGivenNames = 64, kSurnames = 512;
+
+// Surnames in the order they are taken: the plain ones first, then those a
+// stem and an ending make, until there are enough.
+std::vector<std::string> Surnames(const std::vector<const char*>& plain, const std::vector<const char*>& stems,
+                                  const std::vector<const char*>& endings) {
+    std::vector<std::string> out;
+    auto add = [&](const std::string& name) {
+        if (out.size() < size_t(kSurnames) && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    };
+    for (const char* n : plain) add(n);
+    // Endings walk faster than stems, so neighbours in the list differ.
+    for (size_t i = 0; out.size() < size_t(kSurnames) && i < stems.size() * endings.size(); ++i)
+        add(std::string(stems[i % stems.size()]) + endings[(i / stems.size() + i) % endings.size()]);
+    return out;
+}
+
+bool WriteNames(const std::string& path, const std::vector<const char*>& given, const std::vector<std::string>& surnames) {
+    if (given.size() != size_t(kGivenNames) || surnames.size() != size_t(kSurnames)) return false;
+    // Line i pairs given name i mod 64 with a surname that moves on by 37
+    // for each given name: every pair once, neighbours unlike.
+    std::string text = Num(int64_t(kGivenNames) * kSurnames) + "\n";
+    for (int i = 0; i < kGivenNames * kSurnames; ++i) {
+        const int g = i % kGivenNames;
+        const int s = (i / kGivenNames + g * 37) % kSurnames;
+        text += std::string(given[size_t(g)]) + " " + surnames[size_t(s)] + "\n";
     }
-    std::string text = Num(int64_t(names.size())) + "\n";
-    for (const std::string& n : names) text += n + "\n";
     return WriteTextFile(path, text);
 }
 
 bool WriteAllNames(const std::string& folder) {
-    const std::vector<const char*> us_first = {"James", "John", "Robert", "William", "Charles", "George", "Joseph",
-                                               "Edward", "Frank", "Harold", "Walter", "Raymond", "Donald", "Paul",
-                                               "Jack", "Henry", "Arthur", "Eugene"};
-    const std::vector<const char*> us_last = {"Miller", "Johnson", "Kowalski", "Sullivan", "Garcia", "Anderson",
-                                              "O'Brien", "Fischer", "Murphy", "Nelson", "Russo", "Carter", "Walsh",
-                                              "Hughes", "Peterson", "Mendoza", "Baker", "Schultz", "Ward", "Price",
-                                              "Hayes", "Duncan", "Lindqvist", "Morgan", "Kelly", "Novak", "Brooks",
-                                              "Reyes", "Palmer", "Hansen", "Dawson", "Fletcher"};
-    const std::vector<const char*> ge_first = {"Hans", "Karl", "Heinz", "Werner", "Fritz", "Otto", "Walter", "Kurt",
-                                               "Helmut", "Ernst", "Wilhelm", "Josef", "Herbert", "Gerhard", "Franz",
-                                               "Paul", "Rudolf", "Willi"};
-    const std::vector<const char*> ge_last = {"Mueller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer",
-                                              "Wagner", "Becker", "Schulz", "Hoffmann", "Koch", "Richter", "Klein",
-                                              "Wolf", "Schroeder", "Neumann", "Schwarz", "Zimmermann", "Braun",
-                                              "Krueger", "Hofmann", "Hartmann", "Lange", "Werner", "Krause",
-                                              "Lehmann", "Koehler", "Maier", "Huber", "Kaiser", "Fuchs", "Vogel"};
-    return WriteNames(BasePath(folder, kUsNames), us_first, us_last) &&
-           WriteNames(BasePath(folder, kGeNames), ge_first, ge_last);
+    const std::vector<const char*> us_given = {
+        "James", "John", "Robert", "William", "Charles", "George", "Joseph", "Edward", "Frank", "Harold", "Walter",
+        "Raymond", "Donald", "Paul", "Jack", "Henry", "Arthur", "Eugene", "Thomas", "Richard", "Albert", "Carl",
+        "Louis", "Earl", "Fred", "Howard", "Ralph", "Clarence", "Roy", "Leonard", "Stanley", "Anthony", "Ernest",
+        "Herbert", "Alfred", "Samuel", "Francis", "Andrew", "Elmer", "Lawrence", "Norman", "Peter", "Russell",
+        "Melvin", "Chester", "Leroy", "Floyd", "Vernon", "Lloyd", "Clifford", "Marvin", "Wayne", "Dale", "Gordon",
+        "Glenn", "Harry", "Irving", "Kenneth", "Lester", "Martin", "Milton", "Victor", "Willard", "Wilbur"};
+    const std::vector<const char*> us_plain = {
+        "Miller", "Johnson", "Kowalski", "Sullivan", "Garcia", "Anderson", "O'Brien", "Fischer", "Murphy", "Nelson",
+        "Russo", "Carter", "Walsh", "Hughes", "Peterson", "Mendoza", "Baker", "Schultz", "Ward", "Price", "Hayes",
+        "Duncan", "Lindqvist", "Morgan", "Kelly", "Novak", "Brooks", "Reyes", "Palmer", "Hansen", "Dawson",
+        "Fletcher", "Smith", "Brown", "Jones", "Davis", "Wilson", "Moore", "Taylor", "Thomas", "Jackson", "White",
+        "Harris", "Martin", "Thompson", "Martinez", "Robinson", "Clark", "Lewis", "Lee", "Walker", "Hall", "Allen",
+        "Young", "King", "Wright", "Lopez", "Hill", "Scott", "Green", "Adams", "Campbell", "Mitchell", "Roberts",
+        "Phillips", "Evans", "Turner", "Torres", "Parker", "Collins", "Edwards", "Stewart", "Flores", "Morris",
+        "Nguyen", "Rogers", "Reed", "Cook", "Bell", "Murray", "Cooper", "Richardson", "Cox", "Howard", "Kim",
+        "Romano", "Esposito", "Lombardi", "Marino", "Wisniewski", "Zielinski", "Nowak", "Lewandowski", "Dombrowski",
+        "Jankowski", "O'Connor", "O'Neill", "McCarthy", "Gallagher", "Doyle", "Quinn", "Brennan", "Kennedy",
+        "Olson", "Swanson", "Larson", "Carlson", "Lund", "Berg", "Dahl", "Hoffman", "Wagner", "Becker", "Schmitt",
+        "Kraus", "Weber", "Dubois", "Lachance", "Boucher", "Gagnon", "Kovacs", "Horvath", "Petrov", "Sokolov",
+        "Kaminski", "Greco", "Costa", "Ferrari", "Rossi", "Bianchi", "Santos", "Silva", "Ortega", "Vargas",
+        "Castillo", "Ramos", "Hernandez", "Morales", "Jimenez", "Ruiz", "Aguilar", "Chavez", "Medina", "Herrera"};
+    const std::vector<const char*> us_stems = {"Ash", "Black", "Brad", "Bran", "Brook", "Cald", "Chat", "Cran", "Dal",
+                                               "Dun", "Ed", "Fair", "Hart", "Hat", "Hol", "Kings", "Lang", "Mar",
+                                               "Mid", "Mill", "New", "Nor", "Oak", "Pen", "Red", "Rock", "Rad",
+                                               "Sher", "Stan", "Sut", "Thorn", "West", "Whit", "Wind", "Wood", "Bur",
+                                               "Crom", "Hamp", "Sel", "Wil"};
+    const std::vector<const char*> us_endings = {"ford", "ley", "ton", "well", "wood", "field", "by", "worth",
+                                                 "more", "ham", "dale", "brook", "stone", "wick", "burn"};
+    const std::vector<const char*> ge_given = {
+        "Hans", "Karl", "Heinz", "Werner", "Fritz", "Otto", "Walter", "Kurt", "Helmut", "Ernst", "Wilhelm",
+        "Josef", "Herbert", "Gerhard", "Franz", "Paul", "Rudolf", "Willi", "Hermann", "Heinrich", "Friedrich",
+        "Georg", "Johann", "Alfred", "Erich", "Richard", "Max", "Gustav", "Albert", "Bruno", "Emil", "Erwin",
+        "Alois", "Anton", "August", "Bernhard", "Eduard", "Ewald", "Gottfried", "Guenther", "Horst", "Hubert",
+        "Jakob", "Klaus", "Konrad", "Ludwig", "Manfred", "Martin", "Michael", "Oskar", "Peter", "Reinhold",
+        "Robert", "Rolf", "Siegfried", "Theodor", "Ulrich", "Viktor", "Wolfgang", "Adolf", "Arnold", "Dieter",
+        "Egon", "Harald"};
+    const std::vector<const char*> ge_plain = {
+        "Mueller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker", "Schulz", "Hoffmann",
+        "Koch", "Richter", "Klein", "Wolf", "Schroeder", "Neumann", "Schwarz", "Zimmermann", "Braun", "Krueger",
+        "Hofmann", "Hartmann", "Lange", "Werner", "Krause", "Lehmann", "Koehler", "Maier", "Huber", "Kaiser",
+        "Fuchs", "Vogel", "Schmitt", "Schaefer", "Bauer", "Keller", "Frank", "Berger", "Winkler", "Roth", "Beck",
+        "Lorenz", "Baumann", "Franke", "Albrecht", "Schuster", "Simon", "Ludwig", "Boehm", "Winter", "Kraus",
+        "Martin", "Schumacher", "Kraemer", "Vogt", "Stein", "Jaeger", "Otto", "Sommer", "Gross", "Seidel",
+        "Heinrich", "Brandt", "Haas", "Schreiber", "Graf", "Schulte", "Dietrich", "Ziegler", "Kuhn", "Kuehn",
+        "Pohl", "Engel", "Horn", "Busch", "Bergmann", "Thomas", "Voigt", "Sauer", "Arnold", "Wolff", "Pfeiffer"};
+    const std::vector<const char*> ge_stems = {"Acker", "Alt", "Bach", "Baum", "Birk", "Brand", "Bruck", "Eich",
+                                               "Eisen", "Feld", "Fried", "Gold", "Gruen", "Heil", "Hoch", "Hof",
+                                               "Holz", "Kirch", "Lind", "Mohr", "Neu", "Ober", "Ost", "Rosen",
+                                               "Sand", "Schoen", "Sturm", "Wald", "Weiss", "Lang", "Mittel", "Unter",
+                                               "Dorn", "Hasel", "Kalten", "Linden", "Mark", "Sonnen", "Stroh",
+                                               "Tann"};
+    const std::vector<const char*> ge_endings = {"mann", "er", "berger", "hofer", "bach", "feld", "meier", "stein",
+                                                 "huber", "inger", "hardt", "mueller", "kamp", "brunner", "wieser"};
+    return WriteNames(BasePath(folder, kUsNames), us_given, Surnames(us_plain, us_stems, us_endings)) &&
+           WriteNames(BasePath(folder, kGeNames), ge_given, Surnames(ge_plain, ge_stems, ge_endings));
 }
 
 // ---------------------------------------------------------------- key = value files

@@ -69,4 +69,8 @@ struct WeaponPicture {
 };
 std::vector<WeaponPicture> WeaponPictures();
 
+// The German group types' thumbnails are numbered from here on (their
+// kind's number plus this), so they show German soldiers and vehicles.
+inline constexpr int kGermanThumbnails = 100;
+
 }  // namespace gamedata

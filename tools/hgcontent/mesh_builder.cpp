@@ -102,6 +102,24 @@ void MeshBuilder::Quad(V3d a, V3d b, V3d c, V3d d, bool both_sides) {
     if (both_sides) Quad(d, c, b, a, false);
 }
 
+void MeshBuilder::Sheet(int rows, int cols, const std::function<V3d(int row, int col)>& at) {
+    std::vector<int> index;
+    for (int r = 0; r <= rows; ++r) {
+        for (int c = 0; c <= cols; ++c) {
+            const V3d along_rows = at(std::min(r + 1, rows), c) - at(std::max(r - 1, 0), c);
+            const V3d along_cols = at(r, std::min(c + 1, cols)) - at(r, std::max(c - 1, 0));
+            index.push_back(Vertex(at(r, c), kit::Normalize(kit::Cross(along_rows, along_cols)), float(c) / float(cols),
+                                   float(r) / float(rows), weights_));
+        }
+    }
+    auto i = [&](int r, int c) { return index[size_t(r * (cols + 1) + c)]; };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            Tri(i(r, c), i(r + 1, c), i(r + 1, c + 1));
+            Tri(i(r, c), i(r + 1, c + 1), i(r, c + 1));
+        }
+}
+
 void MeshBuilder::Polygon(const std::vector<V3d>& p, bool both_sides) {
     if (p.size() < 3) return;
     const V3d n = kit::Normalize(kit::Cross(p[1] - p[0], p[2] - p[0]));

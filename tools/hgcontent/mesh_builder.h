@@ -6,6 +6,7 @@
 // Every number goes through the kit's and hgm's own arithmetic, so the
 // models come out the same bytes on every machine.
 #pragma once
+#include <functional>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,11 @@ public:
     void Quad(V3d a, V3d b, V3d c, V3d d, bool both_sides = false);
     // A triangle fan of the points round the first, flat.
     void Polygon(const std::vector<V3d>& points, bool both_sides = false);
+
+    // A smooth sheet through (rows + 1) x (cols + 1) points at(row, col),
+    // normals along the cross of the row step and the column step, taken
+    // from each point's neighbours; u runs over the columns, v over the rows.
+    void Sheet(int rows, int cols, const std::function<V3d(int row, int col)>& at);
 
     // The geometry (lit, textured, with normals); its sphere grown by
     // `sphere_scale` for meshes that move away from their binding pose.

@@ -56,19 +56,35 @@ const char* const kVictoryTexts[2][5] = {
      "St. Aubin ist gefallen. Eine schwere Niederlage."},
 };
 
-// Nine rifle squads and the company's other groups: 140 men.
-std::vector<int> Company(int squad, std::vector<int> others) {
-    std::vector<int> groups(9, squad);
+// Each side starts holding one place of its own, behind its deployment
+// area: the other side must win through to it before holding every place
+// can decide the battle, so no battle is decided by the hold while the
+// sides are still on their way.
+std::vector<Location> WithRearLocations(std::vector<Location> centre, int own_row0 = 2, int own_row1 = 33) {
+    centre.push_back({17, own_row0, 1});
+    centre.push_back({18, own_row1, 1});
+    return centre;
+}
+
+// The training ground and the meadow are open: each side deploys along its
+// own edge, two rows deep, so the lines start out of each other's reach.
+constexpr Rect kTrainingGroundEdges[2] = {{0, 0, 35, 1}, {0, 34, 35, 35}};
+// The rows of the places each side holds behind its line there.
+constexpr int kTrainingGroundOwnRows[2] = {1, 34};
+
+// Rifle squads and the company's other groups.
+std::vector<int> Company(int squads, int squad, std::vector<int> others) {
+    std::vector<int> groups(size_t(squads), squad);
     groups.insert(groups.end(), others.begin(), others.end());
     return groups;
 }
 
 // Both sides' rifle, machine-gun, assault and mortar groups on the movement
 // course.
-Battle FireRange(const char* file, int weather, std::array<const char*, 2> briefing) {
-    return {file, "models\\world\\course.wld", weather, 1,
-            {{0, 0, 35, 5}, {0, 30, 35, 35}},
-            {{18, 18, 1}},
+Battle FireRange(const char* file, const char* world, int weather, std::array<const char*, 2> briefing) {
+    return {file, world, weather, 1,
+            {kTrainingGroundEdges[0], kTrainingGroundEdges[1]},
+            WithRearLocations({{18, 18, 1}}, kTrainingGroundOwnRows[0], kTrainingGroundOwnRows[1]),
             {{101, 103, 102, 105}, {1201, 1203, 1202, 1205}},
             {{101, 103}, {1201, 1203}},
             {300, 300},
@@ -86,8 +102,8 @@ Battle FireRange(const char* file, int weather, std::array<const char*, 2> brief
 std::vector<Battle> Battles() {
     return {
         {"Crossroads", "models\\crossroads.wld", 0, 1,
-         {{0, 0, 35, 4}, {0, 31, 35, 35}},
-         {{17, 17, 3}, {8, 21, 1}, {27, 14, 1}},
+         {{0, 0, 35, 2}, {0, 33, 35, 35}},
+         WithRearLocations({{17, 17, 3}, {8, 21, 1}, {27, 14, 1}}),
          {{101, 101, 103, 107, 108}, {1201, 1201, 1203, 1207, 1208}},
          {{101, 102, 103, 105, 107, 110, 114}, {1201, 1202, 1203, 1205, 1206, 1210, 1214}},
          {400, 400},
@@ -99,8 +115,10 @@ std::vector<Battle> Battles() {
           "Westen und das Waeldchen im Osten. Der Feind kommt von Sueden."},
          {}},
         {"StAubin", "models\\village.wld", 2, 1,
-         {{0, 0, 35, 5}, {6, 20, 30, 35}},
-         {{17, 25, 5}, {18, 21, 3}, {11, 28, 2}},
+         {{0, 0, 35, 2}, {6, 24, 30, 35}},
+         // The Germans hold the village, the Americans the road south; the
+         // square lies between them.
+         {{17, 25, 5}, {18, 21, 3}, {11, 28, 2}, {17, 2, 1}},
          {{101, 101, 102, 103, 105, 108, 111}, {1201, 1203, 1204, 1205, 1206, 1208}},
          {{101, 102, 104, 106, 107, 111, 112, 113}, {1201, 1204, 1207, 1209, 1211}},
          {600, 300},
@@ -113,28 +131,31 @@ std::vector<Battle> Battles() {
           "Muehle am Bach. Die Panzerabwehr steht an der Dorfstrasse."},
          {"treed 40", "rocks on"}},
         {"Ridge", "models\\ridge.wld", 1, 1,
-         {{6, 12, 29, 20}, {0, 30, 35, 35}},
-         {{17, 16, 5}, {10, 15, 2}, {25, 17, 2}},
+         {{6, 4, 29, 11}, {0, 33, 35, 35}},
+         // The Americans come up behind the ridge, out of sight of the
+         // Germans' start line; the crest and its spurs lie between.
+         {{17, 16, 5}, {10, 15, 2}, {25, 17, 2}, {17, 5, 1}, {18, 34, 1}},
          {{101, 101, 103, 104, 106, 107, 108}, {1201, 1201, 1202, 1204, 1205, 1211}},
          {{101, 103, 107, 109, 111}, {1201, 1202, 1206, 1211, 1212, 1213}},
          {250, 500},
          {std::array<int, 9>{0, 2, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 1, 0, 0, 0, 0, 0}},
          false,
-         {"Hold the ridge. The crest and both spurs must be in our hands when the relief arrives. "
+         {"Take the ridge ahead. The crest and both spurs must be in our hands when the relief arrives. "
           "Expect armour from the north in the rain.",
           "Der Hoehenzug ist zu nehmen. Kamm und beide Auslaeufer. Die Panzer unterstuetzen den "
           "Angriff von Norden."},
          {},
          false},
-        // The largest battle: two companies, 280 men, in hedgerow country;
-        // every kind of group on both sides, each side holding some 40% of
-        // the map.
+        // The largest battle: two companies, 280 men in twenty groups a
+        // side (as many as force purchase lets a side take), in hedgerow
+        // country; each side deploys in the fields along its own edge, with
+        // the hamlet and the farms between them.
         {"Bocage", "models\\world\\bocage.wld", 0, 1,
-         {{0, 0, 35, 13}, {0, 22, 35, 35}},
-         {{18, 18, 5}, {15, 22, 3}, {10, 24, 2}, {28, 21, 2}},
-         {Company(101, {102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 103, 104}),
-          Company(1201, {1202, 1203, 1204, 1205, 1206, 1207, 1208, 1209, 1210, 1211, 1212, 1213, 1214, 1202})},
-         {{101, 102, 103, 107}, {1201, 1202, 1203, 1206}},
+         {{0, 0, 35, 2}, {0, 33, 35, 35}},
+         WithRearLocations({{18, 18, 5}, {15, 22, 3}, {10, 24, 2}, {28, 21, 2}}),
+         {Company(10, 101, {102, 102, 113, 111, 112, 110, 103, 104, 105, 108}),
+          Company(10, 1201, {1202, 1202, 1213, 1211, 1212, 1210, 1204, 1204, 1205, 1208})},
+         {{101, 103, 106, 107, 109, 114}, {1201, 1203, 1206, 1207, 1209, 1214}},
          {300, 300},
          {std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}},
          false,
@@ -149,7 +170,7 @@ std::vector<Battle> Battles() {
         // Germans are fewer and defend; the Americans have artillery, the
         // Germans air and naval support.
         {"Duel", "models\\crossroads.wld", 0, 1,
-         {{0, 0, 35, 4}, {0, 31, 35, 35}},
+         {{0, 0, 35, 3}, {0, 32, 35, 35}},
          {{10, 2, 4}, {25, 3, 2}, {12, 33, 4}, {24, 32, 2}, {17, 17, 4}, {8, 21, 2}},
          {{101, 102, 108, 105, 106, 110, 111, 113, 114}, {1201, 1208, 1205, 1210, 1211, 1213}},
          {{101, 103, 107}, {1201, 1203, 1206}},
@@ -164,8 +185,8 @@ std::vector<Battle> Battles() {
         // The training ground: a wall to vault, a gap in a bank, a closed pen,
         // a pond, wheat and a track through plough and marsh.
         {"Course", "models\\world\\course.wld", 0, 1,
-         {{0, 0, 35, 5}, {0, 30, 35, 35}},
-         {{18, 18, 1}},
+         {kTrainingGroundEdges[0], kTrainingGroundEdges[1]},
+         WithRearLocations({{18, 18, 1}}, kTrainingGroundOwnRows[0], kTrainingGroundOwnRows[1]),
          {{101, 101, 101, 103, 108}, {1201, 1201, 1208}},
          {{101, 103}, {1201, 1203}},
          {200, 200},
@@ -178,12 +199,12 @@ std::vector<Battle> Battles() {
          {}},
         // Rifles, machine guns, mortars and flamethrowers of both sides on
         // the training ground's open fields, in clear weather and in fog.
-        FireRange("Firefight", 0,
+        FireRange("Firefight", "models\\world\\course.wld", 0,
                   {"A German patrol has crossed the training ground at Le Mesnil. Engage it across the open "
                    "fields and drive it out of the wheat.",
                    "Eine amerikanische Einheit steht auf dem Uebungsplatz bei Le Mesnil. Haltet das offene Feld "
                    "und das Weizenfeld."}),
-        FireRange("FirefightFog", 1,
+        FireRange("FirefightFog", "models\\world\\course_fog.wld", 3,
                   {"Fog lies on the training ground at Le Mesnil. The German patrol is out there somewhere: find "
                    "it before it finds you.",
                    "Nebel liegt ueber dem Uebungsplatz. Findet den Amerikaner, bevor er euch findet."}),
@@ -192,10 +213,9 @@ std::vector<Battle> Battles() {
         // squads a side first, so a battle keeping only its first groups is
         // made of squads.
         {"Meadow", "models\\world\\meadow.wld", 0, 1,
-         {{0, 0, 35, 5}, {0, 30, 35, 35}},
-         {{18, 18, 3}},
-         {Company(101, {101, 101, 101, 101, 101, 101, 108, 107}),
-          Company(1201, {1201, 1201, 1201, 1201, 1201, 1201, 1208, 1206})},
+         {kTrainingGroundEdges[0], kTrainingGroundEdges[1]},
+         WithRearLocations({{18, 18, 3}}, kTrainingGroundOwnRows[0], kTrainingGroundOwnRows[1]),
+         {Company(15, 101, {108, 107}), Company(15, 1201, {1208, 1206})},
          {{101, 103}, {1201, 1203}},
          {300, 300},
          {std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -210,8 +230,8 @@ std::vector<Battle> Battles() {
         // take up the weapons of the fallen, paratroops short of ammunition
         // who share it, officers with flare pistols, and a strike a side.
         {"Sections", "models\\world\\course.wld", 0, 1,
-         {{0, 0, 35, 5}, {0, 30, 35, 35}},
-         {{18, 18, 1}},
+         {kTrainingGroundEdges[0], kTrainingGroundEdges[1]},
+         WithRearLocations({{18, 18, 1}}, kTrainingGroundOwnRows[0], kTrainingGroundOwnRows[1]),
          {{120, 117, 101, 119, 118}, {1220, 1216, 1225, 1222, 1217, 1224}},
          {{101, 103}, {1201, 1203}},
          {300, 300},
@@ -225,8 +245,8 @@ std::vector<Battle> Battles() {
         // Armour on the training ground: a tank, an anti-tank gun, a
         // half-track squad and a jeep a side, with a mortar section each.
         {"Tanks", "models\\world\\course.wld", 0, 1,
-         {{0, 0, 35, 5}, {0, 30, 35, 35}},
-         {{18, 18, 1}},
+         {kTrainingGroundEdges[0], kTrainingGroundEdges[1]},
+         WithRearLocations({{18, 18, 1}}, kTrainingGroundOwnRows[0], kTrainingGroundOwnRows[1]),
          {{111, 115, 113, 114, 105}, {1211, 1215, 1213, 1214, 1205}},
          {{101, 103}, {1201, 1203}},
          {300, 300},
@@ -397,6 +417,7 @@ const std::vector<WorldUse>& Worlds() {
          "the movement course: a low wall across cell row 7 in the west, a bank with a one-cell gap at cell "
          "18,18, a closed pen at 27,18, a pond at 30,25, wheat at 6..10,23..27, a track along row 12 through plough at 11..13 and marsh at 17..19"},
         {"models\\world\\meadow.wld", "Meadow", "level pasture from edge to edge, nothing on it"},
+        {"models\\world\\course_fog.wld", "FirefightFog", "the movement course under heavy fog"},
     };
     return worlds;
 }
@@ -454,8 +475,8 @@ std::vector<Battle> Campaigns() {
         } else {
             c.file = "Normandy2";
             c.briefing[0] =
-                "The ridge above St. Aubin. What is left of the company must hold the crest against the "
-                "counterattack.";
+                "The ridge above St. Aubin. What is left of the company must take the crest before the "
+                "counterattack reaches it.";
         }
         battles.push_back(c);
     }
@@ -480,7 +501,7 @@ bool WriteScenarios(const std::string& folder) {
         ok = WriteCompanion(folder + "/" + b.folder + "/" + b.file + ".ext", b.console, b.group_skins) && ok;
     }
     // Basic training: the fire range, where nobody sees anybody.
-    Battle range = FireRange("Firefight", 0,
+    Battle range = FireRange("Firefight", "models\\world\\course.wld", 0,
                              {"Basic training at Le Mesnil: practise giving fire orders at the targets across "
                               "the fields.",
                               "Grundausbildung bei Le Mesnil: Feuerbefehle auf die Ziele jenseits der Felder."});

@@ -1029,21 +1029,30 @@ kit::Clump* BuildSkirt(int piece) {
                    ground(1500.0f, a0, scenery::kSkirtApronHeight), ground(1500.0f, a1, scenery::kSkirtApronHeight));
         }
     } else {
+        // A ring of rolling hills: the height swells from the apron at the
+        // ring's edges to crests in its middle, and rises and falls round
+        // the ring with a few slow waves, smooth enough to read as ground.
         platform::Lcg rng(uint32_t(9500 + piece));
         const float r0 = 520.0f + 160.0f * float(piece - 2), r1 = r0 + 260.0f;
-        for (int i = 0; i < segments; ++i) {
-            if ((i + piece) % 3 == 0) continue;  // gaps between the pieces' hills
-            const float a0 = 2.0f * Pi() * float(i) / float(segments), a1 = 2.0f * Pi() * float(i + 1) / float(segments);
-            const float h = 25.0f + float(rng.Next() % 40);
-            const float am = (a0 + a1) * 0.5f;
-            const V3d top = ground((r0 + r1) * 0.5f, am, h);
-            const float foot = scenery::kSkirtApronHeight;
-            m.SetUv({0.0f, 0.0f, 2.0f, 1.0f});
-            m.Polygon({ground(r0, a1, foot), ground(r0, a0, foot), top});
-            m.Polygon({ground(r1, a0, foot), ground(r1, a1, foot), top});
-            m.Polygon({ground(r0, a0, foot), ground(r1, a0, foot), top});
-            m.Polygon({ground(r1, a1, foot), ground(r0, a1, foot), top});
-        }
+        struct Wave {
+            float count, amplitude, phase;
+        };
+        Wave waves[4];
+        const float counts[4] = {3.0f, 5.0f, 9.0f, 14.0f};
+        for (int k = 0; k < 4; ++k)
+            waves[k] = {counts[k] + float(piece), 14.0f / float(k + 1), float(rng.Next() % 628) * 0.01f};
+        const float crest = 22.0f + 8.0f * float(piece);
+        const int rings = 10, around = 144;
+        auto at = [&](int row, int col) {
+            const float t = float(row) / float(rings);
+            const float a = 2.0f * Pi() * float(col) / float(around);
+            float h = crest;
+            for (const Wave& w : waves) h += w.amplitude * hgm::cos(w.count * a + w.phase + 1.3f * t);
+            const float swell = hgm::sin(Pi() * t);
+            return ground(r0 + (r1 - r0) * t, a, scenery::kSkirtApronHeight + std::max(0.0f, h) * swell * swell);
+        };
+        m.SetUv({0.0f, 0.0f, 24.0f, 2.0f});
+        m.Sheet(rings, around, at);
     }
     Parts p;
     p.Add(m);

@@ -201,6 +201,12 @@ std::map<int, Maker> FixedSounds() {
     m[704] = Make([] { return r::Clank(704); });
     m[705] = Make([] { return r::Ricochet(705, false); });
     m[801] = Make([] { return r::Scuffle(801, true); });
+    // A vehicle hit, heard at the camera, by family (first, second, third):
+    // a station knocked out rings the armour, an immobilised one clanks, a
+    // knocked-out one blows up.
+    for (int n : {9, 25}) m[n] = Make([n] { return r::Ricochet(uint32_t(n), true); });
+    for (int n : {8, 24, 20}) m[n] = Make([n] { return r::Clank(uint32_t(n)); });
+    for (int n : {10, 26, 21}) m[n] = Make([n] { return r::Explosion(uint32_t(n), n == 21 ? 0.5f : 0.8f); });
     return m;
 }
 

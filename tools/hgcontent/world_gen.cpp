@@ -902,6 +902,10 @@ constexpr worldgen::Atmosphere kMorningMist = {
 constexpr worldgen::Atmosphere kRain = {
     {148, 156, 162}, 0.08f, 0.5f, {0.55f, 0.56f, 0.58f}, 0.46f, {0.3f, 0.3f},
     {"SkyRain", "SkyBG_Rain", "HorizonRain", {104, 112, 122}, {150, 152, 156}, 0.85f, 0.95f, {18, 18, 20}}};
+// Heavy fog: the far side of a field is lost in grey, the sky one pale lid.
+constexpr worldgen::Atmosphere kHeavyFog = {
+    {176, 180, 180}, 0.0f, 0.14f, {0.5f, 0.5f, 0.5f}, 0.56f, {0.2f, 0.3f},
+    {"SkyFog", "SkyBG_Fog", "HorizonFog", {168, 172, 174}, {196, 198, 198}, 1.0f, 0.9f, {8, 8, 8}}};
 constexpr worldgen::Atmosphere kSeaHaze = {
     {168, 176, 186}, 0.12f, 0.58f, {0.76f, 0.73f, 0.66f}, 0.44f, {0.5f, -0.4f},
     {"SkySeaHaze", "SkyBG_SeaHaze", "HorizonSeaHaze", {84, 118, 170}, {236, 236, 232}, 0.3f, 0.55f, {52, 50, 44}}};
@@ -926,7 +930,9 @@ kit::Image DetailImage(int size, uint32_t seed) {
                 const float bottom = v(ix, iz + 1) + (v(ix + 1, iz + 1) - v(ix, iz + 1)) * fx;
                 return top + (bottom - top) * fz - 0.5f;
             };
-            const float g = 128.0f + 34.0f * tiled(4.0f) + 20.0f * tiled(16.0f) + 10.0f * (Unit(Hash(x, y, seed)) - 0.5f);
+            // Strong enough to read close up: the ground's colour is moved by
+            // about a fifth either way in blades and tufts a few texels wide.
+            const float g = 128.0f + 60.0f * tiled(3.0f) + 36.0f * tiled(10.0f) + 24.0f * (Unit(Hash(x, y, seed)) - 0.5f);
             const uint32_t v = uint32_t(std::clamp(int(g + 0.5f), 0, 255));
             img.pixels.push_back(0xFF000000u | v << 16 | v << 8 | v);
         }
@@ -972,6 +978,8 @@ const std::vector<WorldSpec>& Worlds() {
         {"models\\world\\Pont du Hoc.wld", 2, 606, kSeaHaze, 0.45f, PontDuHoc},
         {"models\\world\\bocage.wld", 2, 1207, kClearDay, 0.7f, Bocage},
         {"models\\world\\course.wld", 2, 1717, kClearDay, 0.0f, Course},
+        // The same ground in fog, for the fog battle.
+        {"models\\world\\course_fog.wld", 2, 1717, kHeavyFog, 0.0f, Course},
         {"models\\world\\meadow.wld", 2, 2212, kClearDay, 0.0f, Meadow},
     };
     return worlds;
