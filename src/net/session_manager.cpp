@@ -308,7 +308,10 @@ bool SessionManager::Send(Event* object) {
     platform::DebugPrintf("SessionManager::Send() - %s of %zu bytes not sent (%s): the connection is lost.\n",
                           object ? object->GetClassInfo()->name : "nothing", bytes.size(),
                           why ? why : "the transport refused it");
-    LoseConnection();
+    // Once the battle is over nobody waits for it: the session ends as when
+    // the transport itself reports the loss, and the debriefing stays usable.
+    if (phase == kPhaseDebriefing) OnServerMessage(kConnectionLost, nullptr);
+    else LoseConnection();
     return false;
 }
 

@@ -1025,6 +1025,12 @@ protected:
             if (HasFatalFailure()) return;
         }
         ASSERT_TRUE(WaitForTop(&g_debriefing_screen)) << Report();
+        // The gap runs from the moment both are in the debriefing: on a busy
+        // machine one program can reach it seconds after the other, and a host
+        // that leaves before its client has seen the end rightly loses it.
+        std::ofstream(SyncFolder() / (host ? "host" : "client")).put('1');
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(SyncFolder() / (host ? "client" : "host")); }, 120))
+            << "the other program never reached its debriefing\n" << Report();
         // The clicks go in whatever the session waits for.
         steady_ = false;
         const bool first = r.host_first == host;
@@ -1045,6 +1051,7 @@ protected:
         ClickGadget(g_main_menu, MainMenuScreen::kOptions);
         EXPECT_TRUE(WaitForTop(&g_options_screen)) << Report();
     }
+    static fs::path SyncFolder() { return fs::path(HG_BINARY_DIR) / "test-output" / "exits_meet"; }
     void Play(bool host) {
         g_options->mission_type = 0;
         g_options->saved_game = 0;
@@ -1063,6 +1070,8 @@ TEST_P(DebriefingExits, BothReachTheMainMenu) {
     }
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string error;
+    fs::remove_all(SyncFolder());
+    fs::create_directories(SyncFolder());
     ASSERT_TRUE(peer_display_.Start(30000, &error)) << error;
     ASSERT_TRUE(peer_.Start("/proc/self/exe",
                             {std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},

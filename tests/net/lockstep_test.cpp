@@ -611,6 +611,28 @@ TEST_F(Limits, ASendTheTransportRefusesEndsTheGameAsALostConnection) {
     }
 }
 
+// In the debriefing a refused send ends the session without the box: the
+// player leaving for the main menu after the other machine has gone gets there.
+TEST_F(Limits, ARefusedSendInTheDebriefingEndsTheSessionWithoutABox) {
+    for (TestMachine* m : {&host, &client}) {
+        SCOPED_TRACE(m == &host ? "host" : "client");
+        ASSERT_TRUE(Join());
+        m->recorder.box_text.clear();
+        m->session->phase = kPhaseDebriefing;
+        (m == &host ? guarded_host : guarded_client).refuse = true;
+        for (int i = 0; i < 40 && m->session->networked; ++i) {
+            host.Run(1);
+            client.Run(1);
+        }
+        EXPECT_FALSE(m->session->networked);
+        EXPECT_FALSE(m->session->GetTransport().IsConnected());
+        EXPECT_EQ(m->recorder.box_text, "");
+        (m == &host ? guarded_host : guarded_client).refuse = false;
+        host.session->Disconnect();
+        client.session->Disconnect();
+    }
+}
+
 // Events that would make a frame larger than a message wait for the next
 // frame, in order; every frame the host sends fits.
 TEST_F(Limits, EveryFrameFitsAMessageAndNothingIsLost) {
