@@ -208,7 +208,7 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
         // The station weapons' shots streak and flash.
         EXPECT_GT(t.station_tracers, 0) << armour;
         EXPECT_GT(t.flashes, 0) << armour;
-        if (c.name == "tanks-s12") {
+        if (c.name == "tanks-s13") {
             EXPECT_GT(t.stations_out, 0) << armour;
             EXPECT_GT(t.immobilised, 0) << armour;
             EXPECT_GT(t.abandoned, 0) << armour;
