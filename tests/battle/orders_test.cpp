@@ -221,6 +221,16 @@ TEST_F(GroupOrdersTest, OrdersArriveThroughTheGroupItsTeamsAndItsUnits) {
              return o;
          },
          false, 0, -1, true, 0},
+        // A fire click on one of the group's own men: the assault it was
+        // given goes on (and the panel keeps its assault icon).
+        {"an attack on the own side leaves an assault running", true,
+         [](full_group&) { apply_order(Order(OrderClass::Move, 0, kPoint)); },
+         [&] {
+             unit_order o = Order(OrderClass::AttackGroup, 0, kPoint);
+             o.target_group = 0;
+             return o;
+         },
+         false, 1, kOrderMove0, true, 1},
         {"an attack on a group outside the table is refused", false, none,
          [&] {
              unit_order o = Order(OrderClass::AttackGroup, 0, kPoint);

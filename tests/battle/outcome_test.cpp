@@ -176,6 +176,42 @@ TEST_F(Outcome, TheDefeatedLoseEveryManOnHisFeet) {
     EXPECT_EQ(g_scenario->count_losses(0, 0), 0);
 }
 
+// A side is beaten when every group that still has fit or wounded men is
+// retreating, however many of them are fit: then every man of it still on
+// his feet is lost and nobody of it carries over, and the wound medal goes
+// to the hurt and the dead of it alone.
+TEST_F(Outcome, ASideWhoseGroupsAllRetreatLosesEveryManOnHisFeetTheUnhurtWithoutAWoundMedal) {
+    full_group& ours = Group(101, 0);
+    full_group& first = Group(1201, 1);
+    full_group& second = Group(1201, 1);
+    EXPECT_FALSE(g_scenario->check_defeat()) << "every group fights";
+    first.orders.state = 3;
+    EXPECT_FALSE(g_scenario->check_defeat()) << "the second group still fights";
+    second.orders.state = 3;
+    std::vector<soldier*> men;
+    for (full_group* g : {&first, &second})
+        g->for_each_unit([&](soldier& u) {
+            if (u.kind == 0) men.push_back(&u);
+        });
+    ASSERT_GE(men.size(), 6u);
+    men[1]->state = kWounded;
+    men[2]->state = kDown;
+    men[3]->state = kDead;
+    ASSERT_TRUE(g_scenario->check_defeat());
+    EXPECT_EQ(g_scenario->defeated_side, 1);
+    g_scenario->mark_lost_soldiers();
+    g_scenario->apply_experience();
+    EXPECT_TRUE(g_scenario->award_medals(1, 0, false));
+    for (size_t i = 0; i < men.size(); ++i) {
+        const soldier& u = *men[i];
+        EXPECT_EQ(u.out_of_play, u.state == kDead ? 0 : 1) << i;
+        EXPECT_EQ(u.facts.awards[5], u.state == kFit ? 0 : 1) << i;
+        EXPECT_EQ(u.skill_gains[0], 0) << i;
+    }
+    EXPECT_EQ(g_scenario->count_losses(1, 0), int(men.size()));
+    ours.for_each_unit([](soldier& u) { EXPECT_EQ(u.out_of_play, 0); });
+}
+
 TEST_F(Outcome, TheOtherSideLosesTheCrewsAnEnemyIsNearestTo) {
     full_group& crew_a = Group(101, 0);
     full_group& crew_b = Group(101, 0);

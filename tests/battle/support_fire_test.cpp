@@ -267,6 +267,37 @@ TEST_F(SupportTest, EntriesAreRefusedOutsideTheGridOrTheirRanges) {
     EXPECT_EQ(g_scenario->support_queue.size(), 2);
 }
 
+// Alone in the queue, an air strike of any kind is over well within 40 s of
+// game time: nothing of it before the aircraft is heard (7 s at the
+// earliest), its last round by 28 s (a bombing run's last bomb at
+// T + 12875 with T below 15000).
+TEST_F(SupportTest, AnAirStrikeOfEveryKindHasFlownWithinTwentyEightSeconds) {
+    for (int kind = 5; kind <= 8; ++kind) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " seed " << seed);
+            Drain();
+            for (int k = 5; k <= 8; ++k) g_scenario->support[0][k] = k == kind ? 1 : 0;
+            seed_random_draws(seed);
+            const uint32_t ordered = session_.time;
+            ASSERT_TRUE(apply_order(Order(1, 0)));
+            const int planned = g_scenario->support_queue.size();
+            ASSERT_GT(planned, 2);
+            int first_gone = -1, all_gone = -1;
+            for (int t = 0; t <= 40000 && all_gone < 0; t += 100) {
+                session_.time = ordered + uint32_t(t);
+                g_scenario->process_support_queue();
+                const int left = g_scenario->support_queue.size();
+                if (first_gone < 0 && left < planned) first_gone = t;
+                if (left == 0) all_gone = t;
+            }
+            EXPECT_GE(first_gone, 7000);
+            EXPECT_GE(all_gone, 0) << "still queued after 40 s";
+            EXPECT_LE(all_gone, 28000);
+            EXPECT_EQ(g_scenario->support[0][kind], 0);
+        }
+    }
+}
+
 TEST_F(SupportTest, AShortDelayQueuedLaterHoldsUpEntriesAlreadyDue) {
     const float p[3] = {50.0f, 0.0f, 50.0f};
     g_scenario->queue_support_entry(p, 10000, -1, -1, -1, 601);
