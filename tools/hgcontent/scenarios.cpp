@@ -67,8 +67,10 @@ std::vector<Location> WithRearLocations(std::vector<Location> centre, int own_ro
 }
 
 // The training ground and the meadow are open: each side deploys along its
-// own edge, two rows deep, so the lines start out of each other's reach.
-constexpr Rect kTrainingGroundEdges[2] = {{0, 0, 35, 1}, {0, 34, 35, 35}};
+// own edge, two rows deep, so the lines start out of each other's reach;
+// the middle of the edge only, so the eye that starts behind the first
+// group looks over the field and not past the map's side into the skirt.
+constexpr Rect kTrainingGroundEdges[2] = {{10, 0, 25, 1}, {10, 34, 25, 35}};
 // The rows of the places each side holds behind its line there.
 constexpr int kTrainingGroundOwnRows[2] = {1, 34};
 
