@@ -189,6 +189,21 @@ TEST_P(Endings, SendItsEventsWaitItsDelayAndSwitch) {
 
 INSTANTIATE_TEST_SUITE_P(All, Endings, testing::Range(size_t(0), EndingCases().size()));
 
+// A side that holds every location from the start gains nothing from the
+// time the players spend deploying: the hold's two minutes start with the
+// battle.
+TEST_F(BattleScreen, TheVictoryHoldWaitsForTheBattleToStart) {
+    map_.holder = 0;
+    r_.rig.Options().victory_hold = 1;
+    Open();
+    r_.Turns(60);
+    EXPECT_FALSE(g_victory_hold_running) << "running in deployment";
+    EXPECT_FALSE(S().battle_over);
+    StartBattle();
+    ASSERT_TRUE(g_victory_hold_running);
+    EXPECT_GE(g_victory_hold_deadline - 120000, r_.session->gameTime - 3 * 67);
+}
+
 TEST_F(BattleScreen, ALostConnectionLeavesForTheMultiplayerScreenWithoutEndEvents) {
     Open();
     StartBattle();

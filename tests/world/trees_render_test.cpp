@@ -274,6 +274,80 @@ TEST_F(TreesRender, TheNearGroundCarriesTheDetailTexture) {
     EXPECT_GT(detailed, plain * 3.0) << "without " << plain << ", with " << detailed;
 }
 
+// An oak 16 units off, seen from a man's height: its near model, and the
+// far model's two crossed cards drawn in its place (how near trees looked
+// before they had a model of their own). The near crown shows limbs among
+// its leaves, gaps the sky shows through, and is lit from above.
+TEST_F(TreesRender, ANearTreeShowsLimbsGapsAndLightInItsCrown) {
+    wld::TreeRecord record;
+    record.x = 100.0f;
+    record.z = 120.0f;
+    record.kind = 0;
+    LoadFarmland({record});
+    ASSERT_EQ(TreeCount(), 1);
+    LookAt({100.0f, 6.8f, 104.0f}, {100.0f, 11.5f, 120.0f});
+    Updateable::UpdateAll(0.067f, 1);
+    rig_.DrawFrame();
+    Updateable::UpdateAll(0.067f, 1);
+    Tree* tree = FirstTree();
+    ASSERT_EQ(tree->level, 4);
+    SetTreesShown(false);
+    const std::vector<uint32_t> bare = Draw("near_tree_none");
+    SetTreesShown(true);
+    const std::vector<uint32_t> after = Draw("near_tree_after_near_model");
+    tree->level = 0;
+    const std::vector<uint32_t> before = Draw("near_tree_before_crossed_cards");
+    // The crown: what the tree covers above the top of its trunk.
+    float tx, trunk_top;
+    ASSERT_TRUE(Project({100.0f, 5.0f + 12.0f * 0.55f, 120.0f}, &tx, &trunk_top));
+    struct Crown {
+        int pixels = 0, bark = 0, top = kHeight, bottom = 0, left = kWidth, right = 0;
+        double upper = 0, lower = 0;
+        int uppers = 0, lowers = 0, holes = 0;
+    };
+    auto crown = [&](const std::vector<uint32_t>& px) {
+        Crown c;
+        auto on = [&](int x, int y) {
+            const size_t i = size_t(y) * kWidth + size_t(x);
+            return Diff(Of(px[i]), Of(bare[i])) > 12;
+        };
+        for (int y = 0; y < int(trunk_top); ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (!on(x, y)) continue;
+                const Rgb p = Of(px[size_t(y) * kWidth + size_t(x)]);
+                ++c.pixels;
+                c.bark += p.r >= p.g;
+                c.top = std::min(c.top, y), c.bottom = std::max(c.bottom, y);
+                c.left = std::min(c.left, x), c.right = std::max(c.right, x);
+            }
+        const int middle = (c.top + c.bottom) / 2;
+        for (int y = c.top; y <= c.bottom; ++y)
+            for (int x = c.left; x <= c.right; ++x) {
+                if (!on(x, y)) {
+                    ++c.holes;
+                    continue;
+                }
+                const Rgb p = Of(px[size_t(y) * kWidth + size_t(x)]);
+                (y < middle ? c.upper : c.lower) += p.r + p.g + p.b;
+                ++(y < middle ? c.uppers : c.lowers);
+            }
+        return c;
+    };
+    const Crown near = crown(after), flat = crown(before);
+    ASSERT_GT(near.pixels, 2000) << "the crown fills a good part of the picture";
+    ASSERT_GT(flat.pixels, 500);
+    SCOPED_TRACE(testing::Message() << "near: " << near.pixels << " pixels, " << near.bark << " bark, " << near.holes
+                                    << " holes; cards: " << flat.pixels << " pixels, " << flat.bark << " bark");
+    EXPECT_GT(near.bark, 40) << "limbs among the leaves";
+    EXPECT_GT(near.bark, flat.bark * 3) << "near " << near.bark << ", cards " << flat.bark;
+    const int box = (near.bottom - near.top + 1) * (near.right - near.left + 1);
+    EXPECT_GT(near.holes * 10, box) << "gaps the sky shows through";
+    EXPECT_LT(near.holes * 10, box * 7) << "but a crown, not a scatter";
+    ASSERT_GT(near.uppers, 0);
+    ASSERT_GT(near.lowers, 0);
+    EXPECT_GT(near.upper / near.uppers, near.lower / near.lowers * 1.05) << "lit from above";
+}
+
 TEST_F(TreesRender, TheSampleWorldFromABattleCameraWithEverything) {
     SkirtClass skirt;
     const worldgen::WorldSpec& spec = worldgen::Worlds()[5];  // the bocage sample

@@ -67,8 +67,10 @@ std::vector<Location> WithRearLocations(std::vector<Location> centre, int own_ro
 }
 
 // The training ground and the meadow are open: each side deploys along its
-// own edge, two rows deep, so the lines start out of each other's reach.
-constexpr Rect kTrainingGroundEdges[2] = {{0, 0, 35, 1}, {0, 34, 35, 35}};
+// own edge, two rows deep, so the lines start out of each other's reach;
+// the middle of the edge only, so the eye that starts behind the first
+// group looks over the field and not past the map's side into the skirt.
+constexpr Rect kTrainingGroundEdges[2] = {{10, 0, 25, 1}, {10, 34, 25, 35}};
 // The rows of the places each side holds behind its line there.
 constexpr int kTrainingGroundOwnRows[2] = {1, 34};
 
@@ -101,8 +103,11 @@ Battle FireRange(const char* file, const char* world, int weather, std::array<co
 
 std::vector<Battle> Battles() {
     return {
+        // Each side deploys in the middle of its edge: the first view, from
+        // behind the first group, then looks up the road and not past the
+        // map's side.
         {"Crossroads", "models\\crossroads.wld", 0, 1,
-         {{0, 0, 35, 2}, {0, 33, 35, 35}},
+         {{8, 0, 27, 2}, {8, 33, 27, 35}},
          WithRearLocations({{17, 17, 3}, {8, 21, 1}, {27, 14, 1}}),
          {{101, 101, 103, 107, 108}, {1201, 1201, 1203, 1207, 1208}},
          {{101, 102, 103, 105, 107, 110, 114}, {1201, 1202, 1203, 1205, 1206, 1210, 1214}},
@@ -131,9 +136,11 @@ std::vector<Battle> Battles() {
           "Muehle am Bach. Die Panzerabwehr steht an der Dorfstrasse."},
          {"treed 40", "rocks on"}},
         {"Ridge", "models\\ridge.wld", 1, 1,
-         {{6, 4, 29, 11}, {0, 33, 35, 35}},
+         {{6, 2, 29, 9}, {0, 33, 35, 35}},
          // The Americans come up behind the ridge, out of sight of the
-         // Germans' start line; the crest and its spurs lie between.
+         // Germans' start line; the crest and its spurs lie between. Their
+         // area stops short of the hedge before the slope, so the first
+         // view looks over it at the ridge and not into it.
          {{17, 16, 5}, {10, 15, 2}, {25, 17, 2}, {17, 5, 1}, {18, 34, 1}},
          {{101, 101, 103, 104, 106, 107, 108}, {1201, 1201, 1202, 1204, 1205, 1211}},
          {{101, 103, 107, 109, 111}, {1201, 1202, 1206, 1211, 1212, 1213}},
