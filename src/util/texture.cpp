@@ -1,6 +1,8 @@
 // texture.cpp -- the HG_Util texture loader.
 #include "util/texture.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -128,25 +130,44 @@ void CopyPixels(gfx::Surface* s, int level, const gfx::PixelFormat& pf, int left
     if (!lk.bits) return;
     const gfx::ChannelLayout cl = gfx::LayoutOf(pf);
     const int bpp = int(pf.bit_count / 8);
-    auto source = [&](const ImageBuffer& b, int x, int y) -> uint32_t {
-        const int sx = left + x, sy = top + y;
-        if (x >= rw || y >= rh || sx < 0 || sy < 0 || sx >= b.width || sy >= b.height) return 0;
-        return b.pixels[size_t(sy) * size_t(b.width) + size_t(sx)];
+    // Each channel's bits by its 8-bit value, as PackPixel places them: a
+    // full-screen picture is a million pixels.
+    uint32_t put[4][256];
+    for (uint32_t v = 0; v < 256; ++v) {
+        put[0][v] = gfx::PackPixel(cl, v, 0, 0, 0);
+        put[1][v] = gfx::PackPixel(cl, 0, v, 0, 0);
+        put[2][v] = gfx::PackPixel(cl, 0, 0, v, 0);
+        put[3][v] = gfx::PackPixel(cl, 0, 0, 0, v);
+    }
+    auto pack = [&](uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return put[0][r] | put[1][g] | put[2][b] | put[3][a]; };
+    // The columns of a row that read the buffer (the others read 0), and
+    // where the row's column 0 falls in the buffer.
+    auto span = [&](const ImageBuffer& b, int y, int* x0, int* x1) -> std::ptrdiff_t {
+        const int sy = top + y;
+        *x0 = *x1 = 0;
+        if (y >= rh || sy < 0 || sy >= b.height) return 0;
+        *x0 = std::max(0, -left);
+        *x1 = std::min({lk.width, rw, b.width - left});
+        return std::ptrdiff_t(sy) * b.width + left;
     };
+    const bool glyph = flags & Texture::kFontGlyph, masked = !glyph && (flags & Texture::kMaskFile);
+    const bool one_bit = flags & Texture::kOneBitAlpha;
     for (int y = 0; y < lk.height; ++y) {
         uint8_t* row = static_cast<uint8_t*>(lk.bits) + size_t(y) * size_t(lk.pitch);
+        int c0, c1, m0 = 0, m1 = 0;
+        const std::ptrdiff_t colour = span(l.colour, y, &c0, &c1);
+        const std::ptrdiff_t mask = masked ? span(l.mask, y, &m0, &m1) : 0;
         for (int x = 0; x < lk.width; ++x) {
-            const uint32_t c = source(l.colour, x, y);
+            const uint32_t c = x >= c0 && x < c1 ? l.colour.pixels[size_t(colour + x)] : 0u;
             const uint32_t r = (c >> 16) & 255u, g = (c >> 8) & 255u, b = c & 255u;
             uint32_t px;
-            if (flags & Texture::kFontGlyph) {
-                px = gfx::PackPixel(cl, 255, 255, 255, r);
-            } else if (flags & Texture::kMaskFile) {
-                px = gfx::PackPixel(cl, r, g, b, (source(l.mask, x, y) >> 16) & 255u);
+            if (glyph) {
+                px = pack(255, 255, 255, r);
+            } else if (masked) {
+                px = pack(r, g, b, x >= m0 && x < m1 ? (l.mask.pixels[size_t(mask + x)] >> 16) & 255u : 0u);
             } else {
-                px = gfx::PackPixel(cl, r, g, b, 0);
-                const uint32_t colour_bits = px;
-                if ((flags & Texture::kOneBitAlpha) && colour_bits != 0) px = gfx::PackPixel(cl, r, g, b, 255);
+                px = pack(r, g, b, 0);
+                if (one_bit && px != 0) px = pack(r, g, b, 255);
             }
             if (bpp == 2) {
                 const uint16_t v = uint16_t(px);

@@ -31,6 +31,7 @@ public:
     virtual bool HasGamma() const = 0;
     virtual void SetGamma(const GammaRamp& ramp) = 0;
     virtual bool Present() = 0;
+    virtual bool Finish() = 0;
     virtual bool ReadPixels(bool after_gamma, int x, int y, int w, int h,
                             std::vector<uint32_t>* out) const = 0;
 };

@@ -164,6 +164,7 @@ public:
     bool HasGamma() const override { return false; }
     void SetGamma(const GammaRamp&) override {}
     bool Present() override { return false; }
+    bool Finish() override { return false; }
     bool ReadPixels(bool, int, int, int, int, std::vector<uint32_t>*) const override { return false; }
 };
 
@@ -502,6 +503,7 @@ bool Device::GetGammaRamp(GammaRamp* out) const {
 }
 
 bool Device::Present() { return backend_->Present(); }
+bool Device::Finish() { return backend_->Finish(); }
 
 bool Device::ReadPixels(bool after_gamma, int x, int y, int w, int h,
                         std::vector<uint32_t>* out) const {

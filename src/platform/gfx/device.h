@@ -151,8 +151,12 @@ public:
 
     // Shows the picture drawn since the last Present.
     bool Present();
-    // Reads pixels of the render target (after_gamma false) or of the last
-    // presented picture (true), rows top to bottom, 0xAARRGGBB.
+    // Waits until the renderer has drawn everything handed to it so far
+    // (false on the null device, which draws nothing).
+    bool Finish();
+    // Reads pixels of the render target (after_gamma false) or of the render
+    // target as Present shows it, through the gamma ramp (true); rows top to
+    // bottom, 0xAARRGGBB.
     bool ReadPixels(bool after_gamma, int x, int y, int w, int h, std::vector<uint32_t>* out) const;
 
     const DeviceStats& Stats() const { return stats_; }
