@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <vector>
 
@@ -138,18 +139,21 @@ void BM_OverlayShareOfAFrame(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
-    std::vector<double> with_ms, without_ms, share_ms;
+    std::vector<double> with_ms, without_ms, share_ms, share_cpu_ms;
     for (auto _ : state) {
-        double ms[2] = {};
+        double ms[2] = {}, cpu[2] = {};
         for (uint8_t on : {uint8_t(0), uint8_t(1)}) {
             enable(on);
+            const std::clock_t c0 = std::clock();
             const auto t0 = Clock::now();
             rig.Draw();  // drawn and read back: the frame is finished
             ms[on] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            cpu[on] = double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
         }
         without_ms.push_back(ms[0]);
         with_ms.push_back(ms[1]);
         share_ms.push_back(ms[1] - ms[0]);
+        share_cpu_ms.push_back(cpu[1] - cpu[0]);
     }
     // The overlays' own work on this thread: their plans, batches and draws handed over.
     const char* names[3] = {"markers_ms", "craters_ms", "arrows_ms"};
@@ -164,6 +168,9 @@ void BM_OverlayShareOfAFrame(benchmark::State& state) {
     state.counters["frame_ms"] = median(without_ms);
     state.counters["with_overlays_ms"] = median(with_ms);
     state.counters["share_ms"] = median(share_ms);
+    // The same in processor time over every thread (the rasteriser's too):
+    // what the overlays cost whatever else the machine is doing.
+    state.counters["share_cpu_ms"] = median(share_cpu_ms);
     state.counters["submit_ms"] = submit_ms;
     state.counters["arrows"] = g_arrow_graphics->InUse();
     state.counters["craters"] = g_shell_hole->Count();

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <system_error>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -47,6 +49,10 @@ struct Loader {
     ImageBuffer colour, mask;
     std::vector<SizeRecord> sizes;
     bool high_detail = true;
+    // The newest texture of each name, as a walk of the list from its head
+    // finds it: a screen looks up every tile and glyph it opens by name
+    // among hundreds of textures.
+    std::map<std::string, Texture*> by_name;
 };
 
 Loader& L() {
@@ -202,10 +208,18 @@ std::unique_ptr<gfx::Surface> MakeSurface(int w, int h, unsigned flags, int mips
     return gfx::Surface::Create(d);
 }
 
-Texture* FindByName(const std::string& name) {
+Texture* FindByNameInList(const std::string& name, const Texture* except) {
     for (Texture* t = Texture::First(); t; t = t->Next())
-        if (t->GetName().str() == name) return t;
+        if (t != except && t->GetName().str() == name) return t;
     return nullptr;
+}
+
+Texture* FindByName(const std::string& name) {
+    const auto& index = L().by_name;
+    const auto it = index.find(name);
+    if (it == index.end()) return nullptr;
+    // A texture renamed since it was linked is found the long way.
+    return it->second->GetName().str() == name ? it->second : FindByNameInList(name, nullptr);
 }
 
 }  // namespace
@@ -219,8 +233,8 @@ bool Texture::LocateFile(const std::string& name, bool low_detail, std::string* 
     static std::map<std::string, std::string> found;
     const std::string key = std::string(low_detail ? "1" : "0") + platform::DataFolder() + '\n' + name;
     if (auto it = found.find(key); it != found.end()) {
-        if (FILE* f = std::fopen(it->second.c_str(), "rb")) {
-            std::fclose(f);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(it->second, error)) {
             *located = it->second;
             return true;
         }
@@ -251,6 +265,8 @@ void Texture::LinkFirst() {
     next_ = l.head;
     if (l.head) l.head->prev_ = this;
     l.head = this;
+    linked_name_ = GetName().str();
+    l.by_name[linked_name_] = this;
 }
 
 Texture::~Texture() {
@@ -258,6 +274,10 @@ Texture::~Texture() {
     if (prev_) prev_->next_ = next_;
     else if (l.head == this) l.head = next_;
     if (next_) next_->prev_ = prev_;
+    if (auto it = l.by_name.find(linked_name_); it != l.by_name.end() && it->second == this) {
+        if (Texture* older = FindByNameInList(linked_name_, this)) it->second = older;
+        else l.by_name.erase(it);
+    }
 }
 
 Texture* Texture::Load(const char* file_name, unsigned flags) {
