@@ -71,12 +71,24 @@ double P95(std::vector<double> v) {
     return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * 95 / 100)];
 }
 
-// The battle running, every man marked and shown, two lines of chat, the
-// camera over the first group and a fire order's line under the cursor.
-bool Prepare(itest::BattleScreenRig& r) {
+// The battle screen on Bocage (GL or the null device), the battle running,
+// every man marked and shown, two lines of chat, the camera over the first
+// group and a fire order's line under the cursor; false (the benchmark told
+// why) when it cannot open.
+bool OpenScreen(benchmark::State& state, itest::BattleScreenRig& r, bool gl) {
+    platform::SetDebugHook([](const char*) {});
+    if (!std::getenv("HEDGEROW_DATA_DIR")) setenv("HEDGEROW_DATA_DIR", HG_DATA_DIR, 1);
+    std::string error;
+    if (!r.Start(gl, "Bocage", &error)) {
+        state.SkipWithError(("no display or no battle: " + error).c_str());
+        return false;
+    }
     r.rig.Options().show_minimap = 1;
     r.rig.Options().mark_all_soldiers = 1;
-    if (!r.Open(HG_Net::kPhaseDeployment)) return false;
+    if (!r.Open(HG_Net::kPhaseDeployment)) {
+        state.SkipWithError("the battle screen does not open");
+        return false;
+    }
     r.session->phase = HG_Net::kPhaseBattle;
     r.session->clockRunning = true;
     for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) u->visible = 1;
@@ -93,12 +105,8 @@ bool Prepare(itest::BattleScreenRig& r) {
 }
 
 void TickAndFrame(benchmark::State& state, bool gl) {
-    platform::SetDebugHook([](const char*) {});
-    if (!std::getenv("HEDGEROW_DATA_DIR")) setenv("HEDGEROW_DATA_DIR", HG_DATA_DIR, 1);
     itest::BattleScreenRig r;
-    std::string error;
-    if (!r.Start(gl, "Bocage", &error)) return state.SkipWithError(("no display or no battle: " + error).c_str());
-    if (!Prepare(r)) return state.SkipWithError("the battle screen does not open");
+    if (!OpenScreen(state, r, gl)) return;
     gfx::Device* dev = kit::EngineDevice();
 
     set_animation_timer([](double s) { g_animation_s += s; });
@@ -172,12 +180,8 @@ struct ItemTimes {
 ItemTimes* g_item_times = nullptr;
 
 void BM_BattleScreenRendererByItem(benchmark::State& state) {
-    platform::SetDebugHook([](const char*) {});
-    if (!std::getenv("HEDGEROW_DATA_DIR")) setenv("HEDGEROW_DATA_DIR", HG_DATA_DIR, 1);
     itest::BattleScreenRig r;
-    std::string error;
-    if (!r.Start(true, "Bocage", &error)) return state.SkipWithError(("no display or no battle: " + error).c_str());
-    if (!Prepare(r)) return state.SkipWithError("the battle screen does not open");
+    if (!OpenScreen(state, r, true)) return;
     gfx::Device* dev = kit::EngineDevice();
     ItemTimes times;
     g_item_times = &times;

@@ -442,3 +442,32 @@ TEST_F(DeviceRender, GammaRampShowsInThePresentedPixels) {
 }
 
 }  // namespace
+
+// The uniform blocks go to fresh places in a ring that is replaced when it
+// fills; a run of draws that change only their transform fills it several
+// times over, and the pixels' inputs set before the run must still reach the
+// last draw.
+TEST_F(DeviceRender, PixelInputsOutliveTheUniformRingFillingUp) {
+    dev().SetRenderState(RenderState::Lighting, 0u);
+    dev().SetRenderState(RenderState::CullMode, gfx::Cull::None);
+    dev().SetRenderState(RenderState::TextureFactor, 0xFF20C040u);
+    dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+    dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::TFactor);
+    dev().SetTextureStageState(0, StageState::AlphaOp, TextureOp::SelectArg1);
+    dev().SetTextureStageState(0, StageState::AlphaArg1, TextureArg::TFactor);
+    const ColorVertex tri[3] = {{-1, -1, -10, 0xFFFFFFFFu}, {1, -1, -10, 0xFFFFFFFFu}, {0, 1, -10, 0xFFFFFFFFu}};
+    gfx::Matrix4 m = gfx::Matrix4::Identity();
+    dev().ResetStats();
+    for (int i = 0; i < 6000; ++i) {
+        m.m[3][0] = 100.0f + float(i % 7);  // out of sight, each a new transform
+        dev().SetTransform(gfx::TransformType::World, m);
+        ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, tri, 3));
+    }
+    EXPECT_GE(dev().Stats().uniform_uploads, 6000u);
+    m.m[3][0] = 0.0f;
+    dev().SetTransform(gfx::TransformType::World, m);
+    ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, tri, 3));
+    Save("device_uniform_ring");
+    EXPECT_TRUE(ColorNear(Pixel(Px(0), Py(0)), 0x20C040, 0));
+    EXPECT_TRUE(ColorNear(Pixel(Px(0), Py(-3)), 0x000000, 0));
+}
