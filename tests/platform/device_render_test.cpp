@@ -3,6 +3,7 @@
 // The 3D cases look from the origin down -z at things 10 units away; with
 // the view window below one world unit there is 10 pixels, and the point
 // (x, y, -10) lands on pixel (128 + 10 x, 96 - 10 y).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -439,6 +440,148 @@ TEST_F(DeviceRender, GammaRampShowsInThePresentedPixels) {
     gfx::GammaRamp back;
     ASSERT_TRUE(dev().GetGammaRamp(&back));
     EXPECT_EQ(std::memcmp(&back, &ramp, sizeof ramp), 0);
+}
+
+// The screens' way of drawing: runs of small textured quads side by side
+// and in touching lines (glyphs at the scales the HUD uses, whole and
+// fractional positions), lines laid half over others, a translucent wash in
+// another blend over part of it, a quad that writes depth and a lit 3-D
+// square in between. Grouped by state or drawn one by one, every pixel
+// comes out the same; grouped, far fewer draws reach the renderer.
+class ScreenBatching : public DeviceRender {
+protected:
+    void SetUp() override {
+        DeviceRender::SetUp();
+        if (HasFatalFailure()) return;
+        // Three "glyphs": white with patterned four-bit alpha, as fonts are.
+        for (int k = 0; k < 3; ++k) {
+            gfx::SurfaceDesc d;
+            d.width = 8;
+            d.height = 16;
+            d.format = gfx::SurfaceFormat::A4R4G4B4;
+            glyphs_[k] = gfx::Surface::Create(d);
+            gfx::Surface::Locked lk = glyphs_[k]->Lock(0);
+            for (int y = 0; y < lk.height; ++y)
+                for (int x = 0; x < lk.width; ++x) {
+                    const uint16_t a = uint16_t(((x * 5 + y * 3 + k * 7) % 16));
+                    const uint16_t px = uint16_t(a << 12 | 0x0FFF);
+                    std::memcpy(static_cast<uint8_t*>(lk.bits) + y * lk.pitch + x * 2, &px, 2);
+                }
+            glyphs_[k]->Unlock(0);
+        }
+    }
+
+    void GlyphStates() {
+        Unlit();
+        dev().SetRenderState(RenderState::CullMode, gfx::Cull::None);
+        dev().SetRenderState(RenderState::ZEnable, 0u);
+        dev().SetRenderState(RenderState::ZWriteEnable, 0u);
+        dev().SetRenderState(RenderState::AlphaBlendEnable, 1u);
+        dev().SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+        dev().SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
+        dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::Modulate);
+        dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Diffuse);
+        dev().SetTextureStageState(0, StageState::ColorArg2, TextureArg::Texture);
+        dev().SetTextureStageState(0, StageState::AlphaOp, TextureOp::SelectArg1);
+        dev().SetTextureStageState(0, StageState::AlphaArg1, TextureArg::Texture);
+        dev().SetTextureStageState(0, StageState::MinFilter, gfx::Filter::Linear);
+        dev().SetTextureStageState(0, StageState::MagFilter, gfx::Filter::Linear);
+    }
+
+    // A line of n glyphs from (x, y) at the scale, their textures cycling;
+    // where it ends.
+    float Line(float x, float y, float scale, int n, int first, uint32_t colour) {
+        for (int i = 0; i < n; ++i) {
+            const int k = (first + i * (i % 2 ? 1 : 2)) % 3;
+            const float w = float(3 + (first + i) % 6);
+            dev().SetTexture(0, glyphs_[k].get());
+            EXPECT_TRUE(DrawScreenQuad(dev(), x, y, x + scale * w, y + scale * 14.0f, colour, 0, 0, w / 8.0f,
+                                       14.0f / 16.0f));
+            x += scale * w;
+        }
+        return x;
+    }
+
+    std::vector<uint32_t> Scene() {
+        dev().ResetState();
+        dev().Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF203040u, 1.0f);
+        dev().ResetStats();
+        GlyphStates();
+        const float scales[4] = {1.0f, 0.6f, 0.75f, 1.5f};
+        for (int row = 0; row < 6; ++row) {
+            const float scale = scales[row % 4];
+            Line(3.0f, 2.0f + 14.0f * float(row), scale, 30, row, 0xFFFFFFFFu);
+            Line(130.5f + 0.25f * float(row), 2.0f + 14.0f * scale * float(row), scale, 14, row + 1, 0xFFFFC040u);
+        }
+        // Half a line down, over the lines above.
+        Line(20.25f, 9.0f, 1.0f, 20, 2, 0xFF40FF80u);
+        // A wash in another blend, untextured, over part of it; then more text.
+        dev().SetTexture(0, nullptr);
+        dev().SetRenderState(RenderState::DestBlend, gfx::Blend::One);
+        EXPECT_TRUE(DrawScreenQuad(dev(), 40.5f, 20.5f, 150.5f, 60.5f, 0x80FF0000u));
+        dev().SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
+        Line(50.0f, 30.0f, 0.6f, 24, 1, 0xFF8080FFu);
+        // A quad that writes depth draws at once, and so does a 3-D square.
+        dev().SetRenderState(RenderState::ZEnable, 1u);
+        dev().SetRenderState(RenderState::ZWriteEnable, 1u);
+        EXPECT_TRUE(DrawScreenQuad(dev(), 60.0f, 100.0f, 90.0f, 130.0f, 0xFF00FFFFu));
+        dev().SetTransform(gfx::TransformType::World, gfx::Matrix4::Identity());
+        dev().SetMaterial(White());
+        dev().SetRenderState(RenderState::Lighting, 0u);
+        DrawGrid(2.0f, -10.0f, 2);
+        GlyphStates();
+        Line(0.0f, 110.0f, 1.0f, 40, 0, 0xFFFFFFFFu);
+        Line(7.5f, 124.0f, 1.5f, 25, 2, 0xFF80FF80u);
+        // A line one pixel column over the end of another, and one a pixel
+        // row over a third, nothing else near.
+        const float end = Line(10.0f, 150.0f, 1.0f, 5, 0, 0xFFFF8080u);
+        Line(end - 1.0f, 150.0f, 1.0f, 5, 1, 0xFF80FFFFu);
+        Line(120.0f, 150.0f, 1.0f, 8, 0, 0xFFFFFFFFu);
+        Line(120.0f, 163.0f, 1.0f, 8, 2, 0xFF8040FFu);
+        return Read();
+    }
+
+    std::unique_ptr<gfx::Surface> glyphs_[3];
+};
+
+TEST_F(ScreenBatching, GroupedOrOneByOneEveryPixelIsTheSame) {
+    dev().SetScreenBatching(false);
+    const std::vector<uint32_t> single = Scene();
+    const uint64_t single_draws = dev().Stats().renderer_draws;
+    dev().SetScreenBatching(true);
+    const std::vector<uint32_t> grouped = Scene();
+    Save("device_screen_batching");
+    const gfx::DeviceStats& stats = dev().Stats();
+    EXPECT_EQ(stats.draws, single_draws);
+    EXPECT_LT(stats.renderer_draws * 4, stats.draws);
+    ASSERT_EQ(single.size(), grouped.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < single.size(); ++i) differing += single[i] != grouped[i];
+    EXPECT_EQ(differing, 0u);
+    // Something was drawn: the picture is not the clear colour alone.
+    EXPECT_NE(std::count(grouped.begin(), grouped.end(), grouped[0]), std::ptrdiff_t(grouped.size()));
+}
+
+TEST_F(ScreenBatching, ATextureWrittenWhileDrawsWaitIsWrittenAfterThem) {
+    GlyphStates();
+    dev().SetRenderState(RenderState::AlphaBlendEnable, 0u);
+    dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+    dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Texture);
+    auto tex = SolidSurface(gfx::SurfaceFormat::R5G6B5, 2, {0xFF0000});
+    dev().SetTexture(0, tex.get());
+    ASSERT_TRUE(DrawScreenQuad(dev(), 9.5f, 9.5f, 19.5f, 19.5f, 0xFFFFFFFFu));
+    auto lk = tex->Lock(0);
+    for (int i = 0; i < 4; ++i) reinterpret_cast<uint16_t*>(lk.bits)[i] = 0x001F;  // blue
+    tex->Unlock(0);
+    ASSERT_TRUE(DrawScreenQuad(dev(), 29.5f, 9.5f, 39.5f, 19.5f, 0xFFFFFFFFu));
+    // A texture going away takes its waiting draws to the renderer first.
+    auto green = SolidSurface(gfx::SurfaceFormat::R5G6B5, 2, {0x00FF00});
+    dev().SetTexture(0, green.get());
+    ASSERT_TRUE(DrawScreenQuad(dev(), 49.5f, 9.5f, 59.5f, 19.5f, 0xFFFFFFFFu));
+    green.reset();
+    EXPECT_TRUE(ColorNear(Pixel(15, 15), 0xFF0000, 0));
+    EXPECT_TRUE(ColorNear(Pixel(35, 15), 0x0000FF, 0));
+    EXPECT_TRUE(ColorNear(Pixel(55, 15), 0x00FF00, 0));
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ public:
                             std::vector<uint32_t>* out) const = 0;
 };
 
+// Which dirty bit a change of the state sets.
+uint32_t DirtyOf(RenderState s);
+uint32_t DirtyOf(StageState s);
+
 std::unique_ptr<Backend> CreateGLBackend(platform::Window* window, int width, int height,
                                          std::string* error);
 

@@ -59,7 +59,8 @@ inline constexpr uint32_t kAll = 0x7Fu;
 }  // namespace dirty
 
 struct DeviceStats {
-    uint64_t draws = 0;
+    uint64_t draws = 0;           // draw calls taken
+    uint64_t renderer_draws = 0;  // draws handed to the renderer (screen draws go grouped by state)
     uint64_t primitives = 0;
     uint64_t vertices_streamed = 0;
     uint64_t texture_uploads = 0;
@@ -68,6 +69,7 @@ struct DeviceStats {
 };
 
 class Backend;
+class ScreenBatch;
 
 class Device {
 public:
@@ -143,6 +145,17 @@ public:
     void EvictManagedTextures();
     // Called by a surface that is going away.
     void ForgetSurface(Surface* surface);
+    // Called by a surface about to be written: draws still waiting with it
+    // are drawn first.
+    void SurfaceChanging(Surface* surface);
+
+    // Screen-space draws that leave the depth buffer alone wait and go to
+    // the renderer grouped by state, in an order that gives every pixel the
+    // same picture (on by default; off for comparisons). Anything else that
+    // draws, clears, shows or reads the picture hands them over first.
+    void SetScreenBatching(bool on);
+    // Hands over whatever waits.
+    void FlushScreenDraws();
 
     // The display gamma ramp, applied to every pixel that Present shows.
     bool HasGammaControl() const;
@@ -177,6 +190,7 @@ private:
     void Adopt(Surface* surface);
 
     std::unique_ptr<Backend> backend_;
+    std::unique_ptr<ScreenBatch> batch_;  // null when screen batching is off
     DeviceState state_;
     uint32_t dirty_ = dirty::kAll;
     int width_ = 0;

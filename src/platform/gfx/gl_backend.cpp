@@ -1148,7 +1148,7 @@ bool GLBackend::Draw(const DeviceState& s, uint32_t dirty, const DrawCall& call,
         glDrawArrays(prim, base, static_cast<GLsizei>(call.vertex_count));
         stats->primitives += PrimitiveCount(call.type, call.vertex_count);
     }
-    ++stats->draws;
+    ++stats->renderer_draws;
     stats->vertices_streamed += call.vertex_count;
     return true;
 }
