@@ -160,6 +160,7 @@ void TickAndFrame(benchmark::State& state, bool gl) {
     const double frames = double(std::max<size_t>(total.size(), 1));
     state.counters["draws_per_frame"] = double(stats.draws) / frames;
     state.counters["renderer_draws_per_frame"] = double(stats.renderer_draws) / frames;
+    state.counters["vertices_per_frame"] = double(stats.vertices_streamed) / frames;
     state.counters["uniform_uploads_per_frame"] = double(stats.uniform_uploads) / frames;
     state.counters["texture_uploads_per_frame"] = double(stats.texture_uploads) / frames;
 }

@@ -445,10 +445,10 @@ TEST_F(DeviceRender, GammaRampShowsInThePresentedPixels) {
 // The screens' way of drawing: runs of small textured quads side by side
 // and in touching lines (glyphs at the scales the HUD uses, whole and
 // fractional positions), lines laid half over others, a translucent wash in
-// another blend over part of it, a quad that writes depth and a lit 3-D
-// square in between. Grouped by state or drawn one by one, every pixel
+// another blend over part of it, a quad that writes depth and 3-D squares
+// in between. Grouped by state or drawn one by one, every pixel
 // comes out the same; grouped, far fewer draws reach the renderer.
-class ScreenBatching : public DeviceRender {
+class Batching : public DeviceRender {
 protected:
     void SetUp() override {
         DeviceRender::SetUp();
@@ -521,7 +521,8 @@ protected:
         EXPECT_TRUE(DrawScreenQuad(dev(), 40.5f, 20.5f, 150.5f, 60.5f, 0x80FF0000u));
         dev().SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
         Line(50.0f, 30.0f, 0.6f, 24, 1, 0xFF8080FFu);
-        // A quad that writes depth draws at once, and so does a 3-D square.
+        // A quad that writes depth, then two 3-D squares in one state (they
+        // join), which no later text moves past.
         dev().SetRenderState(RenderState::ZEnable, 1u);
         dev().SetRenderState(RenderState::ZWriteEnable, 1u);
         EXPECT_TRUE(DrawScreenQuad(dev(), 60.0f, 100.0f, 90.0f, 130.0f, 0xFF00FFFFu));
@@ -529,6 +530,7 @@ protected:
         dev().SetMaterial(White());
         dev().SetRenderState(RenderState::Lighting, 0u);
         DrawGrid(2.0f, -10.0f, 2);
+        DrawGrid(1.0f, -9.0f, 3);
         GlyphStates();
         Line(0.0f, 110.0f, 1.0f, 40, 0, 0xFFFFFFFFu);
         Line(7.5f, 124.0f, 1.5f, 25, 2, 0xFF80FF80u);
@@ -544,13 +546,13 @@ protected:
     std::unique_ptr<gfx::Surface> glyphs_[3];
 };
 
-TEST_F(ScreenBatching, GroupedOrOneByOneEveryPixelIsTheSame) {
-    dev().SetScreenBatching(false);
+TEST_F(Batching, GroupedOrOneByOneEveryPixelIsTheSame) {
+    dev().SetBatching(false);
     const std::vector<uint32_t> single = Scene();
     const uint64_t single_draws = dev().Stats().renderer_draws;
-    dev().SetScreenBatching(true);
+    dev().SetBatching(true);
     const std::vector<uint32_t> grouped = Scene();
-    Save("device_screen_batching");
+    Save("device_batching");
     const gfx::DeviceStats& stats = dev().Stats();
     EXPECT_EQ(stats.draws, single_draws);
     EXPECT_LT(stats.renderer_draws * 4, stats.draws);
@@ -562,7 +564,7 @@ TEST_F(ScreenBatching, GroupedOrOneByOneEveryPixelIsTheSame) {
     EXPECT_NE(std::count(grouped.begin(), grouped.end(), grouped[0]), std::ptrdiff_t(grouped.size()));
 }
 
-TEST_F(ScreenBatching, ATextureWrittenWhileDrawsWaitIsWrittenAfterThem) {
+TEST_F(Batching, ATextureWrittenWhileDrawsWaitIsWrittenAfterThem) {
     GlyphStates();
     dev().SetRenderState(RenderState::AlphaBlendEnable, 0u);
     dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
@@ -606,6 +608,7 @@ TEST_F(DeviceRender, PixelInputsOutliveTheUniformRingFillingUp) {
         dev().SetTransform(gfx::TransformType::World, m);
         ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, tri, 3));
     }
+    dev().FlushDraws();  // each draw its own group: none joins another
     EXPECT_GE(dev().Stats().uniform_uploads, 6000u);
     m.m[3][0] = 0.0f;
     dev().SetTransform(gfx::TransformType::World, m);
@@ -613,4 +616,39 @@ TEST_F(DeviceRender, PixelInputsOutliveTheUniformRingFillingUp) {
     Save("device_uniform_ring");
     EXPECT_TRUE(ColorNear(Pixel(Px(0), Py(0)), 0x20C040, 0));
     EXPECT_TRUE(ColorNear(Pixel(Px(0), Py(-3)), 0x000000, 0));
+}
+
+// Frame after frame the vertex, index and uniform rings fill and go back to
+// their start, waiting for the last present's drawing instead of taking
+// fresh storage; every frame's draws still find their own data.
+TEST_F(DeviceRender, StreamingRingsGoRoundFromFrameToFrame) {
+    dev().SetRenderState(RenderState::Lighting, 0u);
+    dev().SetRenderState(RenderState::CullMode, gfx::Cull::None);
+    dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+    dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Diffuse);
+    // 60000 corners, every triangle but the last a point out of sight.
+    std::vector<ColorVertex> big(60000, ColorVertex{100, 100, -10, 0});
+    const ColorVertex tiny[3] = {{100, 100, -10, 0}, {100, 101, -10, 0}, {101, 100, -10, 0}};
+    dev().ResetStats();
+    for (int frame = 0; frame < 40; ++frame) {
+        dev().Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f);
+        gfx::Matrix4 m = gfx::Matrix4::Identity();
+        for (int i = 0; i < 300; ++i) {  // a transform each: a uniform block each
+            m.m[3][2] = -float(i + 1);
+            dev().SetTransform(gfx::TransformType::World, m);
+            ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, tiny, 3));
+        }
+        dev().SetTransform(gfx::TransformType::World, gfx::Matrix4::Identity());
+        const uint32_t colour = 0xFF000000u | uint32_t(frame * 6) << 16 | uint32_t(255 - frame * 6);
+        big[59997] = {-2, -2, -10, colour};
+        big[59998] = {2, -2, -10, colour};
+        big[59999] = {0, 2, -10, colour};
+        ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, big.data(), 60000));
+        ASSERT_TRUE(dev().Present());
+        ASSERT_TRUE(ColorNear(Pixel(Px(0), Py(0)), colour, 0)) << "frame " << frame;
+    }
+    // Far more than the rings hold went through them.
+    EXPECT_GT(dev().Stats().vertices_streamed, 2000000u);
+    EXPECT_GT(dev().Stats().uniform_uploads, 12000u);
+    EXPECT_EQ(dev().Stats().stream_reallocations, 0u);
 }

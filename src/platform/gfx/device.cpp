@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/gfx/backend.h"
-#include "platform/gfx/screen_batch.h"
+#include "platform/gfx/draw_batch.h"
 
 namespace gfx {
 
@@ -220,11 +220,11 @@ Device::Device(std::unique_ptr<Backend> backend, int width, int height, bool nul
     description_ = backend_->Description();
     gamma_ = GammaRamp::Identity();
     ResetState();
-    if (!null_) batch_ = std::make_unique<ScreenBatch>();
+    if (!null_) batch_ = std::make_unique<DrawBatch>();
 }
 
 Device::~Device() {
-    FlushScreenDraws();
+    FlushDraws();
     for (Surface* s : surfaces_) {
         backend_->ForgetSurface(s);
         s->SetDeviceData(nullptr, nullptr);
@@ -377,16 +377,16 @@ void Device::ForgetSurface(Surface* surface) {
 }
 
 void Device::SurfaceChanging(Surface* surface) {
-    if (batch_ && batch_->Uses(surface)) FlushScreenDraws();
+    if (batch_ && batch_->Uses(surface)) FlushDraws();
 }
 
-void Device::SetScreenBatching(bool on) {
-    FlushScreenDraws();
-    if (on && !batch_ && !null_) batch_ = std::make_unique<ScreenBatch>();
+void Device::SetBatching(bool on) {
+    FlushDraws();
+    if (on && !batch_ && !null_) batch_ = std::make_unique<DrawBatch>();
     if (!on) batch_.reset();
 }
 
-void Device::FlushScreenDraws() {
+void Device::FlushDraws() {
     if (!batch_ || batch_->Empty()) return;
     // The renderer now holds the last group's state; what the device holds
     // differs from it by this.
@@ -395,7 +395,7 @@ void Device::FlushScreenDraws() {
 }
 
 void Device::EvictManagedTextures() {
-    FlushScreenDraws();
+    FlushDraws();
     std::vector<Surface*> managed;
     for (Surface* s : surfaces_)
         if (s->Desc().managed) managed.push_back(s);
@@ -469,7 +469,7 @@ void Device::SetViewport(const Viewport& vp) {
 }
 
 bool Device::Clear(uint32_t flags, uint32_t argb, float z) {
-    FlushScreenDraws();
+    FlushDraws();
     return backend_->Clear(state_, dirty_, flags, argb, z);
 }
 
@@ -493,13 +493,13 @@ bool Device::Draw(Primitive type, uint32_t fvf, const void* vertices, uint32_t v
     if (type < Primitive::PointList || type > Primitive::TriangleFan) return false;
     DrawCall call{type, fvf, stride, vertices, vertex_count, indices, index_count};
     if (batch_) {
-        if (batch_->Full()) FlushScreenDraws();
-        if (ScreenBatch::Accepts(state_, call)) {
+        if (batch_->Full()) FlushDraws();
+        if (DrawBatch::Accepts(call)) {
             batch_->Add(state_, dirty_, call);
             ++stats_.draws;
             return true;
         }
-        FlushScreenDraws();
+        FlushDraws();
     }
     bool ok = backend_->Draw(state_, dirty_, call, &stats_);
     if (ok) {
@@ -540,12 +540,12 @@ bool Device::GetGammaRamp(GammaRamp* out) const {
 }
 
 bool Device::Present() {
-    FlushScreenDraws();
+    FlushDraws();
     return backend_->Present();
 }
 
 bool Device::Finish() {
-    FlushScreenDraws();
+    FlushDraws();
     return backend_->Finish();
 }
 
@@ -553,7 +553,7 @@ bool Device::ReadPixels(bool after_gamma, int x, int y, int w, int h,
                         std::vector<uint32_t>* out) const {
     if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width_ || y + h > height_) return false;
     // The picture as drawn so far: nothing may still wait.
-    const_cast<Device*>(this)->FlushScreenDraws();
+    const_cast<Device*>(this)->FlushDraws();
     return backend_->ReadPixels(after_gamma, x, y, w, h, out);
 }
 

@@ -60,16 +60,17 @@ inline constexpr uint32_t kAll = 0x7Fu;
 
 struct DeviceStats {
     uint64_t draws = 0;           // draw calls taken
-    uint64_t renderer_draws = 0;  // draws handed to the renderer (screen draws go grouped by state)
+    uint64_t renderer_draws = 0;  // draws handed to the renderer (triangle lists go grouped by state)
     uint64_t primitives = 0;
     uint64_t vertices_streamed = 0;
     uint64_t texture_uploads = 0;
     uint64_t pipeline_changes = 0;  // GL switches actually made: capabilities, blend, depth, cull, samplers, texture binds
     uint64_t uniform_uploads = 0;
+    uint64_t stream_reallocations = 0;  // a streaming buffer given fresh storage (a frame outgrew it)
 };
 
 class Backend;
-class ScreenBatch;
+class DrawBatch;
 
 class Device {
 public:
@@ -149,13 +150,15 @@ public:
     // are drawn first.
     void SurfaceChanging(Surface* surface);
 
-    // Screen-space draws that leave the depth buffer alone wait and go to
-    // the renderer grouped by state, in an order that gives every pixel the
-    // same picture (on by default; off for comparisons). Anything else that
-    // draws, clears, shows or reads the picture hands them over first.
-    void SetScreenBatching(bool on);
+    // Triangle lists wait and go to the renderer grouped by state, in an
+    // order that gives every pixel the same picture: screen draws that leave
+    // the depth buffer alone gather by state past draws they share no pixel
+    // with, any other joins a run of draws in its whole state (on by
+    // default; off for comparisons). Anything else that draws, clears,
+    // shows or reads the picture hands them over first.
+    void SetBatching(bool on);
     // Hands over whatever waits.
-    void FlushScreenDraws();
+    void FlushDraws();
 
     // The display gamma ramp, applied to every pixel that Present shows.
     bool HasGammaControl() const;
@@ -190,7 +193,7 @@ private:
     void Adopt(Surface* surface);
 
     std::unique_ptr<Backend> backend_;
-    std::unique_ptr<ScreenBatch> batch_;  // null when screen batching is off
+    std::unique_ptr<DrawBatch> batch_;  // null when batching is off
     DeviceState state_;
     uint32_t dirty_ = dirty::kAll;
     int width_ = 0;

@@ -477,38 +477,83 @@ GLuint Link(const char* vs, const char* fs, bool with_block, std::string* error,
     return prog;
 }
 
-// A streaming buffer written front to back and orphaned when full. What was
-// written is never written again before the orphaning, so the writes map
-// the buffer unsynchronised: a driver that checks whether the buffer is in
-// use (a software rasteriser finishes every queued draw first) is spared
-// the check. The buffer must be bound to `target` when Write is called.
+// The renderer's progress as the rings need it: a fence set at each
+// present, which a ring going back to its start waits for.
+struct FrameFence {
+    GLsync sync = nullptr;
+    uint64_t frame = 0;  // presents so far
+};
+
+// A streaming buffer written front to back, each write at the next free
+// place. No place is written again before the renderer is done with it, so
+// the writes map the buffer unsynchronised: a driver that checks whether
+// the buffer is in use (a software rasteriser finishes every queued draw
+// first) is spared the check. Going back to its start the ring waits for
+// the fence of the last present, and so does the first write of the frame
+// after one that went round (what lies ahead is that frame's). Only a frame
+// that writes more than the whole ring orphans the storage (a fresh
+// allocation the renderer clears, which a page-faulting virtual machine
+// pays for dearly). The buffer must be bound to `target` when Write is called.
 struct RingBuffer {
     GLenum target = 0;
     GLuint id = 0;
     size_t size = 0;
     size_t head = 0;
-    uint32_t orphanings = 0;  // what was written before one is gone
+    uint32_t restarts = 0;  // what was written before one may be gone
+    const FrameFence* fence = nullptr;
+    uint64_t frame = 0;      // the frame frame_start belongs to
+    size_t frame_start = 0;  // the head when that frame began
+    bool wrapped = false;    // back at the start within that frame
 
-    void Create(GLenum t, size_t bytes) {
+    void Create(GLenum t, size_t bytes, const FrameFence* f) {
         target = t;
         size = bytes;
+        fence = f;
         glGenBuffers(1, &id);
         glBindBuffer(target, id);
         glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
     }
+    // Fresh storage, all of it free; going round again within the frame
+    // would meet the frame's own writes.
+    void Orphan() {
+        glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+        head = 0;
+        frame_start = 0;
+        wrapped = false;
+        ++restarts;
+    }
+    void WaitForFence() const {
+        if (!fence->sync) return;
+        while (glClientWaitSync(fence->sync, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull) == GL_TIMEOUT_EXPIRED) {
+        }
+    }
     // Copies the bytes in at an offset aligned to `align`; returns the offset.
-    size_t Write(const void* data, size_t bytes, size_t align) {
+    size_t Write(const void* data, size_t bytes, size_t align, DeviceStats* stats) {
+        if (frame != fence->frame) {
+            if (wrapped) WaitForFence();
+            frame = fence->frame;
+            frame_start = head;
+            wrapped = false;
+        }
         if (bytes > size) {  // grow for an unusually large draw
             size = bytes * 2;
-            glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
-            head = 0;
-            ++orphanings;
+            Orphan();
+            ++stats->stream_reallocations;
         }
         size_t at = (head + align - 1) / align * align;
-        if (at + bytes > size) {
-            glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+        // Within this frame's own writes after a wrap, or past the end.
+        const size_t limit = wrapped ? frame_start : size;
+        if (at + bytes > limit) {
+            if (!wrapped && fence->sync && bytes <= frame_start) {
+                WaitForFence();
+                head = 0;
+                wrapped = true;
+                ++restarts;
+            } else {
+                Orphan();
+                ++stats->stream_reallocations;
+            }
             at = 0;
-            ++orphanings;
         }
         void* to = glMapBufferRange(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
                                     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
@@ -644,7 +689,6 @@ private:
     std::map<PixelKey, Program> variants_;  // id 0: failed to build, the general one draws
     Program* current_ = nullptr;
     GLuint present_program_ = 0;
-    RingBuffer uniforms_;
     size_t ubo_align_ = 256;
     GLuint fbo_ = 0, color_tex_ = 0, depth_rb_ = 0;
     GLuint out_fbo_ = 0, out_tex_ = 0;
@@ -653,17 +697,20 @@ private:
     GLuint white_tex_ = 0;
     GLuint empty_vao_ = 0;
     GLuint samplers_[kMaxTextureStages] = {};
+    FrameFence fence_;
+    RingBuffer uniforms_;
     RingBuffer vertices_, indices_;
     std::unordered_map<uint32_t, GLuint> vaos_;  // looked up by layout, never iterated for an order
     FixedBlock block_{};
     bool block_valid_ = false;
     PixelBlock pixel_{};
     bool pixel_valid_ = false;
-    uint32_t pixel_orphanings_ = 0;
+    uint32_t pixel_restarts_ = 0;
     Applied applied_;
 };
 
 GLBackend::~GLBackend() {
+    if (fence_.sync) glDeleteSync(fence_.sync);
     for (auto& kv : vaos_) glDeleteVertexArrays(1, &kv.second);
     GLuint bufs[] = {vertices_.id, indices_.id, uniforms_.id};
     glDeleteBuffers(3, bufs);
@@ -736,11 +783,11 @@ bool GLBackend::Init(std::string* error) {
     GLint ubo_align = 256;
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &ubo_align);
     ubo_align_ = size_t(std::max(ubo_align, 16));
-    uniforms_.Create(GL_UNIFORM_BUFFER, 4u << 20);
+    uniforms_.Create(GL_UNIFORM_BUFFER, 4u << 20, &fence_);
 
     glGenVertexArrays(1, &empty_vao_);
     glBindVertexArray(empty_vao_);
-    vertices_.Create(GL_ARRAY_BUFFER, 8u << 20);
+    vertices_.Create(GL_ARRAY_BUFFER, 8u << 20, &fence_);
     glBindVertexArray(0);
 
     auto make_target = [&](GLuint* fbo, GLuint* tex, bool depth) {
@@ -923,11 +970,11 @@ void GLBackend::ApplyUniforms(const DeviceState& s, uint32_t dirty, DeviceStats*
             b.tex_sets[st] = int32_t(std::min<uint32_t>(s.S(st, StageState::TexCoordIndex), 3));
     }
     glBindBuffer(GL_UNIFORM_BUFFER, uniforms_.id);
-    const size_t at = uniforms_.Write(&b, sizeof(FixedBlock), ubo_align_);
+    const size_t at = uniforms_.Write(&b, sizeof(FixedBlock), ubo_align_, stats);
     glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniforms_.id, static_cast<GLintptr>(at), sizeof(FixedBlock));
     ++stats->uniform_uploads;
     block_valid_ = true;
-    if (!shading && pixel_valid_ && pixel_orphanings_ == uniforms_.orphanings) return;
+    if (!shading && pixel_valid_ && pixel_restarts_ == uniforms_.restarts) return;
     PixelBlock p{};
     Unpack(s.R(RenderState::FogColor), p.fog_color);
     const bool fog = s.R(RenderState::FogEnable) != 0;
@@ -949,14 +996,14 @@ void GLBackend::ApplyUniforms(const DeviceState& s, uint32_t dirty, DeviceStats*
         p.stage_alpha[st][2] = int32_t(s.S(st, StageState::AlphaArg2));
     }
     p.flags[0] = s.R(RenderState::SpecularEnable) != 0;
-    // The block written last still serves unless the ring has been
-    // orphaned since (its place then holds nothing).
-    if (pixel_valid_ && pixel_orphanings_ == uniforms_.orphanings && std::memcmp(&p, &pixel_, sizeof p) == 0) return;
+    // The block written last still serves unless the ring has gone back to
+    // its start since (its place may then hold something else).
+    if (pixel_valid_ && pixel_restarts_ == uniforms_.restarts && std::memcmp(&p, &pixel_, sizeof p) == 0) return;
     pixel_ = p;
     pixel_valid_ = true;
-    const size_t pat = uniforms_.Write(&p, sizeof(PixelBlock), ubo_align_);
+    const size_t pat = uniforms_.Write(&p, sizeof(PixelBlock), ubo_align_, stats);
     glBindBufferRange(GL_UNIFORM_BUFFER, 1, uniforms_.id, static_cast<GLintptr>(pat), sizeof(PixelBlock));
-    pixel_orphanings_ = uniforms_.orphanings;
+    pixel_restarts_ = uniforms_.restarts;
     ++stats->uniform_uploads;
 }
 
@@ -1061,7 +1108,7 @@ GLuint GLBackend::VaoFor(uint32_t fvf, uint32_t stride) {
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vertices_.id);
     if (!indices_.id) {
-        indices_.Create(GL_ELEMENT_ARRAY_BUFFER, indices_.size);
+        indices_.Create(GL_ELEMENT_ARRAY_BUFFER, indices_.size, &fence_);
     } else {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.id);
     }
@@ -1136,11 +1183,11 @@ bool GLBackend::Draw(const DeviceState& s, uint32_t dirty, const DrawCall& call,
 
     glBindBuffer(GL_ARRAY_BUFFER, vertices_.id);
     const size_t vbytes = size_t(call.stride) * call.vertex_count;
-    const size_t voff = vertices_.Write(call.vertices, vbytes, call.stride);
+    const size_t voff = vertices_.Write(call.vertices, vbytes, call.stride, stats);
     const GLint base = static_cast<GLint>(voff / call.stride);
     const GLenum prim = GLPrimitive(call.type);
     if (call.indices) {
-        const size_t ioff = indices_.Write(call.indices, size_t(call.index_count) * 2, 4);
+        const size_t ioff = indices_.Write(call.indices, size_t(call.index_count) * 2, 4, stats);
         glDrawElementsBaseVertex(prim, static_cast<GLsizei>(call.index_count), GL_UNSIGNED_SHORT,
                                  reinterpret_cast<const void*>(ioff), base);
         stats->primitives += PrimitiveCount(call.type, call.index_count);
@@ -1250,6 +1297,10 @@ bool GLBackend::Present() {
         }
         window_->SwapBuffers();
     }
+    // What the rings wait for when they go back to their start.
+    if (fence_.sync) glDeleteSync(fence_.sync);
+    fence_.sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    ++fence_.frame;
     AfterOwnPasses();
     return glGetError() == GL_NO_ERROR;
 }

@@ -1,6 +1,6 @@
-// screen_batch.cpp -- grouping screen-space draws by state without changing
-// what any pixel receives.
-#include "platform/gfx/screen_batch.h"
+// draw_batch.cpp -- grouping draws by state without changing what any pixel
+// receives.
+#include "platform/gfx/draw_batch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +23,15 @@ float Slack(float v) { return OnGrid(v) ? 0.0f : 1.0f / 256.0f; }
 
 }  // namespace
 
-bool ScreenBatch::Accepts(const DeviceState& s, const DrawCall& call) {
-    if (!(call.fvf & fvf::kXyzRhw) || call.type != Primitive::TriangleList) return false;
-    if (s.R(RenderState::ZEnable) != 0 && s.R(RenderState::ZWriteEnable) != 0) return false;
+bool DrawBatch::Accepts(const DrawCall& call) {
+    if (call.type != Primitive::TriangleList || call.vertex_count > kMaxGroupVertices) return false;
     const uint32_t corners = call.indices ? call.index_count : call.vertex_count;
-    if (corners == 0 || corners % 3 != 0) return false;
+    return corners > 0 && corners % 3 == 0;
+}
+
+bool DrawBatch::IsScreenDraw(const DeviceState& s, const DrawCall& call) {
+    if (!(call.fvf & fvf::kXyzRhw)) return false;
+    if (s.R(RenderState::ZEnable) != 0 && s.R(RenderState::ZWriteEnable) != 0) return false;
     const Viewport& vp = s.viewport;
     // Screen coordinates of the viewport's edge pixels' outer edges, and a
     // pixel more: vertices beyond are clipped against the view volume.
@@ -43,7 +47,8 @@ bool ScreenBatch::Accepts(const DeviceState& s, const DrawCall& call) {
     return true;
 }
 
-ScreenBatch::Box ScreenBatch::BoxOf(const DrawCall& call) {
+DrawBatch::Box DrawBatch::BoxOf(const DeviceState&, const DrawCall& call, bool screen) {
+    if (!screen) return kEverywhere;
     const auto* bytes = static_cast<const uint8_t*>(call.vertices);
     float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     for (uint32_t i = 0; i < call.vertex_count; ++i) {
@@ -63,8 +68,8 @@ ScreenBatch::Box ScreenBatch::BoxOf(const DrawCall& call) {
     return b;
 }
 
-uint64_t ScreenBatch::KeyOf(const DeviceState& s, uint32_t fvf) {
-    // FNV-1a over what a screen draw depends on; equal keys are then compared in full.
+uint64_t DrawBatch::KeyOf(const DeviceState& s, uint32_t fvf, bool screen) {
+    // FNV-1a over what the draw depends on; equal keys are then compared in full.
     uint64_t h = 1469598103934665603ull;
     auto mix = [&](const void* p, size_t n) {
         const auto* b = static_cast<const uint8_t*>(p);
@@ -75,35 +80,47 @@ uint64_t ScreenBatch::KeyOf(const DeviceState& s, uint32_t fvf) {
     mix(s.texture, sizeof s.texture);
     mix(&s.viewport, sizeof s.viewport);
     mix(&fvf, sizeof fvf);
+    if (!screen) {
+        mix(&s.world, sizeof s.world);
+        mix(&s.material, sizeof s.material);
+    }
     return h;
 }
 
 // Screen vertices are never lit or transformed: the material, the
-// transforms and the lights leave them as they are.
-bool ScreenBatch::SameKey(const Group& g, const DeviceState& s, uint32_t fvf) {
-    return g.fvf == fvf && std::memcmp(g.state.render, s.render, sizeof s.render) == 0 &&
-           std::memcmp(g.state.stage, s.stage, sizeof s.stage) == 0 &&
-           std::memcmp(g.state.texture, s.texture, sizeof s.texture) == 0 && g.state.viewport == s.viewport;
+// transforms and the lights leave them as they are. Any other draw needs
+// the whole state.
+bool DrawBatch::SameKey(const Group& g, const DeviceState& s, uint32_t fvf, bool screen) {
+    const DeviceState& a = g.state;
+    if (g.screen != screen || g.fvf != fvf || std::memcmp(a.render, s.render, sizeof s.render) != 0 ||
+        std::memcmp(a.stage, s.stage, sizeof s.stage) != 0 || std::memcmp(a.texture, s.texture, sizeof s.texture) != 0 ||
+        !(a.viewport == s.viewport))
+        return false;
+    return screen || DirtyBetween(a, s) == 0;
 }
 
-int ScreenBatch::Join(const DeviceState& s, uint64_t key, const DrawCall& call, const Box& box) const {
+int DrawBatch::Join(const DeviceState& s, uint64_t key, bool screen, const DrawCall& call, const Box& box) const {
     for (size_t i = used_; i-- > 0;) {
         const Group& g = groups_[i];
-        if (g.key == key && SameKey(g, s, call.fvf))
+        if (g.key == key && SameKey(g, s, call.fvf, screen))
             return g.vertex_count() + call.vertex_count <= kMaxGroupVertices ? int(i) : -1;
-        // Drawn before the draw would be: it must not share a pixel with it.
-        if (!g.bounds.Meets(box)) continue;
-        for (const Box& b : g.boxes)
-            if (b.Meets(box)) return -1;
+        // Only a screen draw moves past a group, and only a group of screen
+        // draws it shares no pixel with.
+        if (!screen || !g.screen ||
+            (g.bounds.Meets(box) && std::any_of(g.boxes.begin(), g.boxes.end(),
+                                                           [&](const Box& b) { return b.Meets(box); })))
+            return -1;
     }
     return -1;
 }
 
-ScreenBatch::Group& ScreenBatch::Open(const DeviceState& s, uint64_t key, const DrawCall& call, const Box& box) {
+DrawBatch::Group& DrawBatch::Open(const DeviceState& s, uint64_t key, bool screen, const DrawCall& call,
+                                  const Box& box) {
     if (used_ == groups_.size()) groups_.emplace_back();
     Group& g = groups_[used_++];
     g.state = s;
     g.key = key;
+    g.screen = screen;
     g.fvf = call.fvf;
     g.stride = call.stride;
     g.vertices.clear();
@@ -113,12 +130,13 @@ ScreenBatch::Group& ScreenBatch::Open(const DeviceState& s, uint64_t key, const 
     return g;
 }
 
-void ScreenBatch::Add(const DeviceState& s, uint32_t dirty, const DrawCall& call) {
+void DrawBatch::Add(const DeviceState& s, uint32_t dirty, const DrawCall& call) {
     if (used_ == 0) first_dirty_ = dirty;
-    const Box box = BoxOf(call);
-    const uint64_t key = KeyOf(s, call.fvf);
-    const int at = Join(s, key, call, box);
-    Group& g = at >= 0 ? groups_[size_t(at)] : Open(s, key, call, box);
+    const bool screen = IsScreenDraw(s, call);
+    const Box box = BoxOf(s, call, screen);
+    const uint64_t key = KeyOf(s, call.fvf, screen);
+    const int at = Join(s, key, screen, call, box);
+    Group& g = at >= 0 ? groups_[size_t(at)] : Open(s, key, screen, call, box);
     const uint32_t base = g.vertex_count();
     const auto* bytes = static_cast<const uint8_t*>(call.vertices);
     g.vertices.insert(g.vertices.end(), bytes, bytes + size_t(call.vertex_count) * call.stride);
@@ -127,19 +145,20 @@ void ScreenBatch::Add(const DeviceState& s, uint32_t dirty, const DrawCall& call
     } else {
         for (uint32_t i = 0; i < call.vertex_count; ++i) g.indices.push_back(uint16_t(base + i));
     }
+    if (!screen) return;
     g.boxes.push_back(box);
     g.bounds = Box{std::min(g.bounds.x0, box.x0), std::max(g.bounds.x1, box.x1), std::min(g.bounds.y0, box.y0),
                    std::max(g.bounds.y1, box.y1)};
 }
 
-bool ScreenBatch::Uses(const Surface* surface) const {
+bool DrawBatch::Uses(const Surface* surface) const {
     for (size_t i = 0; i < used_; ++i)
         for (const Surface* t : groups_[i].state.texture)
             if (t == surface) return true;
     return false;
 }
 
-const DeviceState* ScreenBatch::Flush(Backend* backend, DeviceStats* stats) {
+const DeviceState* DrawBatch::Flush(Backend* backend, DeviceStats* stats) {
     const DeviceState* last = nullptr;
     for (size_t i = 0; i < used_; ++i) {
         Group& g = groups_[i];
