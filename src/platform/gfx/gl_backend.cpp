@@ -478,10 +478,10 @@ GLuint Link(const char* vs, const char* fs, bool with_block, std::string* error,
 }
 
 // The renderer's progress as the rings need it: a fence set at each
-// present, which a ring going back to its start waits for.
+// present and each read-back, which a ring going back to its start waits for.
 struct FrameFence {
     GLsync sync = nullptr;
-    uint64_t frame = 0;  // presents so far
+    uint64_t frame = 0;  // presents and read-backs so far
 };
 
 // A streaming buffer written front to back, each write at the next free
@@ -489,7 +489,7 @@ struct FrameFence {
 // the writes map the buffer unsynchronised: a driver that checks whether
 // the buffer is in use (a software rasteriser finishes every queued draw
 // first) is spared the check. Going back to its start the ring waits for
-// the fence of the last present, and so does the first write of the frame
+// the fence of the last present or read-back, and so does the first write of the frame
 // after one that went round (what lies ahead is that frame's). Only a frame
 // that writes more than the whole ring orphans the storage (a fresh
 // allocation the renderer clears, which a page-faulting virtual machine
@@ -676,6 +676,9 @@ private:
     // then the device's own bindings back for the next draw.
     void RampPass(GLuint target, int x, int y, int w, int h);
     void AfterOwnPasses();
+    // What the rings wait for when they go back to their start: everything
+    // handed to the renderer so far.
+    void SetFrameFence();
     bool MakeProgram(const std::string& prelude, Program* out, std::string* error);
     Program* ProgramFor(const DeviceState& s, uint32_t dirty);
 
@@ -1258,6 +1261,12 @@ void GLBackend::RampPass(GLuint target, int x, int y, int w, int h) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+void GLBackend::SetFrameFence() {
+    if (fence_.sync) glDeleteSync(fence_.sync);
+    fence_.sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    ++fence_.frame;
+}
+
 void GLBackend::AfterOwnPasses() {
     for (int i = 0; i < kMaxTextureStages; ++i) glBindSampler(i, samplers_[i]);
     applied_ = Applied{};
@@ -1297,10 +1306,7 @@ bool GLBackend::Present() {
         }
         window_->SwapBuffers();
     }
-    // What the rings wait for when they go back to their start.
-    if (fence_.sync) glDeleteSync(fence_.sync);
-    fence_.sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    ++fence_.frame;
+    SetFrameFence();
     AfterOwnPasses();
     return glGetError() == GL_NO_ERROR;
 }
@@ -1319,6 +1325,10 @@ bool GLBackend::ReadPixels(bool after_gamma, int x, int y, int w, int h,
     glBindFramebuffer(GL_READ_FRAMEBUFFER, after_gamma ? out_fbo_ : fbo_);
     glReadPixels(x, height_ - y - h, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out->data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, applied_.fbo);
+    // A read ends a frame for the rings as a present does: a program that
+    // reads its pictures back and never presents them (a test, a benchmark,
+    // a screenshot loop) would otherwise orphan a ring at every lap.
+    const_cast<GLBackend*>(this)->SetFrameFence();
     for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(out->begin() + std::ptrdiff_t(size_t(top) * size_t(w)),
                          out->begin() + std::ptrdiff_t(size_t(top + 1) * size_t(w)),
