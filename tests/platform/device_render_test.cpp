@@ -619,36 +619,40 @@ TEST_F(DeviceRender, PixelInputsOutliveTheUniformRingFillingUp) {
 }
 
 // Frame after frame the vertex, index and uniform rings fill and go back to
-// their start, waiting for the last present's drawing instead of taking
-// fresh storage; every frame's draws still find their own data.
+// their start, waiting for the last present's drawing (or the last read's,
+// in a program that reads its frames back and never presents them) instead
+// of taking fresh storage; every frame's draws still find their own data.
 TEST_F(DeviceRender, StreamingRingsGoRoundFromFrameToFrame) {
-    dev().SetRenderState(RenderState::Lighting, 0u);
-    dev().SetRenderState(RenderState::CullMode, gfx::Cull::None);
-    dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
-    dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Diffuse);
-    // 60000 corners, every triangle but the last a point out of sight.
-    std::vector<ColorVertex> big(60000, ColorVertex{100, 100, -10, 0});
-    const ColorVertex tiny[3] = {{100, 100, -10, 0}, {100, 101, -10, 0}, {101, 100, -10, 0}};
-    dev().ResetStats();
-    for (int frame = 0; frame < 40; ++frame) {
-        dev().Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f);
-        gfx::Matrix4 m = gfx::Matrix4::Identity();
-        for (int i = 0; i < 300; ++i) {  // a transform each: a uniform block each
-            m.m[3][2] = -float(i + 1);
-            dev().SetTransform(gfx::TransformType::World, m);
-            ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, tiny, 3));
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "presented" : "read back only");
+        dev().SetRenderState(RenderState::Lighting, 0u);
+        dev().SetRenderState(RenderState::CullMode, gfx::Cull::None);
+        dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+        dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Diffuse);
+        // 60000 corners, every triangle but the last a point out of sight.
+        std::vector<ColorVertex> big(60000, ColorVertex{100, 100, -10, 0});
+        const ColorVertex tiny[3] = {{100, 100, -10, 0}, {100, 101, -10, 0}, {101, 100, -10, 0}};
+        dev().ResetStats();
+        for (int frame = 0; frame < 40; ++frame) {
+            dev().Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f);
+            gfx::Matrix4 m = gfx::Matrix4::Identity();
+            for (int i = 0; i < 300; ++i) {  // a transform each: a uniform block each
+                m.m[3][2] = -float(i + 1);
+                dev().SetTransform(gfx::TransformType::World, m);
+                ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, tiny, 3));
+            }
+            dev().SetTransform(gfx::TransformType::World, gfx::Matrix4::Identity());
+            const uint32_t colour = 0xFF000000u | uint32_t(frame * 6) << 16 | uint32_t(255 - frame * 6);
+            big[59997] = {-2, -2, -10, colour};
+            big[59998] = {2, -2, -10, colour};
+            big[59999] = {0, 2, -10, colour};
+            ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, big.data(), 60000));
+            if (present) ASSERT_TRUE(dev().Present());
+            ASSERT_TRUE(ColorNear(Pixel(Px(0), Py(0)), colour, 0)) << "frame " << frame;
         }
-        dev().SetTransform(gfx::TransformType::World, gfx::Matrix4::Identity());
-        const uint32_t colour = 0xFF000000u | uint32_t(frame * 6) << 16 | uint32_t(255 - frame * 6);
-        big[59997] = {-2, -2, -10, colour};
-        big[59998] = {2, -2, -10, colour};
-        big[59999] = {0, 2, -10, colour};
-        ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, big.data(), 60000));
-        ASSERT_TRUE(dev().Present());
-        ASSERT_TRUE(ColorNear(Pixel(Px(0), Py(0)), colour, 0)) << "frame " << frame;
+        // Far more than the rings hold went through them.
+        EXPECT_GT(dev().Stats().vertices_streamed, 2000000u);
+        EXPECT_GT(dev().Stats().uniform_uploads, 12000u);
+        EXPECT_EQ(dev().Stats().stream_reallocations, 0u);
     }
-    // Far more than the rings hold went through them.
-    EXPECT_GT(dev().Stats().vertices_streamed, 2000000u);
-    EXPECT_GT(dev().Stats().uniform_uploads, 12000u);
-    EXPECT_EQ(dev().Stats().stream_reallocations, 0u);
 }
