@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "interface_rig.h"
 #include "net/net.h"
 #include "net/session_manager.h"
+#include "platform/gfx/device.h"
 #include "platform/input.h"
+#include "platform/kit/engine.h"
 #include "platform/msgbox.h"
 #include "ui/input_controller.h"
 
@@ -138,19 +141,46 @@ void BM_OverlayShareOfAFrame(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
-    std::vector<double> with_ms, without_ms, share_ms;
+    std::vector<double> with_ms, without_ms, share_ms, share_cpu_ms;
+    gfx::Device* dev = kit::EngineDevice();
+    dev->ResetStats();
     for (auto _ : state) {
-        double ms[2] = {};
+        double ms[2] = {}, cpu[2] = {};
         for (uint8_t on : {uint8_t(0), uint8_t(1)}) {
             enable(on);
+            const std::clock_t c0 = std::clock();
             const auto t0 = Clock::now();
             rig.Draw();  // drawn and read back: the frame is finished
             ms[on] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            cpu[on] = double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
         }
         without_ms.push_back(ms[0]);
         with_ms.push_back(ms[1]);
         share_ms.push_back(ms[1] - ms[0]);
+        share_cpu_ms.push_back(cpu[1] - cpu[0]);
     }
+    // Streaming buffers given fresh storage over the frames, which the
+    // renderer clears page by page.
+    state.counters["stream_reallocations"] = double(dev->Stats().stream_reallocations);
+    // Each overlay's share alone in processor time over every thread, the
+    // same way: what the renderer spends on it shows which one to cut.
+    const char* cpu_names[3] = {"markers_cpu_ms", "craters_cpu_ms", "arrows_cpu_ms"};
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> diffs;
+        for (int i = 0; i < 15; ++i) {
+            double cpu[2] = {};
+            for (uint8_t on : {uint8_t(0), uint8_t(1)}) {
+                enable(0);
+                overlays[k]->SetEnabled(on);
+                const std::clock_t c0 = std::clock();
+                rig.Draw();
+                cpu[on] = double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+            }
+            diffs.push_back(cpu[1] - cpu[0]);
+        }
+        state.counters[cpu_names[k]] = median(diffs);
+    }
+    enable(1);
     // The overlays' own work on this thread: their plans, batches and draws handed over.
     const char* names[3] = {"markers_ms", "craters_ms", "arrows_ms"};
     double submit_ms = 0.0;
@@ -164,6 +194,9 @@ void BM_OverlayShareOfAFrame(benchmark::State& state) {
     state.counters["frame_ms"] = median(without_ms);
     state.counters["with_overlays_ms"] = median(with_ms);
     state.counters["share_ms"] = median(share_ms);
+    // The same in processor time over every thread (the rasteriser's too):
+    // what the overlays cost whatever else the machine is doing.
+    state.counters["share_cpu_ms"] = median(share_cpu_ms);
     state.counters["submit_ms"] = submit_ms;
     state.counters["arrows"] = g_arrow_graphics->InUse();
     state.counters["craters"] = g_shell_hole->Count();

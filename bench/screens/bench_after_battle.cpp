@@ -20,6 +20,7 @@
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "net/net.h"
+#include "platform/audio.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/engine.h"
 #include "platform/msgbox.h"
@@ -80,6 +81,7 @@ void LargestBattle() {
 struct World {
     uitest::RenderRig rig;
     bool ok = false;
+    bool mixer = false;
     World() {
         platform::SetDebugHook([](const char*) {});
         const char* data = std::getenv("HEDGEROW_DATA_DIR");
@@ -102,8 +104,14 @@ struct World {
         std::string error;
         ok = rig.Start(&error);
         if (ok) g_interface_controller->Start(nullptr);
+        // The program keeps the mixer open from its start, and a result
+        // video takes its share of it; without that every switch to the
+        // video would open and close the sound device, which the game never
+        // does on a switch.
+        mixer = platform::audio::Open(&error);
     }
     ~World() {
+        if (mixer) platform::audio::Close();
         rig.Stop();
         HG_Net::Shutdown();
         unload_battle();

@@ -691,6 +691,10 @@ struct soldier_list {
 // rider's gun and a vehicle's engine sound. Units are ticked one after
 // another in list order: a later unit sees what earlier ones did.
 void unit_tick(soldier& unit);
+// While set, told how long each unit's animation step took (the benchmarks'
+// breakdown of a tick); nothing is timed otherwise.
+using AnimationTimer = void (*)(double seconds);
+void set_animation_timer(AnimationTimer timer);
 
 // One list per side index 0..3; list s uses link slot s.
 extern soldier_list g_side_units[4];

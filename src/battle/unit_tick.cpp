@@ -2,6 +2,7 @@
 // schedule, its weapon class, the walking clip kept honest, the action
 // step, the models and the movement, facing its target, a rider's gun and a
 // vehicle's engine sound.
+#include <chrono>
 #include <cmath>
 
 #include "battle/group.h"
@@ -24,7 +25,11 @@ bool Alive(const soldier* u) { return u && u->state >= kFit && u->state <= kDown
 // Relative clip numbers of the walking clips.
 bool WalkingClip(int c) { return c == 2 || c == 15 || c == 19 || c == 25 || (c >= 138 && c <= 143); }
 
+AnimationTimer g_animation_timer = nullptr;
+
 }  // namespace
+
+void set_animation_timer(AnimationTimer timer) { g_animation_timer = timer; }
 
 void unit_tick(soldier& u) {
     // 1.
@@ -40,7 +45,13 @@ void unit_tick(soldier& u) {
     // 6.
     u.choose_action_animation();
     // 7.
-    u.update_animation();
+    if (g_animation_timer) {
+        const auto t0 = std::chrono::steady_clock::now();
+        u.update_animation();
+        g_animation_timer(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    } else {
+        u.update_animation();
+    }
     // 8.
     u.face_target();
     // 9.

@@ -189,6 +189,13 @@ bool ReadWholeFile(std::string_view game_path, std::string* out, PathScope scope
     FILE* f = OpenFile(game_path, "rb", scope, error);
     if (!f) return false;
     out->clear();
+    // Read into room for the whole file at once (a picture is read each time
+    // a screen opens); whatever it grew to or shrank to since, is read too.
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        out->resize(size_t(st.st_size));
+        out->resize(std::fread(out->data(), 1, out->size(), f));
+    }
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out->append(buf, n);

@@ -1,10 +1,14 @@
 // texture.cpp -- the HG_Util texture loader.
 #include "util/texture.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <system_error>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -45,6 +49,10 @@ struct Loader {
     ImageBuffer colour, mask;
     std::vector<SizeRecord> sizes;
     bool high_detail = true;
+    // The newest texture of each name, as a walk of the list from its head
+    // finds it: a screen looks up every tile and glyph it opens by name
+    // among hundreds of textures.
+    std::map<std::string, Texture*> by_name;
 };
 
 Loader& L() {
@@ -128,25 +136,44 @@ void CopyPixels(gfx::Surface* s, int level, const gfx::PixelFormat& pf, int left
     if (!lk.bits) return;
     const gfx::ChannelLayout cl = gfx::LayoutOf(pf);
     const int bpp = int(pf.bit_count / 8);
-    auto source = [&](const ImageBuffer& b, int x, int y) -> uint32_t {
-        const int sx = left + x, sy = top + y;
-        if (x >= rw || y >= rh || sx < 0 || sy < 0 || sx >= b.width || sy >= b.height) return 0;
-        return b.pixels[size_t(sy) * size_t(b.width) + size_t(sx)];
+    // Each channel's bits by its 8-bit value, as PackPixel places them: a
+    // full-screen picture is a million pixels.
+    uint32_t put[4][256];
+    for (uint32_t v = 0; v < 256; ++v) {
+        put[0][v] = gfx::PackPixel(cl, v, 0, 0, 0);
+        put[1][v] = gfx::PackPixel(cl, 0, v, 0, 0);
+        put[2][v] = gfx::PackPixel(cl, 0, 0, v, 0);
+        put[3][v] = gfx::PackPixel(cl, 0, 0, 0, v);
+    }
+    auto pack = [&](uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return put[0][r] | put[1][g] | put[2][b] | put[3][a]; };
+    // The columns of a row that read the buffer (the others read 0), and
+    // where the row's column 0 falls in the buffer.
+    auto span = [&](const ImageBuffer& b, int y, int* x0, int* x1) -> std::ptrdiff_t {
+        const int sy = top + y;
+        *x0 = *x1 = 0;
+        if (y >= rh || sy < 0 || sy >= b.height) return 0;
+        *x0 = std::max(0, -left);
+        *x1 = std::min({lk.width, rw, b.width - left});
+        return std::ptrdiff_t(sy) * b.width + left;
     };
+    const bool glyph = flags & Texture::kFontGlyph, masked = !glyph && (flags & Texture::kMaskFile);
+    const bool one_bit = flags & Texture::kOneBitAlpha;
     for (int y = 0; y < lk.height; ++y) {
         uint8_t* row = static_cast<uint8_t*>(lk.bits) + size_t(y) * size_t(lk.pitch);
+        int c0, c1, m0 = 0, m1 = 0;
+        const std::ptrdiff_t colour = span(l.colour, y, &c0, &c1);
+        const std::ptrdiff_t mask = masked ? span(l.mask, y, &m0, &m1) : 0;
         for (int x = 0; x < lk.width; ++x) {
-            const uint32_t c = source(l.colour, x, y);
+            const uint32_t c = x >= c0 && x < c1 ? l.colour.pixels[size_t(colour + x)] : 0u;
             const uint32_t r = (c >> 16) & 255u, g = (c >> 8) & 255u, b = c & 255u;
             uint32_t px;
-            if (flags & Texture::kFontGlyph) {
-                px = gfx::PackPixel(cl, 255, 255, 255, r);
-            } else if (flags & Texture::kMaskFile) {
-                px = gfx::PackPixel(cl, r, g, b, (source(l.mask, x, y) >> 16) & 255u);
+            if (glyph) {
+                px = pack(255, 255, 255, r);
+            } else if (masked) {
+                px = pack(r, g, b, x >= m0 && x < m1 ? (l.mask.pixels[size_t(mask + x)] >> 16) & 255u : 0u);
             } else {
-                px = gfx::PackPixel(cl, r, g, b, 0);
-                const uint32_t colour_bits = px;
-                if ((flags & Texture::kOneBitAlpha) && colour_bits != 0) px = gfx::PackPixel(cl, r, g, b, 255);
+                px = pack(r, g, b, 0);
+                if (one_bit && px != 0) px = pack(r, g, b, 255);
             }
             if (bpp == 2) {
                 const uint16_t v = uint16_t(px);
@@ -181,10 +208,18 @@ std::unique_ptr<gfx::Surface> MakeSurface(int w, int h, unsigned flags, int mips
     return gfx::Surface::Create(d);
 }
 
-Texture* FindByName(const std::string& name) {
+Texture* FindByNameInList(const std::string& name, const Texture* except) {
     for (Texture* t = Texture::First(); t; t = t->Next())
-        if (t->GetName().str() == name) return t;
+        if (t != except && t->GetName().str() == name) return t;
     return nullptr;
+}
+
+Texture* FindByName(const std::string& name) {
+    const auto& index = L().by_name;
+    const auto it = index.find(name);
+    if (it == index.end()) return nullptr;
+    // A texture renamed since it was linked is found the long way.
+    return it->second->GetName().str() == name ? it->second : FindByNameInList(name, nullptr);
 }
 
 }  // namespace
@@ -198,8 +233,8 @@ bool Texture::LocateFile(const std::string& name, bool low_detail, std::string* 
     static std::map<std::string, std::string> found;
     const std::string key = std::string(low_detail ? "1" : "0") + platform::DataFolder() + '\n' + name;
     if (auto it = found.find(key); it != found.end()) {
-        if (FILE* f = std::fopen(it->second.c_str(), "rb")) {
-            std::fclose(f);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(it->second, error)) {
             *located = it->second;
             return true;
         }
@@ -230,6 +265,8 @@ void Texture::LinkFirst() {
     next_ = l.head;
     if (l.head) l.head->prev_ = this;
     l.head = this;
+    linked_name_ = GetName().str();
+    l.by_name[linked_name_] = this;
 }
 
 Texture::~Texture() {
@@ -237,6 +274,10 @@ Texture::~Texture() {
     if (prev_) prev_->next_ = next_;
     else if (l.head == this) l.head = next_;
     if (next_) next_->prev_ = prev_;
+    if (auto it = l.by_name.find(linked_name_); it != l.by_name.end() && it->second == this) {
+        if (Texture* older = FindByNameInList(linked_name_, this)) it->second = older;
+        else l.by_name.erase(it);
+    }
 }
 
 Texture* Texture::Load(const char* file_name, unsigned flags) {

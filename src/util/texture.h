@@ -80,6 +80,7 @@ private:
     unsigned flags_ = 0;
     Texture* prev_ = nullptr;
     Texture* next_ = nullptr;
+    std::string linked_name_;  // the name the loader's index knows it by
 };
 
 }  // namespace HG_Util

@@ -1,6 +1,7 @@
 // registry.cpp -- the two priority-ordered, doubly linked lists.
 #include "world/registry.h"
 
+#include <chrono>
 #include <cstring>
 #include <iterator>
 
@@ -21,6 +22,18 @@ int g_update_pass = 0;
 
 Renderable* g_render_head = nullptr;
 int g_render_count = 0;
+
+Updateable::Timer g_update_timer = nullptr;
+Renderable::Timer g_render_timer = nullptr;
+
+// Calls work() and tells the timer, when there is one, how long it took.
+template <class T, class Work>
+void Timed(void (*timer)(const T&, double), const T& item, Work work) {
+    if (!timer) return work();
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    timer(item, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+}
 
 void CopyName(char (&dst)[30], const char* src) {
     std::strncpy(dst, src ? src : "", sizeof(dst) - 1);
@@ -72,9 +85,11 @@ void Updateable::UpdateAll(float seconds, int pass) {
     for (Updateable* u = g_update_head; u; u = u->next_) {
         if (!u->enabled_) continue;
         if (pass == 0 && !u->first_pass_) continue;
-        u->Update(seconds);
+        Timed(g_update_timer, *u, [&] { u->Update(seconds); });
     }
 }
+
+void Updateable::SetTimer(Timer timer) { g_update_timer = timer; }
 
 int Updateable::CurrentPass() { return g_update_pass; }
 int Updateable::Count() { return g_update_count; }
@@ -104,16 +119,18 @@ void Renderable::SetPriority(int priority) {
 void Renderable::RenderAllBeforeWorld() {
     BeginRenderPass();
     for (Renderable* r = g_render_head; r; r = r->next_)
-        if (r->enabled_ == 1 && r->priority_ < 0) r->Render();
+        if (r->enabled_ == 1 && r->priority_ < 0) Timed(g_render_timer, *r, [r] { r->Render(); });
     EndRenderPass();
 }
 
 void Renderable::RenderAllAfterWorld() {
     BeginRenderPass();
     for (Renderable* r = g_render_head; r; r = r->next_)
-        if (r->enabled_ == 1 && r->priority_ >= 0) r->Render();
+        if (r->enabled_ == 1 && r->priority_ >= 0) Timed(g_render_timer, *r, [r] { r->Render(); });
     EndRenderPass();
 }
+
+void Renderable::SetTimer(Timer timer) { g_render_timer = timer; }
 
 int Renderable::Count() { return g_render_count; }
 

@@ -34,6 +34,10 @@ public:
     // Pass 0 calls every enabled item that asked for the early pass; any
     // other pass calls every enabled item.
     static void UpdateAll(float seconds, int pass);
+    // While set, told after each item's Update how long it took (the
+    // benchmarks' breakdown of a tick); nothing is timed otherwise.
+    using Timer = void (*)(const Updateable& item, double seconds);
+    static void SetTimer(Timer timer);
     // The pass UpdateAll is running, for items that act in one pass only.
     static int CurrentPass();
     static int Count();
@@ -69,6 +73,10 @@ public:
     static void RenderAllBeforeWorld();
     static void RenderAllAfterWorld();
     static int Count();
+    // While set, told after each item's Render how long it took to hand its
+    // draws over (the benchmarks' breakdown of a frame).
+    using Timer = void (*)(const Renderable& item, double seconds);
+    static void SetTimer(Timer timer);
 
     int GetPriority() const { return priority_; }
     // Relinks the object: it goes after every item of the new priority.

@@ -117,6 +117,10 @@ void InterfaceRig::Poll(float seconds) { Updateable::UpdateAll(seconds, 1); }
 
 void InterfaceRig::Draw() { stage_.Draw(&pixels_); }
 
+void InterfaceRig::Submit() { stage_.Submit(); }
+
+bool InterfaceRig::Present() { return BattleCamera().GetRwCamera()->ShowRaster(); }
+
 bool InterfaceRig::Save(const std::string& name) const { return SavePicture(pixels_, kWidth, kHeight, name); }
 
 void InterfaceRig::Look(KitV3d eye, float yaw, float pitch) {

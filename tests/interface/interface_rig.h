@@ -57,6 +57,10 @@ public:
     void Poll(float seconds = 0.067f);
     // One frame as the main loop draws it; its pixels kept (0xAARRGGBB).
     void Draw();
+    // The same frame handed to the device, not read back; then shown as the
+    // main loop shows it (false on the null device, which shows nothing).
+    void Submit();
+    bool Present();
     bool Save(const std::string& name) const;
     uint32_t At(int x, int y) const { return pixels_[size_t(y) * kWidth + size_t(x)] & 0xFFFFFFu; }
     const std::vector<uint32_t>& Pixels() const { return pixels_; }

@@ -1,6 +1,7 @@
 // kit_stage.cpp -- the screens' rigs' common stage.
 #include "kit_stage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "interface/battle_interface.h"
@@ -145,7 +146,7 @@ void KitStage::StopKit() {
     }
 }
 
-void KitStage::Draw(std::vector<uint32_t>* pixels) const {
+void KitStage::Submit() const {
     kit::Camera* camera = BattleCamera().GetRwCamera();
     const uint32_t fog = EnvironmentSettings()->FogColor();
     camera->Clear({uint8_t(fog >> 16), uint8_t(fog >> 8), uint8_t(fog), 255},
@@ -157,12 +158,18 @@ void KitStage::Draw(std::vector<uint32_t>* pixels) const {
         Renderable::RenderAllAfterWorld();
         camera->EndUpdate();
     }
-    kit::Raster* raster = camera->GetRaster()->Parent();
-    pixels->assign(size_t(width_) * height_, 0);
+}
+
+void KitStage::Draw(std::vector<uint32_t>* pixels) const {
+    Submit();
+    kit::Raster* raster = BattleCamera().GetRwCamera()->GetRaster()->Parent();
+    pixels->resize(size_t(width_) * size_t(height_));
     if (uint8_t* bits = raster->Lock(0)) {
         for (int y = 0; y < height_; ++y)
             std::memcpy(&(*pixels)[size_t(y) * width_], bits + size_t(y) * raster->Stride(), size_t(width_) * 4);
         raster->Unlock();
+    } else {
+        std::fill(pixels->begin(), pixels->end(), 0u);
     }
 }
 

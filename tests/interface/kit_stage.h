@@ -47,6 +47,9 @@ public:
     // One frame as the main loop draws it, cleared to the fog colour; its
     // pixels (0xAARRGGBB, rows from the top).
     void Draw(std::vector<uint32_t>* pixels) const;
+    // The same frame handed to the device and no more (the benchmarks show
+    // it and wait for the renderer instead of reading it back).
+    void Submit() const;
 
 private:
     int width_ = 0, height_ = 0;

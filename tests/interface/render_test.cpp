@@ -267,6 +267,7 @@ TEST_F(OverlayRender, OnlyTheCratersInViewAreSentInOneDraw) {
     ASSERT_TRUE(camera->BeginUpdate());
     dev->ResetStats();
     g_shell_hole_decals->Render();
+    dev->FlushDraws();  // the draw may still wait in the device
     const gfx::DeviceStats seen = dev->Stats();
     camera->EndUpdate();
     EXPECT_EQ(seen.draws, 1u);

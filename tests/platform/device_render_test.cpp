@@ -3,6 +3,7 @@
 // The 3D cases look from the origin down -z at things 10 units away; with
 // the view window below one world unit there is 10 pixels, and the point
 // (x, y, -10) lands on pixel (128 + 10 x, 96 - 10 y).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -441,4 +442,217 @@ TEST_F(DeviceRender, GammaRampShowsInThePresentedPixels) {
     EXPECT_EQ(std::memcmp(&back, &ramp, sizeof ramp), 0);
 }
 
+// The screens' way of drawing: runs of small textured quads side by side
+// and in touching lines (glyphs at the scales the HUD uses, whole and
+// fractional positions), lines laid half over others, a translucent wash in
+// another blend over part of it, a quad that writes depth and 3-D squares
+// in between. Grouped by state or drawn one by one, every pixel
+// comes out the same; grouped, far fewer draws reach the renderer.
+class Batching : public DeviceRender {
+protected:
+    void SetUp() override {
+        DeviceRender::SetUp();
+        if (HasFatalFailure()) return;
+        // Three "glyphs": white with patterned four-bit alpha, as fonts are.
+        for (int k = 0; k < 3; ++k) {
+            gfx::SurfaceDesc d;
+            d.width = 8;
+            d.height = 16;
+            d.format = gfx::SurfaceFormat::A4R4G4B4;
+            glyphs_[k] = gfx::Surface::Create(d);
+            gfx::Surface::Locked lk = glyphs_[k]->Lock(0);
+            for (int y = 0; y < lk.height; ++y)
+                for (int x = 0; x < lk.width; ++x) {
+                    const uint16_t a = uint16_t(((x * 5 + y * 3 + k * 7) % 16));
+                    const uint16_t px = uint16_t(a << 12 | 0x0FFF);
+                    std::memcpy(static_cast<uint8_t*>(lk.bits) + y * lk.pitch + x * 2, &px, 2);
+                }
+            glyphs_[k]->Unlock(0);
+        }
+    }
+
+    void GlyphStates() {
+        Unlit();
+        dev().SetRenderState(RenderState::CullMode, gfx::Cull::None);
+        dev().SetRenderState(RenderState::ZEnable, 0u);
+        dev().SetRenderState(RenderState::ZWriteEnable, 0u);
+        dev().SetRenderState(RenderState::AlphaBlendEnable, 1u);
+        dev().SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+        dev().SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
+        dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::Modulate);
+        dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Diffuse);
+        dev().SetTextureStageState(0, StageState::ColorArg2, TextureArg::Texture);
+        dev().SetTextureStageState(0, StageState::AlphaOp, TextureOp::SelectArg1);
+        dev().SetTextureStageState(0, StageState::AlphaArg1, TextureArg::Texture);
+        dev().SetTextureStageState(0, StageState::MinFilter, gfx::Filter::Linear);
+        dev().SetTextureStageState(0, StageState::MagFilter, gfx::Filter::Linear);
+    }
+
+    // A line of n glyphs from (x, y) at the scale, their textures cycling;
+    // where it ends.
+    float Line(float x, float y, float scale, int n, int first, uint32_t colour) {
+        for (int i = 0; i < n; ++i) {
+            const int k = (first + i * (i % 2 ? 1 : 2)) % 3;
+            const float w = float(3 + (first + i) % 6);
+            dev().SetTexture(0, glyphs_[k].get());
+            EXPECT_TRUE(DrawScreenQuad(dev(), x, y, x + scale * w, y + scale * 14.0f, colour, 0, 0, w / 8.0f,
+                                       14.0f / 16.0f));
+            x += scale * w;
+        }
+        return x;
+    }
+
+    std::vector<uint32_t> Scene() {
+        dev().ResetState();
+        dev().Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF203040u, 1.0f);
+        dev().ResetStats();
+        GlyphStates();
+        const float scales[4] = {1.0f, 0.6f, 0.75f, 1.5f};
+        for (int row = 0; row < 6; ++row) {
+            const float scale = scales[row % 4];
+            Line(3.0f, 2.0f + 14.0f * float(row), scale, 30, row, 0xFFFFFFFFu);
+            Line(130.5f + 0.25f * float(row), 2.0f + 14.0f * scale * float(row), scale, 14, row + 1, 0xFFFFC040u);
+        }
+        // Half a line down, over the lines above.
+        Line(20.25f, 9.0f, 1.0f, 20, 2, 0xFF40FF80u);
+        // A wash in another blend, untextured, over part of it; then more text.
+        dev().SetTexture(0, nullptr);
+        dev().SetRenderState(RenderState::DestBlend, gfx::Blend::One);
+        EXPECT_TRUE(DrawScreenQuad(dev(), 40.5f, 20.5f, 150.5f, 60.5f, 0x80FF0000u));
+        dev().SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
+        Line(50.0f, 30.0f, 0.6f, 24, 1, 0xFF8080FFu);
+        // A quad that writes depth, then two 3-D squares in one state (they
+        // join), which no later text moves past.
+        dev().SetRenderState(RenderState::ZEnable, 1u);
+        dev().SetRenderState(RenderState::ZWriteEnable, 1u);
+        EXPECT_TRUE(DrawScreenQuad(dev(), 60.0f, 100.0f, 90.0f, 130.0f, 0xFF00FFFFu));
+        dev().SetTransform(gfx::TransformType::World, gfx::Matrix4::Identity());
+        dev().SetMaterial(White());
+        dev().SetRenderState(RenderState::Lighting, 0u);
+        DrawGrid(2.0f, -10.0f, 2);
+        DrawGrid(1.0f, -9.0f, 3);
+        GlyphStates();
+        Line(0.0f, 110.0f, 1.0f, 40, 0, 0xFFFFFFFFu);
+        Line(7.5f, 124.0f, 1.5f, 25, 2, 0xFF80FF80u);
+        // A line one pixel column over the end of another, and one a pixel
+        // row over a third, nothing else near.
+        const float end = Line(10.0f, 150.0f, 1.0f, 5, 0, 0xFFFF8080u);
+        Line(end - 1.0f, 150.0f, 1.0f, 5, 1, 0xFF80FFFFu);
+        Line(120.0f, 150.0f, 1.0f, 8, 0, 0xFFFFFFFFu);
+        Line(120.0f, 163.0f, 1.0f, 8, 2, 0xFF8040FFu);
+        return Read();
+    }
+
+    std::unique_ptr<gfx::Surface> glyphs_[3];
+};
+
+TEST_F(Batching, GroupedOrOneByOneEveryPixelIsTheSame) {
+    dev().SetBatching(false);
+    const std::vector<uint32_t> single = Scene();
+    const uint64_t single_draws = dev().Stats().renderer_draws;
+    dev().SetBatching(true);
+    const std::vector<uint32_t> grouped = Scene();
+    Save("device_batching");
+    const gfx::DeviceStats& stats = dev().Stats();
+    EXPECT_EQ(stats.draws, single_draws);
+    EXPECT_LT(stats.renderer_draws * 4, stats.draws);
+    ASSERT_EQ(single.size(), grouped.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < single.size(); ++i) differing += single[i] != grouped[i];
+    EXPECT_EQ(differing, 0u);
+    // Something was drawn: the picture is not the clear colour alone.
+    EXPECT_NE(std::count(grouped.begin(), grouped.end(), grouped[0]), std::ptrdiff_t(grouped.size()));
+}
+
+TEST_F(Batching, ATextureWrittenWhileDrawsWaitIsWrittenAfterThem) {
+    GlyphStates();
+    dev().SetRenderState(RenderState::AlphaBlendEnable, 0u);
+    dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+    dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Texture);
+    auto tex = SolidSurface(gfx::SurfaceFormat::R5G6B5, 2, {0xFF0000});
+    dev().SetTexture(0, tex.get());
+    ASSERT_TRUE(DrawScreenQuad(dev(), 9.5f, 9.5f, 19.5f, 19.5f, 0xFFFFFFFFu));
+    auto lk = tex->Lock(0);
+    for (int i = 0; i < 4; ++i) reinterpret_cast<uint16_t*>(lk.bits)[i] = 0x001F;  // blue
+    tex->Unlock(0);
+    ASSERT_TRUE(DrawScreenQuad(dev(), 29.5f, 9.5f, 39.5f, 19.5f, 0xFFFFFFFFu));
+    // A texture going away takes its waiting draws to the renderer first.
+    auto green = SolidSurface(gfx::SurfaceFormat::R5G6B5, 2, {0x00FF00});
+    dev().SetTexture(0, green.get());
+    ASSERT_TRUE(DrawScreenQuad(dev(), 49.5f, 9.5f, 59.5f, 19.5f, 0xFFFFFFFFu));
+    green.reset();
+    EXPECT_TRUE(ColorNear(Pixel(15, 15), 0xFF0000, 0));
+    EXPECT_TRUE(ColorNear(Pixel(35, 15), 0x0000FF, 0));
+    EXPECT_TRUE(ColorNear(Pixel(55, 15), 0x00FF00, 0));
+}
+
 }  // namespace
+
+// The uniform blocks go to fresh places in a ring that is replaced when it
+// fills; a run of draws that change only their transform fills it several
+// times over, and the pixels' inputs set before the run must still reach the
+// last draw.
+TEST_F(DeviceRender, PixelInputsOutliveTheUniformRingFillingUp) {
+    dev().SetRenderState(RenderState::Lighting, 0u);
+    dev().SetRenderState(RenderState::CullMode, gfx::Cull::None);
+    dev().SetRenderState(RenderState::TextureFactor, 0xFF20C040u);
+    dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+    dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::TFactor);
+    dev().SetTextureStageState(0, StageState::AlphaOp, TextureOp::SelectArg1);
+    dev().SetTextureStageState(0, StageState::AlphaArg1, TextureArg::TFactor);
+    const ColorVertex tri[3] = {{-1, -1, -10, 0xFFFFFFFFu}, {1, -1, -10, 0xFFFFFFFFu}, {0, 1, -10, 0xFFFFFFFFu}};
+    gfx::Matrix4 m = gfx::Matrix4::Identity();
+    dev().ResetStats();
+    for (int i = 0; i < 6000; ++i) {
+        m.m[3][0] = 100.0f + float(i % 7);  // out of sight, each a new transform
+        dev().SetTransform(gfx::TransformType::World, m);
+        ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, tri, 3));
+    }
+    dev().FlushDraws();  // each draw its own group: none joins another
+    EXPECT_GE(dev().Stats().uniform_uploads, 6000u);
+    m.m[3][0] = 0.0f;
+    dev().SetTransform(gfx::TransformType::World, m);
+    ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, tri, 3));
+    Save("device_uniform_ring");
+    EXPECT_TRUE(ColorNear(Pixel(Px(0), Py(0)), 0x20C040, 0));
+    EXPECT_TRUE(ColorNear(Pixel(Px(0), Py(-3)), 0x000000, 0));
+}
+
+// Frame after frame the vertex, index and uniform rings fill and go back to
+// their start, waiting for the last present's drawing (or the last read's,
+// in a program that reads its frames back and never presents them) instead
+// of taking fresh storage; every frame's draws still find their own data.
+TEST_F(DeviceRender, StreamingRingsGoRoundFromFrameToFrame) {
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "presented" : "read back only");
+        dev().SetRenderState(RenderState::Lighting, 0u);
+        dev().SetRenderState(RenderState::CullMode, gfx::Cull::None);
+        dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+        dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Diffuse);
+        // 60000 corners, every triangle but the last a point out of sight.
+        std::vector<ColorVertex> big(60000, ColorVertex{100, 100, -10, 0});
+        const ColorVertex tiny[3] = {{100, 100, -10, 0}, {100, 101, -10, 0}, {101, 100, -10, 0}};
+        dev().ResetStats();
+        for (int frame = 0; frame < 40; ++frame) {
+            dev().Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f);
+            gfx::Matrix4 m = gfx::Matrix4::Identity();
+            for (int i = 0; i < 300; ++i) {  // a transform each: a uniform block each
+                m.m[3][2] = -float(i + 1);
+                dev().SetTransform(gfx::TransformType::World, m);
+                ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, tiny, 3));
+            }
+            dev().SetTransform(gfx::TransformType::World, gfx::Matrix4::Identity());
+            const uint32_t colour = 0xFF000000u | uint32_t(frame * 6) << 16 | uint32_t(255 - frame * 6);
+            big[59997] = {-2, -2, -10, colour};
+            big[59998] = {2, -2, -10, colour};
+            big[59999] = {0, 2, -10, colour};
+            ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, big.data(), 60000));
+            if (present) ASSERT_TRUE(dev().Present());
+            ASSERT_TRUE(ColorNear(Pixel(Px(0), Py(0)), colour, 0)) << "frame " << frame;
+        }
+        // Far more than the rings hold went through them.
+        EXPECT_GT(dev().Stats().vertices_streamed, 2000000u);
+        EXPECT_GT(dev().Stats().uniform_uploads, 12000u);
+        EXPECT_EQ(dev().Stats().stream_reallocations, 0u);
+    }
+}

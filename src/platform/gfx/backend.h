@@ -31,9 +31,14 @@ public:
     virtual bool HasGamma() const = 0;
     virtual void SetGamma(const GammaRamp& ramp) = 0;
     virtual bool Present() = 0;
+    virtual bool Finish() = 0;
     virtual bool ReadPixels(bool after_gamma, int x, int y, int w, int h,
                             std::vector<uint32_t>* out) const = 0;
 };
+
+// Which dirty bit a change of the state sets.
+uint32_t DirtyOf(RenderState s);
+uint32_t DirtyOf(StageState s);
 
 std::unique_ptr<Backend> CreateGLBackend(platform::Window* window, int width, int height,
                                          std::string* error);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gfx/backend.h"
+#include "platform/gfx/draw_batch.h"
 
 namespace gfx {
 
@@ -164,8 +165,11 @@ public:
     bool HasGamma() const override { return false; }
     void SetGamma(const GammaRamp&) override {}
     bool Present() override { return false; }
+    bool Finish() override { return false; }
     bool ReadPixels(bool, int, int, int, int, std::vector<uint32_t>*) const override { return false; }
 };
+
+}  // namespace
 
 uint32_t DirtyOf(RenderState s) {
     switch (s) {
@@ -196,8 +200,6 @@ uint32_t DirtyOf(StageState s) {
     }
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // The device
 
@@ -218,9 +220,11 @@ Device::Device(std::unique_ptr<Backend> backend, int width, int height, bool nul
     description_ = backend_->Description();
     gamma_ = GammaRamp::Identity();
     ResetState();
+    if (!null_) batch_ = std::make_unique<DrawBatch>();
 }
 
 Device::~Device() {
+    FlushDraws();
     for (Surface* s : surfaces_) {
         backend_->ForgetSurface(s);
         s->SetDeviceData(nullptr, nullptr);
@@ -359,7 +363,9 @@ Surface* Device::GetTexture(int stage) const {
 }
 
 void Device::ForgetSurface(Surface* surface) {
-    if (!surfaces_.erase(surface)) return;
+    if (!surfaces_.count(surface)) return;
+    SurfaceChanging(surface);
+    surfaces_.erase(surface);
     for (Surface*& t : state_.texture) {
         if (t == surface) {
             t = nullptr;
@@ -370,7 +376,26 @@ void Device::ForgetSurface(Surface* surface) {
     surface->SetDeviceData(nullptr, nullptr);
 }
 
+void Device::SurfaceChanging(Surface* surface) {
+    if (batch_ && batch_->Uses(surface)) FlushDraws();
+}
+
+void Device::SetBatching(bool on) {
+    FlushDraws();
+    if (on && !batch_ && !null_) batch_ = std::make_unique<DrawBatch>();
+    if (!on) batch_.reset();
+}
+
+void Device::FlushDraws() {
+    if (!batch_ || batch_->Empty()) return;
+    // The renderer now holds the last group's state; what the device holds
+    // differs from it by this.
+    const DeviceState* last = batch_->Flush(backend_.get(), &stats_);
+    dirty_ = DirtyBetween(*last, state_);
+}
+
 void Device::EvictManagedTextures() {
+    FlushDraws();
     std::vector<Surface*> managed;
     for (Surface* s : surfaces_)
         if (s->Desc().managed) managed.push_back(s);
@@ -444,6 +469,7 @@ void Device::SetViewport(const Viewport& vp) {
 }
 
 bool Device::Clear(uint32_t flags, uint32_t argb, float z) {
+    FlushDraws();
     return backend_->Clear(state_, dirty_, flags, argb, z);
 }
 
@@ -466,8 +492,20 @@ bool Device::Draw(Primitive type, uint32_t fvf, const void* vertices, uint32_t v
     if (!stride || !vertices || vertex_count == 0) return false;
     if (type < Primitive::PointList || type > Primitive::TriangleFan) return false;
     DrawCall call{type, fvf, stride, vertices, vertex_count, indices, index_count};
+    if (batch_) {
+        if (batch_->Full()) FlushDraws();
+        if (DrawBatch::Accepts(call)) {
+            batch_->Add(state_, dirty_, call);
+            ++stats_.draws;
+            return true;
+        }
+        FlushDraws();
+    }
     bool ok = backend_->Draw(state_, dirty_, call, &stats_);
-    if (ok) dirty_ = 0;
+    if (ok) {
+        dirty_ = 0;
+        ++stats_.draws;
+    }
     return ok;
 }
 
@@ -501,11 +539,21 @@ bool Device::GetGammaRamp(GammaRamp* out) const {
     return true;
 }
 
-bool Device::Present() { return backend_->Present(); }
+bool Device::Present() {
+    FlushDraws();
+    return backend_->Present();
+}
+
+bool Device::Finish() {
+    FlushDraws();
+    return backend_->Finish();
+}
 
 bool Device::ReadPixels(bool after_gamma, int x, int y, int w, int h,
                         std::vector<uint32_t>* out) const {
     if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width_ || y + h > height_) return false;
+    // The picture as drawn so far: nothing may still wait.
+    const_cast<Device*>(this)->FlushDraws();
     return backend_->ReadPixels(after_gamma, x, y, w, h, out);
 }
 

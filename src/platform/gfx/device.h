@@ -59,15 +59,18 @@ inline constexpr uint32_t kAll = 0x7Fu;
 }  // namespace dirty
 
 struct DeviceStats {
-    uint64_t draws = 0;
+    uint64_t draws = 0;           // draw calls taken
+    uint64_t renderer_draws = 0;  // draws handed to the renderer (triangle lists go grouped by state)
     uint64_t primitives = 0;
     uint64_t vertices_streamed = 0;
     uint64_t texture_uploads = 0;
     uint64_t pipeline_changes = 0;  // GL switches actually made: capabilities, blend, depth, cull, samplers, texture binds
     uint64_t uniform_uploads = 0;
+    uint64_t stream_reallocations = 0;  // a streaming buffer given fresh storage (a frame outgrew it)
 };
 
 class Backend;
+class DrawBatch;
 
 class Device {
 public:
@@ -143,6 +146,19 @@ public:
     void EvictManagedTextures();
     // Called by a surface that is going away.
     void ForgetSurface(Surface* surface);
+    // Called by a surface about to be written: draws still waiting with it
+    // are drawn first.
+    void SurfaceChanging(Surface* surface);
+
+    // Triangle lists wait and go to the renderer grouped by state, in an
+    // order that gives every pixel the same picture: screen draws that leave
+    // the depth buffer alone gather by state past draws they share no pixel
+    // with, any other joins a run of draws in its whole state (on by
+    // default; off for comparisons). Anything else that draws, clears,
+    // shows or reads the picture hands them over first.
+    void SetBatching(bool on);
+    // Hands over whatever waits.
+    void FlushDraws();
 
     // The display gamma ramp, applied to every pixel that Present shows.
     bool HasGammaControl() const;
@@ -151,8 +167,12 @@ public:
 
     // Shows the picture drawn since the last Present.
     bool Present();
-    // Reads pixels of the render target (after_gamma false) or of the last
-    // presented picture (true), rows top to bottom, 0xAARRGGBB.
+    // Waits until the renderer has drawn everything handed to it so far
+    // (false on the null device, which draws nothing).
+    bool Finish();
+    // Reads pixels of the render target (after_gamma false) or of the render
+    // target as Present shows it, through the gamma ramp (true); rows top to
+    // bottom, 0xAARRGGBB.
     bool ReadPixels(bool after_gamma, int x, int y, int w, int h, std::vector<uint32_t>* out) const;
 
     const DeviceStats& Stats() const { return stats_; }
@@ -173,6 +193,7 @@ private:
     void Adopt(Surface* surface);
 
     std::unique_ptr<Backend> backend_;
+    std::unique_ptr<DrawBatch> batch_;  // null when batching is off
     DeviceState state_;
     uint32_t dirty_ = dirty::kAll;
     int width_ = 0;

@@ -3,7 +3,8 @@
 // One shader program reproduces the fixed-function pipeline: per-vertex
 // lighting with up to 16 lights, two texture stages with their colour and
 // alpha operations, alpha test and per-pixel table fog. Its inputs live in one
-// uniform block that is rewritten only when the device state changed. The
+// uniform block that is written afresh, to the next place in a ring, only
+// when the device state changed. The
 // per-pixel choices (stage operations, alpha test, fog mode, specular) are
 // also compiled in as constants, one program per combination in use: a
 // software rasteriser then runs straight-line code for each pixel instead
@@ -57,6 +58,9 @@ struct LightData {
     vec4 atten;      // constant, linear, quadratic, falloff
     vec4 spot;       // cos(theta / 2), cos(phi / 2)
 };
+// What the vertices need, and apart from it what the pixels need: a draw
+// that changes only its transform leaves the pixel stage's inputs as they
+// were, which a software rasteriser then need not take up again.
 layout(std140) uniform FixedFunction {
     mat4 u_world;
     mat4 u_wvp;
@@ -67,17 +71,22 @@ layout(std140) uniform FixedFunction {
     vec4 u_mat_specular;
     vec4 u_mat_emissive;
     vec4 u_ambient;
-    vec4 u_fog_color;
-    vec4 u_fog;          // start, end, density, mode
     vec4 u_target;       // viewport x, y, width, height in pixels
-    vec4 u_tfactor;
-    vec4 u_misc;         // material power, alpha reference
+    vec4 u_misc;         // material power
     ivec4 u_flags;       // lighting, specular, normalise normals, light count
     ivec4 u_sources;     // diffuse, ambient, specular, emissive: 0 material, 1 colour 1, 2 colour 2
-    ivec4 u_alpha;       // alpha test on, comparison
-    ivec4 u_stage_color[2];  // op, arg 1, arg 2, coordinate set
-    ivec4 u_stage_alpha[2];  // op, arg 1, arg 2
+    ivec4 u_tex_sets;    // the coordinate set of each stage
     LightData u_lights[16];
+};
+layout(std140) uniform PixelStages {
+    vec4 u_fog_color;
+    vec4 u_fog;          // start, end, density, mode
+    vec4 u_tfactor;
+    vec4 u_alpha_ref;    // alpha reference
+    ivec4 u_alpha;       // alpha test on, comparison
+    ivec4 u_stage_color[2];  // op, arg 1, arg 2
+    ivec4 u_stage_alpha[2];  // op, arg 1, arg 2
+    ivec4 u_pixel_flags;     // specular
 };
 )";
 
@@ -111,8 +120,8 @@ vec4 Source(int src, vec4 material) {
 }
 
 void main() {
-    v_uv0 = TexSet(u_stage_color[0].w);
-    v_uv1 = TexSet(u_stage_color[1].w);
+    v_uv0 = TexSet(u_tex_sets.x);
+    v_uv1 = TexSet(u_tex_sets.y);
     vec4 diffuse_in = u_layout.x != 0 ? a_diffuse : vec4(1.0);
     vec4 specular_in = u_layout.y != 0 ? a_specular : vec4(0.0);
     if (u_layout.z != 0) {
@@ -250,7 +259,7 @@ void main() {
         cur = clamp(vec4(rgb, alpha), 0.0, 1.0);
     }
     if (f_specular != 0) cur.rgb = min(cur.rgb + v_specular.rgb, vec3(1.0));
-    if (f_alpha.x != 0 && !Compare(f_alpha.y, floor(cur.a * 255.0 + 0.5), u_misc.y)) discard;
+    if (f_alpha.x != 0 && !Compare(f_alpha.y, floor(cur.a * 255.0 + 0.5), u_alpha_ref.x)) discard;
     int fog_mode = f_fog_mode;
     if (fog_mode != 0) {
         float d = v_depth;
@@ -312,20 +321,26 @@ struct FixedBlock {
     float mat_specular[4];
     float mat_emissive[4];
     float ambient[4];
-    float fog_color[4];
-    float fog[4];
     float target[4];
-    float tfactor[4];
     float misc[4];
     int32_t flags[4];
     int32_t sources[4];
+    int32_t tex_sets[4];
+    LightBlock lights[kMaxLights];
+};
+static_assert(sizeof(FixedBlock) == 64 * 3 + 16 * 8 + 16 * 3 + 112 * kMaxLights, "uniform block layout");
+
+struct PixelBlock {
+    float fog_color[4];
+    float fog[4];
+    float tfactor[4];
+    float alpha_ref[4];
     int32_t alpha[4];
     int32_t stage_color[2][4];
     int32_t stage_alpha[2][4];
-    LightBlock lights[kMaxLights];
+    int32_t flags[4];
 };
-static_assert(sizeof(FixedBlock) == 64 * 3 + 16 * 11 + 16 * 3 + 32 * 2 + 112 * kMaxLights,
-              "uniform block layout");
+static_assert(sizeof(PixelBlock) == 16 * 4 + 16 + 32 * 2 + 16, "uniform block layout");
 
 void Unpack(uint32_t argb, float out[4]) {
     out[0] = float((argb >> 16) & 255u) / 255.0f;
@@ -409,7 +424,7 @@ const char kFragmentFromBlock[] = R"(
 #define f_stage_color u_stage_color
 #define f_stage_alpha u_stage_alpha
 #define f_alpha u_alpha
-#define f_specular u_flags.y
+#define f_specular u_pixel_flags.x
 #define f_fog_mode int(u_fog.w)
 )";
 
@@ -462,33 +477,92 @@ GLuint Link(const char* vs, const char* fs, bool with_block, std::string* error,
     return prog;
 }
 
-// A streaming buffer written front to back and orphaned when full.
+// The renderer's progress as the rings need it: a fence set at each
+// present and each read-back, which a ring going back to its start waits for.
+struct FrameFence {
+    GLsync sync = nullptr;
+    uint64_t frame = 0;  // presents and read-backs so far
+};
+
+// A streaming buffer written front to back, each write at the next free
+// place. No place is written again before the renderer is done with it, so
+// the writes map the buffer unsynchronised: a driver that checks whether
+// the buffer is in use (a software rasteriser finishes every queued draw
+// first) is spared the check. Going back to its start the ring waits for
+// the fence of the last present or read-back, and so does the first write of the frame
+// after one that went round (what lies ahead is that frame's). Only a frame
+// that writes more than the whole ring orphans the storage (a fresh
+// allocation the renderer clears, which a page-faulting virtual machine
+// pays for dearly). The buffer must be bound to `target` when Write is called.
 struct RingBuffer {
     GLenum target = 0;
     GLuint id = 0;
     size_t size = 0;
     size_t head = 0;
+    uint32_t restarts = 0;  // what was written before one may be gone
+    const FrameFence* fence = nullptr;
+    uint64_t frame = 0;      // the frame frame_start belongs to
+    size_t frame_start = 0;  // the head when that frame began
+    bool wrapped = false;    // back at the start within that frame
 
-    void Create(GLenum t, size_t bytes) {
+    void Create(GLenum t, size_t bytes, const FrameFence* f) {
         target = t;
         size = bytes;
+        fence = f;
         glGenBuffers(1, &id);
         glBindBuffer(target, id);
         glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
     }
+    // Fresh storage, all of it free; going round again within the frame
+    // would meet the frame's own writes.
+    void Orphan() {
+        glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+        head = 0;
+        frame_start = 0;
+        wrapped = false;
+        ++restarts;
+    }
+    void WaitForFence() const {
+        if (!fence->sync) return;
+        while (glClientWaitSync(fence->sync, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull) == GL_TIMEOUT_EXPIRED) {
+        }
+    }
     // Copies the bytes in at an offset aligned to `align`; returns the offset.
-    size_t Write(const void* data, size_t bytes, size_t align) {
+    size_t Write(const void* data, size_t bytes, size_t align, DeviceStats* stats) {
+        if (frame != fence->frame) {
+            if (wrapped) WaitForFence();
+            frame = fence->frame;
+            frame_start = head;
+            wrapped = false;
+        }
         if (bytes > size) {  // grow for an unusually large draw
             size = bytes * 2;
-            glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
-            head = 0;
+            Orphan();
+            ++stats->stream_reallocations;
         }
         size_t at = (head + align - 1) / align * align;
-        if (at + bytes > size) {
-            glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+        // Within this frame's own writes after a wrap, or past the end.
+        const size_t limit = wrapped ? frame_start : size;
+        if (at + bytes > limit) {
+            if (!wrapped && fence->sync && bytes <= frame_start) {
+                WaitForFence();
+                head = 0;
+                wrapped = true;
+                ++restarts;
+            } else {
+                Orphan();
+                ++stats->stream_reallocations;
+            }
             at = 0;
         }
-        glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+        void* to = glMapBufferRange(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+        if (to) {
+            std::memcpy(to, data, bytes);
+            glUnmapBuffer(target);
+        } else {
+            glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+        }
         head = at + bytes;
         return at;
     }
@@ -566,6 +640,10 @@ public:
     bool HasGamma() const override { return true; }
     void SetGamma(const GammaRamp& ramp) override;
     bool Present() override;
+    bool Finish() override {
+        glFinish();
+        return glGetError() == GL_NO_ERROR;
+    }
     bool ReadPixels(bool after_gamma, int x, int y, int w, int h,
                     std::vector<uint32_t>* out) const override;
 
@@ -594,6 +672,13 @@ private:
     void DropTexture(GLTexture* rec);
     GLuint VaoFor(uint32_t fvf, uint32_t stride);
     void BindRenderTarget();
+    // The picture through the gamma ramp into the framebuffer's rectangle;
+    // then the device's own bindings back for the next draw.
+    void RampPass(GLuint target, int x, int y, int w, int h);
+    void AfterOwnPasses();
+    // What the rings wait for when they go back to their start: everything
+    // handed to the renderer so far.
+    void SetFrameFence();
     bool MakeProgram(const std::string& prelude, Program* out, std::string* error);
     Program* ProgramFor(const DeviceState& s, uint32_t dirty);
 
@@ -607,23 +692,30 @@ private:
     std::map<PixelKey, Program> variants_;  // id 0: failed to build, the general one draws
     Program* current_ = nullptr;
     GLuint present_program_ = 0;
-    GLuint ubo_ = 0;
+    size_t ubo_align_ = 256;
     GLuint fbo_ = 0, color_tex_ = 0, depth_rb_ = 0;
     GLuint out_fbo_ = 0, out_tex_ = 0;
     GLuint ramp_tex_ = 0;
+    bool ramp_keeps_pixels_ = true;
     GLuint white_tex_ = 0;
     GLuint empty_vao_ = 0;
     GLuint samplers_[kMaxTextureStages] = {};
+    FrameFence fence_;
+    RingBuffer uniforms_;
     RingBuffer vertices_, indices_;
     std::unordered_map<uint32_t, GLuint> vaos_;  // looked up by layout, never iterated for an order
     FixedBlock block_{};
     bool block_valid_ = false;
+    PixelBlock pixel_{};
+    bool pixel_valid_ = false;
+    uint32_t pixel_restarts_ = 0;
     Applied applied_;
 };
 
 GLBackend::~GLBackend() {
+    if (fence_.sync) glDeleteSync(fence_.sync);
     for (auto& kv : vaos_) glDeleteVertexArrays(1, &kv.second);
-    GLuint bufs[] = {vertices_.id, indices_.id, ubo_};
+    GLuint bufs[] = {vertices_.id, indices_.id, uniforms_.id};
     glDeleteBuffers(3, bufs);
     GLuint texs[] = {color_tex_, out_tex_, ramp_tex_, white_tex_};
     glDeleteTextures(4, texs);
@@ -640,7 +732,10 @@ GLBackend::~GLBackend() {
 bool GLBackend::MakeProgram(const std::string& prelude, Program* out, std::string* error) {
     const GLuint id = Link(kVertexShader, kFragmentShader, true, error, prelude);
     if (!id) return false;
-    glUniformBlockBinding(id, glGetUniformBlockIndex(id, "FixedFunction"), 0);
+    for (GLuint binding : {0u, 1u}) {
+        const GLuint index = glGetUniformBlockIndex(id, binding == 0 ? "FixedFunction" : "PixelStages");
+        if (index != GL_INVALID_INDEX) glUniformBlockBinding(id, index, binding);
+    }
     glUseProgram(id);
     glUniform1i(glGetUniformLocation(id, "u_tex0"), 0);
     glUniform1i(glGetUniformLocation(id, "u_tex1"), 1);
@@ -686,14 +781,16 @@ bool GLBackend::Init(std::string* error) {
     glUniform1i(glGetUniformLocation(present_program_, "u_ramp"), 1);
     glUseProgram(0);
 
-    glGenBuffers(1, &ubo_);
-    glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof(FixedBlock), nullptr, GL_DYNAMIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo_);
+    // Each change of the block goes to a fresh place in a ring: rewriting a
+    // block a queued draw still reads would wait for that draw.
+    GLint ubo_align = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &ubo_align);
+    ubo_align_ = size_t(std::max(ubo_align, 16));
+    uniforms_.Create(GL_UNIFORM_BUFFER, 4u << 20, &fence_);
 
     glGenVertexArrays(1, &empty_vao_);
     glBindVertexArray(empty_vao_);
-    vertices_.Create(GL_ARRAY_BUFFER, 8u << 20);
+    vertices_.Create(GL_ARRAY_BUFFER, 8u << 20, &fence_);
     glBindVertexArray(0);
 
     auto make_target = [&](GLuint* fbo, GLuint* tex, bool depth) {
@@ -852,25 +949,17 @@ void GLBackend::ApplyUniforms(const DeviceState& s, uint32_t dirty, DeviceStats*
         }
         b.flags[3] = n;
     }
-    if (!block_valid_ || (dirty & (dirty::kShading | dirty::kViewport))) {
+    const bool shading = !block_valid_ || (dirty & dirty::kShading);
+    if (shading || (dirty & dirty::kViewport)) {
         Put(s.material.diffuse, b.mat_diffuse);
         Put(s.material.ambient, b.mat_ambient);
         Put(s.material.specular, b.mat_specular);
         Put(s.material.emissive, b.mat_emissive);
         Unpack(s.R(RenderState::Ambient), b.ambient);
-        Unpack(s.R(RenderState::FogColor), b.fog_color);
-        const bool fog = s.R(RenderState::FogEnable) != 0;
-        b.fog[0] = BitsFloat(s.R(RenderState::FogStart));
-        b.fog[1] = BitsFloat(s.R(RenderState::FogEnd));
-        b.fog[2] = BitsFloat(s.R(RenderState::FogDensity));
-        uint32_t mode = s.R(RenderState::FogTableMode);
-        b.fog[3] = fog && mode <= 3 ? float(mode) : 0.0f;
         const Viewport& vp = s.viewport;
         b.target[0] = float(vp.x), b.target[1] = float(vp.y);
         b.target[2] = float(std::max(vp.width, 1)), b.target[3] = float(std::max(vp.height, 1));
-        Unpack(s.R(RenderState::TextureFactor), b.tfactor);
         b.misc[0] = s.material.power;
-        b.misc[1] = float(s.R(RenderState::AlphaRef) & 255u);
         b.flags[0] = s.R(RenderState::Lighting) != 0;
         b.flags[1] = s.R(RenderState::SpecularEnable) != 0;
         b.flags[2] = s.R(RenderState::NormalizeNormals) != 0;
@@ -880,22 +969,44 @@ void GLBackend::ApplyUniforms(const DeviceState& s, uint32_t dirty, DeviceStats*
         b.sources[1] = src(RenderState::AmbientMaterialSource);
         b.sources[2] = src(RenderState::SpecularMaterialSource);
         b.sources[3] = src(RenderState::EmissiveMaterialSource);
-        b.alpha[0] = s.R(RenderState::AlphaTestEnable) != 0;
-        b.alpha[1] = int32_t(s.R(RenderState::AlphaFunc));
-        for (int st = 0; st < kMaxTextureStages; ++st) {
-            b.stage_color[st][0] = int32_t(s.S(st, StageState::ColorOp));
-            b.stage_color[st][1] = int32_t(s.S(st, StageState::ColorArg1));
-            b.stage_color[st][2] = int32_t(s.S(st, StageState::ColorArg2));
-            b.stage_color[st][3] = int32_t(std::min<uint32_t>(s.S(st, StageState::TexCoordIndex), 3));
-            b.stage_alpha[st][0] = int32_t(s.S(st, StageState::AlphaOp));
-            b.stage_alpha[st][1] = int32_t(s.S(st, StageState::AlphaArg1));
-            b.stage_alpha[st][2] = int32_t(s.S(st, StageState::AlphaArg2));
-            b.stage_alpha[st][3] = 0;
-        }
+        for (int st = 0; st < kMaxTextureStages; ++st)
+            b.tex_sets[st] = int32_t(std::min<uint32_t>(s.S(st, StageState::TexCoordIndex), 3));
     }
-    glBindBuffer(GL_UNIFORM_BUFFER, ubo_);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FixedBlock), &b);
+    glBindBuffer(GL_UNIFORM_BUFFER, uniforms_.id);
+    const size_t at = uniforms_.Write(&b, sizeof(FixedBlock), ubo_align_, stats);
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniforms_.id, static_cast<GLintptr>(at), sizeof(FixedBlock));
+    ++stats->uniform_uploads;
     block_valid_ = true;
+    if (!shading && pixel_valid_ && pixel_restarts_ == uniforms_.restarts) return;
+    PixelBlock p{};
+    Unpack(s.R(RenderState::FogColor), p.fog_color);
+    const bool fog = s.R(RenderState::FogEnable) != 0;
+    p.fog[0] = BitsFloat(s.R(RenderState::FogStart));
+    p.fog[1] = BitsFloat(s.R(RenderState::FogEnd));
+    p.fog[2] = BitsFloat(s.R(RenderState::FogDensity));
+    const uint32_t mode = s.R(RenderState::FogTableMode);
+    p.fog[3] = fog && mode <= 3 ? float(mode) : 0.0f;
+    Unpack(s.R(RenderState::TextureFactor), p.tfactor);
+    p.alpha_ref[0] = float(s.R(RenderState::AlphaRef) & 255u);
+    p.alpha[0] = s.R(RenderState::AlphaTestEnable) != 0;
+    p.alpha[1] = int32_t(s.R(RenderState::AlphaFunc));
+    for (int st = 0; st < kMaxTextureStages; ++st) {
+        p.stage_color[st][0] = int32_t(s.S(st, StageState::ColorOp));
+        p.stage_color[st][1] = int32_t(s.S(st, StageState::ColorArg1));
+        p.stage_color[st][2] = int32_t(s.S(st, StageState::ColorArg2));
+        p.stage_alpha[st][0] = int32_t(s.S(st, StageState::AlphaOp));
+        p.stage_alpha[st][1] = int32_t(s.S(st, StageState::AlphaArg1));
+        p.stage_alpha[st][2] = int32_t(s.S(st, StageState::AlphaArg2));
+    }
+    p.flags[0] = s.R(RenderState::SpecularEnable) != 0;
+    // The block written last still serves unless the ring has gone back to
+    // its start since (its place may then hold something else).
+    if (pixel_valid_ && pixel_restarts_ == uniforms_.restarts && std::memcmp(&p, &pixel_, sizeof p) == 0) return;
+    pixel_ = p;
+    pixel_valid_ = true;
+    const size_t pat = uniforms_.Write(&p, sizeof(PixelBlock), ubo_align_, stats);
+    glBindBufferRange(GL_UNIFORM_BUFFER, 1, uniforms_.id, static_cast<GLintptr>(pat), sizeof(PixelBlock));
+    pixel_restarts_ = uniforms_.restarts;
     ++stats->uniform_uploads;
 }
 
@@ -1000,7 +1111,7 @@ GLuint GLBackend::VaoFor(uint32_t fvf, uint32_t stride) {
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vertices_.id);
     if (!indices_.id) {
-        indices_.Create(GL_ELEMENT_ARRAY_BUFFER, indices_.size);
+        indices_.Create(GL_ELEMENT_ARRAY_BUFFER, indices_.size, &fence_);
     } else {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.id);
     }
@@ -1075,11 +1186,11 @@ bool GLBackend::Draw(const DeviceState& s, uint32_t dirty, const DrawCall& call,
 
     glBindBuffer(GL_ARRAY_BUFFER, vertices_.id);
     const size_t vbytes = size_t(call.stride) * call.vertex_count;
-    const size_t voff = vertices_.Write(call.vertices, vbytes, call.stride);
+    const size_t voff = vertices_.Write(call.vertices, vbytes, call.stride, stats);
     const GLint base = static_cast<GLint>(voff / call.stride);
     const GLenum prim = GLPrimitive(call.type);
     if (call.indices) {
-        const size_t ioff = indices_.Write(call.indices, size_t(call.index_count) * 2, 4);
+        const size_t ioff = indices_.Write(call.indices, size_t(call.index_count) * 2, 4, stats);
         glDrawElementsBaseVertex(prim, static_cast<GLsizei>(call.index_count), GL_UNSIGNED_SHORT,
                                  reinterpret_cast<const void*>(ioff), base);
         stats->primitives += PrimitiveCount(call.type, call.index_count);
@@ -1087,7 +1198,7 @@ bool GLBackend::Draw(const DeviceState& s, uint32_t dirty, const DrawCall& call,
         glDrawArrays(prim, base, static_cast<GLsizei>(call.vertex_count));
         stats->primitives += PrimitiveCount(call.type, call.vertex_count);
     }
-    ++stats->draws;
+    ++stats->renderer_draws;
     stats->vertices_streamed += call.vertex_count;
     return true;
 }
@@ -1117,10 +1228,15 @@ void GLBackend::EvictManaged(const std::vector<Surface*>& managed) {
 
 void GLBackend::SetGamma(const GammaRamp& ramp) {
     uint16_t rgb[256 * 3];
+    // Whether the ramp leaves every 8-bit value as it is once its 16-bit
+    // entry is written back to 8 bits (rounded, as the ramp pass writes).
+    ramp_keeps_pixels_ = true;
     for (int i = 0; i < 256; ++i) {
         rgb[i * 3 + 0] = ramp.red[i];
         rgb[i * 3 + 1] = ramp.green[i];
         rgb[i * 3 + 2] = ramp.blue[i];
+        for (int c = 0; c < 3; ++c)
+            ramp_keeps_pixels_ = ramp_keeps_pixels_ && (uint32_t(rgb[i * 3 + c]) * 255u + 32767u) / 65535u == uint32_t(i);
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, ramp_tex_);
@@ -1128,10 +1244,9 @@ void GLBackend::SetGamma(const GammaRamp& ramp) {
     applied_.texture[1] = ramp_tex_;
 }
 
-bool GLBackend::Present() {
-    // Through the ramp into the shown picture...
-    glBindFramebuffer(GL_FRAMEBUFFER, out_fbo_);
-    glViewport(0, 0, width_, height_);
+void GLBackend::RampPass(GLuint target, int x, int y, int w, int h) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glViewport(x, y, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -1144,36 +1259,80 @@ bool GLBackend::Present() {
     glBindTexture(GL_TEXTURE_2D, ramp_tex_);
     glBindSampler(1, 0);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    // ...and scaled into the window, letterboxed.
+}
+
+void GLBackend::SetFrameFence() {
+    if (fence_.sync) glDeleteSync(fence_.sync);
+    fence_.sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    ++fence_.frame;
+}
+
+void GLBackend::AfterOwnPasses() {
+    for (int i = 0; i < kMaxTextureStages; ++i) glBindSampler(i, samplers_[i]);
+    applied_ = Applied{};
+    BindRenderTarget();
+}
+
+bool GLBackend::Present() {
+    // Through the ramp, scaled into the window and letterboxed. At the
+    // picture's own size the ramp pass writes the window itself, and a ramp
+    // that changes no pixel is left out: each full-screen pass is a large
+    // share of a frame on a software rasteriser.
     if (window_ && window_->IsOpen()) {
         int dw, dh, vx, vy, vw, vh;
         window_->DrawableSize(&dw, &dh);
         window_->LogicalViewport(&vx, &vy, &vw, &vh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, out_fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glViewport(0, 0, dw, dh);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
         const int bottom = dh - (vy + vh);
-        glBlitFramebuffer(0, 0, width_, height_, vx, bottom, vx + vw, bottom + vh, GL_COLOR_BUFFER_BIT,
-                          vw == width_ && vh == height_ ? GL_NEAREST : GL_LINEAR);
+        const bool same_size = vw == width_ && vh == height_;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (vx != 0 || bottom != 0 || vw != dw || vh != dh) {
+            glViewport(0, 0, dw, dh);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        auto blit = [&](GLuint from) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, width_, height_, vx, bottom, vx + vw, bottom + vh, GL_COLOR_BUFFER_BIT,
+                              same_size ? GL_NEAREST : GL_LINEAR);
+        };
+        if (ramp_keeps_pixels_) {
+            blit(fbo_);
+        } else if (same_size) {
+            RampPass(0, vx, bottom, vw, vh);
+        } else {
+            RampPass(out_fbo_, 0, 0, width_, height_);
+            blit(out_fbo_);
+        }
         window_->SwapBuffers();
     }
-    for (int i = 0; i < kMaxTextureStages; ++i) glBindSampler(i, samplers_[i]);
-    applied_ = Applied{};
-    BindRenderTarget();
+    SetFrameFence();
+    AfterOwnPasses();
     return glGetError() == GL_NO_ERROR;
 }
 
 bool GLBackend::ReadPixels(bool after_gamma, int x, int y, int w, int h,
                            std::vector<uint32_t>* out) const {
-    out->assign(size_t(w) * h, 0);
+    // Read straight into the caller's buffer (kept between calls by the
+    // callers that read every frame), then turned top to bottom in place.
+    out->resize(size_t(w) * size_t(h));
+    if (after_gamma) {
+        // The picture as Present shows it, put through the ramp now.
+        auto* self = const_cast<GLBackend*>(this);
+        self->RampPass(out_fbo_, 0, 0, width_, height_);
+        self->AfterOwnPasses();
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, after_gamma ? out_fbo_ : fbo_);
-    std::vector<uint32_t> rows(size_t(w) * h);
-    glReadPixels(x, height_ - y - h, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    glReadPixels(x, height_ - y - h, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out->data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, applied_.fbo);
-    for (int r = 0; r < h; ++r)
-        std::memcpy(&(*out)[size_t(r) * w], &rows[size_t(h - 1 - r) * w], size_t(w) * 4);
+    // A read ends a frame for the rings as a present does: a program that
+    // reads its pictures back and never presents them (a test, a benchmark,
+    // a screenshot loop) would otherwise orphan a ring at every lap.
+    const_cast<GLBackend*>(this)->SetFrameFence();
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(out->begin() + std::ptrdiff_t(size_t(top) * size_t(w)),
+                         out->begin() + std::ptrdiff_t(size_t(top + 1) * size_t(w)),
+                         out->begin() + std::ptrdiff_t(size_t(bottom) * size_t(w)));
     return glGetError() == GL_NO_ERROR;
 }
 

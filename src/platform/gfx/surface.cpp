@@ -96,6 +96,7 @@ int Surface::LevelHeight(int level) const {
 Surface::Locked Surface::Lock(int level) {
     Locked out;
     if (level < 0 || level >= MipCount() || levels_[level].locked) return out;
+    if (owner_) owner_->SurfaceChanging(this);
     Level& lv = levels_[level];
     lv.locked = true;
     out.bits = lv.bytes.data();
