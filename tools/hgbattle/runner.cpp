@@ -15,8 +15,6 @@
 #include <sstream>
 #include <time.h>
 
-#include "app/app.h"
-#include "app/main_loop.h"
 #include "battle/battle.h"
 #include "battle/battle_state.h"
 #include "battle/databases.h"
@@ -32,7 +30,7 @@
 #include "battle/spotting.h"
 #include "battle/unit_models.h"
 #include "battle/victory_flags.h"
-#include "interface/camera.h"
+#include "battle/view_link.h"
 #include "models/clump_wrapper.h"
 #include "models/plugins.h"
 #include "models/unit_model_files.h"
@@ -46,13 +44,16 @@
 #include "platform/kit/engine.h"
 #include "platform/kit/frame.h"
 #include "platform/kit/image.h"
+#include "platform/kit/raster.h"
 #include "platform/kit/world.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/rand.h"
 #include "platform/window.h"
+#include "sai/battle_tick.h"
 #include "sai/computer_player.h"
+#include "sai/game_start.h"
 #include "sai/map_link.h"
 #include "sai/map_manager.h"
 #include "util/random_draws.h"
@@ -90,9 +91,96 @@ std::string BaseName(const std::string& path) {
 // The cover maps do not change after the load; the load line covers them.
 bool TickPart(const char* part) { return std::string(part) != "cover maps"; }
 
-// What the program starts before any battle: the kit (headless, or on a
-// window), the battle camera and the start world, the environment, the
-// class factory and the databases with options of their defaults.
+// The unit the battle's close follow steers the camera by (--follow).
+int g_followed_unit = -1;
+
+// The runner's camera: a kit camera in the start world, for the environment
+// and for a window's frame, aimed once over the battle. It is the battle's
+// view link here as the battle camera is in the program, so the battle's
+// close follow and the set-ups' jumps reach it; none of it moves the view.
+class RunnerCamera final : public BattleViewLink {
+public:
+    bool Create(int width, int height) {
+        camera_ = kit::Camera::Create();
+        frame_ = kit::Frame::Create();
+        raster_ = kit::Raster::Create(width, height, kit::RasterType::Camera);
+        z_raster_ = kit::Raster::Create(width, height, kit::RasterType::ZBuffer);
+        kit::Raster* fb = raster_ ? kit::Raster::CreateSub(raster_, 0, 0, width, height) : nullptr;
+        kit::Raster* zb = z_raster_ ? kit::Raster::CreateSub(z_raster_, 0, 0, width, height) : nullptr;
+        if (camera_) {
+            camera_->SetFrame(frame_);
+            camera_->SetRaster(fb);
+            camera_->SetZRaster(zb);
+        }
+        if (!camera_ || !frame_ || !fb || !zb) {
+            if (!camera_ || !camera_->GetRaster()) Release(fb);
+            if (!camera_ || !camera_->GetZRaster()) Release(zb);
+            Destroy();
+            return false;
+        }
+        camera_->SetFarClipPlane(1200.0f);
+        camera_->SetNearClipPlane(0.5f);
+        camera_->SetViewWindow({0.7f, 0.7f * float(height) / float(width)});
+        return true;
+    }
+
+    void Destroy() {
+        if (camera_) {
+            kit::Raster* fb = camera_->GetRaster();
+            kit::Raster* zb = camera_->GetZRaster();
+            camera_->Destroy();
+            Release(fb);
+            Release(zb);
+        }
+        if (frame_) frame_->Destroy();
+        Release(z_raster_);
+        Release(raster_);
+        camera_ = nullptr;
+        frame_ = nullptr;
+        z_raster_ = raster_ = nullptr;
+    }
+
+    kit::Camera* Kit() const { return camera_; }
+
+    // Over the middle of the battle, looking down on it.
+    void Aim() {
+        if (!frame_) return;
+        const KitV3d target = {g_battle_extents.extent_x * 0.5f, 0.0f, g_battle_extents.extent_z * 0.5f};
+        const KitV3d eye = {target.x, 120.0f, target.z + 140.0f};
+        kit::Matrix m = kit::Matrix::Identity();
+        m.at = kit::Normalize(target - eye);
+        m.right = kit::Normalize(kit::Cross({0.0f, 1.0f, 0.0f}, m.at));
+        m.up = kit::Cross(m.at, m.right);
+        m.pos = eye;
+        frame_->SetModelling(m);
+    }
+
+    void PlaceCamera(const float*, const float*) override {}
+    void ClearFollow() override {}
+    void ForgetBattle() override {}
+    bool FollowsClose(int unit) const override { return unit == g_followed_unit; }
+    bool StepCamera(float, float eye[3]) override {
+        if (!frame_) return false;
+        const kit::V3d at = frame_->Modelling().pos;
+        eye[0] = at.x, eye[1] = at.y, eye[2] = at.z;
+        return true;
+    }
+
+private:
+    static void Release(kit::Raster*& r) {
+        if (r) r->Destroy();
+        r = nullptr;
+    }
+    kit::Camera* camera_ = nullptr;
+    kit::Frame* frame_ = nullptr;
+    kit::Raster* raster_ = nullptr;
+    kit::Raster* z_raster_ = nullptr;
+};
+
+// What the program starts before any battle, by the program's own code where
+// both need it: the kit (headless, or on a window), the camera and the start
+// world, the environment, the classes and the databases with options of
+// their defaults.
 class Host {
 public:
     bool Start(const RunnerOptions& o, std::string* error) {
@@ -113,45 +201,30 @@ public:
             return Fail(error, "the 3D kit does not open headless");
         }
         if (!kit::EngineStart(error)) return false;
-        kit::RegisterImageFormat("bmp", kit::ReadBmp);
-        kit::RegisterImageFormat("png", kit::ReadPng);
-        CameraClass& camera = BattleCamera();
-        if (!camera.Create(1024, 768, true)) return Fail(error, "the battle camera cannot be made");
-        camera.SetFarClipPlane(1200.0f);
-        camera.SetNearClipPlane(0.5f);
-        const CameraClass::Rect view{0, 0, 1024, 768};
-        camera.SetViewWindow(&view, 0.7f, 4.0f / 3.0f);
-        g_start_world = kit::World::Create({{3000.0f, 3000.0f, 3000.0f}, {0.0f, 0.0f, 0.0f}});
-        g_start_world->AddCamera(camera.GetRwCamera());
-        camera.SetWorld(g_start_world);
-        InstallWorldModelHooks();
-        EnvironmentStartParams env;
-        env.create_sky = render_ ? 1 : 0;
-        env.camera = camera.GetRwCamera();
-        env.world = g_start_world;
-        if (!InitEnvironmentSystem(&env)) return Fail(error, "the environment does not start");
+        RegisterImageFormats();
+        if (!camera_.Create(1024, 768)) return Fail(error, "the battle camera cannot be made");
+        CreateStartWorld(camera_.Kit());
         EnvironmentHandles handles;
-        GetEnvironmentHandles(&handles);
-        g_environment_settings = handles.settings;
+        if (!StartEnvironment(camera_.Kit(), render_, &handles)) return Fail(error, "the environment does not start");
         environment_ = true;
-        HG_Util::RegisterClasses();
-        RegisterBattleClasses();
-        HG_Net::RegisterClasses();
-        if (!HG_Util::Initialize()) return Fail(error, "HG_Util does not start");
+        if (!RegisterGameClasses()) return Fail(error, "HG_Util does not start");
         // Options of their defaults: a player's own options.sav must not
         // change the battle.
         g_options = new AIOptionsC;
         g_options->AddRef();
         models::load_rifle_anim_durations();
         load_game_databases();
+        SetBattleViewLink(&camera_);
         return true;
     }
 
     void Stop() {
+        if (GetBattleViewLink() == &camera_) SetBattleViewLink(nullptr);
         if (environment_) ShutdownEnvironmentSystem();
         environment_ = false;
         g_environment_settings = nullptr;
-        BattleCamera().Destroy();
+        if (g_start_world && camera_.Kit()) g_start_world->RemoveCamera(camera_.Kit());
+        camera_.Destroy();
         if (g_start_world) g_start_world->Destroy();
         g_start_world = nullptr;
         if (started_) {
@@ -163,19 +236,7 @@ public:
         if (render_) window_.Destroy();
     }
 
-    // The camera over the middle of the battle, looking down on it.
-    void AimCamera() {
-        kit::Camera* c = BattleCamera().GetRwCamera();
-        if (!c || !c->GetFrame()) return;
-        const KitV3d target = {g_battle_extents.extent_x * 0.5f, 0.0f, g_battle_extents.extent_z * 0.5f};
-        const KitV3d eye = {target.x, 120.0f, target.z + 140.0f};
-        kit::Matrix m = kit::Matrix::Identity();
-        m.at = kit::Normalize(target - eye);
-        m.right = kit::Normalize(kit::Cross({0.0f, 1.0f, 0.0f}, m.at));
-        m.up = kit::Cross(m.at, m.right);
-        m.pos = eye;
-        c->GetFrame()->SetModelling(m);
-    }
+    RunnerCamera& Camera() { return camera_; }
 
 private:
     static bool Fail(std::string* error, const char* why) {
@@ -185,15 +246,8 @@ private:
     bool render_ = false;
     bool started_ = false;
     bool environment_ = false;
+    RunnerCamera camera_;
     platform::Window window_;
-};
-
-// The close follow of the battle camera, as the battle interface sets it.
-int g_followed_unit = -1;
-const CameraFollowHook kFollow = {
-    [](int unit) { return unit == g_followed_unit; },
-    [](const float p[3], float seconds) { BattleCamera().MoveTo(p[0], p[1], p[2], seconds); },
-    [](float heading, float pitch, float seconds) { BattleCamera().TurnTo(heading, pitch, 0.0f, seconds); },
 };
 
 // Some man is being shot at, or some round is on its way.
@@ -284,9 +338,8 @@ void PrintSettled(const RunnerOptions& o, std::ostream& out) {
 void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
     const HG_Util::String linked = g_scenario->get_linked_scenario(o.result_levels.empty() ? 0 : o.result_levels[0]);
     const std::string save = g_options->GetSaveFileName().str();
-    SetCameraFollowHook(nullptr);
+    g_followed_unit = -1;
     HG_Net::Shutdown();
-    BattleCamera().ForgetBattle();
     unload_battle();
     out << "linked " << linked.c_str() << "\n";
     if (linked.Length() > 0) {
@@ -304,7 +357,7 @@ void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
         session.SetPhase(HG_Net::kPhaseDeployment);
         session.StartGame();
         for (int tick = 0; tick < o.linked_ticks && g_scenario; ++tick) {
-            GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
+            RunBattleTick(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
             session.Step();
             out << "linked " << tick << " " << Hex(hash_battle_state(TickPart)) << "\n";
         }
@@ -414,8 +467,6 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     g_options->saved_game = o.custom && o.operation.empty() ? 1 : 0;
     SetStrategicLink(o.custom || o.computer ? &SAI::GetMapLink() : nullptr);
     SAI::TheComputerPlayer().SetComputerPlaysAll(o.computer);
-    // The set-up's jump of the camera, as the game's: machine-local.
-    SAI::TheComputerPlayer().SetCameraJump([] { BattleCamera().JumpToNextUnit(); });
     g_options->show_all_units = o.show_all ? 1 : 0;
     if (o.view_range > 0.0f) g_options->view_range = o.view_range;
     g_options->sound_on = o.sound ? 1 : 0;
@@ -447,15 +498,13 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     if (!g_scenario || !g_world_loaded || g_scenario->unit_count == 0) {
         err << "hgbattle: the battle \"" << o.scenario << "\" did not load (" << failure << ")\n";
         HG_Net::Shutdown();
-        BattleCamera().ForgetBattle();
         unload_battle();
         SAI::g_player_manager->DropPlayers();
         return r;
     }
     if (o.custom) DeployInAreas();
-    if (o.render) host.AimCamera();
+    if (o.render) host.Camera().Aim();
     g_followed_unit = o.follow;
-    SetCameraFollowHook(o.follow >= 0 ? &kFollow : nullptr);
     out << "load " << Hex(digest_battle().total()) << "\n";
     if (o.on_load) o.on_load();
 
@@ -493,8 +542,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         }
         const auto update_start = std::chrono::steady_clock::now();
         const double cpu_start = o.update_cpu_seconds ? ThreadCpuSeconds() : 0.0;
-        GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
-        if (o.computer_seconds) o.computer_seconds->push_back(g_loop.computer_update_seconds);
+        const double computer_seconds = RunBattleTick(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
+        if (o.computer_seconds) o.computer_seconds->push_back(computer_seconds);
         if (o.update_cpu_seconds) o.update_cpu_seconds->push_back(ThreadCpuSeconds() - cpu_start);
         if (o.update_seconds)
             o.update_seconds->push_back(
@@ -511,7 +560,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         }
         for (int d : o.dumps)
             if (d == tick) out << "dump " << tick << "\n" << dump_battle_state(TickPart) << "end dump\n";
-        if (o.render) Render(BattleCamera().GetRwCamera());
+        if (o.render) RenderStartWorld(host.Camera().Kit(), nullptr);
         if (o.on_tick) o.on_tick(tick);
         // Once over, the ticks go on with the battle step skipped.
         if (over.empty() && g_scenario) {
@@ -551,13 +600,11 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     if (o.on_end) o.on_end();
     out << "run " << Hex(run.h) << " fallbacks " << models::FallbackCount() << " boxes "
         << platform::MessageBoxCount() << "\n";
-    SetCameraFollowHook(nullptr);
+    g_followed_unit = -1;
     HG_Net::Shutdown();
-    BattleCamera().ForgetBattle();  // the set-up's jump follows a man of this battle
     unload_battle();
     SAI::g_player_manager->DropPlayers();
     SAI::TheComputerPlayer().SetComputerPlaysAll(false);
-    SAI::TheComputerPlayer().SetCameraJump(nullptr);
     r.ok = true;
     r.text = out.str();
     return r;
@@ -587,7 +634,6 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     g_options->player_name = hosting ? "Ike" : "Monty";
     SetStrategicLink(&SAI::GetMapLink());
     SAI::TheComputerPlayer().SetComputerPlaysAll(false);
-    SAI::TheComputerPlayer().SetCameraJump([] { BattleCamera().JumpToNextUnit(); });
     SAI::g_player_manager->CreatePlayers();
     if (!SAI::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) {
         err << "hgbattle: the scenario \"" << o.scenario << "\" does not read\n";
@@ -616,10 +662,8 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         if (!why.empty()) err << "hgbattle: " << why << "\n";
         session.Disconnect();
         HG_Net::Shutdown();
-        BattleCamera().ForgetBattle();
         unload_battle();
         SAI::g_player_manager->DropPlayers();
-        SAI::TheComputerPlayer().SetCameraJump(nullptr);
     };
     if (!network.Startup(&session.startupResult)) {
         leave("the transport does not start");
@@ -662,7 +706,7 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             leave("the other machine left at tick " + std::to_string(tick));
             return r;
         }
-        GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
+        RunBattleTick(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
         session.Step();
         if (session.stalled || !session.running) {
             platform::SleepMs(0);
