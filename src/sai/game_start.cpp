@@ -46,6 +46,7 @@ bool RegisterGameClasses() {
     HG_Util::RegisterClasses();
     RegisterBattleClasses();
     HG_Net::RegisterClasses();
+    if (!HG_Util::CheckClassFactory({HG_Util::kUtilClasses, kBattleClasses, HG_Net::kNetClasses})) return false;
     return HG_Util::Initialize();
 }
 
