@@ -7,7 +7,7 @@
 
 #include "battle/databases.h"
 #include "editor/briefing_box.h"
-#include "editor/editor_layout.h"
+#include "util/editor_layout.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/stringtable.h"
