@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "models/clump_stream.h"
+#include "models/clump_wrapper.h"
 #include "models/plugins.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/image.h"
@@ -47,8 +48,6 @@ bool g_rig_ok = false;
 
 SkirtClass* g_skirt = nullptr;
 
-kit::Clump* ReadModel(const char* path) { return models::read_dff_file(path); }
-
 // The game's start: the models reach the world, the trees' kinds and the
 // skirt are read once.
 worldtest::WorldRig* TheRig() {
@@ -64,9 +63,7 @@ worldtest::WorldRig* TheRig() {
         }
         std::fprintf(stderr, "bench_world: %s\n", g_rig->dev->Description().c_str());
         models::AttachModelPlugins();
-        WorldModelHooks hooks;
-        hooks.read_model = ReadModel;
-        SetWorldModelHooks(&hooks);
+        SetWorldModelHooks(&ModelFileReader());
         InitTrees();
         g_skirt = new SkirtClass;
     }

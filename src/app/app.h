@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/window.h"
+#include "sai/game_start.h"
 
 namespace kit {
 class Charset;
@@ -28,10 +29,8 @@ extern AppWindowState g_app_window;
 
 extern bool g_full_screen;     // the chosen video mode is exclusive (full screen)
 extern uint32_t g_start_seed;  // performance counter ms, taken once at start-up
-extern kit::World* g_start_world;              // the world drawn each frame; it holds the model instances
 extern kit::Charset* g_statistics_charset;     // black on white, for the statistics line
 // Copied from the environment's handles at start-up.
-extern EnvironmentSettingsClass* g_environment_settings;
 extern TextureManager* g_texture_manager;
 extern SoundSystemClass* g_sound_system;
 
@@ -50,8 +49,6 @@ bool CreateAppWindow();
 bool StartRenderWare(platform::Window* window);
 bool AttachRenderWarePlugins();
 bool SelectVideoMode();
-bool RegisterImageFormats();
-void CreateStartWorld();
 
 // Reacts to one message: activation, minimising, close, the wheel.
 int WindowProc(const platform::WindowEvent& msg);

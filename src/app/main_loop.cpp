@@ -1,28 +1,20 @@
 // main_loop.cpp
 #include "app/main_loop.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "app/app.h"
-#include "battle/movement.h"
-#include "battle/scenario.h"
 #include "interface/camera.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/charset.h"
-#include "platform/kit/engine.h"
 #include "platform/kit/raster.h"
-#include "platform/kit/world.h"
 #include "platform/msgbox.h"
-#include "sai/computer_player.h"
-#include "sai/map_manager.h"
+#include "sai/battle_tick.h"
+#include "sai/game_start.h"
 #include "ui/console.h"
 #include "ui/interface_controller.h"
 #include "util/app_state.h"
 #include "util/session_link.h"
-#include "world/environment.h"
-#include "world/environment_settings.h"
-#include "world/registry.h"
 
 MainLoopState g_loop;
 
@@ -100,26 +92,8 @@ uint32_t UpdateFrameTimer() {
 }
 
 bool GameUpdate(int32_t ms) {
-    g_loop.computer_update_seconds = 0.0;
-    g_frame_ms = ms;
-    g_frame_seconds = static_cast<float>(ms) * 0.001f;
-    if (ms != 0) {
-        g_marked_cells.count = 0;
-        UpdateFrameRateClock(ms);
-        const auto computer_start = std::chrono::steady_clock::now();
-        SAI::g_map_manager->Update();
-        SAI::TheComputerPlayer().Update();
-        g_loop.computer_update_seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - computer_start).count();
-        run_battle_step(ms);
-    }
-    Updateable::UpdateAll(g_frame_seconds, 0);
-    if (ms != 0) {
-        BattleCamera().Update(g_frame_seconds);
-        const kit::V3d eye = BattleCamera().GetPosition();
-        SetEnvironmentCameraPosition(eye.x, eye.y, eye.z);
-    }
-    Updateable::UpdateAll(g_frame_seconds, 1);
+    if (ms != 0) UpdateFrameRateClock(ms);
+    g_loop.computer_update_seconds = RunBattleTick(ms);
     g_loop.game_ms_total += static_cast<uint32_t>(ms);
     return true;
 }
@@ -131,35 +105,14 @@ void UpdateFrameRateClock(int32_t ms) {
 }
 
 bool Render(kit::Camera* camera) {
-    if (!camera) return false;
-    // The clear colour is the environment settings' fog colour; black until
-    // the environment exists.
-    kit::Rgba clear{0, 0, 0, 255};
-    if (g_environment_settings) {
-        const uint32_t fog = g_environment_settings->FogColor();
-        clear = {uint8_t(fog >> 16), uint8_t(fog >> 8), uint8_t(fog), 255};
-    }
-    if (!camera->Clear(clear, kit::Camera::kClearImage | kit::Camera::kClearZ))
-        platform::DebugOutput("Render() - RwCameraClear failed!\n");
-    if (camera->BeginUpdate()) {
-        // The settings' fog table has no counterpart: the fog is linear
-        // between the distances the render passes set.
-        kit::RenderStateSet(kit::RenderState::FogEnable, 1);
-        kit::RenderStateSet(kit::RenderState::FogColor, kit::PackArgb(clear));
-        kit::RenderStateSet(kit::RenderState::FogType, uint32_t(kit::FogType::Linear));
-        Renderable::RenderAllBeforeWorld();
-        kit::RenderStateSet(kit::RenderState::ZTestEnable, 1);
-        if (g_start_world) g_start_world->Render();
-        Renderable::RenderAllAfterWorld();
+    return RenderStartWorld(camera, [](kit::Camera* c) {
         // Drawn only while the console-visible flag is set, which nothing sets.
-        if (kit::Raster::PushContext(camera->GetRaster())) {
+        if (kit::Raster::PushContext(c->GetRaster())) {
             DrawConsole();
             kit::Raster::PopContext();
         }
         DrawStatistics();
-        camera->EndUpdate();
-    }
-    return camera->ShowRaster();
+    });
 }
 
 bool UpdateStatisticsLine(std::string* line) {

@@ -65,9 +65,7 @@
 AppWindowState g_app_window;
 bool g_full_screen = false;
 uint32_t g_start_seed = 0;
-kit::World* g_start_world = nullptr;
 kit::Charset* g_statistics_charset = nullptr;
-EnvironmentSettingsClass* g_environment_settings = nullptr;
 TextureManager* g_texture_manager = nullptr;
 SoundSystemClass* g_sound_system = nullptr;
 
@@ -233,21 +231,6 @@ bool SelectVideoMode() {
     return true;
 }
 
-bool RegisterImageFormats() {
-    return kit::RegisterImageFormat("bmp", kit::ReadBmp) && kit::RegisterImageFormat("png", kit::ReadPng);
-}
-
-void CreateStartWorld() {
-    CameraClass& camera = BattleCamera();
-    kit::BBox box;
-    box.inf = {0.0f, 0.0f, 0.0f};
-    box.sup = {3000.0f, 3000.0f, 3000.0f};
-    g_start_world = kit::World::Create(box);
-    kit::Camera* rw = camera.GetRwCamera();
-    if (rw && rw->GetFrame()) g_start_world->AddCamera(rw);
-    camera.SetWorld(g_start_world);
-}
-
 bool StartRenderWare(platform::Window* window) {
     // No file system or native textures of the kit's own to install.
     if (!kit::EngineInit()) return false;
@@ -275,7 +258,8 @@ bool StartRenderWare(platform::Window* window) {
     camera.SetFarClipPlane(kFarClip);
     camera.SetNearClipPlane(kNearClip);
     OpenConsole();  // its result is not tested
-    CreateStartWorld();
+    CreateStartWorld(camera.GetRwCamera());
+    camera.SetWorld(g_start_world);
     g_last_frame_stamp = GetTimeMs();
     return true;
 }
@@ -323,15 +307,8 @@ bool InitApplication() {
     g_input = new InputClass;
     g_input->Initialize();
     // The world reaches the model instances and the model reader through these.
-    InstallWorldModelHooks();
-    EnvironmentStartParams env;
-    env.create_sky = 1;
-    env.camera = BattleCamera().GetRwCamera();
-    env.world = g_start_world;
-    if (!InitEnvironmentSystem(&env)) return false;
     EnvironmentHandles handles;
-    GetEnvironmentHandles(&handles);
-    g_environment_settings = handles.settings;
+    if (!StartEnvironment(BattleCamera().GetRwCamera(), true, &handles)) return false;
     g_texture_manager = handles.textures;
     g_sound_system = handles.sound;
     SetSoundListener(&TheGameSound());
@@ -349,15 +326,11 @@ bool InitApplication() {
     //     InitTrees.
     // Every library's class registration, then the factory check: a class
     // left out fails the start here, not a peer's packet much later.
-    HG_Util::RegisterClasses();
-    RegisterBattleClasses();
-    HG_Net::RegisterClasses();
-    if (!HG_Util::Initialize()) return false;
+    if (!RegisterGameClasses()) return false;
     HG_Net::Initialize();
     HG_Net::g_session_manager->SetScreenHooks(&SessionScreenHooks());
     HG_Net::g_session_manager->SetAudioHooks(&TheGameSound());
     HG_Net::g_session_manager->SetComputerPlayerHooks(&SAI::TheComputerPlayer());
-    SAI::TheComputerPlayer().SetCameraJump([] { BattleCamera().JumpToNextUnit(); });
     // The battle load fills the strategic map through the computer player's link.
     SetStrategicLink(&SAI::GetMapLink());
     InitTrees();

@@ -169,32 +169,7 @@ void soldier::scen_init_unit() {
 }
 
 int soldier::create_weapon_instance(int weapon_row, int slot, int side_of, int vehicle_of, int station, int mount) {
-    // 1.
-    int i = g_scenario ? g_scenario->add_weapon_instance() : -1;
-    if (i < 0) return -1;
-    reset_weapon_instance(i);
-    weapon_instance& w = *g_weapon_instances[i];
-    w.weapon_row = weapon_row;
-    w.owner_unit = index;
-    w.owner_team = team;
-    w.vehicle = vehicle_of;
-    w.station = station;
-    w.mount = mount;
-    w.slot = slot;
-    w.flags = uint8_t((w.flags & ~kWeaponLoaded) | kWeaponOwned);
-    w.loaded_kind = w.previous_kind = -1;
-    // 2.
-    for (int kind = 0; kind < 5; ++kind) {
-        if (ammo[slot][kind] <= 0) continue;
-        --ammo[slot][kind];
-        w.loaded_kind = w.previous_kind = w.requested_kind = kind;
-        w.flags |= kWeaponLoaded;
-        break;
-    }
-    w.rounds_loaded = weapon_word_of(weapon_row, weapon_word::kRoundsPerLoad);
-    // 3.
-    w.load_average = (ammo[slot][0] + ammo[slot][1] + ammo[slot][2] + ammo[slot][4]) / 4;
-    return i;
+    return new_weapon_instance(weapon_row, {index, team, vehicle_of, station, mount, slot}, ammo[slot]);
 }
 
 void soldier::set_initial_weapon_class() {

@@ -13,6 +13,7 @@
 #include "battle/soldier.h"
 #include "battle/unit_animation_local.h"
 #include "battle/unit_models.h"
+#include "battle/view_link.h"
 #include "platform/kit/anim.h"
 #include "platform/kit/clump.h"
 #include "platform/kit/frame.h"
@@ -447,8 +448,8 @@ void soldier::animate(float d) {
         }
     }
     // 7. The close follow of the battle camera: nothing here feeds the battle.
-    const CameraFollowHook& camera = CameraFollow();
-    if (camera.follows_close && camera.follows_close(index)) {
+    BattleViewLink* camera = GetBattleViewLink();
+    if (camera && camera->FollowsClose(index)) {
         float eye[3] = {position[0], position[1] + 1.0f, position[2]};
         if (!(kind == 0 && a.stance == 0)) {
             eye[0] = position[0] - forward.x * 2.5f;
@@ -456,8 +457,8 @@ void soldier::animate(float d) {
             eye[2] = position[2] - forward.z * 2.5f;
         }
         if (is_vehicle_unit()) eye[1] += 2.1f;
-        if (camera.move_to) camera.move_to(eye, kind == 2 ? 0.2f : 0.3f);
-        if (camera.turn_to) camera.turn_to(heading, GetPitch(&forward), 0.3f);
+        camera->MoveCameraTo(eye, kind == 2 ? 0.2f : 0.3f);
+        camera->TurnCameraTo(heading, GetPitch(&forward), 0.3f);
     }
 }
 

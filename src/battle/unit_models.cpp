@@ -21,7 +21,6 @@
 
 namespace {
 
-CameraFollowHook g_camera_follow;
 int32_t g_skin_counter = 0;
 
 constexpr int kLodLevels = 9;
@@ -108,8 +107,6 @@ void restore_clip_strides() {
     replaced.clear();
 }
 
-void SetCameraFollowHook(const CameraFollowHook* hook) { g_camera_follow = hook ? *hook : CameraFollowHook{}; }
-const CameraFollowHook& CameraFollow() { return g_camera_follow; }
 
 // ---------------------------------------------------------------------------
 // Model files

@@ -99,12 +99,3 @@ float shown_clip_stride(const soldier& unit);
 void set_clip_stride(int clip, float stride);
 void restore_clip_strides();
 
-// The battle camera's close follow of a unit, set by the battle interface
-// (the models call it; nothing it does feeds the battle).
-struct CameraFollowHook {
-    bool (*follows_close)(int unit) = nullptr;
-    void (*move_to)(const float point[3], float seconds) = nullptr;
-    void (*turn_to)(float heading, float pitch, float seconds) = nullptr;
-};
-void SetCameraFollowHook(const CameraFollowHook* hook);
-const CameraFollowHook& CameraFollow();

@@ -113,31 +113,11 @@ void vehicle::roll_loads(int class_row_index, int supply) {
 
 int vehicle::create_station_weapon(int row, int side_of, int vehicle_of, int station, int mount) {
     (void)side_of;
-    int i = g_scenario ? g_scenario->add_weapon_instance() : -1;
+    const int i = new_weapon_instance(row, {crew_unit, team, vehicle_of, station, mount, -1}, loads[mount * 4 + station]);
     if (i < 0) return -1;
-    reset_weapon_instance(i);
     weapon_instance& w = *g_weapon_instances[i];
-    w.weapon_row = row;
-    w.owner_unit = crew_unit;
-    w.owner_team = team;
-    w.vehicle = vehicle_of;
-    w.station = station;
-    w.mount = mount;
-    w.slot = -1;
     w.reserved = -1;
-    w.flags = uint8_t((w.flags & ~kWeaponLoaded) | kWeaponOwned);
-    w.loaded_kind = w.previous_kind = -1;
     w.weapon_id = weapon_word_of(row, weapon_word::kId);
-    int32_t* load = loads[mount * 4 + station];
-    for (int k = 0; k < kAmmoKinds; ++k) {
-        if (load[k] <= 0) continue;
-        --load[k];
-        w.loaded_kind = w.previous_kind = w.requested_kind = k;
-        w.flags |= kWeaponLoaded;
-        break;
-    }
-    w.rounds_loaded = weapon_word_of(row, weapon_word::kRoundsPerLoad);
-    w.load_average = (load[0] + load[1] + load[2] + load[4]) / 4;
     return i;
 }
 

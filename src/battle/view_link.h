@@ -1,11 +1,14 @@
-// view_link.h -- what a battle's load and unload tell the battle interface.
+// view_link.h -- what the battle tells the battle interface, and its one way
+// to the camera.
 //
 // The camera and the order builder live above the battle model, yet a load
-// places the camera and an unload must leave nothing of the interface
-// holding a unit, a model or an order of the battle that goes. The
-// interface registers itself here when it starts; with nothing registered
-// (the headless battle) these calls do nothing. Nothing here feeds the
-// battle: the camera and the orders being built are this machine's alone.
+// places the camera, a followed unit's tick steers it, the computer player's
+// set-up jumps it and the game update steps it, and an unload must leave
+// nothing of the interface holding a unit, a model or an order of the battle
+// that goes. The interface registers itself here when it starts (the golden
+// runner registers its own camera); with nothing registered these calls do
+// nothing. Nothing here feeds the battle: the camera and the orders being
+// built are this machine's alone.
 #pragma once
 
 class soldier;
@@ -31,6 +34,17 @@ public:
     // facing lies within pi/2 of the heading. False without a camera, and
     // then nothing is hidden.
     virtual bool CameraAngles(float* heading, float* pitch) const { return false; }
+    // The close follow: whether the camera follows this unit close, and the
+    // eye and the angles that unit's tick steers it to.
+    virtual bool FollowsClose(int unit) const { return false; }
+    virtual void MoveCameraTo(const float point[3], float seconds) {}
+    virtual void TurnCameraTo(float heading, float pitch, float seconds) {}
+    // The jump to the next unit of the local side that each of the computer
+    // player's set-ups asks for last.
+    virtual void JumpToNextUnit() {}
+    // The game update's camera step (battle/battle_tick.h): advances the
+    // camera and gives its eye; false without a camera.
+    virtual bool StepCamera(float seconds, float eye[3]) { return false; }
 };
 
 // Not owned; nullptr withdraws.

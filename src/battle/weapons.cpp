@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "battle/records.h"
+#include "battle/scenario.h"
 #include "platform/mathf.h"
 
 namespace {
@@ -127,4 +128,31 @@ void reset_weapon_instance(int index) {
     *w = weapon_instance{};
     w->index = index;
     w->flags = kept_flags;
+}
+
+int new_weapon_instance(int row, const weapon_owner& owner, int32_t load[kAmmoKinds]) {
+    const int i = g_scenario ? g_scenario->add_weapon_instance() : -1;
+    if (i < 0) return -1;
+    reset_weapon_instance(i);
+    weapon_instance& w = *g_weapon_instances[i];
+    w.weapon_row = row;
+    w.owner_unit = owner.unit;
+    w.owner_team = owner.team;
+    w.vehicle = owner.vehicle;
+    w.station = owner.station;
+    w.mount = owner.mount;
+    w.slot = owner.slot;
+    w.flags = uint8_t((w.flags & ~kWeaponLoaded) | kWeaponOwned);
+    w.loaded_kind = w.previous_kind = -1;
+    for (int kind = 0; kind < kAmmoKinds; ++kind) {
+        if (load[kind] <= 0) continue;
+        --load[kind];
+        w.loaded_kind = w.previous_kind = w.requested_kind = kind;
+        w.flags |= kWeaponLoaded;
+        break;
+    }
+    w.rounds_loaded = weapon_word_of(row, weapon_word::kRoundsPerLoad);
+    // The low-ammunition mark.
+    w.load_average = (load[0] + load[1] + load[2] + load[4]) / 4;
+    return i;
 }

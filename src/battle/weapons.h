@@ -91,3 +91,13 @@ struct weapon_instance {
 
 // Back to the unused state, keeping the slot.
 void reset_weapon_instance(int index);
+
+// Who holds a new weapon instance: a man's slot, or a vehicle's station
+// and mount (slot -1) under its crew unit.
+struct weapon_owner {
+    int unit, team, vehicle, station, mount, slot;
+};
+// A fresh instance of the weapon row for its owner, loaded with the first
+// kind of round its load holds (that round leaves the load); -1 when the
+// scenario's table is full.
+int new_weapon_instance(int row, const weapon_owner& owner, int32_t load[kAmmoKinds]);

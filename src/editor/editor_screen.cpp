@@ -7,7 +7,7 @@
 
 #include "battle/databases.h"
 #include "editor/briefing_box.h"
-#include "editor/editor_layout.h"
+#include "util/editor_layout.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/stringtable.h"
@@ -127,14 +127,7 @@ void EditorScreen::Open() {
         for (auto& tab : side) tab.clear();
     const int types = Group_data_base::count();
     for (int t = 0; t < types; ++t) candidates[SideOf(t)][TabOf(t)].push_back(t);
-    for (int& s : list_scroll) s = 0;
-    file_scroll = 0;
-    selected_row = -1;
-    world_path.clear();
-    grid_width = grid_height = 0;
-    world_loaded = false;
-    file_mode = kNoList;
-    file_list.clear();
+    ClearListsAndWorld();
     for (HG_Util::String& t : victory_texts) t = "";
     save_failed = false;
     RefreshListCounts();
@@ -217,7 +210,10 @@ void EditorScreen::Close() {
             groups[s][t].Clear();
         }
     }
-    file_list.clear();
+    ClearListsAndWorld();
+}
+
+void EditorScreen::ClearListsAndWorld() {
     for (int& s : list_scroll) s = 0;
     for (int& c : list_counts) c = 0;
     file_scroll = 0;
@@ -226,6 +222,7 @@ void EditorScreen::Close() {
     grid_width = grid_height = 0;
     world_loaded = false;
     file_mode = kNoList;
+    file_list.clear();
 }
 
 // ---- input ----

@@ -128,6 +128,8 @@ private:
     void SetMapPicture();
     void NewMap();
     void ForgetLastPaint();
+    // The lists scrolled home and counted empty, no file list, no world.
+    void ClearListsAndWorld();
     void SetPointsText();
     int ListRow(int gadget, int rows) const;
     void DrawLists();

@@ -47,18 +47,24 @@ public:
         *pitch = view.y;
         return true;
     }
+    bool FollowsClose(int unit) const override { return BattleCamera().FollowsClose(unit); }
+    void MoveCameraTo(const float point[3], float seconds) override {
+        BattleCamera().MoveTo(point[0], point[1], point[2], seconds);
+    }
+    void TurnCameraTo(float heading, float pitch, float seconds) override {
+        BattleCamera().TurnTo(heading, pitch, BattleCamera().GetOrientation().z, seconds);
+    }
+    void JumpToNextUnit() override { BattleCamera().JumpToNextUnit(); }
+    bool StepCamera(float seconds, float eye[3]) override {
+        CameraClass& camera = BattleCamera();
+        camera.Update(seconds);
+        const kit::V3d at = camera.GetPosition();
+        eye[0] = at.x, eye[1] = at.y, eye[2] = at.z;
+        return true;
+    }
 };
 
 InterfaceViewLink g_view_link;
-
-// The close follow: the followed unit's tick steers the eye.
-const CameraFollowHook kFollowHook = {
-    [](int unit) { return BattleCamera().FollowsClose(unit); },
-    [](const float point[3], float seconds) { BattleCamera().MoveTo(point[0], point[1], point[2], seconds); },
-    [](float heading, float pitch, float seconds) {
-        BattleCamera().TurnTo(heading, pitch, BattleCamera().GetOrientation().z, seconds);
-    },
-};
 
 bool PixelRay(int x, int y, kit::V3d* start, kit::V3d* end) { return BattleCamera().PixelRay(x, y, start, end); }
 
@@ -104,7 +110,6 @@ void StartBattleInterface() {
     if (!g_shell_hole_decals) g_shell_hole_decals = new ShellHoleDecals;
     BattleCamera().SetArrowRenderable(g_arrow_graphics);
     SetBattleViewLink(&g_view_link);
-    SetCameraFollowHook(&kFollowHook);
     g_pick_links.pixel_ray = PixelRay;
     g_pick_links.line_query = LineQuery;
     g_pick_links.unit_of_instance = UnitOfInstance;
@@ -123,7 +128,6 @@ void StopBattleInterface() {
     g_pick_links.select_soldier = nullptr;
     g_input_links.drag_screen_open = nullptr;
     g_input_links.chatting = nullptr;
-    SetCameraFollowHook(nullptr);
     if (GetBattleViewLink() == &g_view_link) SetBattleViewLink(nullptr);
     BattleCamera().SetArrowRenderable(nullptr);
     delete g_order_builder;

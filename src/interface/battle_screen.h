@@ -33,9 +33,9 @@ namespace HG_Net {
 class SessionManager;
 }
 
-// The screens that follow the battle live above this library; they register
-// here when they exist. Until the debriefing and the multiplayer screen are
-// built, a switch to either ends the run as closing the window does.
+// The screens that follow the battle live above this library; start-up
+// registers them here. With none registered (a test's battle screen), a
+// switch to either ends the run as closing the window does.
 struct BattleScreenLinks {
     void (*push_debriefing)() = nullptr;
     void (*push_multiplayer)() = nullptr;

@@ -322,16 +322,27 @@ ClumpWrapperClass* StaticWorldObject(int i) {
 
 namespace {
 
-ModelInstance* CreateInstance() { return new ClumpWrapperClass; }
-kit::Clump* ReadModel(const char* path) { return models::read_dff_file(path); }
+class ModelsForTheWorld final : public WorldModelHooks {
+public:
+    ModelInstance* CreateInstance() override { return new ClumpWrapperClass; }
+    kit::Clump* ReadModel(const char* path) override { return models::read_dff_file(path); }
+    bool AddStaticWorldObject(const char* path, const KitV3d& position, float heading) override {
+        return ::AddStaticWorldObject(path, position, heading);
+    }
+    void ClearStaticWorldObjects() override { ::ClearStaticWorldObjects(); }
+};
+
+ModelsForTheWorld g_models_for_the_world;
+
+class ModelFiles final : public WorldModelHooks {
+public:
+    kit::Clump* ReadModel(const char* path) override { return models::read_dff_file(path); }
+};
+
+ModelFiles g_model_files;
 
 }  // namespace
 
-void InstallWorldModelHooks() {
-    WorldModelHooks hooks;
-    hooks.create_instance = CreateInstance;
-    hooks.read_model = ReadModel;
-    hooks.add_static_world_object = AddStaticWorldObject;
-    hooks.clear_static_world_objects = ClearStaticWorldObjects;
-    SetWorldModelHooks(&hooks);
-}
+void InstallWorldModelHooks() { SetWorldModelHooks(&g_models_for_the_world); }
+
+WorldModelHooks& ModelFileReader() { return g_model_files; }

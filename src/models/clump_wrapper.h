@@ -164,3 +164,6 @@ ClumpWrapperClass* StaticWorldObject(int i);
 // Hands the world its table of model functions (start-up, and tests that
 // load worlds with their static objects).
 void InstallWorldModelHooks();
+// The models' file reader alone, for a world that makes no instance and
+// keeps no static object (the scenery's tests and benchmarks).
+WorldModelHooks& ModelFileReader();

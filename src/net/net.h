@@ -1,14 +1,51 @@
 // net.h -- the network module: its classes, start-up, shutdown and step.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "net/session_manager.h"
 
 namespace HG_Net {
 
 // Enters the events, frames, orders and messages in the class factory.
-// Start-up calls it before HG_Util::Initialize; calling it again changes nothing.
+// Start-up calls it before the factory check; calling it again changes nothing.
 void RegisterClasses();
+// What it must leave in the factory (util/util.h).
+inline constexpr std::string_view kNetClasses[] = {
+    "HostFrame",
+    "ClientFrame",
+    "Ping",
+    "SeedRandom",
+    "EventStartGame",
+    "EventPauseGame",
+    "EventUnpauseGame",
+    "EventSurrender",
+    "EventHostToScenario",
+    "EventProceedToTaskForce",
+    "EventEndGame",
+    "EventDataLoaded",
+    "EventStartInGameFade",
+    "EventPlayerQuit",
+    "EventClientCanceled",
+    "EventFileMismatch",
+    "EventFileMissing",
+    "EventPhaseChange",
+    "EventEndBattle",
+    "EventContinueOp",
+    "OrderMove",
+    "OrderDefend",
+    "OrderAttackGroup",
+    "OrderAttackLocation",
+    "OrderSupport",
+    "Chat",
+    "ClientWelcome",
+    "DataChecksum",
+    "ScenarioData",
+    "FileXfer",
+    "TaskForceData",
+    "DataSync",
+    "MedalData",
+};
 
 // Makes the session manager on the machine given and registers it as the
 // main loop's session; a machine without a transport gets the network on

@@ -14,7 +14,7 @@
 #include "net/session_events.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
-#include "platform/transport.h"
+#include "platform/dp_transport.h"
 #include "util/random_draws.h"
 #include "util/timers.h"
 

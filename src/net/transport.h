@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/transport.h"
+#include "platform/dp_transport.h"
 
 namespace HG_Net {
 

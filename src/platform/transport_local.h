@@ -8,7 +8,7 @@
 #include <list>
 #include <memory>
 
-#include "platform/transport.h"
+#include "platform/dp_transport.h"
 
 namespace platform {
 

@@ -65,6 +65,10 @@ public:
     virtual void AwardMedals(int side, int level, bool human) = 0;
 };
 
+// The group classes that a support mission and an armour hunt take for a
+// target: classes 9 to 16 and 18 to 20.
+inline bool ArmourTargetClass(int32_t c) { return (c >= 9 && c <= 16) || c == 18 || c == 19 || c == 20; }
+
 // The battle access in force: a test's, else the program's.
 BattleAccess& Battle();
 // nullptr goes back to the program's.

@@ -4,6 +4,7 @@
 #include "battle/battle_state.h"
 #include "battle/databases.h"
 #include "battle/roster.h"
+#include "battle/view_link.h"
 #include "sai/battle_access.h"
 #include "sai/map_manager.h"
 #include "sai/player_mind.h"
@@ -61,12 +62,16 @@ void CComputerPlayer::Update() {
     state_ = machine_->Apply(input_);
     if (state_ == 1) {
         for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
-            if (CPlayerMind* m = MindOf(i)) m->input = 10;
+            if (CPlayerMind* m = MindOf(i)) m->input = CPlayerMind::kSetUp;
         input_ = 6;
     } else if (state_ == 2) {
         for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
             if (CPlayerMind* m = MindOf(i)) m->Update();
     }
+}
+
+void CComputerPlayer::JumpCamera() const {
+    if (BattleViewLink* view = GetBattleViewLink()) view->JumpToNextUnit();
 }
 
 bool CComputerPlayer::IsComputerPlayer(int i) const {

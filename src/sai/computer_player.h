@@ -56,17 +56,12 @@ public:
     bool ComputerPlaysAll() const { return all_computer_; }
 
     // The battle camera's jump to the next unit of the local side, which
-    // each set-up asks for last (the camera lives above the computer player;
-    // nullptr: no camera, as in the tests).
-    void SetCameraJump(void (*jump)()) { camera_jump_ = jump; }
-    void JumpCamera() const {
-        if (camera_jump_) camera_jump_();
-    }
+    // each set-up asks for last, through the battle's view link.
+    void JumpCamera() const;
 
     void Walk(BattleStateVisitor& v) const;
 
 private:
-    void (*camera_jump_)() = nullptr;
     std::unique_ptr<CStateMachine> machine_;
     int32_t state_ = 3;
     int32_t input_ = 8;

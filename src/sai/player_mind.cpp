@@ -17,14 +17,6 @@
 namespace SAI {
 namespace {
 
-void AddState(CStateMachine& m, int32_t id, std::initializer_list<std::pair<int32_t, int32_t>> moves) {
-    auto s = std::make_unique<CState>(id, int32_t(moves.size()));
-    for (const auto& [in, next] : moves) s->AddTransition(in, next);
-    m.AddState(s);
-}
-
-bool SupportTargetClass(int32_t c) { return (c >= 9 && c <= 16) || c == 18 || c == 19 || c == 20; }
-
 // The six class maps, in the order the task forces drain them.
 enum ClassMap { kArmourA, kCommanders, kIndirect, kArmourB, kArmourC, kInfantry, kClassMaps };
 
@@ -57,21 +49,21 @@ CPlayerMind* MindOf(int player_index) {
 CPlayerMind::CPlayerMind(CPlayer& player) : player_(player) { Reset(); }
 
 CPlayerMind::~CPlayerMind() {
-    if (active) input = 8;
+    if (active) input = kStop;
     task_forces_.clear();
     queue_.clear();
     active = false;
 }
 
 void CPlayerMind::Reset() {
-    machine_ = std::make_unique<CStateMachine>(4);
-    AddState(*machine_, 1, {{7, 2}});
-    AddState(*machine_, 2, {{8, 3}});
-    AddState(*machine_, 3, {{6, 1}});
-    AddState(*machine_, 4, {{6, 1}, {10, 5}});
-    AddState(*machine_, 5, {{9, 4}, {6, 1}});
-    state = 4;
-    input = 9;
+    machine_ = std::make_unique<CStateMachine>(kWaiting);
+    machine_->AddState(kPlanning, {{kPlanned, kRunning}});
+    machine_->AddState(kRunning, {{kStop, kStopped}});
+    machine_->AddState(kStopped, {{kStart, kPlanning}});
+    machine_->AddState(kWaiting, {{kStart, kPlanning}, {kSetUp, kSettingUp}});
+    machine_->AddState(kSettingUp, {{kSetUpDone, kWaiting}, {kStart, kPlanning}});
+    state = kWaiting;
+    input = kSetUpDone;
     active = true;
     own_groups_.clear();
     order_states_.clear();
@@ -96,17 +88,17 @@ bool CPlayerMind::NeedsOrders(int32_t group) const {
 void CPlayerMind::Update() {
     state = machine_->Apply(input);
     switch (state) {
-        case 5:
+        case kSettingUp:
             SetUp();
             break;
-        case 1:
+        case kPlanning:
             if (plan_timer.Elapsed() > 3000u) {
                 Replan();
-                input = 7;
+                input = kPlanned;
             }
             support_timer.Reset();
             break;
-        case 2:
+        case kRunning:
             for (const auto& tf : task_forces_) tf->Update();
             Dispatch();
             break;
@@ -117,7 +109,7 @@ void CPlayerMind::Update() {
 
 void CPlayerMind::Start() {
     plan_timer.Reset();
-    input = 6;
+    input = kStart;
 }
 
 // ---------------------------------------------------------------- set-up
@@ -150,7 +142,7 @@ void CPlayerMind::SetUp() {
         if (COwnershipMap* map = g_map_manager->GetOwnershipMap()) map->ClearAssignedGroups();
         g_map_manager->ShowControlAreas();
     }
-    input = 9;
+    input = kSetUpDone;
     if (networked) {
         platform::CrtGenerator().SetState(generator);
         g_random_draws = counters;
@@ -172,25 +164,25 @@ void CPlayerMind::BuildTaskForces() {
     };
     while (!maps[kArmourA].empty()) {
         const int32_t a = Take(maps[kArmourA]);
-        if (!maps[kInfantry].empty()) make(TaskForceKind::Tank, 1, {a, Take(maps[kInfantry])});
-        else make(TaskForceKind::Tank, 1, {a});
+        if (!maps[kInfantry].empty()) make(TaskForceKind::Tank, CTaskForce::kHold, {a, Take(maps[kInfantry])});
+        else make(TaskForceKind::Tank, CTaskForce::kHold, {a});
     }
-    while (!maps[kCommanders].empty()) make(TaskForceKind::Commander, 1, {Take(maps[kCommanders])});
+    while (!maps[kCommanders].empty()) make(TaskForceKind::Commander, CTaskForce::kHold, {Take(maps[kCommanders])});
     while (!maps[kIndirect].empty()) {
         const int32_t a = Take(maps[kIndirect]);
-        if (!maps[kIndirect].empty()) make(TaskForceKind::IndirectFire, 1, {a, Take(maps[kIndirect])});
-        else make(TaskForceKind::IndirectFire, 1, {a});
+        if (!maps[kIndirect].empty()) make(TaskForceKind::IndirectFire, CTaskForce::kHold, {a, Take(maps[kIndirect])});
+        else make(TaskForceKind::IndirectFire, CTaskForce::kHold, {a});
     }
     while (!maps[kArmourB].empty()) {
         const int32_t a = Take(maps[kArmourB]);
-        if (!maps[kInfantry].empty()) make(TaskForceKind::Tank, 1, {a, Take(maps[kInfantry])});
-        else make(TaskForceKind::Tank, 1, {a});
+        if (!maps[kInfantry].empty()) make(TaskForceKind::Tank, CTaskForce::kHold, {a, Take(maps[kInfantry])});
+        else make(TaskForceKind::Tank, CTaskForce::kHold, {a});
     }
-    while (!maps[kArmourC].empty()) make(TaskForceKind::Tank, 1, {Take(maps[kArmourC])});
+    while (!maps[kArmourC].empty()) make(TaskForceKind::Tank, CTaskForce::kHold, {Take(maps[kArmourC])});
     while (!maps[kInfantry].empty()) {
         const int32_t a = Take(maps[kInfantry]);
-        if (!maps[kInfantry].empty()) make(TaskForceKind::Infantry, 3, {a, Take(maps[kInfantry])});
-        else make(TaskForceKind::Infantry, 3, {a});
+        if (!maps[kInfantry].empty()) make(TaskForceKind::Infantry, CTaskForce::kEngage, {a, Take(maps[kInfantry])});
+        else make(TaskForceKind::Infantry, CTaskForce::kEngage, {a});
     }
 }
 
@@ -219,7 +211,7 @@ void CPlayerMind::ChooseHomeCell() {
 
 void CPlayerMind::Replan() {
     for (auto& [group, s] : order_states_) s.needs_orders = 1;
-    for (const auto& tf : task_forces_) tf->activity_input = 5;
+    for (const auto& tf : task_forces_) tf->activity_input = CTaskForce::kGo;
     for (const auto& tf : task_forces_) tf->WakeIfAllIdle();
 }
 
@@ -303,7 +295,7 @@ void CPlayerMind::ChooseSupportTarget() {
         const CPlayerMind* m = MindOf(p);
         if (!m) continue;
         for (int32_t g : m->OwnGroups()) {
-            if (SupportTargetClass(b.GroupClass(g)) && !b.GroupOut(g)) {
+            if (ArmourTargetClass(b.GroupClass(g)) && !b.GroupOut(g)) {
                 support_target = g;
                 return;
             }

@@ -40,7 +40,7 @@ public:
     explicit CPlayerMind(CPlayer& player);
     ~CPlayerMind() override;
 
-    // Back to what a fresh player holds: its machine, input 9, active.
+    // Back to what a fresh player holds: its machine, kSetUpDone, active.
     void Reset();
     void Update();
     // The queue's new count.
@@ -55,7 +55,7 @@ public:
     // The home cell and attack direction from the map's closest pair of cells.
     void ChooseHomeCell();
     void Replan();
-    // Restarts the plan timer and gives input 6 (the battle starts).
+    // Restarts the plan timer and gives kStart (the battle starts).
     void Start();
 
     CPlayer& Player() const { return player_; }
@@ -71,8 +71,13 @@ public:
     // direction and home cell, known from the load.
     void WalkShared(BattleStateVisitor& v) const;
 
-    int32_t input = 9;
-    int32_t state = 4;
+    // The mind's machine (Reset builds it): waiting until the set-up is asked
+    // for, then set up and waiting again until the battle starts; then
+    // planning and running in turn, stopped when the mind goes.
+    enum State : int32_t { kPlanning = 1, kRunning = 2, kStopped = 3, kWaiting = 4, kSettingUp = 5 };
+    enum Input : int32_t { kStart = 6, kPlanned = 7, kStop = 8, kSetUpDone = 9, kSetUp = 10 };
+    int32_t input = kSetUpDone;
+    int32_t state = kWaiting;
     bool active = false;
     GameTimer plan_timer, dispatch_timer, support_timer;
     bool support_started = false;

@@ -37,4 +37,10 @@ int32_t CStateMachine::Apply(int32_t input) {
     return current_;
 }
 
+void CStateMachine::AddState(int32_t id, std::initializer_list<std::pair<int32_t, int32_t>> moves) {
+    auto s = std::make_unique<CState>(id, int32_t(moves.size()));
+    for (const auto& [in, next] : moves) s->AddTransition(in, next);
+    AddState(s);
+}
+
 }  // namespace SAI

@@ -4,8 +4,10 @@
 // transition keeps the state, so an input stays in force until replaced.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace SAI {
@@ -42,6 +44,10 @@ public:
     int32_t Apply(int32_t input);
 
     int32_t GetCurrent() const { return current_; }
+
+    // A state of `id` with a slot for each (input, next) pair, taken as
+    // AddState takes it.
+    void AddState(int32_t id, std::initializer_list<std::pair<int32_t, int32_t>> moves);
 
 private:
     std::map<int32_t, std::unique_ptr<CState>> states_;  // ordered by id

@@ -16,15 +16,6 @@
 namespace SAI {
 namespace {
 
-// A state of `id` with the given (input, next) pairs.
-void AddState(CStateMachine& m, int32_t id, std::initializer_list<std::pair<int32_t, int32_t>> moves) {
-    auto s = std::make_unique<CState>(id, int32_t(moves.size()));
-    for (const auto& [in, next] : moves) s->AddTransition(in, next);
-    m.AddState(s);
-}
-
-bool ArmourTargetClass(int32_t c) { return (c >= 9 && c <= 16) || c == 18 || c == 19 || c == 20; }
-
 int32_t Trunc(float d) { return d >= 2147483520.0f ? 2147483647 : int32_t(d); }
 
 float Distance3(const float a[3], const float b[3]) {
@@ -56,25 +47,27 @@ void CTaskForce::Init(int32_t new_id, int32_t initial, int32_t player, int32_t n
     initial_mission = initial;
     player_index = player;
     side = new_side;
-    activity = std::make_unique<CStateMachine>(4);
-    AddState(*activity, 1, {{6, 2}});
-    AddState(*activity, 2, {{7, 3}});
-    AddState(*activity, 3, {{5, 1}});
-    AddState(*activity, 4, {{5, 1}});
-    activity_state = 4;
+    activity = std::make_unique<CStateMachine>(kIdle);
+    activity->AddState(kStarting, {{kStarted, kActive}});
+    activity->AddState(kActive, {{kHalt, kHalted}});
+    activity->AddState(kHalted, {{kGo, kStarting}});
+    activity->AddState(kIdle, {{kGo, kStarting}});
+    activity_state = kIdle;
+    // Every mission but the objective's leads to each other one; the
+    // objective's is left only by a new task force.
     mission = std::make_unique<CStateMachine>(initial);
-    for (int32_t s = 1; s <= 4; ++s) {
+    for (int32_t s = kHold; s <= kHelp; ++s) {
         auto st = std::make_unique<CState>(s, 4);
-        for (int32_t in = 6; in <= 10; ++in)
-            if (in - 5 != s) st->AddTransition(in, in - 5);
+        for (int32_t m = kHold; m <= kObjective; ++m)
+            if (m != s) st->AddTransition(m + kMissionInput, m);
         mission->AddState(st);
     }
-    AddState(*mission, 5, {});
+    mission->AddState(kObjective, {});
     mission_state = initial;
-    action = std::make_unique<CStateMachine>(2);
-    AddState(*action, 1, {{4, 2}});
-    AddState(*action, 2, {{3, 1}});
-    action_state = 2;
+    action = std::make_unique<CStateMachine>(kWaiting);
+    action->AddState(kReady, {{kWait, kWaiting}});
+    action->AddState(kWaiting, {{kAct, kReady}});
+    action_state = kWaiting;
     active = true;
     attack_target = help_target = objective = -1;
     objective_delay = (counted_rand(DrawCounter::First) % 1000) * 100;
@@ -85,7 +78,7 @@ void CTaskForce::Release() {
     activity.reset();
     mission.reset();
     action.reset();
-    activity_input = 7;
+    activity_input = kHalt;
     active = false;
 }
 
@@ -93,7 +86,7 @@ void CTaskForce::AddGroup(int32_t group) {
     members_.insert(std::upper_bound(members_.begin(), members_.end(), group), group);
     for (int32_t m : members_) {
         const int32_t c = Battle().GroupClass(m);
-        if ((c >= 14 && c <= 16) || c == 20) mission_input = 7;
+        if ((c >= 14 && c <= 16) || c == 20) mission_input = MissionInput(kAttack);
     }
 }
 
@@ -109,7 +102,7 @@ void CTaskForce::WakeIfAllIdle() {
 
 void CTaskForce::SendToHelp(int32_t group) {
     help_target = group;
-    mission_input = 9;
+    mission_input = MissionInput(kHelp);
     MoveToHelpTarget();
 }
 
@@ -118,7 +111,7 @@ void CTaskForce::SendToHelp(int32_t group) {
 void CTaskForce::Update() {
     if (!active) return;
     // 1. The periodic checks, while running (as the last tick left it).
-    if (activity_state == 2) {
+    if (activity_state == kActive) {
         if (periodic_timer.Elapsed() > 10000u) {
             RefreshPosition();
             if (owner_.posture == 1) DamageCheck();
@@ -130,7 +123,7 @@ void CTaskForce::Update() {
                 if (COwnershipMap* map = Map()) {
                     const int32_t cell = map->ClaimNearestObjective(side, position);
                     if (cell != -1) {
-                        mission_input = 10;
+                        mission_input = MissionInput(kObjective);
                         objective = cell;
                     }
                 }
@@ -144,26 +137,26 @@ void CTaskForce::Update() {
     mission_state = mission->Apply(mission_input);
     action_state = action->Apply(action_input);
     // 3. The action step.
-    if (activity_state == 1) {
-        action_input = 3;
-        activity_input = 6;
+    if (activity_state == kStarting) {
+        action_input = kAct;
+        activity_input = kStarted;
         OnStart();
     }
-    if (action_state == 1 && action_timer.Elapsed() > 10000u) {
-        if (mission_state >= 1 && mission_state <= 5) {
+    if (action_state == kReady && action_timer.Elapsed() > 10000u) {
+        if (mission_state >= kHold && mission_state <= kObjective) {
             switch (mission_state) {
-                case 1: RunMission1(); break;
-                case 2: RunMission2(); break;
-                case 3: RunMission3(); break;
-                case 4: RunMission4(); break;
+                case kHold: RunMission1(); break;
+                case kAttack: RunMission2(); break;
+                case kEngage: RunMission3(); break;
+                case kHelp: RunMission4(); break;
                 default: RunMission5(); break;
             }
             mission_timer.Reset();
-            action_input = 4;
+            action_input = kWait;
         }
         action_timer.Reset();
     }
-    if (action_state == 2 && activity_state == 2 && mission_timer.Elapsed() > 120000u) action_input = 3;
+    if (action_state == kWaiting && activity_state == kActive && mission_timer.Elapsed() > 120000u) action_input = kAct;
 }
 
 void CTaskForce::RefreshPosition() {
@@ -174,11 +167,11 @@ void CTaskForce::DamageCheck() {
     for (int32_t m : members_) {
         const int32_t s = GroupStrength(m);
         if (s >= 900 || s <= 0) {
-            mission_input = 6;
+            mission_input = MissionInput(kHold);
             continue;
         }
         help_target = m;
-        mission_input = 9;
+        mission_input = MissionInput(kHelp);
         MoveToHelpTarget();
         return;
     }
@@ -273,7 +266,7 @@ void CTaskForce::Engage() {
     HG_Net::SessionManager* s = HG_Net::g_session_manager;
     if (!s) return;
     for (int32_t m : members_) {
-        if (initial_mission == 1) ChooseArmourTarget();
+        if (initial_mission == kHold) ChooseArmourTarget();
         else ChooseTarget();
         if (attack_target == -1) continue;
         QueueApproach(*s, m, attack_target);
@@ -316,7 +309,7 @@ void CTaskForce::MoveToHelpTarget() {
 
 void CTaskForce::RunMission1() {
     if (owner_.posture == 0) return Engage();
-    if (initial_mission == 3) return Engage();
+    if (initial_mission == kEngage) return Engage();
     COwnershipMap* map = Map();
     std::vector<int32_t> held = map ? map->GetHeldVictoryLocations(side) : std::vector<int32_t>();
     if (!held.empty()) {

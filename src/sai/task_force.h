@@ -5,9 +5,8 @@
 // plans its groups' deployment at once. A computer player's task forces
 // then choose missions, targets and objectives every running tick and put
 // their orders into the player's queue, never onto the session themselves.
-// Each runs three small machines: its activity (4 idle, 1 starting,
-// 2 running, 3 stopped), its mission (1..5) and its action (1 ready,
-// 2 waiting). Inputs stand until replaced.
+// Each runs three small machines: its activity, its mission and its action
+// (below). Inputs stand until replaced.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -39,16 +38,16 @@ public:
 
     // One running tick of the owning player.
     void Update();
-    // Id (1-based place of creation), initial mission (3 infantry, 1 the
-    // others); draws the first objective delay (one counted draw).
+    // Id (1-based place of creation), initial mission (kEngage infantry,
+    // kHold the others); draws the first objective delay (one counted draw).
     void Init(int32_t id, int32_t initial_mission, int32_t player_index, int32_t side);
     void Release();
-    // Joins the group; a member of class 14..16 or 20 turns the mission to 2.
+    // Joins the group; a member of class 14..16 or 20 turns the mission to kAttack.
     void AddGroup(int32_t group);
-    void Wake() { action_input = 3; }
+    void Wake() { action_input = kAct; }
     // Wakes when every member needs orders.
     void WakeIfAllIdle();
-    // Help target := group, mission 4, and the move toward it at once.
+    // Help target := group, mission kHelp, and the move toward it at once.
     void SendToHelp(int32_t group);
 
     // The deployment plan of the owner's posture (every kind plans alike).
@@ -68,12 +67,24 @@ public:
     int32_t attack_target = -1;
     int32_t help_target = -1;
     float position[3] = {0.0f, 0.0f, 0.0f};
+    // The activity: idle until the owner's go, then starting (one tick),
+    // running, and stopped when released.
+    enum Activity : int32_t { kStarting = 1, kActive = 2, kHalted = 3, kIdle = 4 };
+    enum ActivityInput : int32_t { kGo = 5, kStarted = 6, kHalt = 7 };
+    // The mission; its input is the mission to take, plus kMissionInput.
+    enum Mission : int32_t { kHold = 1, kAttack = 2, kEngage = 3, kHelp = 4, kObjective = 5 };
+    static constexpr int32_t kMissionInput = 5;
+    // The action: ready to act on the mission, or waiting after it acted.
+    enum Action : int32_t { kReady = 1, kWaiting = 2 };
+    enum ActionInput : int32_t { kAct = 3, kWait = 4 };
+    static constexpr int32_t MissionInput(Mission m) { return m + kMissionInput; }
+
     std::unique_ptr<CStateMachine> activity;
-    int32_t activity_state = 4, activity_input = 0;
+    int32_t activity_state = kIdle, activity_input = 0;
     std::unique_ptr<CStateMachine> mission;
-    int32_t initial_mission = 1, mission_state = 1, mission_input = 0;
+    int32_t initial_mission = kHold, mission_state = kHold, mission_input = 0;
     std::unique_ptr<CStateMachine> action;
-    int32_t action_state = 2, action_input = 0;
+    int32_t action_state = kWaiting, action_input = 0;
     int32_t id = 0;
     int32_t side = -1;
     int32_t player_index = -1;

@@ -17,10 +17,11 @@ Random* g_random = nullptr;
 
 void RegisterClasses() { RegisterClass<Object>(); }
 
-bool CheckClassFactory(const ClassFactoryMap& factory) {
+bool CheckClassFactory(std::initializer_list<ClassNames> required, const ClassFactoryMap& factory) {
     bool complete = true;
-    for (std::string_view name : RequiredClasses) {
-        if (!factory.Find(name)) {
+    for (ClassNames names : required) {
+        for (std::string_view name : names) {
+            if (factory.Find(name)) continue;
             platform::DebugPrintf("CheckClassFactory() - Class %s is not registered.\n", std::string(name).c_str());
             complete = false;
         }
@@ -30,7 +31,6 @@ bool CheckClassFactory(const ClassFactoryMap& factory) {
 
 bool Initialize() {
     RegisterClasses();
-    if (!CheckClassFactory()) return false;
     g_random = new (std::nothrow) Random;
     if (g_random) {
         uint32_t now = platform::GetClock().TimeMs();

@@ -173,7 +173,7 @@ bool ResetEnvironment() {
     if (e.tracers) e.tracers->Clear();
     if (e.smoke) e.smoke->Clear();
     if (e.dirt) e.dirt->Clear();
-    if (const auto clear = WorldModels().clear_static_world_objects) clear();
+    WorldModels().ClearStaticWorldObjects();
     ClearDividers();
     // The buildings go with their records.
     e.placements.Clear();
@@ -187,7 +187,7 @@ bool ShutdownEnvironmentSystem() {
     ClearDividers();
     // No tree outlives the land it stands on; the kinds stay for ShutdownTrees.
     ClearTrees();
-    if (const auto clear = WorldModels().clear_static_world_objects) clear();
+    WorldModels().ClearStaticWorldObjects();
     e.placements.Clear();
     e.projectiles.reset();
     e.muzzle_flashes.reset();

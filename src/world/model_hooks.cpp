@@ -1,4 +1,4 @@
-// model_hooks.cpp -- the world's table of model functions and the clump scaling.
+// model_hooks.cpp -- the world's link to the models and the clump scaling.
 #include "world/model_hooks.h"
 
 #include "platform/kit/clump.h"
@@ -6,13 +6,14 @@
 
 namespace {
 
-WorldModelHooks g_hooks;
+WorldModelHooks g_none;
+WorldModelHooks* g_hooks = nullptr;
 
 }  // namespace
 
-void SetWorldModelHooks(const WorldModelHooks* hooks) { g_hooks = hooks ? *hooks : WorldModelHooks{}; }
+void SetWorldModelHooks(WorldModelHooks* hooks) { g_hooks = hooks; }
 
-const WorldModelHooks& WorldModels() { return g_hooks; }
+WorldModelHooks& WorldModels() { return g_hooks ? *g_hooks : g_none; }
 
 void ScaleClumpToSize(kit::Clump* clump, float size) {
     if (!clump) return;

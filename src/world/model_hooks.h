@@ -3,17 +3,16 @@
 // above it.
 //
 // The models library links the world, not the other way round, so start-up
-// hands the world one table of functions (SetWorldModelHooks) before the
+// registers the models' side of this link (SetWorldModelHooks) before the
 // first world is loaded. The world file's reader adds its static objects
 // through it, the reset clears them, and the world's effects and scenery
-// make model instances and read model files through it. Until the table is
-// set (a world without the models library, as the world's own tests run)
-// the world reads no model: static objects stay placement records only.
+// make model instances and read model files through it. Until one is
+// registered (a world without the models library, as the world's own tests
+// run) the world reads no model: static objects stay placement records only.
 //
 // Usage:
-//   const WorldModelHooks& m = WorldModels();
-//   if (m.read_model) { kit::Clump* c = m.read_model("models\\tree01.dff"); ... c->Destroy(); }
-//   if (m.create_instance) { std::unique_ptr<ModelInstance> w(m.create_instance()); w->Load(path, -1); }
+//   if (kit::Clump* c = WorldModels().ReadModel("models\\tree01.dff")) { ... c->Destroy(); }
+//   std::unique_ptr<ModelInstance> w(WorldModels().CreateInstance());
 #pragma once
 
 #include "world/kit_types.h"
@@ -47,23 +46,26 @@ public:
     virtual float GetHeading() const = 0;
 };
 
-struct WorldModelHooks {
+// Each call of the base does nothing: no instance, no model, no object.
+class WorldModelHooks {
+public:
+    virtual ~WorldModelHooks() = default;
     // A new empty instance, owned by the caller.
-    ModelInstance* (*create_instance)() = nullptr;
+    virtual ModelInstance* CreateInstance() { return nullptr; }
     // The first model of a model file (a game path inside the data folder),
     // owned by the caller; nullptr when it does not read.
-    kit::Clump* (*read_model)(const char* path) = nullptr;
+    virtual kit::Clump* ReadModel(const char* path) { return nullptr; }
     // A static world object: the model loaded without collision parts, at
     // the position with the heading; false (nothing kept) when it does not load.
-    bool (*add_static_world_object)(const char* path, const KitV3d& position, float heading) = nullptr;
+    virtual bool AddStaticWorldObject(const char* path, const KitV3d& position, float heading) { return false; }
     // Deletes every static world object.
-    void (*clear_static_world_objects)() = nullptr;
+    virtual void ClearStaticWorldObjects() {}
 };
 
-// Start-up sets the table once; nullptr takes it away again.
-void SetWorldModelHooks(const WorldModelHooks* hooks);
-// The table set, or one of null entries.
-const WorldModelHooks& WorldModels();
+// Start-up registers the models' once (not owned); nullptr withdraws it.
+void SetWorldModelHooks(WorldModelHooks* hooks);
+// The registered one, or the base, which does nothing.
+WorldModelHooks& WorldModels();
 
 // Scales every atomic's geometry of the clump uniformly so that its bounding
 // sphere's diameter becomes `size` (a geometry without extent is left

@@ -15,9 +15,8 @@ const char* const SkirtClass::kTextures[kPieces] = {"Textures\\skirt_grass.bmp",
                                                     "skirt_h.bmp"};
 
 SkirtClass::SkirtClass() : Renderable(-8, "Skirt") {
-    const auto read = WorldModels().read_model;
     for (int i = 0; i < kPieces; ++i) {
-        kit::Clump* clump = read ? read(kModels[i]) : nullptr;
+        kit::Clump* clump = WorldModels().ReadModel(kModels[i]);
         if (!clump) continue;
         pieces_[i] = MakeStaticMesh(clump);
         clump->Destroy();

@@ -178,11 +178,10 @@ void ShutdownTrees() {
 void LoadTreeKind(int kind, const char* name) {
     if (kind < 0 || kind >= kTreeKindCount || !name || !*name) return;
     TreeModule& m = M();
-    const auto read = WorldModels().read_model;
     for (int l = 0; l < kTreeLevels; ++l) {
         m.meshes[kind][l].reset();
-        kit::Clump* clump = read ? read((std::string("models\\trees\\") + name + "_" + std::to_string(l) + ".dff").c_str())
-                                 : nullptr;
+        kit::Clump* clump =
+            WorldModels().ReadModel((std::string("models\\trees\\") + name + "_" + std::to_string(l) + ".dff").c_str());
         if (!clump) continue;
         m.meshes[kind][l] = MakeStaticMesh(clump);
         clump->Destroy();

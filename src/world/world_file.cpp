@@ -169,7 +169,7 @@ bool WorldFileReader::ReadStaticObjects() {
         if (s.model.empty()) continue;  // a model that cannot load is dropped
         s.heading = r.heading;
         s.position = {r.position[0], r.position[1] - 0.1f, r.position[2]};
-        if (const auto add = WorldModels().add_static_world_object) add(s.model.c_str(), s.position, s.heading);
+        WorldModels().AddStaticWorldObject(s.model.c_str(), s.position, s.heading);
         t_.placements->static_objects.push_back(std::move(s));
     }
     return true;

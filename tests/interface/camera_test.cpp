@@ -628,19 +628,19 @@ TEST_F(FollowKeys, TheFollowedUnitsTickSteersTheEyeUntilThePlayerMoves) {
     const float at[3] = {300.0f, 0.0f, 310.0f};
     man->set_position(at, 1.0f);
     Camera().Follow(man);
-    const CameraFollowHook& hook = CameraFollow();
-    ASSERT_TRUE(hook.follows_close);
-    EXPECT_TRUE(hook.follows_close(man->index));
-    EXPECT_FALSE(hook.follows_close(itest::UnitsOf(1)[1]->index));
+    BattleViewLink* link = GetBattleViewLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->FollowsClose(man->index));
+    EXPECT_FALSE(link->FollowsClose(itest::UnitsOf(1)[1]->index));
     const float eye[3] = {298.0f, 12.0f, 311.0f};
-    hook.move_to(eye, 0.3f);
-    hook.turn_to(1.0f, 0.0f, 0.3f);
+    link->MoveCameraTo(eye, 0.3f);
+    link->TurnCameraTo(1.0f, 0.0f, 0.3f);
     Camera().Update(0.3f);
     EXPECT_NEAR(Camera().GetPosition().x, 298.0f, 1e-4f);
     EXPECT_NEAR(Camera().GetOrientation().x, 1.0f, 1e-4f);
     Press({kW});
     EXPECT_FALSE(Camera().FollowOn());
-    EXPECT_FALSE(hook.follows_close(man->index));
+    EXPECT_FALSE(link->FollowsClose(man->index));
 }
 
 TEST_F(FollowKeys, TheEyeViewStandsBehindAStandingManAndOverALyingOne) {
@@ -683,7 +683,8 @@ TEST_F(CameraOnWorld, AnUnloadLeavesTheCameraNoUnitAndNoFocus) {
     EXPECT_EQ(Camera().FollowedUnit(), nullptr);
     EXPECT_EQ(Camera().FociCount(), 0);
     EXPECT_FALSE(Camera().FociActive());
-    EXPECT_FALSE(CameraFollow().follows_close(index));
+    ASSERT_NE(GetBattleViewLink(), nullptr);
+    EXPECT_FALSE(GetBattleViewLink()->FollowsClose(index));
 }
 
 // What a battle's load and unload hand the input controller.

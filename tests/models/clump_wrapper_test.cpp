@@ -259,10 +259,8 @@ TEST_F(Instances, LineQueriesHitTheNearestPartOfEachModel) {
 
 TEST_F(Instances, StaticWorldObjectsAreNeverHitAndGoTogether) {
     const std::string path = Save(Model({{{0, 0, 0}}}), "well");
-    const WorldModelHooks& hooks = WorldModels();
-    ASSERT_TRUE(hooks.add_static_world_object && hooks.clear_static_world_objects && hooks.read_model &&
-                hooks.create_instance);
-    EXPECT_TRUE(hooks.add_static_world_object(path.c_str(), {1, 2, 3}, 0.5f));
+    WorldModelHooks& hooks = WorldModels();
+    EXPECT_TRUE(hooks.AddStaticWorldObject(path.c_str(), {1, 2, 3}, 0.5f));
     EXPECT_TRUE(AddStaticWorldObject(path.c_str(), {4, 5, 6}, 1.5f));
     EXPECT_FALSE(AddStaticWorldObject("models\\missing.dff", {0, 0, 0}, 0.0f));
     ASSERT_EQ(StaticWorldObjectCount(), 2);
@@ -275,18 +273,18 @@ TEST_F(Instances, StaticWorldObjectsAreNeverHitAndGoTogether) {
     EXPECT_EQ(newest->GetClump()->GetWorld(), world_);
     const V3d a{4, 5, 0}, b{4, 5, 20};
     EXPECT_FALSE(Collideable::FindAllAgainstLine(&a, &b, -1));
-    hooks.clear_static_world_objects();
+    hooks.ClearStaticWorldObjects();
     EXPECT_EQ(StaticWorldObjectCount(), 0);
     EXPECT_EQ(ClumpWrapperCount(), 0);
     EXPECT_TRUE(world_->Clumps().empty());
     EXPECT_EQ(Log().find("still in world"), std::string::npos);
 
     // The reader and the instance maker of the table.
-    kit::Clump* c = hooks.read_model(path.c_str());
+    kit::Clump* c = hooks.ReadModel(path.c_str());
     ASSERT_TRUE(c);
     c->Destroy();
-    EXPECT_EQ(hooks.read_model("models\\missing.dff"), nullptr);
-    std::unique_ptr<ModelInstance> instance(hooks.create_instance());
+    EXPECT_EQ(hooks.ReadModel("models\\missing.dff"), nullptr);
+    std::unique_ptr<ModelInstance> instance(hooks.CreateInstance());
     EXPECT_EQ(instance->Load(path.c_str(), ModelInstance::kDefaultMode), 1);
     EXPECT_EQ(dynamic_cast<ClumpWrapperClass*>(instance.get())->PartCount(), 1);
 }

@@ -24,7 +24,7 @@ TEST_F(Events, EveryRegisteredClassStreamsAndTheFactoryIsComplete) {
     HG_Util::RegisterClasses();
     RegisterBattleClasses();
     EXPECT_EQ(utiltest::ExpectEveryRegisteredClassStreams(), 6 + 33);
-    EXPECT_TRUE(HG_Util::CheckClassFactory());
+    EXPECT_TRUE(HG_Util::CheckClassFactory({HG_Util::kUtilClasses, kBattleClasses, kNetClasses}));
 }
 
 TEST_F(Events, EmptyFramesAreThirtySevenAndFortyBytes) {

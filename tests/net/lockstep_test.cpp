@@ -8,7 +8,7 @@
 #include "net/session_events.h"
 #include "net_support.h"
 #include "platform/rand.h"
-#include "platform/transport.h"
+#include "platform/dp_transport.h"
 #include "test_support.h"
 
 namespace {

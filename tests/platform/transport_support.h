@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/transport.h"
+#include "platform/dp_transport.h"
 
 namespace transporttest {
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "battle/battle_state.h"
+#include "battle/view_link.h"
 #include "platform/rand.h"
 #include "sai_fixture.h"
 #include "util/random_draws.h"
@@ -148,7 +149,15 @@ TEST_F(SaiTest, TheAttackDirectionIsKnownFromTheLoadAndTheSetUpKeepsIt) {
     }
 }
 
-int g_camera_jumps = 0;
+// A camera that counts the set-ups' jumps.
+class JumpCounter final : public BattleViewLink {
+public:
+    void PlaceCamera(const float*, const float*) override {}
+    void ClearFollow() override {}
+    void ForgetBattle() override {}
+    void JumpToNextUnit() override { ++jumps; }
+    int jumps = 0;
+};
 
 // The battle screen reaches the computer player through the battle's link
 // only: it switches the victory updates on and off, asks who holds every
@@ -160,8 +169,9 @@ TEST_F(SaiTest, TheBattleScreensCallsReachTheMapAndThePlayers) {
     Load();
     StrategicLink& link = *GetStrategicLink();
     SAI::CComputerPlayer& cp = SAI::TheComputerPlayer();
-    g_camera_jumps = 0;
-    cp.SetCameraJump([] { ++g_camera_jumps; });
+    static JumpCounter camera;  // outlives an early failure's return
+    camera.jumps = 0;
+    SetBattleViewLink(&camera);
     const auto holder = [] { return SAI::g_map_manager->GetCell({8, 1}).holder; };
 
     // The hold reads the influence grid; the holders wait for the update.
@@ -177,9 +187,9 @@ TEST_F(SaiTest, TheBattleScreensCallsReachTheMapAndThePlayers) {
     link.SetPlayerManagerInput(5);
     link.EnableMapUpdates(true);
     Tick(0);
-    EXPECT_EQ(g_camera_jumps, 0);
+    EXPECT_EQ(camera.jumps, 0);
     Tick(0);
-    EXPECT_EQ(g_camera_jumps, 2);  // every player's set-up
+    EXPECT_EQ(camera.jumps, 2);  // every player's set-up
     EXPECT_EQ(holder(), 1);        // more than 15 s since the map was made
     battle.influence[{8, 1}] = 0;
     link.EnableMapUpdates(false);
@@ -193,7 +203,7 @@ TEST_F(SaiTest, TheBattleScreensCallsReachTheMapAndThePlayers) {
     ASSERT_GE(battle.log.size(), 2u);
     EXPECT_EQ(battle.log[0], "lost");
     EXPECT_EQ(battle.log[1], "experience");
-    cp.SetCameraJump(nullptr);
+    SetBattleViewLink(nullptr);
 }
 
 // The walk as text, to compare two moments of it.

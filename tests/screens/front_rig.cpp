@@ -13,6 +13,7 @@
 #include "interface/camera.h"
 #include "net/net.h"
 #include "picture_output.h"
+#include "sai/game_start.h"
 #include "test_support.h"
 #include "platform/kit/image.h"
 #include "platform/paths.h"
@@ -59,10 +60,7 @@ bool FrontRig::Start(std::string* error, bool gl, const HG_Net::Machine* given) 
     stage_.StartInput(&device_, true);
     input_ = true;
 
-    HG_Util::RegisterClasses();
-    RegisterBattleClasses();
-    HG_Net::RegisterClasses();
-    HG_Util::Initialize();
+    RegisterGameClasses();
     HG_Net::Machine machine;
     if (given) machine = *given;
     HG_Net::Initialize(machine);

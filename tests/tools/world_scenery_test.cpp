@@ -16,6 +16,7 @@
 #include "hgcontent/world_gen.h"
 #include "hgcontent/world_textures.h"
 #include "models/clump_stream.h"
+#include "models/clump_wrapper.h"
 #include "models/plugins.h"
 #include "platform/gfx/surface.h"
 #include "platform/kit/image.h"
@@ -36,8 +37,6 @@
 
 namespace {
 
-kit::Clump* ReadModel(const char* path) { return models::read_dff_file(path); }
-
 class WorldScenery : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,9 +49,7 @@ protected:
         std::string error;
         ASSERT_TRUE(rig_.Start(64, 48, false, &error)) << error;
         models::AttachModelPlugins();
-        WorldModelHooks hooks;
-        hooks.read_model = ReadModel;
-        SetWorldModelHooks(&hooks);
+        SetWorldModelHooks(&ModelFileReader());
     }
     void TearDown() override {
         ShutdownTrees();

@@ -139,29 +139,25 @@ TEST_F(ObjectTest, RefPtrCountsItsHolders) {
     EXPECT_FALSE(IsLive(y));
 }
 
-// The required classes of the libraries above util are not linked into this
-// program: stand-ins (no creator, so nothing is ever built from them) let the
-// factory check pass.
-void EnterStandIns(HG_Util::ClassFactoryMap& factory) {
-    static std::vector<HG_Util::ClassInfo> infos(std::size(HG_Util::RequiredClasses));
-    size_t i = 0;
-    for (std::string_view name : HG_Util::RequiredClasses) {
-        infos[i] = {&HG_Util::Object::classInfo, name.data()};
-        if (!factory.Find(name)) factory.RegisterClass(&infos[i], nullptr, nullptr);
-        ++i;
-    }
-}
+// A list of a class this program never registers, beside util's own.
+constexpr std::string_view kAbsentClasses[] = {"Absent"};
 
-TEST_F(ObjectTest, FactoryCheckNamesEveryMissingClass) {
+TEST_F(ObjectTest, FactoryCheckNamesEveryMissingClassOfEveryList) {
     HG_Util::ClassFactoryMap empty;
     {
         DebugCapture out;
-        EXPECT_FALSE(HG_Util::CheckClassFactory(empty));
+        EXPECT_FALSE(HG_Util::CheckClassFactory({HG_Util::kUtilClasses, kAbsentClasses}, empty));
         EXPECT_NE(out.Get().find("CheckClassFactory() - Class Object is not registered.\n"), std::string::npos);
+        EXPECT_NE(out.Get().find("CheckClassFactory() - Class Absent is not registered.\n"), std::string::npos);
     }
     HG_Util::ClassFactoryMap full;
-    EnterStandIns(full);
-    EXPECT_TRUE(HG_Util::CheckClassFactory(full));
+    full.RegisterClass(&HG_Util::Object::classInfo, nullptr, nullptr);
+    EXPECT_TRUE(HG_Util::CheckClassFactory({HG_Util::kUtilClasses}, full));
+    {
+        DebugCapture out;
+        EXPECT_FALSE(HG_Util::CheckClassFactory({HG_Util::kUtilClasses, kAbsentClasses}, full));
+        EXPECT_EQ(out.Get().find("Class Object"), std::string::npos);
+    }
 }
 
 TEST_F(ObjectTest, EveryRegisteredClassWritesItsStreamSizeAndReadsBack) {
@@ -172,8 +168,6 @@ TEST_F(ObjectTest, StartUpSeedsBothGeneratorsFromTheClock) {
     platform::FakeClock clock;
     clock.SetMs(1);
     platform::SetClock(&clock);
-    HG_Util::RegisterClasses();
-    EnterStandIns(HG_Util::ClassFactoryMap::Instance());
     EXPECT_TRUE(HG_Util::Initialize());
     ASSERT_NE(HG_Util::GetRandom(), nullptr);
     EXPECT_STREQ(HG_Util::GetRandom()->GetClassInfo()->name, "Random");

@@ -62,10 +62,8 @@ void EnvTest::WriteWorld(const std::string& game_path, const std::vector<uint8_t
     std::fclose(f);
 }
 
-SceneryModels::SceneryModels(kit::Clump* (*read_model)(const char* path)) {
-    WorldModelHooks hooks;
-    hooks.read_model = read_model;
-    SetWorldModelHooks(&hooks);
+SceneryModels::SceneryModels(kit::Clump* (*read_model)(const char* path)) : reader_(read_model) {
+    SetWorldModelHooks(&reader_);
     ResetSwitches();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "world/kit_types.h"
+#include "world/model_hooks.h"
 #include "world_rig.h"
 
 namespace kit {
@@ -53,7 +54,16 @@ public:
     SceneryModels& operator=(const SceneryModels&) = delete;
 
 private:
+    class Reader final : public WorldModelHooks {
+    public:
+        explicit Reader(kit::Clump* (*read)(const char* path)) : read_(read) {}
+        kit::Clump* ReadModel(const char* path) override { return read_(path); }
+
+    private:
+        kit::Clump* (*read_)(const char* path);
+    };
     static void ResetSwitches();
+    Reader reader_;
 };
 
 // Collects the debug output while it lives.

@@ -287,25 +287,24 @@ TEST_F(WorldFile, HandAssembledFileLoadsEveryField) {
 }
 
 // What the reader and the reset ask of the models library, recorded.
-struct ModelCalls {
+class ModelCalls final : public WorldModelHooks {
+public:
     static std::vector<std::string>& Log() {
         static std::vector<std::string> log;
         return log;
     }
-    static bool Add(const char* path, const KitV3d& p, float heading) {
+    bool AddStaticWorldObject(const char* path, const KitV3d& p, float heading) override {
         char text[160];
         std::snprintf(text, sizeof text, "add %s %g %g %g %g", path, p.x, p.y, p.z, heading);
         Log().push_back(text);
         return std::string(path).find("well") != std::string::npos;
     }
-    static void Clear() { Log().push_back("clear"); }
+    void ClearStaticWorldObjects() override { Log().push_back("clear"); }
 };
 
 TEST_F(WorldFile, StaticObjectsGoThroughTheModelTable) {
     WriteWorld("models\\hand.wld", HandAssembledWorld());
-    WorldModelHooks hooks;
-    hooks.add_static_world_object = ModelCalls::Add;
-    hooks.clear_static_world_objects = ModelCalls::Clear;
+    static ModelCalls hooks;  // outlives an early failure's return
     SetWorldModelHooks(&hooks);
     ModelCalls::Log().clear();
     ASSERT_TRUE(LoadEnvironment("models\\hand.wld"));
@@ -314,7 +313,9 @@ TEST_F(WorldFile, StaticObjectsGoThroughTheModelTable) {
     ResetEnvironment();
     EXPECT_EQ(ModelCalls::Log().back(), "clear");
     SetWorldModelHooks(nullptr);
-    EXPECT_EQ(WorldModels().add_static_world_object, nullptr);
+    const size_t calls = ModelCalls::Log().size();
+    EXPECT_FALSE(WorldModels().AddStaticWorldObject("models\\wrenns_objects\\well.dff", {0, 0, 0}, 0.0f));
+    EXPECT_EQ(ModelCalls::Log().size(), calls);
 }
 
 TEST_F(WorldFile, GeneratedWorldsRoundTrip) {

@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "editor/editor_layout.h"
+#include "util/editor_layout.h"
 #include "hgcontent/box_pictures.h"
 #include "hgcontent/fonts.h"
 #include "hgcontent/mottle.h"

@@ -25,9 +25,7 @@ constexpr GrenadeAssets kAssets[ProjectileController::kKinds] = {
 
 // A kind's model read once, scaled to the grenade's size and flattened.
 std::unique_ptr<StaticMesh> ReadGrenade(const char* path) {
-    const WorldModelHooks& hooks = WorldModels();
-    if (!hooks.create_instance) return nullptr;
-    std::unique_ptr<ModelInstance> model(hooks.create_instance());
+    std::unique_ptr<ModelInstance> model(WorldModels().CreateInstance());
     if (!model || !model->Load(path, ModelInstance::kDefaultMode)) return nullptr;
     ScaleClumpToSize(model->GetClump(), ProjectileController::kModelSize);
     return MakeStaticMesh(model->GetClump());

@@ -1,6 +1,7 @@
 #pragma once
 // Where the editor screen's controls sit: the screen places its gadgets here
 // and the content tool paints its plate to match, so the two never drift.
+// It lives in util, below both, as the content tool links no screen.
 #include "util/bitmap.h"
 
 namespace editor_layout {

@@ -1,4 +1,4 @@
-// transport.h -- the connection between two machines, in DirectPlay 8's
+// dp_transport.h -- the connection between two machines, in DirectPlay 8's
 // client/server form, over ENet.
 //
 // The host hosts a session of the program's application id on a UDP port
