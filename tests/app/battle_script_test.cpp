@@ -327,9 +327,10 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     // The automatic deployment puts the group down in its side's own area,
     // where deployment clicks count.
     ASSERT_TRUE(RunUntil([&] { return SAI::g_map_manager->IsInOwnArea(own->first_unit->position); }));
-    const float cx = own->first_unit->position[0], cz = own->first_unit->position[2];
+    const float cx = own->first_unit->position[0];
+    float cz = own->first_unit->position[2];
     ASSERT_GT(cx, 30.0f);
-    ASSERT_GT(cz, 30.0f);
+    ASSERT_GT(cz, 10.0f);  // its area runs along the map's southern edge
     // The side's other groups, deployed beside this one, stand clear of the
     // ground its orders are aimed at: a click on one of their men would be
     // an order at the man.
@@ -350,6 +351,9 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     KitV3d at = ClickGround(cx + 6.0f, cz - 4.0f);
     Ticks(2);
     CheckOrders(from, {{"OrderMove", kPhaseDeployment, own->index, 3, 0, at}});
+
+    // The orders below aim up to 25 south of this place: on the map.
+    cz = std::max(cz, 30.0f);
 
     // Start.
     ClickAt(811, 751);

@@ -146,7 +146,12 @@ TEST_F(DatabasesTest, RowsKeepTheirDerivedWordsAndCrossLinks) {
     int sherman = vehicle_class_index_from_id(1501);
     ASSERT_GE(sherman, 0);
     EXPECT_EQ(vehicle_class_table->rows[sherman][vehicle_word::kMount1Weapons], weapon_index_from_id(1026));
-    EXPECT_EQ(vehicle_class_table->rows[sherman][vehicle_word::kMount1Weapons + 3], -1);
+    // Its fifth man's own weapon at the station he rides at; a towed gun of
+    // three men leaves its fourth station empty.
+    EXPECT_GE(vehicle_class_table->rows[sherman][vehicle_word::kMount1Weapons + 3], 0);
+    const int gun = vehicle_class_index_from_id(1505);
+    ASSERT_GE(gun, 0);
+    EXPECT_EQ(vehicle_class_table->rows[gun][vehicle_word::kMount1Weapons + 3], -1);
     EXPECT_EQ(row_text(vehicle_class_table->rows[sherman], vehicle_word::kText1Byte, 25), "m4a3");
     EXPECT_FLOAT_EQ(row_float(vehicle_class_table->rows[sherman], 25), 13.0f);
     EXPECT_EQ(Group_data_base::get_second_name(group_type_index_from_key(111)), "Sherman");

@@ -67,12 +67,13 @@ TEST_F(ScenarioFilesTest, AGeneratedBattleGivesEveryKey) {
     EXPECT_EQ(link.calls[1], "MapInit");
     EXPECT_EQ(link.calls[2], "SetMapSize 36 36");
     auto control = link.Calls("SetCellControl");
-    ASSERT_EQ(control.size(), size_t(36 * 6 + 25 * 16));
+    // The Americans south of the fields, three rows; the Germans in the village.
+    ASSERT_EQ(control.size(), size_t(36 * 3 + 25 * 12));
     EXPECT_EQ(control.front(), "SetCellControl 0 0 1 0 0");
     EXPECT_EQ(control.back(), "SetCellControl 30 35 1 1 0");
     EXPECT_EQ(link.Calls("AddVictoryLocation"),
               (std::vector<std::string>{"AddVictoryLocation 17 25 0 5", "AddVictoryLocation 18 21 0 3",
-                                        "AddVictoryLocation 11 28 0 2"}));
+                                        "AddVictoryLocation 11 28 0 2", "AddVictoryLocation 17 2 1 1"}));
 
     // The players' groups, one record each, in player and list order.
     const SAI::GroupList& us = *SAI::g_player_manager->GetPlayerGroups(0);
@@ -204,7 +205,7 @@ TEST_F(ScenarioFilesTest, TheMapScreenReadsOnlyTheWorldAndBriefings) {
     options_.scenario_name = "Ridge";
     EXPECT_TRUE(read_scenario_environment(*s));
     EXPECT_EQ(s->world_file, "models\\ridge.wld");
-    EXPECT_EQ(s->texts[15].str().rfind("Hold the ridge.", 0), 0u);
+    EXPECT_EQ(s->texts[15].str().rfind("Take the ridge ahead.", 0), 0u);
     EXPECT_EQ(s->group_count, 0);
 }
 

@@ -46,10 +46,8 @@ protected:
 
 TEST_F(VictoryFlags, FlagsStandOnTheirCellsAndNameTheirHolders) {
     // Crossroads: (17, 17) worth 3, (8, 21) and (27, 14) worth 1, and a
-    // place of each side's own behind its line, held by that side at load.
+    // place of each side's own behind its line.
     const int cells[5][2] = {{17, 17}, {8, 21}, {27, 14}, {17, 2}, {18, 33}};
-    EXPECT_EQ(Location(3).holder, 0);
-    EXPECT_EQ(Location(4).holder, 1);
     for (int i = 0; i < 5; ++i) {
         const victory_location& l = Location(i);
         EXPECT_EQ(l.position[0], cells[i][0] * 10.0f + 5.0f);

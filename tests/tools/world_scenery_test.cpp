@@ -119,7 +119,7 @@ TEST_F(WorldScenery, EveryWorldsSkyAndTheDefaultNamesLoadWithTheirMasks) {
         EXPECT_NEAR(int(rim >> 16 & 255u), spec.atmosphere.fog[0], 2);
         EXPECT_NEAR(int(rim & 255u), spec.atmosphere.fog[2], 2);
     }
-    EXPECT_EQ(skies.size(), 4u);  // clear, mist, rain, sea haze
+    EXPECT_EQ(skies.size(), 5u);  // clear, mist, rain, sea haze, heavy fog
 }
 
 TEST_F(WorldScenery, DividerTexturesLoadWithTheirMipLevelsInBothDetailSets) {

@@ -557,9 +557,15 @@ Built BuildGun(const gamedata::VehicleModel& v) {
     MeshBuilder& box = r.Part(ammo, tex);
     box.SetUv(kCanvas);
     box.Box({-0.25f, 0.0f, -0.15f}, {0.25f, 0.3f, 0.15f});
-    r.AddCrewman(r.hull, {-0.45f, 0.55f, -0.55f}, true, -W - 0.6f);
-    r.AddCrewman(r.hull, {0.45f, 0.55f, -0.55f}, true, W + 0.6f);
-    r.AddCrewman(r.hull, {0.9f, 0.55f, -1.1f}, true, W + 1.0f);
+    const V3d crew[3] = {{-0.45f, 0.55f, -0.55f}, {0.45f, 0.55f, -0.55f}, {0.9f, 0.55f, -1.1f}};
+    for (const V3d& at : crew) r.AddCrewman(r.hull, at, true, at.x < 0 ? -W - 0.6f : W + (at.z < -1 ? 1.0f : 0.6f));
+    // The crew's own weapons fire from where the men kneel, at shoulder height.
+    for (int m = 1; m < 4; ++m) {
+        const int own = v.hull_weapons[size_t(m)];
+        if (own < 0) continue;
+        const V3d at = crew[(m - 1) % 3];
+        r.Add("crew_muzzle", r.hull, {at.x, at.y + 0.55f, at.z + 0.6f}, Tok(505 + m, own));
+    }
     Assemble(b, v, tex, false);
     return b;
 }
