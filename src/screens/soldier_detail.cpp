@@ -490,7 +490,8 @@ void SoldierDetailScreen::Update(float seconds) {
 
 float SoldierDetailScreen::NameScale(const HG_Util::Font& font, const std::string& name) {
     const float width = font.MeasureText(name, 1.0f);
-    return width > float(kNameRoom) ? float(kNameRoom) / width : 1.0f;
+    // Half a pixel spare: the scaled width must not round back over the room.
+    return width > float(kNameRoom) ? (float(kNameRoom) - 0.5f) / width : 1.0f;
 }
 
 void SoldierDetailScreen::Render() {

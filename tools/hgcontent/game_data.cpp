@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 #include "battle/databases.h"
 #include "hgcontent/clip_list.h"
+#include "hgcontent/fonts.h"
 #include "hgcontent/table_writer.h"
 #include "util/constants.h"
 #include "util/textwriter.h"
@@ -831,17 +833,53 @@ std::vector<std::string> Surnames(const std::vector<const char*>& plain, const s
     return out;
 }
 
+// The records' name column holds 113 pixels of the screens' stencil font,
+// and a long name is drawn smaller to fit, down to three quarters of its
+// size: a name wider than that would be unreadable, so it is not given.
+constexpr int kNameRoomPixels = 113;
+constexpr float kSmallestNameScale = 0.75f;
+
+// The stencil font's glyph widths, as the game adds them up for a text.
+bool NameFontWidths(std::array<int, 256>* widths) {
+    const content::fonts::FontSpec* spec = content::fonts::FindGameFont("Cornerstone_AA_14");
+    content::fonts::FontSheet sheet;
+    std::string error;
+    if (!spec || !content::fonts::BuildFontSheet(*spec, &sheet, &error)) return false;
+    widths->fill(0);
+    size_t at = sheet.table.find("\n+");
+    while (at != std::string::npos) {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        const unsigned char ch = static_cast<unsigned char>(sheet.table[at + 2]);
+        if (std::sscanf(sheet.table.c_str() + at + 3, "%d %d %d %d", &left, &top, &right, &bottom) == 4)
+            (*widths)[ch] = right - left;
+        at = sheet.table.find("\n+", at + 1);
+    }
+    return true;
+}
+
 bool WriteNames(const std::string& path, const std::vector<const char*>& given, const std::vector<std::string>& surnames) {
     if (given.size() != size_t(kGivenNames) || surnames.size() != size_t(kSurnames)) return false;
+    std::array<int, 256> widths;
+    if (!NameFontWidths(&widths)) return false;
+    const auto fits = [&widths](const std::string& name) {
+        int sum = 0;
+        for (char ch : name) sum += widths[static_cast<unsigned char>(ch)];
+        return float(sum) * kSmallestNameScale <= float(kNameRoomPixels) - 0.5f;
+    };
     // Line i pairs given name i mod 64 with a surname that moves on by 37
-    // for each given name: every pair once, neighbours unlike.
-    std::string text = Num(int64_t(kGivenNames) * kSurnames) + "\n";
+    // for each given name: every pair once, neighbours unlike; the pairs
+    // too wide for the records are left out.
+    std::string names;
+    int count = 0;
     for (int i = 0; i < kGivenNames * kSurnames; ++i) {
         const int g = i % kGivenNames;
         const int s = (i / kGivenNames + g * 37) % kSurnames;
-        text += std::string(given[size_t(g)]) + " " + surnames[size_t(s)] + "\n";
+        const std::string name = std::string(given[size_t(g)]) + " " + surnames[size_t(s)];
+        if (!fits(name)) continue;
+        names += name + "\n";
+        ++count;
     }
-    return WriteTextFile(path, text);
+    return WriteTextFile(path, Num(int64_t(count)) + "\n" + names);
 }
 
 bool WriteAllNames(const std::string& folder) {
