@@ -369,7 +369,9 @@ Picture SoldierDetail() {
     IdleArrow(p, 89, 126, 107, 159, false);
     Label(p, "MEDAL", 98, 60, 1, 12);
     Recess(p, 822, 28, 933, 203);
-    const char* const heads[] = {"RANK", "NAME", "MEDALS", "FIT", "MOR", "LDR", "EXP", "SKL", "STR", "SPT", "INF", "VEH", "OFF"};
+    const char* const heads[] = {"RANK", "NAME", "MEDALS", "FIT", "MOR", "LDR", "EXP", "SKL", "STR", "SPT", "VEH", "INF", "OFF"};
+    // The kill columns as the screen adds them: vehicle kills of the first
+    // two kinds, then the third kind with the men, then the officers.
     const int xs[] = {163, 320, 435, 558, 587, 616, 645, 674, 703, 732, 775, 820, 877};
     for (int i = 0; i < 13; ++i) Label(p, heads[i], xs[i], 240, i >= 3 && i <= 9 ? 1 : i >= 10 ? 2 : 0, 11);
     Recess(p, 160, 259, 901, 473);
