@@ -205,6 +205,12 @@ TEST(KitPng, RefusesDamagedFiles) {
     bad[45] ^= 0x55;
     EXPECT_FALSE(kit::ReadPng(bad.data(), bad.size(), &img, &err));
     EXPECT_FALSE(kit::ReadPng(file.data() + 1, file.size() - 1, &img, &err));
+    // A chunk whose length runs past the end is refused before libpng
+    // reserves what it claims (a fuzzer's file asked for 1.9 GB).
+    std::vector<uint8_t> lying = file;
+    lying[33] = 0x73, lying[34] = 0x73, lying[35] = 0x73, lying[36] = 0x74;  // the chunk after the header
+    EXPECT_FALSE(kit::ReadPng(lying.data(), lying.size(), &img, &err));
+    EXPECT_EQ(err, "a PNG chunk runs past the end of the file");
 }
 
 // A data folder of its own with a few images.

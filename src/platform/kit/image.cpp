@@ -298,6 +298,13 @@ bool RunPng(PngJob* job) {
 
 bool ReadPng(const uint8_t* data, size_t size, Image* out, std::string* error) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return Fail(error, "not a PNG file");
+    // libpng takes a chunk's length at its word and may reserve it before
+    // reading: a length past the end of the file is refused here instead.
+    for (size_t at = 8; size - at >= 12;) {
+        const size_t length = size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
+        if (length > size - at - 12) return Fail(error, "a PNG chunk runs past the end of the file");
+        at += 12 + length;
+    }
     PngJob job;
     job.src = PngSource{data, size, 0, {}};
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.src, PngError, PngWarning);
