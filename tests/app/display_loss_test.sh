@@ -8,6 +8,7 @@ set -uo pipefail
 prog=$1
 out=$2  # a folder of its own under the build tree
 limit=${3:-1000}
+settle=$((limit > 1000 ? 8 : 2))
 rm -rf "$out" && mkdir -p "$out" || exit 1
 trap 'rm -rf "$out"; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; [ -n "${xpid:-}" ] && kill -9 "$xpid" 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; echo "--- program output"; tail -20 "$out/err" 2>/dev/null; exit 1; }
@@ -43,7 +44,9 @@ for signal in TERM KILL; do
   [ -s "$out/number" ] || fail "no X server of its own"
   display=":$(head -1 "$out/number")"
   start "$display"
-  sleep 2
+  # Past its start-up, where the options are the player's to keep: the
+  # sanitizer build starts several times slower than the normal one.
+  sleep "$settle"
   [ -e "$out/install/options.sav" ] && fail "the options were saved before the end"
   kill -"$signal" "$xpid"; wait "$xpid" 2>/dev/null; xpid=""
   stopped 20
@@ -57,7 +60,7 @@ done
 # A loaded machine may take its time to act on the signal: a second try.
 for try in 1 2; do
   start "$DISPLAY"
-  sleep 2
+  sleep "$settle"
   t0=$(date +%s%N)
   kill -TERM "$pid"
   stopped 10
