@@ -584,6 +584,17 @@ protected:
         }
         return false;
     }
+    // m's transport refuses every send until m's session has ended, which
+    // takes its connection with it.
+    void RefuseSendsUntilTheSessionEnds(TestMachine* m) {
+        (m == &host ? guarded_host : guarded_client).refuse = true;
+        for (int i = 0; i < 40 && m->session->networked; ++i) {
+            host.Run(1);
+            client.Run(1);
+        }
+        EXPECT_FALSE(m->session->networked);
+        EXPECT_FALSE(m->session->GetTransport().IsConnected());
+    }
 };
 
 // A send the transport refuses would leave the other machine waiting for
@@ -593,13 +604,7 @@ TEST_F(Limits, ASendTheTransportRefusesEndsTheGameAsALostConnection) {
         SCOPED_TRACE(m == &host ? "host" : "client");
         ASSERT_TRUE(Join());
         utiltest::DebugCapture log;
-        (m == &host ? guarded_host : guarded_client).refuse = true;
-        for (int i = 0; i < 40 && m->session->networked; ++i) {
-            host.Run(1);
-            client.Run(1);
-        }
-        EXPECT_FALSE(m->session->networked);
-        EXPECT_FALSE(m->session->GetTransport().IsConnected());
+        RefuseSendsUntilTheSessionEnds(m);
         EXPECT_EQ(m->recorder.box_text, "Connection lost. Press OK to abort.");
         EXPECT_EQ(m->recorder.box_ok, BoxAction::AbortNetworkGame);
         const std::string frame = m == &host ? "HostFrame" : "ClientFrame";
@@ -619,13 +624,7 @@ TEST_F(Limits, ARefusedSendInTheDebriefingEndsTheSessionWithoutABox) {
         ASSERT_TRUE(Join());
         m->recorder.box_text.clear();
         m->session->phase = kPhaseDebriefing;
-        (m == &host ? guarded_host : guarded_client).refuse = true;
-        for (int i = 0; i < 40 && m->session->networked; ++i) {
-            host.Run(1);
-            client.Run(1);
-        }
-        EXPECT_FALSE(m->session->networked);
-        EXPECT_FALSE(m->session->GetTransport().IsConnected());
+        RefuseSendsUntilTheSessionEnds(m);
         EXPECT_EQ(m->recorder.box_text, "");
         (m == &host ? guarded_host : guarded_client).refuse = false;
         host.session->Disconnect();
