@@ -37,6 +37,7 @@ public:
         return false;
     }
     void WaitEvent() override {}
+    void WaitEventFor(uint32_t) override {}  // the pass itself, not the sleep
 };
 
 void IdlePass(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // main_loop.cpp
 #include "app/main_loop.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/app.h"
@@ -37,6 +38,12 @@ bool PeekAppMessage(platform::EventSource& events, platform::WindowEvent& out) {
 
 SessionLink& Session() { return *GetSessionLink(); }
 
+// A wait of at least a millisecond and at most a turn.
+uint32_t TurnWait(int32_t ms) {
+    const int32_t turn = Session().MsPerTurn();
+    return static_cast<uint32_t>(std::max(1, std::min(ms, std::max(1, turn))));
+}
+
 }  // namespace
 
 void PostQuit(int code) {
@@ -60,11 +67,20 @@ int RunMessageLoop(platform::EventSource& events) {
             events.WaitEvent();
             continue;
         }
-        if (UpdateFrameTimer() == 0) continue;
+        // A pass with no tick to run sleeps until the window has an event or
+        // the next tick is due, instead of spinning a core between ticks:
+        // the accumulator paces the ticks as before, and each pass is still
+        // at least a millisecond after the last.
+        if (UpdateFrameTimer() == 0) {
+            events.WaitEventFor(g_app_window.active ? 1u : TurnWait(Session().MsPerTurn()));
+            continue;
+        }
         // Fed only in passes that measured time, so time spent minimised or
         // inactive arrives at once and is worked off one tick per pass.
         g_loop.tick_accumulator += static_cast<int32_t>(Session().GetFrameTimeDelta());
-        if (g_loop.tick_accumulator >= Session().MsPerTurn()) {
+        if (g_loop.tick_accumulator < Session().MsPerTurn()) {
+            events.WaitEventFor(TurnWait(Session().MsPerTurn() - g_loop.tick_accumulator));
+        } else {
             GameUpdate(Session().Stalled() || Session().Paused() ? 0 : Session().MsPerTurn());
             g_loop.tick_accumulator -= Session().MsPerTurn();
             Session().Update();

@@ -314,4 +314,8 @@ void Window::WaitEvent() {
     if (pending_count_ == 0) SDL_WaitEvent(nullptr);
 }
 
+void Window::WaitEventFor(uint32_t ms) {
+    if (pending_count_ == 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+}
+
 }  // namespace platform

@@ -42,6 +42,9 @@ public:
     virtual bool PollEvent(WindowEvent& out) = 0;
     // Blocks until an event arrives, leaving it queued (WaitMessage).
     virtual void WaitEvent() = 0;
+    // Blocks until an event arrives or `ms` milliseconds have passed,
+    // leaving any event queued.
+    virtual void WaitEventFor(uint32_t ms) = 0;
 };
 
 struct DisplayMode {
@@ -107,6 +110,7 @@ public:
     // costs the loop one pass.
     bool PollEvent(WindowEvent& out) override;
     void WaitEvent() override;
+    void WaitEventFor(uint32_t ms) override;
 
     // The native SDL window, for the other platform modules only.
     void* NativeHandle() const { return window_; }

@@ -44,6 +44,9 @@ public:
         ++waits;
         on_wait();
     }
+    // The timed waits, their lengths in order; the fake clock stands still.
+    std::vector<uint32_t> timed_waits;
+    void WaitEventFor(uint32_t ms) override { timed_waits.push_back(ms); }
     void Push(platform::WindowEvent::Type type, bool active = false, bool minimised = false) {
         platform::WindowEvent e;
         e.type = type;

@@ -52,6 +52,27 @@ TEST_F(LoopTest, APassTwoHundredMillisecondsLateRunsOneTickAndKeepsTheRest) {
     EXPECT_EQ(g_loop.total_ticks, 3u);
 }
 
+// Between ticks the loop sleeps until the next one is due or an event comes,
+// instead of spinning: a pass that runs a tick does not wait, one in the same
+// millisecond waits one, and an inactive window waits a turn at a time.
+TEST_F(LoopTest, APassWithoutATickWaitsForTheNextTickOrAnEvent) {
+    events.on_poll = [&](int n) {
+        if (n == 0) clock.AdvanceMs(1);         // the first delta is 0
+        else if (n == 1) clock.AdvanceMs(10);   // 10 of 67
+        else if (n == 2) clock.AdvanceMs(60);   // 70: a tick, 3 left
+        else if (n == 4) clock.AdvanceMs(1);    // 4
+        else if (n == 5) events.Push(Type::Activate, false, false);  // lost activation
+        else if (n > 5) clock.AdvanceMs(5);
+    };
+    QuitAt(9);
+    RunMessageLoop(events);
+    EXPECT_EQ(input.calls, 1);
+    // Pass 0: 67 to go; 1: 57; 2: the tick; 3: the same millisecond; 4: 63;
+    // 5 takes the message; 6 to 9 (the pass that sets the quit flag ends
+    // first): inactive, a turn each.
+    EXPECT_EQ(events.timed_waits, (std::vector<uint32_t>{67, 57, 1, 63, 67, 67, 67, 67}));
+}
+
 TEST_F(LoopTest, TheTickLengthComesFromTheSessionEachTime) {
     session.ms_per_turn = 100;
     events.on_poll = [&](int n) {
