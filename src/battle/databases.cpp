@@ -113,6 +113,7 @@ void ReportRow(const std::string& path, int line, const std::string& what) {
 
 // A unit's temporary row holds its class row, then its personal row.
 constexpr int kUnitTempWords = kClassRowWords + kPersonalRowWords;
+constexpr int32_t kPersonalValueLimit = 1000000;
 
 // The rows the file holds; -1 when it does not open.
 int ReadUnits(const char* file) {
@@ -154,7 +155,18 @@ int ReadUnits(const char* file) {
         c[8] = 0;  // the code stays in the temporary row
         c[unit_word::kClassIdCopy] = id;
         // The personal row's name stays empty: a unit gets a person's name.
-        std::memcpy(t.personal_rows[t.count], u.words.data() + kClassRowWords, sizeof(t.personal_rows[0]));
+        int32_t* p = t.personal_rows[t.count];
+        std::memcpy(p, u.words.data() + kClassRowWords, sizeof(t.personal_rows[0]));
+        // Rank and skills are scaled, summed over groups and averaged: a
+        // value beyond any a man could have would overflow that arithmetic.
+        for (int w = personal_word::kRank; w < personal_word::kSkills + 7; ++w) {
+            if (p[w] >= -kPersonalValueLimit && p[w] <= kPersonalValueLimit) continue;
+            ReportRow(f.Path(), u.line, "unit class " + std::to_string(id) + ": " +
+                                            (w == personal_word::kRank ? "the rank " : "a skill ") +
+                                            std::to_string(p[w]) + " lies beyond +-1000000: it is read as " +
+                                            (p[w] < 0 ? "-1000000" : "1000000"));
+            p[w] = std::clamp(p[w], -kPersonalValueLimit, kPersonalValueLimit);
+        }
         ++t.count;
     }
     return int(temp.size());

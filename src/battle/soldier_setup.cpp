@@ -189,7 +189,9 @@ void soldier::set_initial_weapon_class() {
 void soldier::roll_skills() {
     // 1.
     int b = QualityBonus(group);
-    int r = facts.rank * 20;
+    // A rank from an outside table can be any value: the sums below are
+    // taken wide and saturate, never wrap.
+    const int64_t r = int64_t(facts.rank) * 20;
     // 2.
     if (ValidClassRow(facts.unit_class) && !is_vehicle_unit()) {
         const int32_t* row = unit_class_table->personal_rows[facts.unit_class];
@@ -199,14 +201,13 @@ void soldier::roll_skills() {
     //    and quality still count.
     bool random = !(g_options && g_options->fixed_skills);
     for (int i = 0; i < kSkills; ++i) {
-        int change = r;
+        int64_t change = r;
         if (random) {
             int r1 = counted_rand();
             int r2 = counted_rand();
             change += (r2 & 1) ? r1 % 150 : -(r1 % 150);
         }
         if (i == 1 || i == 2 || i == 3 || i == 6) change += b;
-        // Tables from outside can hold any value: saturate, never wrap.
         const int64_t skill = int64_t(facts.skills[i]) + change;
         facts.skills[i] = int(std::clamp<int64_t>(skill, INT32_MIN, INT32_MAX));
     }

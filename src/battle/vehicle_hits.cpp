@@ -89,15 +89,17 @@ void KillUnit(soldier& u) {
 
 }  // namespace
 
+// The weights come from an outside table and can be any value: summed wide,
+// the total saturates instead of wrapping.
 int vehicle_location_total(const int32_t* row, int aspect) {
-    int total = row[vehicle_word::kCommonWeight];
+    int64_t total = row[vehicle_word::kCommonWeight];
     if (aspect == 3) {
         for (int i = 0; i < 3; ++i) total += row[vehicle_word::kTopWeights + i];
     } else {
         const int set = aspect == 1 ? vehicle_word::kSideWeights : vehicle_word::kFrontWeights;
         for (int i = 0; i < 5; ++i) total += row[set + i];
     }
-    return total;
+    return int(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
 void vehicle::hit_location(const float direction[3], float heading_of, int* location, int* aspect) const {
@@ -122,7 +124,7 @@ void vehicle::hit_location(const float direction[3], float heading_of, int* loca
         return;
     }
     const int x = counted_rand(DrawCounter::First) % total;
-    int sum = 0;
+    int64_t sum = 0;
     if (a == 3) {
         const int order[3] = {0, 3, 2};
         for (int i = 0; i < 3; ++i) {

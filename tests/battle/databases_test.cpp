@@ -318,6 +318,22 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
          },
          [] { EXPECT_EQ(unit_class_table->personal_rows[0][personal_word::kRank], 0); },
          "US_Units.txt:4: column 34 holds no number (\"sergeant\"), read as 0"},
+        {"a rank or skill beyond a million is read at the limit",
+         [](const std::string& d) {
+             auto lines = Lines(BaseFile(d, "US_Units.txt"));
+             auto f = Split(lines[3]);
+             f[34] = "2147483647";
+             f[36] = "-99999999999";
+             lines[3] = Join(f);
+             WriteLines(BaseFile(d, "US_Units.txt"), lines);
+         },
+         [] {
+             const int32_t* p = unit_class_table->personal_rows[0];
+             EXPECT_EQ(p[personal_word::kRank], 1000000);
+             EXPECT_EQ(p[personal_word::kSkills + 1], -1000000);
+             EXPECT_EQ(p[personal_word::kSkills], 480);  // the others as read
+         },
+         "US_Units.txt:4: unit class 1000: the rank 2147483647 lies beyond +-1000000: it is read as 1000000"},
         {"a short row leaves its missing columns 0, an empty line is skipped",
          [](const std::string& d) {
              auto lines = Lines(BaseFile(d, "US_Vehicle.txt"));
