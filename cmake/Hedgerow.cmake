@@ -8,9 +8,19 @@ set(HG_COMMON_FLAGS -ffp-contract=off -fno-fast-math -msse2 -mfpmath=sse
 if(HG_SANITIZE)
   set(HG_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
       -fno-omit-frame-pointer)
-  # -O1 keeps the sanitizer suite quick enough for CI.
-  add_compile_options(${HG_SAN_FLAGS} -O1)
+  # -O1 keeps the sanitizer suite quick enough for CI; the reports need
+  # only file and line, and full debug information costs a quarter of the
+  # build.
+  add_compile_options(${HG_SAN_FLAGS} -O1 $<IF:$<CXX_COMPILER_ID:Clang>,-gline-tables-only,-g1>)
   add_link_options(${HG_SAN_FLAGS})
+endif()
+
+# lld links the large test programs in a third of the time the default
+# linker takes.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld HG_HAS_LLD)
+if(HG_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 if(HG_FUZZ)
