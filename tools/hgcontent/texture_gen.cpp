@@ -22,6 +22,13 @@ Color Mix(Color a, Color b, float f) {
     return {k(a.r, b.r), k(a.g, b.g), k(a.b, b.b)};
 }
 
+void Courses(Canvas& c, int w, int h, int course, int block, Color mortar) {
+    for (int y = 0; y < h; y += course) {
+        c.Rect(0, y, w, y + 1, mortar);
+        for (int x = (y / course) % 2 * (block / 2); x < w; x += block) c.Rect(x, y, x + 1, y + course, mortar);
+    }
+}
+
 Canvas::Canvas(int width, int height, uint32_t seed)
     : w_(width), h_(height), px_(size_t(width) * size_t(height)), rng_(seed) {}
 

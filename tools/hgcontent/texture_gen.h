@@ -49,6 +49,10 @@ private:
     platform::Lcg rng_;
 };
 
+// Courses of blocks in mortar over (0, 0)..(w, h), every other course set
+// over by half a block (stone walls, a well's shaft).
+void Courses(Canvas& c, int w, int h, int course, int block, Color mortar);
+
 // Writes "textures/<folder>/<name>.bmp" and its half-size copy in
 // "textureslr/<folder>/" below the output folder (folder may be empty).
 bool SaveTexture(const std::string& out, const std::string& folder, const std::string& name, const Canvas& c);
