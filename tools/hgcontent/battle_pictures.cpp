@@ -10,7 +10,8 @@
 
 #include "hgcontent/fonts.h"
 #include "hgcontent/game_data.h"
-#include "hgcontent/plate_paint.h"
+#include "hgcontent/mottle.h"
+#include "hgcontent/paint.h"
 #include "hgcontent/world_plan.h"
 #include "platform/mathf.h"
 #include "platform/paths.h"
@@ -92,32 +93,6 @@ Shape Without(Shape a, Shape b) {
     return [=](float x, float y) { return a(x, y) && !b(x, y); };
 }
 
-// Copies the non-black pixels of src with its top left at (x, y).
-void Blit(Picture& dst, const Picture& src, int x, int y) {
-    for (int sy = 0; sy < src.height; ++sy)
-        for (int sx = 0; sx < src.width; ++sx) {
-            const int dx = x + sx, dy = y + sy;
-            if (dx < 0 || dy < 0 || dx >= dst.width || dy >= dst.height) continue;
-            if (const uint32_t c = src.At(sx, sy)) dst.At(dx, dy) = c;
-        }
-}
-
-// Paint worn to bare metal in short strokes.
-void Scratch(Picture& p, platform::Lcg& rng, int count) {
-    static constexpr int kDirections[4][2] = {{1, 0}, {1, 1}, {1, -1}, {0, 1}};
-    if (p.width < 14 || p.height < 14) return;
-    for (int i = 0; i < count; ++i) {
-        int x = 6 + rng.Next() % (p.width - 12), y = 6 + rng.Next() % (p.height - 12);
-        const int* d = kDirections[rng.Next() % 4];
-        const int length = 3 + rng.Next() % 7;
-        for (int k = 0; k < length; ++k, x += d[0], y += d[1]) {
-            if (x < 5 || y < 5 || x >= p.width - 5 || y >= p.height - 5) break;
-            p.At(x, y) = Mix(p.At(x, y), 0x9A9C88, 0.45f);
-            if (y + 1 < p.height) p.At(x, y + 1) = Shade(p.At(x, y + 1), -10);
-        }
-    }
-}
-
 // Olive-drab plate with mottled paint, scratches and a raised edge.
 Picture Steel(int w, int h, uint32_t seed, int cut) {
     Picture p(w, h);
@@ -126,7 +101,7 @@ Picture Steel(int w, int h, uint32_t seed, int cut) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             p.At(x, y) = Shade(kOliveDrab, int(std::lround(mottle.At(x, y) * 9.0f)) + rng.Next() % 7 - 3);
-    Scratch(p, rng, w * h / 700 + 2);
+    Scratches(p, rng, w * h / 700 + 2);
     Frame(p, cut, 3, 34, -30);
     return p;
 }
@@ -156,7 +131,7 @@ void KhakiPlate(Picture& p, Box b, uint32_t seed, uint32_t base = 0xC2B27A, int 
         for (int x = 0; x < k.width; ++x) k.At(x, y) = Shade(base, gradient + rng.Next() % 5 - 2);
     }
     Frame(k, cut, 2, 30, -34);
-    Blit(p, k, b.l, b.t);
+    Paste(p, k, b.l, b.t);
 }
 
 // Rivets along a box's corners, inset.
@@ -369,10 +344,10 @@ Picture HudPlate(const Stencil& st, const Picture& surrender_idle, const Picture
     for (float x : {275.0f, 595.0f, 700.0f}) Rivet(p, x, float(H(751)));
     // The idle buttons (the gadgets draw only their other states) and the
     // support slots, spent until a button covers them.
-    Blit(p, surrender_idle, 12, H(734));
-    Blit(p, brief_idle, 728, H(735));
-    Blit(p, start_idle, 786, H(734));
-    for (int k = 0; k < 3; ++k) Blit(p, spent[k], 844 + 58 * k, H(734));
+    Paste(p, surrender_idle, 12, H(734));
+    Paste(p, brief_idle, 728, H(735));
+    Paste(p, start_idle, 786, H(734));
+    for (int k = 0; k < 3; ++k) Paste(p, spent[k], 844 + 58 * k, H(734));
     Opaque(p);
     return p;
 }
@@ -613,8 +588,8 @@ Picture SurrenderBox(const Stencil& st, const Picture& charge_idle, const Pictur
     Recess(p, {10, 9, 190, 55}, 4482);
     PaintOn(p, st.Text("SURRENDER THE FIELD?", 9, 1), 100, 24, 0xE8DCA8);
     PaintOn(p, st.Text("Fight on, or give up.", 9, 0), 100, 40, 0xB8B08A);
-    Blit(p, charge_idle, 11, 64);
-    Blit(p, surrender_idle, 122, 64);
+    Paste(p, charge_idle, 11, 64);
+    Paste(p, surrender_idle, 122, 64);
     Rivet(p, 100.0f, 78.0f);
     Opaque(p);
     Frame(p, 5, 3, 34, -30);

@@ -12,7 +12,7 @@
 #include "hgcontent/box_pictures.h"
 #include "hgcontent/fonts.h"
 #include "hgcontent/mottle.h"
-#include "hgcontent/plate_paint.h"
+#include "hgcontent/paint.h"
 #include "hgcontent/screen_art.h"
 #include "hgcontent/typeface.h"
 #include "platform/paths.h"
@@ -84,26 +84,6 @@ void Panel(Picture& p, const Box& r, platform::Lcg& rng) {
             p.At(x, y) = c;
         }
     }
-}
-
-void Fill(Picture& p, const Box& b, uint32_t c) {
-    for (int y = std::max(b.top, 0); y < std::min(b.bottom, p.height); ++y)
-        for (int x = std::max(b.left, 0); x < std::min(b.right, p.width); ++x) p.At(x, y) = c;
-}
-
-// A picture cut out of another.
-Picture Cut(const Picture& from, const Box& b) {
-    Picture p(b.right - b.left, b.bottom - b.top);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) p.At(x, y) = from.At(b.left + x, b.top + y);
-    return p;
-}
-
-void Paste(Picture& to, const Picture& p, int left, int top) {
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            if (const uint32_t c = p.At(x, y); c && left + x >= 0 && top + y >= 0 && left + x < to.width && top + y < to.height)
-                to.At(left + x, top + y) = c;
 }
 
 // Lettering painted on the plate: its ink with a dark shadow below and right.
@@ -245,7 +225,7 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     {  // tabs: one picture for the three, captions below them
         for (int i = 0; i < 3; ++i) Paste(p, Button(62, 22, false, none, 31), kTabRects[i].left, kTabRects[i].top);
         Picture on = Button(62, 22, true, none, 31);
-        Fill(on, {8, 9, 54, 13}, kLamp);
+        FillRect(on, {8, 9, 54, 13}, kLamp);
         add("Editor_Button", on);
     }
     for (int i = 0; i < 8; ++i) {
@@ -264,7 +244,7 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
         const Label l = f.Fit(sides[i], 13, 110, 2);
         Paste(p, Button(130, 27, false, l, 50 + uint32_t(i)), kSideRects[i].left, kSideRects[i].top);
         Picture on = Button(130, 27, true, l, 50 + uint32_t(i));
-        Fill(on, {8, 11, 16, 17}, i == 0 ? kAlliedBlue : kAxisRed);
+        FillRect(on, {8, 11, 16, 17}, i == 0 ? kAlliedBlue : kAxisRed);
         add(i == 0 ? "Allied_Select" : "Axis_Select", on);
     }
     {
@@ -283,7 +263,7 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
             Picture tile = KhakiTile(28, 28, pressed == 1, 70);
             if (t >= 6) {  // the area tools: a square of the side's colour under the marker
                 const uint32_t c = holders[t] == 0 ? kAlliedBlue : holders[t] == 1 ? kAxisRed : 0x7E8A5A;
-                Fill(tile, {5, 5, 23, 23}, Mix(c, 0xB09F64, 0.35f));
+                FillRect(tile, {5, 5, 23, 23}, Mix(c, 0xB09F64, 0.35f));
             }
             Paste(tile, m, (28 - m.width) / 2 + pressed, (28 - m.height) / 2 + pressed);
             if (pressed) {
@@ -307,8 +287,8 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
         add(std::string("Editor_") + kFileNames[i], Button(54, 22, true, l, 90 + uint32_t(i)));
     }
     // The Axis names over rows 0-3 and 5-8, on the plate's own paint.
-    *axis_arty = Cut(p, {322, 191, 379, 275});
-    *axis_air = Cut(p, {323, 296, 380, 380});
+    *axis_arty = Crop(p, {322, 191, 379, 275});
+    *axis_air = Crop(p, {323, 296, 380, 380});
     // Wipe the Allied names from the cut-outs: paint from just left of the column.
     for (Picture* label : {axis_arty, axis_air}) {
         platform::Lcg paint(99);

@@ -19,6 +19,7 @@ namespace {
 using art::Align;
 using art::Box;
 using art::Face;
+using paint::FillRect;
 using pictures::Picture;
 
 constexpr int kW = 1024, kH = 768;
@@ -117,11 +118,6 @@ Picture Landscape(int w, int h, uint32_t seed) {
             if (x >= 0 && x < w) p.At(x, y) = art::Shade(0x9A8A68, rng.Next() % 7 - 3);
     }
     return p;
-}
-
-void FillRect(Picture& p, int l, int t, int r, int b, uint32_t c) {
-    for (int y = std::max(0, t); y < std::min(p.height, b); ++y)
-        for (int x = std::max(0, l); x < std::min(p.width, r); ++x) p.At(x, y) = c;
 }
 
 void Disc(Picture& p, float cx, float cy, float r, uint32_t c) {

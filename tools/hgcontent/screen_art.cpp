@@ -17,9 +17,7 @@ namespace content::art {
 
 namespace {
 
-int Channel(uint32_t c, int shift) { return int(c >> shift & 255u); }
-
-bool Inside(const Picture& p, int x, int y) { return x >= 0 && y >= 0 && x < p.width && y < p.height; }
+using paint::Inside;
 
 void Put(Picture& p, int x, int y, uint32_t c) {
     if (Inside(p, x, y)) p.At(x, y) = c;
@@ -41,20 +39,6 @@ const Typeface* FaceAt(Face face, int pixels) {
 
 }  // namespace
 
-uint32_t Rgb(int r, int g, int b) {
-    return uint32_t(std::clamp(r, 0, 255)) << 16 | uint32_t(std::clamp(g, 0, 255)) << 8 |
-           uint32_t(std::clamp(b, 0, 255));
-}
-
-uint32_t Shade(uint32_t c, int delta) { return Rgb(Channel(c, 16) + delta, Channel(c, 8) + delta, Channel(c, 0) + delta); }
-
-uint32_t Mix(uint32_t a, uint32_t b, float t) {
-    auto m = [&](int shift) {
-        return int(std::lround(float(Channel(a, shift)) * (1.0f - t) + float(Channel(b, shift)) * t));
-    };
-    return Rgb(m(16), m(8), m(0));
-}
-
 void Bevel(Picture& p, Box b, int width, int light, int shadow) {
     for (int y = b.top; y < b.bottom; ++y) {
         for (int x = b.left; x < b.right; ++x) {
@@ -65,23 +49,6 @@ void Bevel(Picture& p, Box b, int width, int light, int shadow) {
             const bool lit = std::min(dl, dt) <= std::min(dr, db) && (dl == d || dt == d);
             if (d == 0) p.At(x, y) = 0x1A1D0E;
             else p.At(x, y) = Shade(p.At(x, y), (lit ? light : shadow) * (width - d) / width);
-        }
-    }
-}
-
-void Rivet(Picture& p, float cx, float cy) {
-    constexpr float r = 3.0f;
-    for (int y = int(cy - r) - 2; y <= int(cy + r) + 2; ++y) {
-        for (int x = int(cx - r) - 2; x <= int(cx + r) + 2; ++x) {
-            if (!Inside(p, x, y)) continue;
-            const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
-            const float dist = std::sqrt(dx * dx + dy * dy);
-            if (dist <= r) {
-                const float light = -(dx + dy) / (r * 1.4142f);
-                p.At(x, y) = Shade(0x646C30, int(std::lround(light * 46.0f)));
-            } else if (dist <= r + 1.2f && dx + dy > 0.0f) {
-                p.At(x, y) = Mix(p.At(x, y), 0x161909, 0.7f);
-            }
         }
     }
 }
@@ -278,14 +245,6 @@ void Toggle(Picture& p, Box b, bool on) {
     Box lamp{on ? b.left + 4 : b.right - 4 - (b.Height() - 8), b.top + 4, on ? b.left + 4 + (b.Height() - 8) : b.right - 4,
              b.bottom - 4};
     RedLamp(p, lamp, on);
-}
-
-Picture Crop(const Picture& p, Box b) {
-    Picture out(b.Width(), b.Height());
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            out.At(x, y) = Inside(p, b.left + x, b.top + y) ? p.At(b.left + x, b.top + y) : 0;
-    return out;
 }
 
 }  // namespace content::art

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hgcontent/paint.h"
 #include "hgcontent/pictures.h"
 
 namespace content::art {
@@ -19,9 +20,9 @@ struct Box {
     int Height() const { return bottom - top; }
 };
 
-uint32_t Rgb(int r, int g, int b);
-uint32_t Shade(uint32_t c, int delta);
-uint32_t Mix(uint32_t a, uint32_t b, float t);
+using paint::Mix;
+using paint::Rgb;
+using paint::Shade;
 
 inline constexpr uint32_t kOliveDrab = 0x4E5626;
 inline constexpr uint32_t kDarkSteel = 0x3A3F2A;
@@ -41,7 +42,8 @@ void Recess(Picture& p, Box b, uint32_t fill = 0x1F2417);
 void Panel(Picture& p, Box b);
 // A raised bevel round the box's edge.
 void Bevel(Picture& p, Box b, int width, int light, int shadow);
-void Rivet(Picture& p, float cx, float cy);
+// A rivet of the front end's size.
+inline void Rivet(Picture& p, float cx, float cy) { paint::Rivet(p, cx, cy, 3.0f); }
 
 enum class Align { Left, Centre, Right };
 enum class Face { Stencil, Serif };
@@ -67,6 +69,6 @@ void SignButton(Picture& p, Box b, char sign, bool pressed);
 void Toggle(Picture& p, Box b, bool on);
 
 // A copy of the part of p under the box.
-Picture Crop(const Picture& p, Box b);
+inline Picture Crop(const Picture& p, Box b) { return paint::Crop(p, {b.left, b.top, b.right, b.bottom}); }
 
 }  // namespace content::art
