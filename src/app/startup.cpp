@@ -87,6 +87,14 @@ void PushAfterBattle(FrontScreen which) {
     else g_app_settings.quit = 1;
 }
 
+// The battle screen's way to the screens after it.
+class AfterBattleScreens final : public BattleScreenLink {
+public:
+    void PushDebriefing() override { PushAfterBattle(FrontScreen::Debriefing); }
+    void PushMultiplayer() override { PushAfterBattle(FrontScreen::Multiplayer); }
+};
+AfterBattleScreens g_after_battle_screens;
+
 // The camera's right-button drag keeps the cursor inside the window on the
 // battle screen and on the map preview.
 bool DragScreenOpen() { return g_in_game_screen.set_up != 0 || g_map_screen.set_up != 0; }
@@ -342,8 +350,7 @@ bool InitApplication() {
     init_game_tables();  // 17
     RegisterFrontEndScreens();
     RegisterScreen(FrontScreen::Battle, &g_in_game_screen);
-    g_battle_screen_links.push_debriefing = [] { PushAfterBattle(FrontScreen::Debriefing); };
-    g_battle_screen_links.push_multiplayer = [] { PushAfterBattle(FrontScreen::Multiplayer); };
+    SetBattleScreenLink(&g_after_battle_screens);
     g_input_links.drag_screen_open = DragScreenOpen;
     RegisterScreen(FrontScreen::Editor, &g_editor_screen);
     g_interface_controller->Start(IntroScreen());  // 18
@@ -394,7 +401,7 @@ bool ShutdownApplication() {
     delete g_direct_input;
     g_direct_input = nullptr;
     StopBattleInterface();
-    g_battle_screen_links = BattleScreenLinks{};
+    SetBattleScreenLink(nullptr);
     delete g_input_controller;
     g_input_controller = nullptr;
     delete g_input;

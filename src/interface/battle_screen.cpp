@@ -28,7 +28,6 @@
 #include "world/environment.h"
 #include "world/world_load.h"
 
-BattleScreenLinks g_battle_screen_links;
 uint8_t g_briefing_pending = 0;
 uint8_t g_victory_hold_running = 0;
 int32_t g_victory_hold_deadline = 0;
@@ -77,12 +76,17 @@ void PopEveryScreen() {
 
 // A switch to a screen no program linked (the battle screen run on its own)
 // ends the run as closing the window does.
-void SwitchOrQuit(void (*push)()) {
-    if (push) push();
+BattleScreenLink* g_battle_screen_link = nullptr;
+
+void SwitchOrQuit(void (BattleScreenLink::*push)()) {
+    if (g_battle_screen_link) (g_battle_screen_link->*push)();
     else g_app_settings.quit = 1;
 }
 
 }  // namespace
+
+void SetBattleScreenLink(BattleScreenLink* link) { g_battle_screen_link = link; }
+BattleScreenLink* GetBattleScreenLink() { return g_battle_screen_link; }
 
 void QueueBattleEnd(HG_Net::SessionManager& session) {
     const SAI::CPlayerManager& players = session.Players();
@@ -474,7 +478,7 @@ void InGameScreen::Update(float seconds) {
     if (connection_lost) {
         connection_lost = 0;
         PopEveryScreen();
-        SwitchOrQuit(g_battle_screen_links.push_multiplayer);
+        SwitchOrQuit(&BattleScreenLink::PushMultiplayer);
         return;
     }
     // 4.1: the pause takes a frame's round trip; the briefing waits for it.
@@ -526,7 +530,7 @@ void InGameScreen::LeaveForDebriefing() {
     }
     CloseChat();
     PopEveryScreen();
-    SwitchOrQuit(g_battle_screen_links.push_debriefing);
+    SwitchOrQuit(&BattleScreenLink::PushDebriefing);
 }
 
 // ---------------------------------------------------------------- render

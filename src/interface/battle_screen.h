@@ -36,11 +36,16 @@ class SessionManager;
 // The screens that follow the battle live above this library; start-up
 // registers them here. With none registered (a test's battle screen), a
 // switch to either ends the run as closing the window does.
-struct BattleScreenLinks {
-    void (*push_debriefing)() = nullptr;
-    void (*push_multiplayer)() = nullptr;
+class BattleScreenLink {
+public:
+    virtual ~BattleScreenLink() = default;
+    virtual void PushDebriefing() = 0;
+    virtual void PushMultiplayer() = 0;
 };
-extern BattleScreenLinks g_battle_screen_links;
+
+// Not owned; nullptr withdraws.
+void SetBattleScreenLink(BattleScreenLink* link);
+BattleScreenLink* GetBattleScreenLink();
 
 // Shared with the orders menu and the HUD.
 extern uint8_t g_briefing_pending;        // the briefing button asked for the briefing

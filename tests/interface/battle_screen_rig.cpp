@@ -17,6 +17,22 @@ BattleScreenRig*& CurrentScreenRig() {
     return rig;
 }
 
+namespace {
+
+// The screens after the battle, counted on the running rig.
+class CountedScreens final : public BattleScreenLink {
+public:
+    void PushDebriefing() override {
+        BattleScreenRig* r = CurrentScreenRig();
+        ++r->debriefings;
+        r->left_turn = r->session->currentTurn;
+    }
+    void PushMultiplayer() override { ++CurrentScreenRig()->multiplayer_screens; }
+};
+CountedScreens g_counted_screens;
+
+}  // namespace
+
 bool BattleScreenRig::Start(bool gl, const std::string& battle, std::string* error) {
     if (!rig.Start(gl, error, false)) return false;
     if (!rig.LoadBattle(battle)) return *error = "the battle " + battle + " does not load", false;
@@ -43,12 +59,7 @@ bool BattleScreenRig::Start(bool gl, const std::string& battle, std::string* err
     HG_Net::g_session_manager = session.get();
     SetSessionLink(session.get());
     CurrentScreenRig() = this;
-    g_battle_screen_links.push_debriefing = [] {
-        BattleScreenRig* r = CurrentScreenRig();
-        ++r->debriefings;
-        r->left_turn = r->session->currentTurn;
-    };
-    g_battle_screen_links.push_multiplayer = [] { ++CurrentScreenRig()->multiplayer_screens; };
+    SetBattleScreenLink(&g_counted_screens);
     if (g_order_builder) {
         OrderBuilderLinks links;
         links.session = session.get();
@@ -69,7 +80,7 @@ void BattleScreenRig::Stop() {
         g_order_builder->ForgetBattle();
         g_order_builder->SetLinks({});
     }
-    g_battle_screen_links = {};
+    SetBattleScreenLink(nullptr);
     g_briefing_pending = 0;
     g_victory_hold_running = 0;
     g_app_settings.quit = 0;
