@@ -69,13 +69,9 @@ void EmptyFrame(benchmark::State& state) {
     }
     window.Show();
     // The kit on the window, in a windowed mode, with the battle camera.
-    int mode = -1;
     kit::EngineInit();
     kit::EngineOpen(&window);
-    for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
-        kit::VideoMode m;
-        if (kit::EngineGetVideoModeInfo(i, &m) && !(m.flags & kit::VideoMode::kExclusive)) mode = i;
-    }
+    const int mode = kit::EngineWindowedVideoMode();
     CameraClass camera;
     if (mode < 0 || !kit::EngineSetVideoMode(mode) || !kit::EngineStart(&error) ||
         !camera.Create(1024, 768, true)) {

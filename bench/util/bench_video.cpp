@@ -27,13 +27,7 @@ void BM_DecodeConvertUpload640x480(benchmark::State& state) {
         state.SkipWithError("no display");
         return;
     }
-    int mode = -1;
-    for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
-        kit::VideoMode m;
-        kit::EngineGetVideoModeInfo(i, &m);
-        if (!(m.flags & kit::VideoMode::kExclusive)) mode = i;
-    }
-    if (!kit::EngineSetVideoMode(mode) || !kit::EngineStart(&error)) {
+    if (!kit::EngineSetVideoMode(kit::EngineWindowedVideoMode()) || !kit::EngineStart(&error)) {
         state.SkipWithError("no device");
         return;
     }

@@ -45,18 +45,8 @@ bool KitStage::StartKit(bool gl, const char* title, int width, int height, std::
         if (!platform::InitVideo(error)) return false;
         video_ = true;
         if (!g_window.Create(title, width, height, error)) return false;
-        if (!kit::EngineOpen(&g_window)) return *error = "the kit does not open on the window", false;
-        int mode = -1;
-        for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
-            kit::VideoMode m;
-            kit::EngineGetVideoModeInfo(i, &m);
-            if (!(m.flags & kit::VideoMode::kExclusive)) mode = i;
-        }
-        if (mode < 0 || !kit::EngineSetVideoMode(mode)) return *error = "no windowed video mode", false;
-    } else if (!kit::EngineOpen(nullptr)) {
-        return *error = "the kit does not open headless", false;
     }
-    if (!kit::EngineStart(error)) return false;
+    if (!kit::EngineOpenAndStart(gl ? &g_window : nullptr, error)) return false;
     kit::RegisterImageFormat("bmp", kit::ReadBmp);
     kit::RegisterImageFormat("png", kit::ReadPng);
     return true;

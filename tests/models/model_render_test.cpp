@@ -52,12 +52,7 @@ protected:
         ASSERT_TRUE(kit::EngineInit());
         ASSERT_TRUE(models::AttachModelPlugins());
         ASSERT_TRUE(kit::EngineOpen(&window_));
-        int mode = -1;
-        for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
-            kit::VideoMode m;
-            kit::EngineGetVideoModeInfo(i, &m);
-            if (!(m.flags & kit::VideoMode::kExclusive)) mode = i;
-        }
+        const int mode = kit::EngineWindowedVideoMode();
         ASSERT_GE(mode, 0);
         ASSERT_TRUE(kit::EngineSetVideoMode(mode));
         ASSERT_TRUE(kit::EngineStart(&error)) << error;

@@ -40,12 +40,7 @@ protected:
         ASSERT_TRUE(kit::EngineOpen(&window_));
         ASSERT_GE(kit::EngineGetNumSubSystems(), 1);
         // A windowed mode keeps the test window as it is.
-        int mode = -1;
-        for (int i = 0; i < kit::EngineGetNumVideoModes(); ++i) {
-            kit::VideoMode m;
-            kit::EngineGetVideoModeInfo(i, &m);
-            if (!(m.flags & kit::VideoMode::kExclusive) && mode < 0) mode = i;
-        }
+        const int mode = kit::EngineWindowedVideoMode();
         ASSERT_GE(mode, 0);
         ASSERT_TRUE(kit::EngineSetVideoMode(mode));
         ASSERT_TRUE(kit::EngineStart(&error)) << error;
@@ -379,6 +374,23 @@ TEST(KitEngine, HeadlessStartGivesTheNullDeviceWithoutAWindow) {
     EXPECT_TRUE(kit::EngineClose());
     EXPECT_TRUE(kit::EngineTerm());
     EXPECT_EQ(kit::EngineDevice(), nullptr);
+}
+
+// The tools' and the rigs' one step: on no window the kit opens headless and
+// starts, and its one mode is full screen, so none is windowed; before Init
+// it says why it cannot open.
+TEST(KitEngine, OpenAndStartOnNoWindowIsHeadless) {
+    std::string error;
+    EXPECT_FALSE(kit::EngineOpenAndStart(nullptr, &error));
+    EXPECT_EQ(error, "the 3D kit does not open headless");
+    ASSERT_TRUE(kit::EngineInit());
+    ASSERT_TRUE(kit::EngineOpenAndStart(nullptr, &error)) << error;
+    EXPECT_EQ(kit::EngineWindowedVideoMode(), -1);
+    ASSERT_TRUE(kit::EngineDevice());
+    EXPECT_TRUE(kit::EngineDevice()->IsNull());
+    EXPECT_TRUE(kit::EngineStop());
+    EXPECT_TRUE(kit::EngineClose());
+    EXPECT_TRUE(kit::EngineTerm());
 }
 
 }  // namespace

@@ -146,12 +146,7 @@ bool RenderRig::Start(std::string* error) {
         return false;
     }
     kit_ = true;
-    int mode = -1;
-    for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
-        kit::VideoMode m;
-        kit::EngineGetVideoModeInfo(i, &m);
-        if (!(m.flags & kit::VideoMode::kExclusive)) mode = i;
-    }
+    const int mode = kit::EngineWindowedVideoMode();
     if (!kit::EngineSetVideoMode(mode) || !kit::EngineStart(error)) return false;
     dev_ = kit::EngineDevice();
     textures_ = std::make_unique<TextureManager>();

@@ -29,21 +29,8 @@ bool WorldRig::Start(int width, int height, bool with_gl, std::string* error) {
     gl = with_gl;
     if (!kit::EngineInit()) return Fail(error, "the kit does not start");
     started = true;
-    if (gl) {
-        if (!platform::InitVideo(error) || !window.Create("world", width, height, error)) return false;
-        if (!kit::EngineOpen(&window)) return Fail(error, "the kit does not open on the window");
-        // A windowed mode keeps the window as it is.
-        int mode = -1;
-        for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
-            kit::VideoMode m;
-            kit::EngineGetVideoModeInfo(i, &m);
-            if (!(m.flags & kit::VideoMode::kExclusive)) mode = i;
-        }
-        if (mode < 0 || !kit::EngineSetVideoMode(mode)) return Fail(error, "no windowed video mode");
-    } else if (!kit::EngineOpen(nullptr)) {
-        return Fail(error, "the kit does not open headless");
-    }
-    if (!kit::EngineStart(error)) return false;
+    if (gl && (!platform::InitVideo(error) || !window.Create("world", width, height, error))) return false;
+    if (!kit::EngineOpenAndStart(gl ? &window : nullptr, error)) return false;
     // The image readers the game registers at its start.
     kit::RegisterImageFormat("bmp", kit::ReadBmp);
     kit::RegisterImageFormat("png", kit::ReadPng);

@@ -113,20 +113,8 @@ public:
         render_ = o.render;
         if (!kit::EngineInit() || !models::AttachModelPlugins()) return Fail(error, "the 3D kit does not start");
         started_ = true;
-        if (render_) {
-            if (!platform::InitVideo(error) || !window_.Create("hgbattle", 1024, 768, error)) return false;
-            if (!kit::EngineOpen(&window_)) return Fail(error, "the 3D kit does not open on the window");
-            int mode = -1;
-            for (int i = 0; i < kit::EngineGetNumVideoModes() && mode < 0; ++i) {
-                kit::VideoMode m;
-                kit::EngineGetVideoModeInfo(i, &m);
-                if (!(m.flags & kit::VideoMode::kExclusive)) mode = i;
-            }
-            if (mode < 0 || !kit::EngineSetVideoMode(mode)) return Fail(error, "no windowed video mode");
-        } else if (!kit::EngineOpen(nullptr)) {
-            return Fail(error, "the 3D kit does not open headless");
-        }
-        if (!kit::EngineStart(error)) return false;
+        if (render_ && (!platform::InitVideo(error) || !window_.Create("hgbattle", 1024, 768, error))) return false;
+        if (!kit::EngineOpenAndStart(render_ ? &window_ : nullptr, error)) return false;
         RegisterImageFormats();
         if (!camera_.Create(1024, 768)) return Fail(error, "the battle camera cannot be made");
         CreateStartWorld(camera_.Kit());

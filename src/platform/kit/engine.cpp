@@ -120,6 +120,26 @@ bool EngineStart(std::string* error) {
     return true;
 }
 
+int EngineWindowedVideoMode() {
+    for (int i = 0; i < EngineGetNumVideoModes(); ++i) {
+        VideoMode m;
+        EngineGetVideoModeInfo(i, &m);
+        if (!(m.flags & VideoMode::kExclusive)) return i;
+    }
+    return -1;
+}
+
+bool EngineOpenAndStart(platform::Window* window, std::string* error) {
+    if (window) {
+        if (!EngineOpen(window)) return *error = "the 3D kit does not open on the window", false;
+        const int mode = EngineWindowedVideoMode();
+        if (mode < 0 || !EngineSetVideoMode(mode)) return *error = "no windowed video mode", false;
+    } else if (!EngineOpen(nullptr)) {
+        return *error = "the 3D kit does not open headless", false;
+    }
+    return EngineStart(error);
+}
+
 bool EngineStop() {
     Engine& e = E();
     if (e.phase != Phase::Started) return false;

@@ -53,6 +53,13 @@ bool EngineSetVideoMode(int index);
 // Creates the device for the chosen sub-system and mode; the error text
 // says why when it fails.
 bool EngineStart(std::string* error = nullptr);
+// The first video mode that keeps the window as it is (not full screen); -1
+// when there is none.
+int EngineWindowedVideoMode();
+// After Init (and the plug-ins): opens the engine on the window in its
+// windowed mode, or headless with no window, and starts it, as the tools and
+// the test rigs do. False with the reason in *error.
+bool EngineOpenAndStart(platform::Window* window, std::string* error);
 bool EngineStop();
 bool EngineClose();
 bool EngineTerm();
