@@ -2,6 +2,7 @@
 #include "util/bitmap.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -25,7 +26,10 @@ uint32_t PackQuadColor(float alpha, int red, int green, int blue) {
 
 Bitmap::Bitmap(const char* file_name, int load_flags) {
     int w = 0, h = 0;
-    if (!file_name || !Texture::GetImageSize(file_name, &w, &h) || w <= 0 || h <= 0) return;
+    std::string located;
+    if (!file_name || !Texture::LocateFile(file_name, false, &located) ||
+        !Texture::GetLocatedImageSize(located, &w, &h) || w <= 0 || h <= 0)
+        return;
     const int cols = (w + kTileSize - 1) / kTileSize;
     const int rws = (h + kTileSize - 1) / kTileSize;
     if (cols * rws > kMaxTiles) return;
@@ -45,8 +49,8 @@ Bitmap::Bitmap(const char* file_name, int load_flags) {
             t.texture_height = r == rows - 1 ? PowerOfTwoAtLeast(last_h) : kTileSize;
             t.source = Rect{c * kTileSize, r * kTileSize, c * kTileSize + used_w, r * kTileSize + used_h};
             const Texture::Rect region{t.source.left, t.source.top, t.source.right, t.source.bottom};
-            t.texture = Texture::LoadRegion(file_name, t.texture_width, t.texture_height, region,
-                                            unsigned(load_flags) | Texture::kStored);
+            t.texture = Texture::LoadLocatedRegion(located, t.texture_width, t.texture_height, region,
+                                                   unsigned(load_flags) | Texture::kStored);
         }
     }
 }

@@ -77,7 +77,10 @@ Font* Font::Load(const char* name) {
 void Font::ReadGlyphTable(const std::string& table, const std::string& picture) {
     // The picture goes by its game name: the texture cache finds it as Load did.
     int picture_w = 0, picture_h = 0;
-    if (!Texture::GetImageSize(picture.c_str(), &picture_w, &picture_h)) picture_w = picture_h = 0;
+    std::string located;
+    if (!Texture::LocateFile(picture, false, &located) ||
+        !Texture::GetLocatedImageSize(located, &picture_w, &picture_h))
+        picture_w = picture_h = 0;
     size_t start = 0;
     while (start < table.size()) {
         size_t end = table.find('\n', start);
@@ -102,8 +105,8 @@ void Font::ReadGlyphTable(const std::string& table, const std::string& picture) 
         max_width_ = std::max(max_width_, w);
         max_height_ = std::max(max_height_, h);
         const int tw = PowerOfTwoAtLeast(w), th = PowerOfTwoAtLeast(h);
-        glyph.texture = Texture::LoadRegion(picture.c_str(), tw, th, Texture::Rect{l, t, r, b},
-                                            Texture::kFontGlyph | Texture::kMaskFile);
+        glyph.texture = Texture::LoadLocatedRegion(located, tw, th, Texture::Rect{l, t, r, b},
+                                                   Texture::kFontGlyph | Texture::kMaskFile);
         if (glyph.texture) {
             glyph.u = float(w) / float(tw);
             glyph.v = float(h) / float(th);

@@ -36,10 +36,22 @@ struct ImageBuffer {
 };
 
 struct SizeRecord {
-    std::string path;
     int width = 0;
     int height = 0;
+    bool ok = false;
 };
+
+// A region texture's finished levels, kept after the texture goes: the
+// screens release their pictures when they close and build the same ones
+// when they open again. Files are read once a run (the size records and the
+// decoded picture above are never read again either), so what was built
+// from a file stays what the file gives.
+struct KeptRegion {
+    std::vector<std::vector<uint8_t>> levels;
+    size_t bytes = 0;
+    uint64_t last_use = 0;
+};
+constexpr size_t kKeptRegionBudget = size_t(64) << 20;
 
 struct Loader {
     gfx::Device* device = nullptr;
@@ -47,7 +59,10 @@ struct Loader {
     bool have_plain = false, have_one_bit = false, have_alpha = false;
     Texture* head = nullptr;
     ImageBuffer colour, mask;
-    std::vector<SizeRecord> sizes;
+    std::map<std::string, SizeRecord> sizes;  // by located path
+    std::map<std::string, KeptRegion> kept;    // by KeptKey
+    size_t kept_bytes = 0;
+    uint64_t kept_clock = 0;
     bool high_detail = true;
     // The newest texture of each name, as a walk of the list from its head
     // finds it: a screen looks up every tile and glyph it opens by name
@@ -208,6 +223,56 @@ std::unique_ptr<gfx::Surface> MakeSurface(int w, int h, unsigned flags, int mips
     return gfx::Surface::Create(d);
 }
 
+// What a region's pixels depend on besides its file and rectangle (its name).
+std::string KeptKey(const std::string& name, int width, int height, unsigned flags, gfx::SurfaceFormat format) {
+    return name + '|' + std::to_string(width) + 'x' + std::to_string(height) + '|' + std::to_string(flags) + '|' +
+           std::to_string(int(format));
+}
+
+bool TakeKept(const std::string& key, gfx::Surface* s) {
+    Loader& l = L();
+    const auto it = l.kept.find(key);
+    if (it == l.kept.end() || int(it->second.levels.size()) != s->MipCount()) return false;
+    for (int k = 0; k < s->MipCount(); ++k) {
+        const std::vector<uint8_t>& bytes = it->second.levels[size_t(k)];
+        if (bytes.size() != size_t(s->Pitch(k)) * size_t(s->LevelHeight(k))) return false;
+    }
+    for (int k = 0; k < s->MipCount(); ++k) {
+        const gfx::Surface::Locked lk = s->Lock(k);
+        if (!lk.bits) return false;
+        std::memcpy(lk.bits, it->second.levels[size_t(k)].data(), it->second.levels[size_t(k)].size());
+        s->Unlock(k);
+    }
+    it->second.last_use = ++l.kept_clock;
+    return true;
+}
+
+// Keeps a copy of a region's levels; the longest unused go past the budget.
+void Keep(const std::string& key, const gfx::Surface& s) {
+    Loader& l = L();
+    KeptRegion region;
+    for (int k = 0; k < s.MipCount(); ++k) {
+        const uint8_t* bits = s.Bits(k);
+        region.levels.emplace_back(bits, bits + size_t(s.Pitch(k)) * size_t(s.LevelHeight(k)));
+        region.bytes += region.levels.back().size();
+    }
+    if (region.bytes > kKeptRegionBudget / 4) return;
+    region.last_use = ++l.kept_clock;
+    if (auto it = l.kept.find(key); it != l.kept.end()) {
+        l.kept_bytes -= it->second.bytes;
+        l.kept.erase(it);
+    }
+    while (!l.kept.empty() && l.kept_bytes + region.bytes > kKeptRegionBudget) {
+        auto oldest = l.kept.begin();
+        for (auto it = l.kept.begin(); it != l.kept.end(); ++it)
+            if (it->second.last_use < oldest->second.last_use) oldest = it;
+        l.kept_bytes -= oldest->second.bytes;
+        l.kept.erase(oldest);
+    }
+    l.kept_bytes += region.bytes;
+    l.kept.emplace(key, std::move(region));
+}
+
 Texture* FindByNameInList(const std::string& name, const Texture* except) {
     for (Texture* t = Texture::First(); t; t = t->Next())
         if (t != except && t->GetName().str() == name) return t;
@@ -328,19 +393,25 @@ Texture* Texture::Load(const char* file_name, unsigned flags) {
 
 Texture* Texture::LoadRegion(const char* file_name, int width, int height, const Rect& src, unsigned flags) {
     if (!file_name || !Initialise()) return nullptr;
-    Loader& l = L();
     std::string located;
     if (!LocateFile(file_name, false, &located)) return nullptr;
+    return LoadLocatedRegion(located, width, height, src, flags);
+}
+
+Texture* Texture::LoadLocatedRegion(const std::string& located, int width, int height, const Rect& src,
+                                    unsigned flags) {
+    if (located.empty() || !Initialise()) return nullptr;
+    Loader& l = L();
     const std::string key = located + " Tile(" + std::to_string(src.left) + "," + std::to_string(src.top) +
                             "," + std::to_string(src.right) + "," + std::to_string(src.bottom) + ")";
     if (Texture* t = FindByName(key)) return t;
     flags &= ~(kMipFiles | kMaskFile);
-    if (!ReadInto(&l.colour, located)) return nullptr;
     auto surface = MakeSurface(width, height, flags, 1, 0);
     if (!surface) return nullptr;
+    const std::string kept = KeptKey(key, width, height, flags, surface->Format());
+    const bool built = TakeKept(kept, surface.get());
+    if (!built && !ReadInto(&l.colour, located)) return nullptr;
     const gfx::PixelFormat pf = gfx::DescribeFormat(surface->Format());
-    const int right = src.right < 0 ? l.colour.width : src.right;
-    const int bottom = src.bottom < 0 ? l.colour.height : src.bottom;
 
     Texture* t = new Texture;
     t->SetName(String(key));
@@ -349,27 +420,30 @@ Texture* Texture::LoadRegion(const char* file_name, int width, int height, const
     t->flags_ = flags;
     t->surface_ = std::move(surface);
     t->LinkFirst();
+    if (built) return t;
+    const int right = src.right < 0 ? l.colour.width : src.right;
+    const int bottom = src.bottom < 0 ? l.colour.height : src.bottom;
     CopyPixels(t->surface_.get(), 0, pf, src.left, src.top, right - src.left, bottom - src.top, flags);
+    Keep(kept, *t->surface_);
     return t;
 }
 
 bool Texture::GetImageSize(const char* file_name, int* width, int* height) {
-    Loader& l = L();
     std::string located;
     if (!file_name || !LocateFile(file_name, false, &located)) return false;
-    for (const SizeRecord& r : l.sizes) {
-        if (r.path == located) {
-            *width = r.width;
-            *height = r.height;
-            return true;
-        }
+    return GetLocatedImageSize(located, width, height);
+}
+
+bool Texture::GetLocatedImageSize(const std::string& located, int* width, int* height) {
+    Loader& l = L();
+    auto it = l.sizes.find(located);
+    if (it == l.sizes.end()) {
+        const bool ok = ReadInto(&l.colour, located);
+        it = l.sizes.emplace(located, SizeRecord{ok ? l.colour.width : 0, ok ? l.colour.height : 0, ok}).first;
     }
-    const bool ok = ReadInto(&l.colour, located);
-    SizeRecord rec{located, ok ? l.colour.width : 0, ok ? l.colour.height : 0};
-    l.sizes.push_back(rec);
-    *width = rec.width;
-    *height = rec.height;
-    return ok;
+    *width = it->second.width;
+    *height = it->second.height;
+    return it->second.ok;
 }
 
 void Texture::EvictManagedTextures() {

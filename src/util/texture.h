@@ -50,6 +50,11 @@ public:
                                unsigned flags);
     // The size of a picture, remembered per located path.
     static bool GetImageSize(const char* file_name, int* width, int* height);
+    // The same two for a path LocateFile gave: a bitmap's tiles and a font's
+    // glyphs are regions of one picture, which is then found once.
+    static Texture* LoadLocatedRegion(const std::string& located, int width, int height, const Rect& source,
+                                      unsigned flags);
+    static bool GetLocatedImageSize(const std::string& located, int* width, int* height);
     // Lets the device drop its copies of managed textures.
     static void EvictManagedTextures();
     // Whether Load searches the normal folders (on, the default) or the
