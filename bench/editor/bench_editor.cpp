@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "battle/battle.h"
@@ -77,9 +78,10 @@ void BM_EditorTickAndFrame(benchmark::State& state) {
     if (!Prepare(rig)) return state.SkipWithError("no editor on the generated data (make data, a display)");
     gfx::Device* dev = kit::EngineDevice();
     EditorScreen::one_quad_per_draw = state.range(0) != 0;
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     uint64_t draws = 0;
     for (auto _ : state) {
+        const std::clock_t c0 = std::clock();
         const auto t0 = std::chrono::steady_clock::now();
         rig.Tick();
         dev->ResetStats();
@@ -87,7 +89,12 @@ void BM_EditorTickAndFrame(benchmark::State& state) {
         draws = dev->Stats().draws;
         const auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        cpu.push_back(double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC);
     }
+    // The same in processor time over every thread (the rasteriser's too):
+    // what the frame costs whatever else the machine is doing.
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_median_ms"] = cpu[cpu.size() / 2];
     // The frame's draw calls: what the batching saves.
     state.counters["draws"] = double(draws);
     std::sort(times.begin(), times.end());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/device.h"
+#include "platform/gfx/surface.h"
 #include "platform/kit/engine.h"
 #include "util/screen_quad.h"
 
@@ -91,10 +92,18 @@ bool Bitmap::Draw(int filter) {
     ScreenQuadStates states(dev, ScreenQuadStates::kBitmap, filter);
     const uint32_t colour = PackQuadColor(alpha, red, green, blue);
     if (dirty) Rebuild();
+    // A tile without alpha drawn at full strength gives every pixel its own
+    // colour whether blended or not; unblended, the software rasteriser
+    // need not read what lies under it (a full-screen picture is 786,432
+    // pixels).
+    const bool full_strength = colour >> 24 == 255u;
     for (int i = 0; i < tile_count; ++i) {
         const Tile& t = tiles[i];
         if (!t.visible || !t.texture) continue;
-        dev->SetTexture(0, t.texture->GetSurface());
+        gfx::Surface* surface = t.texture->GetSurface();
+        const bool opaque = full_strength && surface && gfx::DescribeFormat(surface->Format()).a_mask == 0;
+        dev->SetRenderState(gfx::RenderState::AlphaBlendEnable, opaque ? 0u : 1u);
+        dev->SetTexture(0, surface);
         DrawScreenQuad(dev, t.x0 - 0.5f, t.y0 - 0.5f, t.x1 - 0.5f, t.y1 - 0.5f, t.u0, t.v0, t.u1, t.v1, colour);
     }
     return true;
