@@ -150,6 +150,39 @@ TEST_F(TextureLoad, RegionsLeaveTheRestBlackAndTransparent) {
     EXPECT_EQ(again, t);
 }
 
+// A screen closed and opened again builds its tiles from the pixels kept
+// when they went; a request in other flags or at another size is built anew.
+TEST_F(TextureLoad, ARegionBuiltAgainAfterItWentHasTheSamePixelsInItsOwnFlags) {
+    kit::Image img = Solid(4, 2, 0x00FF00);
+    img.pixels[1] = 0xFF000000;  // black: transparent under the colour key
+    Write("menus/Again.bmp", img);
+    const Texture::Rect r{0, 0, 4, 2};
+    uint16_t keyed[2];
+    {
+        RefPtr<Texture> t = Texture::LoadRegion("Again.bmp", 4, 2, r, Texture::kOneBitAlpha);
+        ASSERT_TRUE(t);
+        keyed[0] = Texel(t.Get(), 0, 0);
+        keyed[1] = Texel(t.Get(), 1, 0);
+    }
+    RefPtr<Texture> plain = Texture::LoadRegion("Again.bmp", 4, 2, r, 0);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->GetLoadFlags(), 0u);
+    EXPECT_EQ(Texel(plain.Get(), 0, 0), 0x07E0);  // 5-6-5 green, not the keyed texel
+    plain.Release();
+    RefPtr<Texture> wider = Texture::LoadRegion("Again.bmp", 8, 2, r, Texture::kOneBitAlpha);
+    ASSERT_TRUE(wider);
+    EXPECT_EQ(wider->GetWidth(), 8);
+    EXPECT_EQ(Texel(wider.Get(), 0, 0), keyed[0]);
+    EXPECT_EQ(Texel(wider.Get(), 4, 0), 0);
+    wider.Release();
+    RefPtr<Texture> again = Texture::LoadRegion("Again.bmp", 4, 2, r, Texture::kOneBitAlpha);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetLoadFlags(), unsigned(Texture::kOneBitAlpha));
+    EXPECT_EQ(Texel(again.Get(), 0, 0), keyed[0]);
+    EXPECT_EQ(Texel(again.Get(), 1, 0), keyed[1]);
+    EXPECT_EQ(keyed[1], 0);
+}
+
 TEST_F(TextureLoad, FontGlyphsAreWhiteWithAlphaFromRed) {
     kit::Image img = Solid(2, 1, 0x0000FF);
     img.pixels[1] = 0xFFF00000;
