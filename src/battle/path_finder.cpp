@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <utility>
 
 #include "battle/databases.h"
 #include "battle/map_grid.h"
@@ -36,6 +37,16 @@ int64_t g_expansions_made = 0;
 constexpr int kStepX[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
 constexpr int kStepZ[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
 constexpr uint8_t kNoParent = 8;
+
+// Calls fn.template operator()<d>() for d = 0..7 in order, unrolled: each
+// direction's steps and offsets become constants, and what decides the next
+// cell is a predicted branch rather than a lookup waiting on loaded bits.
+template <class Fn>
+inline void InNeighbourOrder(Fn& fn) {
+    [&]<int... D>(std::integer_sequence<int, D...>) {
+        (fn.template operator()<D>(), ...);
+    }(std::make_integer_sequence<int, 8>{});
+}
 
 // Nodes travel as (x << 16) | z: the lists need no division to find a cell's
 // coordinates again. (A grid is far narrower than 65536 cells.)
@@ -297,7 +308,22 @@ struct MarkWindow {
     uint32_t rows[5] = {};
 
     MarkWindow() = default;
-    MarkWindow(const MapGrid& map, uint32_t marks, int x, int z) {
+    MarkWindow(const MapGrid& map, uint32_t marks, int x, int z, size_t cell) {
+        if (x >= 2 && x + 2 < map.x_count && z >= 2 && z + 2 < map.z_count) {
+            // Clear of the edges (nearly always): the rows are height apart,
+            // and a window with no mark at all, the usual case, is found by
+            // one test.
+            const size_t h = size_t(map.z_count);
+            const uint32_t* w = map.words.data() + cell - 2 * h - 2;
+            uint32_t any = 0;
+            for (size_t r = 0; r < 5; ++r)
+                any |= w[r * h] | w[r * h + 1] | w[r * h + 2] | w[r * h + 3] | w[r * h + 4];
+            if ((any & marks) == 0) return;
+            for (size_t r = 0; r < 5; ++r)
+                for (size_t j = 0; j < 5; ++j)
+                    if (w[r * h + j] & marks) rows[r] |= 1u << j;
+            return;
+        }
         const int z0 = std::max(z - 2, 0), z1 = std::min(z + 2, map.z_count - 1);
         for (int r = 0; r < 5; ++r) {
             rows[r] = 0;
@@ -365,6 +391,9 @@ bool Finish(PathRecord& path, int height, const uint32_t* node) {
 
 // A closed node's cost fell: every descendant whose steps exceed its
 // parent's + 1 takes the shorter way, through a stack as the nodes come.
+// The walk is bound by how soon it knows the next node's cell: the
+// directions are unrolled, and the node pushed last, the next one taken, is
+// kept in registers rather than read back from the stack.
 void CarryDown(PathSearch& s, int height, int gx, int gz, uint32_t root) {
     CellNode* cells = s.cells.data();
     const int32_t* block = s.block.data();
@@ -373,25 +402,36 @@ void CarryDown(PathSearch& s, int height, int gx, int gz, uint32_t root) {
     if (s.stack.size() < 16) s.stack.resize(16);
     Pending* stack = s.stack.data();
     size_t room = s.stack.size(), top = 0;
-    stack[top++] = Pending{root, std::ptrdiff_t(KeyX(root)) * height + KeyZ(root)};
-    while (top != 0) {
+    Pending t{root, std::ptrdiff_t(KeyX(root)) * height + KeyZ(root)};
+    int32_t g = cells[t.cell].g + 1;  // the steps of t's children through t
+    for (;;) {
         if (top + 8 > room) {
             s.stack.resize(2 * room);
             stack = s.stack.data();
             room = s.stack.size();
         }
-        const Pending t = stack[--top];
-        const int32_t g = cells[t.cell].g + 1;
-        for (unsigned m = cells[t.cell].children; m != 0; m &= m - 1) {
-            const int d = std::countr_zero(m);
-            const std::ptrdiff_t c = t.cell + offset[d];
+        const unsigned children = cells[t.cell].children;
+        Pending next{0, -1};
+        auto visit = [&]<int D>() {
+            if (!(children & (1u << D))) return;
+            const std::ptrdiff_t c = t.cell + offset[D];
             CellNode& child = cells[c];
-            if (child.g <= g) continue;
+            if (child.g <= g) return;
             child.g = g;
-            child.parent = uint8_t((child.parent & kClosed) | d);
-            const uint32_t ckey = t.key + kKeyStep[d];
+            child.parent = uint8_t((child.parent & kClosed) | D);
+            const uint32_t ckey = t.key + kKeyStep[D];
             if (!(child.parent & kClosed)) s.open.changed(block[c], ckey, Estimate(KeyX(ckey), KeyZ(ckey), gx, gz) + g);
-            stack[top++] = Pending{ckey, c};
+            if (next.cell >= 0) stack[top++] = next;
+            next = Pending{ckey, c};
+        };
+        InNeighbourOrder(visit);
+        if (next.cell >= 0) {
+            t = next;
+            ++g;
+        } else {
+            if (top == 0) return;
+            t = stack[--top];
+            g = cells[t.cell].g + 1;
         }
     }
 }
@@ -500,20 +540,21 @@ bool FindPath(PathRecord& path, PathGrid& grid, const int start_cell[2], const i
         // cost carried down from here is at least its own + 2.
         const int32_t g2 = cells[pcell].g + 1;
         unsigned children = 0;
-        const MarkWindow marks = costs.vehicle ? MarkWindow(map, costs.block_marks, px, pz) : MarkWindow{};
-        for (int d = 0; d < 8; ++d) {
+        const MarkWindow marks = costs.vehicle ? MarkWindow(map, costs.block_marks, px, pz, pcell) : MarkWindow{};
+        auto visit = [&]<int d>() {
             const int x = px + kStepX[d], z = pz + kStepZ[d];
-            if (unsigned(x) >= unsigned(width) || unsigned(z) >= unsigned(height)) continue;
+            if ((kStepX[d] != 0 && unsigned(x) >= unsigned(width)) || (kStepZ[d] != 0 && unsigned(z) >= unsigned(height)))
+                return;
             const size_t cell = pcell + size_t(std::ptrdiff_t(offset[d]));
             const uint32_t w = words[cell];
-            if ((w & costs.closing) || (costs.vehicle && marks.marked(d))) continue;
+            if ((w & costs.closing) || (costs.vehicle && marks.marked(d))) return;
             const int c = costs.by_type[cell_type(w)];
-            if (c == -1) continue;
+            if (c == -1) return;
             ++evaluations;
             children |= 1u << d;
             CellNode& n = cells[cell];
             if (n.stamp == generation) {
-                if (g2 >= n.g) continue;
+                if (g2 >= n.g) return;
                 n.g = g2;
                 n.parent = uint8_t((n.parent & kClosed) | d);
                 if (!(n.parent & kClosed)) s.open.changed(block[cell], KeyOf(x, z), Estimate(x, z, gx, gz) + g2);
@@ -521,11 +562,12 @@ bool FindPath(PathRecord& path, PathGrid& grid, const int start_cell[2], const i
                     cells[pcell].children = uint8_t(children);
                     CarryDown(s, height, gx, gz, KeyOf(x, z));
                 }
-                continue;
+                return;
             }
             n = CellNode{g2, generation, 0, uint8_t(d)};
             s.open.insert(block, height, KeyOf(x, z), Estimate(x, z, gx, gz) + g2 + c);
-        }
+        };
+        InNeighbourOrder(visit);
         cells[pcell].children = uint8_t(children);
     }
     path.total_evaluations += evaluations;

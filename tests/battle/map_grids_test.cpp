@@ -202,6 +202,8 @@ public:
 
     std::vector<int> points;
     int length = 0;
+    int expansions = 0;  // of the last call
+    int evaluations() const { return total_; }
 
     bool Find(const MapGrid& m, const soldier& u, int sx, int sz, int gx, int gz, int max_steps) {
         const int w = m.x_count;
@@ -223,6 +225,7 @@ public:
             total_ = 0;
         }
         int evaluations = 0;
+        expansions = 0;
         for (int step = 0; step < max_steps; ++step) {
             if (!open_ || total_ > 5000) {
                 Node* best = nullptr;
@@ -236,6 +239,7 @@ public:
                 return true;
             }
             Node* p = open_;
+            ++expansions;
             open_ = p->next;
             Unchain(open_table_, p);
             p->next = closed_;
@@ -381,8 +385,9 @@ struct RouteCase {
 
 class PathOrderTest : public MapGridsTest, public testing::WithParamInterface<RouteCase> {};
 
-// Every route, every call's answer, for infantry in each stance and vehicles
-// of each movement class, equals the plain search's.
+// Every route, every call's answer, expansions and evaluations, for infantry
+// in each stance and vehicles of each movement class, equal the plain
+// search's.
 TEST_P(PathOrderTest, RoutesMatchThePlainSearch) {
     const RouteCase rc = GetParam();
     auto owned = SampleWorld(rc.size, rc.seed);
@@ -405,6 +410,8 @@ TEST_P(PathOrderTest, RoutesMatchThePlainSearch) {
             ASSERT_LT(call, 100);
             const bool done = FindPath(record, grid, s, t, rc.slice);
             ASSERT_EQ(done, plain.Find(g, unit, s[0], s[1], t[0], t[1], rc.slice)) << i << " call " << call;
+            ASSERT_EQ(last_path_expansions(), plain.expansions) << i << " call " << call;
+            ASSERT_EQ(record.total_evaluations, plain.evaluations()) << i << " call " << call;
             if (done) break;
         }
         SCOPED_TRACE(testing::Message() << "pair " << i << " vehicle " << unit.kind);
@@ -423,7 +430,77 @@ TEST_P(PathOrderTest, RoutesMatchThePlainSearch) {
 INSTANTIATE_TEST_SUITE_P(SampleWorlds, PathOrderTest,
                          testing::Values(RouteCase{48, 1944, 400, 7500}, RouteCase{64, 4401, 400, 7500},
                                          RouteCase{64, 1706, 60, 97}, RouteCase{96, 3110, 100, 7500}, RouteCase{144, 1207, 40, 7500},
-                                         RouteCase{144, 2718, 40, 611}));
+                                         RouteCase{144, 2718, 40, 611}, RouteCase{288, 1944, 16, 7500},
+                                         RouteCase{288, 3301, 12, 1500}));
+
+// The searches the speed figures time, on the largest grid, pinned: what
+// each expands and evaluates and the route it settles on. A faster search
+// must find exactly these.
+enum PinnedLayout { kWallAcross, kUTrap, kGoalInARing, kFarmland, kMarkedFarmland };
+
+std::unique_ptr<OwnedMapGrid> PinnedGrid(PinnedLayout layout) {
+    constexpr int n = 288, m = n / 2;
+    if (layout == kFarmland || layout == kMarkedFarmland) {
+        auto owned = SampleWorld(n, 1944);
+        if (layout == kMarkedFarmland) SprinkleMarks(owned->grid(), 1944);
+        return owned;
+    }
+    std::vector<uint8_t> t(size_t(n) * n, kOpen);
+    auto at = [&](int x, int z) -> uint8_t& { return t[size_t(x) + size_t(n) * size_t(z)]; };
+    if (layout == kWallAcross)  // a gap near one end
+        for (int z = 0; z < n - 6; ++z) at(m, z) = kWall;
+    if (layout == kUTrap) {  // opening away from the goal
+        for (int d = -20; d <= 20; ++d) at(m + 10, m + d) = kWall;
+        for (int x = m - 10; x <= m + 10; ++x) at(x, m - 20) = at(x, m + 20) = kWall;
+    }
+    if (layout == kGoalInARing)
+        for (int d = -6; d <= 6; ++d)
+            at(n - 20 + d, n - 26) = at(n - 20 + d, n - 14) = at(n - 26, n - 20 + d) = at(n - 14, n - 20 + d) = kWall;
+    return MakeGrid(n, t, [](int, int) { return 0.0f; });
+}
+
+TEST_F(MapGridsTest, SearchesOnTheLargestGridArePinned) {
+    struct Pinned {
+        PinnedLayout layout;
+        bool vehicle;
+        int from[2], to[2];
+        int expansions, evaluations, length;
+        uint32_t hash;  // FNV-1a over the route's points
+    };
+    const Pinned table[] = {
+        {kWallAcross, false, {5, 144}, {282, 144}, 7500, 59283, 138, 0xF2A79609u},
+        {kWallAcross, true, {5, 144}, {282, 144}, 7500, 59283, 137, 0x269F3E06u},
+        {kUTrap, false, {144, 144}, {282, 144}, 990, 7613, 169, 0x92637616u},
+        {kGoalInARing, false, {5, 5}, {268, 268}, 7500, 59309, 263, 0x89D488F5u},
+        {kMarkedFarmland, false, {12, 250}, {270, 31}, 265, 1965, 262, 0xA3737B2Eu},
+        {kMarkedFarmland, true, {200, 8}, {40, 230}, 242, 0, 12, 0x9B33A143u},
+        {kFarmland, false, {270, 20}, {15, 260}, 261, 2032, 260, 0xF9DF8131u},
+        {kFarmland, true, {30, 30}, {250, 250}, 654, 0, 31, 0xE0C5B616u},
+    };
+    for (const Pinned& p : table) {
+        SCOPED_TRACE(testing::Message() << "layout " << p.layout << " vehicle " << p.vehicle);
+        auto owned = PinnedGrid(p.layout);
+        PathGrid grid(owned->grid());
+        soldier unit;
+        unit.kind = p.vehicle ? 2 : 0;
+        unit.movement_class = p.vehicle ? 3 : 0;
+        unit.anim.stance = 2;
+        grid.current_unit = &unit;
+        PathRecord record;
+        int expansions = 0, calls = 0;
+        for (bool done = false; !done; ++calls) {
+            ASSERT_LT(calls, 10);
+            done = FindPath(record, grid, p.from, p.to, kPathMaxSteps);
+            expansions += last_path_expansions();
+        }
+        uint32_t hash = 2166136261u;
+        for (int32_t v : record.points) hash = (hash ^ uint32_t(v)) * 16777619u;
+        EXPECT_EQ(expansions, p.expansions);
+        EXPECT_EQ(record.total_evaluations, p.evaluations);
+        EXPECT_EQ(record.length, p.length);
+        EXPECT_EQ(hash, p.hash);
+    }
+}
 
 // A sample world's path grid routing a standing infantryman.
 struct InfantryRoutes {
