@@ -95,9 +95,17 @@ public:
 };
 AfterBattleScreens g_after_battle_screens;
 
-// The camera's right-button drag keeps the cursor inside the window on the
-// battle screen and on the map preview.
-bool DragScreenOpen() { return g_in_game_screen.set_up != 0 || g_map_screen.set_up != 0; }
+// What the input devices ask of the program: the camera's right-button drag
+// keeps the cursor inside the window on the battle screen and on the map
+// preview, and the Comma key switches the trees' detail distance.
+class ProgramInputLink final : public InputLink {
+public:
+    bool DragScreenOpen() override { return g_in_game_screen.set_up != 0 || g_map_screen.set_up != 0; }
+    bool Chatting() override { return BattleChatOpen(); }
+    float* TreeDistanceSquared() override { return &g_tree_detail_distance; }
+};
+
+ProgramInputLink g_program_input_link;
 
 SkirtClass* g_world_skirt = nullptr;
 
@@ -342,7 +350,6 @@ bool InitApplication() {
     // The battle load fills the strategic map through the computer player's link.
     SetStrategicLink(&SAI::GetMapLink());
     InitTrees();
-    g_input_links.tree_distance_squared = &g_tree_detail_distance;  // the Comma key
     // 16. The start seed seeds the kit's generator.
     g_start_seed = static_cast<uint32_t>(g_performance_timer.GetMilliseconds());
     platform::RpRandomSeed(g_start_seed);
@@ -351,7 +358,7 @@ bool InitApplication() {
     RegisterFrontEndScreens();
     RegisterScreen(FrontScreen::Battle, &g_in_game_screen);
     SetBattleScreenLink(&g_after_battle_screens);
-    g_input_links.drag_screen_open = DragScreenOpen;
+    SetInputLink(&g_program_input_link);  // over the battle interface's own
     RegisterScreen(FrontScreen::Editor, &g_editor_screen);
     g_interface_controller->Start(IntroScreen());  // 18
     platform::crt_srand(g_start_seed);  // 19
@@ -414,7 +421,7 @@ bool ShutdownApplication() {
     g_sound_system = nullptr;
     g_environment_settings = nullptr;
     g_texture_manager = nullptr;
-    g_input_links.tree_distance_squared = nullptr;
+    if (GetInputLink() == &g_program_input_link) SetInputLink(nullptr);
     ShutdownTrees();
     HG_Net::Shutdown();
     HG_Util::Shutdown();

@@ -66,34 +66,47 @@ public:
 
 InterfaceViewLink g_view_link;
 
-bool PixelRay(int x, int y, kit::V3d* start, kit::V3d* end) { return BattleCamera().PixelRay(x, y, start, end); }
-
-int LineQuery(const kit::V3d& start, const kit::V3d& end, int mask, PickHit* hits, int max) {
-    if (!Collideable::FindAllAgainstLine(&start, &end, mask)) return 0;
-    int n = 0;
-    for (int i = 0; i < Collideable::HitCount() && n < max; ++i) {
-        const CollisionHit& h = Collideable::Hit(i);
-        hits[n++] = {h.owner, h.owner ? h.owner->TypeMask() : 0, {h.x, h.y, h.z}};
+// The pick's ray, queries and selection.
+class InterfacePickLink final : public PickLink {
+public:
+    bool PixelRay(int x, int y, kit::V3d* start, kit::V3d* end) override {
+        return BattleCamera().PixelRay(x, y, start, end);
     }
-    return n;
-}
-
-soldier* UnitOfInstance(const void* instance) {
-    if (!g_scenario || !instance) return nullptr;
-    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
-        const ClumpWrapperClass* model = u->models ? u->models->instance() : nullptr;
-        if (model && static_cast<const Collideable*>(model) == instance) return u;
+    int LineQuery(const kit::V3d& start, const kit::V3d& end, int mask, PickHit* hits, int max) override {
+        if (!Collideable::FindAllAgainstLine(&start, &end, mask)) return 0;
+        int n = 0;
+        for (int i = 0; i < Collideable::HitCount() && n < max; ++i) {
+            const CollisionHit& h = Collideable::Hit(i);
+            hits[n++] = {h.owner, h.owner ? h.owner->TypeMask() : 0, {h.x, h.y, h.z}};
+        }
+        return n;
     }
-    return nullptr;
-}
+    soldier* UnitOfInstance(const void* instance) override {
+        if (!g_scenario || !instance) return nullptr;
+        for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+            const ClumpWrapperClass* model = u->models ? u->models->instance() : nullptr;
+            if (model && static_cast<const Collideable*>(model) == instance) return u;
+        }
+        return nullptr;
+    }
+    void SelectSoldier(int unit_index) override {
+        if (g_in_game_screen.set_up) g_in_game_screen.SelectSoldier(unit_index);
+    }
+    // The battle screen's side while it is open, else the battle's.
+    int LocalSide() override { return g_in_game_screen.set_up ? g_in_game_screen.local_side : g_local_side; }
+};
 
-// The battle screen's side while it is open, else the battle's.
-int LocalSide() { return g_in_game_screen.set_up ? g_in_game_screen.local_side : g_local_side; }
-void SelectSoldier(int unit_index) {
-    if (g_in_game_screen.set_up) g_in_game_screen.SelectSoldier(unit_index);
-}
-bool BattleScreenOpen() { return g_in_game_screen.set_up != 0; }
-bool Chatting() { return g_in_game_screen.set_up && g_in_game_screen.chat_open; }
+InterfacePickLink g_pick_link;
+
+// The battle screen's own answers; the program registers wider ones.
+class InterfaceInputLink final : public InputLink {
+public:
+    bool DragScreenOpen() override { return g_in_game_screen.set_up != 0; }
+    bool Chatting() override { return BattleChatOpen(); }
+    float* TreeDistanceSquared() override { return nullptr; }
+};
+
+InterfaceInputLink g_input_link;
 
 }  // namespace
 
@@ -110,24 +123,15 @@ void StartBattleInterface() {
     if (!g_shell_hole_decals) g_shell_hole_decals = new ShellHoleDecals;
     BattleCamera().SetArrowRenderable(g_arrow_graphics);
     SetBattleViewLink(&g_view_link);
-    g_pick_links.pixel_ray = PixelRay;
-    g_pick_links.line_query = LineQuery;
-    g_pick_links.unit_of_instance = UnitOfInstance;
-    g_pick_links.local_side = LocalSide;
-    g_pick_links.select_soldier = SelectSoldier;
-    // Start-up widens this to the map preview too.
-    g_input_links.drag_screen_open = BattleScreenOpen;
-    g_input_links.chatting = Chatting;
+    SetPickLink(&g_pick_link);
+    SetInputLink(&g_input_link);  // start-up registers the program's over it
 }
 
+bool BattleChatOpen() { return g_in_game_screen.set_up && g_in_game_screen.chat_open; }
+
 void StopBattleInterface() {
-    g_pick_links.pixel_ray = nullptr;
-    g_pick_links.line_query = nullptr;
-    g_pick_links.unit_of_instance = nullptr;
-    g_pick_links.local_side = nullptr;
-    g_pick_links.select_soldier = nullptr;
-    g_input_links.drag_screen_open = nullptr;
-    g_input_links.chatting = nullptr;
+    if (GetPickLink() == &g_pick_link) SetPickLink(nullptr);
+    if (GetInputLink() == &g_input_link) SetInputLink(nullptr);
     if (GetBattleViewLink() == &g_view_link) SetBattleViewLink(nullptr);
     BattleCamera().SetArrowRenderable(nullptr);
     delete g_order_builder;

@@ -12,3 +12,6 @@
 void StartBattleInterface();
 // Withdraws the links and deletes the objects.
 void StopBattleInterface();
+
+// The battle screen is set up and its chat line is open.
+bool BattleChatOpen();

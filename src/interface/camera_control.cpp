@@ -48,7 +48,10 @@ constexpr float kEyeUpCrew = 2.1f;
 
 bool Held(const DirectInputClass& in, int key) { return (in.keyboard_state[key] & 0x80) != 0; }
 
-bool Chatting() { return g_input_links.chatting && g_input_links.chatting(); }
+bool Chatting() {
+    InputLink* link = GetInputLink();
+    return link && link->Chatting();
+}
 
 soldier* FirstUnit() { return g_scenario ? g_scenario->unit_list : nullptr; }
 
@@ -216,7 +219,7 @@ void CameraClass::NextGroup() {
     }
     if (!found) return;
     Follow(found);
-    if (g_pick_links.select_soldier) g_pick_links.select_soldier(found->index);
+    if (PickLink* link = GetPickLink()) link->SelectSoldier(found->index);
 }
 
 void CameraClass::JumpToNextUnit() {

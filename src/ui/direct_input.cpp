@@ -9,7 +9,12 @@
 #include "world/math_helpers.h"
 
 uint8_t g_markers_key_held = 0;
-InputLinks g_input_links;
+namespace {
+InputLink* g_input_link = nullptr;
+}  // namespace
+
+void SetInputLink(InputLink* link) { g_input_link = link; }
+InputLink* GetInputLink() { return g_input_link; }
 DirectInputClass* g_direct_input = nullptr;
 
 namespace {
@@ -61,7 +66,8 @@ const char* KindName(platform::InputDeviceInfo::Kind kind) {
     }
 }
 
-bool Ask(bool (*link)()) { return link && link(); }
+bool DragScreenOpen() { return g_input_link && g_input_link->DragScreenOpen(); }
+bool Chatting() { return g_input_link && g_input_link->Chatting(); }
 
 }  // namespace
 
@@ -132,7 +138,7 @@ void DirectInputClass::PollMouse() {
     dev->GetMouseButtons(mouse_buttons_);
     MouseStateClass* mouse = g_input ? g_input->Mouse() : nullptr;
     const bool dragging = mouse && mouse->IsButtonDown(1);
-    if (dragging && Ask(g_input_links.drag_screen_open)) {
+    if (dragging && DragScreenOpen()) {
         const platform::CursorRect inset{4, 4, 1024 - 4, 768 - 4};
         dev->ClipCursor(&inset);
         cursor_released_ = false;
@@ -196,7 +202,7 @@ void DirectInputClass::PollKeyboard() {
 }
 
 void DirectInputClass::GlobalKeys(float seconds) {
-    const bool chatting = Ask(g_input_links.chatting);
+    const bool chatting = Chatting();
     if (!chatting) {
         using namespace platform::key;
         if (Held(keyboard_state, kNumpadMinus) || Held(keyboard_state, kMinus))
@@ -217,8 +223,9 @@ void DirectInputClass::GlobalKeys(float seconds) {
     if (Held(keyboard_state, platform::key::kComma)) {
         if (!comma_latch_) {
             comma_latch_ = true;
-            if (!chatting && g_input_links.tree_distance_squared) {
-                float& d = *g_input_links.tree_distance_squared;
+            float* distance = g_input_link ? g_input_link->TreeDistanceSquared() : nullptr;
+            if (!chatting && distance) {
+                float& d = *distance;
                 d = d == kTreeDistanceFar ? kTreeDistanceNear : kTreeDistanceFar;
             }
         }

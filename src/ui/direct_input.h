@@ -16,15 +16,22 @@
 // Set while Space is held in the battle; the unit markers read it.
 extern uint8_t g_markers_key_held;
 
-// What the devices ask of screens and parts that lie above this layer. They
-// fill these in when they are built; until then each answer is "no" and the
-// Comma key has no tree distance to switch.
-struct InputLinks {
-    bool (*drag_screen_open)() = nullptr;   // the battle screen or the map screen is set up
-    bool (*chatting)() = nullptr;           // the battle screen's chat line is open
-    float* tree_distance_squared = nullptr; // the trees' detail distance squared
+// What the devices ask of screens and parts that lie above this layer: the
+// battle interface registers its answers when it starts, and the program
+// its own (the map preview's drag, the trees' distance) over them. With none
+// registered each answer is "no" and the Comma key has no tree distance to
+// switch.
+class InputLink {
+public:
+    virtual ~InputLink() = default;
+    virtual bool DragScreenOpen() = 0;        // the battle screen or the map screen is set up
+    virtual bool Chatting() = 0;              // the battle screen's chat line is open
+    virtual float* TreeDistanceSquared() = 0; // the trees' detail distance squared; null: none
 };
-extern InputLinks g_input_links;
+
+// Not owned; nullptr withdraws.
+void SetInputLink(InputLink* link);
+InputLink* GetInputLink();
 
 class DirectInputClass : public Updateable {
 public:

@@ -9,13 +9,16 @@
 #include "ui/interface_controller.h"
 #include "util/session_link.h"
 
-PickLinks g_pick_links;
 InputControllerClass* g_input_controller = nullptr;
 
 namespace {
 constexpr int kMaxHits = 500;
 constexpr int kModelInstanceMask = 8;
+PickLink* g_pick_link = nullptr;
 }  // namespace
+
+void SetPickLink(PickLink* link) { g_pick_link = link; }
+PickLink* GetPickLink() { return g_pick_link; }
 
 InputControllerClass::InputControllerClass(InputClass* input) : Updateable(kPriority, "InputController"), input_(input) {}
 
@@ -44,18 +47,19 @@ void InputControllerClass::Update(float seconds) {
 
 void InputControllerClass::Pick() {
     if (!g_direct_input || g_direct_input->CountButtonPresses(0) <= 0) return;
-    if (!g_pick_links.pixel_ray || !g_pick_links.line_query) return;
+    PickLink* link = g_pick_link;
+    if (!link) return;
     int x = 0, y = 0;
     g_direct_input->GetMousePosition(&x, &y);
     kit::V3d start, end;
-    if (!g_pick_links.pixel_ray(x, y, &start, &end)) return;
+    if (!link->PixelRay(x, y, &start, &end)) return;
     const kit::V3d dir{end.x - start.x, end.y - start.y, end.z - start.z};
     const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
     if (len <= 0.0f) return;
     end = {start.x + dir.x / len * kRayLength, start.y + dir.y / len * kRayLength, start.z + dir.z / len * kRayLength};
 
     static PickHit hits[kMaxHits];
-    const int count = g_pick_links.line_query(start, end, kModelInstanceMask, hits, kMaxHits);
+    const int count = link->LineQuery(start, end, kModelInstanceMask, hits, kMaxHits);
     const PickHit* nearest = nullptr;
     float nearest_distance = kPickRange;
     for (int i = 0; i < count; ++i) {
@@ -69,11 +73,10 @@ void InputControllerClass::Pick() {
     if (!nearest || nearest->type_mask != kModelInstanceMask) return;
 
     // Only the battle selects what it picked.
-    if (ScreenType != kScreenTypeBattle || !g_pick_links.unit_of_instance) return;
-    soldier* unit = g_pick_links.unit_of_instance(nearest->object);
+    if (ScreenType != kScreenTypeBattle) return;
+    soldier* unit = link->UnitOfInstance(nearest->object);
     if (!unit) return;
-    const int local_side = g_pick_links.local_side ? g_pick_links.local_side() : -1;
-    if (unit->side != local_side) return;
+    if (unit->side != link->LocalSide()) return;
     SetSelectedUnit(unit);
-    if (g_pick_links.select_soldier) g_pick_links.select_soldier(unit->index);
+    link->SelectSoldier(unit->index);
 }

@@ -21,24 +21,29 @@ struct PickHit {
     kit::V3d point;
 };
 
-// What the pick needs of the layers above it: the battle interface fills
-// these in (the camera's ray, the collision queries, the battle screen's
-// selection) while a battle is shown. Without them there is no ray and
-// nothing is picked.
-struct PickLinks {
+// What the pick needs of the layers above it: the battle interface
+// registers it (the camera's ray, the collision queries, the battle screen's
+// selection) while it runs. Without it there is no ray and nothing is
+// picked.
+class PickLink {
+public:
+    virtual ~PickLink() = default;
     // The battle camera's ray through a pixel: its start and end points.
-    bool (*pixel_ray)(int x, int y, kit::V3d* start, kit::V3d* end) = nullptr;
+    virtual bool PixelRay(int x, int y, kit::V3d* start, kit::V3d* end) = 0;
     // The objects of the mask's types that the segment touches, in the
     // query's order; returns their count (at most max).
-    int (*line_query)(const kit::V3d& start, const kit::V3d& end, int mask, PickHit* hits, int max) = nullptr;
+    virtual int LineQuery(const kit::V3d& start, const kit::V3d& end, int mask, PickHit* hits, int max) = 0;
     // The current scenario's unit whose model instance is the object (null:
     // none), and the battle screen's selection of a unit by its table index.
-    soldier* (*unit_of_instance)(const void* instance) = nullptr;
-    void (*select_soldier)(int unit_index) = nullptr;
+    virtual soldier* UnitOfInstance(const void* instance) = 0;
+    virtual void SelectSoldier(int unit_index) = 0;
     // The side this machine shows and commands (-1 until the battle set-up chooses).
-    int (*local_side)() = nullptr;
+    virtual int LocalSide() = 0;
 };
-extern PickLinks g_pick_links;
+
+// Not owned; nullptr withdraws.
+void SetPickLink(PickLink* link);
+PickLink* GetPickLink();
 
 class InputControllerClass : public Updateable {
 public:

@@ -313,8 +313,8 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     ASSERT_TRUE(g_scenario);
     EXPECT_EQ(g_options->scenario_name.str(), "StAubin");
     EXPECT_EQ(Session().timeLimit, -1);
-    ASSERT_NE(g_input_links.drag_screen_open, nullptr);
-    EXPECT_TRUE(g_input_links.drag_screen_open());
+    ASSERT_NE(GetInputLink(), nullptr);
+    EXPECT_TRUE(GetInputLink()->DragScreenOpen());
     ASSERT_EQ(g_interface_controller->Top(), &screen);
     ASSERT_NE(Acting(), nullptr);
     // The set-ups end with the camera's jump to a man of the local side; the

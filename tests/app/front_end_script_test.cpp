@@ -304,11 +304,11 @@ TEST_F(Script, FromTheIntroToTheBattleByTheMouseAndKeys) {
     ASSERT_TRUE(TickUntilTop(&g_map_screen));
     Ticks(5);
     // The camera's drag keeps the cursor in the window here as on the battle screen.
-    ASSERT_NE(g_input_links.drag_screen_open, nullptr);
-    EXPECT_TRUE(g_input_links.drag_screen_open());
+    ASSERT_NE(GetInputLink(), nullptr);
+    EXPECT_TRUE(GetInputLink()->DragScreenOpen());
     ClickGadget(g_map_screen, MapScreen::kBack);
     ASSERT_TRUE(TickUntilTop(&g_game_screen));
-    EXPECT_FALSE(g_input_links.drag_screen_open());
+    EXPECT_FALSE(GetInputLink()->DragScreenOpen());
 
     // Force purchase: buy the first available group, sell the first bought one, done.
     ClickGadget(g_game_screen, GameScreen::kProceed);

@@ -13,6 +13,7 @@
 #include "interface/camera.h"
 #include "interface/order_arrows.h"
 #include "interface_rig.h"
+#include "link_fakes.h"
 #include "models/clump_wrapper.h"
 #include "platform/input.h"
 #include "platform/kit/camera.h"
@@ -330,8 +331,6 @@ constexpr uint8_t kW = 0x11, kS = 0x1F, kA = 0x1E, kD = 0x20, kQ = 0x10, kE = 0x
 constexpr uint8_t kT = 0x14, kG = 0x22, kCtrl = 0x1D, kPageUp = 0xC9, kPageDown = 0xD1;
 constexpr float kMove = 42.0f * kTick;
 
-bool g_chatting = false;
-
 TEST_F(CameraOnWorld, TheControlsMoveTurnAndClimbAtTheirSpeeds) {
     const float yaw_rate = 2.0f * 2.0f * kTick;
     const ControlCase cases[] = {
@@ -373,7 +372,9 @@ TEST_F(CameraOnWorld, TheControlsMoveTurnAndClimbAtTheirSpeeds) {
         {"but the edges still scroll", {kW}, 1023, 384, 0, 0, 0, 0, true, kTick, {kMove, 0, 0}, 0, 0, false},
         {"a two second tick goes as far as one", {kW}, 512, 384, 0, 0, 0, 0, false, 2.0f, {0, 0, 42.0f}, 0, 0, false},
     };
-    g_input_links.chatting = [] { return g_chatting; };
+    FakeInputLink link;
+    InputLink* const registered = GetInputLink();
+    SetInputLink(&link);
     for (const ControlCase& c : cases) {
         SCOPED_TRACE(c.name);
         const float yaw0 = 0.5f, pitch0 = 0.3f;
@@ -389,12 +390,12 @@ TEST_F(CameraOnWorld, TheControlsMoveTurnAndClimbAtTheirSpeeds) {
         }
         g_mouse_wheel.delta = c.wheel;
         g_mouse_wheel.middle_delta = c.middle_wheel;
-        g_chatting = c.chatting;
+        link.chatting = c.chatting;
         rig_.Poll();
         Camera().Update(c.seconds);
         for (uint8_t k : c.keys) rig_.Device().KeyUp(k);
         if (c.drag_x || c.drag_y) rig_.Device().ButtonUp(1);
-        g_chatting = false;
+        link.chatting = false;
         Centre();
 
         // The move in the camera's ground frame: forward along the yaw.
@@ -413,7 +414,7 @@ TEST_F(CameraOnWorld, TheControlsMoveTurnAndClimbAtTheirSpeeds) {
         EXPECT_EQ(g_mouse_wheel.delta, c.chatting ? c.wheel : 0);
         g_mouse_wheel = MouseWheelRecord{};
     }
-    g_input_links.chatting = nullptr;
+    SetInputLink(registered);
 }
 
 // The viewing course's briefing names the keys as the camera takes them:
@@ -574,9 +575,11 @@ TEST_F(FollowKeys, HoldingNextUnitLetsGoOnTheSecondTickAndNextGroupActsOnce) {
 }
 
 TEST_F(FollowKeys, NextGroupGoesToTheLocalSidesNextGroupAndSelectsIt) {
-    static std::vector<int> selected;
-    selected.clear();
-    g_pick_links.select_soldier = [](int unit) { selected.push_back(unit); };
+    std::vector<int> selected;
+    FakePickLink link;
+    link.select_soldier = [&](int unit) { selected.push_back(unit); };
+    PickLink* const registered = GetPickLink();
+    SetPickLink(&link);
     // The German groups follow the American ones; the local side is 0.
     g_local_side = 0;
     std::vector<int> ours;
@@ -607,7 +610,7 @@ TEST_F(FollowKeys, NextGroupGoesToTheLocalSidesNextGroupAndSelectsIt) {
     Press({kNextGroup});
     EXPECT_EQ(Camera().FollowedUnit()->side, 1);
     g_local_side = 0;
-    g_pick_links.select_soldier = nullptr;
+    SetPickLink(registered);
 }
 
 TEST_F(FollowKeys, ShiftBackslashFollowsTheActingUnit) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "link_fakes.h"
 #include "platform/input.h"
 #include "ui/direct_input.h"
 #include "ui/input_state.h"
@@ -170,13 +171,13 @@ TEST(Input, MouseStateAndVelocity) {
 
 TEST(Input, TheCursorIsConfinedWhileTheRightButtonDragsInTheBattle) {
     InputRig rig;
-    static bool battle_open = false;
-    g_input_links.drag_screen_open = [] { return battle_open; };
+    FakeInputLink link;
+    SetInputLink(&link);
     rig.device.ButtonDown(1);
     rig.Tick();
     rig.Tick();
     EXPECT_FALSE(rig.device.CursorClipped());  // not in the battle or the map screen
-    battle_open = true;
+    link.drag_screen_open = true;
     rig.Tick();
     ASSERT_TRUE(rig.device.CursorClipped());
     EXPECT_EQ(rig.device.ClipRect().left, 4);
@@ -185,8 +186,7 @@ TEST(Input, TheCursorIsConfinedWhileTheRightButtonDragsInTheBattle) {
     rig.Tick();  // the release is read this tick; the cursor is freed the next
     rig.Tick();
     EXPECT_FALSE(rig.device.CursorClipped());
-    g_input_links = InputLinks{};
-    battle_open = false;
+    SetInputLink(nullptr);
 }
 
 TEST(Input, TheTypedLineStopsAt1022CharactersAndBackspaces) {
@@ -222,7 +222,9 @@ TEST(Input, BrightnessKeysAndTheBattleKeys) {
     SetGammaBrightness(0.5f);
 
     float tree_distance = 5625.0f;
-    g_input_links.tree_distance_squared = &tree_distance;
+    FakeInputLink link;
+    link.tree_distance_squared = &tree_distance;
+    SetInputLink(&link);
     rig.device.Tap(kComma);
     rig.Tick();
     EXPECT_EQ(tree_distance, 5625.0f);  // only in the battle
@@ -243,13 +245,12 @@ TEST(Input, BrightnessKeysAndTheBattleKeys) {
     rig.device.KeyUp(kSpace);
     rig.Tick();
     EXPECT_EQ(g_markers_key_held, 0);
-    static bool chatting = true;
-    g_input_links.chatting = [] { return chatting; };
+    link.chatting = true;
     rig.device.KeyDown(kSpace);
     rig.Tick();
     EXPECT_EQ(g_markers_key_held, 0);
     ScreenType = 0;
-    g_input_links = InputLinks{};
+    SetInputLink(nullptr);
     SetGammaControl(nullptr);
 }
 
