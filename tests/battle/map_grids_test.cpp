@@ -797,7 +797,9 @@ TEST_F(MapGridsTest, RememberedSightLinesFollowEveryChangeOfTheGrid) {
         EXPECT_EQ(r.open, w.open);
         EXPECT_EQ(r.obstruction, w.obstruction);
         EXPECT_EQ(r.cells, w.cells);
-        if (!w.open) EXPECT_EQ(std::make_pair(r.block_x, r.block_z), std::make_pair(w.block_x, w.block_z));
+        if (!w.open) {
+            EXPECT_EQ(std::make_pair(r.block_x, r.block_z), std::make_pair(w.block_x, w.block_z));
+        }
         return r;
     };
     const SightResult clear = same_as_walked(line, 0, 3, 7);
