@@ -6,6 +6,7 @@
 # sanitizers scan for leaks at exit).
 set -uo pipefail
 prog=$1
+here=$(cd "$(dirname "$0")" && pwd)
 out=$2  # a folder of its own under the build tree
 limit=${3:-1000}
 settle=$((limit > 1000 ? 8 : 2))
@@ -23,11 +24,11 @@ start() {
   DISPLAY=$1 "$prog" 2>"$out/err" &
   pid=$!
   for _ in $(seq 1 600); do
-    DISPLAY=$1 xdotool search --onlyvisible --name '^Hedgerow$' >/dev/null 2>&1 && return 0
+    DISPLAY=$1 python3 "$here/find_window.py" --visible Hedgerow >/dev/null 2>&1 && return 0
     kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
     sleep 0.1
   done
-  fail "no window on $1"
+  fail "no window on $1; its named windows: $(DISPLAY=$1 python3 "$here/find_window.py" --list 2>&1)"
 }
 
 # stopped <seconds>: waits for the program's end; its status, or fails.

@@ -23,12 +23,12 @@ run_once() {
   pid=$!
   win=""
   for _ in $(seq 1 300); do
-    win=$(xdotool search --onlyvisible --name '^Hedgerow$' 2>/dev/null | head -1)
+    win=$(python3 "$here/find_window.py" --visible Hedgerow 2>/dev/null | head -1)
     [ -n "$win" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
     sleep 0.1
   done
-  [ -n "$win" ] || fail "no visible window named Hedgerow"
+  [ -n "$win" ] || fail "no visible window named Hedgerow; the named ones: $(python3 "$here/find_window.py" --list 2>&1)"
   info=$(xwininfo -id "$win")
   echo "$info" | grep -q 'Width: 1024' || fail "width: $info"
   echo "$info" | grep -q 'Height: 768' || fail "height: $info"
@@ -73,5 +73,5 @@ rc=$?
 grep '^Hedgerow Application Error: ' "$out/err" > "$out/boxes"
 printf '%s\n' 'Hedgerow Application Error: Could not Initialize the 3D Environment.' \
   'Hedgerow Application Error: Error in initialization!' | cmp -s - "$out/boxes" || fail "kit failure texts: $(cat "$out/boxes")"
-[ -n "$(xdotool search --name '^Hedgerow$' 2>/dev/null)" ] && fail "a window is left after the failed start"
+python3 "$here/find_window.py" Hedgerow >/dev/null 2>&1 && fail "a window is left after the failed start"
 echo "failed kit start: status $rc with both texts"
