@@ -46,6 +46,18 @@ std::map<std::string, std::string> Tree(const std::string& root) {
     return files;
 }
 
+// The data set `make data` wrote, which the tests that read what the
+// generator writes share: TwoRunsWriteTheSameBytes runs the generator
+// itself, twice, and the data set comes from the same generator.
+std::string MadeData() {
+    const char* data = std::getenv("HEDGEROW_DATA_DIR");
+    if (!data || !*data || !fs::exists(fs::path(data) / ".complete")) {
+        ADD_FAILURE() << "no complete data set in HEDGEROW_DATA_DIR: make data writes it";
+        return {};
+    }
+    return data;
+}
+
 TEST(ContentTest, TwoRunsWriteTheSameBytes) {
     std::string a = Scratch("a"), b = Scratch("b");
     utiltest::RemovedIfPassed sets(fs::path(a).parent_path());
@@ -110,9 +122,8 @@ TEST(ContentTest, TheElementTableNumbersBuildingsAndRubbleWhereTheBattleLooks) {
 }
 
 TEST(ContentTest, EveryWorldTheDataNamesIsListedForTheWorldGenerator) {
-    std::string out = Scratch("data");
-    utiltest::RemovedIfPassed set(out);
-    ASSERT_TRUE(content::Generate(out, false, false));
+    const std::string out = MadeData();
+    ASSERT_FALSE(out.empty());
     std::set<std::string> listed;
     for (const auto& w : scenarios::Worlds()) listed.insert(w.world);
     EXPECT_EQ(listed.count("models\\noon.wld"), 1u);
@@ -157,9 +168,8 @@ TEST(ContentTest, AFileThatCannotBeWrittenSaysWhy) {
 // its weapon fires: some range, and a blast of at least 1 where the battle
 // demands one before it lets a weapon fire.
 TEST(ContentTest, EveryCarriedKindOfAmmunitionCanBeFired) {
-    std::string out = Scratch("data");
-    utiltest::RemovedIfPassed set(out);
-    ASSERT_TRUE(content::Generate(out, false, false));
+    const std::string out = MadeData();
+    ASSERT_FALSE(out.empty());
     RegisterBattleClasses();
     platform::SetDataFolder(out);
     load_game_databases();
@@ -223,8 +233,8 @@ TEST(ContentTest, EveryCarriedKindOfAmmunitionCanBeFired) {
 // Every sound the game can ask for by number, and every file it names,
 // is in the data set `make data` wrote.
 TEST(ContentTest, EverySoundTheGameAsksForHasItsFile) {
-    const char* data = std::getenv("HEDGEROW_DATA_DIR");
-    ASSERT_TRUE(data && *data);
+    const std::string data = MadeData();
+    ASSERT_FALSE(data.empty());
     const fs::path effects = fs::path(data) / "Data/Effects";
     std::set<int> numbers;
     for (int row = 0; row < SoundSystemClass::kKindRows; ++row)
