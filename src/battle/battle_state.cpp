@@ -679,8 +679,11 @@ void WalkGrids(Visitor& v) {
         v.ints("cell_words", reinterpret_cast<const int32_t*>(g->words.data()), g->words.size(), true);
     }
     if (const PathGrid* p = g_path_grid) {
-        std::vector<int16_t> occupants(p->cells.size());
-        std::vector<uint8_t> blocked(p->cells.size());
+        // Kept from walk to walk, as WalkInfluence's columns.
+        thread_local std::vector<int16_t> occupants;
+        thread_local std::vector<uint8_t> blocked;
+        occupants.resize(p->cells.size());
+        blocked.resize(p->cells.size());
         for (size_t i = 0; i < p->cells.size(); ++i) {
             occupants[i] = p->cells[i].occupant;
             blocked[i] = p->cells[i].blocked;
@@ -711,7 +714,13 @@ void WalkInfluence(Visitor& v) {
         if (!g) continue;
         Scope s(v, names[k]);
         Ints(v, {{"width", g->width}, {"height", g->height}});
-        std::vector<int32_t> owners, danger, floor;
+        // The columns are kept from walk to walk: the state is hashed every
+        // tick, and grids allocated, cleared and grown afresh each time cost
+        // the sanitizer build about a tenth of a golden battle's time.
+        thread_local std::vector<int32_t> owners, danger, floor;
+        owners.clear();
+        danger.clear();
+        floor.clear();
         for (const InfluenceCell& c : g->cells) {
             owners.push_back(c.owner);
             danger.insert(danger.end(), std::begin(c.danger), std::end(c.danger));
@@ -835,19 +844,10 @@ public:
     }
     void enter(const char*, int) override {}
     void leave() override {}
-    void ints(const char*, const int32_t* v, size_t n, bool) override {
-        for (size_t i = 0; i < n; ++i) h().add_int(v[i]);
-    }
-    void shorts(const char*, const int16_t* v, size_t n, bool) override {
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t b[2] = {uint8_t(v[i]), uint8_t(uint16_t(v[i]) >> 8)};
-            h().add(b, 2);
-        }
-    }
+    void ints(const char*, const int32_t* v, size_t n, bool) override { h().add_ints(v, n); }
+    void shorts(const char*, const int16_t* v, size_t n, bool) override { h().add_shorts(v, n); }
     void bytes(const char*, const uint8_t* v, size_t n, bool) override { h().add(v, n); }
-    void floats(const char*, const float* v, size_t n, bool) override {
-        for (size_t i = 0; i < n; ++i) h().add_float(v[i]);
-    }
+    void floats(const char*, const float* v, size_t n, bool) override { h().add_floats(v, n); }
     void text(const char*, const std::string& t) override { h().add_text(t); }
 
     bool split = false;
