@@ -30,6 +30,16 @@ endif()
 
 add_compile_options(${HG_COMMON_FLAGS})
 
+# hg_without_fuzz_coverage(): the calling folder's targets (the tests, the
+# tools) without the fuzzers' coverage. No fuzz target links them, and the
+# sanitizer build compiles them a tenth faster without it; they keep the
+# sanitizers.
+function(hg_without_fuzz_coverage)
+  if(HG_FUZZ)
+    add_compile_options(-fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # The generated data set that tests and the game read (make data writes it).
 set(HG_DATA_DIR "${PROJECT_SOURCE_DIR}/build/data" CACHE PATH "Generated game data folder")
 include_directories(${PROJECT_SOURCE_DIR}/src)
