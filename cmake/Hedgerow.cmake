@@ -57,30 +57,29 @@ function(hg_library name)
   endif()
 endfunction()
 
-# hg_test(<name> LIBS <libs...> SOURCES <files...> [ALONE <suites...>|*] [COST <n>])
+# hg_test(<name> LIBS <libs...> SOURCES <files...> [ALONE <suites...>|*])
 # One GoogleTest executable, its tests listed when CTest runs (not at build
 # time): see hg_test_suites.
 function(hg_test name)
-  cmake_parse_arguments(A "" "COST" "LIBS;SOURCES;ALONE" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;SOURCES;ALONE" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     HG_SOURCE_DIR="${PROJECT_SOURCE_DIR}" HG_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  hg_test_suites(${name} ALONE ${A_ALONE} COST ${A_COST})
+  hg_test_suites(${name} ALONE ${A_ALONE})
 endfunction()
 
-# hg_test_suites(<target> [ALONE <suites...>|*] [COST <n>] [ENVIRONMENT <vars...>] [RESOURCE_LOCK <name>])
+# hg_test_suites(<target> [ALONE <suites...>|*] [ENVIRONMENT <vars...>] [RESOURCE_LOCK <name>])
 # The CTest tests of a GoogleTest executable, listed when CTest runs: a test
 # a suite, its tests in one process, which sets up what they share once; the
-# suites in ALONE (all for "*") a test a process, to run side by side, with
-# COST to start them before the rest. Each process writes its results as XML
-# under Testing/gtest, where scripts/run-tests counts them test by test.
+# suites in ALONE (all for "*") a test a process, to run side by side. Each
+# process writes its results as XML under Testing/gtest, where
+# scripts/run-tests counts them test by test. They carry no COST: CTest then
+# starts the longest first by the times it measured in the tree's earlier
+# runs (a COST would override those), or in a fresh tree by tests/costs.
 function(hg_test_suites target)
-  cmake_parse_arguments(A "" "COST;RESOURCE_LOCK" "ALONE;ENVIRONMENT" ${ARGN})
-  if(NOT A_COST)
-    set(A_COST 1)
-  endif()
+  cmake_parse_arguments(A "" "RESOURCE_LOCK" "ALONE;ENVIRONMENT" ${ARGN})
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
   set(env "HEDGEROW_NO_DIALOGS=1" ${A_ENVIRONMENT})
   string(CONCAT content
@@ -95,7 +94,6 @@ function(hg_test_suites target)
     "    set(OUT [==[${base}_suites.cmake]==])\n"
     "    set(RESULTS [==[${PROJECT_BINARY_DIR}/Testing/gtest]==])\n"
     "    set(ALONE [==[${A_ALONE}]==])\n"
-    "    set(COST [==[${A_COST}]==])\n"
     "    set(ENV [==[${env}]==])\n"
     "    set(ENV_MOD [==[HEDGEROW_DATA_DIR=set:${HG_DATA_DIR}]==])\n"
     "    set(LOCK [==[${A_RESOURCE_LOCK}]==])\n"

@@ -7,7 +7,7 @@
 # scripts/run-tests reads to count the tests one by one.
 #
 # Inputs: EXE, NAME (the executable's name), WORKDIR, OUT, RESULTS, ALONE,
-# COST, ENV (the environment, ";" as "\;"), ENV_MOD (likewise), LOCK.
+# ENV (the environment, ";" as "\;"), ENV_MOD (likewise), LOCK.
 
 execute_process(
   COMMAND "${EXE}" --gtest_list_tests
@@ -53,7 +53,6 @@ if(LOCK)
 endif()
 foreach(suite IN LISTS suites)
   string(MAKE_C_IDENTIFIER "${suite}" key)
-  list(LENGTH tests_${key} count)
   list(FIND ALONE "${suite}" alone)
   if(ALONE STREQUAL "*" OR alone GREATER -1)
     set(names)
@@ -70,18 +69,16 @@ foreach(suite IN LISTS suites)
       set(filter "${name}")
       # A skip shows as the test's own result.
       set(skip " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
-      set(cost "${COST}")
     else()
       set(filter "${suite}.*")
       # Not here: one skipped test would hide the others' results.
       set(skip "")
-      set(cost "${count}")
     endif()
     string(MAKE_C_IDENTIFIER "${name}" file)
     string(APPEND text
       "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==] "
       "[==[--gtest_output=xml:${RESULTS}/${NAME}/${file}.xml]==])\n"
-      "set_tests_properties([==[${name}]==] PROPERTIES ${props}${skip} COST ${cost})\n")
+      "set_tests_properties([==[${name}]==] PROPERTIES ${props}${skip})\n")
   endforeach()
 endforeach()
 file(WRITE "${OUT}" "${text}")
