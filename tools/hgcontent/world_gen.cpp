@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "battle/cover_map.h"
 #include "battle/databases.h"
@@ -295,30 +298,103 @@ Plan MakePlan(const WorldSpec& spec, int texture_size) {
     return std::move(m.plan);
 }
 
-bool WriteCoverMap(const std::string& world_path, const Plan& plan) {
-    OwnedMapGrid grid(plan.grid, plan.cells, plan.HeightPoints(), plan.heights);
+namespace {
+
+// A map grid over a plan. The grids take numbers from one counter as they
+// are made, so worlds made side by side make theirs one at a time.
+std::unique_ptr<OwnedMapGrid> GridOf(const Plan& plan) {
+    static std::mutex made;
+    const std::lock_guard<std::mutex> lock(made);
+    return std::make_unique<OwnedMapGrid>(plan.grid, plan.cells, plan.HeightPoints(), plan.heights);
+}
+
+std::string CoverPath(const std::string& world_path) {
     std::string base;
     StripExtension(world_path.c_str(), &base);
+    return base + ".cov";
+}
+
+// The cover map of a ground once, beside every world on that ground: read
+// back where a file's stamp matches, else built on every core and written.
+// The build reads nothing but the grid, so the same ground gives the same
+// bytes whoever builds it.
+bool WriteSharedCoverMap(const std::vector<std::string>& world_paths, const MapGrid& grid) {
     CoverMaps maps;
-    load_or_build_cover_map(base + ".cov", grid.grid(), maps, 0);
-    return read_cover_file(base + ".cov", grid.grid(), maps);
+    bool have = false;
+    for (const std::string& path : world_paths)
+        if (!have && read_cover_file(CoverPath(path), grid, maps)) have = true;
+    if (!have) build_cell_cover(grid, maps, 0);
+    bool ok = true;
+    for (const std::string& path : world_paths) {
+        CoverMaps check;
+        if (read_cover_file(CoverPath(path), grid, check) && check.cells == maps.cells) continue;
+        ok = write_cover_file(CoverPath(path), grid, maps) && read_cover_file(CoverPath(path), grid, check) && ok;
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool WriteCoverMap(const std::string& world_path, const Plan& plan) {
+    const std::unique_ptr<OwnedMapGrid> grid = GridOf(plan);
+    return WriteSharedCoverMap({world_path}, grid->grid());
 }
 
 bool WriteWorlds(const std::string& folder, bool cover_maps) {
-    bool ok = platform::MakeFolders(folder + "/models/world");
+    bool ok = platform::MakeFolders(folder + "/models/world") && platform::MakeFolders(folder + "/menus/JumpMaps") &&
+              platform::MakeFolders(folder + "/menus/Editor");
     if (cover_maps) {
         // The rows the battle will read, from the element table just written.
         platform::SetDataFolder(folder);
         if (!terrain_kind_table) terrain_kind_table = new TerrainKindTable{};
         load_terrain_kinds();
     }
-    for (const WorldSpec& spec : Worlds()) {
-        const Plan plan = MakePlan(spec);
-        ok = WriteBytes(HostPath(folder, spec.path), Encode(plan)) && ok;
-        if (cover_maps) ok = WriteCoverMap(spec.path, plan) && ok;
-        ok = content::pictures::WriteJumpMap(folder, spec.path, plan) && ok;
-        // The scenario editor shows each world from above.
-        ok = content::pictures::WriteEditorMap(folder, spec.path, plan) && ok;
+    // Each world on a thread of its own: its plan, its files, and the grid
+    // and stamp of its cover map. Nothing a world writes depends on another.
+    const std::vector<WorldSpec>& worlds = Worlds();
+    const size_t count = worlds.size();
+    std::vector<std::unique_ptr<OwnedMapGrid>> grids(count);
+    std::vector<std::string> stamps(count);
+    std::vector<char> written(count, 0);
+    {
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < count; ++i) {
+            threads.emplace_back([&, i] {
+                const WorldSpec& spec = worlds[i];
+                const Plan plan = MakePlan(spec);
+                bool w = WriteBytes(HostPath(folder, spec.path), Encode(plan));
+                w = content::pictures::WriteJumpMap(folder, spec.path, plan) && w;
+                // The scenario editor shows each world from above.
+                w = content::pictures::WriteEditorMap(folder, spec.path, plan) && w;
+                if (cover_maps) {
+                    grids[i] = GridOf(plan);
+                    stamps[i] = cover_stamp(grids[i]->grid());
+                }
+                written[i] = w;
+            });
+        }
+        for (std::thread& t : threads) t.join();
+    }
+    for (char w : written) ok = w && ok;
+    if (cover_maps) {
+        // One cover map for each ground, the grounds side by side (a world in
+        // other weather on the same ground shares it), each build on every
+        // core: a small world's build ends early while a large one's goes on.
+        std::vector<char> covered(count, 1);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < count; ++i) {
+            bool first = true;
+            for (size_t j = 0; j < i; ++j) first = first && stamps[j] != stamps[i];
+            if (!first) continue;
+            threads.emplace_back([&, i] {
+                std::vector<std::string> paths;
+                for (size_t j = i; j < count; ++j)
+                    if (stamps[j] == stamps[i]) paths.push_back(worlds[j].path);
+                covered[i] = WriteSharedCoverMap(paths, grids[i]->grid());
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        for (char c : covered) ok = c && ok;
     }
     // Each atmosphere's sky once, and the dividers' textures.
     std::vector<std::string> skies;
