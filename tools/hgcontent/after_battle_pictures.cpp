@@ -373,7 +373,9 @@ Picture SoldierDetail() {
     // The kill columns as the screen adds them: vehicle kills of the first
     // two kinds, then the third kind with the men, then the officers.
     const int xs[] = {163, 320, 435, 558, 587, 616, 645, 674, 703, 732, 775, 820, 877};
-    for (int i = 0; i < 13; ++i) Label(p, heads[i], xs[i], 240, i >= 3 && i <= 9 ? 1 : i >= 10 ? 2 : 0, 11);
+    // The bars' heads a size smaller: at 29 pixels apart the larger ones
+    // all but touched and read as one word.
+    for (int i = 0; i < 13; ++i) Label(p, heads[i], xs[i], 240, i >= 3 && i <= 9 ? 1 : i >= 10 ? 2 : 0, i >= 3 && i <= 9 ? 10 : 11);
     Recess(p, 160, 259, 901, 473);
     IdleArrow(p, 89, 298, 110, 343, true);
     IdleArrow(p, 89, 353, 110, 398, false);

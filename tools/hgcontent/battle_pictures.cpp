@@ -10,6 +10,7 @@
 
 #include "hgcontent/fonts.h"
 #include "hgcontent/game_data.h"
+#include "hgcontent/marks.h"
 #include "hgcontent/mottle.h"
 #include "hgcontent/paint.h"
 #include "hgcontent/world_plan.h"
@@ -108,6 +109,7 @@ Picture Steel(int w, int h, uint32_t seed, int cut) {
 
 // A dark recess: shadowed along its top and left, a lit lip along the bottom and right.
 void Recess(Picture& p, Box b, uint32_t seed) {
+    NoteCover(p, b.l, b.t, b.r, b.b);
     platform::Lcg rng(seed);
     for (int y = b.t; y < b.b; ++y) {
         for (int x = b.l; x < b.r; ++x) {
@@ -124,6 +126,7 @@ void Recess(Picture& p, Box b, uint32_t seed) {
 
 // A raised khaki enamel plate for black print, its corners cut by `cut`.
 void KhakiPlate(Picture& p, Box b, uint32_t seed, uint32_t base = 0xC2B27A, int cut = 2) {
+    NoteCover(p, b.l, b.t, b.r, b.b);
     Picture k(b.Width(), b.Height());
     platform::Lcg rng(seed);
     for (int y = 0; y < k.height; ++y) {
@@ -164,6 +167,7 @@ private:
 // The label centred on (cx, cy), engraved: a lit lower lip under the ink.
 void Engrave(Picture& p, const Label& label, int cx, int cy, uint32_t ink, uint32_t lip) {
     const int left = cx - label.width / 2, top = cy - label.height / 2;
+    NoteText(p, label.text, left, top, left + label.width, top + label.height + (lip ? 1 : 0));
     for (int pass = 0; pass < 2; ++pass) {
         const int dy = pass == 0 ? 1 : 0;
         const uint32_t colour = pass == 0 ? lip : ink;
@@ -286,6 +290,7 @@ constexpr int kButtonW = 50, kButtonH = 34;
 // A khaki button with a symbol or a label; pressed, darker and sunk.
 Picture SymbolButton(bool pressed, uint32_t seed, const std::function<void(Picture&, Box, int)>& face) {
     Picture b(kButtonW, kButtonH);
+    const ControlScope control(b, "button", 0, 0, kButtonW, kButtonH);
     platform::Lcg rng(seed);
     const uint32_t base = pressed ? kKhakiPressed : kKhaki;
     for (int y = 0; y < b.height; ++y) {
@@ -540,6 +545,8 @@ Picture OrdersMenuPicture(const Stencil& st, bool deployment) {
     for (int i = 0; i < (deployment ? 7 : 6); ++i) {
         const Row& r = rows[i];
         const int top = r.top - 50;
+        // The whole row is the button: its label and key are its own.
+        const ControlScope control(p, std::string("order row ") + r.label, 9, top, 101, top + 26);
         KhakiPlate(p, {9, top, 101, top + 26}, uint32_t(300 + i));
         // The idle symbol sits where the button's picture goes.
         OrderSymbol(p, {18, top + 3 + (i == 3 ? 1 : 0), 35, top + 21 + (i == 3 ? 1 : 0)}, r.order, false);

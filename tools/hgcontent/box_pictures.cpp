@@ -55,11 +55,7 @@ bool DrawBoxPictures(BoxPictures* out, std::string* error) {
     out->ok_pressed = Button(kOkWidth, kOkHeight, true, ok, 11);
     out->cancel_pressed = Button(kCancelWidth, kCancelHeight, true, cancel, 12);
     out->cancel_window = out->ok_window;
-    const Picture cancel_idle = Button(kCancelWidth, kCancelHeight, false, cancel, 12);
-    for (int y = 0; y < kCancelHeight; ++y)
-        for (int x = 0; x < kCancelWidth; ++x)
-            if (const uint32_t c = cancel_idle.At(x, y))
-                out->cancel_window.At(kCancelLeft + x, kCancelTop + y) = c;
+    Paste(out->cancel_window, Button(kCancelWidth, kCancelHeight, false, cancel, 12), kCancelLeft, kCancelTop);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "util/editor_layout.h"
 #include "hgcontent/box_pictures.h"
 #include "hgcontent/fonts.h"
+#include "hgcontent/marks.h"
 #include "hgcontent/mottle.h"
 #include "hgcontent/paint.h"
 #include "hgcontent/screen_art.h"
@@ -73,6 +74,7 @@ private:
 // A pale card sunk into the plate, for black text: shadowed along its top
 // and left, lit along its lip.
 void Panel(Picture& p, const Box& r, platform::Lcg& rng) {
+    NoteCover(p, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
     const Mottle stain(p.width, p.height, 22, rng);
     for (int y = r.top - 1; y <= r.bottom; ++y) {
         for (int x = r.left - 1; x <= r.right; ++x) {
@@ -212,11 +214,25 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     const char* supply_names[3] = {"Full", "Reduced", "Short"};
     for (int i = 0; i < 3; ++i) Letter(p, f.Fit(supply_names[i], 10, 75), 324, kSupplyRects[i].top + 3);
     Letter(p, f.Fit("WEATHER", 11, 120), 317, 620);
-    const char* weather_names[5] = {"Clear", "Rain", "Light Fog", "Heavy Fog", "Night"};
-    for (int i = 0; i < 5; ++i)
-        LetterCentred(p, f.Fit(weather_names[i], 9, 46, 0), kWeatherLefts[i] + 23, 646);
+    // Two-word names in two lines: side by side, 47 pixels apart, Light Fog
+    // and Heavy Fog read as one name. Every name's last line sits on one line.
+    const std::string weather_names[5] = {"Clear", "Rain", "Light Fog", "Heavy Fog", "Night"};
+    for (int i = 0; i < 5; ++i) {
+        const int cx = kWeatherLefts[i] + 23;
+        auto line = [&](const std::string& text, int top) {
+            const Label l = f.Fit(text.c_str(), 9, 46, 0);
+            Letter(p, l, cx - l.width / 2, top);
+        };
+        const size_t space = weather_names[i].find(' ');
+        if (space != std::string::npos) line(weather_names[i].substr(0, space), 634);
+        line(space == std::string::npos ? weather_names[i] : weather_names[i].substr(space + 1), 645);
+    }
     Letter(p, f.Fit("BRIEFING", 10, 90), 476, 703);
     Letter(p, f.Fit("SCENARIOS AND WORLDS", 9, 200), 606, 600);
+    // The Axis names go over rows 0-3 and 5-8 on the plate as it is under
+    // the Allied names, so the swap shows no seam.
+    *axis_arty = Crop(p, {322, 191, 379, 275});
+    *axis_air = Crop(p, {323, 296, 380, 380});
     SupportNames(p, f, kAlliedSupport, 0, 8, 0, 0);
 
     // Idle looks in place and the pressed or lit looks beside them.
@@ -285,17 +301,6 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
         const Label l = f.Fit(kFileCaptions[i], 11, 46, 1);
         Paste(p, Button(54, 22, false, l, 90 + uint32_t(i)), kFileButtonRects[i].left, kFileButtonRects[i].top);
         add(std::string("Editor_") + kFileNames[i], Button(54, 22, true, l, 90 + uint32_t(i)));
-    }
-    // The Axis names over rows 0-3 and 5-8, on the plate's own paint.
-    *axis_arty = Crop(p, {322, 191, 379, 275});
-    *axis_air = Crop(p, {323, 296, 380, 380});
-    // Wipe the Allied names from the cut-outs: paint from just left of the column.
-    for (Picture* label : {axis_arty, axis_air}) {
-        platform::Lcg paint(99);
-        const Mottle mottle(label->width, label->height, 18, paint);
-        for (int y = 0; y < label->height; ++y)
-            for (int x = 0; x < label->width; ++x)
-                label->At(x, y) = Shade(kOliveDrab, int(std::lround(mottle.At(x, y) * 9.0f)) + paint.Next() % 7 - 3);
     }
     SupportNames(*axis_arty, f, kAxisSupport, 0, 3, 322, 191);
     SupportNames(*axis_air, f, kAxisSupport, 5, 8, 323, 296);

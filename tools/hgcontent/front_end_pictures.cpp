@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "hgcontent/game_data.h"
+#include "hgcontent/marks.h"
 #include "hgcontent/screen_art.h"
 #include "hgcontent/table_writer.h"
 #include "platform/paths.h"
@@ -33,6 +34,8 @@ enum class Gizmo { RedLamp, BackCable, GoCable, Up, Down, Plus, Minus, Toggle, K
 
 // Paints a control filling its box, so its pictures sit on any plate.
 void PaintGizmo(Picture& p, Box b, Gizmo g, int state, const std::string& label = "") {
+    static const char* const kKinds[] = {"lamp", "back cable", "go cable", "up arrow", "down arrow", "button +", "button -", "toggle", "button"};
+    const pictures::ControlScope control(p, kKinds[int(g)] + (label.empty() ? "" : " " + label), b.left, b.top, b.right, b.bottom);
     const bool active = state != 0;
     switch (g) {
         case Gizmo::RedLamp:
@@ -297,6 +300,7 @@ Picture MainMenu() {
     const Picture first = MenuPreview(0);
     for (int y = 0; y < first.height; ++y)
         for (int x = 0; x < first.width; ++x) p.At(512 + x, 116 + y) = first.At(x, y);
+    pictures::CarryMarks(p, first, 512, 116);
     PaintGizmo(p, kExitCable, Gizmo::BackCable, 0);
     Label(p, 120, 705, "EXIT TO DESKTOP", 14);
     // The version text's strip, black on pale.
@@ -441,6 +445,7 @@ constexpr Box kProceedCable{908, 655, 991, 739}, kMapCable{906, 537, 989, 621}, 
 
 // The side plate: the star of the Allies or the cross of the Axis, labelled.
 void SidePlate(Picture& p, Box b, int side) {
+    const pictures::ControlScope control(p, "side switch", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     const Box face{b.left + 6, b.top + 6, b.right - 6, b.bottom - 34};
     art::Panel(p, face);
@@ -472,6 +477,7 @@ void SidePlate(Picture& p, Box b, int side) {
 
 // An experience plate: three chevrons, as many lit as the level.
 void ExperiencePlate(Picture& p, Box b, int level) {
+    const pictures::ControlScope control(p, "experience switch", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     static const char* const kNames[3] = {"RECRUIT", "VETERAN", "EXPERT"};
     for (int c = 0; c < 3; ++c) {
@@ -485,6 +491,7 @@ void ExperiencePlate(Picture& p, Box b, int level) {
 }
 
 void RealismGauge(Picture& p, Box b, int clear) {
+    const pictures::ControlScope control(p, "realism gauge", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     static const char* const kMarks[5] = {"0", "25", "50", "75", "100"};
     Gauge(p, Box{b.left, b.top, b.right, b.bottom - 22}, float(clear) / 4.0f, kMarks, 5);
@@ -492,6 +499,7 @@ void RealismGauge(Picture& p, Box b, int clear) {
 }
 
 void SpeedGauge(Picture& p, Box b, int speed) {
+    const pictures::ControlScope control(p, "speed gauge", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     Gauge(p, Box{b.left, b.top, b.right, b.bottom - 16}, 0.15f + 0.35f * float(speed), nullptr, 3);
     static const char* const kNames[3] = {"SLOW", "NORMAL", "FAST"};
@@ -499,6 +507,7 @@ void SpeedGauge(Picture& p, Box b, int speed) {
 }
 
 void TimerDial(Picture& p, Box b, int index) {
+    const pictures::ControlScope control(p, "time limit dial", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     const float cx = float(b.left + b.right) / 2.0f, cy = float(b.top) + 44.0f;
     Disc(p, cx, cy, 38.0f, 0x1A1D0E);
@@ -522,6 +531,7 @@ void TimerDial(Picture& p, Box b, int index) {
 }
 
 void SavedSwitch(Picture& p, Box b, bool saved) {
+    const pictures::ControlScope control(p, "new or saved switch", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     const Box left{b.left + 4, b.top + 4, b.left + b.Width() / 2 - 1, b.bottom - 4};
     const Box right{b.left + b.Width() / 2 + 1, b.top + 4, b.right - 4, b.bottom - 4};
@@ -531,6 +541,7 @@ void SavedSwitch(Picture& p, Box b, bool saved) {
 }
 
 void MissionPlate(Picture& p, Box b, int type) {
+    const pictures::ControlScope control(p, "mission switch", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     static const char* const kNames[3] = {"BATTLE", "OPERATION", "CAMPAIGN"};
     const Box parts[3] = {{473, 515, 608, 578}, {609, 515, 744, 578}, {745, 515, 881, 578}};
@@ -591,6 +602,7 @@ constexpr Box kDetailBox{246, 552, 622, 718};
 constexpr Box kResetBox{699, 662, 753, 716};
 
 void RoundButton(Picture& p, Box b, bool pressed, const std::string& label) {
+    const pictures::ControlScope control(p, "round button " + label, b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     const float cx = float(b.left + b.right) / 2.0f, cy = float(b.top + b.bottom) / 2.0f;
     const float r = float(std::min(b.Width(), b.Height())) / 2.0f - 4.0f;
@@ -766,12 +778,12 @@ Picture MapPanel() {
     art::Recess(p, Box{210, 30, 966, 170}, 0x262B1B);
     art::Panel(p, Box{218, 38, 958, 162});
     art::Text(p, 230, 26, "BRIEFING", 15, art::kCream, Align::Left, Face::Stencil, 2);
+    art::Text(p, 40, 26, "MAP PREVIEW", 15, art::kCream, Align::Left, Face::Stencil, 2);
     PaintGizmo(p, Box{141, 55, 162, 100}, Gizmo::Up, 0);
     PaintGizmo(p, Box{141, 111, 162, 156}, Gizmo::Down, 0);
     PaintGizmo(p, Box{33, 110, 110, 189}, Gizmo::BackCable, 0);
-    art::Text(p, 118, 156, "BACK", 14, art::kCream, Align::Left, Face::Stencil, 1);
-    art::Text(p, 40, 40, "MAP", 18, art::kCream, Align::Left, Face::Stencil, 2);
-    art::Text(p, 40, 62, "PREVIEW", 14, art::kCream, Align::Left, Face::Stencil, 1);
+    // Over its cable: the arrows fill the room to its right.
+    art::Text(p, 71, 100, "BACK", 14, art::kCream, Align::Centre, Face::Stencil, 1);
     return p;
 }
 
