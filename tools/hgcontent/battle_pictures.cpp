@@ -137,6 +137,26 @@ void KhakiPlate(Picture& p, Box b, uint32_t seed, uint32_t base = 0xC2B27A, int 
     Paste(p, k, b.l, b.t);
 }
 
+// A soldier's card, khaki for black print from the top of its slot to the
+// bottom. The screen prints his name from a pixel above the slot and his
+// weapon's name 25 below its top, both at 0.6: a rim round the card would
+// run through both lines, so a dark rule along the top parts it from the
+// card above (or the recess) and only the sides are bevelled.
+void SlotCard(Picture& p, Box b, uint32_t seed) {
+    NoteCover(p, b.l, b.t, b.r, b.b);
+    platform::Lcg rng(seed);
+    for (int y = b.t; y < b.b; ++y) {
+        const int gradient = (b.Height() / 2 - (y - b.t)) * 10 / std::max(1, b.Height());
+        for (int x = b.l; x < b.r; ++x) {
+            uint32_t c = Shade(0xCDBF8C, gradient + rng.Next() % 5 - 2);
+            if (y == b.t || x == b.l || x == b.r - 1) c = kOutline;
+            else if (x <= b.l + 2) c = Shade(c, x == b.l + 1 ? 30 : 15);
+            else if (x >= b.r - 3) c = Shade(c, x == b.r - 2 ? -34 : -17);
+            p.At(x, y) = c;
+        }
+    }
+}
+
 // Rivets along a box's corners, inset.
 void Rivets(Picture& p, Box b, float inset) {
     Rivet(p, float(b.l) + inset, float(b.t) + inset);
@@ -329,9 +349,10 @@ Picture HudPlate(const Stencil& st, const Picture& surrender_idle, const Picture
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 6; ++col) {
             const int x = kSlotX[col], y = kSlotY[row];
-            KhakiPlate(p, {x + 1, H(y) + 1, x + 165, H(y) + 35}, uint32_t(100 + row * 6 + col), 0xCDBF8C, 1);
-            // The indicator wells: morale and health on the left, kit on the right.
-            Paint(p, {x, H(y), x + 12, H(y) + 36}, 0x8C7E52, Rect(float(x + 1), float(H(y) + 1), float(x + 11), float(H(y) + 35)));
+            SlotCard(p, {x + 1, H(y), x + 165, H(y) + 36}, uint32_t(100 + row * 6 + col));
+            // The well of the morale and health tags, ending where the
+            // name and the weapon's name begin.
+            Paint(p, {x, H(y), x + 12, H(y) + 36}, 0x8C7E52, Rect(float(x + 1), float(H(y) + 1), float(x + 9), float(H(y) + 36)));
         }
     // The group row: sockets for the icons, their order symbols and lights.
     Recess(p, {8, H(663), 1016, H(735)}, 63);
@@ -371,26 +392,34 @@ Picture Lamp(int w, int h, uint32_t colour) {
     return p;
 }
 
-// A morale bar: the colour with a bevel and a pip pattern.
+// A morale bar: the colour with a bevel and a pip pattern, eight pixels
+// of its ten wide: the screen prints the soldier's name and his weapon's
+// from its ninth column on, and the last two stay clear (black).
+constexpr int kTagWidth = 8;
 Picture MoraleBar(uint32_t colour) {
     Picture p(10, 17);
     for (int y = 0; y < 17; ++y)
-        for (int x = 0; x < 10; ++x) {
+        for (int x = 0; x < kTagWidth; ++x) {
             int d = 0;
             if (x == 0 || y == 0) d = 40;
-            if (x == 9 || y == 16) d = -40;
+            if (x == kTagWidth - 1 || y == 16) d = -40;
             p.At(x, y) = Shade(colour, d);
         }
-    Paint(p, {0, 0, 10, 17}, Shade(colour, 60), Rect(3.0f, 3.0f, 7.0f, 5.0f));
+    Paint(p, {0, 0, kTagWidth, 17}, Shade(colour, 60), Rect(2.0f, 3.0f, 6.0f, 5.0f));
+    return p;
+}
+// The tag opaque but for its clear columns.
+Picture TagPicture(Picture p) {
     Opaque(p);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = kTagWidth; x < p.width; ++x) p.At(x, y) = 0;
     return p;
 }
 
 // A health tag: the colour with a light cross.
 Picture HealthTag(uint32_t colour, uint32_t cross) {
     Picture p = MoraleBar(colour);
-    Paint(p, {0, 0, 10, 17}, cross, Either(Rect(4.0f, 5.0f, 6.0f, 13.0f), Rect(2.0f, 8.0f, 8.0f, 10.0f)));
-    Opaque(p);
+    Paint(p, {0, 0, kTagWidth, 17}, cross, Either(Rect(3.0f, 5.0f, 5.0f, 13.0f), Rect(1.0f, 8.0f, 7.0f, 10.0f)));
     return p;
 }
 
@@ -459,7 +488,9 @@ Picture GroupIcon(int side, int group_class, int state) {
     if (selected) Paint(p, {0, 0, 44, 29}, border, Without(Rect(1, 1, 43, 28), Rect(2.0f, 2.0f, 42.0f, 27.0f)));
     // The symbol's frame and the symbol, in pale khaki (dimmed when out).
     const uint32_t ink = out ? 0xB09C8A : (side == 0 ? 0xE8DCA8 : 0xE0E4DC);
-    const Box frame{9, 6, 35, 23};
+    // The frame keeps above row 21: the group's status light lies over the
+    // icon's lower rows.
+    const Box frame{9, 3, 35, 20};
     Paint(p, {0, 0, 44, 29}, ink, Without(Rect(float(frame.l), float(frame.t), float(frame.r), float(frame.b)),
                                           Rect(float(frame.l) + 1.2f, float(frame.t) + 1.2f, float(frame.r) - 1.2f, float(frame.b) - 1.2f)));
     UnitSymbol(p, {frame.l + 1, frame.t + 1, frame.r - 1, frame.b - 1}, group_class, ink);
@@ -612,13 +643,16 @@ Picture Dot(int size, uint32_t colour) {
     return p;
 }
 
-// A hollow frame, bright brass, transparent inside.
+// A hollow frame, bright brass, transparent inside. Its top and bottom
+// are one pixel: the slot's name and its weapon's descenders reach the
+// rows next to them.
 Picture SelectionFrame() {
     Picture p(169, 37);
     for (int y = 0; y < 37; ++y)
         for (int x = 0; x < 169; ++x) {
-            const int d = std::min(std::min(x, 168 - x), std::min(y, 36 - y));
-            if (d < 2) p.At(x, y) = d == 0 ? 0x8A6A10 : 0xF2C230;
+            const int side = std::min(x, 168 - x);
+            if (y == 0 || y == 36) p.At(x, y) = 0xF2C230;
+            else if (side < 2) p.At(x, y) = side == 0 ? 0x8A6A10 : 0xF2C230;
         }
     return p;
 }
@@ -715,11 +749,11 @@ bool WriteBattleScreenPictures(const std::string& out) {
     const std::pair<const char*, uint32_t> morale[8] = {
         {"D-blue_M.bmp", 0x1E3C9C}, {"L-blue_M.bmp", 0x4A8AE0},   {"D-green_M.bmp", 0x1E7A2A}, {"L-green_M.bmp", 0x62C452},
         {"yellow_M.bmp", 0xF0D030}, {"orange_M.bmp", 0xF08A1E}, {"red_M.bmp", 0xD8281C},     {"black_M.bmp", 0x1C1C1A}};
-    for (const auto& [name, colour] : morale) ok = Write(gizmos, name, MoraleBar(colour)) && ok;
-    ok = Write(gizmos, "green_health.bmp", HealthTag(0x2E9A34, 0xF0F0E8)) && ok;
-    ok = Write(gizmos, "orange_health.bmp", HealthTag(0xE0821C, 0xF8F0E0)) && ok;
-    ok = Write(gizmos, "red_health.bmp", HealthTag(0xC4241A, 0xF8E8E0)) && ok;
-    ok = Write(gizmos, "black_health.bmp", HealthTag(0x1C1C1A, 0x8A8A84)) && ok;
+    for (const auto& [name, colour] : morale) ok = Write(gizmos, name, TagPicture(MoraleBar(colour))) && ok;
+    ok = Write(gizmos, "green_health.bmp", TagPicture(HealthTag(0x2E9A34, 0xF0F0E8))) && ok;
+    ok = Write(gizmos, "orange_health.bmp", TagPicture(HealthTag(0xE0821C, 0xF8F0E0))) && ok;
+    ok = Write(gizmos, "red_health.bmp", TagPicture(HealthTag(0xC4241A, 0xF8E8E0))) && ok;
+    ok = Write(gizmos, "black_health.bmp", TagPicture(HealthTag(0x1C1C1A, 0x8A8A84))) && ok;
     {
         Picture us(12, 18), ge(12, 18), smoke(11, 18), faust(16, 17);
         PaintAll(us, 0x55622E, Ellipse(6, 11, 4.6f, 5.8f));
