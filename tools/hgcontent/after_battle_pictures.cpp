@@ -305,11 +305,13 @@ Picture Gun(int side, int kind, int picture) {
 Picture Multiplayer(int which) {
     static const char* const kTitles[3] = {"MULTIPLAYER", "HOST GAME", "JOIN GAME"};
     Picture p = ScreenPlate(kTitles[which], uint32_t(5100 + which));
+    // The fields' texts start on their rectangles' left edges: the paper
+    // reaches past them.
     if (which == 0) {
         Label(p, "YOUR NAME", 355, 395, 0);
-        PaperPanel(p, 355, 422, 670, 474, 5111);
+        PaperPanel(p, 349, 422, 670, 474, 5111);
         Label(p, "HOST ADDRESS", 355, 598, 0);
-        PaperPanel(p, 355, 625, 670, 675, 5112);
+        PaperPanel(p, 349, 625, 670, 675, 5112);
         Recess(p, 712, 174, 808, 302);
         Label(p, "HOST", 700, 150, 2, 14);
         Label(p, "JOIN", 820, 150, 0, 14);
@@ -318,7 +320,7 @@ Picture Multiplayer(int which) {
         Label(p, "CONNECT", 950, 630, 1, 13);
     } else {
         Label(p, "SAY", 170, 80, 0, 14);
-        PaperPanel(p, 179, 104, 813, 146, 5121);
+        PaperPanel(p, 173, 104, 813, 146, 5121);
         Label(p, "MESSAGES", 340, 215, 0, 14);
         PaperPanel(p, 340, 240, 690, 500, 5122);
         if (which == 1) {
@@ -382,6 +384,9 @@ Picture SoldierDetail() {
     Label(p, "UNITS", 60, 495, 0, 12);
     Recess(p, 56, 513, 982, 550);
     PaperPanel(p, 186, 581, 548, 738, 5302);
+    // The group type's size, which the screen prints right-aligned at 300,
+    // below the second name's field.
+    Lettering(kStencilFont, 9).Draw(p, "SIZE", 262, 611, 2, 0x4A4430);
     IdleArrow(p, 141, 604, 162, 649, true);
     IdleArrow(p, 141, 659, 162, 704, false);
     Label(p, "WEAPONS", 655, 570, 0, 12);
@@ -413,9 +418,12 @@ Picture CoursePicture(int course) {
     platform::Lcg rng(uint32_t(5500 + course));
     for (int y = 0; y < 422; ++y)
         for (int x = 0; x < 404; ++x) p.At(x, y) = Shade(kPaper, int(rng.Next() % 9) - 4);
-    Lettering title(kStencilFont, 24);
-    static const char* const kTitles[6] = {"BASIC TRAINING", "NCO SCHOOL", "COMMUNICATIONS", "VIEWING THE FIELD", "INFANTRY SCHOOL", "ARMOR SCHOOL"};
-    title.Draw(p, kTitles[course], 202, 20, 1, kStencil, 2);
+    // Each course's name as its lamp's label reads, as large as fits.
+    static const char* const kTitles[6] = {"BASIC TRAINING",          "NCO SCHOOL",      "COMMUNICATIONS SCHOOL",
+                                           "VIEWING THE BATTLEFIELD", "INFANTRY SCHOOL", "ARMOR SCHOOL"};
+    int size = 24;
+    while (size > 14 && Lettering(kStencilFont, size).Width(kTitles[course], 2) > 404 - 24) --size;
+    Lettering(kStencilFont, size).Draw(p, kTitles[course], 202, 20, 1, kStencil, 2);
     // A field manual's plate: a diagram drawn in the manual's ink (0 the
     // whole course, 1..5 the courses in order).
     const uint32_t ink = 0x3A3020;
@@ -424,10 +432,10 @@ Picture CoursePicture(int course) {
             Star(p, 202, 210, 90, 0x5B6B2F);
             Star(p, 202, 210, 40, kPaper);
             break;
-        case 2:
-            FillRect(p, 150, 150, 254, 290, 0x4A5228);
-            Line(p, 200, 150, 230, 70, 3, ink);
-            for (int r = 20; r <= 60; r += 20) Ring(p, 230, 70, float(r), float(r) + 2.0f, ink);
+        case 2:  // a set and its aerial's waves, below the title
+            FillRect(p, 150, 210, 254, 350, 0x4A5228);
+            Line(p, 200, 210, 230, 130, 3, ink);
+            for (int r = 20; r <= 60; r += 20) Ring(p, 230, 130, float(r), float(r) + 2.0f, ink);
             break;
         case 3:
             Ring(p, 160, 210, 40, 50, ink);
@@ -480,7 +488,8 @@ Picture StatsField() {
     for (int y = 0; y < 26; ++y)
         for (int x = 0; x < 735; ++x) p.At(x, y) = Shade(kPaper, int(rng.Next() % 7) - 3);
     FillRect(p, 0, 25, 735, 26, 0x8A8060);
-    for (int x : {270, 380, 584, 622, 700}) FillRect(p, x, 2, x + 1, 24, 0xA09870);
+    // The name column's rule one pixel right of the room a name is scaled to.
+    for (int x : {271, 380, 584, 622, 700}) FillRect(p, x, 2, x + 1, 24, 0xA09870);
     return p;
 }
 

@@ -316,8 +316,9 @@ void Section(Picture& p, Box b, const std::string& title) {
     if (!title.empty()) art::Text(p, b.left + 14, b.top + 24, title, 17, 0xD6C890, Align::Left, Face::Stencil, 2);
 }
 
-// A pale window for a number shown in black.
-void ValueWindow(Picture& p, Box b) { art::Panel(p, Box{b.left - 2, b.top - 2, b.right + 2, b.bottom + 2}); }
+// A pale window for a number shown in black, right-aligned on the box's
+// edge: the window reaches a little past it so the last digit stays clear.
+void ValueWindow(Picture& p, Box b) { art::Panel(p, Box{b.left - 2, b.top - 2, b.right + 6, b.bottom + 2}); }
 
 Picture Options() {
     Picture p = ScreenPlate(610, "GAME OPTIONS");
@@ -419,9 +420,11 @@ void Gauge(Picture& p, Box b, float at, const char* const* marks, int mark_count
             FillRect(p, int(cx + std::cos(a) * k), int(cy - std::sin(a) * k), int(cx + std::cos(a) * k) + 2,
                      int(cy - std::sin(a) * k) + 2, 0x1A1D0E);
         if (marks) {
+            // The ends' marks stand above the face's flat edge, where the
+            // needle lies at either end of its sweep.
             const float tr = r - 24.0f;
-            art::Text(p, int(cx + std::cos(a) * tr), int(cy - std::sin(a) * tr) + 5, marks[m], 11, 0x2A2418,
-                      Align::Centre, Face::Stencil);
+            art::Text(p, int(cx + std::cos(a) * tr), std::min(int(cy - std::sin(a) * tr) + 5, int(cy) - 5), marks[m], 11,
+                      0x2A2418, Align::Centre, Face::Stencil);
         }
     }
     const float a = 3.14159265f * (1.0f - at);
@@ -556,7 +559,9 @@ Picture BattleSetup() {
     Picture p = ScreenPlate(702, "");
     art::Recess(p, Box{530, 24, 1000, 76}, 0x262B1B);
     art::Text(p, 550, 62, "BATTLE SETUP", 30, art::kCream, Align::Left, Face::Stencil, 2);
-    Section(p, Box{24, 20, 512, 680}, "");
+    // The section ends short of the mission plate and the time dial, whose
+    // labels would straddle its edge.
+    Section(p, Box{24, 20, 458, 680}, "");
     Label(p, 40, 60, "COMMAND", 14);
     SidePlate(p, kSideBox, 0);
     Label(p, 84, 228, "ALLIED", 13);
@@ -567,17 +572,18 @@ Picture BattleSetup() {
     Label(p, 326, 337, "GAME SPEED", 12);
     SpeedGauge(p, kSpeedBox, 1);
     static const char* const kAidNames[4] = {"MORALE OFF", "FIXED SKILLS", "REVEAL ALL UNITS", "HOLD TO WIN"};
+    // Each aid's name ends at its lamp, clear of the back cable below.
     for (int i = 0; i < 4; ++i) {
         PaintGizmo(p, kAids[i], Gizmo::RedLamp, 0);
-        Label(p, 40, kAids[i].top + 22, kAidNames[i], 14);
+        Label(p, kAids[i].left - 14, kAids[i].top + 22, kAidNames[i], 14, Align::Right);
     }
-    Label(p, 160, 712, "LEVEL", 14);
+    Label(p, 316, 712, "LEVEL", 14, Align::Right);
     ValueWindow(p, Box{330, 696, 360, 716});
     PaintGizmo(p, Box{362, 728, 385, 745}, Gizmo::Plus, 0);
     PaintGizmo(p, Box{327, 728, 350, 745}, Gizmo::Minus, 0);
     // The list of battles.
     art::Recess(p, Box{530, 100, 918, 466}, 0x262B1B);
-    art::Panel(p, kListBox);
+    art::Panel(p, Box{kListBox.left - 5, kListBox.top, kListBox.right, kListBox.bottom});  // names start on its left edge
     PaintGizmo(p, Box{468, 142, 489, 187}, Gizmo::Up, 0);
     PaintGizmo(p, Box{468, 197, 489, 242}, Gizmo::Down, 0);
     MissionPlate(p, kMissionBox, 0);
@@ -587,7 +593,7 @@ Picture BattleSetup() {
     SavedSwitch(p, kSavedBox, false);
     Label(p, 678, 632, "GAMES", 12);
     PaintGizmo(p, kSetupBack, Gizmo::BackCable, 0);
-    Label(p, 116, 680, "BACK", 14);
+    Label(p, 116, 702, "BACK", 14);
     PaintGizmo(p, kProceedCable, Gizmo::GoCable, 0);
     Label(p, 950, 650, "FORCES", 12, Align::Centre);
     PaintGizmo(p, kMapCable, Gizmo::GoCable, 0);
@@ -619,13 +625,15 @@ void RoundButton(Picture& p, Box b, bool pressed, const std::string& label) {
 
 Picture TaskForce() {
     Picture p = ScreenPlate(903, "FORCE PURCHASE");
+    // The lists' names start on their boxes' left edges and the free
+    // groups' counts end on the right one: the paper reaches past both.
     for (Box b : {kAvailBox, kBoughtBox}) {
         art::Recess(p, Box{b.left - 12, b.top - 40, b.right + 12, b.bottom + 12}, 0x262B1B);
-        art::Panel(p, b);
+        art::Panel(p, Box{b.left - 5, b.top, b.right + 5, b.bottom});
     }
     Label(p, 140, 122, "AVAILABLE", 14);
     Label(p, 365, 122, "COST", 11, Align::Right);
-    Label(p, 425, 122, "No.", 11, Align::Right);
+    Label(p, 395, 122, "No.", 11, Align::Right);
     Label(p, 609, 122, "IN BATTLE", 14);
     Label(p, 834, 122, "COST", 11, Align::Right);
     Label(p, 864, 122, "No.", 11, Align::Right);
@@ -638,7 +646,8 @@ Picture TaskForce() {
     // The detail panel: emblems, names, size, description and thumbnail.
     art::Recess(p, Box{kDetailBox.left - 8, kDetailBox.top - 8, kDetailBox.right + 8, kDetailBox.bottom + 8}, 0x262B1B);
     art::Panel(p, kDetailBox);
-    art::Text(p, 300, 598, "SIZE", 9, 0x4A4430, Align::Left, Face::Stencil);
+    // On the line of the size the screen prints right-aligned at 365.
+    art::Text(p, 328, 594, "SIZE", 9, 0x4A4430, Align::Right, Face::Stencil);
     PaintGizmo(p, Box{178, 585, 199, 630}, Gizmo::Up, 0);
     PaintGizmo(p, Box{178, 640, 199, 685}, Gizmo::Down, 0);
     // Points.
@@ -678,7 +687,8 @@ Picture Badge(int w, int h, uint32_t field, uint32_t ink, const std::string& lab
         FillRect(p, w / 2 - 2, 5, w / 2 + 2, h - 12, ink);
         FillRect(p, 6, h / 2 - 5, w - 6, h / 2 - 1, ink);
     }
-    art::Text(p, w / 2, h - 4, label, mark ? 8 : 12, ink, Align::Centre, Face::Stencil);
+    // Under its mark, or alone in the middle of the field.
+    art::Text(p, w / 2, mark ? h - 4 : (h + 9) / 2, label, mark ? 8 : 12, ink, Align::Centre, Face::Stencil);
     return p;
 }
 
