@@ -177,6 +177,7 @@ void InGameScreen::Open() {
         chat->SetMaxLength(40);
         chat->SetTextScale(1.0f);
         chat->SetColor(249, 121, 7, 255);
+        chat->SetShadow(true);  // as the chat log's lines: readable on bright ground and sky
         chat->SetRect(15, 8, 820, 28);
         Disable(*chat);
         chat->hidden = 1;
