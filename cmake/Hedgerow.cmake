@@ -30,6 +30,16 @@ endif()
 
 add_compile_options(${HG_COMMON_FLAGS})
 
+# Unity builds: every target made from here on compiles its sources eight to
+# a unit, which parses the headers they share once a unit instead of once a
+# source (HG_UNITY=OFF: one by one). Names a source keeps to itself must then
+# be unique in its target: scripts/check-unit-names, the test build.unit_names.
+option(HG_UNITY "Compile each target's sources several to a unit" ON)
+if(HG_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
 # hg_without_fuzz_coverage(): the calling folder's targets (the tests, the
 # tools) without the fuzzers' coverage. No fuzz target links them, and the
 # sanitizer build compiles them a tenth faster without it; they keep the
@@ -116,4 +126,35 @@ function(hg_fuzzer name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   # scripts/run-fuzzers runs every build/fuzz/fuzz_* it finds.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+endfunction()
+
+# hg_unit_manifest(<file>): a line a target, its name and its sources (";"
+# between them), for scripts/check-unit-names. Called at the end of the
+# top-level list, when every target is there.
+function(hg_unit_manifest file)
+  set(dirs "${PROJECT_SOURCE_DIR}")
+  set(text "")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      set(files)
+      foreach(source IN LISTS sources)
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+        list(APPEND files "${path}")
+      endforeach()
+      string(APPEND text "${target}\t${files}\n")
+    endforeach()
+  endwhile()
+  file(WRITE "${file}.new" "${text}")
+  file(COPY_FILE "${file}.new" "${file}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${file}.new")
 endfunction()

@@ -16,8 +16,8 @@ namespace {
 constexpr HG_Util::Rect kBoxRect{387, 309, 637, 459};  // 250 x 150, centred on the screen
 constexpr HG_Util::Rect kTextRect{410, 329, 614, 405};
 constexpr HG_Util::Rect kOkRect{480, 419, 545, 447};
-constexpr HG_Util::Rect kCancelRect{462, 419, 556, 444};
-constexpr const char* kFont = "Cornerstone_AA_14";
+constexpr HG_Util::Rect kBoxCancelRect{462, 419, 556, 444};
+constexpr const char* kBoxFont = "Cornerstone_AA_14";
 constexpr const char* kClickSound = "ClickD.wav";
 // The box and its buttons have cut corners: black shows the screen below.
 constexpr int kLoadFlags = HG_Util::Texture::kOneBitAlpha;
@@ -67,7 +67,7 @@ void MessageBoxScreen::Open() {
     pictures[0]->dirty = 1;
 
     RefPtr<HG_UI::TextEdit> field = new HG_UI::TextEdit;
-    field->SetFont(kFont);
+    field->SetFont(kBoxFont);
     field->SetTextScale(1.0f);
     field->SetColor(255, 255, 255, 255);
     field->SetRectFromRect(&kTextRect);
@@ -80,7 +80,7 @@ void MessageBoxScreen::Open() {
                   .Get(),
               kOkGadget);
     // The Cancel button's idle look is part of the window picture.
-    SetGadget(MakeButton(kCancelRect, {{1, "Gizmos\\Cancel_Brf.bmp"}}, (style & kMessageBoxCancel) != 0).Get(),
+    SetGadget(MakeButton(kBoxCancelRect, {{1, "Gizmos\\Cancel_Brf.bmp"}}, (style & kMessageBoxCancel) != 0).Get(),
               kCancelGadget);
     set_up = 1;
 }

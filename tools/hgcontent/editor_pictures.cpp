@@ -24,7 +24,7 @@ namespace {
 
 using namespace paint;
 using namespace editor_layout;
-using Box = paint::Area;
+using Area = paint::Area;
 
 constexpr uint32_t kPaintInk = 0xD9CB95;   // stencilled lettering on the plate
 constexpr uint32_t kAlliedBlue = 0x2C5CD8, kAxisRed = 0xC8302A, kNeutralGrey = 0xC8C4B0;
@@ -72,7 +72,7 @@ private:
 
 // A pale card sunk into the plate, for black text: shadowed along its top
 // and left, lit along its lip.
-void Panel(Picture& p, const Box& r, platform::Lcg& rng) {
+void Panel(Picture& p, const Area& r, platform::Lcg& rng) {
     const Mottle stain(p.width, p.height, 22, rng);
     for (int y = r.top - 1; y <= r.bottom; ++y) {
         for (int x = r.left - 1; x <= r.right; ++x) {
@@ -96,7 +96,7 @@ void Letter(Picture& p, const Label& l, int left, int top) {
 void LetterCentred(Picture& p, const Label& l, int cx, int cy) { Letter(p, l, cx - l.width / 2, cy - l.height / 2); }
 
 // A filled triangle pointing up or down inside a box (the arrows).
-void Arrow(Picture& p, const Box& b, bool up, uint32_t c) {
+void Arrow(Picture& p, const Area& b, bool up, uint32_t c) {
     const int w = b.right - b.left, h = b.bottom - b.top;
     for (int y = 0; y < h; ++y) {
         const float t = up ? float(y) / float(std::max(h - 1, 1)) : 1.0f - float(y) / float(std::max(h - 1, 1));
@@ -107,7 +107,7 @@ void Arrow(Picture& p, const Box& b, bool up, uint32_t c) {
 }
 
 // A five-pointed star or a cross, white, centred in a box.
-void Emblem(Picture& p, const Box& b, int kind, uint32_t c) {
+void Emblem(Picture& p, const Area& b, int kind, uint32_t c) {
     const float cx = float(b.left + b.right) / 2.0f - 0.5f, cy = float(b.top + b.bottom) / 2.0f - 0.5f;
     const float r = float(std::min(b.right - b.left, b.bottom - b.top)) / 2.0f;
     for (int y = b.top; y < b.bottom; ++y) {
@@ -153,7 +153,7 @@ Picture KhakiTile(int w, int h, bool pressed, uint32_t seed) {
 // ---- the screen ----
 
 struct Control {
-    Box box;
+    Area box;
     Picture idle, active;
 };
 
@@ -307,8 +307,8 @@ Picture BriefingPopup(Faces& f) {
     platform::Lcg rng(3105);
     Paint(p, rng);
     Scratches(p, rng, 40, {80, 50, 590, 470});
-    const Box fields[2] = {{290 - 199, 190 - 131, 775 - 199, 358 - 131}, {290 - 199, 422 - 131, 775 - 199, 590 - 131}};
-    for (const Box& b : fields) Recess(p, {b.left - 6, b.top - 5, b.right + 6, b.bottom + 5}, rng);
+    const Area fields[2] = {{290 - 199, 190 - 131, 775 - 199, 358 - 131}, {290 - 199, 422 - 131, 775 - 199, 590 - 131}};
+    for (const Area& b : fields) Recess(p, {b.left - 6, b.top - 5, b.right + 6, b.bottom + 5}, rng);
     Frame(p, 8, 4, 34, -30);
     for (float x : {12.0f, 612.0f})
         for (float y : {12.0f, 492.0f}) Rivet(p, x, y);

@@ -775,7 +775,7 @@ Picture MapPanel() {
     return p;
 }
 
-void Add(std::vector<NamedPicture>& out, const std::string& name, Picture p) {
+void AddPicture(std::vector<NamedPicture>& out, const std::string& name, Picture p) {
     out.push_back(NamedPicture{name, std::move(p)});
 }
 
@@ -784,28 +784,28 @@ void Add(std::vector<NamedPicture>& out, const std::string& name, Picture p) {
 std::vector<NamedPicture> FrontEndPictures() {
     std::vector<NamedPicture> out;
     // Logos.
-    Add(out, "Logos\\NGI-Icon.bmp", PublisherLogo());
-    Add(out, "Logos\\Larkspur_logo_1024.bmp", DeveloperLogo());
-    Add(out, "Logos\\HGRLogo.bmp", ProductLogo());
+    AddPicture(out, "Logos\\NGI-Icon.bmp", PublisherLogo());
+    AddPicture(out, "Logos\\Larkspur_logo_1024.bmp", DeveloperLogo());
+    AddPicture(out, "Logos\\HGRLogo.bmp", ProductLogo());
     // The shared controls.
-    Add(out, "Gizmos\\Red_Button_1.bmp", GizmoPicture(51, 31, Gizmo::RedLamp, 1));
-    Add(out, "Gizmos\\A_cable_1.bmp", GizmoPicture(77, 79, Gizmo::BackCable, 1));
+    AddPicture(out, "Gizmos\\Red_Button_1.bmp", GizmoPicture(51, 31, Gizmo::RedLamp, 1));
+    AddPicture(out, "Gizmos\\A_cable_1.bmp", GizmoPicture(77, 79, Gizmo::BackCable, 1));
     // The main menu.
-    Add(out, "MainMenu\\Main_Screen.bmp", MainMenu());
+    AddPicture(out, "MainMenu\\Main_Screen.bmp", MainMenu());
     static const char* const kPreviews[5] = {"Play_Game_Pic", "Basic_Train_Pic", "Multi_Player_Pic", "Game_Options_Pic",
                                              "Editor_Pic"};
-    for (int i = 0; i < 5; ++i) Add(out, std::string("MainMenu\\") + kPreviews[i] + ".bmp", MenuPreview(i));
+    for (int i = 0; i < 5; ++i) AddPicture(out, std::string("MainMenu\\") + kPreviews[i] + ".bmp", MenuPreview(i));
     // The options.
-    Add(out, "Gizmos\\Minus_Down.bmp", GizmoPicture(23, 17, Gizmo::Minus, 1));
-    Add(out, "Gizmos\\Plus_Down.bmp", GizmoPicture(23, 17, Gizmo::Plus, 1));
-    Add(out, "Gizmos\\Editor_but_1.bmp", GizmoPicture(46, 17, Gizmo::Toggle, 1));
-    Add(out, "Options\\OptionScreen.bmp", Options());
+    AddPicture(out, "Gizmos\\Minus_Down.bmp", GizmoPicture(23, 17, Gizmo::Minus, 1));
+    AddPicture(out, "Gizmos\\Plus_Down.bmp", GizmoPicture(23, 17, Gizmo::Plus, 1));
+    AddPicture(out, "Gizmos\\Editor_but_1.bmp", GizmoPicture(46, 17, Gizmo::Toggle, 1));
+    AddPicture(out, "Options\\OptionScreen.bmp", Options());
     // The save box (its Cancel shares the message box's pressed button).
-    Add(out, "Debriefing\\Savegame_Window.bmp", SaveWindow());
-    Add(out, "Gizmos\\Finish_brf.bmp", GizmoPicture(94, 25, Gizmo::Khaki, 1, "FINISH"));
+    AddPicture(out, "Debriefing\\Savegame_Window.bmp", SaveWindow());
+    AddPicture(out, "Gizmos\\Finish_brf.bmp", GizmoPicture(94, 25, Gizmo::Khaki, 1, "FINISH"));
     // Battle setup: its background, then each control's other states.
     const Picture setup = BattleSetup();
-    Add(out, "GameScreen\\Scenario_Selection.bmp", setup);
+    AddPicture(out, "GameScreen\\Scenario_Selection.bmp", setup);
     auto over_setup = [&](Box b, const std::function<void(Picture&)>& paint) {
         Picture p = setup;
         paint(p);
@@ -813,59 +813,59 @@ std::vector<NamedPicture> FrontEndPictures() {
     };
     static const char* const kRealism[4] = {"Realism_0", "Realism_25", "Realism_50", "Realism_75"};
     for (int i = 0; i < 4; ++i)
-        Add(out, std::string("Gizmos\\") + kRealism[i] + ".bmp",
+        AddPicture(out, std::string("Gizmos\\") + kRealism[i] + ".bmp",
             over_setup(kRealismBox, [&](Picture& p) { RealismGauge(p, kRealismBox, i); }));
     static const char* const kTimers[3] = {"Timer_30", "Timer_45", "Timer_Open"};
     for (int i = 0; i < 3; ++i)
-        Add(out, std::string("Gizmos\\") + kTimers[i] + ".bmp",
+        AddPicture(out, std::string("Gizmos\\") + kTimers[i] + ".bmp",
             over_setup(kTimerBox, [&](Picture& p) { TimerDial(p, kTimerBox, i + 1); }));
-    Add(out, "Gizmos\\save_game_1.bmp", over_setup(kSavedBox, [&](Picture& p) { SavedSwitch(p, kSavedBox, true); }));
-    Add(out, "Gizmos\\Mission_Operation.bmp", over_setup(kMissionBox, [&](Picture& p) { MissionPlate(p, kMissionBox, 1); }));
-    Add(out, "Gizmos\\Mission_Campaign.bmp", over_setup(kMissionBox, [&](Picture& p) { MissionPlate(p, kMissionBox, 2); }));
+    AddPicture(out, "Gizmos\\save_game_1.bmp", over_setup(kSavedBox, [&](Picture& p) { SavedSwitch(p, kSavedBox, true); }));
+    AddPicture(out, "Gizmos\\Mission_Operation.bmp", over_setup(kMissionBox, [&](Picture& p) { MissionPlate(p, kMissionBox, 1); }));
+    AddPicture(out, "Gizmos\\Mission_Campaign.bmp", over_setup(kMissionBox, [&](Picture& p) { MissionPlate(p, kMissionBox, 2); }));
     static const char* const kLevels[3] = {"Recruit", "Vet", "Exp"};
     for (int i = 0; i < 3; ++i) {
-        Add(out, std::string("Gizmos\\A_") + kLevels[i] + "_Pos.bmp",
+        AddPicture(out, std::string("Gizmos\\A_") + kLevels[i] + "_Pos.bmp",
             over_setup(kAlliedExp, [&](Picture& p) { ExperiencePlate(p, kAlliedExp, i); }));
-        Add(out, std::string("Gizmos\\G_") + kLevels[i] + "_Pos.bmp",
+        AddPicture(out, std::string("Gizmos\\G_") + kLevels[i] + "_Pos.bmp",
             over_setup(kGermanExp, [&](Picture& p) { ExperiencePlate(p, kGermanExp, i); }));
     }
-    Add(out, "Gizmos\\GS_Low.bmp", over_setup(kSpeedBox, [&](Picture& p) { SpeedGauge(p, kSpeedBox, 0); }));
-    Add(out, "Gizmos\\GS_High.bmp", over_setup(kSpeedBox, [&](Picture& p) { SpeedGauge(p, kSpeedBox, 2); }));
+    AddPicture(out, "Gizmos\\GS_Low.bmp", over_setup(kSpeedBox, [&](Picture& p) { SpeedGauge(p, kSpeedBox, 0); }));
+    AddPicture(out, "Gizmos\\GS_High.bmp", over_setup(kSpeedBox, [&](Picture& p) { SpeedGauge(p, kSpeedBox, 2); }));
     for (int side = 0; side < 2; ++side)
-        Add(out, "Gizmos\\Side_Selection_" + std::to_string(side) + ".bmp",
+        AddPicture(out, "Gizmos\\Side_Selection_" + std::to_string(side) + ".bmp",
             over_setup(kSideBox, [&](Picture& p) { SidePlate(p, kSideBox, side); }));
-    Add(out, "Gizmos\\B_cable_1.bmp", GizmoPicture(83, 84, Gizmo::GoCable, 1));
+    AddPicture(out, "Gizmos\\B_cable_1.bmp", GizmoPicture(83, 84, Gizmo::GoCable, 1));
     {
         // Disabled: the socket dark and empty.
         Picture off(83, 84);
         art::Plate(off, Box{0, 0, 83, 84}, art::kOliveDrab, 7, false);
         art::Recess(off, Box{0, 0, 83, 84}, 0x1A1D12);
         Disc(off, 41.5f, 42.0f, 30.0f, 0x14160C);
-        Add(out, "Gizmos\\B_cable_2.bmp", std::move(off));
+        AddPicture(out, "Gizmos\\B_cable_2.bmp", std::move(off));
     }
-    Add(out, "Gizmos\\Up_Arrow_2.bmp", GizmoPicture(21, 45, Gizmo::Up, 1));
-    Add(out, "Gizmos\\Down_Arrow_2.bmp", GizmoPicture(21, 45, Gizmo::Down, 1));
+    AddPicture(out, "Gizmos\\Up_Arrow_2.bmp", GizmoPicture(21, 45, Gizmo::Up, 1));
+    AddPicture(out, "Gizmos\\Down_Arrow_2.bmp", GizmoPicture(21, 45, Gizmo::Down, 1));
     // Force purchase.
-    Add(out, "TaskForce\\TaskForce_Screen.bmp", TaskForce());
+    AddPicture(out, "TaskForce\\TaskForce_Screen.bmp", TaskForce());
     {
         Picture reset(54, 54);
         art::Plate(reset, Box{0, 0, 54, 54}, art::kOliveDrab, 7, false);
         RoundButton(reset, Box{0, 0, 54, 54}, true, "RESET");
-        Add(out, "Gizmos\\A_button_1.bmp", std::move(reset));
+        AddPicture(out, "Gizmos\\A_button_1.bmp", std::move(reset));
     }
-    Add(out, "Gizmos\\Star_BW.bmp", Badge(34, 36, 0x1E3A6A, 0xF2F0E6, "US", 1));
-    Add(out, "Gizmos\\Cross_BW.bmp", Badge(34, 36, 0x5A5E58, 0xF2F0E6, "DE", 2));
+    AddPicture(out, "Gizmos\\Star_BW.bmp", Badge(34, 36, 0x1E3A6A, 0xF2F0E6, "US", 1));
+    AddPicture(out, "Gizmos\\Cross_BW.bmp", Badge(34, 36, 0x5A5E58, 0xF2F0E6, "DE", 2));
     static const char* const kFormations[7][2] = {{"Army_BW", "ARMY"},   {"AB_BW", "AIRBORNE"}, {"Ranger_BW", "RANGERS"},
                                                   {"Heer_BW", "HEER"},   {"Ost_BW", "OST"},     {"SS_BW", "W-SS"},
                                                   {"FJ_BW", "FJ"}};
     for (int i = 0; i < 7; ++i)
-        Add(out, std::string("Gizmos\\") + kFormations[i][0] + ".bmp",
+        AddPicture(out, std::string("Gizmos\\") + kFormations[i][0] + ".bmp",
             Badge(64, 38, i < 3 ? 0x3E4A26 : 0x50564E, 0xF2F0E6, kFormations[i][1], 0));
     for (int n = 1; n <= kThumbnails; ++n)
         for (int numbered : {n, gamedata::kGermanThumbnails + n})
-            Add(out, "Thumbnails\\" + std::to_string(numbered) + ".bmp", Thumbnail(numbered));
+            AddPicture(out, "Thumbnails\\" + std::to_string(numbered) + ".bmp", Thumbnail(numbered));
     // The map preview's panel.
-    Add(out, "MapScreen\\MapScreen.bmp", MapPanel());
+    AddPicture(out, "MapScreen\\MapScreen.bmp", MapPanel());
     return out;
 }
 

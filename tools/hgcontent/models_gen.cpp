@@ -14,6 +14,7 @@
 #include "platform/kit/clump.h"
 #include "platform/kit/engine.h"
 #include "platform/mathf.h"
+#include "hgcontent/clump_deleter.h"
 
 namespace models_gen {
 
@@ -25,9 +26,6 @@ using meshgen::Xf;
 
 namespace {
 
-struct ClumpDeleter {
-    void operator()(kit::Clump* c) const { c->Destroy(); }
-};
 struct AnimDeleter {
     void operator()(kit::Animation* a) const { a->Destroy(); }
 };

@@ -24,6 +24,8 @@
 #include "platform/kit/clump.h"
 #include "platform/kit/frame.h"
 #include "platform/mathf.h"
+#include "hgcontent/clump_deleter.h"
+#include "hgcontent/curves.h"
 
 namespace models_gen {
 
@@ -49,9 +51,6 @@ constexpr UvRect kCanvas{0.25f, 0.75f, 0.5f, 1.0f};
 constexpr UvRect kTyre{0.5f, 0.75f, 0.75f, 1.0f};
 constexpr UvRect kGlass{0.75f, 0.75f, 1.0f, 1.0f};
 
-struct ClumpDeleter {
-    void operator()(kit::Clump* c) const { c->Destroy(); }
-};
 
 // A crewman's nodes: base (pelvis), legs, chest, head, arms.
 struct Crewman {
@@ -573,15 +572,9 @@ Built BuildGun(const gamedata::VehicleModel& v) {
 // ---------------------------------------------------------------------------
 // Clips
 
-float Bump(float u, float a, float b) {
-    if (u <= a || u >= b) return 0.0f;
-    return hgm::sin(hgm::kPiF * (u - a) / (b - a));
-}
-float Wave(float u, float cycles, float phase = 0.0f) { return hgm::sin(2.0f * hgm::kPiF * (cycles * u + phase)); }
-float Ease(float u) {
-    u = std::clamp(u, 0.0f, 1.0f);
-    return u * u * (3.0f - 2.0f * u);
-}
+using curves::Bump;
+using curves::Wave;
+using curves::Ease;
 
 std::vector<Xf> VehiclePose(const Rig& r, const clips::Clip& c, int frame) {
     std::vector<Xf> l;
