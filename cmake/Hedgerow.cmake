@@ -136,7 +136,9 @@ function(hg_test_suites target)
 endfunction()
 
 # hg_fuzzer(<name> LIBS <libs...> SOURCES <files...>)
-# A libFuzzer target on the libraries' copies with the fuzzers' coverage.
+# A libFuzzer target on the libraries' copies with the fuzzers' coverage, and
+# its CTest test fuzz.<name>: the target run over its corpus for FUZZ_SECONDS
+# (scripts/fuzz-target), one core all that time.
 function(hg_fuzzer name)
   cmake_parse_arguments(A "" "" "LIBS;SOURCES" ${ARGN})
   hg_with_coverage(libs ${A_LIBS})
@@ -146,6 +148,11 @@ function(hg_fuzzer name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   # scripts/run-fuzzers runs every build/fuzz/fuzz_* it finds.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  if(HG_TESTS)
+    add_test(NAME fuzz.${name}
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz-target ${PROJECT_BINARY_DIR} $<TARGET_FILE:${name}>)
+    set_tests_properties(fuzz.${name} PROPERTIES PROCESSORS 1 LABELS fuzz)
+  endif()
 endfunction()
 
 # hg_unit_manifest(<file>): a line a target, its name and its sources (";"
