@@ -25,7 +25,7 @@ using pictures::Picture;
 constexpr const char* kStencilFont = "Cornerstone_AA_14";
 constexpr const char* kSerifFont = "Times_AA_14";
 constexpr uint32_t kUsOlive = 0x5B6B2F, kGermanGrey = 0x6E7468, kGold = 0xC8A040, kSilver = 0xC8CCD0,
-                   kBronze = 0xA0703A, kWhite = 0xF4F2EA, kRed = 0xB0202A, kBlue = 0x203C8C, kBlack = 0x151515,
+                   kBronze = 0xA0703A, kWhite = 0xF4F2EA, kRibbonRed = 0xB0202A, kBlue = 0x203C8C, kBlack = 0x151515,
                    kSaveRed = 0x8A2A1E;
 
 const char* const kLevels[5] = {"Major_Defeat", "Minor_Defeat", "Draw", "Minor_Victory", "Major_Victory"};
@@ -130,25 +130,25 @@ struct MedalLook {
     uint32_t centre;
 };
 
-MedalLook Look(int side, int type) {
+MedalLook SoldierLook(int side, int type) {
     // Type t stands for medal kind 5 - t: 0 the wound medal .. 5 the highest.
     if (side == 0) {
         switch (type) {
             case 0: return {{{kWhite, 1}, {0x5A1F6E, 6}, {kWhite, 1}}, 0, 0x6A2A86, kGold};
             case 1: return {{{0x1E5A2A, 2}, {kWhite, 1}, {0x1E5A2A, 3}, {kWhite, 1}, {0x1E5A2A, 2}}, 1, kBronze, kBronze};
-            case 2: return {{{kRed, 3}, {kWhite, 1}, {kBlue, 1}, {kWhite, 1}, {kRed, 3}}, 2, kBronze, kBronze};
-            case 3: return {{{kBlue, 2}, {kWhite, 1}, {kBlue, 1}, {kWhite, 1}, {kRed, 1}, {kWhite, 1}, {kBlue, 1}, {kWhite, 1}, {kBlue, 2}}, 2, kSilver, kGold};
-            case 4: return {{{kRed, 1}, {kWhite, 1}, {kBlue, 6}, {kWhite, 1}, {kRed, 1}}, 3, kBronze, kGold};
+            case 2: return {{{kRibbonRed, 3}, {kWhite, 1}, {kBlue, 1}, {kWhite, 1}, {kRibbonRed, 3}}, 2, kBronze, kBronze};
+            case 3: return {{{kBlue, 2}, {kWhite, 1}, {kBlue, 1}, {kWhite, 1}, {kRibbonRed, 1}, {kWhite, 1}, {kBlue, 1}, {kWhite, 1}, {kBlue, 2}}, 2, kSilver, kGold};
+            case 4: return {{{kRibbonRed, 1}, {kWhite, 1}, {kBlue, 6}, {kWhite, 1}, {kRibbonRed, 1}}, 3, kBronze, kGold};
             default: return {{{0x6AA0D8, 1}}, 2, kGold, 0x6AA0D8};
         }
     }
     switch (type) {
-        case 0: return {{{kBlack, 2}, {kWhite, 1}, {kRed, 4}, {kWhite, 1}, {kBlack, 2}}, 4, kSilver, kBlack};
-        case 1: return {{{kBlack, 1}, {kWhite, 1}, {kRed, 4}, {kWhite, 1}, {kBlack, 1}}, 3, kBlack, kSilver};
+        case 0: return {{{kBlack, 2}, {kWhite, 1}, {kRibbonRed, 4}, {kWhite, 1}, {kBlack, 2}}, 4, kSilver, kBlack};
+        case 1: return {{{kBlack, 1}, {kWhite, 1}, {kRibbonRed, 4}, {kWhite, 1}, {kBlack, 1}}, 3, kBlack, kSilver};
         case 2: return {{{0x303030, 1}}, 3, kBlack, kSilver};
         case 3: return {{{0x7A7A70, 1}}, 4, kSilver, 0x505050};
         case 4: return {{{0x303030, 1}}, 5, kSilver, kGold};
-        default: return {{{kBlack, 1}, {kWhite, 1}, {kRed, 2}, {kWhite, 1}, {kBlack, 1}}, 3, kBlack, kSilver};
+        default: return {{{kBlack, 1}, {kWhite, 1}, {kRibbonRed, 2}, {kWhite, 1}, {kBlack, 1}}, 3, kBlack, kSilver};
     }
 }
 
@@ -197,7 +197,7 @@ void MedalShape(Picture& p, const MedalLook& m, float cx, float cy, float r) {
 
 Picture Medal(int side, int type) {
     Picture p(170, 146);
-    const MedalLook m = Look(side, type);
+    const MedalLook m = SoldierLook(side, type);
     FillRect(p, 0, 0, 170, 146, 0);
     Ribbon(p, 55, 4, 115, 58, m.ribbon);
     Line(p, 85, 58, 85, 66, 3, Shade(m.metal, -20));
@@ -207,7 +207,7 @@ Picture Medal(int side, int type) {
 
 Picture MiniMedal(int side, int type) {
     Picture p(17, 27);
-    const MedalLook m = Look(side, type);
+    const MedalLook m = SoldierLook(side, type);
     Ribbon(p, 1, 0, 16, 11, m.ribbon);
     MedalShape(p, m, 8.5f, 19.0f, 7.0f);
     return p;

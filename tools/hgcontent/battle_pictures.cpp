@@ -468,7 +468,7 @@ Picture GroupIcon(int side, int group_class, int state) {
 bool Has(const std::string& name, const char* word) { return name.find(word) != std::string::npos; }
 
 // A weapon's silhouette across a 116 x 18 picture, from its name.
-Picture Gun(const gamedata::WeaponPicture& w) {
+Picture WeaponGun(const gamedata::WeaponPicture& w) {
     Picture p(116, 18);
     const uint32_t metal = 0x3A3C38, wood = 0x6E4C2C, olive = 0x4E5A30;
     const std::string& n = w.name;
@@ -735,7 +735,7 @@ bool WriteBattleScreenPictures(const std::string& out) {
         {"SK.bmp", "SK", 0x3A6A3A, 0xF0F0E8}, {"SC.bmp", "SC", 0xB8BAB2, 0x1C1C1A}};
     for (const auto& [file, text, colour, ink] : ammo) ok = Write(gizmos, file, AmmoTag(st, text, colour, ink)) && ok;
     for (const gamedata::WeaponPicture& w : gamedata::WeaponPictures())
-        ok = WriteBmp(guns + std::to_string(w.picture) + ".bmp", Gun(w)) && ok;
+        ok = WriteBmp(guns + std::to_string(w.picture) + ".bmp", WeaponGun(w)) && ok;
 
     // The jump map's marks and the selection frame.
     ok = Write(gizmos, "Blue_Dot.bmp", DotPicture(4, 0x3A78FF)) && ok;

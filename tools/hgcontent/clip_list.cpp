@@ -222,7 +222,7 @@ std::vector<VehicleShape> VehicleShapes(int kind) {
     return s;
 }
 
-Clip MakeClip(const ClipShape& s, int base, bool vehicle) {
+Clip MakeClipRecord(const ClipShape& s, int base, bool vehicle) {
     Clip c;
     c.id = base + s.number;
     c.number = s.number;
@@ -243,11 +243,11 @@ Clip MakeClip(const ClipShape& s, int base, bool vehicle) {
 std::vector<Clip> BuildClips() {
     std::vector<Clip> out;
     for (const ClipSet& set : kSets)
-        for (const ClipShape& s : InfantryShapes()) out.push_back(MakeClip(ForSet(s, set.weapon_class), set.weapon_class * 500, false));
+        for (const ClipShape& s : InfantryShapes()) out.push_back(MakeClipRecord(ForSet(s, set.weapon_class), set.weapon_class * 500, false));
     for (const gamedata::VehicleModel& v : gamedata::VehicleModels())
         for (const VehicleShape& vs : VehicleShapes(VehicleKind(v.vclass))) {
             const ClipShape s{vs.number, vs.name, vs.frames, vs.event_frame, vs.event_span, vs.stride, vs.loops, vs.follow_up, vs.model};
-            Clip c = MakeClip(s, VehicleClipBase(v.clip_block), true);
+            Clip c = MakeClipRecord(s, VehicleClipBase(v.clip_block), true);
             c.pose = vs.pose;
             out.push_back(c);
         }

@@ -72,7 +72,7 @@ private:
 
 // A pale card sunk into the plate, for black text: shadowed along its top
 // and left, lit along its lip.
-void Panel(Picture& p, const Area& r, platform::Lcg& rng) {
+void EditorPanel(Picture& p, const Area& r, platform::Lcg& rng) {
     const Mottle stain(p.width, p.height, 22, rng);
     for (int y = r.top - 1; y <= r.bottom; ++y) {
         for (int x = r.left - 1; x <= r.right; ++x) {
@@ -180,12 +180,12 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     Paint(p, rng);
     Scratches(p, rng, 160, {kMapRect.left - 8, kMapRect.top - 8, kMapRect.right + 8, kMapRect.bottom + 8});
     // Recesses under everything the screen draws text or pictures into.
-    for (const auto& l : kListRects) Panel(p, {l.left - 4, l.top - 3, l.right + 4, l.bottom + 3}, rng);
+    for (const auto& l : kListRects) EditorPanel(p, {l.left - 4, l.top - 3, l.right + 4, l.bottom + 3}, rng);
     Recess(p, {kMapRect.left - 3, kMapRect.top - 3, kMapRect.right + 3, kMapRect.bottom + 3}, rng);
-    Panel(p, {kFileListRect.left - 5, kFileListRect.top - 3, kFileListRect.right + 3, kFileListRect.bottom + 3}, rng);
-    Panel(p, {kPointsRect.left - 4, kPointsRect.top - 3, kPointsRect.right + 4, kPointsRect.bottom + 3}, rng);
-    Panel(p, {226, 448, 296, 467}, rng);   // the reserve's total
-    Panel(p, {226, 683, 296, 702}, rng);   // the forces' total
+    EditorPanel(p, {kFileListRect.left - 5, kFileListRect.top - 3, kFileListRect.right + 3, kFileListRect.bottom + 3}, rng);
+    EditorPanel(p, {kPointsRect.left - 4, kPointsRect.top - 3, kPointsRect.right + 4, kPointsRect.bottom + 3}, rng);
+    EditorPanel(p, {226, 448, 296, 467}, rng);   // the reserve's total
+    EditorPanel(p, {226, 683, 296, 702}, rng);   // the forces' total
     Recess(p, {435, 189, 457, 382}, rng);   // the support counts
     Frame(p, 8, 4, 30, -30);
     for (float x : {14.0f, 512.0f, 1009.0f})

@@ -269,7 +269,7 @@ std::vector<Battle> Battles() {
 
 // The five courses of basic training: small battles on the training ground
 // and at the crossroads whose briefings teach what their names say.
-std::vector<Battle> Courses() {
+std::vector<Battle> TrainingCourses() {
     const std::array<int, 9> none{0, 0, 0, 0, 0, 0, 0, 0, 0};
     auto course = [&](const char* file, const char* world, std::vector<int> ours, std::vector<int> theirs,
                       std::array<int, 9> support, const char* lesson) {
@@ -503,7 +503,7 @@ bool WriteScenarios(const std::string& folder) {
         ok = WriteCompanion(folder + "/" + b.folder + "/" + b.file + ".ext", b.console, b.group_skins) && ok;
     }
     ok = WriteCompanion(folder + "/game/battles/default.ext", {}, true) && ok;
-    for (const Battle& b : Courses()) {
+    for (const Battle& b : TrainingCourses()) {
         ok = WriteBattle(folder, b) && ok;
         ok = WriteCompanion(folder + "/" + b.folder + "/" + b.file + ".ext", b.console, b.group_skins) && ok;
     }

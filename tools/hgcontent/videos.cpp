@@ -25,7 +25,7 @@ constexpr const char* kTitleFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansC
 constexpr const char* kTextFont = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 
 // The house colours: the message box's steel and khaki.
-constexpr uint32_t kKhaki = 0xC8B47A, kSteelLight = 0x9AA0A6, kSteelDark = 0x4E5358;
+constexpr uint32_t kVideoKhaki = 0xC8B47A, kSteelLight = 0x9AA0A6, kSteelDark = 0x4E5358;
 
 uint32_t MixColour(uint32_t a, uint32_t b, float t) {
     const uint32_t k = uint32_t(std::clamp(t, 0.0f, 1.0f) * 256.0f + 0.5f), j = 256 - k;
@@ -251,7 +251,7 @@ std::vector<int16_t> ResultSound(int frames, int level, uint32_t seed) {
 // ---- Pictures --------------------------------------------------------------
 
 void DrawBadge(FrameCanvas& c, float cx, float cy, float alpha, float shine) {
-    c.Disc(cx, cy, 128.0f, kKhaki, alpha);
+    c.Disc(cx, cy, 128.0f, kVideoKhaki, alpha);
     for (int y = int(cy) - 118; y <= int(cy) + 118; ++y) {
         for (int x = int(cx) - 118; x <= int(cx) + 118; ++x) {
             const float dx = float(x) - cx, dy = float(y) - cy;
@@ -285,7 +285,7 @@ Clip Logo() {
         c.VerticalGradient(0x06080Au, 0x15181Cu, 0, kHeight);
         const float t = Seconds(f), end = Seconds(frames);
         DrawBadge(c, 320.0f, 190.0f, 1.0f, SmoothStep(1.0f, 2.4f, t));
-        DrawText(c, *title, 320, 335, kKhaki, 1.0f);
+        DrawText(c, *title, 320, 335, kVideoKhaki, 1.0f);
         DrawText(c, *sub, 320, 408, 0xB0B4B8u, SmoothStep(0.8f, 1.8f, t));
         c.Fade(FadeInOut(f, 1.0f, end - 0.7f, end));
     };
@@ -324,7 +324,7 @@ Clip Intro() {
                 c.Disc(hx, hy - layers[l][3] * 0.3f, layers[l][3] * 0.5f, MixColour(0x1E2E14u, 0x324A22u, dawn), 1.0f);
             }
         }
-        DrawText(c, *title, 320, 70, kKhaki, SmoothStep(3.0f, 4.5f, t));
+        DrawText(c, *title, 320, 70, kVideoKhaki, SmoothStep(3.0f, 4.5f, t));
         DrawText(c, *sub, 320, 165, 0xF0E8D8u, SmoothStep(4.5f, 5.8f, t));
         c.Fade(FadeInOut(f, 0.8f, end - 0.6f, end));
     };
@@ -336,7 +336,7 @@ Clip Intro() {
 void DrawFlag(FrameCanvas& c, int side, float t, float raise) {
     const float pole_x = 470.0f, top = 120.0f + (1.0f - raise) * 150.0f;
     c.Rect(int(pole_x) - 3, 110, int(pole_x) + 3, 400, 0xB8B8B0u, 1.0f);
-    c.Disc(pole_x, 108.0f, 6.0f, kKhaki, 1.0f);
+    c.Disc(pole_x, 108.0f, 6.0f, kVideoKhaki, 1.0f);
     const int fw = 150, fh = 96;
     for (int x = 0; x < fw; ++x) {
         const float u = float(x) / float(fw);
@@ -401,7 +401,7 @@ Clip Result(int side, int level) {
             }
         }
         DrawFlag(c, side, t, level == 4 ? 1.0f : level == 3 ? 0.9f : level == 2 ? 0.6f : 0.25f);
-        DrawText(c, *title, 320, 40, level >= 3 ? kKhaki : 0xE8E0D0u, SmoothStep(0.4f, 1.2f, t));
+        DrawText(c, *title, 320, 40, level >= 3 ? kVideoKhaki : 0xE8E0D0u, SmoothStep(0.4f, 1.2f, t));
         c.Fade(FadeInOut(f, 0.4f, end - 0.4f, end));
     };
     clip.sound = ResultSound(clip.frames, level, 500u + uint32_t(side * 10 + level));

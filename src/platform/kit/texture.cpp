@@ -22,14 +22,14 @@ std::map<std::string, Texture*>& Dictionary() {
     return dict;
 }
 
-struct Settings {
+struct TextureSettings {
     bool mipmapping = false;
     bool auto_mipmapping = false;
     std::string image_path;
 };
 
-Settings& Config() {
-    static Settings s;
+TextureSettings& Config() {
+    static TextureSettings s;
     return s;
 }
 
