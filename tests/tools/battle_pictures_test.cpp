@@ -27,7 +27,7 @@ std::string Data() {
 }
 
 // A picture of the data set by its game name (case and separators as the game spells them).
-bool Read(const std::string& game_name, kit::Image* img) {
+bool ReadGameBmp(const std::string& game_name, kit::Image* img) {
     std::string bytes;
     if (!platform::ReadWholeFile(game_name, &bytes, platform::PathScope::Data)) return false;
     std::string error;
@@ -88,7 +88,7 @@ protected:
 TEST_F(BattlePictures, EveryNameIsWrittenTheSizeOfItsRectangle) {
     for (const Named& n : FixedPictures()) {
         kit::Image img;
-        ASSERT_TRUE(Read("menus\\" + n.name, &img)) << n.name;
+        ASSERT_TRUE(ReadGameBmp("menus\\" + n.name, &img)) << n.name;
         EXPECT_EQ(img.width, n.width) << n.name;
         EXPECT_EQ(img.height, n.height) << n.name;
     }
@@ -119,14 +119,14 @@ TEST_F(BattlePictures, BoxesAreSteelWithCutCornersAndKhakiButtons) {
                          Box{"OrdersMenu\\OrdersMenu.bmp", 4, 100, 12, 20},
                          Box{"OrdersMenu\\Pre_battle_orders_box.bmp", 4, 100, 12, 185}}) {
         kit::Image img;
-        ASSERT_TRUE(Read(std::string("menus\\") + b.name, &img)) << b.name;
+        ASSERT_TRUE(ReadGameBmp(std::string("menus\\") + b.name, &img)) << b.name;
         EXPECT_EQ(Pixel(img, 0, 0), 0u) << b.name << ": a cut corner is transparent";
         EXPECT_EQ(Pixel(img, img.width - 1, img.height - 1), 0u) << b.name;
         EXPECT_TRUE(Olive(Pixel(img, b.steel_x, b.steel_y))) << b.name << std::hex << " " << Pixel(img, b.steel_x, b.steel_y);
         EXPECT_TRUE(Khaki(Pixel(img, b.khaki_x, b.khaki_y))) << b.name << std::hex << " " << Pixel(img, b.khaki_x, b.khaki_y);
     }
     kit::Image hud;
-    ASSERT_TRUE(Read("menus\\InGame\\InGameScreen.bmp", &hud));
+    ASSERT_TRUE(ReadGameBmp("menus\\InGame\\InGameScreen.bmp", &hud));
     EXPECT_TRUE(Olive(Pixel(hud, 300, 10)));
     // The soldier cards and the clock's plate take black print.
     EXPECT_TRUE(Khaki(Pixel(hud, 100, 589 - 553 + 18))) << std::hex << Pixel(hud, 100, 54);
@@ -169,7 +169,7 @@ TEST_F(BattlePictures, ASoldiersCardHoldsHisNameAndHisWeaponsName) {
     ASSERT_TRUE(InkRows(sheet, 'M', &caps_top, &caps_bottom));
     ASSERT_TRUE(InkRows(sheet, 'p', &descender_top, &descender_bottom));
     kit::Image hud;
-    ASSERT_TRUE(Read("menus\\InGame\\InGameScreen.bmp", &hud));
+    ASSERT_TRUE(ReadGameBmp("menus\\InGame\\InGameScreen.bmp", &hud));
     constexpr float kScale = 0.6f;
     for (int slot_y : {589, 625})
         for (int slot_x : {12, 178, 345, 512, 679, 846}) {
@@ -181,7 +181,7 @@ TEST_F(BattlePictures, ASoldiersCardHoldsHisNameAndHisWeaponsName) {
         }
     for (const char* tag : {"D-blue_M", "L-green_M", "black_M", "green_health", "black_health"}) {
         kit::Image img;
-        ASSERT_TRUE(Read(std::string("menus\\Gizmos\\") + tag + ".bmp", &img)) << tag;
+        ASSERT_TRUE(ReadGameBmp(std::string("menus\\Gizmos\\") + tag + ".bmp", &img)) << tag;
         for (int y = 0; y < img.height; ++y) {
             EXPECT_NE(Pixel(img, 0, y), 0u) << tag;
             for (int x = 8; x < img.width; ++x) EXPECT_EQ(Pixel(img, x, y), 0u) << tag << " " << x << "," << y;
@@ -193,13 +193,13 @@ TEST_F(BattlePictures, GroupIconStatesDifferAndWeaponsAreSilhouettes) {
     for (const gamedata::GroupIcon& i : gamedata::GroupIcons()) {
         const std::string base = std::string("menus\\") + (i.side == 0 ? "USGroupIcons\\" : "GEGroupIcons\\") + std::to_string(i.icon);
         kit::Image states[4];
-        for (int s = 0; s < 4; ++s) ASSERT_TRUE(Read(base + (s == 0 ? "" : s == 1 ? "_Y" : s == 2 ? "_R" : "_B") + ".bmp", &states[s]));
+        for (int s = 0; s < 4; ++s) ASSERT_TRUE(ReadGameBmp(base + (s == 0 ? "" : s == 1 ? "_Y" : s == 2 ? "_R" : "_B") + ".bmp", &states[s]));
         for (int a = 0; a < 4; ++a)
             for (int b = a + 1; b < 4; ++b) EXPECT_NE(states[a].pixels, states[b].pixels) << base << " " << a << " " << b;
     }
     for (const gamedata::WeaponPicture& w : gamedata::WeaponPictures()) {
         kit::Image img;
-        ASSERT_TRUE(Read("menus\\Guns\\" + std::to_string(w.picture) + ".bmp", &img));
+        ASSERT_TRUE(ReadGameBmp("menus\\Guns\\" + std::to_string(w.picture) + ".bmp", &img));
         int ink = 0;
         for (uint32_t p : img.pixels) ink += (p & 0xFFFFFFu) != 0;
         EXPECT_GT(ink, 40) << w.name;
