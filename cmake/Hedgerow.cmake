@@ -23,21 +23,37 @@ if(HG_HAS_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-if(HG_FUZZ)
-  # Coverage for libFuzzer in every library; the fuzz targets add the driver.
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
-
 add_compile_options(${HG_COMMON_FLAGS})
 
-# hg_without_fuzz_coverage(): the calling folder's targets (the tests, the
-# tools) without the fuzzers' coverage. No fuzz target links them, and the
-# sanitizer build compiles them a tenth faster without it; they keep the
-# sanitizers.
-function(hg_without_fuzz_coverage)
-  if(HG_FUZZ)
-    add_compile_options(-fno-sanitize=fuzzer-no-link)
-  endif()
+# Unity builds: every target made from here on compiles its sources eight to
+# a unit, which parses the headers they share once a unit instead of once a
+# source (HG_UNITY=OFF: one by one). Names a source keeps to itself must then
+# be unique in its target: scripts/check-unit-names, the test build.unit_names.
+option(HG_UNITY "Compile each target's sources several to a unit" ON)
+if(HG_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
+# The fuzzers' coverage (libFuzzer's hooks on every edge and comparison)
+# goes only where a fuzz target runs: each library has a copy compiled with
+# it, <name>_cov, built only for the fuzz targets that link it. The tests and
+# the tools run on the plain libraries, a quarter less CPU under the
+# sanitizers, which every program keeps.
+set(HG_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
+
+# hg_with_coverage(<var> <libs...>): the libraries, each replaced by its copy
+# with the fuzzers' coverage where it has one.
+function(hg_with_coverage var)
+  set(out)
+  foreach(lib IN LISTS ARGN)
+    if(HG_FUZZ AND TARGET ${lib}_cov)
+      list(APPEND out ${lib}_cov)
+    else()
+      list(APPEND out ${lib})
+    endif()
+  endforeach()
+  set(${var} ${out} PARENT_SCOPE)
 endfunction()
 
 # The generated data set that tests and the game read (make data writes it).
@@ -45,6 +61,7 @@ set(HG_DATA_DIR "${PROJECT_SOURCE_DIR}/build/data" CACHE PATH "Generated game da
 include_directories(${PROJECT_SOURCE_DIR}/src)
 
 # hg_library(<name> DEPS <libs...> SOURCES <files...>)
+# With the fuzzers, its copy <name>_cov too (see HG_FUZZ_COVERAGE).
 function(hg_library name)
   cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
   if(A_SOURCES)
@@ -54,6 +71,17 @@ function(hg_library name)
     # A subsystem with no code yet still holds its place in the layering.
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${A_DEPS})
+  endif()
+  if(HG_FUZZ)
+    hg_with_coverage(cov_deps ${A_DEPS})
+    if(A_SOURCES)
+      add_library(${name}_cov STATIC EXCLUDE_FROM_ALL ${A_SOURCES})
+      target_compile_options(${name}_cov PRIVATE ${HG_FUZZ_COVERAGE})
+      target_link_libraries(${name}_cov PUBLIC ${cov_deps})
+    else()
+      add_library(${name}_cov INTERFACE)
+      target_link_libraries(${name}_cov INTERFACE ${cov_deps})
+    endif()
   endif()
 endfunction()
 
@@ -108,12 +136,52 @@ function(hg_test_suites target)
 endfunction()
 
 # hg_fuzzer(<name> LIBS <libs...> SOURCES <files...>)
+# A libFuzzer target on the libraries' copies with the fuzzers' coverage, and
+# its CTest test fuzz.<name>: the target run over its corpus for FUZZ_SECONDS
+# (scripts/fuzz-target), one core all that time.
 function(hg_fuzzer name)
   cmake_parse_arguments(A "" "" "LIBS;SOURCES" ${ARGN})
+  hg_with_coverage(libs ${A_LIBS})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE ${A_LIBS} -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${libs} -fsanitize=fuzzer)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   # scripts/run-fuzzers runs every build/fuzz/fuzz_* it finds.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  if(HG_TESTS)
+    add_test(NAME fuzz.${name}
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz-target ${PROJECT_BINARY_DIR} $<TARGET_FILE:${name}>)
+    set_tests_properties(fuzz.${name} PROPERTIES PROCESSORS 1 LABELS fuzz)
+  endif()
+endfunction()
+
+# hg_unit_manifest(<file>): a line a target, its name and its sources (";"
+# between them), for scripts/check-unit-names. Called at the end of the
+# top-level list, when every target is there.
+function(hg_unit_manifest file)
+  set(dirs "${PROJECT_SOURCE_DIR}")
+  set(text "")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      set(files)
+      foreach(source IN LISTS sources)
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+        list(APPEND files "${path}")
+      endforeach()
+      string(APPEND text "${target}\t${files}\n")
+    endforeach()
+  endwhile()
+  file(WRITE "${file}.new" "${text}")
+  file(COPY_FILE "${file}.new" "${file}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${file}.new")
 endfunction()

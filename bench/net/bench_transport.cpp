@@ -75,8 +75,8 @@ void OneKilobyteMessagesOneWay(benchmark::State& state) {
 BENCHMARK(OneKilobyteMessagesOneWay)->Unit(benchmark::kMicrosecond);
 
 // One machine of the session benchmarks.
-struct Side {
-    Side(int port) : network(port, Quiet()) {
+struct TransportSide {
+    TransportSide(int port) : network(port, Quiet()) {
         players.CreatePlayers();
         players.SetSinglePlayerMode();
         machine.players = &players;
@@ -101,12 +101,12 @@ struct Side {
 };
 
 // A host and a joined client, both in the battle phase.
-bool JoinedPair(std::unique_ptr<Side>& host, std::unique_ptr<Side>& client) {
+bool JoinedPair(std::unique_ptr<TransportSide>& host, std::unique_ptr<TransportSide>& client) {
     RegisterClasses();
-    host = std::make_unique<Side>(0);
+    host = std::make_unique<TransportSide>(0);
     if (!host->session->HostSession()) return false;
     host->session->Step();
-    client = std::make_unique<Side>(host->network.HostPort());
+    client = std::make_unique<TransportSide>(host->network.HostPort());
     if (!JoinServiced(host->network.Platform(), [&] { return client->session->JoinSession("127.0.0.1"); }))
         return false;
     bool battle = false;
@@ -131,7 +131,7 @@ double Percentile(std::vector<double> v, double p) {
 // From the client's send of its frame to the merged host frame in its hands,
 // both machines stepping flat out on one thread.
 void TurnFrameThroughTheTransport(benchmark::State& state) {
-    std::unique_ptr<Side> host, client;
+    std::unique_ptr<TransportSide> host, client;
     if (!JoinedPair(host, client)) {
         state.SkipWithError("no session");
         return;
@@ -177,7 +177,7 @@ void TurnsAtAFixedTick(benchmark::State& state) {
     const int frames = frames_env ? std::atoi(frames_env) : int(state.range(1));
     state.counters["tick_ms"] = tick_ms;
     state.counters["frames"] = frames;
-    std::unique_ptr<Side> host, client;
+    std::unique_ptr<TransportSide> host, client;
     if (!JoinedPair(host, client)) {
         state.SkipWithError("no session");
         return;

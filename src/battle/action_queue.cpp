@@ -198,8 +198,6 @@ void soldier::step_actions() {
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * hgm::kPiF;
-constexpr float kRadiansPerDegree = 0.017453292f;
 
 bool TurnsAtOnce(int weapon_class, int mode) {
     return weapon_class == 5 || weapon_class == 7 || weapon_class == 11 || weapon_class == 12 ||
@@ -228,13 +226,13 @@ void soldier::face_point(const float point[3], int mode) {
     anim.turn_side = heading > desired_heading ? 1 : 0;
     if (d > hgm::kPiF) {
         anim.turn_side = anim.turn_side ? 0 : 1;
-        d = kTwoPi - d;
+        d = hgm::kTwoPiF - d;
     }
     float ms;
     const vehicle* v = own_vehicle();
     if (kind == 2) {
         // 4.
-        if (d < kRadiansPerDegree) return;
+        if (d < hgm::kRadiansPerDegreeF) return;
         if (mode == 100 && v && v->model.roles.turret) {
             aim_turret(point, 4);
             return;
@@ -242,7 +240,7 @@ void soldier::face_point(const float point[3], int mode) {
         if (!v || v->immobilised || v->destroyed) return;
         float rate = row_float(v->class_row, vehicle_word_models::kTurnRate);
         if (path.spline) vehicle_type_factor(rate);
-        ms = d / (rate * kRadiansPerDegree) * 1000.0f;
+        ms = d / (rate * hgm::kRadiansPerDegreeF) * 1000.0f;
     } else if (kind == 1) {
         // 5.
         if (!v || v->immobilised || v->destroyed || d < 0.03141593f) return;
@@ -266,7 +264,7 @@ void soldier::aim_turret(const float point[3], int mount) {
     if (!v || v->destroyed) return;
     const KitV3d to = {point[0] - position[0], point[1] - position[1], point[2] - position[2]};
     const float wanted = GetHeading(&to);
-    if (std::fabs(wanted - heading) < kRadiansPerDegree) return;
+    if (std::fabs(wanted - heading) < hgm::kRadiansPerDegreeF) return;
     if (mount == 4) {
         v->model.turret_target = wanted;
         for (int i = 0; i < 3; ++i) v->aim_point[i] = v->turret_point[i] = point[i];

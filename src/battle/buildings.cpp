@@ -18,6 +18,7 @@
 #include "world/collideable.h"
 #include "world/terrain_logic.h"
 #include "world/world_file.h"
+#include "platform/mathf.h"
 
 building* g_buildings[kMaxBuildings] = {};
 int32_t g_building_count = 0;
@@ -25,7 +26,6 @@ int32_t g_building_count = 0;
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kCutawayPitch = 0.619252f;
 
 // The facing of a wall by its part number, brought below 2 pi.
@@ -35,8 +35,8 @@ float part_facing(int number, float heading) {
     else if (number >= 10 && number <= 19) f = heading + 3.0f * kPi / 2.0f;
     else if (number >= 20 && number <= 29) f = heading;
     else if (number >= 30 && number <= 39) f = heading + kPi / 2.0f;
-    while (f >= kTwoPi) f -= kTwoPi;
-    while (f < 0.0f) f += kTwoPi;
+    while (f >= hgm::kTwoPiF) f -= hgm::kTwoPiF;
+    while (f < 0.0f) f += hgm::kTwoPiF;
     return f;
 }
 
@@ -298,8 +298,8 @@ void update_building_cutaway(int local_side, bool every_side, const float* camer
             bool shown = true;
             if (cut) {
                 float d = std::fabs(part.facing - *camera_heading);
-                d = std::fmod(d, kTwoPi);
-                if (d > kPi) d = kTwoPi - d;
+                d = std::fmod(d, hgm::kTwoPiF);
+                if (d > kPi) d = hgm::kTwoPiF - d;
                 if ((is_wall(part.number) && d < kPi / 2.0f) || is_roof(part.number)) shown = false;
             }
             part.shown = shown;

@@ -4,19 +4,16 @@
 #include "battle/records.h"
 #include "battle/soldier.h"
 #include "util/random_draws.h"
+#include "battle/battle_local.h"
 
 namespace {
 
-bool In(int n, std::initializer_list<int> set) {
-    for (int v : set)
-        if (v == n) return true;
-    return false;
-}
+using battle_local::In;
 bool InRange(int n, int lo, int hi) { return n >= lo && n <= hi; }
 
 bool MovementFamily(int n) { return In(n, {2, 15, 19, 25}) || InRange(n, 138, 143); }
 bool RestFamily(int n) { return In(n, {1, 17, 22, 41}) || InRange(n, 124, 137); }
-bool Moving(int action) { return action == UNIT_ACT_TURN || InRange(action, UNIT_ACT_MOVE_SLOW, UNIT_ACT_MOVE_FAST); }
+bool MovingOrTurning(int action) { return action == UNIT_ACT_TURN || InRange(action, UNIT_ACT_MOVE_SLOW, UNIT_ACT_MOVE_FAST); }
 bool MachineGunClass(int wc) { return wc == 5 || wc == 7 || wc == 11 || wc == 12; }
 bool DrivenOrGun(int kind) { return kind == 1 || kind == 2; }
 
@@ -81,7 +78,7 @@ int unit_anim_state::resolve_clip(soldier& u, int n) {
     auto wound = [&] {
         if (InRange(c, 67, 96)) return c;
         if (s == 1) {
-            if (Moving(action)) return Draw() % 2 ? 76 : 75;
+            if (MovingOrTurning(action)) return Draw() % 2 ? 76 : 75;
             return 67 + (Draw() & 7);
         }
         return (s == 0 ? 87 : 77) + Draw() % 10;
@@ -90,7 +87,7 @@ int unit_anim_state::resolve_clip(soldier& u, int n) {
         if (In(c, {12, 13, 35, 39, 46})) return c;
         if (s == 0) return Draw() % 2 ? 39 : 35;
         if (s == 1) {
-            if (Moving(action)) return 46;
+            if (MovingOrTurning(action)) return 46;
             return Draw() % 2 ? 13 : 12;
         }
         return 46;

@@ -12,17 +12,16 @@
 #include "battle/scenario.h"
 #include "platform/mathf.h"
 #include "platform/msgbox.h"
+#include "battle/battle_local.h"
 
 HG_DEFINE_CLASS(full_group, HG_Util::Object, "full_group")
 
 namespace {
 
-constexpr int kMemBytes = 3376;
-constexpr int kBodyBytes = 16;
+constexpr int kGroupMemBytes = 3376;
+constexpr int kGroupBodyBytes = 16;
 
-const int32_t* TypeRow(int row) {
-    return group_type_table && row >= 0 && row < group_type_table->count ? group_type_table->rows[row] : nullptr;
-}
+using battle_local::TypeRow;
 
 }  // namespace
 
@@ -115,9 +114,9 @@ void full_group::Write(HG_Util::Archive& ar) const {
     ar.WriteInt32(initial_strength);
 }
 
-int full_group::MemSize() const { return Object::MemSize() + kMemBytes; }
+int full_group::MemSize() const { return Object::MemSize() + kGroupMemBytes; }
 
-int full_group::StreamSize() const { return Object::StreamSize() + kBodyBytes; }
+int full_group::StreamSize() const { return Object::StreamSize() + kGroupBodyBytes; }
 
 uint8_t full_group::GetChecksum() const { return stream_checksum(*this); }
 

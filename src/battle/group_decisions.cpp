@@ -17,6 +17,7 @@
 #include "platform/msgbox.h"
 #include "util/random_draws.h"
 #include "world/math_helpers.h"
+#include "battle/battle_local.h"
 
 namespace {
 
@@ -25,11 +26,9 @@ namespace {
 constexpr int32_t kDwell[6] = {15000, 15000, 15000, 15000, 15000, 3600000};
 constexpr int kStateSound[6] = {17, 15, 18, 16, 19, -1};
 
-const int32_t* TypeRow(int row) {
-    return group_type_table && row >= 0 && row < group_type_table->count ? group_type_table->rows[row] : nullptr;
-}
+using battle_local::TypeRow;
 
-bool InPlay(const full_group* g) { return g && g->out_state == 0; }
+using battle_local::InPlay;
 
 void NoteAttacker(full_group& g, const soldier& unit) {
     const soldier* a = unit.last_attacker;

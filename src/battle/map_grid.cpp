@@ -11,6 +11,7 @@
 #include "world/height_field.h"
 #include "world/land_system.h"
 #include "world/terrain_logic.h"
+#include "battle/battle_local.h"
 
 MapGrid* g_map_grid = nullptr;
 
@@ -25,9 +26,7 @@ int32_t HeightUnits(float h) {
     return int32_t(v);
 }
 
-const int32_t* KindRow(int type) {
-    return terrain_kind_table ? terrain_kind_table->rows[type & 0x7F] : nullptr;
-}
+using battle_local::KindRow;
 
 int32_t ClassSpeed(int type, int movement_class) {
     const int32_t* r = KindRow(type);

@@ -5,11 +5,13 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
+#include "battle/battle_local.h"
 
 namespace {
 
-constexpr int kQuotaRows = 7;
-constexpr int kMeritKinds = 5;  // kinds 0..4; kind 5, the wound medal, has no quota
+using battle_local::kQuotaRows;
+using battle_local::kMeritKinds;
+  // kinds 0..4; kind 5, the wound medal, has no quota
 
 // Quotas of kinds 0..4, then the row's total.
 constexpr int32_t kMedalQuotas[kQuotaRows][kMeritKinds + 1] = {

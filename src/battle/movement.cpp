@@ -33,7 +33,6 @@ namespace {
 
 int64_t g_plans_made = 0;
 
-constexpr float kTwoPi = 2.0f * hgm::kPiF;
 // Moves shorter than this plan no path.
 constexpr float kShortestMove = 2.5f;
 constexpr int kLargestSquare = 20;
@@ -187,8 +186,8 @@ void soldier::place_at(const float point[3]) {
 
 void soldier::set_position(const float point[3], float heading_to) {
     // 1.
-    if (heading_to < 0.0f) heading_to += kTwoPi;
-    else if (heading_to >= kTwoPi) heading_to -= kTwoPi;
+    if (heading_to < 0.0f) heading_to += hgm::kTwoPiF;
+    else if (heading_to >= hgm::kTwoPiF) heading_to -= hgm::kTwoPiF;
     // 2.
     float p[3] = {point[0], point[1], point[2]};
     previous_column = cell_column;
@@ -529,7 +528,7 @@ void soldier::resolve_blocking(int cell) {
     // for no one yet.
     // 2. Head-on: go round.
     float apart = std::fabs(ModelHeading(*this) - ModelHeading(*q));
-    if (apart > hgm::kPiF) apart = kTwoPi - apart;
+    if (apart > hgm::kPiF) apart = hgm::kTwoPiF - apart;
     const float goal[3] = {move_goal[0], move_goal[1], move_goal[2]};
     if (apart > hgm::kPiF * 0.5f) {
         plan_path_move(position, goal);

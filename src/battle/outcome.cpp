@@ -7,11 +7,12 @@
 #include "battle/scenario.h"
 #include "battle/soldier.h"
 #include "util/random_draws.h"
+#include "battle/battle_local.h"
 
 namespace {
 
-constexpr int kQuotaRows = 7;
-constexpr int kMeritKinds = 5;
+using battle_local::kQuotaRows;
+using battle_local::kMeritKinds;
 constexpr int kWoundMedal = 5;
 
 constexpr int32_t kMedalThresholds[kQuotaRows] = {50, 30, 20, 10, 5, 1, -999};
@@ -23,7 +24,7 @@ constexpr int32_t kQuotaRowsTable[kQuotaRows][kMeritKinds + 1] = {
 };
 
 // A crewman of a vehicle: the unit that stands for it or drives it.
-bool is_crewman(const soldier& u) { return u.kind >= 1 && u.kind <= 3; }
+using battle_local::is_crewman;
 
 bool on_his_feet(const soldier& u) { return u.state >= kFit && u.state <= kDown; }
 

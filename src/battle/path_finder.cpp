@@ -24,6 +24,7 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "world/terrain_logic.h"
+#include "battle/battle_local.h"
 
 PathGrid* g_path_grid = nullptr;
 
@@ -255,7 +256,7 @@ void GiveBack(std::unique_ptr<PathSearch> s) {
     if (s) SearchPool().push_back(std::move(s));
 }
 
-const int32_t* KindRow(int type) { return terrain_kind_table ? terrain_kind_table->rows[type & 0x7F] : nullptr; }
+using battle_local::KindRow;
 
 // The step costs of the current unit by terrain type (-1 closed), worked out
 // once per call: the marks and the unit do not change within one.

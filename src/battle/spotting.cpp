@@ -29,7 +29,6 @@ namespace {
 
 constexpr float kQuarterPi = 0.7853982f;
 constexpr float kHalfPi = 1.5707964f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr int kSpotMs = 2000;
 
 // Automatic-spot distances by target class + 4 x spotter class.
@@ -51,23 +50,23 @@ bool Moving(int action) { return action >= UNIT_ACT_MOVE_SLOW && action <= UNIT_
 
 // The angle between two headings, folded into [0, pi].
 float AngleBetween(float a, float b) {
-    float d = hgm::fmod(a - b, kTwoPi);
-    if (d < 0.0f) d += kTwoPi;
-    if (d > hgm::kPiF) d = kTwoPi - d;
+    float d = hgm::fmod(a - b, hgm::kTwoPiF);
+    if (d < 0.0f) d += hgm::kTwoPiF;
+    if (d > hgm::kPiF) d = hgm::kTwoPiF - d;
     return d;
 }
 
 // The sight line from one unit to another. Off the spotting pass's threads a
 // line the two have walked before, over an unchanged grid and weather, is
 // not walked again.
-SightResult Walk(const soldier& s, float from_lift, const soldier& t, float to_lift, bool remember = true) {
+SightResult SightBetween(const soldier& s, float from_lift, const soldier& t, float to_lift, bool remember = true) {
     if (!g_map_grid) return SightResult{};
     const SightLine line = sight_line_between(*g_map_grid, s.position, from_lift, t.position, to_lift);
     if (remember && g_sight_shortcuts) return walk_sight_remembered(*g_map_grid, line, g_weather_penalty, s.index, t.index);
     return walk_sight(*g_map_grid, line, g_weather_penalty, true);
 }
 
-SightResult Walk(const float from[3], float from_lift, const float to[3], float to_lift) {
+SightResult SightBetween(const float from[3], float from_lift, const float to[3], float to_lift) {
     if (!g_map_grid) return SightResult{};
     return walk_sight(*g_map_grid, sight_line_between(*g_map_grid, from, from_lift, to, to_lift), g_weather_penalty,
                       true);
@@ -204,7 +203,7 @@ ViewResult ViewTest(const soldier& s, float heading, const Facing& facing, float
     const bool in_band = d <= 250 || (d <= 500 && c < 750.0f) || (d <= 1000 && c < 500.0f) || (d > 1000 && c < 250.0f);
     if (!in_band) return r;
     // 5.
-    const SightResult w = Walk(s, eye, t, t.eye_height(), remember);
+    const SightResult w = SightBetween(s, eye, t, t.eye_height(), remember);
     r.walked = true;
     r.open = w.open;
     r.obstruction = w.obstruction;
@@ -240,7 +239,7 @@ bool soldier::can_see_unit_direct(const soldier& t) {
     if (Holding()) return false;
     const int automatic = AutoSpot(*this, t);
     if (automatic >= 0 && xz_distance(position, t.position) <= automatic) return true;
-    const SightResult w = Walk(*this, eye_height(), t, t.eye_height());
+    const SightResult w = SightBetween(*this, eye_height(), t, t.eye_height());
     if (w.open) obstruction = w.obstruction;
     return w.open;
 }
@@ -251,7 +250,7 @@ bool soldier::can_see_point(const float point[3]) {
     if (g_map_grid) p[1] = land_height(*g_map_grid, p[0], p[2], p[1]);
     p[1] += 3.0f;
     if (xz_distance(position, p) <= 5) return true;
-    const SightResult w = Walk(position, eye_height(), p, 0.0f);
+    const SightResult w = SightBetween(position, eye_height(), p, 0.0f);
     if (w.open) {
         obstruction = w.obstruction;
         return true;

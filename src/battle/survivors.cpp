@@ -10,11 +10,12 @@
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "platform/msgbox.h"
+#include "battle/battle_local.h"
 
 namespace {
 
 // A crewman of a vehicle: the unit that stands for it or drives it.
-bool is_crewman(const soldier& u) { return u.kind >= 1 && u.kind <= 3; }
+using battle_local::is_crewman;
 
 bool is_lost(const soldier& u) { return (u.state >= kWounded && u.state <= kDead) || u.out_of_play; }
 

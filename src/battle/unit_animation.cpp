@@ -23,6 +23,7 @@
 #include "util/small_utils.h"
 #include "world/collideable.h"
 #include "world/math_helpers.h"
+#include "battle/battle_local.h"
 
 namespace unit_anim {
 
@@ -31,11 +32,7 @@ namespace {
 // A record for ids that have none: no chain, no follow-up.
 constexpr int32_t kNoRecord[kAnimWords] = {0, 0, 0, 0, 0, 0, 0, -1, 0, -1};
 
-bool In(int n, std::initializer_list<int> set) {
-    for (int v : set)
-        if (v == n) return true;
-    return false;
-}
+using battle_local::In;
 bool MovingAction(int a) { return a >= UNIT_ACT_MOVE_SLOW && a <= UNIT_ACT_MOVE_FAST; }
 
 // The fire clips of the prone, crouching and standing sets.
@@ -252,8 +249,8 @@ void clip_end(soldier& u) {
 namespace {
 
 // Steps of the path's direction codes 0..7: -x, -x -z, -z, +x -z, +x, +x +z, +z, -x +z.
-constexpr int kStepX[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-constexpr int kStepZ[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+constexpr int kFacingStepX[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+constexpr int kFacingStepZ[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 
 // A cell of the grid taken by a unit other than u.
 bool OccupiedByOther(const soldier& u, int cx, int cz) {
@@ -267,7 +264,7 @@ bool OccupiedByOther(const soldier& u, int cx, int cz) {
 // beside it across the direction is taken.
 bool CrowdAhead(const soldier& u, const path_cell& p) {
     if (p.direction < 0 || p.direction > 7) return false;
-    const int dx = kStepX[p.direction], dz = kStepZ[p.direction];
+    const int dx = kFacingStepX[p.direction], dz = kFacingStepZ[p.direction];
     const int ax = p.column + dx, az = p.row + dz;
     return OccupiedByOther(u, ax, az) || OccupiedByOther(u, ax - dz, az + dx) || OccupiedByOther(u, ax + dz, az - dx);
 }

@@ -19,6 +19,7 @@
 #include "platform/msgbox.h"
 #include "util/random_draws.h"
 #include "world/math_helpers.h"
+#include "battle/battle_local.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ bool Alive(const soldier* u) { return u && u->fit_or_wounded(); }
 
 full_group* GroupAt(int i) { return g_scenario && i >= 0 && i < g_scenario->group_count ? g_groups[i] : nullptr; }
 
-bool InPlay(const full_group* g) { return g && g->out_state == 0; }
+using battle_local::InPlay;
 
 // Aiming, firing or fighting hand to hand, now or queued.
 bool Engaged(const soldier& u) {

@@ -41,11 +41,11 @@ bool SingleRoundKind(int weapon_kind) {
     return weapon_kind == 4 || weapon_kind == 5 || weapon_kind == 6 || weapon_kind == 10 || weapon_kind == 12;
 }
 
-int MaxRange(int row, int kind) {
+int RowMaxRange(int row, int kind) {
     return kind >= 0 && kind < kAmmoKinds ? weapon_word_of(row, weapon_word::kMaxRange + kind) : 0;
 }
 
-bool InRange(int row, int kind, int d) { return weapon_word_of(row, weapon_word::kMinRange) <= d && d <= MaxRange(row, kind); }
+bool InWeaponRange(int row, int kind, int d) { return weapon_word_of(row, weapon_word::kMinRange) <= d && d <= RowMaxRange(row, kind); }
 
 bool ArcsOver(int row) {
     const int mode = weapon_word_of(row, weapon_word::kFireMode);
@@ -257,7 +257,7 @@ bool soldier::fire_at_unit(int target, int allow_special) {
         return true;
     }
     // 12.
-    if (!InRange(row, ammo_kind, target_distance)) {
+    if (!InWeaponRange(row, ammo_kind, target_distance)) {
         clear_target();
         return false;
     }
@@ -299,7 +299,7 @@ bool soldier::fire_at_point(const float point[3], bool kind3_only, int allow_spe
     else face_point(target_point, 0);
     rounds_left = get_rounds(firing_slot, ammo_kind);
     firing = 1;
-    if (!InRange(row, ammo_kind, target_distance)) {
+    if (!InWeaponRange(row, ammo_kind, target_distance)) {
         clear_target();
         return false;
     }
@@ -337,7 +337,7 @@ bool soldier::choose_weapon(bool point_fire, bool vehicle_target, bool kind3_onl
             const int cc = weapon_word_of(row, weapon_word::kCloseCombat);
             if (row < 0 || (cc != 2 && cc != 3)) continue;
             for (int k : kChoiceKinds) {
-                if (get_rounds(slot, k) < 1 || !InRange(row, k, target_distance)) continue;
+                if (get_rounds(slot, k) < 1 || !InWeaponRange(row, k, target_distance)) continue;
                 if (!ArcsOver(row) && !sight.open()) continue;
                 found = true;
                 break;
@@ -363,7 +363,7 @@ bool soldier::choose_close_weapon() {
         const int cc = weapon_word_of(row, weapon_word::kCloseCombat);
         if (row < 0 || (cc != 2 && cc != 3)) continue;
         for (int k : kChoiceKinds)
-            if (get_rounds(slot, k) >= 1 && InRange(row, k, target_distance) && (ArcsOver(row) || sight.open()))
+            if (get_rounds(slot, k) >= 1 && InWeaponRange(row, k, target_distance) && (ArcsOver(row) || sight.open()))
                 return ChooseBest(*this, false, false, 0, sight);
     }
     return true;
@@ -387,7 +387,7 @@ bool ChooseBest(soldier& u, bool point_fire, bool vehicle_target, int allow_spec
         const int row = u.get_weapon_row(slot);
         if (row < 0) continue;
         for (int k : kChoiceKinds) {
-            if (u.get_rounds(slot, k) < 1 || !InRange(row, k, u.target_distance)) continue;
+            if (u.get_rounds(slot, k) < 1 || !InWeaponRange(row, k, u.target_distance)) continue;
             int value = weapon_attack_value(row, u.target_distance, target_class, k);
             if (target_class == 0 && AntiTankOnly(weapon_word_of(row, weapon_word::kId))) value = -1;
             if (!ArcsOver(row) && !sight.open()) value = -1;
@@ -417,7 +417,7 @@ bool SetIndirect(soldier& u, int row, PointSight& sight) {
 // Slot s can put smoke (kind 3) at the target distance.
 bool Kind3Fits(soldier& u, int slot, PointSight& sight) {
     const int row = u.get_weapon_row(slot);
-    if (row < 0 || u.get_rounds(slot, 3) < 1 || !InRange(row, 3, u.target_distance)) return false;
+    if (row < 0 || u.get_rounds(slot, 3) < 1 || !InWeaponRange(row, 3, u.target_distance)) return false;
     return ArcsOver(row) || sight.open();
 }
 
@@ -429,7 +429,7 @@ bool soldier::choose_rider_weapon(bool point_fire, bool vehicle_target) {
     const int target_class = TargetClass(point_fire, vehicle_target);
     int best = INT_MIN, best_kind = -1;
     for (int k : kChoiceKinds) {
-        if (get_rounds(0, k) < 1 || !InRange(row, k, target_distance)) continue;
+        if (get_rounds(0, k) < 1 || !InWeaponRange(row, k, target_distance)) continue;
         const int value = weapon_attack_value(row, target_distance, target_class, k);
         if (value > best) {
             best = value;
@@ -474,7 +474,7 @@ int soldier::select_ammunition(int slot, int k) {
     w->requested_kind = k;
     if (k != w->loaded_kind) {
         const int loaded = w->loaded_kind;
-        if (loaded >= 0 && loaded < kAmmoKinds && InRange(w->weapon_row, loaded, target_distance)) return loaded;
+        if (loaded >= 0 && loaded < kAmmoKinds && InWeaponRange(w->weapon_row, loaded, target_distance)) return loaded;
         w->previous_kind = loaded;
         w->loaded_kind = k;
     }
@@ -571,7 +571,7 @@ namespace {
 
 // The chance of a hit at the distance: a x e^x.
 float HitChance(const soldier& u, int row, int k, int t, float a) {
-    const float R = float(std::max(MaxRange(row, k), 100));
+    const float R = float(std::max(RowMaxRange(row, k), 100));
     const float x = (float(u.target_distance) - (float(t) + g_combat_modifier) * 0.05f * R) * -4.6f / R;
     return a * hgm::exp(x);
 }
@@ -875,7 +875,7 @@ bool soldier::has_panzerfaust() const {
 bool soldier::can_fire_kind3_at(int d) const {
     for (int slot = 0; slot <= kGrenadeSlot; ++slot) {
         const int row = get_weapon_row(slot);
-        if (row >= 0 && get_rounds(slot, 3) > 0 && InRange(row, 3, d)) return true;
+        if (row >= 0 && get_rounds(slot, 3) > 0 && InWeaponRange(row, 3, d)) return true;
     }
     return false;
 }

@@ -20,7 +20,7 @@ constexpr int kNoSound = 30;
 
 bool ClockRuns() { return g_scenario && g_scenario->clock_running && g_unit_tick_ms > 0; }
 
-bool Alive(const soldier* u) { return u && u->state >= kFit && u->state <= kDown; }
+bool InFitToDown(const soldier* u) { return u && u->state >= kFit && u->state <= kDown; }
 
 // Relative clip numbers of the walking clips.
 bool WalkingClip(int c) { return c == 2 || c == 15 || c == 19 || c == 25 || (c >= 138 && c <= 143); }
@@ -71,7 +71,7 @@ void soldier::update_timers() {
     // 2. A burst at a target that is gone ends.
     if (firing && target_unit >= 0 && target_unit < kBattleRecords) {
         soldier* t = g_soldiers[target_unit];
-        if (!Alive(t) || t->out_of_play) {
+        if (!InFitToDown(t) || t->out_of_play) {
             end_burst_at_unit();
             if (t && last_attacker == t) last_attacker = nullptr;
             target_unit = -1;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * hgm::kPiF;
-constexpr float kRadiansPerDegree = 0.017453292f;
 // The group type's class, whose value names the vehicle's family.
 constexpr int kTypeClassWord = 22;
 
@@ -222,9 +220,9 @@ float vehicle::mount_heading(int mount) const {
     const soldier* crew = g_soldiers[crew_unit];
     const float hull = crew ? crew->heading : 0.0f;
     if (mount != 1 || !model.roles.turret) return hull;
-    float h = model.turret_angle * kRadiansPerDegree + hull;
-    while (h >= kTwoPi) h -= kTwoPi;
-    while (h < 0.0f) h += kTwoPi;
+    float h = model.turret_angle * hgm::kRadiansPerDegreeF + hull;
+    while (h >= hgm::kTwoPiF) h -= hgm::kTwoPiF;
+    while (h < 0.0f) h += hgm::kTwoPiF;
     return h;
 }
 
@@ -241,10 +239,10 @@ bool vehicle::weapon_can_bear(float heading_to, int instance) const {
     const int code = w->mount * 4 + w->station;
     const float reference = get_turret_heading(code);
     const int row = class_row[WeaponWord(w->mount, w->station)];
-    const float arc = float(weapon_word_of(row, weapon_word::kTraverseArc)) * kRadiansPerDegree;
+    const float arc = float(weapon_word_of(row, weapon_word::kTraverseArc)) * hgm::kRadiansPerDegreeF;
     float d = std::fabs(heading_to - reference);
-    while (d >= kTwoPi) d -= kTwoPi;
-    return d <= arc || (kTwoPi - arc <= d && d <= kTwoPi);
+    while (d >= hgm::kTwoPiF) d -= hgm::kTwoPiF;
+    return d <= arc || (hgm::kTwoPiF - arc <= d && d <= hgm::kTwoPiF);
 }
 
 void soldier::bail_out() {

@@ -19,9 +19,7 @@
 
 namespace {
 
-constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kTwoPi = 2.0f * hgm::kPiF;
 
 // The vehicle class whose crew figures its clips alone show and hide.
 constexpr int kKeepsItsCrew = 12018;
@@ -30,8 +28,8 @@ float TickSeconds() { return float(g_unit_tick_ms) * 0.001f; }
 
 // Into [0, 2 pi), whichever way it left.
 float WrapHeading(float h) {
-    while (h >= kTwoPi) h -= kTwoPi;
-    while (h < 0.0f) h += kTwoPi;
+    while (h >= hgm::kTwoPiF) h -= hgm::kTwoPiF;
+    while (h < 0.0f) h += hgm::kTwoPiF;
     return h;
 }
 
@@ -42,7 +40,7 @@ float ClassTurnRate(const vehicle& v) { return row_float(v.class_row, vehicle_wo
 // instead of swinging past it tick after tick.
 float Land(float step, float diff) {
     float left = std::fabs(diff);
-    if (left > hgm::kPiF) left = kTwoPi - left;
+    if (left > hgm::kPiF) left = hgm::kTwoPiF - left;
     left *= kDegreesPerRadian;
     return std::fabs(step) > left ? (step < 0.0f ? -left : left) : step;
 }
@@ -209,7 +207,7 @@ void turn_vehicle_in_place(soldier& u) {
     u.anim.play_rate_b = 1.0f;
     float rate = ClassTurnRate(*v);
     if (u.path.spline) rate *= u.vehicle_type_factor(u.anim.play_rate_b);
-    float step = TickSeconds() * rate * kRadiansPerDegree;
+    float step = TickSeconds() * rate * hgm::kRadiansPerDegreeF;
     if (u.anim.turn_side) step = -step;
     u.heading = WrapHeading(u.heading + step);
     v->model.hull_step = step;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * hgm::kPiF;
 // The weapon row whose round is a vehicle blowing up.
 constexpr int kExplosionRow = 4;
 
@@ -68,8 +67,8 @@ int LocationArmour(const int32_t* row, int location, int aspect) {
 // the round does not depend on where the headings cross 0.
 float FoldedDifference(float a, float b) {
     float d = std::fabs(a - b);
-    while (d >= kTwoPi) d -= kTwoPi;
-    return d > hgm::kPiF ? kTwoPi - d : d;
+    while (d >= hgm::kTwoPiF) d -= hgm::kTwoPiF;
+    return d > hgm::kPiF ? hgm::kTwoPiF - d : d;
 }
 
 // Protection against a hit value: true when the round is stopped.

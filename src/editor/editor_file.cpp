@@ -10,10 +10,11 @@
 #include "screens/save_popup.h"
 #include "util/constants.h"
 #include "util/parser.h"
+#include "editor/editor_local.h"
 
 namespace {
 
-constexpr int kGridCells = 36;
+using editor_local::kGridCells;
 
 // The first group type with the id, -1 for none.
 int TypeOfId(int id) {

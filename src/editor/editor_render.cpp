@@ -9,16 +9,13 @@
 #include "platform/kit/engine.h"
 #include "platform/kit/texture.h"
 #include "sai/map_manager.h"
+#include "editor/editor_local.h"
 
 namespace {
 
 constexpr float kListScale = 0.67f;
 
-std::string Number(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    return text;
-}
+using editor_local::Number;
 
 }  // namespace
 

@@ -20,13 +20,14 @@
 #include "util/audio.h"
 #include "util/constants.h"
 #include "util/parser.h"
+#include "editor/editor_local.h"
 
 EditorScreen g_editor_screen;
 
 namespace {
 
 constexpr const char* kClick = "ClickD.wav";
-constexpr int kGridCells = 36;
+using editor_local::kGridCells;
 constexpr int kRowStep = 17;
 constexpr int kMaxSupport = 99;
 // The texts the save checks show; the last is this program's own.
@@ -82,11 +83,7 @@ std::string StripPath(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string Number(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    return text;
-}
+using editor_local::Number;
 
 const char* Text(int id) {
     const char* t = platform::StringResource(id);

@@ -26,10 +26,11 @@
 #include "ui/input_controller.h"
 #include "ui/interface_controller.h"
 #include "util/screen_quad.h"
+#include "interface/battle_screen_local.h"
 
 namespace {
 
-constexpr int kPictureFlags = HG_Util::Texture::kOneBitAlpha;
+using battle_screen_local::kPictureFlags;
 // The group type's class: 0..6 and 21 and above infantry, 7 and 20 indirect
 // fire, 8..16 armour, 17..19 commanders.
 constexpr int kTypeClassWord = 22;
@@ -52,7 +53,7 @@ const char* Text(int id) {
     return t ? t : "";
 }
 
-bool GroupOut(const full_group* g) { return g && g->out_state != 0; }
+using battle_screen_local::GroupOut;
 bool VehicleCrewKind(const soldier& u) { return u.kind >= 1 && u.kind <= 3; }
 
 // What the soldier rows read of a man. The grenade slot's ammunition holds

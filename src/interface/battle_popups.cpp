@@ -13,6 +13,7 @@
 #include "ui/interface_controller.h"
 #include "ui/text_edit.h"
 #include "util/audio.h"
+#include "interface/battle_screen_local.h"
 
 OrdersMenu g_orders_menu;
 InGameBriefingScreen g_in_game_briefing;
@@ -20,24 +21,15 @@ SurrenderPopUpScreen g_surrender_box;
 
 namespace {
 
-constexpr uint8_t kKeyP = 0x19;
-constexpr int kPictureFlags = HG_Util::Texture::kOneBitAlpha;
-constexpr const char* kClickD = "ClickD.wav";
-constexpr const char* kClickF = "ClickF.wav";
-
-bool Pressed(uint8_t code) {
-    const KeyboardStateClass* k = g_input ? g_input->Keyboard() : nullptr;
-    return k && k->WasKeyPressed(code);
-}
-bool ConsoleOpen() { return g_console_visible != 0; }
+using battle_screen_local::kKeyP;
+using battle_screen_local::kPictureFlags;
+using battle_screen_local::kClickD;
+using battle_screen_local::kClickF;
+using battle_screen_local::Pressed;
+using battle_screen_local::ConsoleOpen;
 HG_Net::SessionManager* Session() { return InGameScreen::Session(); }
 
-void Disable(HG_UI::Gadget& g) {
-    g.enabled = 0;
-    g.hovered = 0;
-    g.left_pressed = g.right_pressed = 0;
-    g.left_clicked = g.right_clicked = 0;
-}
+using battle_screen_local::Disable;
 
 bool Clicked(const GameWindowClass& w, unsigned id) {
     const HG_UI::Gadget* g = w.GetGadget(id);

@@ -27,6 +27,7 @@
 #include "util/audio.h"
 #include "world/environment.h"
 #include "world/world_load.h"
+#include "interface/battle_screen_local.h"
 
 uint8_t g_briefing_pending = 0;
 uint8_t g_victory_hold_running = 0;
@@ -37,28 +38,19 @@ InGameScreen g_in_game_screen;
 namespace {
 
 // DirectInput codes of the letters the screen reads.
-constexpr uint8_t kKeyP = 0x19;
+using battle_screen_local::kKeyP;
 constexpr uint8_t kKeyZ = 0x2C, kKeyX = 0x2D, kKeyC = 0x2E, kKeyV = 0x2F, kKeyB = 0x30, kKeyN = 0x31, kKeyM = 0x32;
 
-constexpr const char* kClickD = "ClickD.wav";
-constexpr const char* kClickF = "ClickF.wav";
-constexpr int kPictureFlags = HG_Util::Texture::kOneBitAlpha;
+using battle_screen_local::kClickD;
+using battle_screen_local::kClickF;
+using battle_screen_local::kPictureFlags;
 
 const KeyboardStateClass* Keys() { return g_input ? g_input->Keyboard() : nullptr; }
-bool Pressed(uint8_t code) {
-    const KeyboardStateClass* k = Keys();
-    return k && k->WasKeyPressed(code);
-}
+using battle_screen_local::Pressed;
 bool EnterPressed() { return Pressed(platform::key::kReturn) || Pressed(platform::key::kNumpadEnter); }
-// The debug console's open flag: while it is set the screen ignores its keys.
-bool ConsoleOpen() { return g_console_visible != 0; }
+using battle_screen_local::ConsoleOpen;
 
-void Disable(HG_UI::Gadget& g) {
-    g.enabled = 0;
-    g.hovered = 0;
-    g.left_pressed = g.right_pressed = 0;
-    g.left_clicked = g.right_clicked = 0;
-}
+using battle_screen_local::Disable;
 
 RefPtr<HG_UI::Gadget> MakeGadget(HG_UI::Gadget* g, const HG_Util::Rect& rect) {
     RefPtr<HG_UI::Gadget> ref = g;
@@ -66,7 +58,7 @@ RefPtr<HG_UI::Gadget> MakeGadget(HG_UI::Gadget* g, const HG_Util::Rect& rect) {
     return ref;
 }
 
-bool GroupOut(const full_group* g) { return g && g->out_state != 0; }
+using battle_screen_local::GroupOut;
 
 // Pops every screen; the stack's fade picture stays for the next one.
 void PopEveryScreen() {
@@ -177,6 +169,7 @@ void InGameScreen::Open() {
         chat->SetMaxLength(40);
         chat->SetTextScale(1.0f);
         chat->SetColor(249, 121, 7, 255);
+        chat->SetShadow(true);  // as the chat log's lines: readable on bright ground and sky
         chat->SetRect(15, 8, 820, 28);
         Disable(*chat);
         chat->hidden = 1;

@@ -25,7 +25,6 @@ float CameraLodFactor = 1.0f;
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
-constexpr float kPi = hgm::kPiF;
 constexpr float kTwoPi = 6.2831855f;
 
 // Position x, y, z; yaw and pitch in degrees.
@@ -296,8 +295,8 @@ void CameraClass::AdvanceTimedMoves(float seconds) {
         turn_left_[i] = std::max(0.0f, turn_left_[i] - seconds);
         const float f = turn_duration_[i] > 0.0f ? std::min(1.0f, 1.0f - turn_left_[i] / turn_duration_[i]) : 1.0f;
         float gap = turn_target_[i] - turn_start_[i];
-        if (gap > kPi) gap -= kTwoPi;
-        else if (gap < -kPi) gap += kTwoPi;
+        if (gap > hgm::kPiF) gap -= kTwoPi;
+        else if (gap < -hgm::kPiF) gap += kTwoPi;
         *angle[i] = WrapAngle(f >= 1.0f ? turn_target_[i] : turn_start_[i] + gap * f);
         float off = hgm::fabs(*angle[i] - WrapAngle(turn_target_[i]));
         off = std::min(off, kTwoPi - off);
@@ -338,7 +337,7 @@ void CameraClass::WriteFrame() {
     KitV3d at, side;
     PitchVector(&at, &ahead, angles_.y);
     RotateVectorY(&at, &at, angles_.x);
-    RotateVectorY(&side, &ahead, angles_.x - kPi * 0.5f);
+    RotateVectorY(&side, &ahead, angles_.x - hgm::kPiF * 0.5f);
     kit::Matrix m;
     m.at = kit::Normalize(at);
     m.right = kit::Normalize(side);

@@ -14,6 +14,7 @@
 #include "ui/input_controller.h"
 #include "util/app_state.h"
 #include "world/math_helpers.h"
+#include "interface/letter_keys.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ namespace code {
 using namespace platform::key;
 inline constexpr int kQ = 0x10, kW = 0x11, kE = 0x12, kR = 0x13, kT = 0x14;
 inline constexpr int kLeftBracket = 0x1A, kRightBracket = 0x1B, kLeftCtrl = 0x1D;
-inline constexpr int kA = 0x1E, kS = 0x1F, kD = 0x20, kF = 0x21, kG = 0x22;
+using letter_key::kA, letter_key::kS, letter_key::kD;
+inline constexpr int kF = 0x21, kG = 0x22;
 inline constexpr int kBackslash = 0x2B, kRightCtrl = 0x9D, kPageUp = 0xC9, kPageDown = 0xD1;
 }  // namespace code
 
@@ -37,7 +39,6 @@ constexpr float kWheelForward = 2.5f;
 constexpr float kDragThreshold = 0.25f;
 // The edge bands of the 1024 x 768 picture that scroll.
 constexpr int kEdgeLow = 1, kRightEdge = 1023, kBottomEdge = 767;
-constexpr float kPi = hgm::kPiF;
 constexpr int kEliminated = 5;  // a group's out state
 
 // The eye view: behind a unit that is not prone, up over its head.
@@ -120,8 +121,8 @@ void CameraClass::ControlStep(float seconds) {
         manual_pitch_ = true;
         float pitch = WrapAngle(angles_.y + pitch_change);
         // Never past straight down or straight up.
-        if (pitch > kPi * 0.5f && pitch <= kPi) pitch = kPi * 0.5f;
-        else if (pitch > kPi && pitch < kPi * 1.5f) pitch = kPi * 1.5f;
+        if (pitch > hgm::kPiF * 0.5f && pitch <= hgm::kPiF) pitch = hgm::kPiF * 0.5f;
+        else if (pitch > hgm::kPiF && pitch < hgm::kPiF * 1.5f) pitch = hgm::kPiF * 1.5f;
         angles_.y = pitch;
         angles_dirty_ = true;
     }
@@ -138,7 +139,7 @@ void CameraClass::ControlStep(float seconds) {
     }
     ahead.y = 0.0f;
     KitV3d side;
-    RotateVectorY(&side, &ahead, kPi * 0.5f);
+    RotateVectorY(&side, &ahead, hgm::kPiF * 0.5f);
     const KitV3d to = position_ + ahead * (forward * move) + side * (sideways * move) + KitV3d{0.0f, height * move, 0.0f};
     SetPosition(to.x, to.y, to.z);
 }

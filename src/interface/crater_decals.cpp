@@ -10,14 +10,14 @@ ShellHoleDecals* g_shell_hole_decals = nullptr;
 
 namespace {
 
-constexpr MaskedTextures::Name kNames[ShellHole::kTextures] = {
+constexpr MaskedTextures::Name kCraterNames[ShellHole::kTextures] = {
     {"Blast_A", "Blast_A_Mask"}, {"Blast_B", "Blast_B_Mask"}, {"Blast_C", "Blast_C_Mask"},
     {"Burn_a", "burn_a_Mask"},   {"Burn_a", "burn_a_Mask"},
 };
 
 }  // namespace
 
-ShellHoleDecals::ShellHoleDecals() : Renderable(kPriority, "ShellHole"), textures_(kNames, ShellHole::kTextures) {}
+ShellHoleDecals::ShellHoleDecals() : Renderable(kPriority, "ShellHole"), textures_(kCraterNames, ShellHole::kTextures) {}
 
 ShellHoleDecals::~ShellHoleDecals() {
     if (g_shell_hole_decals == this) g_shell_hole_decals = nullptr;

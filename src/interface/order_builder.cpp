@@ -17,6 +17,7 @@
 #include "world/collideable.h"
 #include "world/environment.h"
 #include "world/sound_system.h"
+#include "interface/letter_keys.h"
 
 OrderBuilderClass* g_order_builder = nullptr;
 
@@ -29,7 +30,8 @@ constexpr int kTeamLevel = 1;
 constexpr int kUnitLevel = 0;
 
 namespace code {
-inline constexpr int kA = 0x1E, kS = 0x1F, kD = 0x20, kZ = 0x2C, kX = 0x2D, kC = 0x2E;
+using letter_key::kA, letter_key::kS, letter_key::kD;
+inline constexpr int kZ = 0x2C, kX = 0x2D, kC = 0x2E;
 }
 
 // The arrow kind a mode draws; 0 for a mode that draws none.

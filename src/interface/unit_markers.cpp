@@ -23,7 +23,7 @@ SoldierDataGraphicsController* g_soldier_markers = nullptr;
 
 namespace {
 
-constexpr MaskedTextures::Name kNames[SoldierDataGraphicsController::kTextureCount] = {
+constexpr MaskedTextures::Name kMarkerNames[SoldierDataGraphicsController::kTextureCount] = {
     {"Mark0", "US_M_0"},
     {"Mark3", "GE_M_0"},
     {"Mark1", "US_M_0"},
@@ -110,7 +110,7 @@ Selection SelectionOf(const soldier* acting) {
 }  // namespace
 
 SoldierDataGraphicsController::SoldierDataGraphicsController()
-    : Renderable(kPriority, "SoldierMarkers"), textures_(kNames, kTextureCount) {}
+    : Renderable(kPriority, "SoldierMarkers"), textures_(kMarkerNames, kTextureCount) {}
 
 SoldierDataGraphicsController::~SoldierDataGraphicsController() {
     if (g_soldier_markers == this) g_soldier_markers = nullptr;

@@ -13,6 +13,9 @@
 
 namespace models {
 
+// Fails the stream read as bad data, with the reason.
+inline bool Bad(const std::string& what) { return StreamFail(StreamError::BadData, what); }
+
 class ChunkIn {
 public:
     ChunkIn(Stream* stream, uint32_t length) : stream_(stream), left_(length) {}

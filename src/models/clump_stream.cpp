@@ -22,7 +22,6 @@ namespace models {
 
 namespace {
 
-bool Bad(const std::string& what) { return StreamFail(StreamError::BadData, what); }
 
 constexpr uint32_t kLayoutVersion = 0x30400;  // from here: a geometry list, 16-byte atomic structs
 constexpr uint32_t kNative = 0x1000000;

@@ -11,12 +11,12 @@
 #include "platform/kit/frame.h"
 #include "platform/kit/geometry.h"
 #include "platform/kit/texture.h"
+#include "models/chunk_io.h"
 
 namespace models {
 
 namespace {
 
-bool Bad(const std::string& what) { return StreamFail(StreamError::BadData, what); }
 
 // ---------------------------------------------------------------------------
 // User data (geometries and frames)

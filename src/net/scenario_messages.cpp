@@ -87,7 +87,6 @@ bool TakeOperationFiles(SessionManager& session, AIOptionsC& options) {
     return false;
 }
 
-constexpr int kTextFilesDiffer = 63;
 
 // The companion the battle load reads for the options' scenario: the
 // scenario folder's own, else the default one. False when neither reads.

@@ -15,7 +15,6 @@ constexpr int kTextWaitingForDeployment = 59;
 constexpr int kTextHostInScenario = 60;
 constexpr int kTextHostLeft = 61;
 constexpr int kTextClientLeft = 62;
-constexpr int kTextFilesDiffer = 63;
 
 // Marks the sender in the pair; true when the handler acts now, having
 // cleared the pair.

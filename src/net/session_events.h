@@ -12,6 +12,9 @@
 
 namespace HG_Net {
 
+// The string of "the files differ" boxes.
+inline constexpr int kTextFilesDiffer = 63;
+
 #define HG_NET_SESSION_EVENTS(X) \
     X(EventStartGame)            \
     X(EventPauseGame)            \

@@ -48,5 +48,7 @@ inline float fmod(float x, float y) { return std::fmod(x, y); }
 
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr float kPiF = 3.14159265358979323846f;
+inline constexpr float kTwoPiF = 2.0f * kPiF;
+inline constexpr float kRadiansPerDegreeF = 0.017453292f;
 
 }  // namespace hgm

@@ -9,6 +9,7 @@
 #include "screens/screen_parts.h"
 #include "ui/interface_controller.h"
 #include "util/audio.h"
+#include "screens/screens_local.h"
 
 BasicTrainingScreen g_basic_training_screen;
 
@@ -20,10 +21,7 @@ const char* const kCourseNames[BasicTrainingScreen::kCourses] = {
     "NCO School", "Communications School", "Viewing the Battlefield", "Infantry School", "Armor School"};
 constexpr int kCourseTops[BasicTrainingScreen::kCourses][2] = {{217, 248}, {308, 339}, {400, 431}, {493, 524}, {586, 617}};
 
-SAI::CPlayerManager* Players() {
-    if (HG_Net::SessionManager* s = HG_Net::g_session_manager) return &s->Players();
-    return SAI::g_player_manager;
-}
+using screens_local::Players;
 
 }  // namespace
 

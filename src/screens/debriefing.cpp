@@ -20,6 +20,7 @@
 #include "ui/interface_controller.h"
 #include "util/archive.h"
 #include "util/audio.h"
+#include "screens/screens_local.h"
 
 DebriefingScreen g_debriefing_screen;
 int32_t DebriefingScreen::alliedResult = -1;
@@ -31,8 +32,8 @@ using screens::Rect;
 
 constexpr int kTextResultNames = 3;   // 3..7, by level
 constexpr int kTextLossLabels = 8;    // 8..13
-constexpr int kTextWaiting = 14;
-constexpr const char* kTitleFont = "Cornerstone_AA_14";
+constexpr int kTextDebriefingWaiting = 14;
+using screens_local::kTitleFont;
 constexpr const char* kTextFont = "Times_AA_14";
 constexpr int kLevels = 5;
 // The controls' lit and pressed looks are this screen's own: the front end's
@@ -52,12 +53,9 @@ struct LossRow {
 constexpr LossRow kLossRows[3] = {{630, 8, 0, 9, 1}, {669, 10, 2, 11, 3}, {708, 12, 4, 13, 5}};
 constexpr int kLeftLabelX = 225, kRightLabelX = 593, kFigureGap = 8;
 
-HG_Net::SessionManager* Session() { return HG_Net::g_session_manager; }
+using screens_local::Session;
 
-SAI::CPlayerManager* Players() {
-    if (HG_Net::SessionManager* s = Session()) return &s->Players();
-    return SAI::g_player_manager;
-}
+using screens_local::Players;
 
 // The result level the battle gave the player of a side.
 int BattleResultOfSide(int side) {
@@ -249,7 +247,7 @@ void DebriefingScreen::Update(float seconds) {
                 if (waitingBoxShown) g_message_box.CloseIfTop();
                 waitingBoxShown = false;
             } else if (!waitingBoxShown) {
-                ShowMessageBox(screens::Text(kTextWaiting), kMessageBoxCancel, nullptr, ConnectionLostDispatcher);
+                ShowMessageBox(screens::Text(kTextDebriefingWaiting), kMessageBoxCancel, nullptr, ConnectionLostDispatcher);
                 waitingBoxShown = true;
                 return;
             }

@@ -21,6 +21,7 @@
 #include "ui/text_edit.h"
 #include "util/audio.h"
 #include "util/hgstring.h"
+#include "screens/screens_local.h"
 
 GameScreen g_game_screen;
 
@@ -35,23 +36,20 @@ using front::Picture;
 
 constexpr int kTextCorrupt = 18;  // "The selected scenario file is corrupt and cannot be used."
 
-constexpr Rect kRects[21] = {
+constexpr Rect kGameRects[21] = {
     {163, 308, 315, 452}, {474, 633, 583, 737}, {676, 640, 817, 705}, {473, 515, 881, 578}, {82, 236, 169, 303},
     {314, 239, 401, 306}, {32, 657, 109, 736},  {908, 655, 991, 739}, {906, 537, 989, 621}, {343, 445, 394, 476},
     {343, 506, 394, 537}, {343, 568, 394, 599}, {343, 632, 394, 663}, {542, 121, 906, 454}, {189, 38, 288, 201},
     {330, 696, 360, 716}, {362, 728, 385, 745}, {327, 728, 350, 745}, {468, 142, 489, 187}, {468, 197, 489, 242},
     {322, 344, 407, 413}};
 
-AIOptionsC& Options() {
-    static AIOptionsC fallback;
-    return g_options ? *g_options : fallback;
-}
+using screens_local::Options;
 
-SAI::CPlayerManager* Players() { return SAI::g_player_manager; }
 
-HG_Net::SessionManager* Session() { return HG_Net::g_session_manager; }
+using screens_local::Session;
 
-bool Networked() { return Players() && Players()->IsNetworked(); }
+using screens_local::Networked;
+using screens_local::PlayerManager;
 
 uint8_t* AidFlag(AIOptionsC& o, int i) {
     uint8_t* flags[4] = {&o.morale_off, &o.fixed_skills, &o.show_all_units, &o.victory_hold};
@@ -66,7 +64,7 @@ void SetMissionType(AIOptionsC& o, int32_t t) { o.mission_type = t >= 0 && t <= 
 
 // The player facing the local one: the remote player, or the computer.
 int OtherPlayer() {
-    SAI::CPlayerManager* pm = Players();
+    SAI::CPlayerManager* pm = PlayerManager();
     if (!pm) return 1;
     return pm->IsNetworked() ? pm->GetRemotePlayerIndex() : pm->GetComputerPlayerIndex();
 }
@@ -134,12 +132,12 @@ void GameScreen::Open() {
     GameWindowClass::Open();
     ScreenType = kScreenTypeBattleSetup;
     if (g_battle_loaded) unload_battle();
-    if (Players() && !Players()->IsNetworked()) Players()->CreatePlayers();
+    if (PlayerManager() && !PlayerManager()->IsNetworked()) PlayerManager()->CreatePlayers();
     listFont = front::LoadFont("Times_AA_14");
     leaving = goProceed = goBack = goMap = false;
     leaveTimer = 0.0f;
     abortToLobby = false;
-    isClient = Players() && Players()->GetLocalPlayerIndex() == 1;
+    isClient = PlayerManager() && PlayerManager()->GetLocalPlayerIndex() == 1;
     AIOptionsC& o = Options();
     timeLimitMirror = o.time_limit;
     speedMirror = o.game_speed;
@@ -148,32 +146,32 @@ void GameScreen::Open() {
     SetPicture(0, "GameScreen\\Scenario_Selection.bmp", 0);
     pictures[0]->dest = Rect{0, 0, 1024, 768};
     pictures[0]->dirty = 1;
-    SetGadget(front::MakePlain(kRects[kRealism], 6,
+    SetGadget(front::MakePlain(kGameRects[kRealism], 6,
                                {{0, "Gizmos\\Realism_0.bmp"},
                                 {1, "Gizmos\\Realism_25.bmp"},
                                 {2, "Gizmos\\Realism_50.bmp"},
                                 {3, "Gizmos\\Realism_75.bmp"}})
                   .Get(),
               kRealism);
-    SetGadget(front::MakePlain(kRects[kTimeLimit], 4,
+    SetGadget(front::MakePlain(kGameRects[kTimeLimit], 4,
                                {{1, "Gizmos\\Timer_30.bmp"}, {2, "Gizmos\\Timer_45.bmp"}, {3, "Gizmos\\Timer_Open.bmp"}},
                                {"ClickA.wav"})
                   .Get(),
               kTimeLimit);
-    RefPtr<HG_UI::Switch> saved = front::MakeSwitch(kRects[kSavedGames], {{1, "Gizmos\\save_game_1.bmp"}}, {"ClickC.wav"});
+    RefPtr<HG_UI::Switch> saved = front::MakeSwitch(kGameRects[kSavedGames], {{1, "Gizmos\\save_game_1.bmp"}}, {"ClickC.wav"});
     saved->state = o.saved_game ? 1 : 0;
     SetGadget(saved.Get(), kSavedGames);
     RefPtr<HG_UI::Gadget> mission = front::MakePlain(
-        kRects[kMissionType], 3, {{1, "Gizmos\\Mission_Operation.bmp"}, {2, "Gizmos\\Mission_Campaign.bmp"}},
+        kGameRects[kMissionType], 3, {{1, "Gizmos\\Mission_Operation.bmp"}, {2, "Gizmos\\Mission_Campaign.bmp"}},
         {"ClickC.wav"});
     mission->state = o.mission_type;
     SetGadget(mission.Get(), kMissionType);
-    SetGadget(front::MakePlain(kRects[kAlliedExperience], 3,
+    SetGadget(front::MakePlain(kGameRects[kAlliedExperience], 3,
                                {{0, "Gizmos\\A_Recruit_Pos.bmp"}, {1, "Gizmos\\A_Vet_Pos.bmp"}, {2, "Gizmos\\A_Exp_Pos.bmp"}},
                                {"MouseClick.wav"})
                   .Get(),
               kAlliedExperience);
-    SetGadget(front::MakePlain(kRects[kGermanExperience], 3,
+    SetGadget(front::MakePlain(kGameRects[kGermanExperience], 3,
                                {{0, "Gizmos\\G_Recruit_Pos.bmp"}, {1, "Gizmos\\G_Vet_Pos.bmp"}, {2, "Gizmos\\G_Exp_Pos.bmp"}},
                                {"MouseClick.wav"})
                   .Get(),
@@ -197,14 +195,14 @@ void GameScreen::Open() {
     }
 
     const front::Sounds back{"ClickD.wav", "highbeep.wav"};
-    SetGadget(front::MakeButton(kRects[kBack], {{1, "Gizmos\\A_cable_1.bmp"}, {2, "Gizmos\\A_cable_1.bmp"}}, back).Get(),
+    SetGadget(front::MakeButton(kGameRects[kBack], {{1, "Gizmos\\A_cable_1.bmp"}, {2, "Gizmos\\A_cable_1.bmp"}}, back).Get(),
               kBack);
-    SetGadget(front::MakeButton(kRects[kProceed],
+    SetGadget(front::MakeButton(kGameRects[kProceed],
                                 {{1, "Gizmos\\B_cable_1.bmp"}, {2, "Gizmos\\B_cable_1.bmp"}, {3, "Gizmos\\B_cable_2.bmp"}},
                                 back)
                   .Get(),
               kProceed);
-    SetGadget(front::MakeButton(kRects[kViewMap],
+    SetGadget(front::MakeButton(kGameRects[kViewMap],
                                 {{1, "Gizmos\\B_cable_1.bmp"}, {2, "Gizmos\\B_cable_1.bmp"}, {3, "Gizmos\\B_cable_2.bmp"}},
                                 back)
                   .Get(),
@@ -213,12 +211,12 @@ void GameScreen::Open() {
     ApplySelection();
 
     for (int i = kAid1; i <= kAid4; ++i)
-        SetGadget(front::MakeSwitch(kRects[i], {{1, "Gizmos\\Red_Button_1.bmp"}, {3, "Gizmos\\Red_Button_1.bmp"}},
+        SetGadget(front::MakeSwitch(kGameRects[i], {{1, "Gizmos\\Red_Button_1.bmp"}, {3, "Gizmos\\Red_Button_1.bmp"}},
                                     {"ClickD.wav"})
                       .Get(),
                   i);
-    SetGadget(front::MakePlain(kRects[kList], 1, {}, {"quickstatic.wav"}).Get(), kList);
-    SetGadget(front::MakeSwitch(kRects[kSide],
+    SetGadget(front::MakePlain(kGameRects[kList], 1, {}, {"quickstatic.wav"}).Get(), kList);
+    SetGadget(front::MakeSwitch(kGameRects[kSide],
                                 {{0, "Gizmos\\Side_Selection_0.bmp"},
                                  {2, "Gizmos\\Side_Selection_0.bmp"},
                                  {1, "Gizmos\\Side_Selection_1.bmp"},
@@ -229,13 +227,13 @@ void GameScreen::Open() {
     front::TextStyle level;
     level.alignment = 1;
     level.max_length = 1;
-    SetGadget(front::MakeText(kRects[kLevel], level, "", false).Get(), kLevel);
-    SetGadget(front::MakeButton(kRects[kLevelPlus], {{1, "Gizmos\\Plus_Down.bmp"}}, {"ClickD.wav"}).Get(), kLevelPlus);
-    SetGadget(front::MakeButton(kRects[kLevelMinus], {{1, "Gizmos\\Minus_Down.bmp"}}, {"ClickD.wav"}).Get(), kLevelMinus);
-    SetGadget(front::MakeButton(kRects[kListUp], {{1, "Gizmos\\Up_Arrow_2.bmp"}}, {"ClickD.wav"}).Get(), kListUp);
-    SetGadget(front::MakeButton(kRects[kListDown], {{1, "Gizmos\\Down_Arrow_2.bmp"}}, {"ClickD.wav"}).Get(), kListDown);
+    SetGadget(front::MakeText(kGameRects[kLevel], level, "", false).Get(), kLevel);
+    SetGadget(front::MakeButton(kGameRects[kLevelPlus], {{1, "Gizmos\\Plus_Down.bmp"}}, {"ClickD.wav"}).Get(), kLevelPlus);
+    SetGadget(front::MakeButton(kGameRects[kLevelMinus], {{1, "Gizmos\\Minus_Down.bmp"}}, {"ClickD.wav"}).Get(), kLevelMinus);
+    SetGadget(front::MakeButton(kGameRects[kListUp], {{1, "Gizmos\\Up_Arrow_2.bmp"}}, {"ClickD.wav"}).Get(), kListUp);
+    SetGadget(front::MakeButton(kGameRects[kListDown], {{1, "Gizmos\\Down_Arrow_2.bmp"}}, {"ClickD.wav"}).Get(), kListDown);
     RefPtr<HG_UI::Gadget> speed =
-        front::MakePlain(kRects[kSpeed], 3, {{0, "Gizmos\\GS_Low.bmp"}, {2, "Gizmos\\GS_High.bmp"}}, {"ClickC.wav"});
+        front::MakePlain(kGameRects[kSpeed], 3, {{0, "Gizmos\\GS_Low.bmp"}, {2, "Gizmos\\GS_High.bmp"}}, {"ClickC.wav"});
     speed->state = 1;
     SetGadget(speed.Get(), kSpeed);
     if (isClient)
@@ -321,7 +319,7 @@ void GameScreen::SyncGadgets() {
     for (int i = 0; i < 4; ++i)
         if (HG_UI::Gadget* g = GetGadget(unsigned(kAid1 + i))) g->state = *AidFlag(o, i) ? 1 : 0;
     if (HG_UI::Gadget* g = GetGadget(kSide)) {
-        SAI::CPlayerManager* pm = Players();
+        SAI::CPlayerManager* pm = PlayerManager();
         if (o.local_side == 0 || o.local_side == 1) {
             g->state = o.local_side;
             if (pm) {
@@ -442,7 +440,7 @@ bool GameScreen::HandleInput(float seconds) {
                 goBack = true;
                 if (Networked())
                     if (HG_Net::SessionManager* s = Session())
-                        s->Enqueue(new HG_Net::EventPlayerQuit(0, HG_Net::kNoTurn, Players()->GetLocalPlayerIndex()));
+                        s->Enqueue(new HG_Net::EventPlayerQuit(0, HG_Net::kNoTurn, PlayerManager()->GetLocalPlayerIndex()));
                 break;
             case kProceed:
                 Proceed();
@@ -474,7 +472,7 @@ bool GameScreen::HandleInput(float seconds) {
                 break;
             }
             case kSide: {
-                SAI::CPlayerManager* pm = Players();
+                SAI::CPlayerManager* pm = PlayerManager();
                 if (!pm) break;
                 const int local = pm->GetLocalPlayerIndex();
                 const int side = pm->GetPlayerSide(local);
@@ -551,7 +549,7 @@ void GameScreen::Update(float seconds) {
     if (goBack) {
         PushScreen(Networked() ? FrontScreen::Multiplayer : FrontScreen::MainMenu);
     } else if (goProceed) {
-        if (Players()) g_local_side = Players()->GetLocalSide();
+        if (PlayerManager()) g_local_side = PlayerManager()->GetLocalSide();
         PushScreen(FrontScreen::ForcePurchase);
     } else if (goMap) {
         std::string failure;

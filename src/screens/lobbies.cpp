@@ -17,6 +17,7 @@
 #include "screens/screen_parts.h"
 #include "ui/interface_controller.h"
 #include "util/audio.h"
+#include "screens/screens_local.h"
 
 MPHostScreen g_host_lobby;
 MPJoinScreen g_join_lobby;
@@ -26,20 +27,20 @@ namespace {
 
 using screens::Rect;
 
-constexpr const char* kFont = "Times_AA_14";
+constexpr const char* kLobbyFont = "Times_AA_14";
 constexpr Rect kStartRect{908, 655, 991, 739};
-constexpr Rect kBackRect{33, 658, 110, 737};
+constexpr Rect kLobbyBackRect{33, 658, 110, 737};
 constexpr Rect kChatRect{179, 104, 813, 146};
 constexpr int kChatMax = 40;
 constexpr float kChatScale = 1.25f;
 constexpr int kChatX = 350, kChatY = 250, kChatStep = 50, kChatWidth = 326, kChatWrappedLines = 2;
-constexpr int kTextHostSystem = 44, kTextHostWait = 45, kTextHostFailed = 46;
-constexpr int kTextJoinSystem = 47, kTextJoinWait = 48, kTextJoinFailed = 49;
+constexpr int kTextHostSystem = 44, kTextHostWait = 45, kTextLobbyHostFailed = 46;
+constexpr int kTextJoinSystem = 47, kTextJoinWait = 48, kTextLobbyJoinFailed = 49;
 
-HG_Net::SessionManager* Session() { return HG_Net::g_session_manager; }
+using screens_local::Session;
 
 RefPtr<HG_UI::Button> BackCable() {
-    return screens::MakeButton(kBackRect, {{1, "Gizmos\\A_cable_1.bmp"}, {2, "Gizmos\\A_cable_1.bmp"}},
+    return screens::MakeButton(kLobbyBackRect, {{1, "Gizmos\\A_cable_1.bmp"}, {2, "Gizmos\\A_cable_1.bmp"}},
                                "highbeep.wav", "ClickD.wav");
 }
 
@@ -61,12 +62,12 @@ LobbyScreen::LobbyScreen(int system_text, unsigned chat_gadget)
 void LobbyScreen::OpenLobby(int screen_type, const char* background, unsigned back_gadget) {
     GameWindowClass::Open();
     ScreenType = screen_type;
-    font = HG_Util::Font::Load(kFont);
+    font = HG_Util::Font::Load(kLobbyFont);
     countdown = 1.0f;
     choice = -1;
     screens::SetFullScreenBackground(*this, background);
     SetGadget(BackCable().Get(), back_gadget);
-    RefPtr<HG_UI::TextEdit> chat = screens::MakeField(kChatRect, kFont, kChatMax, kChatScale, 0, 0, 0, 255);
+    RefPtr<HG_UI::TextEdit> chat = screens::MakeField(kChatRect, kLobbyFont, kChatMax, kChatScale, 0, 0, 0, 255);
     SetGadget(chat.Get(), chat_gadget_);
     SelectGadget(RefPtr<HG_UI::Gadget>(chat.Get()));
     if (HG_Net::SessionManager* session = Session()) {
@@ -209,7 +210,7 @@ void MPHostScreen::StartSession() {
     TakePlayerName(*session, name);
     g_message_box.CloseIfTop();
     if (!session->HostSession())
-        ShowMessageBox(screens::Text(kTextHostFailed), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+        ShowMessageBox(screens::Text(kTextLobbyHostFailed), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
 }
 
 void MPHostScreen::Update(float seconds) {
@@ -280,7 +281,7 @@ void MPJoinScreen::StartSession() {
     bool joined = false;
     for (int i = 0; i < kJoinAttempts && !joined; ++i) joined = session->JoinSession(address);
     g_message_box.CloseIfTop();
-    if (!joined) ShowMessageBox(screens::Text(kTextJoinFailed), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+    if (!joined) ShowMessageBox(screens::Text(kTextLobbyJoinFailed), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
 }
 
 void MPJoinScreen::Update(float seconds) {

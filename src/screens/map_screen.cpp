@@ -20,7 +20,7 @@ namespace {
 using HG_Util::Rect;
 
 constexpr Rect kPanelRect{0, 570, 1024, 768};
-constexpr Rect kBackRect{33, 680, 110, 759};
+constexpr Rect kMapBackRect{33, 680, 110, 759};
 constexpr Rect kBriefingRect{222, 611, 954, 729};
 constexpr Rect kUpRect{141, 625, 162, 670};
 constexpr Rect kDownRect{141, 681, 162, 726};
@@ -52,7 +52,7 @@ void MapScreen::Open() {
     pictures[0]->dest = kPanelRect;
     pictures[0]->dirty = 1;
     const int one_bit = HG_Util::Texture::kOneBitAlpha;
-    SetGadget(front::MakeButton(kBackRect, {{1, "Gizmos\\A_cable_1.bmp", one_bit}, {2, "Gizmos\\A_cable_1.bmp", one_bit}},
+    SetGadget(front::MakeButton(kMapBackRect, {{1, "Gizmos\\A_cable_1.bmp", one_bit}, {2, "Gizmos\\A_cable_1.bmp", one_bit}},
                                 {"ClickD.wav", "highbeep.wav"})
                   .Get(),
               kBack);

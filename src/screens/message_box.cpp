@@ -8,6 +8,7 @@
 #include "ui/text_edit.h"
 #include "util/audio.h"
 #include "util/texture.h"
+#include "screens/screen_parts.h"
 
 MessageBoxScreen g_message_box;
 
@@ -16,18 +17,13 @@ namespace {
 constexpr HG_Util::Rect kBoxRect{387, 309, 637, 459};  // 250 x 150, centred on the screen
 constexpr HG_Util::Rect kTextRect{410, 329, 614, 405};
 constexpr HG_Util::Rect kOkRect{480, 419, 545, 447};
-constexpr HG_Util::Rect kCancelRect{462, 419, 556, 444};
-constexpr const char* kFont = "Cornerstone_AA_14";
+constexpr HG_Util::Rect kBoxCancelRect{462, 419, 556, 444};
+constexpr const char* kBoxFont = "Cornerstone_AA_14";
 constexpr const char* kClickSound = "ClickD.wav";
 // The box and its buttons have cut corners: black shows the screen below.
 constexpr int kLoadFlags = HG_Util::Texture::kOneBitAlpha;
 
-void Disable(HG_UI::Gadget& g) {
-    g.enabled = 0;
-    g.hovered = 0;
-    g.left_pressed = g.right_pressed = 0;
-    g.left_clicked = g.right_clicked = 0;
-}
+using screens::Disable;
 
 struct ButtonPicture {
     int slot;
@@ -35,7 +31,7 @@ struct ButtonPicture {
 };
 
 // A button with its pictures; one not shown is disabled and hidden.
-RefPtr<HG_UI::Button> MakeButton(const HG_Util::Rect& rect, std::initializer_list<ButtonPicture> pictures, bool shown) {
+RefPtr<HG_UI::Button> MakeBoxButton(const HG_Util::Rect& rect, std::initializer_list<ButtonPicture> pictures, bool shown) {
     RefPtr<HG_UI::Button> b = new HG_UI::Button;
     b->SetRect(&rect);
     for (const ButtonPicture& p : pictures) b->SetBitmap(p.slot, p.file, kLoadFlags);
@@ -67,7 +63,7 @@ void MessageBoxScreen::Open() {
     pictures[0]->dirty = 1;
 
     RefPtr<HG_UI::TextEdit> field = new HG_UI::TextEdit;
-    field->SetFont(kFont);
+    field->SetFont(kBoxFont);
     field->SetTextScale(1.0f);
     field->SetColor(255, 255, 255, 255);
     field->SetRectFromRect(&kTextRect);
@@ -75,12 +71,12 @@ void MessageBoxScreen::Open() {
     Disable(*field);
     SetGadget(field.Get(), kTextGadget);
 
-    SetGadget(MakeButton(kOkRect, {{0, "Gizmos\\OK_Unpressed.bmp"}, {1, "Gizmos\\OK_But1.bmp"}},
+    SetGadget(MakeBoxButton(kOkRect, {{0, "Gizmos\\OK_Unpressed.bmp"}, {1, "Gizmos\\OK_But1.bmp"}},
                          (style & kMessageBoxOk) != 0)
                   .Get(),
               kOkGadget);
     // The Cancel button's idle look is part of the window picture.
-    SetGadget(MakeButton(kCancelRect, {{1, "Gizmos\\Cancel_Brf.bmp"}}, (style & kMessageBoxCancel) != 0).Get(),
+    SetGadget(MakeBoxButton(kBoxCancelRect, {{1, "Gizmos\\Cancel_Brf.bmp"}}, (style & kMessageBoxCancel) != 0).Get(),
               kCancelGadget);
     set_up = 1;
 }

@@ -26,11 +26,11 @@ using screens::Rect;
 
 constexpr int kTextEnterAddress = 50, kTextEnterName = 51, kTextWait = 52, kTextHostFailed = 53,
               kTextGameFull = 54, kTextJoinFailed = 55;
-constexpr const char* kFont = "Times_AA_14";
+constexpr const char* kMultiplayerFont = "Times_AA_14";
 constexpr Rect kSwitchRect{718, 180, 802, 296};
 constexpr Rect kForwardRect{908, 655, 991, 739};
-constexpr Rect kBackRect{33, 658, 110, 737};
-constexpr Rect kNameRect{355, 422, 670, 474};
+constexpr Rect kMultiplayerBackRect{33, 658, 110, 737};
+constexpr Rect kPlayerNameRect{355, 422, 670, 474};
 constexpr Rect kAddressRect{355, 625, 670, 675};
 
 HG_UI::TextEdit* Field(const GameWindowClass& w, unsigned index) {
@@ -57,7 +57,7 @@ void MultiplayerScreen::Open() {
         session->SetPhase(HG_Net::kPhaseOutside);
         if (session->GetTransport().IsConnected()) session->Disconnect();
     }
-    font = HG_Util::Font::Load(kFont);
+    font = HG_Util::Font::Load(kMultiplayerFont);
     goRequested = false;
     connectPending = false;
     hostMode = true;
@@ -73,14 +73,14 @@ void MultiplayerScreen::Open() {
                                   "highbeep.wav", "ClickD.wav")
                   .Get(),
               kForward);
-    SetGadget(screens::MakeButton(kBackRect, {{2, "Gizmos\\A_cable_1.bmp"}, {1, "Gizmos\\A_Cable_1.bmp"}},
+    SetGadget(screens::MakeButton(kMultiplayerBackRect, {{2, "Gizmos\\A_cable_1.bmp"}, {1, "Gizmos\\A_Cable_1.bmp"}},
                                   "highbeep.wav", "ClickD.wav")
                   .Get(),
               kBack);
-    RefPtr<HG_UI::TextEdit> name = screens::MakeField(kNameRect, kFont, 10, 2.0f, 0, 0, 0, 255);
+    RefPtr<HG_UI::TextEdit> name = screens::MakeField(kPlayerNameRect, kMultiplayerFont, 10, 2.0f, 0, 0, 0, 255);
     name->SetText(g_options ? g_options->player_name : HG_Util::String(), true);
     SetGadget(name.Get(), kNameField);
-    RefPtr<HG_UI::TextEdit> address_field = screens::MakeField(kAddressRect, kFont, 16, 2.0f, 0, 0, 0, 255);
+    RefPtr<HG_UI::TextEdit> address_field = screens::MakeField(kAddressRect, kMultiplayerFont, 16, 2.0f, 0, 0, 0, 255);
     SetGadget(address_field.Get(), kAddressField);
     ShowAddressOf(true);
 

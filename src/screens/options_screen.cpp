@@ -22,7 +22,7 @@ constexpr int32_t kViewSteps[5] = {100, 150, 200, 250, 300};
 constexpr int32_t kMinSteps[5] = {2, 8, 14, 20, 25};
 constexpr int32_t kMaxSteps[5] = {100, 150, 200, 250, 300};
 
-constexpr Rect kRects[22] = {
+constexpr Rect kOptionRects[22] = {
     {238, 188, 298, 210}, {204, 198, 227, 215}, {311, 198, 334, 215}, {182, 280, 228, 297},
     {300, 280, 346, 297}, {300, 344, 346, 361}, {300, 398, 346, 415}, {300, 453, 346, 470},
     {794, 179, 840, 196}, {794, 227, 840, 244}, {795, 306, 841, 323}, {794, 349, 840, 366},
@@ -101,7 +101,7 @@ void OptionsScreen::Open() {
     const bool values[22] = {false, false, false, false, false, trees,   markAll, markFallen, music,    engines, false,
                              false, false, jumpMap, ordersMenu, false, false,   false,      false,    false,   false, false};
     for (int i = 0; i < 22; ++i) {
-        const Rect& r = kRects[i];
+        const Rect& r = kOptionRects[i];
         switch (i) {
             case kViewRange:
             case kMinHeight:

@@ -12,9 +12,9 @@ SavePopupScreen g_save_popup;
 namespace {
 
 constexpr HG_Util::Rect kWindowRect{337, 319, 688, 449};
-constexpr HG_Util::Rect kCancelRect{396, 414, 490, 439};
+constexpr HG_Util::Rect kSaveCancelRect{396, 414, 490, 439};
 constexpr HG_Util::Rect kFinishRect{537, 414, 631, 439};
-constexpr HG_Util::Rect kNameRect{369, 381, 658, 404};
+constexpr HG_Util::Rect kSaveNameRect{369, 381, 658, 404};
 constexpr const char* kNameChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ";
 
 }  // namespace
@@ -31,7 +31,7 @@ void SavePopupScreen::Open() {
     SetPicture(0, "Debriefing\\Savegame_Window.bmp", HG_Util::Texture::kOneBitAlpha);
     pictures[0]->dest = kWindowRect;
     pictures[0]->dirty = 1;
-    SetGadget(front::MakeButton(kCancelRect, {{1, "Gizmos\\Cancel_brf.bmp"}}, {"ClickD.wav"}).Get(), kCancel);
+    SetGadget(front::MakeButton(kSaveCancelRect, {{1, "Gizmos\\Cancel_brf.bmp"}}, {"ClickD.wav"}).Get(), kCancel);
     RefPtr<HG_UI::Button> finish = front::MakeButton(kFinishRect, {{1, "Gizmos\\Finish_brf.bmp"}}, {"ClickD.wav"});
     front::Disable(finish.Get());
     SetGadget(finish.Get(), kFinish);
@@ -39,7 +39,7 @@ void SavePopupScreen::Open() {
     style.max_length = kMaxNameLength;
     style.r = style.g = style.b = 255;
     style.allowed = kNameChars;
-    SetGadget(front::MakeText(kNameRect, style, name.str(), true).Get(), kName);
+    SetGadget(front::MakeText(kSaveNameRect, style, name.str(), true).Get(), kName);
     set_up = 1;
 }
 

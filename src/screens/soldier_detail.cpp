@@ -14,6 +14,7 @@
 #include "screens/screen_parts.h"
 #include "ui/interface_controller.h"
 #include "ui/text_edit.h"
+#include "screens/screens_local.h"
 
 SoldierDetailScreen g_soldier_detail_screen;
 
@@ -22,11 +23,11 @@ namespace {
 using screens::Rect;
 
 // Group-type columns this screen reads beyond the ones the battle names.
-constexpr int kThumbnailWord = 18;
+using screens_local::kThumbnailWord;
 constexpr int kIconWord = 19;
-constexpr int kSizeWord = 39;
+using screens_local::kSizeWord;
 
-constexpr const char* kTitleFont = "Cornerstone_AA_14";
+using screens_local::kTitleFont;
 constexpr const char* kFieldFont = "Times_AA_14";
 constexpr Rect kMedalRect{131, 47, 301, 193};
 constexpr int kMiniLeft = SoldierDetailScreen::kMiniLeft, kMiniStep = 18, kMiniWidth = 17, kMiniHeight = 27;
@@ -54,12 +55,9 @@ constexpr int kBarColumns[7][2] = {{544, 572}, {573, 601}, {602, 630}, {631, 659
 
 constexpr int kGreen[3] = {0, 150, 0}, kRed[3] = {200, 0, 0}, kBlue[3] = {0, 0, 255};
 
-HG_Net::SessionManager* Session() { return HG_Net::g_session_manager; }
+using screens_local::Session;
 
-SAI::CPlayerManager* Players() {
-    if (HG_Net::SessionManager* s = Session()) return &s->Players();
-    return SAI::g_player_manager;
-}
+using screens_local::Players;
 
 const int32_t* TypeRow(int type) {
     if (!group_type_table || type < 0 || type >= group_type_table->count) return nullptr;

@@ -22,6 +22,7 @@
 #include "ui/text_edit.h"
 #include "util/audio.h"
 #include "util/hgstring.h"
+#include "screens/screens_local.h"
 
 TaskForceScreen g_task_force_screen;
 
@@ -36,27 +37,24 @@ namespace {
 
 using HG_Util::Rect;
 
-constexpr int kTextWaiting = 56;     // "Waiting for remote player..."
+constexpr int kTextWaitingForRemote = 56;     // "Waiting for remote player..."
 constexpr int kTextLoading = 57;     // "Loading world..."
 constexpr int kTextConnectionLost = 64;
 // Columns of the group-type row beyond the named ones.
-constexpr int kThumbnailWord = 18;
-constexpr int kSizeWord = 39;
+using screens_local::kThumbnailWord;
+using screens_local::kSizeWord;
 
-constexpr Rect kRects[19] = {
+constexpr Rect kTaskForceRects[19] = {
     {466, 318, 565, 481}, {908, 655, 991, 739}, {32, 657, 109, 736},  {699, 662, 753, 716}, {140, 141, 424, 473},
     {480, 159, 501, 204}, {480, 214, 501, 259}, {609, 141, 892, 473}, {536, 159, 557, 204}, {536, 214, 557, 259},
     {178, 585, 199, 630}, {178, 640, 199, 685}, {256, 562, 290, 598}, {547, 560, 611, 598}, {464, 599, 612, 712},
     {291, 563, 543, 579}, {331, 575, 463, 590}, {348, 585, 365, 600}, {256, 603, 461, 710}};
 
-SAI::CPlayerManager* Players() { return SAI::g_player_manager; }
-HG_Net::SessionManager* Session() { return HG_Net::g_session_manager; }
-bool Networked() { return Players() && Players()->IsNetworked(); }
+using screens_local::Session;
+using screens_local::Networked;
+using screens_local::PlayerManager;
 
-AIOptionsC& Options() {
-    static AIOptionsC fallback;
-    return g_options ? *g_options : fallback;
-}
+using screens_local::Options;
 
 bool ValidPlayer(int i) { return i >= 0 && i < TaskForceScreen::kPlayers; }
 
@@ -71,7 +69,7 @@ TaskForceScreen::TaskForceScreen() : GameWindowClass(false) { window_flags = kFl
 
 TaskForceScreen::~TaskForceScreen() = default;
 
-int TaskForceScreen::LocalPlayer() const { return Players() ? Players()->GetLocalPlayerIndex() : 0; }
+int TaskForceScreen::LocalPlayer() const { return PlayerManager() ? PlayerManager()->GetLocalPlayerIndex() : 0; }
 
 front::ForceLists TaskForceScreen::ForceOf(int player) const {
     front::ForceLists f;
@@ -102,7 +100,7 @@ void TaskForceScreen::Open() {
     leaveTimer = 1.0f;
     leaveTarget = -1;
     AIOptionsC& o = Options();
-    SAI::CPlayerManager* pm = Players();
+    SAI::CPlayerManager* pm = PlayerManager();
     if (pm && o.saved_game && (o.mission_type == 1 || o.mission_type == 2)) pm->LoadPlayers(o.GetSaveFileName());
 
     SetPicture(0, "TaskForce\\TaskForce_Screen.bmp", 0);
@@ -111,7 +109,7 @@ void TaskForceScreen::Open() {
     const bool networked = Networked();
     // Disabled in a network game, the switch still shows the side of the
     // lists below it (states 2 and 3), not the plate under it.
-    RefPtr<HG_UI::Switch> side = front::MakeSwitch(kRects[kSideView],
+    RefPtr<HG_UI::Switch> side = front::MakeSwitch(kTaskForceRects[kSideView],
                                                    {{0, "Gizmos\\Side_Selection_0.bmp"},
                                                     {1, "Gizmos\\Side_Selection_1.bmp"},
                                                     {2, "Gizmos\\Side_Selection_0.bmp"},
@@ -119,22 +117,22 @@ void TaskForceScreen::Open() {
                                                    {networked ? nullptr : "ClickA.wav"});
     SetGadget(side.Get(), kSideView);
     const front::Sounds cable{"ClickD.wav", "highbeep.wav"};
-    SetGadget(front::MakeButton(kRects[kDone],
+    SetGadget(front::MakeButton(kTaskForceRects[kDone],
                                 {{1, "Gizmos\\B_cable_1.bmp"}, {2, "Gizmos\\B_cable_1.bmp"}, {3, "Gizmos\\B_cable_2.bmp"}},
                                 cable)
                   .Get(),
               kDone);
-    SetGadget(front::MakeButton(kRects[kBack], {{1, "Gizmos\\A_cable_1.bmp"}, {2, "Gizmos\\A_cable_1.bmp"}}, cable).Get(),
+    SetGadget(front::MakeButton(kTaskForceRects[kBack], {{1, "Gizmos\\A_cable_1.bmp"}, {2, "Gizmos\\A_cable_1.bmp"}}, cable).Get(),
               kBack);
-    SetGadget(front::MakeButton(kRects[kReset], {{1, "Gizmos\\A_button_1.bmp"}}, {"ClickD.wav"}).Get(), kReset);
-    SetGadget(front::MakePlain(kRects[kAvailable], 1, {}).Get(), kAvailable);
+    SetGadget(front::MakeButton(kTaskForceRects[kReset], {{1, "Gizmos\\A_button_1.bmp"}}, {"ClickD.wav"}).Get(), kReset);
+    SetGadget(front::MakePlain(kTaskForceRects[kAvailable], 1, {}).Get(), kAvailable);
     for (int i : {int(kAvailableUp), int(kPurchasedUp), int(kDescriptionUp)})
-        SetGadget(front::MakeButton(kRects[i], {{1, "Gizmos\\Up_Arrow_2.bmp"}}, {"ClickD.wav"}).Get(), i);
+        SetGadget(front::MakeButton(kTaskForceRects[i], {{1, "Gizmos\\Up_Arrow_2.bmp"}}, {"ClickD.wav"}).Get(), i);
     for (int i : {int(kAvailableDown), int(kPurchasedDown), int(kDescriptionDown)})
-        SetGadget(front::MakeButton(kRects[i], {{1, "Gizmos\\Down_Arrow_2.bmp"}}, {"ClickD.wav"}).Get(), i);
-    SetGadget(front::MakePlain(kRects[kPurchased], 1, {}).Get(), kPurchased);
-    SetGadget(front::MakePlain(kRects[kNation], 2, {{0, "Gizmos\\Star_BW.bmp"}, {1, "Gizmos\\Cross_BW.bmp"}}).Get(), kNation);
-    SetGadget(front::MakePlain(kRects[kFormation], 7,
+        SetGadget(front::MakeButton(kTaskForceRects[i], {{1, "Gizmos\\Down_Arrow_2.bmp"}}, {"ClickD.wav"}).Get(), i);
+    SetGadget(front::MakePlain(kTaskForceRects[kPurchased], 1, {}).Get(), kPurchased);
+    SetGadget(front::MakePlain(kTaskForceRects[kNation], 2, {{0, "Gizmos\\Star_BW.bmp"}, {1, "Gizmos\\Cross_BW.bmp"}}).Get(), kNation);
+    SetGadget(front::MakePlain(kTaskForceRects[kFormation], 7,
                                {{0, "Gizmos\\Army_BW.bmp"},
                                 {1, "Gizmos\\AB_BW.bmp"},
                                 {2, "Gizmos\\Ranger_BW.bmp"},
@@ -144,15 +142,15 @@ void TaskForceScreen::Open() {
                                 {6, "Gizmos\\FJ_BW.bmp"}})
                   .Get(),
               kFormation);
-    SetGadget(front::MakePlain(kRects[kThumbnail], 1, {}).Get(), kThumbnail);
+    SetGadget(front::MakePlain(kTaskForceRects[kThumbnail], 1, {}).Get(), kThumbnail);
     front::TextStyle text;
     text.scale = 0.55f;
-    SetGadget(front::MakeText(kRects[kName], text, "", false).Get(), kName);
-    SetGadget(front::MakeText(kRects[kSecondName], text, "", false).Get(), kSecondName);
+    SetGadget(front::MakeText(kTaskForceRects[kName], text, "", false).Get(), kName);
+    SetGadget(front::MakeText(kTaskForceRects[kSecondName], text, "", false).Get(), kSecondName);
     front::TextStyle size = text;
     size.alignment = 1;
-    SetGadget(front::MakeText(kRects[kSize], size, "", false).Get(), kSize);
-    SetGadget(front::MakeText(kRects[kDescription], text, "", false).Get(), kDescription);
+    SetGadget(front::MakeText(kTaskForceRects[kSize], size, "", false).Get(), kSize);
+    SetGadget(front::MakeText(kTaskForceRects[kDescription], text, "", false).Get(), kDescription);
     // Nothing of these panels is clickable.
     for (int i : {int(kNation), int(kFormation), int(kThumbnail)}) front::Disable(GetGadget(unsigned(i)));
 
@@ -199,7 +197,7 @@ void TaskForceScreen::Close() {
 }
 
 void TaskForceScreen::LoadThumbnails() {
-    SAI::CPlayerManager* pm = Players();
+    SAI::CPlayerManager* pm = PlayerManager();
     HG_UI::Gadget* thumbs = GetGadget(kThumbnail);
     if (!pm || !thumbs || !thumbnailSlots) return;
     int slot = 1;
@@ -219,7 +217,7 @@ void TaskForceScreen::LoadThumbnails() {
 }
 
 void TaskForceScreen::LoadLists(int skip) {
-    SAI::CPlayerManager* pm = Players();
+    SAI::CPlayerManager* pm = PlayerManager();
     if (!pm) return;
     for (int i = 0; i < std::min(pm->GetNumPlayers(), kPlayers); ++i) {
         if (i == skip) continue;
@@ -232,7 +230,7 @@ void TaskForceScreen::LoadLists(int skip) {
 }
 
 void TaskForceScreen::StoreLists() {
-    SAI::CPlayerManager* pm = Players();
+    SAI::CPlayerManager* pm = PlayerManager();
     if (!pm) return;
     for (int i = 0; i < std::min(pm->GetNumPlayers(), kPlayers); ++i) {
         // Given groups taken out and not put back are dropped.
@@ -318,7 +316,7 @@ void TaskForceScreen::SetRemoteTaskForce(const SAI::GroupList& available, const 
 
 void TaskForceScreen::TakeRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased,
                                           int points) {
-    SAI::CPlayerManager* pm = Players();
+    SAI::CPlayerManager* pm = PlayerManager();
     if (!pm) return;
     const int remote = pm->GetRemotePlayerIndex();
     const SAI::GroupList* given = pm->GetPlayerGroups(remote);
@@ -350,7 +348,7 @@ void TaskForceScreen::OnConnectionLost() {
 bool TaskForceScreen::HandleInput(float seconds) {
     if (IsFading() || leaveTarget >= 0) return false;
     const bool consumed = GameWindowClass::HandleInput(seconds);
-    SAI::CPlayerManager* pm = Players();
+    SAI::CPlayerManager* pm = PlayerManager();
     const int local = LocalPlayer();
     const bool networked = Networked();
     const int mouse_y = last_mouse_y;
@@ -373,7 +371,7 @@ bool TaskForceScreen::HandleInput(float seconds) {
                 if (doneClicked) break;
                 doneClicked = true;
                 if (networked) {
-                    ShowMessageBox(LoadResourceString(kTextWaiting), 0, nullptr, nullptr);
+                    ShowMessageBox(LoadResourceString(kTextWaitingForRemote), 0, nullptr, nullptr);
                     if (HG_Net::SessionManager* s = Session(); s && ValidPlayer(shownPlayer))
                         s->Enqueue(new HG_Net::TaskForceData(availableLists[shownPlayer], purchasedLists[shownPlayer],
                                                              purchasePoints[shownPlayer], local));

@@ -8,6 +8,7 @@
 #include "screens/screen_parts.h"
 #include "ui/interface_controller.h"
 #include "util/audio.h"
+#include "screens/screens_local.h"
 
 VictoryVideoScreen g_victory_video_screen;
 
@@ -18,10 +19,7 @@ const char* const kVideos[2][5] = {
     {"GEMDefeat.avi", "GEDefeat.avi", "GEDraw.avi", "GEVictory.avi", "GEMVictory.avi"},
 };
 
-SAI::CPlayerManager* Players() {
-    if (HG_Net::SessionManager* s = HG_Net::g_session_manager) return &s->Players();
-    return SAI::g_player_manager;
-}
+using screens_local::Players;
 
 }  // namespace
 

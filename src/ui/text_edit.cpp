@@ -135,18 +135,25 @@ void TextEdit::Render() {
     Gadget::Render();
     if (hidden || !font_) return;
     const int x = alignment_ == 1 ? draw_rect.right : draw_rect.left;
-    float y = float(draw_rect.top);
+    auto draw_lines = [&](int dx, int dy) {
+        if (text_.IsEmpty()) return;
+        const float step = LineStep();
+        float y = float(draw_rect.top);
+        for (int i = first_line_; i < first_line_ + visible_lines_ && i < int(lines_.size()); ++i) {
+            if (i >= 0) font_->DrawText(lines_[size_t(i)], x + dx, int(y) + dy, scale_, alignment_);
+            y = float(int(y + step));
+        }
+    };
+    if (shadow_) {
+        font_->red = font_->green = font_->blue = 0;
+        font_->alpha = alpha_;
+        draw_lines(1, 1);
+    }
     font_->red = red_;
     font_->green = green_;
     font_->blue = blue_;
     font_->alpha = alpha_;
-    if (!text_.IsEmpty()) {
-        const float step = LineStep();
-        for (int i = first_line_; i < first_line_ + visible_lines_ && i < int(lines_.size()); ++i) {
-            if (i >= 0) font_->DrawText(lines_[size_t(i)], x, int(y), scale_, alignment_);
-            y = float(int(y + step));
-        }
-    }
+    draw_lines(0, 0);
     if (selected && caret_visible_) font_->DrawText(std::string_view(&kCaretGlyph, 1), caret_x_, caret_y_, scale_, alignment_);
 }
 

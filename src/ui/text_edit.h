@@ -43,6 +43,9 @@ public:
     void SetAlignment(int alignment);   // 0 left, 1 right; others ignored
     void SetMaxLength(int length);      // negative values are ignored
     void SetColor(int r, int g, int b, int a);
+    // A dark copy of the text a pixel down and right, for a field over the
+    // battlefield rather than a panel.
+    void SetShadow(bool on) { shadow_ = on; }
     void SetAllowedChars(const HG_Util::String& chars);  // empty allows every character
     void SetText(const HG_Util::String& text, bool caret_to_end);
     const HG_Util::String& GetText() const { return text_; }
@@ -81,6 +84,7 @@ private:
     int visible_lines_ = 0;
     int first_line_ = 0;
     int red_ = 255, green_ = 255, blue_ = 255, alpha_ = 255;
+    bool shadow_ = false;
     HG_Util::String allowed_;
 };
 

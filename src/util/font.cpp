@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "util/bitmap.h"
 #include "util/screen_quad.h"
+#include "util/numtext.h"
 
 namespace HG_Util {
 
@@ -19,7 +20,6 @@ namespace {
 Font* g_fonts = nullptr;
 constexpr size_t kLineSeen = 254;  // characters of a table line that count
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // A decimal integer after optional blanks; false when there is none. Values
 // beyond an int are held at its limits.

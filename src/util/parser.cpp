@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t kMaxName = 49;
 // The line buffer holds 998 characters; a longer line goes on as a new one.
-constexpr size_t kMaxLine = 998;
+constexpr size_t kMaxReadLine = 998;
 
 bool EqualNoCase(const std::string& a, const char* b) {
     size_t i = 0;
@@ -77,7 +77,7 @@ void ParserClass::ParseText(const char* name, std::string data) {
     while (pos < data.size()) {
         size_t end = data.find('\n', pos);
         end = end == std::string::npos ? data.size() : end + 1;
-        if (end - pos > kMaxLine) end = pos + kMaxLine;
+        if (end - pos > kMaxReadLine) end = pos + kMaxReadLine;
         std::string line = data.substr(pos, end - pos);
         pos = end;
         // The line is C text: it ends at a zero byte.

@@ -7,7 +7,7 @@
 namespace {
 
 // The reader's line buffer: 998 characters, the line feed included.
-constexpr size_t kMaxLine = 997;
+constexpr size_t kMaxWrittenLine = 997;
 
 }  // namespace
 
@@ -62,10 +62,10 @@ void TextWriterClass::WriteLine(std::string line) {
         }
     }
     if (changed) platform::DebugPrintf("TextWriterClass::WriteLine() - Line break replaced: %.60s\n", line.c_str());
-    if (line.size() > kMaxLine) {
-        platform::DebugPrintf("TextWriterClass::WriteLine() - Line cut to %zu characters: %.60s\n", kMaxLine,
+    if (line.size() > kMaxWrittenLine) {
+        platform::DebugPrintf("TextWriterClass::WriteLine() - Line cut to %zu characters: %.60s\n", kMaxWrittenLine,
                               line.c_str());
-        line.resize(kMaxLine);
+        line.resize(kMaxWrittenLine);
     }
     line += '\n';
     if (memory_) {
@@ -95,7 +95,7 @@ void TextWriterClass::WriteString(std::string_view key, std::string_view text) {
     for (size_t i = key.size() + 4; i < line.size(); ++i)
         if (line[i] == '"') line[i] = '\'';
     // A cut text keeps its closing quote.
-    if (line.size() + 1 > kMaxLine) line.resize(kMaxLine - 1);
+    if (line.size() + 1 > kMaxWrittenLine) line.resize(kMaxWrittenLine - 1);
     WriteLine(line + "\"");
 }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kHalfPi = 1.57079632679489661923f;
 
 using kit::Cross;
@@ -75,10 +73,10 @@ float GetHeading(const KitV3d* v) {
     if (v->x == 0.0f && v->z == 0.0f) return 0.0f;
     KitV3d n = Normalised(*v);
     float h = hgm::atan2(n.x, -n.z);
-    if (h < 0.0f) h += kTwoPi;
+    if (h < 0.0f) h += hgm::kTwoPiF;
     // A hair below zero lands on the float nearest 2 pi, which lies above
     // 2 pi: that direction is heading 0.
-    if (h >= kTwoPi) h = 0.0f;
+    if (h >= hgm::kTwoPiF) h = 0.0f;
     return h;
 }
 
@@ -98,8 +96,8 @@ float GetPitch(const KitV3d* v) {
 
 void PitchVector(KitV3d* out, const KitV3d* in, float a) {
     float p = GetPitch(in) + a;
-    while (p > kPi) p -= kTwoPi;
-    while (p < -kPi) p += kTwoPi;
+    while (p > hgm::kPiF) p -= hgm::kTwoPiF;
+    while (p < -hgm::kPiF) p += hgm::kTwoPiF;
     float l = Length(*in);
     float heading = GetHeading(in);
     KitV3d v = {0.0f, -l * hgm::sin(p), -l * hgm::cos(p)};

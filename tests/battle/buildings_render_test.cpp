@@ -24,14 +24,14 @@
 namespace battletest {
 namespace {
 
-constexpr int kW = 640, kH = 360;
+constexpr int kShotW = 640, kShotH = 360;
 
 class BuildingRender : public BattleTest {
 protected:
     void SetUp() override {
         BattleTest::SetUp();
         std::string error;
-        ASSERT_TRUE(stage_.Start(kW, kH, "textures\\buildings\\;textures\\Models\\;textures\\", {0.5f, 0.5f, 0.5f, 1},
+        ASSERT_TRUE(stage_.Start(kShotW, kShotH, "textures\\buildings\\;textures\\Models\\;textures\\", {0.5f, 0.5f, 0.5f, 1},
                                  {0.7f, 0.68f, 0.62f, 1}, &error))
             << error;
         g_scenario = new scenario;
@@ -54,7 +54,7 @@ protected:
         const bool read = stage_.Frame(&px);
         EXPECT_TRUE(read);
         if (!read) return px;
-        EXPECT_TRUE(hgtest::SaveTestPicture(px, kW, kH, name));
+        EXPECT_TRUE(hgtest::SaveTestPicture(px, kShotW, kShotH, name));
         return px;
     }
     static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
@@ -70,9 +70,9 @@ protected:
     // Mean colour of the pixels in the box that differ from the background.
     static std::array<int, 4> Mean(const std::vector<uint32_t>& px, int x0, int y0, int x1, int y1, uint32_t bg) {
         std::array<int, 4> m{0, 0, 0, 0};
-        for (int y = std::max(0, y0); y < std::min(kH, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(kW, x1); ++x) {
-                const uint32_t p = px[size_t(y) * kW + size_t(x)];
+        for (int y = std::max(0, y0); y < std::min(kShotH, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(kShotW, x1); ++x) {
+                const uint32_t p = px[size_t(y) * kShotW + size_t(x)];
                 const int r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
                 if (std::abs(r - int(bg >> 16 & 255)) + std::abs(g - int(bg >> 8 & 255)) + std::abs(b - int(bg & 255)) < 24)
                     continue;
@@ -109,7 +109,7 @@ TEST_F(BuildingRender, AHouseStandingCutAwayRoundAManAndInRuins) {
     stage_.rig.LookAt({0.0f, 6.0f, 24.0f}, {0.0f, 2.5f, 0.0f}, 300.0f);
     update_building_cutaway(0, false, nullptr, 0.2f);
     const std::vector<uint32_t> standing = Draw("building_house_standing");
-    const uint32_t bg = standing[size_t(2) * kW + 2];
+    const uint32_t bg = standing[size_t(2) * kShotW + 2];
     int hx0, hy0, hx1, hy1;
     Project({-b->radius, 8.0f, 0.0f}, &hx0, &hy0);
     Project({b->radius, 0.0f, 0.0f}, &hx1, &hy1);
@@ -164,7 +164,7 @@ TEST_F(BuildingRender, TheThreeFlags) {
     }
     stage_.rig.LookAt({-1.0f, 3.5f, 14.0f}, {-1.0f, 3.0f, 0.0f}, 300.0f);
     const std::vector<uint32_t> px = Draw("victory_flags_three_holders");
-    const uint32_t bg = px[size_t(2) * kW + 2];
+    const uint32_t bg = px[size_t(2) * kShotW + 2];
     std::array<int, 4> cloth[3];
     for (int holder = 0; holder < 3; ++holder) {
         const float x = -6.0f + 5.0f * float(holder);

@@ -25,7 +25,7 @@ namespace battletest {
 namespace {
 
 // Element rows of the generated table.
-constexpr uint8_t kGrass = 1, kRoad = 3, kWall = 15, kWheat = 17, kWater = 19, kMarsh = 20;
+constexpr uint8_t kGrass = 1, kRoad = 3, kWallCell = 15, kWheat = 17, kWater = 19, kMarsh = 20;
 
 class Movement : public UnitModels {
 protected:
@@ -423,7 +423,7 @@ TEST_F(Movement, OnEqualScoresTheFirstCellExaminedFromTheRandomStartWins) {
 
 TEST_F(Movement, TakenWalledWetAndBurningCellsAreNoSpotAndNothingFreeFallsBackToTheLastSquare) {
     Paint(18, 18, 21, 21, kWater);
-    Paint(22, 19, 22, 19, kWall);
+    Paint(22, 19, 22, 19, kWallCell);
     Build();
     soldier& u = Man(10.0f, 10.0f, 1);
     soldier& other = Man(55.5f, 50.5f, 1);  // stands in (22, 20)

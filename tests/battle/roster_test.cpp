@@ -24,7 +24,7 @@ protected:
 };
 
 // The stream bytes of an object held by the caller.
-std::vector<uint8_t> Bytes(HG_Util::Object* obj) {
+std::vector<uint8_t> BytesOf(HG_Util::Object* obj) {
     HG_Util::Archive ar;
     ar.Add(obj);
     std::vector<uint8_t> out;
@@ -95,7 +95,7 @@ TEST_F(RosterTest, APlayerStreamsItsListsWithTheirFreeCounts) {
     p->GetGroups().Add(7);
     p->GetReserve().AddFree(4);
     p->SetPurchasePoints(275);
-    std::vector<uint8_t> bytes = Bytes(p.Get());
+    std::vector<uint8_t> bytes = BytesOf(p.Get());
     EXPECT_EQ(bytes.size(), size_t(p->StreamSize()));
     // A list of three entries is 57 bytes of stream: class name, empty name, count, entries.
     GroupList three;
@@ -123,7 +123,7 @@ TEST_F(RosterTest, PlayersFromThePeerAreChecked) {
     p->SetName("Able");
     p->SetSide(0);
     p->GetGroups().Add(2);
-    const std::vector<uint8_t> good = Bytes(p.Get());
+    const std::vector<uint8_t> good = BytesOf(p.Get());
     // Offsets: class name (4 + 7), object name (4), index, name (4 + 4), side,
     // then the groups: class name (4 + 9), object name (4), count, entries.
     const size_t index_at = 11 + 4, side_at = index_at + 4 + 8, list_name_at = side_at + 4,
@@ -163,7 +163,7 @@ TEST_F(RosterTest, PlayersFromThePeerAreChecked) {
     twice->SetName("Able");
     twice->GetGroups().Add(2);
     twice->GetGroups().Add(3);
-    std::vector<uint8_t> dup = Bytes(twice.Get());
+    std::vector<uint8_t> dup = BytesOf(twice.Get());
     PutInt(dup, type_at + 12, 2);
     HG_Util::Archive in2;
     EXPECT_FALSE(in2.ReadObjects(dup.data(), dup.size(), 0, &SAI::CPlayer::classInfo));

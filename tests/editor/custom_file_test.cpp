@@ -29,7 +29,7 @@ std::string Scratch() {
     return dir;
 }
 
-std::string Slurp(const fs::path& path) {
+std::string ReadBytes(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
@@ -84,7 +84,7 @@ TEST(CustomFile, TheExampleIsPinnedByteForByte) {
     const std::string bytes = format_custom_scenario(Example());
     const std::string golden = std::string(HG_SOURCE_DIR) + "/tests/editor/golden/example.scn";
     if (std::getenv("HEDGEROW_PIN_GOLDEN")) Spit(golden, bytes);
-    EXPECT_EQ(bytes, Slurp(golden));
+    EXPECT_EQ(bytes, ReadBytes(golden));
     // Rows in their order, the four groups numbered across the tabs.
     const std::vector<std::string> order = {"# Scenario file Example", "[Environment]", "[GROUPS_0]", "NUM_GROUPS = 4",
                                             "GROUP_ID_0 = 101", "GROUP_ID_1 = 101", "GROUP_ID_2 = 102",
@@ -237,7 +237,7 @@ TEST_F(SaveTable, NamesAreCheckedAgainAndOnlyTheNamedFileIsReplaced) {
     ASSERT_TRUE(Save("Hill 112", &error)) << error;
     CustomScenarioFile named = Example();
     named.name = "Hill 112";
-    EXPECT_EQ(Slurp(folder_ / "Hill 112.scn"), format_custom_scenario(named));
+    EXPECT_EQ(ReadBytes(folder_ / "Hill 112.scn"), format_custom_scenario(named));
     // Same name again, then another case of it: one file, the one on disk.
     Spit(folder_ / "Other.scn", "other");
     ASSERT_TRUE(Save("Hill 112", &error)) << error;
@@ -246,11 +246,11 @@ TEST_F(SaveTable, NamesAreCheckedAgainAndOnlyTheNamedFileIsReplaced) {
     for (const auto& e : fs::directory_iterator(folder_)) files += e.path().extension() == ".scn";
     EXPECT_EQ(files, 2);
     EXPECT_TRUE(fs::exists(folder_ / "Hill 112.scn"));
-    EXPECT_EQ(Slurp(folder_ / "Other.scn"), "other");
+    EXPECT_EQ(ReadBytes(folder_ / "Other.scn"), "other");
     // A shipped battle's name lands among the custom battles; the battle stays.
     Spit(fs::path(dir_) / "game" / "battles" / "StAubin.scn", "shipped");
     ASSERT_TRUE(Save("StAubin", &error)) << error;
-    EXPECT_EQ(Slurp(fs::path(dir_) / "game" / "battles" / "StAubin.scn"), "shipped");
+    EXPECT_EQ(ReadBytes(fs::path(dir_) / "game" / "battles" / "StAubin.scn"), "shipped");
     // Names the save box could not have made.
     for (const char* bad : {"", "   ", "..", "a.b", "..\\battles\\StAubin", "x/y", "twenty characters xx", "new\nline"}) {
         EXPECT_FALSE(Save(bad, &error)) << bad;
@@ -267,7 +267,7 @@ TEST_F(SaveTable, ALinkOrAFolderOfThatNameIsRefused) {
     EXPECT_FALSE(Save("Folder", &error));
     EXPECT_NE(error.find("folder"), std::string::npos) << error;
     EXPECT_FALSE(Save("Linked", &error));
-    EXPECT_EQ(Slurp(fs::path(dir_) / "outside.txt"), "outside");
+    EXPECT_EQ(ReadBytes(fs::path(dir_) / "outside.txt"), "outside");
     EXPECT_TRUE(fs::is_symlink(folder_ / "Linked.scn"));
     // The whole folder a link to the shipped battles: nothing is written there.
     fs::remove_all(folder_);
@@ -280,7 +280,7 @@ TEST_F(SaveTable, ALinkOrAFolderOfThatNameIsRefused) {
     fs::create_directories(folder_);
     fs::create_symlink(fs::path(dir_) / "outside.txt", folder_ / "Crash.scn.part");
     ASSERT_TRUE(Save("Crash", &error)) << error;
-    EXPECT_EQ(Slurp(fs::path(dir_) / "outside.txt"), "outside");
+    EXPECT_EQ(ReadBytes(fs::path(dir_) / "outside.txt"), "outside");
     ExpectNoTemporary();
 }
 
@@ -301,7 +301,7 @@ TEST_F(SaveTable, AFailingWriteKeepsTheOldFileWhole) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Slurp(folder_ / "Kept.scn"), "the old scenario");
+    EXPECT_EQ(ReadBytes(folder_ / "Kept.scn"), "the old scenario");
     ExpectNoTemporary();
 }
 

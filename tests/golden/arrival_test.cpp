@@ -15,10 +15,11 @@
 #include "battle/scenario.h"
 #include "battle/unit_anim_state.h"
 #include "runner.h"
+#include "golden_dir.h"
 
 namespace {
 
-const std::string kDir = std::string(HG_SOURCE_DIR) + "/tests/golden/battle";
+using golden_files::kDir;
 
 std::vector<RunnerOptions> Cases() {
     std::vector<RunnerOptions> cases;

@@ -24,10 +24,11 @@
 #include "world/effects/smoke.h"
 #include "world/effects/tracers.h"
 #include "world/environment.h"
+#include "golden_dir.h"
 
 namespace {
 
-const std::string kDir = std::string(HG_SOURCE_DIR) + "/tests/golden/battle";
+using golden_files::kDir;
 
 struct FightCase {
     std::string name, script;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "util/test_support.h"
+#include "golden_dir.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Case {
     std::vector<std::string> extra;
 };
 
-const std::string kDir = std::string(HG_SOURCE_DIR) + "/tests/golden/battle";
+using golden_files::kDir;
 
 #ifdef HG_SANITIZED
 constexpr int kTickLimit = 1000;

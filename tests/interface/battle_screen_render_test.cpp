@@ -23,16 +23,15 @@
 #include "util/test_support.h"
 #include "world/environment.h"
 #include "world/environment_settings.h"
+#include "pixel_rgb.h"
 
 namespace {
 
 using itest::BattleScreenRig;
 using namespace HG_Net;
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb Of(uint32_t p) { return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)}; }
+using pixeltest::Rgb;
+using pixeltest::Of;
 bool Dark(uint32_t p) {
     const Rgb c = Of(p);
     return c.r < 70 && c.g < 70 && c.b < 70;

@@ -11,10 +11,10 @@
 #include "interface_rig.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/engine.h"
+#include "platform/mathf.h"
 
 namespace {
 
-constexpr float kDeg = 0.017453292f;
 
 class OrderArrows : public testing::Test {
 protected:
@@ -125,7 +125,7 @@ TEST_F(OrderArrows, ADefenceIsAnArcOfEightArrowsThirtyDegreesEachSide) {
         for (KitV3d end : {r.start, r.end}) {
             const KitV3d v = end - KitV3d{5.0f, 0.0f, 5.0f};
             EXPECT_NEAR(kit::Length(v), 20.0f, 1e-3f);
-            angles.push_back(std::atan2(v.x, -v.z) / kDeg);
+            angles.push_back(std::atan2(v.x, -v.z) / hgm::kRadiansPerDegreeF);
         }
     }
     std::sort(angles.begin(), angles.end());
@@ -133,7 +133,7 @@ TEST_F(OrderArrows, ADefenceIsAnArcOfEightArrowsThirtyDegreesEachSide) {
     EXPECT_NEAR(angles.back(), 30.0f, 1e-3f);
     // Each arrow spans 7.5 degrees, from the middle outwards.
     const ArrowGraphicsClass::Arrow& first = ArrowOf(p, 0);
-    EXPECT_NEAR(std::atan2(first.end.x - 5.0f, 5.0f - first.end.z) / kDeg, 7.5f, 1e-3f);
+    EXPECT_NEAR(std::atan2(first.end.x - 5.0f, 5.0f - first.end.z) / hgm::kRadiansPerDegreeF, 7.5f, 1e-3f);
     // Moved with its end: the same eight arrows.
     p->end = {25.0f, 0.0f, 5.0f};
     p->UpdateArrows(0.067f);

@@ -30,13 +30,12 @@
 #include "world/environment_settings.h"
 #include "util/test_support.h"
 #include "world/registry.h"
+#include "pixel_rgb.h"
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb Of(uint32_t p) { return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)}; }
+using pixeltest::Rgb;
+using pixeltest::Of;
 Rgb Minus(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
 
 class OverlayRender : public testing::Test {

@@ -23,11 +23,11 @@
 #include "ui/direct_input.h"
 #include "ui/input_controller.h"
 #include "util/random_draws.h"
+#include "platform/mathf.h"
 
 namespace {
 
 using Markers = SoldierDataGraphicsController;
-constexpr float kDeg = 0.017453292f;
 
 class UnitMarkers : public testing::Test {
 protected:
@@ -157,8 +157,8 @@ TEST_F(UnitMarkers, MarkersGrowWithRankAndTheCameraAndStandOffAPrivate) {
     const Markers::Quad p = QuadsOf(acting_)[0];
     EXPECT_FLOAT_EQ(p.scale.x, 0.3f);
     const KitV3d off = p.at - At(acting_);
-    EXPECT_NEAR(off.x, 0.7f * std::sin(30.0f * kDeg), 1e-5f);
-    EXPECT_NEAR(off.z, -0.7f * std::cos(30.0f * kDeg), 1e-5f);
+    EXPECT_NEAR(off.x, 0.7f * std::sin(30.0f * hgm::kRadiansPerDegreeF), 1e-5f);
+    EXPECT_NEAR(off.z, -0.7f * std::cos(30.0f * hgm::kRadiansPerDegreeF), 1e-5f);
 }
 
 TEST_F(UnitMarkers, TheFallenBleedUnlessTheyAreVehicles) {
@@ -216,7 +216,7 @@ TEST_F(UnitMarkers, AVehicleCastsItsShadowAndItsCrewFlankIt) {
         EXPECT_FLOAT_EQ(q[size_t(i)].scale.y, 1.1f);
         const KitV3d off = q[size_t(i)].at - At(tank_);
         EXPECT_NEAR(kit::Length(off), length * 0.5f + 0.5f, 1e-4f);
-        EXPECT_NEAR(off.x, (i == 1 ? 1.0f : -1.0f) * (length * 0.5f + 0.5f) * std::sin(30.0f * kDeg), 1e-4f);
+        EXPECT_NEAR(off.x, (i == 1 ? 1.0f : -1.0f) * (length * 0.5f + 0.5f) * std::sin(30.0f * hgm::kRadiansPerDegreeF), 1e-4f);
     }
     // Beyond the view range no shadow.
     rig_.Options().view_range = 1.0f;

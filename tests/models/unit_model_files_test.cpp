@@ -200,7 +200,7 @@ TEST_F(UnitModelFiles, FaceTexturesAreCounted) {
 // ---------------------------------------------------------------------------
 // Vehicle tokens
 
-kit::Geometry* Blob() {
+kit::Geometry* OneTriangle() {
     kit::Geometry* g = kit::Geometry::Create(3, 1, kit::Geometry::kPositions);
     g->GetMorphTarget(0).positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     g->Triangles()[0] = {{0, 1, 2}, 0};
@@ -227,7 +227,7 @@ kit::Frame* Part(kit::Clump* c, kit::Frame* parent, kit::V3d at, std::vector<kit
     f->UserData() = std::move(data);
     if (bare) return f;
     kit::Atomic* a = kit::Atomic::Create();
-    kit::Geometry* g = Blob();
+    kit::Geometry* g = OneTriangle();
     if (skinned) g->SetSkin(std::make_unique<kit::Skin>());
     a->SetGeometry(g);
     g->Release();

@@ -13,17 +13,14 @@
 #include "net/messages.h"
 #include "net_support.h"
 #include "platform/rand.h"
+#include "steady_ms.h"
 
 namespace {
 
 using namespace HG_Net;
 using nettest::TestMachine;
 
-uint64_t NowMs() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
-}
+using nettest::NowMs;
 
 std::vector<std::string> LogLines(const std::string& path) {
     std::string text;

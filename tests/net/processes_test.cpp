@@ -14,16 +14,13 @@
 #include "battle_support.h"
 #include "platform/testing/child_process.h"
 #include "platform/testing/udp_relay.h"
+#include "steady_ms.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-uint64_t NowMs() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
-}
+using nettest::NowMs;
 
 // One machine: its process, its folder and every line it printed.
 struct Peer {

@@ -32,8 +32,8 @@ struct ColorVertex {
 };
 constexpr uint32_t kColorFvf = gfx::fvf::kXyz | gfx::fvf::kDiffuse;
 
-int Px(float x) { return int(std::lround(128 + 10 * x)); }
-int Py(float y) { return int(std::lround(96 - 10 * y)); }
+using hgtest::Px;
+using hgtest::Py;
 
 // A solid-coloured texture surface in a 16-bit format, with `levels` mip
 // levels coloured by `colours` (0xRRGGBB each).

@@ -25,8 +25,8 @@ namespace {
 using hgtest::ColorNear;
 using kit::V3d;
 
-int Px(float x) { return int(std::lround(128 + 10 * x)); }
-int Py(float y) { return int(std::lround(96 - 10 * y)); }
+using hgtest::Px;
+using hgtest::Py;
 
 class KitRender : public ::testing::Test {
 protected:

@@ -22,7 +22,7 @@ namespace {
 
 using kit::V3d;
 
-void ExpectNear(V3d a, V3d b, float tol = 1e-4f) {
+void ExpectNearPoint(V3d a, V3d b, float tol = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
@@ -31,11 +31,11 @@ void ExpectNear(V3d a, V3d b, float tol = 1e-4f) {
 TEST(KitMath, RotationFollowsTheRightHand) {
     // A quarter turn about +y takes +z to +x, and a half turn about -y then
     // a heading h gives the forward vector (sin h, 0, -cos h).
-    ExpectNear(kit::TransformVector({0, 0, 1}, kit::Rotation({0, 1, 0}, 90)), {1, 0, 0});
+    ExpectNearPoint(kit::TransformVector({0, 0, 1}, kit::Rotation({0, 1, 0}, 90)), {1, 0, 0});
     const float h = 0.5f;
     kit::Matrix m = kit::Rotation({0, -1, 0}, 180.0f);
     kit::Apply(&m, kit::Rotation({0, -1, 0}, h * 57.2957763671875f), kit::Combine::PostConcat);
-    ExpectNear(kit::TransformVector({0, 0, 1}, m), {std::sin(h), 0, -std::cos(h)});
+    ExpectNearPoint(kit::TransformVector({0, 0, 1}, m), {std::sin(h), 0, -std::cos(h)});
 }
 
 TEST(KitMath, InverseUndoesAGeneralMatrix) {
@@ -43,7 +43,7 @@ TEST(KitMath, InverseUndoesAGeneralMatrix) {
     m.pos = {5, -6, 7};
     kit::Matrix inv;
     ASSERT_TRUE(kit::Invert(m, &inv));
-    ExpectNear(kit::TransformPoint(kit::TransformPoint({1, 2, 3}, m), inv), {1, 2, 3});
+    ExpectNearPoint(kit::TransformPoint(kit::TransformPoint({1, 2, 3}, m), inv), {1, 2, 3});
     EXPECT_FALSE(kit::Invert(kit::Scaling({1, 0, 1}), &inv));
 }
 
@@ -59,13 +59,13 @@ TEST(KitFrame, ChildWorldMatrixFollowsItsParent) {
     root->AddChild(child);
     child->Translate({0, 0, 2}, kit::Combine::Replace);
     root->Rotate({0, 1, 0}, 90, kit::Combine::Replace);
-    ExpectNear(child->Ltm().pos, {2, 0, 0});
+    ExpectNearPoint(child->Ltm().pos, {2, 0, 0});
     // Moving the parent after the child was asked still moves the child.
     root->Translate({10, 0, 0}, kit::Combine::PostConcat);
-    ExpectNear(child->Ltm().pos, {12, 0, 0});
+    ExpectNearPoint(child->Ltm().pos, {12, 0, 0});
     // Pre-concatenation turns the child within its own space.
     child->Rotate({0, 0, 1}, 90, kit::Combine::PreConcat);
-    ExpectNear(child->Ltm().pos, {12, 0, 0});
+    ExpectNearPoint(child->Ltm().pos, {12, 0, 0});
     root->DestroyHierarchy();
 }
 
@@ -102,14 +102,14 @@ TEST(KitSpline, StartsAndEndsOnItsEndPoints) {
     ASSERT_TRUE(s);
     V3d p, t;
     s->FindPosition(0.0f, &p, &t);
-    ExpectNear(p, {0, 0, 0});
+    ExpectNearPoint(p, {0, 0, 0});
     s->FindPosition(1.0f, &p, &t);
-    ExpectNear(p, {30, 0, 0});
+    ExpectNearPoint(p, {30, 0, 0});
     // The tangent is the derivative: a small step agrees with it.
     V3d a, b;
     s->FindPosition(0.4f, &a, &t);
     s->FindPosition(0.401f, &b, nullptr);
-    ExpectNear((b - a) * 1000.0f, t, 0.05f * kit::Length(t));
+    ExpectNearPoint((b - a) * 1000.0f, t, 0.05f * kit::Length(t));
     EXPECT_FALSE(kit::Spline::Create({}));
 }
 
@@ -117,11 +117,11 @@ TEST(KitSpline, TwoPointsMakeAStraightLineAndAFrameAlongIt) {
     auto s = kit::Spline::Create({{0, 0, 0}, {0, 0, 10}});
     V3d p;
     s->FindPosition(0.5f, &p, nullptr);
-    ExpectNear(p, {0, 0, 5});
+    ExpectNearPoint(p, {0, 0, 5});
     kit::Matrix m = s->FindMatrix(0.5f, {0, 1, 0});
-    ExpectNear(m.at, {0, 0, 1});
-    ExpectNear(m.up, {0, 1, 0});
-    ExpectNear(m.right, {1, 0, 0});  // up x at
+    ExpectNearPoint(m.at, {0, 0, 1});
+    ExpectNearPoint(m.up, {0, 1, 0});
+    ExpectNearPoint(m.right, {1, 0, 0});  // up x at
 }
 
 // A unit square in the x/y plane at z = 0, two triangles, one material.
@@ -188,8 +188,8 @@ TEST(KitPicking, WorldReportsHitsInInsertionOrderNotByDistance) {
     EXPECT_EQ(hits[1].atomic, atomics[1]);
     EXPECT_NEAR(hits[0].t, 0.5f, 1e-5f);
     EXPECT_NEAR(hits[1].t, 0.1f, 1e-5f);
-    ExpectNear(hits[1].point, {0.5f, 0.2f, -2});
-    ExpectNear(hits[1].normal, {0, 0, 1});
+    ExpectNearPoint(hits[1].point, {0.5f, 0.2f, -2});
+    ExpectNearPoint(hits[1].normal, {0, 0, 1});
     // The sphere query sees the same atomics in the same order.
     std::vector<kit::Atomic*> touched;
     w->ForAllAtomicsIntersectingSphere({{0.5f, 0.2f, 0}, {0.5f, 0.2f, -20}}, [&](kit::Atomic* a) {
@@ -221,7 +221,7 @@ TEST(KitPicking, RotatedAndScaledAtomicsAreHitWhereTheyStand) {
     c->GetFrame()->SetModelling(kit::Multiply(kit::Scaling({2, 2, 2}), kit::Rotation({0, 1, 0}, 90)));
     c->GetFrame()->Translate({5, 0, 0}, kit::Combine::PostConcat);
     int n = kit::ForAllAtomicIntersections({{0, 0, 1.5f}, {10, 0, 1.5f}}, atomics[0], [&](const kit::LineHit& h) {
-        ExpectNear(h.point, {5, 0, 1.5f});
+        ExpectNearPoint(h.point, {5, 0, 1.5f});
         return true;
     });
     EXPECT_EQ(n, 1);
@@ -259,13 +259,13 @@ TEST(KitCamera, PixelRayRunsFromNearToFarThroughThePixel) {
     kit::Raster* r = kit::Raster::Create(1024, 768, kit::RasterType::Camera);
     cam->SetRaster(r);
     kit::Line centre = cam->CalcPixelRay({512, 384});
-    ExpectNear(centre.start, {0, 10, -0.5f});
-    ExpectNear(centre.end, {0, 10, -1200}, 1e-2f);
+    ExpectNearPoint(centre.start, {0, 10, -0.5f});
+    ExpectNearPoint(centre.end, {0, 10, -1200}, 1e-2f);
     // The right edge of the picture is 0.7 to the right at distance 1.
     kit::Line edge = cam->CalcPixelRay({1024, 384});
-    ExpectNear(edge.start, {0.35f, 10, -0.5f});
+    ExpectNearPoint(edge.start, {0.35f, 10, -0.5f});
     kit::Line top = cam->CalcPixelRay({512, 0});
-    ExpectNear(top.start, {0, 10 + 0.2625f, -0.5f});
+    ExpectNearPoint(top.start, {0, 10 + 0.2625f, -0.5f});
     DestroyCamera(cam);
     r->Destroy();
 }
@@ -374,8 +374,8 @@ TEST(KitSkin, VerticesFollowTheirWeightedBones) {
     std::vector<kit::Matrix> bones = {kit::Matrix::Identity(), kit::Translation({0, 5, 0})};
     std::vector<V3d> pos, nrm;
     ASSERT_TRUE(kit::SkinVertices(*g, bones, &pos, &nrm));
-    ExpectNear(pos[0], {-1, -1, 0});
-    ExpectNear(pos[3], {1, 1 + 2, 0});  // half way between staying and moving by 4
+    ExpectNearPoint(pos[0], {-1, -1, 0});
+    ExpectNearPoint(pos[3], {1, 1 + 2, 0});  // half way between staying and moving by 4
     bones.pop_back();
     EXPECT_FALSE(kit::SkinVertices(*g, bones, &pos, &nrm));
     g->Release();

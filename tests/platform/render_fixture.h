@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,10 @@
 #include "platform/window.h"
 
 namespace hgtest {
+
+// The pixel of a point of the test scenes' view: 10 pixels a unit about (128, 96).
+inline int Px(float x) { return int(std::lround(128 + 10 * x)); }
+inline int Py(float y) { return int(std::lround(96 - 10 * y)); }
 
 class RenderTest : public ::testing::Test {
 protected:

@@ -5,15 +5,18 @@
 // picture for every picture number, a jump map for every world.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "hgcontent/battle_pictures.h"
+#include "hgcontent/fonts.h"
 #include "hgcontent/game_data.h"
 #include "hgcontent/world_gen.h"
 #include "platform/kit/image.h"
 #include "platform/paths.h"
+#include "util/font.h"
 #include "util/test_support.h"
 
 namespace {
@@ -24,7 +27,7 @@ std::string Data() {
 }
 
 // A picture of the data set by its game name (case and separators as the game spells them).
-bool Read(const std::string& game_name, kit::Image* img) {
+bool ReadGameBmp(const std::string& game_name, kit::Image* img) {
     std::string bytes;
     if (!platform::ReadWholeFile(game_name, &bytes, platform::PathScope::Data)) return false;
     std::string error;
@@ -85,7 +88,7 @@ protected:
 TEST_F(BattlePictures, EveryNameIsWrittenTheSizeOfItsRectangle) {
     for (const Named& n : FixedPictures()) {
         kit::Image img;
-        ASSERT_TRUE(Read("menus\\" + n.name, &img)) << n.name;
+        ASSERT_TRUE(ReadGameBmp("menus\\" + n.name, &img)) << n.name;
         EXPECT_EQ(img.width, n.width) << n.name;
         EXPECT_EQ(img.height, n.height) << n.name;
     }
@@ -116,14 +119,14 @@ TEST_F(BattlePictures, BoxesAreSteelWithCutCornersAndKhakiButtons) {
                          Box{"OrdersMenu\\OrdersMenu.bmp", 4, 100, 12, 20},
                          Box{"OrdersMenu\\Pre_battle_orders_box.bmp", 4, 100, 12, 185}}) {
         kit::Image img;
-        ASSERT_TRUE(Read(std::string("menus\\") + b.name, &img)) << b.name;
+        ASSERT_TRUE(ReadGameBmp(std::string("menus\\") + b.name, &img)) << b.name;
         EXPECT_EQ(Pixel(img, 0, 0), 0u) << b.name << ": a cut corner is transparent";
         EXPECT_EQ(Pixel(img, img.width - 1, img.height - 1), 0u) << b.name;
         EXPECT_TRUE(Olive(Pixel(img, b.steel_x, b.steel_y))) << b.name << std::hex << " " << Pixel(img, b.steel_x, b.steel_y);
         EXPECT_TRUE(Khaki(Pixel(img, b.khaki_x, b.khaki_y))) << b.name << std::hex << " " << Pixel(img, b.khaki_x, b.khaki_y);
     }
     kit::Image hud;
-    ASSERT_TRUE(Read("menus\\InGame\\InGameScreen.bmp", &hud));
+    ASSERT_TRUE(ReadGameBmp("menus\\InGame\\InGameScreen.bmp", &hud));
     EXPECT_TRUE(Olive(Pixel(hud, 300, 10)));
     // The soldier cards and the clock's plate take black print.
     EXPECT_TRUE(Khaki(Pixel(hud, 100, 589 - 553 + 18))) << std::hex << Pixel(hud, 100, 54);
@@ -131,17 +134,72 @@ TEST_F(BattlePictures, BoxesAreSteelWithCutCornersAndKhakiButtons) {
     for (size_t i = 0; i < hud.pixels.size(); ++i) ASSERT_NE(hud.pixels[i] & 0xFFFFFFu, 0u) << "the plate is opaque: " << i;
 }
 
+// The first and last rows of a character's ink in its cell of the sheet.
+bool InkRows(const content::fonts::FontSheet& sheet, char c, int* first, int* last) {
+    size_t start = 0;
+    while (start < sheet.table.size()) {
+        const size_t end = sheet.table.find('\n', start);
+        HG_Util::GlyphLine g;
+        const bool glyph = HG_Util::ParseGlyphLine(std::string_view(sheet.table).substr(start, end - start), &g);
+        start = end + 1;
+        if (!glyph || g.character != uint8_t(c)) continue;
+        *first = -1;
+        for (int y = g.top; y < g.bottom; ++y)
+            for (int x = g.left; x < g.right; ++x)
+                if (sheet.coverage[size_t(y) * size_t(sheet.width) + size_t(x)] > 0) {
+                    if (*first < 0) *first = y - g.top;
+                    *last = y - g.top;
+                }
+        return *first >= 0;
+    }
+    return false;
+}
+
+// The HUD prints a soldier's rank and name from a pixel above his slot and
+// his weapon's name 25 pixels below its top, both at 0.6 of the heading
+// font. Their ink, from a row above the capitals down to the descenders,
+// lies on his card's khaki, clear of its top rule and of the next card's;
+// the morale and health tags at the slot's left stop short of its ninth
+// column, where both lines begin.
+TEST_F(BattlePictures, ASoldiersCardHoldsHisNameAndHisWeaponsName) {
+    content::fonts::FontSheet sheet;
+    std::string error;
+    ASSERT_TRUE(content::fonts::BuildFontSheet(*content::fonts::FindGameFont("Cornerstone_AA_14"), &sheet, &error)) << error;
+    int caps_top = 0, caps_bottom = 0, descender_top = 0, descender_bottom = 0;
+    ASSERT_TRUE(InkRows(sheet, 'M', &caps_top, &caps_bottom));
+    ASSERT_TRUE(InkRows(sheet, 'p', &descender_top, &descender_bottom));
+    kit::Image hud;
+    ASSERT_TRUE(ReadGameBmp("menus\\InGame\\InGameScreen.bmp", &hud));
+    constexpr float kScale = 0.6f;
+    for (int slot_y : {589, 625})
+        for (int slot_x : {12, 178, 345, 512, 679, 846}) {
+            const int name_top = int(std::floor(float(slot_y - 1) + kScale * float(caps_top)));
+            const int weapon_bottom = int(std::ceil(float(slot_y + 25) + kScale * float(descender_bottom + 1)));
+            for (int y = name_top - 1; y < weapon_bottom; ++y)
+                EXPECT_TRUE(Khaki(Pixel(hud, slot_x + 60, y - 553)))
+                    << "slot at " << slot_x << "," << slot_y << ", row " << y << ": " << std::hex << Pixel(hud, slot_x + 60, y - 553);
+        }
+    for (const char* tag : {"D-blue_M", "L-green_M", "black_M", "green_health", "black_health"}) {
+        kit::Image img;
+        ASSERT_TRUE(ReadGameBmp(std::string("menus\\Gizmos\\") + tag + ".bmp", &img)) << tag;
+        for (int y = 0; y < img.height; ++y) {
+            EXPECT_NE(Pixel(img, 0, y), 0u) << tag;
+            for (int x = 8; x < img.width; ++x) EXPECT_EQ(Pixel(img, x, y), 0u) << tag << " " << x << "," << y;
+        }
+    }
+}
+
 TEST_F(BattlePictures, GroupIconStatesDifferAndWeaponsAreSilhouettes) {
     for (const gamedata::GroupIcon& i : gamedata::GroupIcons()) {
         const std::string base = std::string("menus\\") + (i.side == 0 ? "USGroupIcons\\" : "GEGroupIcons\\") + std::to_string(i.icon);
         kit::Image states[4];
-        for (int s = 0; s < 4; ++s) ASSERT_TRUE(Read(base + (s == 0 ? "" : s == 1 ? "_Y" : s == 2 ? "_R" : "_B") + ".bmp", &states[s]));
+        for (int s = 0; s < 4; ++s) ASSERT_TRUE(ReadGameBmp(base + (s == 0 ? "" : s == 1 ? "_Y" : s == 2 ? "_R" : "_B") + ".bmp", &states[s]));
         for (int a = 0; a < 4; ++a)
             for (int b = a + 1; b < 4; ++b) EXPECT_NE(states[a].pixels, states[b].pixels) << base << " " << a << " " << b;
     }
     for (const gamedata::WeaponPicture& w : gamedata::WeaponPictures()) {
         kit::Image img;
-        ASSERT_TRUE(Read("menus\\Guns\\" + std::to_string(w.picture) + ".bmp", &img));
+        ASSERT_TRUE(ReadGameBmp("menus\\Guns\\" + std::to_string(w.picture) + ".bmp", &img));
         int ink = 0;
         for (uint32_t p : img.pixels) ink += (p & 0xFFFFFFu) != 0;
         EXPECT_GT(ink, 40) << w.name;

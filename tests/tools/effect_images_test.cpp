@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string DataDir() {
+std::string MadeDataDir() {
     const char* env = std::getenv("HEDGEROW_DATA_DIR");
     return env && *env ? env : std::string(HG_BINARY_DIR) + "/data";
 }
@@ -48,7 +48,7 @@ class EffectImages : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         old_ = platform::DataFolder();
-        platform::SetDataFolder(DataDir());
+        platform::SetDataFolder(MadeDataDir());
         kit::RegisterImageFormat("bmp", kit::ReadBmp);
     }
     static void TearDownTestSuite() { platform::SetDataFolder(old_); }
@@ -219,7 +219,7 @@ TEST_F(EffectImages, NoPictureIsFlat) {
 TEST_F(EffectImages, BothSetsTogetherStayUnderFortyMegabytes) {
     uint64_t bytes = 0;
     for (const char* set : {"textures/effects", "textureslr/effects"})
-        for (const auto& e : fs::recursive_directory_iterator(DataDir() + "/" + set))
+        for (const auto& e : fs::recursive_directory_iterator(MadeDataDir() + "/" + set))
             if (e.is_regular_file()) bytes += e.file_size();
     EXPECT_LT(bytes, 40u * 1000u * 1000u);
 }

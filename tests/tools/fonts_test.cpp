@@ -152,28 +152,29 @@ TEST(FontSheets, FreeTypesPixelsArePinned) {
     EXPECT_EQ(times.table.substr(0, times.table.find('\n')),
               "# Times_AA_14: 19 pixels to the line. Lines: +<character> left top right bottom");
     EXPECT_EQ(heading.table.substr(0, heading.table.find('\n')),
-              "# Cornerstone_AA_14: 18 pixels to the line. Lines: +<character> left top right bottom");
+              "# Cornerstone_AA_14: 19 pixels to the line. Lines: +<character> left top right bottom");
     // The auto-hinter puts the heading face's capitals on whole rows: the H
     // of the bold face (coverage of half or more) has ten rows of stems on
-    // the baseline, with a bar two rows thick.
+    // the baseline, with a bar two rows thick, five rows below the cell's
+    // top (its blank row of leading over the accents' four).
     const std::vector<HG_Util::GlyphLine> lines = Lines(heading);
     const auto h = std::find_if(lines.begin(), lines.end(), [](const HG_Util::GlyphLine& g) { return g.character == 'H'; });
     ASSERT_NE(h, lines.end());
     ASSERT_EQ(h->right - h->left, 11);
-    ASSERT_EQ(h->bottom - h->top, 18);
+    ASSERT_EQ(h->bottom - h->top, 19);
     const char* const kH[] = {
-        "...........", "...........", "...........", "...........", ".###...##..", ".###...##..",
+        "...........", "...........", "...........", "...........", "...........", ".###...##..", ".###...##..",
         ".###...##..", ".###...##..", ".########..", ".########..", ".###...##..", ".###...##..",
         ".###...##..", ".###...##..", "...........", "...........", "...........", "...........",
     };
-    for (int y = 0; y < 18; ++y) {
+    for (int y = 0; y < 19; ++y) {
         std::string row;
         for (int x = h->left; x < h->right; ++x)
             row += heading.coverage[size_t(h->top + y) * heading.width + x] >= 128 ? '#' : '.';
         EXPECT_EQ(row, kH[y]) << "row " << y;
     }
     EXPECT_EQ(Digest(times), 5351242722365152105u);
-    EXPECT_EQ(Digest(heading), 8003749160520504350u);
+    EXPECT_EQ(Digest(heading), 5076756418128658792u);
 }
 
 }  // namespace

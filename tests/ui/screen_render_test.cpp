@@ -19,6 +19,8 @@ constexpr uint32_t kButtonUp = 0x3060A0, kButtonDown = 0x183050, kButtonHover = 
 constexpr uint32_t kSwitchOff = 0x702020, kSwitchOn = 0x20A030;
 constexpr uint32_t kBoxWhite = 0xF0F0F0;
 const HG_Util::Rect kButton{100, 100, 228, 140}, kSwitch{300, 100, 340, 140}, kField{100, 200, 500, 240};
+// Two fields showing white text, the first with its dark copy under it.
+const HG_Util::Rect kShadowed{100, 300, 500, 340}, kPlain{100, 360, 500, 400};
 constexpr const char* kOrders =
     "Hold the hedgerow until relieved. Enemy armour was seen moving along the sunken road at dawn.";
 
@@ -46,6 +48,16 @@ public:
         field->SetColor(0, 0, 0, 255);
         field->SetMaxLength(30);
         SetGadget(field.Get(), 2);
+        for (int i = 0; i < 2; ++i) {
+            RefPtr<HG_UI::TextEdit> white = new HG_UI::TextEdit;
+            white->SetFont("Times_AA_14");
+            white->SetRectFromRect(i == 0 ? &kShadowed : &kPlain);
+            white->SetColor(255, 255, 255, 255);
+            white->SetShadow(i == 0);
+            white->SetText("Hold the hedgerow", true);
+            white->enabled = 0;
+            SetGadget(white.Get(), 3 + i);
+        }
         times = HG_Util::Font::Load("Times_AA_14");
         heading = HG_Util::Font::Load("Cornerstone_AA_14");
         set_up = 1;
@@ -114,6 +126,19 @@ protected:
     Box box_;
     uitest::RenderRig rig_;  // last: it empties the stack before the screens go
 };
+
+// A field told to draw a shadow has a dark copy of its text a pixel down
+// and right: white text on pale ground stays readable. Without, none.
+TEST_F(ScreenRender, AShadowedFieldDrawsADarkCopyUnderItsText) {
+    rig_.Device().MoveTo(900, 740);
+    Frame("ui_screen_shadowed_field");
+    int light = 0;
+    for (int y = kShadowed.top; y < kShadowed.bottom; ++y)
+        for (int x = kShadowed.left; x < kShadowed.right; ++x) light += (At(x, y) >> 8 & 255) > 0xD8;  // well above the parchment
+    EXPECT_GT(light, 40) << "the white text";
+    EXPECT_GT(Ink(kShadowed.left, kShadowed.top, kShadowed.right, kShadowed.bottom), 40) << "its dark copy";
+    EXPECT_EQ(Ink(kPlain.left, kPlain.top, kPlain.right, kPlain.bottom), 0);
+}
 
 TEST_F(ScreenRender, AScreenOfGadgetsTextAFadedPopUpAndTheCursor) {
     FakeInputDevice& in = rig_.Device();

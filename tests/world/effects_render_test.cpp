@@ -27,11 +27,11 @@ using worldtest::SampleWorld;
 constexpr int kW = SampleWorld::kWidth, kH = SampleWorld::kHeight;
 constexpr float kStep = 0.06666667f;
 
-struct Rgb {
+struct SumRgb {
     int r, g, b;
     int Sum() const { return r + g + b; }
 };
-Rgb Of(uint32_t c) { return {int(c >> 16 & 255u), int(c >> 8 & 255u), int(c & 255u)}; }
+SumRgb SumRgbOf(uint32_t c) { return {int(c >> 16 & 255u), int(c >> 8 & 255u), int(c & 255u)}; }
 
 class EffectsRender : public testing::Test {
 protected:
@@ -66,8 +66,8 @@ protected:
         EXPECT_TRUE(hgtest::SaveTestPicture(px, kW, kH, name));
         return px;
     }
-    static Rgb At(const std::vector<uint32_t>& px, int x, int y) {
-        return Of(px[size_t(std::clamp(y, 0, kH - 1)) * kW + size_t(std::clamp(x, 0, kW - 1))]);
+    static SumRgb At(const std::vector<uint32_t>& px, int x, int y) {
+        return SumRgbOf(px[size_t(std::clamp(y, 0, kH - 1)) * kW + size_t(std::clamp(x, 0, kW - 1))]);
     }
     // The screen point of a world point (the test fails behind the camera).
     void Screen(KitV3d p, int* x, int* y) {
@@ -92,7 +92,7 @@ protected:
         int n = 0;
         for (int y = cy - r; y <= cy + r; ++y)
             for (int x = cx - r; x <= cx + r; ++x) {
-                const Rgb a = At(px, x, y), b = At(baseline_, x, y);
+                const SumRgb a = At(px, x, y), b = At(baseline_, x, y);
                 sum += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
                 ++n;
             }
@@ -143,7 +143,7 @@ TEST_F(EffectsRender, ABurstBurnsEarlyAndSmokesLateFadingOverItsSecondHalf) {
     EnvironmentGrenadeExplosions()->AddExplosion(-1, at.x, at.y, at.z, 8.0f, 1, 0.0f, 1, kStep);
     const GrenadeExplosion& e = EnvironmentGrenadeExplosions()->Explosion(0);
     float contrast[4] = {};
-    Rgb warmest{};
+    SumRgb warmest{};
     const int steps[] = {5, 30, 60, 85};
     int done = 0;
     for (int k = 0; k < 4; ++k) {

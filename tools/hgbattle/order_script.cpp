@@ -11,6 +11,7 @@
 #include "net/session_events.h"
 #include "net/session_manager.h"
 #include "util/refptr.h"
+#include "whole_int.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ using HG_Net::SessionManager;
 using Words = std::vector<std::string>;
 
 // C-locale numbers, whole words only.
-bool Int(const std::string& w, int32_t* out) {
-    const auto r = std::from_chars(w.data(), w.data() + w.size(), *out);
-    return r.ec == std::errc() && r.ptr == w.data() + w.size();
-}
+using hgbattle_words::Int;
 bool Int64(const std::string& w, int64_t* out) {
     const auto r = std::from_chars(w.data(), w.data() + w.size(), *out);
     return r.ec == std::errc() && r.ptr == w.data() + w.size();

@@ -7,13 +7,11 @@
 #include "battle/records.h"
 #include "order_script.h"
 #include "runner.h"
+#include "whole_int.h"
 
 namespace {
 
-bool Int(const std::string& w, int* out) {
-    const auto r = std::from_chars(w.data(), w.data() + w.size(), *out);
-    return r.ec == std::errc() && r.ptr == w.data() + w.size();
-}
+using hgbattle_words::Int;
 
 }  // namespace
 

@@ -25,7 +25,7 @@ using pictures::Picture;
 constexpr const char* kStencilFont = "Cornerstone_AA_14";
 constexpr const char* kSerifFont = "Times_AA_14";
 constexpr uint32_t kUsOlive = 0x5B6B2F, kGermanGrey = 0x6E7468, kGold = 0xC8A040, kSilver = 0xC8CCD0,
-                   kBronze = 0xA0703A, kWhite = 0xF4F2EA, kRed = 0xB0202A, kBlue = 0x203C8C, kBlack = 0x151515,
+                   kBronze = 0xA0703A, kWhite = 0xF4F2EA, kRibbonRed = 0xB0202A, kBlue = 0x203C8C, kBlack = 0x151515,
                    kSaveRed = 0x8A2A1E;
 
 const char* const kLevels[5] = {"Major_Defeat", "Minor_Defeat", "Draw", "Minor_Victory", "Major_Victory"};
@@ -33,7 +33,7 @@ const char* const kLevels[5] = {"Major_Defeat", "Minor_Defeat", "Draw", "Minor_V
 // ------------------------------------------------------------ the plates
 
 // A whole screen of steel with its title.
-Picture ScreenPlate(const std::string& title, uint32_t seed) {
+Picture TitledPlate(const std::string& title, uint32_t seed) {
     Picture p(1024, 768);
     Plate(p, 0, 0, 1024, 768, kOliveDrab, seed);
     Bevel(p, 0, 0, 1024, 768, 5, true);
@@ -44,7 +44,7 @@ Picture ScreenPlate(const std::string& title, uint32_t seed) {
     return p;
 }
 
-void Label(Picture& p, const std::string& text, int x, int y, int anchor, int size = 15) {
+void EngravedLabel(Picture& p, const std::string& text, int x, int y, int anchor, int size = 15) {
     Lettering l(kStencilFont, size);
     l.Engrave(p, text, x, y, anchor, 0x1E210F, 1);
 }
@@ -130,25 +130,25 @@ struct MedalLook {
     uint32_t centre;
 };
 
-MedalLook Look(int side, int type) {
+MedalLook SoldierLook(int side, int type) {
     // Type t stands for medal kind 5 - t: 0 the wound medal .. 5 the highest.
     if (side == 0) {
         switch (type) {
             case 0: return {{{kWhite, 1}, {0x5A1F6E, 6}, {kWhite, 1}}, 0, 0x6A2A86, kGold};
             case 1: return {{{0x1E5A2A, 2}, {kWhite, 1}, {0x1E5A2A, 3}, {kWhite, 1}, {0x1E5A2A, 2}}, 1, kBronze, kBronze};
-            case 2: return {{{kRed, 3}, {kWhite, 1}, {kBlue, 1}, {kWhite, 1}, {kRed, 3}}, 2, kBronze, kBronze};
-            case 3: return {{{kBlue, 2}, {kWhite, 1}, {kBlue, 1}, {kWhite, 1}, {kRed, 1}, {kWhite, 1}, {kBlue, 1}, {kWhite, 1}, {kBlue, 2}}, 2, kSilver, kGold};
-            case 4: return {{{kRed, 1}, {kWhite, 1}, {kBlue, 6}, {kWhite, 1}, {kRed, 1}}, 3, kBronze, kGold};
+            case 2: return {{{kRibbonRed, 3}, {kWhite, 1}, {kBlue, 1}, {kWhite, 1}, {kRibbonRed, 3}}, 2, kBronze, kBronze};
+            case 3: return {{{kBlue, 2}, {kWhite, 1}, {kBlue, 1}, {kWhite, 1}, {kRibbonRed, 1}, {kWhite, 1}, {kBlue, 1}, {kWhite, 1}, {kBlue, 2}}, 2, kSilver, kGold};
+            case 4: return {{{kRibbonRed, 1}, {kWhite, 1}, {kBlue, 6}, {kWhite, 1}, {kRibbonRed, 1}}, 3, kBronze, kGold};
             default: return {{{0x6AA0D8, 1}}, 2, kGold, 0x6AA0D8};
         }
     }
     switch (type) {
-        case 0: return {{{kBlack, 2}, {kWhite, 1}, {kRed, 4}, {kWhite, 1}, {kBlack, 2}}, 4, kSilver, kBlack};
-        case 1: return {{{kBlack, 1}, {kWhite, 1}, {kRed, 4}, {kWhite, 1}, {kBlack, 1}}, 3, kBlack, kSilver};
+        case 0: return {{{kBlack, 2}, {kWhite, 1}, {kRibbonRed, 4}, {kWhite, 1}, {kBlack, 2}}, 4, kSilver, kBlack};
+        case 1: return {{{kBlack, 1}, {kWhite, 1}, {kRibbonRed, 4}, {kWhite, 1}, {kBlack, 1}}, 3, kBlack, kSilver};
         case 2: return {{{0x303030, 1}}, 3, kBlack, kSilver};
         case 3: return {{{0x7A7A70, 1}}, 4, kSilver, 0x505050};
         case 4: return {{{0x303030, 1}}, 5, kSilver, kGold};
-        default: return {{{kBlack, 1}, {kWhite, 1}, {kRed, 2}, {kWhite, 1}, {kBlack, 1}}, 3, kBlack, kSilver};
+        default: return {{{kBlack, 1}, {kWhite, 1}, {kRibbonRed, 2}, {kWhite, 1}, {kBlack, 1}}, 3, kBlack, kSilver};
     }
 }
 
@@ -197,7 +197,7 @@ void MedalShape(Picture& p, const MedalLook& m, float cx, float cy, float r) {
 
 Picture Medal(int side, int type) {
     Picture p(170, 146);
-    const MedalLook m = Look(side, type);
+    const MedalLook m = SoldierLook(side, type);
     FillRect(p, 0, 0, 170, 146, 0);
     Ribbon(p, 55, 4, 115, 58, m.ribbon);
     Line(p, 85, 58, 85, 66, 3, Shade(m.metal, -20));
@@ -207,7 +207,7 @@ Picture Medal(int side, int type) {
 
 Picture MiniMedal(int side, int type) {
     Picture p(17, 27);
-    const MedalLook m = Look(side, type);
+    const MedalLook m = SoldierLook(side, type);
     Ribbon(p, 1, 0, 16, 11, m.ribbon);
     MedalShape(p, m, 8.5f, 19.0f, 7.0f);
     return p;
@@ -268,7 +268,7 @@ Picture Rank(int prefix, int rank) {
 
 // ------------------------------------------------------------ weapons and thumbnails
 
-Picture Gun(int side, int kind, int picture) {
+Picture GunPicture(int side, int kind, int picture) {
     Picture p(116, 18);
     const uint32_t wood = side == 0 ? 0x7A4E28 : 0x5C3A1E, steel = 0x3A3E44;
     if (kind == 5 || kind == 0 || picture == 1001 || picture == 12001) {
@@ -304,105 +304,112 @@ Picture Gun(int side, int kind, int picture) {
 
 Picture Multiplayer(int which) {
     static const char* const kTitles[3] = {"MULTIPLAYER", "HOST GAME", "JOIN GAME"};
-    Picture p = ScreenPlate(kTitles[which], uint32_t(5100 + which));
+    Picture p = TitledPlate(kTitles[which], uint32_t(5100 + which));
+    // The fields' texts start on their rectangles' left edges: the paper
+    // reaches past them.
     if (which == 0) {
-        Label(p, "YOUR NAME", 355, 395, 0);
-        PaperPanel(p, 355, 422, 670, 474, 5111);
-        Label(p, "HOST ADDRESS", 355, 598, 0);
-        PaperPanel(p, 355, 625, 670, 675, 5112);
+        EngravedLabel(p, "YOUR NAME", 355, 395, 0);
+        PaperPanel(p, 349, 422, 670, 474, 5111);
+        EngravedLabel(p, "HOST ADDRESS", 355, 598, 0);
+        PaperPanel(p, 349, 625, 670, 675, 5112);
         Recess(p, 712, 174, 808, 302);
-        Label(p, "HOST", 700, 150, 2, 14);
-        Label(p, "JOIN", 820, 150, 0, 14);
+        EngravedLabel(p, "HOST", 700, 150, 2, 14);
+        EngravedLabel(p, "JOIN", 820, 150, 0, 14);
         IdleCable(p, 908, 655, 991, 739, true);
         IdleCable(p, 33, 658, 110, 737, false);
-        Label(p, "CONNECT", 950, 630, 1, 13);
+        EngravedLabel(p, "CONNECT", 950, 630, 1, 13);
     } else {
-        Label(p, "SAY", 170, 80, 0, 14);
-        PaperPanel(p, 179, 104, 813, 146, 5121);
-        Label(p, "MESSAGES", 340, 215, 0, 14);
+        EngravedLabel(p, "SAY", 170, 80, 0, 14);
+        PaperPanel(p, 173, 104, 813, 146, 5121);
+        EngravedLabel(p, "MESSAGES", 340, 215, 0, 14);
         PaperPanel(p, 340, 240, 690, 500, 5122);
         if (which == 1) {
             IdleCable(p, 908, 655, 991, 739, true);
-            Label(p, "START", 950, 630, 1, 13);
+            EngravedLabel(p, "START", 950, 630, 1, 13);
         } else {
-            Label(p, "WAITING FOR THE HOST", 512, 540, 1, 16);
+            EngravedLabel(p, "WAITING FOR THE HOST", 512, 540, 1, 16);
         }
         IdleCable(p, 33, 658, 110, 737, false);
     }
-    Label(p, "BACK", 71, 633, 1, 13);
+    EngravedLabel(p, "BACK", 71, 633, 1, 13);
     return p;
 }
 
 Picture Debriefing() {
-    Picture p = ScreenPlate("DEBRIEFING", 5200);
+    Picture p = TitledPlate("DEBRIEFING", 5200);
     PaperPanel(p, 130, 80, 432, 124, 5201);
     PaperPanel(p, 577, 83, 879, 127, 5202);
     Recess(p, 110, 148, 481, 352);
     Recess(p, 547, 150, 921, 360);
-    Label(p, "ALLIED FORCES", 281, 58, 1, 13);
-    Label(p, "AXIS FORCES", 728, 61, 1, 13);
+    EngravedLabel(p, "ALLIED FORCES", 281, 58, 1, 13);
+    EngravedLabel(p, "AXIS FORCES", 728, 61, 1, 13);
     PaperPanel(p, 162, 408, 870, 520, 5203);
     IdleArrow(p, 107, 451, 128, 496, true);
     IdleArrow(p, 107, 506, 128, 551, false);
     // The losses panel ends short of the caption over the forward cable.
     PaperPanel(p, 140, 622, 866, 738, 5204);
     Paste(p, PushButton(54, 54, kSaveRed, false, true), 920, 486);
-    Label(p, "SAVE", 947, 466, 1, 13);
+    EngravedLabel(p, "SAVE", 947, 466, 1, 13);
     // The film and forward cables sit in recesses of their own size, so that
     // the caption between them (the screen's own gadget) touches neither;
     // the film's label stands beside its cable, clear of the save button.
     Recess(p, 906, 556, 989, 640);
     Paste(p, CablePlug(989 - 906, 640 - 556, true, false, false), 906, 556);
-    Label(p, "FILM", 898, 591, 2, 12);
+    EngravedLabel(p, "FILM", 898, 591, 2, 12);
     Recess(p, 908, 657, 991, 739);
     Paste(p, CablePlug(991 - 908, 739 - 655, true, false, false), 908, 655);
     IdleCable(p, 32, 657, 109, 736, false);
-    Label(p, "RECORDS", 71, 632, 1, 13);
+    EngravedLabel(p, "RECORDS", 71, 632, 1, 13);
     return p;
 }
 
 Picture SoldierDetail() {
-    Picture p = ScreenPlate("SOLDIER RECORDS", 5300);
+    Picture p = TitledPlate("SOLDIER RECORDS", 5300);
     Recess(p, 126, 42, 306, 198);
     PaperPanel(p, 132, 96, 159, 118, 5301);
     IdleArrow(p, 89, 81, 107, 114, true);
     IdleArrow(p, 89, 126, 107, 159, false);
-    Label(p, "MEDAL", 98, 60, 1, 12);
+    EngravedLabel(p, "MEDAL", 98, 60, 1, 12);
     Recess(p, 822, 28, 933, 203);
     const char* const heads[] = {"RANK", "NAME", "MEDALS", "FIT", "MOR", "LDR", "EXP", "SKL", "STR", "SPT", "VEH", "INF", "OFF"};
     // The kill columns as the screen adds them: vehicle kills of the first
     // two kinds, then the third kind with the men, then the officers.
     const int xs[] = {163, 320, 435, 558, 587, 616, 645, 674, 703, 732, 775, 820, 877};
-    for (int i = 0; i < 13; ++i) Label(p, heads[i], xs[i], 240, i >= 3 && i <= 9 ? 1 : i >= 10 ? 2 : 0, 11);
+    // The bars' heads a size smaller: at 29 pixels apart the larger ones
+    // all but touched and read as one word.
+    for (int i = 0; i < 13; ++i) EngravedLabel(p, heads[i], xs[i], 240, i >= 3 && i <= 9 ? 1 : i >= 10 ? 2 : 0, i >= 3 && i <= 9 ? 10 : 11);
     Recess(p, 160, 259, 901, 473);
     IdleArrow(p, 89, 298, 110, 343, true);
     IdleArrow(p, 89, 353, 110, 398, false);
-    Label(p, "UNITS", 60, 495, 0, 12);
+    EngravedLabel(p, "UNITS", 60, 495, 0, 12);
     Recess(p, 56, 513, 982, 550);
     PaperPanel(p, 186, 581, 548, 738, 5302);
+    // The group type's size, which the screen prints right-aligned at 300,
+    // below the second name's field.
+    Lettering(kStencilFont, 9).Draw(p, "SIZE", 262, 611, 2, 0x4A4430);
     IdleArrow(p, 141, 604, 162, 649, true);
     IdleArrow(p, 141, 659, 162, 704, false);
-    Label(p, "WEAPONS", 655, 570, 0, 12);
+    EngravedLabel(p, "WEAPONS", 655, 570, 0, 12);
     PaperPanel(p, 652, 590, 960, 724, 5303);
     IdleArrow(p, 577, 606, 598, 651, true);
     IdleArrow(p, 577, 661, 598, 706, false);
     IdleCable(p, 32, 657, 109, 736, false);
-    Label(p, "BACK", 71, 632, 1, 13);
+    EngravedLabel(p, "BACK", 71, 632, 1, 13);
     return p;
 }
 
 Picture BasicTraining() {
-    Picture p = ScreenPlate("BASIC TRAINING", 5400);
+    Picture p = TitledPlate("BASIC TRAINING", 5400);
     const char* const names[5] = {"NCO SCHOOL", "COMMUNICATIONS SCHOOL", "VIEWING THE BATTLEFIELD", "INFANTRY SCHOOL", "ARMOR SCHOOL"};
     const int tops[5] = {217, 308, 400, 493, 586};
     for (int i = 0; i < 5; ++i) {
         Recess(p, 144, tops[i] - 4, 203, tops[i] + 35);
         Paste(p, PushButton(51, 31, 0xA82A1E, false, false), 148, tops[i]);
-        Label(p, names[i], 220, tops[i] + 7, 0, 15);
+        EngravedLabel(p, names[i], 220, tops[i] + 7, 0, 15);
     }
     Recess(p, 504, 106, 920, 540);
     IdleCable(p, 32, 662, 109, 741, false);
-    Label(p, "BACK", 71, 637, 1, 13);
+    EngravedLabel(p, "BACK", 71, 637, 1, 13);
     return p;
 }
 
@@ -411,9 +418,12 @@ Picture CoursePicture(int course) {
     platform::Lcg rng(uint32_t(5500 + course));
     for (int y = 0; y < 422; ++y)
         for (int x = 0; x < 404; ++x) p.At(x, y) = Shade(kPaper, int(rng.Next() % 9) - 4);
-    Lettering title(kStencilFont, 24);
-    static const char* const kTitles[6] = {"BASIC TRAINING", "NCO SCHOOL", "COMMUNICATIONS", "VIEWING THE FIELD", "INFANTRY SCHOOL", "ARMOR SCHOOL"};
-    title.Draw(p, kTitles[course], 202, 20, 1, kStencil, 2);
+    // Each course's name as its lamp's label reads, as large as fits.
+    static const char* const kTitles[6] = {"BASIC TRAINING",          "NCO SCHOOL",      "COMMUNICATIONS SCHOOL",
+                                           "VIEWING THE BATTLEFIELD", "INFANTRY SCHOOL", "ARMOR SCHOOL"};
+    int size = 24;
+    while (size > 14 && Lettering(kStencilFont, size).Width(kTitles[course], 2) > 404 - 24) --size;
+    Lettering(kStencilFont, size).Draw(p, kTitles[course], 202, 20, 1, kStencil, 2);
     // A field manual's plate: a diagram drawn in the manual's ink (0 the
     // whole course, 1..5 the courses in order).
     const uint32_t ink = 0x3A3020;
@@ -422,10 +432,10 @@ Picture CoursePicture(int course) {
             Star(p, 202, 210, 90, 0x5B6B2F);
             Star(p, 202, 210, 40, kPaper);
             break;
-        case 2:
-            FillRect(p, 150, 150, 254, 290, 0x4A5228);
-            Line(p, 200, 150, 230, 70, 3, ink);
-            for (int r = 20; r <= 60; r += 20) Ring(p, 230, 70, float(r), float(r) + 2.0f, ink);
+        case 2:  // a set and its aerial's waves, below the title
+            FillRect(p, 150, 210, 254, 350, 0x4A5228);
+            Line(p, 200, 210, 230, 130, 3, ink);
+            for (int r = 20; r <= 60; r += 20) Ring(p, 230, 130, float(r), float(r) + 2.0f, ink);
             break;
         case 3:
             Ring(p, 160, 210, 40, 50, ink);
@@ -478,7 +488,8 @@ Picture StatsField() {
     for (int y = 0; y < 26; ++y)
         for (int x = 0; x < 735; ++x) p.At(x, y) = Shade(kPaper, int(rng.Next() % 7) - 3);
     FillRect(p, 0, 25, 735, 26, 0x8A8060);
-    for (int x : {270, 380, 584, 622, 700}) FillRect(p, x, 2, x + 1, 24, 0xA09870);
+    // The name column's rule one pixel right of the room a name is scaled to.
+    for (int x : {271, 380, 584, 622, 700}) FillRect(p, x, 2, x + 1, 24, 0xA09870);
     return p;
 }
 
@@ -540,8 +551,8 @@ std::map<std::string, Painter> Catalogue() {
         for (int r = 0; r < 8; ++r) m[std::string("Ranks/") + kPrefixes[pr] + kRanks[r]] = [pr, r] { return Rank(pr, r); };
     // The group icons and the weapons' pictures are the battle screen's;
     // the two guns no weapon row names are these screens' own.
-    m["Guns/1001"] = [] { return Gun(0, 5, 1001); };
-    m["Guns/12001"] = [] { return Gun(1, 5, 12001); };
+    m["Guns/1001"] = [] { return GunPicture(0, 5, 1001); };
+    m["Guns/12001"] = [] { return GunPicture(1, 5, 12001); };
     return m;
 }
 

@@ -10,6 +10,7 @@
 
 #include "hgcontent/fonts.h"
 #include "hgcontent/game_data.h"
+#include "hgcontent/marks.h"
 #include "hgcontent/mottle.h"
 #include "hgcontent/paint.h"
 #include "hgcontent/world_plan.h"
@@ -23,17 +24,17 @@ namespace {
 using namespace paint;
 
 // A rectangle of a picture, right and bottom exclusive.
-struct Box {
+struct Bounds {
     int l, t, r, b;
     int Width() const { return r - l; }
     int Height() const { return b - t; }
 };
 
 // Whether a point (picture pixels, centres at +0.5) is inside a shape.
-using Shape = std::function<bool(float x, float y)>;
+using ShapeTest = std::function<bool(float x, float y)>;
 
 // Blends the colour over the box by the shape's coverage (16 samples a pixel).
-void Paint(Picture& p, Box box, uint32_t colour, const Shape& inside) {
+void PaintShape(Picture& p, Bounds box, uint32_t colour, const ShapeTest& inside) {
     for (int y = std::max(0, box.t); y < std::min(p.height, box.b); ++y) {
         for (int x = std::max(0, box.l); x < std::min(p.width, box.r); ++x) {
             int n = 0;
@@ -51,22 +52,22 @@ void Paint(Picture& p, Box box, uint32_t colour, const Shape& inside) {
         }
     }
 }
-void PaintAll(Picture& p, uint32_t colour, const Shape& inside) { Paint(p, {0, 0, p.width, p.height}, colour, inside); }
+void PaintAll(Picture& p, uint32_t colour, const ShapeTest& inside) { PaintShape(p, {0, 0, p.width, p.height}, colour, inside); }
 
-Shape Disc(float cx, float cy, float r) {
+ShapeTest DiscShape(float cx, float cy, float r) {
     return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
 }
-Shape Ring(float cx, float cy, float r0, float r1) {
+ShapeTest RingShape(float cx, float cy, float r0, float r1) {
     return [=](float x, float y) {
         const float d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
         return d >= r0 * r0 && d <= r1 * r1;
     };
 }
-Shape Rect(float x0, float y0, float x1, float y1) {
+ShapeTest RectShape(float x0, float y0, float x1, float y1) {
     return [=](float x, float y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
 }
 // A capsule of the half width around the segment.
-Shape Segment(float ax, float ay, float bx, float by, float half) {
+ShapeTest Segment(float ax, float ay, float bx, float by, float half) {
     return [=](float x, float y) {
         const float dx = bx - ax, dy = by - ay;
         const float len2 = dx * dx + dy * dy;
@@ -76,20 +77,20 @@ Shape Segment(float ax, float ay, float bx, float by, float half) {
         return px * px + py * py <= half * half;
     };
 }
-Shape Triangle(float ax, float ay, float bx, float by, float cx, float cy) {
+ShapeTest Triangle(float ax, float ay, float bx, float by, float cx, float cy) {
     return [=](float x, float y) {
         auto side = [&](float x0, float y0, float x1, float y1) { return (x1 - x0) * (y - y0) - (y1 - y0) * (x - x0); };
         const float a = side(ax, ay, bx, by), b = side(bx, by, cx, cy), c = side(cx, cy, ax, ay);
         return (a >= 0 && b >= 0 && c >= 0) || (a <= 0 && b <= 0 && c <= 0);
     };
 }
-Shape Ellipse(float cx, float cy, float rx, float ry) {
+ShapeTest Ellipse(float cx, float cy, float rx, float ry) {
     return [=](float x, float y) { return (x - cx) * (x - cx) / (rx * rx) + (y - cy) * (y - cy) / (ry * ry) <= 1.0f; };
 }
-Shape Either(Shape a, Shape b) {
+ShapeTest Either(ShapeTest a, ShapeTest b) {
     return [=](float x, float y) { return a(x, y) || b(x, y); };
 }
-Shape Without(Shape a, Shape b) {
+ShapeTest Without(ShapeTest a, ShapeTest b) {
     return [=](float x, float y) { return a(x, y) && !b(x, y); };
 }
 
@@ -107,7 +108,8 @@ Picture Steel(int w, int h, uint32_t seed, int cut) {
 }
 
 // A dark recess: shadowed along its top and left, a lit lip along the bottom and right.
-void Recess(Picture& p, Box b, uint32_t seed) {
+void RecessBox(Picture& p, Bounds b, uint32_t seed) {
+    NoteCover(p, b.l, b.t, b.r, b.b);
     platform::Lcg rng(seed);
     for (int y = b.t; y < b.b; ++y) {
         for (int x = b.l; x < b.r; ++x) {
@@ -123,7 +125,8 @@ void Recess(Picture& p, Box b, uint32_t seed) {
 }
 
 // A raised khaki enamel plate for black print, its corners cut by `cut`.
-void KhakiPlate(Picture& p, Box b, uint32_t seed, uint32_t base = 0xC2B27A, int cut = 2) {
+void KhakiPlate(Picture& p, Bounds b, uint32_t seed, uint32_t base = 0xC2B27A, int cut = 2) {
+    NoteCover(p, b.l, b.t, b.r, b.b);
     Picture k(b.Width(), b.Height());
     platform::Lcg rng(seed);
     for (int y = 0; y < k.height; ++y) {
@@ -134,8 +137,28 @@ void KhakiPlate(Picture& p, Box b, uint32_t seed, uint32_t base = 0xC2B27A, int 
     Paste(p, k, b.l, b.t);
 }
 
+// A soldier's card, khaki for black print from the top of its slot to the
+// bottom. The screen prints his name from a pixel above the slot and his
+// weapon's name 25 below its top, both at 0.6: a rim round the card would
+// run through both lines, so a dark rule along the top parts it from the
+// card above (or the recess) and only the sides are bevelled.
+void SlotCard(Picture& p, Bounds b, uint32_t seed) {
+    NoteCover(p, b.l, b.t, b.r, b.b);
+    platform::Lcg rng(seed);
+    for (int y = b.t; y < b.b; ++y) {
+        const int gradient = (b.Height() / 2 - (y - b.t)) * 10 / std::max(1, b.Height());
+        for (int x = b.l; x < b.r; ++x) {
+            uint32_t c = Shade(0xCDBF8C, gradient + rng.Next() % 5 - 2);
+            if (y == b.t || x == b.l || x == b.r - 1) c = kOutline;
+            else if (x <= b.l + 2) c = Shade(c, x == b.l + 1 ? 30 : 15);
+            else if (x >= b.r - 3) c = Shade(c, x == b.r - 2 ? -34 : -17);
+            p.At(x, y) = c;
+        }
+    }
+}
+
 // Rivets along a box's corners, inset.
-void Rivets(Picture& p, Box b, float inset) {
+void Rivets(Picture& p, Bounds b, float inset) {
     Rivet(p, float(b.l) + inset, float(b.t) + inset);
     Rivet(p, float(b.r) - inset, float(b.t) + inset);
     Rivet(p, float(b.l) + inset, float(b.b) - inset);
@@ -164,6 +187,7 @@ private:
 // The label centred on (cx, cy), engraved: a lit lower lip under the ink.
 void Engrave(Picture& p, const Label& label, int cx, int cy, uint32_t ink, uint32_t lip) {
     const int left = cx - label.width / 2, top = cy - label.height / 2;
+    NoteText(p, label.text, left, top, left + label.width, top + label.height + (lip ? 1 : 0));
     for (int pass = 0; pass < 2; ++pass) {
         const int dy = pass == 0 ? 1 : 0;
         const uint32_t colour = pass == 0 ? lip : ink;
@@ -192,7 +216,7 @@ void Opaque(Picture& p) {
 // defend, fire, smoke.
 enum Order { kAssault, kMarch, kCaution, kDefend, kFire, kSmoke, kDeploy };
 
-void OrderSymbol(Picture& p, Box b, Order order, bool bright) {
+void OrderSymbol(Picture& p, Bounds b, Order order, bool bright) {
     const float x0 = float(b.l), y0 = float(b.t), w = float(b.Width()), h = float(b.Height());
     auto X = [&](float u) { return x0 + u * w; };
     auto Y = [&](float v) { return y0 + v * h; };
@@ -201,47 +225,47 @@ void OrderSymbol(Picture& p, Box b, Order order, bool bright) {
         case kAssault: {  // a red double chevron charging right
             const uint32_t c = bright ? 0xFF4A32 : 0xB8281C;
             for (float u : {0.18f, 0.48f})
-                Paint(p, b, c, Either(Segment(X(u), Y(0.18f), X(u + 0.3f), Y(0.5f), s * 0.09f),
+                PaintShape(p, b, c, Either(Segment(X(u), Y(0.18f), X(u + 0.3f), Y(0.5f), s * 0.09f),
                                       Segment(X(u + 0.3f), Y(0.5f), X(u), Y(0.82f), s * 0.09f)));
             break;
         }
         case kMarch: {  // a green arrow
             const uint32_t c = bright ? 0x6EE05A : 0x2F8A2A;
-            Paint(p, b, c, Either(Rect(X(0.12f), Y(0.4f), X(0.62f), Y(0.6f)),
+            PaintShape(p, b, c, Either(RectShape(X(0.12f), Y(0.4f), X(0.62f), Y(0.6f)),
                                   Triangle(X(0.58f), Y(0.16f), X(0.9f), Y(0.5f), X(0.58f), Y(0.84f))));
             break;
         }
         case kCaution: {  // a yellow arrow of dashes
             const uint32_t c = bright ? 0xFFE24A : 0xC8A21E;
-            Paint(p, b, c, Either(Either(Rect(X(0.08f), Y(0.42f), X(0.22f), Y(0.58f)), Rect(X(0.3f), Y(0.42f), X(0.44f), Y(0.58f))),
-                                  Either(Rect(X(0.5f), Y(0.42f), X(0.6f), Y(0.58f)),
+            PaintShape(p, b, c, Either(Either(RectShape(X(0.08f), Y(0.42f), X(0.22f), Y(0.58f)), RectShape(X(0.3f), Y(0.42f), X(0.44f), Y(0.58f))),
+                                  Either(RectShape(X(0.5f), Y(0.42f), X(0.6f), Y(0.58f)),
                                          Triangle(X(0.58f), Y(0.18f), X(0.9f), Y(0.5f), X(0.58f), Y(0.82f)))));
             break;
         }
         case kDefend: {  // a blue shield
             const uint32_t c = bright ? 0x7AB4FF : 0x2E5EB4;
             const float cx = X(0.5f), top = Y(0.12f), bottom = Y(0.9f), half = w * 0.22f;
-            Paint(p, b, c, Either(Rect(cx - half, top, cx + half, Y(0.5f)), Triangle(cx - half, Y(0.5f) - 0.01f, cx + half, Y(0.5f) - 0.01f, cx, bottom)));
-            Paint(p, b, bright ? 0xFFFFFF : 0xC8D2E6, Rect(cx - 0.8f, top + 2.0f, cx + 0.8f, bottom - 3.0f));
+            PaintShape(p, b, c, Either(RectShape(cx - half, top, cx + half, Y(0.5f)), Triangle(cx - half, Y(0.5f) - 0.01f, cx + half, Y(0.5f) - 0.01f, cx, bottom)));
+            PaintShape(p, b, bright ? 0xFFFFFF : 0xC8D2E6, RectShape(cx - 0.8f, top + 2.0f, cx + 0.8f, bottom - 3.0f));
             break;
         }
         case kFire: {  // a red aiming mark
             const uint32_t c = bright ? 0xFF5A3A : 0xC02A1A;
             const float cx = X(0.5f), cy = Y(0.5f), r = s * 0.34f;
-            Paint(p, b, c, Either(Ring(cx, cy, r * 0.62f, r), Either(Rect(cx - 0.75f, cy - r - 2.0f, cx + 0.75f, cy + r + 2.0f),
-                                                                     Rect(cx - r - 2.0f, cy - 0.75f, cx + r + 2.0f, cy + 0.75f))));
+            PaintShape(p, b, c, Either(RingShape(cx, cy, r * 0.62f, r), Either(RectShape(cx - 0.75f, cy - r - 2.0f, cx + 0.75f, cy + r + 2.0f),
+                                                                     RectShape(cx - r - 2.0f, cy - 0.75f, cx + r + 2.0f, cy + 0.75f))));
             break;
         }
         case kSmoke: {  // a grey cloud
             const uint32_t c = bright ? 0xF0F0EC : 0xA8AAA4;
-            Paint(p, b, c, Either(Either(Disc(X(0.32f), Y(0.6f), s * 0.24f), Disc(X(0.55f), Y(0.45f), s * 0.3f)),
-                                  Either(Disc(X(0.74f), Y(0.62f), s * 0.22f), Rect(X(0.32f), Y(0.6f), X(0.74f), Y(0.84f)))));
+            PaintShape(p, b, c, Either(Either(DiscShape(X(0.32f), Y(0.6f), s * 0.24f), DiscShape(X(0.55f), Y(0.45f), s * 0.3f)),
+                                  Either(DiscShape(X(0.74f), Y(0.62f), s * 0.22f), RectShape(X(0.32f), Y(0.6f), X(0.74f), Y(0.84f)))));
             break;
         }
         case kDeploy: {  // a flag on its pole
             const uint32_t c = bright ? 0xFFD84A : 0xC89A1E;
-            Paint(p, b, 0x4A3A22, Rect(X(0.28f), Y(0.1f), X(0.28f) + std::max(1.2f, w * 0.08f), Y(0.92f)));
-            Paint(p, b, c, Triangle(X(0.34f), Y(0.12f), X(0.86f), Y(0.3f), X(0.34f), Y(0.5f)));
+            PaintShape(p, b, 0x4A3A22, RectShape(X(0.28f), Y(0.1f), X(0.28f) + std::max(1.2f, w * 0.08f), Y(0.92f)));
+            PaintShape(p, b, c, Triangle(X(0.34f), Y(0.12f), X(0.86f), Y(0.3f), X(0.34f), Y(0.5f)));
             break;
         }
     }
@@ -250,30 +274,30 @@ void OrderSymbol(Picture& p, Box b, Order order, bool bright) {
 // The support symbols: an artillery shell, an aircraft, an anchor.
 enum Support { kArtillery, kAir, kNaval };
 
-void SupportSymbol(Picture& p, Box b, Support kind, uint32_t c) {
+void SupportSymbol(Picture& p, Bounds b, Support kind, uint32_t c) {
     const float cx = float(b.l + b.r) / 2.0f, cy = float(b.t + b.b) / 2.0f, s = float(std::min(b.Width(), b.Height()));
     switch (kind) {
         case kArtillery:
-            Paint(p, b, c, Either(Rect(cx - s * 0.14f, cy - s * 0.1f, cx + s * 0.14f, cy + s * 0.38f),
-                                  Either(Ellipse(cx, cy - s * 0.1f, s * 0.14f, s * 0.3f), Rect(cx - s * 0.17f, cy + s * 0.26f, cx + s * 0.17f, cy + s * 0.32f))));
+            PaintShape(p, b, c, Either(RectShape(cx - s * 0.14f, cy - s * 0.1f, cx + s * 0.14f, cy + s * 0.38f),
+                                  Either(Ellipse(cx, cy - s * 0.1f, s * 0.14f, s * 0.3f), RectShape(cx - s * 0.17f, cy + s * 0.26f, cx + s * 0.17f, cy + s * 0.32f))));
             break;
         case kAir:
-            Paint(p, b, c, Either(Either(Ellipse(cx, cy, s * 0.09f, s * 0.42f), Ellipse(cx, cy - s * 0.06f, s * 0.46f, s * 0.09f)),
+            PaintShape(p, b, c, Either(Either(Ellipse(cx, cy, s * 0.09f, s * 0.42f), Ellipse(cx, cy - s * 0.06f, s * 0.46f, s * 0.09f)),
                                   Ellipse(cx, cy + s * 0.34f, s * 0.2f, s * 0.06f)));
             break;
         case kNaval:
-            Paint(p, b, c, Either(Either(Ring(cx, cy - s * 0.3f, s * 0.07f, s * 0.13f), Rect(cx - s * 0.05f, cy - s * 0.2f, cx + s * 0.05f, cy + s * 0.36f)),
-                                  Either(Rect(cx - s * 0.22f, cy - s * 0.14f, cx + s * 0.22f, cy - s * 0.06f),
-                                         Without(Ring(cx, cy + s * 0.08f, s * 0.24f, s * 0.32f), Rect(cx - s, cy - s, cx + s, cy + s * 0.1f)))));
+            PaintShape(p, b, c, Either(Either(RingShape(cx, cy - s * 0.3f, s * 0.07f, s * 0.13f), RectShape(cx - s * 0.05f, cy - s * 0.2f, cx + s * 0.05f, cy + s * 0.36f)),
+                                  Either(RectShape(cx - s * 0.22f, cy - s * 0.14f, cx + s * 0.22f, cy - s * 0.06f),
+                                         Without(RingShape(cx, cy + s * 0.08f, s * 0.24f, s * 0.32f), RectShape(cx - s, cy - s, cx + s, cy + s * 0.1f)))));
             break;
     }
 }
 
 // A white flag on its pole.
-void FlagSymbol(Picture& p, Box b, uint32_t pole, uint32_t cloth) {
+void FlagSymbol(Picture& p, Bounds b, uint32_t pole, uint32_t cloth) {
     const float x0 = float(b.l), y0 = float(b.t), w = float(b.Width()), h = float(b.Height());
-    Paint(p, b, pole, Rect(x0 + w * 0.3f, y0 + h * 0.1f, x0 + w * 0.3f + 2.0f, y0 + h * 0.92f));
-    Paint(p, b, cloth, [=](float x, float y) {
+    PaintShape(p, b, pole, RectShape(x0 + w * 0.3f, y0 + h * 0.1f, x0 + w * 0.3f + 2.0f, y0 + h * 0.92f));
+    PaintShape(p, b, cloth, [=](float x, float y) {
         const float u = (x - (x0 + w * 0.3f + 2.0f)) / (w * 0.46f), v = (y - (y0 + h * 0.12f)) / (h * 0.42f);
         return u >= 0.0f && u <= 1.0f && v >= 0.06f * hgm::sin(u * 6.2831853f) && v <= 1.0f + 0.06f * hgm::sin(u * 6.2831853f);
     });
@@ -284,8 +308,9 @@ void FlagSymbol(Picture& p, Box b, uint32_t pole, uint32_t cloth) {
 constexpr int kButtonW = 50, kButtonH = 34;
 
 // A khaki button with a symbol or a label; pressed, darker and sunk.
-Picture SymbolButton(bool pressed, uint32_t seed, const std::function<void(Picture&, Box, int)>& face) {
+Picture SymbolButton(bool pressed, uint32_t seed, const std::function<void(Picture&, Bounds, int)>& face) {
     Picture b(kButtonW, kButtonH);
+    const ControlScope control(b, "button", 0, 0, kButtonW, kButtonH);
     platform::Lcg rng(seed);
     const uint32_t base = pressed ? kKhakiPressed : kKhaki;
     for (int y = 0; y < b.height; ++y) {
@@ -294,14 +319,14 @@ Picture SymbolButton(bool pressed, uint32_t seed, const std::function<void(Pictu
     }
     Frame(b, 3, 2, pressed ? -40 : 38, pressed ? 20 : -44);
     const int shift = pressed ? 1 : 0;
-    face(b, Box{4 + shift, 3 + shift, kButtonW - 4 + shift, kButtonH - 3 + shift}, shift);
+    face(b, Bounds{4 + shift, 3 + shift, kButtonW - 4 + shift, kButtonH - 3 + shift}, shift);
     return b;
 }
 
 // A used-up support slot: a dark recess with the symbol faintly engraved.
 Picture SpentSlot(Support kind) {
     Picture s(kButtonW, kButtonH);
-    Recess(s, {0, 0, kButtonW, kButtonH}, 77 + uint32_t(kind));
+    RecessBox(s, {0, 0, kButtonW, kButtonH}, 77 + uint32_t(kind));
     SupportSymbol(s, {12, 6, 38, 28}, kind, 0x2E3420);
     return s;
 }
@@ -320,20 +345,21 @@ Picture HudPlate(const Stencil& st, const Picture& surrender_idle, const Picture
     KhakiPlate(p, {384, H(555), 640, H(586)}, 61);
     Rivets(p, {376, H(555), 648, H(586)}, 3.5f);
     // The soldier rows: one recess with twelve cards.
-    Recess(p, {8, H(586), 1016, H(663)}, 62);
+    RecessBox(p, {8, H(586), 1016, H(663)}, 62);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 6; ++col) {
             const int x = kSlotX[col], y = kSlotY[row];
-            KhakiPlate(p, {x + 1, H(y) + 1, x + 165, H(y) + 35}, uint32_t(100 + row * 6 + col), 0xCDBF8C, 1);
-            // The indicator wells: morale and health on the left, kit on the right.
-            Paint(p, {x, H(y), x + 12, H(y) + 36}, 0x8C7E52, Rect(float(x + 1), float(H(y) + 1), float(x + 11), float(H(y) + 35)));
+            SlotCard(p, {x + 1, H(y), x + 165, H(y) + 36}, uint32_t(100 + row * 6 + col));
+            // The well of the morale and health tags, ending where the
+            // name and the weapon's name begin.
+            PaintShape(p, {x, H(y), x + 12, H(y) + 36}, 0x8C7E52, RectShape(float(x + 1), float(H(y) + 1), float(x + 9), float(H(y) + 36)));
         }
     // The group row: sockets for the icons, their order symbols and lights.
-    Recess(p, {8, H(663), 1016, H(735)}, 63);
+    RecessBox(p, {8, H(663), 1016, H(735)}, 63);
     for (int i = 0; i < 20; ++i) {
         const int x = 15 + 50 * i;
-        Paint(p, {x - 1, H(694) - 1, x + 28, H(712) + 1}, 0x3A4222, Rect(float(x - 1), float(H(694) - 1), float(x + 28), float(H(712) + 1)));
-        Paint(p, {x - 1, H(726) - 1, x + 45, H(732) + 1}, 0x0E100A, Rect(float(x - 1), float(H(726) - 1), float(x + 45), float(H(732) + 1)));
+        PaintShape(p, {x - 1, H(694) - 1, x + 28, H(712) + 1}, 0x3A4222, RectShape(float(x - 1), float(H(694) - 1), float(x + 28), float(H(712) + 1)));
+        PaintShape(p, {x - 1, H(726) - 1, x + 45, H(732) + 1}, 0x0E100A, RectShape(float(x - 1), float(H(726) - 1), float(x + 45), float(H(732) + 1)));
     }
     // The bottom strip: the clock, the weather and the group's subtitle.
     PaintOn(p, st.Text("TIME", 9, 2), 95, H(751), 0xA8AE84);
@@ -366,26 +392,34 @@ Picture Lamp(int w, int h, uint32_t colour) {
     return p;
 }
 
-// A morale bar: the colour with a bevel and a pip pattern.
+// A morale bar: the colour with a bevel and a pip pattern, eight pixels
+// of its ten wide: the screen prints the soldier's name and his weapon's
+// from its ninth column on, and the last two stay clear (black).
+constexpr int kTagWidth = 8;
 Picture MoraleBar(uint32_t colour) {
     Picture p(10, 17);
     for (int y = 0; y < 17; ++y)
-        for (int x = 0; x < 10; ++x) {
+        for (int x = 0; x < kTagWidth; ++x) {
             int d = 0;
             if (x == 0 || y == 0) d = 40;
-            if (x == 9 || y == 16) d = -40;
+            if (x == kTagWidth - 1 || y == 16) d = -40;
             p.At(x, y) = Shade(colour, d);
         }
-    Paint(p, {0, 0, 10, 17}, Shade(colour, 60), Rect(3.0f, 3.0f, 7.0f, 5.0f));
+    PaintShape(p, {0, 0, kTagWidth, 17}, Shade(colour, 60), RectShape(2.0f, 3.0f, 6.0f, 5.0f));
+    return p;
+}
+// The tag opaque but for its clear columns.
+Picture TagPicture(Picture p) {
     Opaque(p);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = kTagWidth; x < p.width; ++x) p.At(x, y) = 0;
     return p;
 }
 
 // A health tag: the colour with a light cross.
 Picture HealthTag(uint32_t colour, uint32_t cross) {
     Picture p = MoraleBar(colour);
-    Paint(p, {0, 0, 10, 17}, cross, Either(Rect(4.0f, 5.0f, 6.0f, 13.0f), Rect(2.0f, 8.0f, 8.0f, 10.0f)));
-    Opaque(p);
+    PaintShape(p, {0, 0, kTagWidth, 17}, cross, Either(RectShape(3.0f, 5.0f, 5.0f, 13.0f), RectShape(1.0f, 8.0f, 7.0f, 10.0f)));
     return p;
 }
 
@@ -401,39 +435,39 @@ Picture AmmoTag(const Stencil& st, const char* text, uint32_t colour, uint32_t i
 // ---------------------------------------------------------------- group icons
 
 // A unit symbol in a frame: what the group is, by its class.
-void UnitSymbol(Picture& p, Box f, int group_class, uint32_t ink) {
+void UnitSymbol(Picture& p, Bounds f, int group_class, uint32_t ink) {
     const float l = float(f.l), t = float(f.t), r = float(f.r), b = float(f.b);
     const float cx = (l + r) / 2, cy = (t + b) / 2, w = r - l, h = b - t;
     const float line = 1.1f;
     // Infantry: the crossed box.
-    auto cross = [&] { Paint(p, f, ink, Either(Segment(l, t, r, b, line), Segment(l, b, r, t, line))); };
+    auto cross = [&] { PaintShape(p, f, ink, Either(Segment(l, t, r, b, line), Segment(l, b, r, t, line))); };
     switch (group_class) {
         case 0: cross(); break;                                                        // rifles
-        case 1: cross(); Paint(p, f, ink, Rect(cx - 1.0f, t, cx + 1.0f, b)); break;    // assault
-        case 2: cross(); Paint(p, f, ink, Disc(cx, cy, 2.6f)); break;                  // machine guns
-        case 3: Paint(p, f, ink, Either(Segment(l + w * 0.2f, b - 2, cx, t + 2, line), Segment(cx, t + 2, r - w * 0.2f, b - 2, line))); break;  // anti-tank
+        case 1: cross(); PaintShape(p, f, ink, RectShape(cx - 1.0f, t, cx + 1.0f, b)); break;    // assault
+        case 2: cross(); PaintShape(p, f, ink, DiscShape(cx, cy, 2.6f)); break;                  // machine guns
+        case 3: PaintShape(p, f, ink, Either(Segment(l + w * 0.2f, b - 2, cx, t + 2, line), Segment(cx, t + 2, r - w * 0.2f, b - 2, line))); break;  // anti-tank
         case 4:  // snipers: a sight
-            Paint(p, f, ink, Either(Ring(cx, cy, h * 0.24f, h * 0.24f + 1.3f), Either(Rect(cx - 0.6f, t + 1, cx + 0.6f, b - 1), Rect(l + w * 0.25f, cy - 0.6f, r - w * 0.25f, cy + 0.6f))));
+            PaintShape(p, f, ink, Either(RingShape(cx, cy, h * 0.24f, h * 0.24f + 1.3f), Either(RectShape(cx - 0.6f, t + 1, cx + 0.6f, b - 1), RectShape(l + w * 0.25f, cy - 0.6f, r - w * 0.25f, cy + 0.6f))));
             break;
         case 7: case 20:  // mortars: a tube firing upward
-            Paint(p, f, ink, Either(Ring(cx, cy + h * 0.14f, 2.2f, 3.4f), Either(Rect(cx - 0.7f, t + 3, cx + 0.7f, cy + h * 0.14f - 2.2f), Triangle(cx - 3.0f, t + 5, cx + 3.0f, t + 5, cx, t + 1))));
-            if (group_class == 20) Paint(p, f, ink, Rect(l + 3, b - 3, r - 3, b - 2));
+            PaintShape(p, f, ink, Either(RingShape(cx, cy + h * 0.14f, 2.2f, 3.4f), Either(RectShape(cx - 0.7f, t + 3, cx + 0.7f, cy + h * 0.14f - 2.2f), Triangle(cx - 3.0f, t + 5, cx + 3.0f, t + 5, cx, t + 1))));
+            if (group_class == 20) PaintShape(p, f, ink, RectShape(l + 3, b - 3, r - 3, b - 2));
             break;
         case 8: case 11: case 12: {  // armour: the track oval, one bar a weight
-            Paint(p, f, ink, Without(Ellipse(cx, cy, w * 0.36f, h * 0.3f), Ellipse(cx, cy, w * 0.36f - 1.4f, h * 0.3f - 1.4f)));
+            PaintShape(p, f, ink, Without(Ellipse(cx, cy, w * 0.36f, h * 0.3f), Ellipse(cx, cy, w * 0.36f - 1.4f, h * 0.3f - 1.4f)));
             const int bars = group_class == 8 ? 1 : (group_class == 11 ? 2 : 3);
-            for (int i = 0; i < bars; ++i) Paint(p, f, ink, Rect(cx - 4.0f + 3.2f * float(i) - 1.6f * float(bars - 1) + 2.4f, t + 1.0f, cx - 4.0f + 3.2f * float(i) - 1.6f * float(bars - 1) + 4.0f, t + 3.6f));
+            for (int i = 0; i < bars; ++i) PaintShape(p, f, ink, RectShape(cx - 4.0f + 3.2f * float(i) - 1.6f * float(bars - 1) + 2.4f, t + 1.0f, cx - 4.0f + 3.2f * float(i) - 1.6f * float(bars - 1) + 4.0f, t + 3.6f));
             break;
         }
         case 14:  // mounted infantry: the oval and the cross
             cross();
-            Paint(p, f, ink, Without(Ellipse(cx, cy, w * 0.3f, h * 0.26f), Ellipse(cx, cy, w * 0.3f - 1.3f, h * 0.26f - 1.3f)));
+            PaintShape(p, f, ink, Without(Ellipse(cx, cy, w * 0.3f, h * 0.26f), Ellipse(cx, cy, w * 0.3f - 1.3f, h * 0.26f - 1.3f)));
             break;
-        case 15: Paint(p, f, ink, Segment(l, b, r, t, line)); break;  // reconnaissance
+        case 15: PaintShape(p, f, ink, Segment(l, b, r, t, line)); break;  // reconnaissance
         case 17:  // headquarters: a pennant
-            Paint(p, f, ink, Either(Rect(l + w * 0.3f, t + 1, l + w * 0.3f + 1.3f, b - 1), Triangle(l + w * 0.3f + 1, t + 2, r - w * 0.18f, t + h * 0.3f, l + w * 0.3f + 1, t + h * 0.58f)));
+            PaintShape(p, f, ink, Either(RectShape(l + w * 0.3f, t + 1, l + w * 0.3f + 1.3f, b - 1), Triangle(l + w * 0.3f + 1, t + 2, r - w * 0.18f, t + h * 0.3f, l + w * 0.3f + 1, t + h * 0.58f)));
             break;
-        default: Paint(p, f, ink, Disc(cx, cy, 3.0f)); break;
+        default: PaintShape(p, f, ink, DiscShape(cx, cy, 3.0f)); break;
     }
 }
 
@@ -450,15 +484,17 @@ Picture GroupIcon(int side, int group_class, int state) {
         for (int x = 0; x < 44; ++x) p.At(x, y) = Shade(base, (14 - y) / 3 + rng.Next() % 5 - 2);
     Frame(p, 2, 2, 30, -34);
     const uint32_t border = selected ? 0xFFD836 : (out ? 0x2A0E0A : 0x1A1D0E);
-    Paint(p, {0, 0, 44, 29}, border, Without(Rect(1, 1, 43, 28), Rect(2.5f, 2.5f, 41.5f, 26.5f)));
-    if (selected) Paint(p, {0, 0, 44, 29}, border, Without(Rect(1, 1, 43, 28), Rect(2.0f, 2.0f, 42.0f, 27.0f)));
+    PaintShape(p, {0, 0, 44, 29}, border, Without(RectShape(1, 1, 43, 28), RectShape(2.5f, 2.5f, 41.5f, 26.5f)));
+    if (selected) PaintShape(p, {0, 0, 44, 29}, border, Without(RectShape(1, 1, 43, 28), RectShape(2.0f, 2.0f, 42.0f, 27.0f)));
     // The symbol's frame and the symbol, in pale khaki (dimmed when out).
     const uint32_t ink = out ? 0xB09C8A : (side == 0 ? 0xE8DCA8 : 0xE0E4DC);
-    const Box frame{9, 6, 35, 23};
-    Paint(p, {0, 0, 44, 29}, ink, Without(Rect(float(frame.l), float(frame.t), float(frame.r), float(frame.b)),
-                                          Rect(float(frame.l) + 1.2f, float(frame.t) + 1.2f, float(frame.r) - 1.2f, float(frame.b) - 1.2f)));
+    // The frame keeps above row 21: the group's status light lies over the
+    // icon's lower rows.
+    const Bounds frame{9, 3, 35, 20};
+    PaintShape(p, {0, 0, 44, 29}, ink, Without(RectShape(float(frame.l), float(frame.t), float(frame.r), float(frame.b)),
+                                          RectShape(float(frame.l) + 1.2f, float(frame.t) + 1.2f, float(frame.r) - 1.2f, float(frame.b) - 1.2f)));
     UnitSymbol(p, {frame.l + 1, frame.t + 1, frame.r - 1, frame.b - 1}, group_class, ink);
-    if (out) Paint(p, {0, 0, 44, 29}, 0xE03A2A, Either(Segment(6, 4, 38, 25, 1.2f), Segment(6, 25, 38, 4, 1.2f)));
+    if (out) PaintShape(p, {0, 0, 44, 29}, 0xE03A2A, Either(Segment(6, 4, 38, 25, 1.2f), Segment(6, 25, 38, 4, 1.2f)));
     Opaque(p);
     return p;
 }
@@ -468,57 +504,57 @@ Picture GroupIcon(int side, int group_class, int state) {
 bool Has(const std::string& name, const char* word) { return name.find(word) != std::string::npos; }
 
 // A weapon's silhouette across a 116 x 18 picture, from its name.
-Picture Gun(const gamedata::WeaponPicture& w) {
+Picture WeaponGun(const gamedata::WeaponPicture& w) {
     Picture p(116, 18);
     const uint32_t metal = 0x3A3C38, wood = 0x6E4C2C, olive = 0x4E5A30;
     const std::string& n = w.name;
     auto stock = [&](float x0, float x1) {
-        PaintAll(p, wood, Either(Triangle(x0, 8.5f, x0, 15.5f, x1, 9.5f), Rect(x0, 8.5f, x1, 10.5f)));
+        PaintAll(p, wood, Either(Triangle(x0, 8.5f, x0, 15.5f, x1, 9.5f), RectShape(x0, 8.5f, x1, 10.5f)));
     };
     if (Has(n, "grenade") || Has(n, "granate")) {
         if (Has(n, "Stiel") || Has(n, "Nebelhand") || Has(n, "Brand")) {
-            PaintAll(p, wood, Rect(40, 7.5f, 74, 10.5f));
-            PaintAll(p, Has(n, "Nebel") ? 0x8A8C84 : olive, Rect(74, 4.5f, 86, 13.5f));
+            PaintAll(p, wood, RectShape(40, 7.5f, 74, 10.5f));
+            PaintAll(p, Has(n, "Nebel") ? 0x8A8C84 : olive, RectShape(74, 4.5f, 86, 13.5f));
         } else {
             PaintAll(p, Has(n, "smoke") || Has(n, "WP") ? 0x8A8C84 : olive, Ellipse(58, 10, 8, 6.5f));
-            PaintAll(p, metal, Either(Rect(55, 1.5f, 61, 4.5f), Segment(61, 3, 66, 12, 0.9f)));
+            PaintAll(p, metal, Either(RectShape(55, 1.5f, 61, 4.5f), Segment(61, 3, 66, 12, 0.9f)));
         }
     } else if (Has(n, "Hand to hand") || Has(n, "Nahkampf")) {
         PaintAll(p, 0x9A9C94, Triangle(30, 8, 88, 9.5f, 30, 11));
-        PaintAll(p, wood, Rect(14, 7, 30, 12));
+        PaintAll(p, wood, RectShape(14, 7, 30, 12));
     } else if (Has(n, "pistol") || Has(n, "M1911")) {
-        PaintAll(p, metal, Either(Rect(44, 4, 72, 8.5f), Triangle(48, 8, 54, 8, 50, 16)));
+        PaintAll(p, metal, Either(RectShape(44, 4, 72, 8.5f), Triangle(48, 8, 54, 8, 50, 16)));
         PaintAll(p, wood, Triangle(46, 8, 54, 8, 48, 16));
     } else if (Has(n, "mortar") || Has(n, "GrW") || Has(n, "Nebelwerfer")) {
-        PaintAll(p, metal, Either(Segment(40, 15, 78, 3, 2.4f), Either(Segment(62, 9, 70, 16, 0.8f), Rect(30, 14.5f, 52, 17))));
+        PaintAll(p, metal, Either(Segment(40, 15, 78, 3, 2.4f), Either(Segment(62, 9, 70, 16, 0.8f), RectShape(30, 14.5f, 52, 17))));
     } else if (Has(n, "Bazooka") || Has(n, "Panzerschreck")) {
-        PaintAll(p, olive, Rect(8, 6, 104, 11));
-        PaintAll(p, metal, Either(Rect(36, 11, 40, 16), Rect(56, 11, 59, 15)));
-        PaintAll(p, metal, Rect(104, 5, 108, 12));
+        PaintAll(p, olive, RectShape(8, 6, 104, 11));
+        PaintAll(p, metal, Either(RectShape(36, 11, 40, 16), RectShape(56, 11, 59, 15)));
+        PaintAll(p, metal, RectShape(104, 5, 108, 12));
     } else if (Has(n, "Panzerfaust")) {
-        PaintAll(p, olive, Rect(14, 8, 88, 11));
+        PaintAll(p, olive, RectShape(14, 8, 88, 11));
         PaintAll(p, olive, Ellipse(94, 9.5f, 10, 5.5f));
-        PaintAll(p, metal, Rect(40, 5, 43, 8));
+        PaintAll(p, metal, RectShape(40, 5, 43, 8));
     } else if (Has(n, "MG") || Has(n, "BAR") || Has(n, ".30") || Has(n, ".50") || Has(n, "strafing")) {
         stock(6, 28);
-        PaintAll(p, metal, Either(Rect(26, 6, 70, 11), Rect(70, 7.5f, 108, 9.5f)));
+        PaintAll(p, metal, Either(RectShape(26, 6, 70, 11), RectShape(70, 7.5f, 108, 9.5f)));
         PaintAll(p, metal, Either(Segment(88, 9, 82, 17, 0.8f), Segment(88, 9, 94, 17, 0.8f)));
-        if (Has(n, "MG 3") || Has(n, "MG 4") || Has(n, "M1919") || Has(n, "M2")) PaintAll(p, 0x6C5E2C, Rect(40, 11, 52, 16));
-        else PaintAll(p, metal, Rect(42, 11, 47, 16));
+        if (Has(n, "MG 3") || Has(n, "MG 4") || Has(n, "M1919") || Has(n, "M2")) PaintAll(p, 0x6C5E2C, RectShape(40, 11, 52, 16));
+        else PaintAll(p, metal, RectShape(42, 11, 47, 16));
     } else if (Has(n, "Thompson") || Has(n, "grease") || Has(n, "MP 40") || Has(n, "StG")) {
         stock(14, 36);
-        PaintAll(p, metal, Either(Rect(34, 6, 78, 11), Rect(78, 7.5f, 96, 9.5f)));
-        PaintAll(p, metal, Has(n, "StG") ? Triangle(52, 11, 58, 11, 60, 17) : Rect(50, 11, 54, 17));
+        PaintAll(p, metal, Either(RectShape(34, 6, 78, 11), RectShape(78, 7.5f, 96, 9.5f)));
+        PaintAll(p, metal, Has(n, "StG") ? Triangle(52, 11, 58, 11, 60, 17) : RectShape(50, 11, 54, 17));
     } else if (Has(n, "Garand") || Has(n, "Carbine") || Has(n, "Springfield") || Has(n, "98k") || Has(n, "Gewehr")) {
         stock(4, 34);
-        PaintAll(p, wood, Rect(34, 7, 84, 11));
-        PaintAll(p, metal, Either(Rect(44, 5.5f, 84, 7.5f), Rect(84, 7, 110, 8.8f)));
-        if (Has(n, "Springfield") || Has(n, "ZF")) PaintAll(p, metal, Either(Rect(42, 2, 64, 4.5f), Rect(46, 4, 48, 6)));
-        if (Has(n, "Gewehr") || Has(n, "Carbine")) PaintAll(p, metal, Rect(48, 11, 53, 15));
+        PaintAll(p, wood, RectShape(34, 7, 84, 11));
+        PaintAll(p, metal, Either(RectShape(44, 5.5f, 84, 7.5f), RectShape(84, 7, 110, 8.8f)));
+        if (Has(n, "Springfield") || Has(n, "ZF")) PaintAll(p, metal, Either(RectShape(42, 2, 64, 4.5f), RectShape(46, 4, 48, 6)));
+        if (Has(n, "Gewehr") || Has(n, "Carbine")) PaintAll(p, metal, RectShape(48, 11, 53, 15));
     } else {
         // Guns, howitzers, bombs and rockets: a field piece.
-        PaintAll(p, olive, Either(Rect(20, 7, 100, 10), Rect(30, 5, 48, 12)));
-        PaintAll(p, metal, Either(Ring(40, 13, 0, 4.2f), Segment(42, 12, 14, 17, 1.2f)));
+        PaintAll(p, olive, Either(RectShape(20, 7, 100, 10), RectShape(30, 5, 48, 12)));
+        PaintAll(p, metal, Either(RingShape(40, 13, 0, 4.2f), Segment(42, 12, 14, 17, 1.2f)));
     }
     return p;
 }
@@ -540,6 +576,8 @@ Picture OrdersMenuPicture(const Stencil& st, bool deployment) {
     for (int i = 0; i < (deployment ? 7 : 6); ++i) {
         const Row& r = rows[i];
         const int top = r.top - 50;
+        // The whole row is the button: its label and key are its own.
+        const ControlScope control(p, std::string("order row ") + r.label, 9, top, 101, top + 26);
         KhakiPlate(p, {9, top, 101, top + 26}, uint32_t(300 + i));
         // The idle symbol sits where the button's picture goes.
         OrderSymbol(p, {18, top + 3 + (i == 3 ? 1 : 0), 35, top + 21 + (i == 3 ? 1 : 0)}, r.order, false);
@@ -573,7 +611,7 @@ Picture OrderIcon(Order order) {
 
 Picture BriefingBox(const Stencil& st) {
     Picture p = Steel(522, 250, 4471, 6);
-    Recess(p, {14, 34, 508, 211}, 4472);
+    RecessBox(p, {14, 34, 508, 211}, 4472);
     KhakiPlate(p, {191, 8, 331, 30}, 4473);
     Print(p, st.Text("BRIEFING", 13, 3), 261, 19);
     Rivets(p, {0, 0, 522, 250}, 10.5f);
@@ -585,7 +623,7 @@ Picture BriefingBox(const Stencil& st) {
 
 Picture SurrenderBox(const Stencil& st, const Picture& charge_idle, const Picture& surrender_idle) {
     Picture p = Steel(200, 100, 4481, 5);
-    Recess(p, {10, 9, 190, 55}, 4482);
+    RecessBox(p, {10, 9, 190, 55}, 4482);
     PaintOn(p, st.Text("SURRENDER THE FIELD?", 9, 1), 100, 24, 0xE8DCA8);
     PaintOn(p, st.Text("Fight on, or give up.", 9, 0), 100, 40, 0xB8B08A);
     Paste(p, charge_idle, 11, 64);
@@ -598,20 +636,23 @@ Picture SurrenderBox(const Stencil& st, const Picture& charge_idle, const Pictur
 
 // ---------------------------------------------------------------- small pieces
 
-Picture Dot(int size, uint32_t colour) {
+Picture DotPicture(int size, uint32_t colour) {
     Picture p(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) p.At(x, y) = (x == 0 || y == 0) ? Shade(colour, 50) : colour;
     return p;
 }
 
-// A hollow frame, bright brass, transparent inside.
+// A hollow frame, bright brass, transparent inside. Its top and bottom
+// are one pixel: the slot's name and its weapon's descenders reach the
+// rows next to them.
 Picture SelectionFrame() {
     Picture p(169, 37);
     for (int y = 0; y < 37; ++y)
         for (int x = 0; x < 169; ++x) {
-            const int d = std::min(std::min(x, 168 - x), std::min(y, 36 - y));
-            if (d < 2) p.At(x, y) = d == 0 ? 0x8A6A10 : 0xF2C230;
+            const int side = std::min(x, 168 - x);
+            if (y == 0 || y == 36) p.At(x, y) = 0xF2C230;
+            else if (side < 2) p.At(x, y) = side == 0 ? 0x8A6A10 : 0xF2C230;
         }
     return p;
 }
@@ -621,8 +662,8 @@ Picture SelectionFrame() {
 void CameraArrow(Picture* picture, Picture* mask) {
     *picture = Picture(32, 32);
     *mask = Picture(32, 32);
-    const Shape arrow = Either(Segment(7, 25, 21, 11, 2.2f), Triangle(27.5f, 4.5f, 14.0f, 9.0f, 23.0f, 18.0f));
-    const Shape halo = Either(Segment(7, 25, 21, 11, 3.6f), Triangle(29.5f, 2.5f, 11.5f, 8.0f, 24.0f, 20.5f));
+    const ShapeTest arrow = Either(Segment(7, 25, 21, 11, 2.2f), Triangle(27.5f, 4.5f, 14.0f, 9.0f, 23.0f, 18.0f));
+    const ShapeTest halo = Either(Segment(7, 25, 21, 11, 3.6f), Triangle(29.5f, 2.5f, 11.5f, 8.0f, 24.0f, 20.5f));
     PaintAll(*picture, 0x1A1D0E, halo);
     PaintAll(*picture, 0xFFF2A8, arrow);
     PaintAll(*mask, 0x606060, halo);
@@ -649,11 +690,11 @@ bool WriteBattleScreenPictures(const std::string& out) {
 
     // The buttons of the bottom strip, idle (into the plate) and pressed.
     auto flag = [](bool pressed) {
-        return SymbolButton(pressed, 811, [&](Picture& b, Box f, int) { FlagSymbol(b, f, 0x4A3A22, pressed ? 0xF8F8F0 : 0xE8E6DA); });
+        return SymbolButton(pressed, 811, [&](Picture& b, Bounds f, int) { FlagSymbol(b, f, 0x4A3A22, pressed ? 0xF8F8F0 : 0xE8E6DA); });
     };
     auto worded = [&](const char* word, uint32_t seed) {
         return [&st, word, seed](bool pressed) {
-            return SymbolButton(pressed, seed, [&](Picture& b, Box f, int) {
+            return SymbolButton(pressed, seed, [&](Picture& b, Bounds f, int) {
                 Print(b, st.Text(word, 9, 1), (f.l + f.r) / 2, (f.t + f.b) / 2);
             });
         };
@@ -665,7 +706,7 @@ bool WriteBattleScreenPictures(const std::string& out) {
     Picture spent[3];
     for (int k = 0; k < 3; ++k) {
         spent[k] = SpentSlot(kinds[k]);
-        const Picture b = SymbolButton(false, 820 + uint32_t(k), [&](Picture& pic, Box f, int) { SupportSymbol(pic, f, kinds[k], 0x3A3418); });
+        const Picture b = SymbolButton(false, 820 + uint32_t(k), [&](Picture& pic, Bounds f, int) { SupportSymbol(pic, f, kinds[k], 0x3A3418); });
         ok = Write(gizmos, support_names[k], b) && ok;
     }
     ok = Write(in_game, "InGameScreen.bmp", HudPlate(st, flag(false), start(false), brief(false), spent)) && ok;
@@ -708,21 +749,21 @@ bool WriteBattleScreenPictures(const std::string& out) {
     const std::pair<const char*, uint32_t> morale[8] = {
         {"D-blue_M.bmp", 0x1E3C9C}, {"L-blue_M.bmp", 0x4A8AE0},   {"D-green_M.bmp", 0x1E7A2A}, {"L-green_M.bmp", 0x62C452},
         {"yellow_M.bmp", 0xF0D030}, {"orange_M.bmp", 0xF08A1E}, {"red_M.bmp", 0xD8281C},     {"black_M.bmp", 0x1C1C1A}};
-    for (const auto& [name, colour] : morale) ok = Write(gizmos, name, MoraleBar(colour)) && ok;
-    ok = Write(gizmos, "green_health.bmp", HealthTag(0x2E9A34, 0xF0F0E8)) && ok;
-    ok = Write(gizmos, "orange_health.bmp", HealthTag(0xE0821C, 0xF8F0E0)) && ok;
-    ok = Write(gizmos, "red_health.bmp", HealthTag(0xC4241A, 0xF8E8E0)) && ok;
-    ok = Write(gizmos, "black_health.bmp", HealthTag(0x1C1C1A, 0x8A8A84)) && ok;
+    for (const auto& [name, colour] : morale) ok = Write(gizmos, name, TagPicture(MoraleBar(colour))) && ok;
+    ok = Write(gizmos, "green_health.bmp", TagPicture(HealthTag(0x2E9A34, 0xF0F0E8))) && ok;
+    ok = Write(gizmos, "orange_health.bmp", TagPicture(HealthTag(0xE0821C, 0xF8F0E0))) && ok;
+    ok = Write(gizmos, "red_health.bmp", TagPicture(HealthTag(0xC4241A, 0xF8E8E0))) && ok;
+    ok = Write(gizmos, "black_health.bmp", TagPicture(HealthTag(0x1C1C1A, 0x8A8A84))) && ok;
     {
         Picture us(12, 18), ge(12, 18), smoke(11, 18), faust(16, 17);
         PaintAll(us, 0x55622E, Ellipse(6, 11, 4.6f, 5.8f));
-        PaintAll(us, 0x3A3C36, Either(Rect(4, 2, 8, 5.5f), Segment(8, 4, 10.5f, 11, 0.8f)));
-        PaintAll(us, 0x3A4420, Either(Rect(2, 10, 10, 11), Rect(2, 13, 10, 14)));
-        PaintAll(ge, 0x6E4C2C, Rect(5, 7, 7.5f, 17));
-        PaintAll(ge, 0x5A6466, Rect(2, 1, 10, 7.5f));
-        PaintAll(smoke, 0x8E9088, Rect(2, 3, 9, 17));
-        PaintAll(smoke, 0xF0F0EC, Rect(2, 7, 9, 9.5f));
-        PaintAll(smoke, 0x3A3C36, Rect(3.5f, 1, 7.5f, 3));
+        PaintAll(us, 0x3A3C36, Either(RectShape(4, 2, 8, 5.5f), Segment(8, 4, 10.5f, 11, 0.8f)));
+        PaintAll(us, 0x3A4420, Either(RectShape(2, 10, 10, 11), RectShape(2, 13, 10, 14)));
+        PaintAll(ge, 0x6E4C2C, RectShape(5, 7, 7.5f, 17));
+        PaintAll(ge, 0x5A6466, RectShape(2, 1, 10, 7.5f));
+        PaintAll(smoke, 0x8E9088, RectShape(2, 3, 9, 17));
+        PaintAll(smoke, 0xF0F0EC, RectShape(2, 7, 9, 9.5f));
+        PaintAll(smoke, 0x3A3C36, RectShape(3.5f, 1, 7.5f, 3));
         PaintAll(faust, 0x55622E, Segment(1.5f, 15.5f, 9.5f, 7.5f, 1.4f));
         PaintAll(faust, 0x55622E, Ellipse(11.5f, 5.5f, 4.0f, 4.0f));
         ok = Write(gizmos, "US_Grenade.bmp", us) && ok;
@@ -735,12 +776,12 @@ bool WriteBattleScreenPictures(const std::string& out) {
         {"SK.bmp", "SK", 0x3A6A3A, 0xF0F0E8}, {"SC.bmp", "SC", 0xB8BAB2, 0x1C1C1A}};
     for (const auto& [file, text, colour, ink] : ammo) ok = Write(gizmos, file, AmmoTag(st, text, colour, ink)) && ok;
     for (const gamedata::WeaponPicture& w : gamedata::WeaponPictures())
-        ok = WriteBmp(guns + std::to_string(w.picture) + ".bmp", Gun(w)) && ok;
+        ok = WriteBmp(guns + std::to_string(w.picture) + ".bmp", WeaponGun(w)) && ok;
 
     // The jump map's marks and the selection frame.
-    ok = Write(gizmos, "Blue_Dot.bmp", Dot(4, 0x3A78FF)) && ok;
-    ok = Write(gizmos, "Red_Dot.bmp", Dot(4, 0xE82A1E)) && ok;
-    ok = Write(gizmos, "Yellow_Dot.bmp", Dot(3, 0xFFE02A)) && ok;
+    ok = Write(gizmos, "Blue_Dot.bmp", DotPicture(4, 0x3A78FF)) && ok;
+    ok = Write(gizmos, "Red_Dot.bmp", DotPicture(4, 0xE82A1E)) && ok;
+    ok = Write(gizmos, "Yellow_Dot.bmp", DotPicture(3, 0xFFE02A)) && ok;
     ok = Write(gizmos, "Soldier_Selection.bmp", SelectionFrame()) && ok;
     Picture arrow, arrow_mask;
     CameraArrow(&arrow, &arrow_mask);
@@ -804,7 +845,7 @@ Picture JumpMap(const worldgen::Plan& plan) {
     }
     for (const wld::PlacedObjectRecord& b : plan.buildings) {
         const float x = b.position[0] * scale, y = b.position[2] * scale;
-        PaintAll(p, 0x7A3A26, Rect(x - 1.6f, y - 1.6f, x + 1.6f, y + 1.6f));
+        PaintAll(p, 0x7A3A26, RectShape(x - 1.6f, y - 1.6f, x + 1.6f, y + 1.6f));
     }
     // A thin dark frame so the map reads against the sky.
     for (int i = 0; i < kSize; ++i) p.At(i, 0) = p.At(i, kSize - 1) = p.At(0, i) = p.At(kSize - 1, i) = 0x1A1D0E;

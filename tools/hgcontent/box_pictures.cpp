@@ -24,7 +24,7 @@ constexpr int kRecessLeft = 17, kRecessTop = 13, kRecessRight = 233, kRecessBott
 using namespace paint;
 
 // The box's plate without buttons.
-Picture Plate() {
+Picture BoxPlate() {
     Picture p(kBoxWidth, kBoxHeight);
     platform::Lcg rng(4406);
     Paint(p, rng);
@@ -50,16 +50,12 @@ bool DrawBoxPictures(BoxPictures* out, std::string* error) {
     if (!ok_face.Open(spec->source, 15, error) || !cancel_face.Open(spec->source, 13, error)) return false;
     const Label ok = RenderLabel(ok_face, "OK", 2);
     const Label cancel = RenderLabel(cancel_face, "CANCEL", 1);
-    out->ok_window = Plate();
+    out->ok_window = BoxPlate();
     out->ok_idle = Button(kOkWidth, kOkHeight, false, ok, 11);
     out->ok_pressed = Button(kOkWidth, kOkHeight, true, ok, 11);
     out->cancel_pressed = Button(kCancelWidth, kCancelHeight, true, cancel, 12);
     out->cancel_window = out->ok_window;
-    const Picture cancel_idle = Button(kCancelWidth, kCancelHeight, false, cancel, 12);
-    for (int y = 0; y < kCancelHeight; ++y)
-        for (int x = 0; x < kCancelWidth; ++x)
-            if (const uint32_t c = cancel_idle.At(x, y))
-                out->cancel_window.At(kCancelLeft + x, kCancelTop + y) = c;
+    Paste(out->cancel_window, Button(kCancelWidth, kCancelHeight, false, cancel, 12), kCancelLeft, kCancelTop);
     return true;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // A clip of every set: number, name, frames, event frame, event span,
 // stride, loops, follow-up number, model field.
-struct Shape {
+struct ClipShape {
     int number;
     const char* name;
     int frames, event_frame, event_span;
@@ -27,8 +27,8 @@ const std::vector<ClipSet> kSets = {
     {8, "bazooka"},   // rocket launchers
 };
 
-std::vector<Shape> InfantryShapes() {
-    std::vector<Shape> s = {
+std::vector<ClipShape> InfantryShapes() {
+    std::vector<ClipShape> s = {
         {1, "REST", 30, 0, 0, 0.0f, 1, -1, 0},
         {2, "SLOW_WALK", 16, 0, 0, 1.1f, 1, -1, 0},
         {3, "SLOW_TO_NEU", 8, 0, 0, 0.0f, 0, 1, 0},
@@ -94,7 +94,7 @@ std::vector<Shape> InfantryShapes() {
         "SWOUND1", "SWOUND2", "SWOUND3", "SWOUND4", "SWOUND5", "SWOUND6", "SWOUND7", "SWOUND8", "SWOUND9", "SWOUND10",
         "PWOUND1", "PWOUND2", "PWOUND3", "PWOUND4", "PWOUND5", "PWOUND6", "PWOUND7", "PWOUND8", "PWOUND9", "PWOUND10"};
     for (int i = 0; i < 30; ++i) s.push_back({67 + i, kWoundNames[i], 20 + (i % 3) * 2, 0, 0, 0.0f, 0, -1, 0});
-    const std::vector<Shape> tail = {
+    const std::vector<ClipShape> tail = {
         {100, "PRONE_AIM_REST", 20, 0, 0, 0.0f, 1, -1, 0},
         {103, "CROUCH_AIM_REST", 20, 0, 0, 0.0f, 1, -1, 0},
         {106, "STAND_AIM_REST", 20, 0, 0, 0.0f, 1, -1, 0},
@@ -135,7 +135,7 @@ std::vector<Shape> InfantryShapes() {
 // Sub-machine guns fire short bursts, rocket launchers take their time.
 // The machine gunners, who move with the sub-machine gun set's open-slot
 // clips, carry their gun on its tripod: those clips bring the attached model.
-Shape ForSet(Shape c, int weapon_class) {
+ClipShape ForSet(ClipShape c, int weapon_class) {
     if (weapon_class == 1 && (c.number == 14 || c.number == 18 || c.number == 24)) c.model = 2;
     bool fire = c.number == 10 || c.number == 28 || c.number == 44;
     if (fire && weapon_class == 1) {
@@ -222,7 +222,7 @@ std::vector<VehicleShape> VehicleShapes(int kind) {
     return s;
 }
 
-Clip MakeClip(const Shape& s, int base, bool vehicle) {
+Clip MakeClipRecord(const ClipShape& s, int base, bool vehicle) {
     Clip c;
     c.id = base + s.number;
     c.number = s.number;
@@ -243,11 +243,11 @@ Clip MakeClip(const Shape& s, int base, bool vehicle) {
 std::vector<Clip> BuildClips() {
     std::vector<Clip> out;
     for (const ClipSet& set : kSets)
-        for (const Shape& s : InfantryShapes()) out.push_back(MakeClip(ForSet(s, set.weapon_class), set.weapon_class * 500, false));
+        for (const ClipShape& s : InfantryShapes()) out.push_back(MakeClipRecord(ForSet(s, set.weapon_class), set.weapon_class * 500, false));
     for (const gamedata::VehicleModel& v : gamedata::VehicleModels())
         for (const VehicleShape& vs : VehicleShapes(VehicleKind(v.vclass))) {
-            const Shape s{vs.number, vs.name, vs.frames, vs.event_frame, vs.event_span, vs.stride, vs.loops, vs.follow_up, vs.model};
-            Clip c = MakeClip(s, VehicleClipBase(v.clip_block), true);
+            const ClipShape s{vs.number, vs.name, vs.frames, vs.event_frame, vs.event_span, vs.stride, vs.loops, vs.follow_up, vs.model};
+            Clip c = MakeClipRecord(s, VehicleClipBase(v.clip_block), true);
             c.pose = vs.pose;
             out.push_back(c);
         }

@@ -11,6 +11,7 @@
 #include "util/editor_layout.h"
 #include "hgcontent/box_pictures.h"
 #include "hgcontent/fonts.h"
+#include "hgcontent/marks.h"
 #include "hgcontent/mottle.h"
 #include "hgcontent/paint.h"
 #include "hgcontent/screen_art.h"
@@ -24,7 +25,7 @@ namespace {
 
 using namespace paint;
 using namespace editor_layout;
-using Box = paint::Area;
+using Area = paint::Area;
 
 constexpr uint32_t kPaintInk = 0xD9CB95;   // stencilled lettering on the plate
 constexpr uint32_t kAlliedBlue = 0x2C5CD8, kAxisRed = 0xC8302A, kNeutralGrey = 0xC8C4B0;
@@ -72,7 +73,8 @@ private:
 
 // A pale card sunk into the plate, for black text: shadowed along its top
 // and left, lit along its lip.
-void Panel(Picture& p, const Box& r, platform::Lcg& rng) {
+void EditorPanel(Picture& p, const Area& r, platform::Lcg& rng) {
+    NoteCover(p, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
     const Mottle stain(p.width, p.height, 22, rng);
     for (int y = r.top - 1; y <= r.bottom; ++y) {
         for (int x = r.left - 1; x <= r.right; ++x) {
@@ -96,7 +98,7 @@ void Letter(Picture& p, const Label& l, int left, int top) {
 void LetterCentred(Picture& p, const Label& l, int cx, int cy) { Letter(p, l, cx - l.width / 2, cy - l.height / 2); }
 
 // A filled triangle pointing up or down inside a box (the arrows).
-void Arrow(Picture& p, const Box& b, bool up, uint32_t c) {
+void Arrow(Picture& p, const Area& b, bool up, uint32_t c) {
     const int w = b.right - b.left, h = b.bottom - b.top;
     for (int y = 0; y < h; ++y) {
         const float t = up ? float(y) / float(std::max(h - 1, 1)) : 1.0f - float(y) / float(std::max(h - 1, 1));
@@ -107,7 +109,7 @@ void Arrow(Picture& p, const Box& b, bool up, uint32_t c) {
 }
 
 // A five-pointed star or a cross, white, centred in a box.
-void Emblem(Picture& p, const Box& b, int kind, uint32_t c) {
+void Emblem(Picture& p, const Area& b, int kind, uint32_t c) {
     const float cx = float(b.left + b.right) / 2.0f - 0.5f, cy = float(b.top + b.bottom) / 2.0f - 0.5f;
     const float r = float(std::min(b.right - b.left, b.bottom - b.top)) / 2.0f;
     for (int y = b.top; y < b.bottom; ++y) {
@@ -153,7 +155,7 @@ Picture KhakiTile(int w, int h, bool pressed, uint32_t seed) {
 // ---- the screen ----
 
 struct Control {
-    Box box;
+    Area box;
     Picture idle, active;
 };
 
@@ -180,12 +182,12 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     Paint(p, rng);
     Scratches(p, rng, 160, {kMapRect.left - 8, kMapRect.top - 8, kMapRect.right + 8, kMapRect.bottom + 8});
     // Recesses under everything the screen draws text or pictures into.
-    for (const auto& l : kListRects) Panel(p, {l.left - 4, l.top - 3, l.right + 4, l.bottom + 3}, rng);
+    for (const auto& l : kListRects) EditorPanel(p, {l.left - 4, l.top - 3, l.right + 4, l.bottom + 3}, rng);
     Recess(p, {kMapRect.left - 3, kMapRect.top - 3, kMapRect.right + 3, kMapRect.bottom + 3}, rng);
-    Panel(p, {kFileListRect.left - 5, kFileListRect.top - 3, kFileListRect.right + 3, kFileListRect.bottom + 3}, rng);
-    Panel(p, {kPointsRect.left - 4, kPointsRect.top - 3, kPointsRect.right + 4, kPointsRect.bottom + 3}, rng);
-    Panel(p, {226, 448, 296, 467}, rng);   // the reserve's total
-    Panel(p, {226, 683, 296, 702}, rng);   // the forces' total
+    EditorPanel(p, {kFileListRect.left - 5, kFileListRect.top - 3, kFileListRect.right + 3, kFileListRect.bottom + 3}, rng);
+    EditorPanel(p, {kPointsRect.left - 4, kPointsRect.top - 3, kPointsRect.right + 4, kPointsRect.bottom + 3}, rng);
+    EditorPanel(p, {226, 448, 296, 467}, rng);   // the reserve's total
+    EditorPanel(p, {226, 683, 296, 702}, rng);   // the forces' total
     Recess(p, {435, 189, 457, 382}, rng);   // the support counts
     Frame(p, 8, 4, 30, -30);
     for (float x : {14.0f, 512.0f, 1009.0f})
@@ -212,11 +214,25 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
     const char* supply_names[3] = {"Full", "Reduced", "Short"};
     for (int i = 0; i < 3; ++i) Letter(p, f.Fit(supply_names[i], 10, 75), 324, kSupplyRects[i].top + 3);
     Letter(p, f.Fit("WEATHER", 11, 120), 317, 620);
-    const char* weather_names[5] = {"Clear", "Rain", "Light Fog", "Heavy Fog", "Night"};
-    for (int i = 0; i < 5; ++i)
-        LetterCentred(p, f.Fit(weather_names[i], 9, 46, 0), kWeatherLefts[i] + 23, 646);
+    // Two-word names in two lines: side by side, 47 pixels apart, Light Fog
+    // and Heavy Fog read as one name. Every name's last line sits on one line.
+    const std::string weather_names[5] = {"Clear", "Rain", "Light Fog", "Heavy Fog", "Night"};
+    for (int i = 0; i < 5; ++i) {
+        const int cx = kWeatherLefts[i] + 23;
+        auto line = [&](const std::string& text, int top) {
+            const Label l = f.Fit(text.c_str(), 9, 46, 0);
+            Letter(p, l, cx - l.width / 2, top);
+        };
+        const size_t space = weather_names[i].find(' ');
+        if (space != std::string::npos) line(weather_names[i].substr(0, space), 634);
+        line(space == std::string::npos ? weather_names[i] : weather_names[i].substr(space + 1), 645);
+    }
     Letter(p, f.Fit("BRIEFING", 10, 90), 476, 703);
     Letter(p, f.Fit("SCENARIOS AND WORLDS", 9, 200), 606, 600);
+    // The Axis names go over rows 0-3 and 5-8 on the plate as it is under
+    // the Allied names, so the swap shows no seam.
+    *axis_arty = Crop(p, {322, 191, 379, 275});
+    *axis_air = Crop(p, {323, 296, 380, 380});
     SupportNames(p, f, kAlliedSupport, 0, 8, 0, 0);
 
     // Idle looks in place and the pressed or lit looks beside them.
@@ -286,17 +302,6 @@ Picture EditorScreenPicture(Faces& f, Picture* axis_arty, Picture* axis_air, std
         Paste(p, Button(54, 22, false, l, 90 + uint32_t(i)), kFileButtonRects[i].left, kFileButtonRects[i].top);
         add(std::string("Editor_") + kFileNames[i], Button(54, 22, true, l, 90 + uint32_t(i)));
     }
-    // The Axis names over rows 0-3 and 5-8, on the plate's own paint.
-    *axis_arty = Crop(p, {322, 191, 379, 275});
-    *axis_air = Crop(p, {323, 296, 380, 380});
-    // Wipe the Allied names from the cut-outs: paint from just left of the column.
-    for (Picture* label : {axis_arty, axis_air}) {
-        platform::Lcg paint(99);
-        const Mottle mottle(label->width, label->height, 18, paint);
-        for (int y = 0; y < label->height; ++y)
-            for (int x = 0; x < label->width; ++x)
-                label->At(x, y) = Shade(kOliveDrab, int(std::lround(mottle.At(x, y) * 9.0f)) + paint.Next() % 7 - 3);
-    }
     SupportNames(*axis_arty, f, kAxisSupport, 0, 3, 322, 191);
     SupportNames(*axis_air, f, kAxisSupport, 5, 8, 323, 296);
     return p;
@@ -307,8 +312,8 @@ Picture BriefingPopup(Faces& f) {
     platform::Lcg rng(3105);
     Paint(p, rng);
     Scratches(p, rng, 40, {80, 50, 590, 470});
-    const Box fields[2] = {{290 - 199, 190 - 131, 775 - 199, 358 - 131}, {290 - 199, 422 - 131, 775 - 199, 590 - 131}};
-    for (const Box& b : fields) Recess(p, {b.left - 6, b.top - 5, b.right + 6, b.bottom + 5}, rng);
+    const Area fields[2] = {{290 - 199, 190 - 131, 775 - 199, 358 - 131}, {290 - 199, 422 - 131, 775 - 199, 590 - 131}};
+    for (const Area& b : fields) Recess(p, {b.left - 6, b.top - 5, b.right + 6, b.bottom + 5}, rng);
     Frame(p, 8, 4, 34, -30);
     for (float x : {12.0f, 612.0f})
         for (float y : {12.0f, 492.0f}) Rivet(p, x, y);

@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/rand.h"
 #include "world/effects/effect_names.h"
+#include "hgcontent/curves.h"
 
 namespace effect_images {
 
@@ -22,17 +23,17 @@ namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr int kBorder = 3;  // pixels of every mask's edge that stay clear
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+using curves::Clamp01;
+using curves::Smooth;
 // 0 at or below e0, 1 at or above e1 (e1 may lie below e0: reversed).
-float SmoothStep(float e0, float e1, float x) { return Smooth(Clamp01((x - e0) / (e1 - e0))); }
-float Mix(float a, float b, float f) { return a + (b - a) * f; }
+using curves::SmoothStep;
+float MixF(float a, float b, float f) { return a + (b - a) * f; }
 
-struct Rgb {
+struct Rgbf {
     float r = 0.0f, g = 0.0f, b = 0.0f;
 };
-Rgb Mix(Rgb a, Rgb b, float f) { return {Mix(a.r, b.r, f), Mix(a.g, b.g, f), Mix(a.b, b.b, f)}; }
-Rgb Scale(Rgb a, float f) { return {a.r * f, a.g * f, a.b * f}; }
+Rgbf MixF(Rgbf a, Rgbf b, float f) { return {MixF(a.r, b.r, f), MixF(a.g, b.g, f), MixF(a.b, b.b, f)}; }
+Rgbf Scale(Rgbf a, float f) { return {a.r * f, a.g * f, a.b * f}; }
 
 // Value noise on a lattice of nx x ny x nz cells that wraps in every
 // direction; coordinates in cells, values in [0, 1].
@@ -48,11 +49,11 @@ public:
         const int x0 = Wrap(int(fx0), nx_), y0 = Wrap(int(fy0), ny_), z0 = Wrap(int(fz0), nz_);
         const int x1 = Wrap(x0 + 1, nx_), y1 = Wrap(y0 + 1, ny_), z1 = Wrap(z0 + 1, nz_);
         auto plane = [&](int z) {
-            const float a = Mix(V(x0, y0, z), V(x1, y0, z), fx);
-            const float b = Mix(V(x0, y1, z), V(x1, y1, z), fx);
-            return Mix(a, b, fy);
+            const float a = MixF(V(x0, y0, z), V(x1, y0, z), fx);
+            const float b = MixF(V(x0, y1, z), V(x1, y1, z), fx);
+            return MixF(a, b, fy);
         };
-        return Mix(plane(z0), plane(z1), fz);
+        return MixF(plane(z0), plane(z1), fz);
     }
 
 private:
@@ -93,10 +94,10 @@ private:
 };
 
 // A picture being painted: colour 0..1 and alpha 0..1 per pixel.
-struct Canvas {
-    Canvas(int w, int h) : width(w), height(h), colour(size_t(w) * size_t(h)), alpha(size_t(w) * size_t(h), 0.0f) {}
+struct EffectCanvas {
+    EffectCanvas(int w, int h) : width(w), height(h), colour(size_t(w) * size_t(h)), alpha(size_t(w) * size_t(h), 0.0f) {}
     int width, height;
-    std::vector<Rgb> colour;
+    std::vector<Rgbf> colour;
     std::vector<float> alpha;
 
     size_t At(int x, int y) const { return size_t(y) * size_t(width) + size_t(x); }
@@ -124,22 +125,22 @@ std::vector<float> LitFromAbove(const std::vector<float>& cover, int w, int h, i
 }
 
 // The heat of fire: black, dark red, orange, yellow, white.
-Rgb FireColour(float heat) {
-    static const Rgb stops[] = {{0.0f, 0.0f, 0.0f},   {0.45f, 0.05f, 0.02f}, {0.85f, 0.28f, 0.04f},
+Rgbf FireColour(float heat) {
+    static const Rgbf stops[] = {{0.0f, 0.0f, 0.0f},   {0.45f, 0.05f, 0.02f}, {0.85f, 0.28f, 0.04f},
                                 {1.0f, 0.62f, 0.12f}, {1.0f, 0.9f, 0.45f},   {1.0f, 1.0f, 0.88f}};
     const float at = Clamp01(heat) * 5.0f;
     const int i = std::min(4, int(at));
-    return Mix(stops[i], stops[i + 1], at - float(i));
+    return MixF(stops[i], stops[i + 1], at - float(i));
 }
 
-uint32_t Seed(int a, int b, int c) { return uint32_t(a) * 1000003u + uint32_t(b) * 7919u + uint32_t(c) * 131u + 17u; }
+uint32_t JobSeed(int a, int b, int c) { return uint32_t(a) * 1000003u + uint32_t(b) * 7919u + uint32_t(c) * 131u + 17u; }
 
 float Rand01(platform::Lcg& rng) { return float(rng.Next()) / 32767.0f; }
 float RandIn(platform::Lcg& rng, float lo, float hi) { return lo + (hi - lo) * Rand01(rng); }
 
 // A disc of radius r around (cx, cy) in centred coordinates: 1 at its
 // centre falling smoothly to 0 at its rim.
-float Bump(float x, float y, float cx, float cy, float r) {
+float Bump2d(float x, float y, float cx, float cy, float r) {
     const float dx = x - cx, dy = y - cy;
     const float k = 1.0f - (dx * dx + dy * dy) / (r * r);
     return k > 0.0f ? k * k : 0.0f;
@@ -157,7 +158,7 @@ float SegmentDistance(float px, float py, float ax, float ay, float bx, float by
 
 // The frame's colour and mask; `upside_down` for the smoke and fire puffs,
 // whose quads put v = 0 along their lower edge.
-EffectFrame Finish(const Canvas& c, bool upside_down = false) {
+EffectFrame Finish(const EffectCanvas& c, bool upside_down = false) {
     EffectFrame f;
     f.width = c.width;
     f.height = c.height;
@@ -167,7 +168,7 @@ EffectFrame Finish(const Canvas& c, bool upside_down = false) {
         for (int x = 0; x < c.width; ++x) {
             const size_t i = c.At(x, y), o = c.At(x, upside_down ? c.height - 1 - y : y);
             const bool edge = x < kBorder || y < kBorder || x >= c.width - kBorder || y >= c.height - kBorder;
-            const Rgb& k = c.colour[i];
+            const Rgbf& k = c.colour[i];
             auto byte = [](float v) { return uint32_t(Clamp01(v) * 255.0f + 0.5f); };
             f.colour[o] = byte(k.r) << 16 | byte(k.g) << 8 | byte(k.b);
             f.mask[o] = edge ? 0 : uint8_t(byte(c.alpha[i]));
@@ -186,7 +187,7 @@ struct Family {
     float flash;        // strength of the first flash
     int sparks;
     float flames;       // tongues of flame above the ball
-    Rgb smoke;          // the smoke's colour
+    Rgbf smoke;          // the smoke's colour
     float smoke_alpha;  // how thick the smoke
     float rise;         // how far the cloud rises by the end
 };
@@ -218,7 +219,7 @@ float Burst(float x) {
 EffectFrame PaintExplosion(int kind, int variant, int frame) {
     const Family& f = kFamilies[kind];
     const float t = float(frame) / float(effects::kExplosionFrames - 1);
-    platform::Lcg rng(Seed(kind, variant, 1));
+    platform::Lcg rng(JobSeed(kind, variant, 1));
     // Puffs over a disc, flattened a little, each thrown out from the
     // centre; the inner ones burn hottest.
     std::vector<Blob> blobs(44);
@@ -236,9 +237,9 @@ EffectFrame PaintExplosion(int kind, int variant, int frame) {
         const float a = RandIn(rng, 0.0f, kTwoPi);
         s = {hgm::cos(a), hgm::sin(a), RandIn(rng, 1.6f, 3.0f), RandIn(rng, 0.6f, 1.3f), 0.0f};
     }
-    const Fbm noise(4, 2, 4, Seed(kind, variant, 2)), warp(2, 2, 3, Seed(kind, variant, 3));
+    const Fbm noise(4, 2, 4, JobSeed(kind, variant, 2)), warp(2, 2, 3, JobSeed(kind, variant, 3));
 
-    Canvas c(128, 128);
+    EffectCanvas c(128, 128);
     const int n = c.width * c.height;
     std::vector<float> density(static_cast<size_t>(n)), heat(density), grain(density);
     for (int y = 0; y < c.height; ++y) {
@@ -255,7 +256,7 @@ EffectFrame PaintExplosion(int kind, int variant, int frame) {
                 const float cx = b.dx * f.size * (0.15f + 0.6f * e + 0.2f * t);
                 const float cy = b.dy * f.size * (0.15f + 0.6f * e + 0.2f * t) + f.rise * t * t;
                 const float r = b.radius * f.size * (0.25f + 0.75f * e + 0.5f * t);
-                const float k = Bump(px, py, cx, cy, r);
+                const float k = Bump2d(px, py, cx, cy, r);
                 d += k;
                 h += k * b.heat;
             }
@@ -263,7 +264,7 @@ EffectFrame PaintExplosion(int kind, int variant, int frame) {
             // Flames lick upward out of the ball.
             if (f.flames > 0.0f) {
                 const float tongue = noise.At(u * 2.0f, v * 0.5f + 0.6f * t, 0.3f + 0.8f * t);
-                const float body = Bump(px, py * 0.5f, 0.0f, 0.25f * Burst(t) * f.size, 0.9f * f.size * Burst(t));
+                const float body = Bump2d(px, py * 0.5f, 0.0f, 0.25f * Burst(t) * f.size, 0.9f * f.size * Burst(t));
                 const float licks = body * SmoothStep(0.4f, 0.75f, tongue) * f.flames * (1.0f - 0.5f * t);
                 d += licks;
                 h += licks * 1.1f;
@@ -291,13 +292,13 @@ EffectFrame PaintExplosion(int kind, int variant, int frame) {
             const float px = c.X(x), py = c.Y(y);
             const float hot = cooling * heat[i] * Clamp01(density[i] * 1.4f) * (0.55f + 0.9f * grain[i]);
             const float fire = SmoothStep(0.04f, 0.35f, hot);
-            const Rgb smoke = Scale(f.smoke, shade[i] * (0.8f + 0.4f * grain[i]));
-            Rgb colour = Mix(smoke, FireColour(0.3f + 0.85f * hot), fire);
-            float alpha = body[i] * Mix(f.smoke_alpha, 1.0f, fire) * fade;
+            const Rgbf smoke = Scale(f.smoke, shade[i] * (0.8f + 0.4f * grain[i]));
+            Rgbf colour = MixF(smoke, FireColour(0.3f + 0.85f * hot), fire);
+            float alpha = body[i] * MixF(f.smoke_alpha, 1.0f, fire) * fade;
             const float r = std::sqrt(px * px + py * py);
             const float glow = flash * Clamp01(1.0f - r / flash_r);
             if (glow > 0.0f) {
-                colour = Mix(colour, {1.0f, 0.97f, 0.8f}, Clamp01(glow * 1.5f));
+                colour = MixF(colour, {1.0f, 0.97f, 0.8f}, Clamp01(glow * 1.5f));
                 alpha = std::max(alpha, Clamp01(glow * glow * 2.0f));
             }
             c.colour[i] = colour;
@@ -317,7 +318,7 @@ EffectFrame PaintExplosion(int kind, int variant, int frame) {
                                                                     s.dy * head) / w) * bright;
                     if (k <= 0.0f) continue;
                     const size_t i = c.At(x, y);
-                    c.colour[i] = Mix(c.colour[i], {1.0f, 0.92f, 0.6f}, k);
+                    c.colour[i] = MixF(c.colour[i], {1.0f, 0.92f, 0.6f}, k);
                     c.alpha[i] = std::max(c.alpha[i], k);
                 }
             }
@@ -337,18 +338,18 @@ EffectFrame PaintExplosion(int kind, int variant, int frame) {
 EffectFrame PaintExplosionSmoke(int kind, int frame) {
     const Family& f = kFamilies[kind];
     const float phase = float(frame) / float(effects::kExplosionSmokeFrames);
-    const Fbm noise(4, 2, 4, Seed(kind, 9, 3), false);
-    Canvas c(128, 128);
+    const Fbm noise(4, 2, 4, JobSeed(kind, 9, 3), false);
+    EffectCanvas c(128, 128);
     std::vector<float> density(c.alpha.size());
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
             const float px = c.X(x), py = c.Y(y);
-            const float envelope = Bump(px, py * 0.9f, 0.0f, -0.04f, 0.8f);
+            const float envelope = Bump2d(px, py * 0.9f, 0.0f, -0.04f, 0.8f);
             const float g = noise.At(c.U(x), c.V(y), phase);
             density[c.At(x, y)] = envelope * Clamp01(g * 1.9f - 0.55f) * 1.6f;
         }
     const std::vector<float> shade = LitFromAbove(density, c.width, c.height, 3);
-    const Rgb tint = Scale(f.smoke, 0.5f);
+    const Rgbf tint = Scale(f.smoke, 0.5f);
     for (size_t i = 0; i < density.size(); ++i) {
         c.colour[i] = Scale(tint, shade[i]);
         c.alpha[i] = Clamp01(density[i] * f.smoke_alpha);
@@ -362,18 +363,18 @@ EffectFrame PaintExplosionSmoke(int kind, int frame) {
 
 EffectFrame PaintDirt(int frame) {
     const float t = float(frame) / 14.0f;
-    platform::Lcg rng(Seed(20, 0, 1));
+    platform::Lcg rng(JobSeed(20, 0, 1));
     std::vector<Streak> clods(22);
     for (Streak& s : clods) s = {RandIn(rng, -0.9f, 0.9f), RandIn(rng, 1.8f, 3.2f), 0.0f, RandIn(rng, 1.4f, 2.8f), 0.0f};
-    const Fbm noise(4, 2, 3, Seed(20, 0, 2));
-    Canvas c(64, 64);
+    const Fbm noise(4, 2, 3, JobSeed(20, 0, 2));
+    EffectCanvas c(64, 64);
     std::vector<float> density(c.alpha.size());
     const float cy = -0.7f + 0.8f * Burst(t) + 0.2f * t, r = 0.36f + 0.45f * t;
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
             const float px = c.X(x), py = c.Y(y);
             // A spray column early, a rounder cloud later.
-            const float column = Bump(px * (1.6f - 0.8f * t), py, 0.0f, cy, r * (1.2f + 0.6f * (1.0f - t)));
+            const float column = Bump2d(px * (1.6f - 0.8f * t), py, 0.0f, cy, r * (1.2f + 0.6f * (1.0f - t)));
             const float g = noise.At(c.U(x), c.V(y) + 0.3f * t, 0.9f * t);
             density[c.At(x, y)] = column * (0.4f + 1.2f * g);
         }
@@ -393,7 +394,7 @@ EffectFrame PaintDirt(int frame) {
                 const float k = Clamp01(1.5f - std::sqrt(dx * dx + dy * dy) / rr);
                 if (k <= 0.0f) continue;
                 const size_t i = c.At(x, y);
-                c.colour[i] = Mix(c.colour[i], {0.24f, 0.17f, 0.11f}, k);
+                c.colour[i] = MixF(c.colour[i], {0.24f, 0.17f, 0.11f}, k);
                 c.alpha[i] = std::max(c.alpha[i], k);
             }
     }
@@ -404,22 +405,22 @@ EffectFrame PaintDirt(int frame) {
 // Smoke puffs: a soft cloud of a few wobbling blobs; the grey masks are
 // shared by the brown and the white smoke, so both paint the same shapes.
 
-std::vector<float> PuffShape(int frame, const Canvas& c) {
+std::vector<float> PuffShape(int frame, const EffectCanvas& c) {
     const float phase = float(frame) / 16.0f;
-    platform::Lcg rng(Seed(30, 0, 1));
+    platform::Lcg rng(JobSeed(30, 0, 1));
     struct Lobe {
         float x, y, r, turn;
     };
     std::vector<Lobe> lobes(7);
     for (Lobe& l : lobes) l = {RandIn(rng, -0.3f, 0.3f), RandIn(rng, -0.25f, 0.3f), RandIn(rng, 0.32f, 0.5f), Rand01(rng)};
-    const Fbm noise(4, 2, 4, Seed(30, 0, 2));
+    const Fbm noise(4, 2, 4, JobSeed(30, 0, 2));
     std::vector<float> density(c.alpha.size());
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
             float d = 0.0f;
             for (const Lobe& l : lobes) {
                 const float a = kTwoPi * (phase + l.turn);
-                d += Bump(c.X(x), c.Y(y), l.x + 0.1f * hgm::cos(a), l.y + 0.1f * hgm::sin(a),
+                d += Bump2d(c.X(x), c.Y(y), l.x + 0.1f * hgm::cos(a), l.y + 0.1f * hgm::sin(a),
                           l.r * (1.0f + 0.12f * hgm::sin(a)));
             }
             const float g = noise.At(c.U(x), c.V(y), phase);
@@ -429,10 +430,10 @@ std::vector<float> PuffShape(int frame, const Canvas& c) {
 }
 
 EffectFrame PaintPuff(bool brown, int frame) {
-    Canvas c(64, 64);
+    EffectCanvas c(64, 64);
     const std::vector<float> cover = PuffShape(frame, c);
     const std::vector<float> shade = LitFromAbove(cover, c.width, c.height, 3);
-    const Rgb tone = brown ? Rgb{0.45f, 0.35f, 0.25f} : Rgb{0.88f, 0.88f, 0.86f};
+    const Rgbf tone = brown ? Rgbf{0.45f, 0.35f, 0.25f} : Rgbf{0.88f, 0.88f, 0.86f};
     for (size_t i = 0; i < cover.size(); ++i) {
         c.colour[i] = Scale(tone, shade[i]);
         c.alpha[i] = cover[i];
@@ -445,8 +446,8 @@ EffectFrame PaintPuff(bool brown, int frame) {
 // nothing.
 EffectFrame PaintFire(int frame) {
     const float phase = float(frame) / float(effects::kFireFrames);
-    const Fbm noise(2, 2, 2, Seed(40, 0, 1), false), grain(6, 2, 3, Seed(40, 0, 2), false);
-    Canvas c(64, 64);
+    const Fbm noise(2, 2, 2, JobSeed(40, 0, 1), false), grain(6, 2, 3, JobSeed(40, 0, 2), false);
+    EffectCanvas c(64, 64);
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
             const float px = c.X(x), py = c.Y(y), u = c.U(x), v = c.V(y);
@@ -461,7 +462,7 @@ EffectFrame PaintFire(int frame) {
             const float heat =
                 Clamp01((envelope * 1.2f - 0.3f - 0.7f * up + turbulence * (0.25f + 0.6f * up)) * 2.0f * envelope);
             const size_t i = c.At(x, y);
-            c.colour[i] = heat > 0.0f ? FireColour(0.25f + 0.75f * heat * heat) : Rgb{};
+            c.colour[i] = heat > 0.0f ? FireColour(0.25f + 0.75f * heat * heat) : Rgbf{};
             c.alpha[i] = Clamp01(heat * 1.7f);
         }
     return Finish(c, true);
@@ -472,7 +473,7 @@ EffectFrame PaintFire(int frame) {
 
 struct TracerLook {
     const char* name;
-    Rgb colour;
+    Rgbf colour;
     float width;   // of the glow across, in half-widths
     float length;  // share of the picture the streak fades over
     float flicker;
@@ -490,8 +491,8 @@ const TracerLook kTracerLooks[] = {
 };
 
 EffectFrame PaintTracer(const TracerLook& look, int index) {
-    const Fbm noise(2, 8, 1, Seed(50, index, 1));
-    Canvas c(32, 128);
+    const Fbm noise(2, 8, 1, JobSeed(50, index, 1));
+    EffectCanvas c(32, 128);
     const float head = float(kBorder) + 0.5f;
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
@@ -501,7 +502,7 @@ EffectFrame PaintTracer(const TracerLook& look, int index) {
             k *= Clamp01(1.0f - across * across);
             if (look.flicker > 0.0f) k *= 1.0f - look.flicker + look.flicker * 1.6f * noise.At(c.U(x), c.V(y), 0.0f);
             const size_t i = c.At(x, y);
-            c.colour[i] = Mix(look.colour, {1.0f, 1.0f, 0.92f}, Clamp01(k * k * 1.2f));
+            c.colour[i] = MixF(look.colour, {1.0f, 1.0f, 0.92f}, Clamp01(k * k * 1.2f));
             c.alpha[i] = Clamp01(k * 1.3f);
         }
     return Finish(c);
@@ -510,7 +511,7 @@ EffectFrame PaintTracer(const TracerLook& look, int index) {
 // Muzzle flashes: the side quads show a flame along v from the muzzle (the
 // first frame short, the second long and ragged), the front a star.
 EffectFrame PaintMuzzleFlash(int index) {
-    Canvas c(64, 64);
+    EffectCanvas c(64, 64);
     if (index == 2) {
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {
@@ -521,14 +522,14 @@ EffectFrame PaintMuzzleFlash(int index) {
                 const float reach = 0.35f + 0.55f * spike;
                 const float k = hgm::pow(Clamp01(1.0f - r / reach), 1.5f);
                 const size_t i = c.At(x, y);
-                c.colour[i] = Mix({1.0f, 0.55f, 0.15f}, {1.0f, 0.97f, 0.8f}, Clamp01(k * 1.4f));
+                c.colour[i] = MixF({1.0f, 0.55f, 0.15f}, {1.0f, 0.97f, 0.8f}, Clamp01(k * 1.4f));
                 c.alpha[i] = Clamp01(k * 1.5f);
             }
         return Finish(c);
     }
     const bool big = index == 1;
     const float length = big ? 0.92f : 0.55f, width = big ? 0.5f : 0.38f;
-    const Fbm noise(2, 4, 1, Seed(60, index, 1));
+    const Fbm noise(2, 4, 1, JobSeed(60, index, 1));
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
             const float v = (float(y) - float(kBorder)) / float(c.height - 2 * kBorder);
@@ -539,7 +540,7 @@ EffectFrame PaintMuzzleFlash(int index) {
             const float across = w > 0.0f ? std::fabs(c.X(x)) / w : 2.0f;
             const float k = Clamp01(1.0f - across * across) * hgm::pow(Clamp01(1.0f - along), 0.8f);
             const size_t i = c.At(x, y);
-            c.colour[i] = Mix({1.0f, 0.5f, 0.12f}, {1.0f, 0.96f, 0.75f}, Clamp01(k * 1.3f));
+            c.colour[i] = MixF({1.0f, 0.5f, 0.12f}, {1.0f, 0.96f, 0.75f}, Clamp01(k * 1.3f));
             c.alpha[i] = Clamp01(k * 1.4f);
         }
     return Finish(c);
@@ -553,7 +554,7 @@ struct Job {
     int a, b, c;
     bool writes_mask;  // the brown smoke shares the white smoke's masks
 };
-enum JobKind { kDirt, kExplosion, kExplosionSmoke, kBrown, kWhite, kFire, kTracer, kFlash };
+enum JobKind { kDirt, kExplosion, kExplosionSmoke, kBrown, kWhitePuffJob, kFireJob, kTracer, kFlash };
 
 std::vector<Job> Jobs() {
     std::vector<Job> jobs;
@@ -564,21 +565,21 @@ std::vector<Job> Jobs() {
         for (int j = 0; j < effects::kExplosionSmokeFrames; ++j) jobs.push_back({kExplosionSmoke, k, j, 0, true});
     }
     for (int j = 0; j < effects::kBrownPuffFrames; ++j) jobs.push_back({kBrown, j, 0, 0, false});
-    for (int j = 0; j < effects::kWhitePuffFrames; ++j) jobs.push_back({kWhite, j, 0, 0, true});
-    for (int j = 0; j < effects::kFireFrames; ++j) jobs.push_back({kFire, j, 0, 0, true});
+    for (int j = 0; j < effects::kWhitePuffFrames; ++j) jobs.push_back({kWhitePuffJob, j, 0, 0, true});
+    for (int j = 0; j < effects::kFireFrames; ++j) jobs.push_back({kFireJob, j, 0, 0, true});
     for (int i = 0; i < int(std::size(kTracerLooks)); ++i) jobs.push_back({kTracer, i, 0, 0, true});
     for (int i = 0; i < effects::kMuzzleFlashTextures; ++i) jobs.push_back({kFlash, i, 0, 0, true});
     return jobs;
 }
 
-EffectFrame Paint(const Job& j) {
+EffectFrame PaintJob(const Job& j) {
     switch (j.kind) {
         case kDirt: return PaintDirt(j.a);
         case kExplosion: return PaintExplosion(j.a, j.b, j.c);
         case kExplosionSmoke: return PaintExplosionSmoke(j.a, j.b);
         case kBrown: return PaintPuff(true, j.a);
-        case kWhite: return PaintPuff(false, j.a);
-        case kFire: return PaintFire(j.a);
+        case kWhitePuffJob: return PaintPuff(false, j.a);
+        case kFireJob: return PaintFire(j.a);
         case kTracer: return PaintTracer(kTracerLooks[j.a], j.a);
         default: return PaintMuzzleFlash(j.a);
     }
@@ -602,7 +603,7 @@ kit::Image ImageOf(int w, int h, const std::vector<uint32_t>& px) {
     return img;
 }
 
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool WriteEffectBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     return content::pictures::WriteText(path, std::string(bytes.begin(), bytes.end()));
 }
 
@@ -611,11 +612,11 @@ bool WriteFrame(const std::string& out, const effects::EffectImage& names, const
     colour.pixels = f.colour;
     for (size_t i = 0; i < f.mask.size(); ++i) grey.pixels[i] = uint32_t(f.mask[i]) * 0x010101u;
     const content::pictures::Picture half = content::pictures::HalfSize(colour), grey_half = content::pictures::HalfSize(grey);
-    bool ok = WriteBytes(FileOf(out, "textures", names.name), kit::WriteBmp24(ImageOf(f.width, f.height, colour.pixels))) &&
-              WriteBytes(FileOf(out, "textureslr", names.name), kit::WriteBmp24(ImageOf(half.width, half.height, half.pixels)));
+    bool ok = WriteEffectBytes(FileOf(out, "textures", names.name), kit::WriteBmp24(ImageOf(f.width, f.height, colour.pixels))) &&
+              WriteEffectBytes(FileOf(out, "textureslr", names.name), kit::WriteBmp24(ImageOf(half.width, half.height, half.pixels)));
     if (mask) {
-        ok = ok && WriteBytes(FileOf(out, "textures", names.mask), kit::WriteBmp8Grey(ImageOf(f.width, f.height, grey.pixels))) &&
-             WriteBytes(FileOf(out, "textureslr", names.mask),
+        ok = ok && WriteEffectBytes(FileOf(out, "textures", names.mask), kit::WriteBmp8Grey(ImageOf(f.width, f.height, grey.pixels))) &&
+             WriteEffectBytes(FileOf(out, "textureslr", names.mask),
                         kit::WriteBmp8Grey(ImageOf(grey_half.width, grey_half.height, grey_half.pixels)));
     }
     return ok;
@@ -625,7 +626,7 @@ bool WriteFrame(const std::string& out, const effects::EffectImage& names, const
 
 EffectFrame PaintEffectImage(int index) {
     const std::vector<Job> jobs = Jobs();
-    return index >= 0 && index < int(jobs.size()) ? Paint(jobs[size_t(index)]) : EffectFrame{};
+    return index >= 0 && index < int(jobs.size()) ? PaintJob(jobs[size_t(index)]) : EffectFrame{};
 }
 
 bool WriteEffectImages(const std::string& out) {
@@ -645,7 +646,7 @@ bool WriteEffectImages(const std::string& out) {
     std::atomic<bool> ok{true};
     auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++)
-            if (!WriteFrame(out, names[i], Paint(jobs[i]), jobs[i].writes_mask)) ok = false;
+            if (!WriteFrame(out, names[i], PaintJob(jobs[i]), jobs[i].writes_mask)) ok = false;
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) threads.emplace_back(work);

@@ -30,10 +30,14 @@ uint32_t CodePoint(int c) {
 
 const std::vector<FontSpec>& GameFonts() {
     // Times for the body text of lists, fields and briefings; a bold
-    // condensed face for headings and the battle screen's panels.
+    // condensed face for headings and the battle screen's panels. The HUD
+    // prints a soldier's name in the heading face at 0.6 from a pixel above
+    // his card: a blank row over the accents puts the capitals a pixel
+    // inside the card's top edge, and still leaves room for the weapon's
+    // name 26 pixels lower.
     static const std::vector<FontSpec> fonts = {
-        {"Times_AA_14", "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 16},
-        {"Cornerstone_AA_14", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf", 14},
+        {"Times_AA_14", "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 16, 0},
+        {"Cornerstone_AA_14", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf", 14, 1},
     };
     return fonts;
 }
@@ -63,6 +67,7 @@ bool BuildFontSheet(const FontSpec& spec, FontSheet* out, std::string* error) {
         baseline = std::max(baseline, g.top);
         below = std::max(below, g.height - g.top);
     }
+    baseline += spec.leading;
     const int cell_height = baseline + below;
 
     struct Cell {

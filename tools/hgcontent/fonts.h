@@ -11,6 +11,7 @@ struct FontSpec {
     const char* name;      // the name the screens load, e.g. "Times_AA_14"
     const char* source;    // the TrueType file
     int pixels_per_em;
+    int leading = 0;       // blank rows above the tallest ink of the line
 };
 
 // The fonts the screens load.

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "hgcontent/game_data.h"
+#include "hgcontent/marks.h"
 #include "hgcontent/screen_art.h"
 #include "hgcontent/table_writer.h"
 #include "platform/paths.h"
@@ -33,6 +34,8 @@ enum class Gizmo { RedLamp, BackCable, GoCable, Up, Down, Plus, Minus, Toggle, K
 
 // Paints a control filling its box, so its pictures sit on any plate.
 void PaintGizmo(Picture& p, Box b, Gizmo g, int state, const std::string& label = "") {
+    static const char* const kKinds[] = {"lamp", "back cable", "go cable", "up arrow", "down arrow", "button +", "button -", "toggle", "button"};
+    const pictures::ControlScope control(p, kKinds[int(g)] + (label.empty() ? "" : " " + label), b.left, b.top, b.right, b.bottom);
     const bool active = state != 0;
     switch (g) {
         case Gizmo::RedLamp:
@@ -72,7 +75,7 @@ Picture ScreenPlate(uint32_t seed, const std::string& title) {
 }
 
 // A label engraved into the plate.
-void Label(Picture& p, int x, int y, const std::string& text, int pixels = 16, Align align = Align::Left) {
+void StencilLabel(Picture& p, int x, int y, const std::string& text, int pixels = 16, Align align = Align::Left) {
     art::Text(p, x + 1, y + 1, text, pixels, 0x7C8250, align, Face::Stencil, 1);
     art::Text(p, x, y, text, pixels, art::kCream, align, Face::Stencil, 1);
 }
@@ -120,7 +123,7 @@ Picture Landscape(int w, int h, uint32_t seed) {
     return p;
 }
 
-void Disc(Picture& p, float cx, float cy, float r, uint32_t c) {
+void FillDisc(Picture& p, float cx, float cy, float r, uint32_t c) {
     for (int y = int(cy - r) - 1; y <= int(cy + r) + 1; ++y)
         for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; ++x) {
             if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
@@ -133,7 +136,7 @@ void Disc(Picture& p, float cx, float cy, float r, uint32_t c) {
 void Tank(Picture& p, int x, int ground, int len, uint32_t colour) {
     const int h = len / 4;
     FillRect(p, x, ground - h / 2, x + len, ground, 0x2A2A22);                       // tracks
-    for (int i = 0; i < 6; ++i) Disc(p, float(x + len / 12 + i * len / 6), float(ground - h / 4), float(h) / 5.0f, 0x55554A);
+    for (int i = 0; i < 6; ++i) FillDisc(p, float(x + len / 12 + i * len / 6), float(ground - h / 4), float(h) / 5.0f, 0x55554A);
     FillRect(p, x + len / 16, ground - h, x + len - len / 16, ground - h / 2, colour); // hull
     FillRect(p, x + len / 4, ground - h - h * 2 / 3, x + len * 5 / 8, ground - h, art::Shade(colour, 10));  // turret
     FillRect(p, x + len * 5 / 8, ground - h - h / 3 - 2, x + len + len / 3, ground - h - h / 3 + 2, 0x2A2A22);  // gun
@@ -143,8 +146,8 @@ void Tank(Picture& p, int x, int ground, int len, uint32_t colour) {
 // down over his ears and neck.
 void Soldier(Picture& p, int x, int ground, int height, uint32_t colour, bool german = false) {
     const int head = height / 8;
-    Disc(p, float(x), float(ground - height + head), float(head), colour);
-    Disc(p, float(x), float(ground - height + head / 2), float(head) * 1.2f, art::Shade(colour, -12));  // helmet
+    FillDisc(p, float(x), float(ground - height + head), float(head), colour);
+    FillDisc(p, float(x), float(ground - height + head / 2), float(head) * 1.2f, art::Shade(colour, -12));  // helmet
     if (german)
         FillRect(p, x - head * 3 / 2, ground - height + head / 2, x + head * 3 / 2, ground - height + head + head / 2,
                  art::Shade(colour, -12));
@@ -172,10 +175,10 @@ Picture MenuPreview(int which) {
             for (int i = 0; i < 3; ++i) {
                 const int x = 120 + i * 90;
                 FillRect(p, x - 2, ground - 60, x + 2, ground, 0x5A4A30);
-                Disc(p, float(x), float(ground - 80), 26.0f, 0xE8E0C8);
-                Disc(p, float(x), float(ground - 80), 18.0f, 0x202020);
-                Disc(p, float(x), float(ground - 80), 10.0f, 0xE8E0C8);
-                Disc(p, float(x), float(ground - 80), 4.0f, art::kRed);
+                FillDisc(p, float(x), float(ground - 80), 26.0f, 0xE8E0C8);
+                FillDisc(p, float(x), float(ground - 80), 18.0f, 0x202020);
+                FillDisc(p, float(x), float(ground - 80), 10.0f, 0xE8E0C8);
+                FillDisc(p, float(x), float(ground - 80), 4.0f, art::kRed);
             }
             Soldier(p, 60, ground + 60, 120, 0x3C4424);
             break;
@@ -187,8 +190,8 @@ Picture MenuPreview(int which) {
         case 3:  // options: a field telephone's dials
             for (int i = 0; i < 3; ++i) {
                 const float cx = 100.0f + float(i) * 100.0f, cy = float(ground) - 50.0f;
-                Disc(p, cx, cy, 38.0f, 0x1A1D0E);
-                Disc(p, cx, cy, 34.0f, 0xD8CFA8);
+                FillDisc(p, cx, cy, 38.0f, 0x1A1D0E);
+                FillDisc(p, cx, cy, 34.0f, 0xD8CFA8);
                 for (int k = 0; k < 30; ++k) {
                     const float a = -2.3f + float(i) * 1.1f;
                     const int px = int(cx + std::cos(a) * float(k)), py = int(cy + std::sin(a) * float(k));
@@ -201,8 +204,8 @@ Picture MenuPreview(int which) {
             art::Panel(p, sheet);
             for (int x = sheet.left + 20; x < sheet.right; x += 28) FillRect(p, x, sheet.top + 4, x + 1, sheet.bottom - 4, 0x9C9470);
             for (int y = sheet.top + 20; y < sheet.bottom; y += 28) FillRect(p, sheet.left + 4, y, sheet.right - 4, y + 1, 0x9C9470);
-            Disc(p, 150.0f, 180.0f, 22.0f, 0x3A6A3A);
-            Disc(p, 240.0f, 250.0f, 30.0f, 0x3A6A3A);
+            FillDisc(p, 150.0f, 180.0f, 22.0f, 0x3A6A3A);
+            FillDisc(p, 240.0f, 250.0f, 30.0f, 0x3A6A3A);
             for (int i = 0; i < 160; ++i) FillRect(p, 90 + i, 300 - i / 3, 92 + i, 306 - i / 3, 0x2A2418);
             art::Text(p, 200, 140, "X", 28, art::kRed, Align::Centre, Face::Stencil);
             break;
@@ -255,8 +258,8 @@ Picture DeveloperLogo() {
     for (int i = 0; i < 9; ++i) {
         const float y = 190.0f + float(i) * 30.0f;
         const float r = 12.0f + float(i) * 2.0f;
-        Disc(p, 512.0f - r, y, r, art::Mix(0x6A4AC8, 0xB8A0F0, float(i) / 9.0f));
-        Disc(p, 512.0f + r, y + 12.0f, r, art::Mix(0x5A3AB0, 0xA890E8, float(i) / 9.0f));
+        FillDisc(p, 512.0f - r, y, r, art::Mix(0x6A4AC8, 0xB8A0F0, float(i) / 9.0f));
+        FillDisc(p, 512.0f + r, y + 12.0f, r, art::Mix(0x5A3AB0, 0xA890E8, float(i) / 9.0f));
     }
     art::Text(p, 512, 560, "LARKSPUR", 60, 0xD8D0F0, Align::Centre, Face::Serif, 6);
     art::Text(p, 512, 604, "STUDIOS", 24, 0x9A90B8, Align::Centre, Face::Stencil, 10);
@@ -290,15 +293,16 @@ Picture MainMenu() {
     for (int i = 0; i < 5; ++i) {
         const Box& b = kMenuButtons[i];
         PaintGizmo(p, b, Gizmo::RedLamp, 0);
-        Label(p, b.right + 20, (b.top + b.bottom) / 2 + 8, kNames[i], 20);
+        StencilLabel(p, b.right + 20, (b.top + b.bottom) / 2 + 8, kNames[i], 20);
     }
     // The preview's frame, and the picture it shows before any hover.
     art::Recess(p, Box{500, 104, 928, 550}, 0x15180E);
     const Picture first = MenuPreview(0);
     for (int y = 0; y < first.height; ++y)
         for (int x = 0; x < first.width; ++x) p.At(512 + x, 116 + y) = first.At(x, y);
+    pictures::CarryMarks(p, first, 512, 116);
     PaintGizmo(p, kExitCable, Gizmo::BackCable, 0);
-    Label(p, 120, 705, "EXIT TO DESKTOP", 14);
+    StencilLabel(p, 120, 705, "EXIT TO DESKTOP", 14);
     // The version text's strip, black on pale.
     art::Panel(p, Box{820, 16, 1010, 46});
     return p;
@@ -312,8 +316,9 @@ void Section(Picture& p, Box b, const std::string& title) {
     if (!title.empty()) art::Text(p, b.left + 14, b.top + 24, title, 17, 0xD6C890, Align::Left, Face::Stencil, 2);
 }
 
-// A pale window for a number shown in black.
-void ValueWindow(Picture& p, Box b) { art::Panel(p, Box{b.left - 2, b.top - 2, b.right + 2, b.bottom + 2}); }
+// A pale window for a number shown in black, right-aligned on the box's
+// edge: the window reaches a little past it so the last digit stays clear.
+void ValueWindow(Picture& p, Box b) { art::Panel(p, Box{b.left - 2, b.top - 2, b.right + 6, b.bottom + 2}); }
 
 Picture Options() {
     Picture p = ScreenPlate(610, "GAME OPTIONS");
@@ -321,17 +326,17 @@ Picture Options() {
     Section(p, Box{530, 120, 990, 440}, "SOUND");
     Section(p, Box{140, 530, 990, 720}, "BATTLE INTERFACE");
     // View range.
-    Label(p, 60, 168, "UNIT VIEW RANGE", 14);
+    StencilLabel(p, 60, 168, "UNIT VIEW RANGE", 14);
     ValueWindow(p, Box{238, 188, 298, 210});
     PaintGizmo(p, Box{204, 198, 227, 215}, Gizmo::Minus, 0);
     PaintGizmo(p, Box{311, 198, 334, 215}, Gizmo::Plus, 0);
-    Label(p, 346, 212, "METRES", 12);
+    StencilLabel(p, 346, 212, "METRES", 12);
     // Texture detail.
-    Label(p, 60, 265, "TEXTURE DETAIL", 14);
+    StencilLabel(p, 60, 265, "TEXTURE DETAIL", 14);
     PaintGizmo(p, Box{182, 280, 228, 297}, Gizmo::Toggle, 0);
-    Label(p, 120, 295, "HIGH", 13);
+    StencilLabel(p, 120, 295, "HIGH", 13);
     PaintGizmo(p, Box{300, 280, 346, 297}, Gizmo::Toggle, 0);
-    Label(p, 356, 295, "LOW", 13);
+    StencilLabel(p, 356, 295, "LOW", 13);
     struct Row {
         Box box;
         const char* text;
@@ -341,36 +346,36 @@ Picture Options() {
                         {{300, 453, 346, 470}, "MARK FALLEN SOLDIERS"}};
     for (const Row& r : left) {
         PaintGizmo(p, r.box, Gizmo::Toggle, 0);
-        Label(p, 60, r.box.bottom - 2, r.text, 13);
+        StencilLabel(p, 60, r.box.bottom - 2, r.text, 13);
     }
     const Row sound[] = {{{794, 179, 840, 196}, "MUSIC"}, {{794, 227, 840, 244}, "ENGINE SOUNDS"}};
     for (const Row& r : sound) {
         PaintGizmo(p, r.box, Gizmo::Toggle, 0);
-        Label(p, 560, r.box.bottom - 2, r.text, 13);
+        StencilLabel(p, 560, r.box.bottom - 2, r.text, 13);
     }
-    Label(p, 560, 288, "BATTLE AMBIENCE", 14);
+    StencilLabel(p, 560, 288, "BATTLE AMBIENCE", 14);
     const Row ambience[] = {{{795, 306, 841, 323}, "BIRDSONG"},
                             {{794, 349, 840, 366}, "DISTANT GUNFIRE"},
                             {{795, 390, 841, 407}, "SILENCE"}};
     for (const Row& r : ambience) {
         PaintGizmo(p, r.box, Gizmo::Toggle, 0);
-        Label(p, 600, r.box.bottom - 2, r.text, 13);
+        StencilLabel(p, 600, r.box.bottom - 2, r.text, 13);
     }
     const Row bottom[] = {{{299, 582, 345, 599}, "JUMP MAP"}, {{299, 661, 345, 678}, "ORDERS MENU"}};
     for (const Row& r : bottom) {
         PaintGizmo(p, r.box, Gizmo::Toggle, 0);
-        Label(p, 160, r.box.bottom - 2, r.text, 13);
+        StencilLabel(p, 160, r.box.bottom - 2, r.text, 13);
     }
-    Label(p, 440, 590, "CAMERA LOWEST", 13);
+    StencilLabel(p, 440, 590, "CAMERA LOWEST", 13);
     ValueWindow(p, Box{698, 571, 758, 593});
     PaintGizmo(p, Box{667, 581, 690, 598}, Gizmo::Minus, 0);
     PaintGizmo(p, Box{769, 581, 792, 598}, Gizmo::Plus, 0);
-    Label(p, 440, 673, "CAMERA HIGHEST", 13);
+    StencilLabel(p, 440, 673, "CAMERA HIGHEST", 13);
     ValueWindow(p, Box{700, 654, 760, 676});
     PaintGizmo(p, Box{667, 665, 690, 682}, Gizmo::Minus, 0);
     PaintGizmo(p, Box{769, 665, 792, 682}, Gizmo::Plus, 0);
     PaintGizmo(p, kExitCable, Gizmo::BackCable, 0);
-    Label(p, 120, 705, "BACK", 14);
+    StencilLabel(p, 120, 705, "BACK", 14);
     return p;
 }
 
@@ -415,9 +420,11 @@ void Gauge(Picture& p, Box b, float at, const char* const* marks, int mark_count
             FillRect(p, int(cx + std::cos(a) * k), int(cy - std::sin(a) * k), int(cx + std::cos(a) * k) + 2,
                      int(cy - std::sin(a) * k) + 2, 0x1A1D0E);
         if (marks) {
+            // The ends' marks stand above the face's flat edge, where the
+            // needle lies at either end of its sweep.
             const float tr = r - 24.0f;
-            art::Text(p, int(cx + std::cos(a) * tr), int(cy - std::sin(a) * tr) + 5, marks[m], 11, 0x2A2418,
-                      Align::Centre, Face::Stencil);
+            art::Text(p, int(cx + std::cos(a) * tr), std::min(int(cy - std::sin(a) * tr) + 5, int(cy) - 5), marks[m], 11,
+                      0x2A2418, Align::Centre, Face::Stencil);
         }
     }
     const float a = 3.14159265f * (1.0f - at);
@@ -425,7 +432,7 @@ void Gauge(Picture& p, Box b, float at, const char* const* marks, int mark_count
         const int x = int(cx + std::cos(a) * k), y = int(cy - std::sin(a) * k);
         FillRect(p, x - 1, y - 1, x + 2, y + 2, art::kRed);
     }
-    Disc(p, cx, cy, 5.0f, 0x2A2418);
+    FillDisc(p, cx, cy, 5.0f, 0x2A2418);
 }
 
 constexpr Box kSideBox{189, 38, 288, 201};
@@ -441,12 +448,13 @@ constexpr Box kProceedCable{908, 655, 991, 739}, kMapCable{906, 537, 989, 621}, 
 
 // The side plate: the star of the Allies or the cross of the Axis, labelled.
 void SidePlate(Picture& p, Box b, int side) {
+    const pictures::ControlScope control(p, "side switch", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     const Box face{b.left + 6, b.top + 6, b.right - 6, b.bottom - 34};
     art::Panel(p, face);
     const float cx = float(face.left + face.right) / 2.0f, cy = float(face.top + face.bottom) / 2.0f;
     if (side == 0) {
-        Disc(p, cx, cy, 36.0f, 0x1E3A6A);
+        FillDisc(p, cx, cy, 36.0f, 0x1E3A6A);
         // A five-pointed star.
         for (int y = int(cy) - 34; y <= int(cy) + 34; ++y)
             for (int x = int(cx) - 34; x <= int(cx) + 34; ++x) {
@@ -472,6 +480,7 @@ void SidePlate(Picture& p, Box b, int side) {
 
 // An experience plate: three chevrons, as many lit as the level.
 void ExperiencePlate(Picture& p, Box b, int level) {
+    const pictures::ControlScope control(p, "experience switch", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     static const char* const kNames[3] = {"RECRUIT", "VETERAN", "EXPERT"};
     for (int c = 0; c < 3; ++c) {
@@ -485,6 +494,7 @@ void ExperiencePlate(Picture& p, Box b, int level) {
 }
 
 void RealismGauge(Picture& p, Box b, int clear) {
+    const pictures::ControlScope control(p, "realism gauge", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     static const char* const kMarks[5] = {"0", "25", "50", "75", "100"};
     Gauge(p, Box{b.left, b.top, b.right, b.bottom - 22}, float(clear) / 4.0f, kMarks, 5);
@@ -492,6 +502,7 @@ void RealismGauge(Picture& p, Box b, int clear) {
 }
 
 void SpeedGauge(Picture& p, Box b, int speed) {
+    const pictures::ControlScope control(p, "speed gauge", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     Gauge(p, Box{b.left, b.top, b.right, b.bottom - 16}, 0.15f + 0.35f * float(speed), nullptr, 3);
     static const char* const kNames[3] = {"SLOW", "NORMAL", "FAST"};
@@ -499,10 +510,11 @@ void SpeedGauge(Picture& p, Box b, int speed) {
 }
 
 void TimerDial(Picture& p, Box b, int index) {
+    const pictures::ControlScope control(p, "time limit dial", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     const float cx = float(b.left + b.right) / 2.0f, cy = float(b.top) + 44.0f;
-    Disc(p, cx, cy, 38.0f, 0x1A1D0E);
-    Disc(p, cx, cy, 35.0f, art::kPaper);
+    FillDisc(p, cx, cy, 38.0f, 0x1A1D0E);
+    FillDisc(p, cx, cy, 35.0f, art::kPaper);
     if (index < 3) {
         // The filled sector of the limit, a quarter hour a step.
         const float end = float(index + 1) * 3.14159265f / 2.0f;
@@ -516,12 +528,13 @@ void TimerDial(Picture& p, Box b, int index) {
     } else {
         art::Text(p, int(cx), int(cy) + 10, "OPEN", 16, 0x2A2418, Align::Centre, Face::Stencil);
     }
-    Disc(p, cx, cy, 3.0f, 0x1A1D0E);
+    FillDisc(p, cx, cy, 3.0f, 0x1A1D0E);
     static const char* const kNames[4] = {"15 MINUTES", "30 MINUTES", "45 MINUTES", "NO LIMIT"};
     art::Text(p, int(cx), b.bottom - 8, kNames[index], 12, art::kCream, Align::Centre, Face::Stencil);
 }
 
 void SavedSwitch(Picture& p, Box b, bool saved) {
+    const pictures::ControlScope control(p, "new or saved switch", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     const Box left{b.left + 4, b.top + 4, b.left + b.Width() / 2 - 1, b.bottom - 4};
     const Box right{b.left + b.Width() / 2 + 1, b.top + 4, b.right - 4, b.bottom - 4};
@@ -531,6 +544,7 @@ void SavedSwitch(Picture& p, Box b, bool saved) {
 }
 
 void MissionPlate(Picture& p, Box b, int type) {
+    const pictures::ControlScope control(p, "mission switch", b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     static const char* const kNames[3] = {"BATTLE", "OPERATION", "CAMPAIGN"};
     const Box parts[3] = {{473, 515, 608, 578}, {609, 515, 744, 578}, {745, 515, 881, 578}};
@@ -545,42 +559,45 @@ Picture BattleSetup() {
     Picture p = ScreenPlate(702, "");
     art::Recess(p, Box{530, 24, 1000, 76}, 0x262B1B);
     art::Text(p, 550, 62, "BATTLE SETUP", 30, art::kCream, Align::Left, Face::Stencil, 2);
-    Section(p, Box{24, 20, 512, 680}, "");
-    Label(p, 40, 60, "COMMAND", 14);
+    // The section ends short of the mission plate and the time dial, whose
+    // labels would straddle its edge.
+    Section(p, Box{24, 20, 458, 680}, "");
+    StencilLabel(p, 40, 60, "COMMAND", 14);
     SidePlate(p, kSideBox, 0);
-    Label(p, 84, 228, "ALLIED", 13);
+    StencilLabel(p, 84, 228, "ALLIED", 13);
     ExperiencePlate(p, kAlliedExp, 0);
-    Label(p, 316, 231, "GERMAN", 13);
+    StencilLabel(p, 316, 231, "GERMAN", 13);
     ExperiencePlate(p, kGermanExp, 0);
     RealismGauge(p, kRealismBox, 4);
-    Label(p, 326, 337, "GAME SPEED", 12);
+    StencilLabel(p, 326, 337, "GAME SPEED", 12);
     SpeedGauge(p, kSpeedBox, 1);
     static const char* const kAidNames[4] = {"MORALE OFF", "FIXED SKILLS", "REVEAL ALL UNITS", "HOLD TO WIN"};
+    // Each aid's name ends at its lamp, clear of the back cable below.
     for (int i = 0; i < 4; ++i) {
         PaintGizmo(p, kAids[i], Gizmo::RedLamp, 0);
-        Label(p, 40, kAids[i].top + 22, kAidNames[i], 14);
+        StencilLabel(p, kAids[i].left - 14, kAids[i].top + 22, kAidNames[i], 14, Align::Right);
     }
-    Label(p, 160, 712, "LEVEL", 14);
+    StencilLabel(p, 316, 712, "LEVEL", 14, Align::Right);
     ValueWindow(p, Box{330, 696, 360, 716});
     PaintGizmo(p, Box{362, 728, 385, 745}, Gizmo::Plus, 0);
     PaintGizmo(p, Box{327, 728, 350, 745}, Gizmo::Minus, 0);
     // The list of battles.
     art::Recess(p, Box{530, 100, 918, 466}, 0x262B1B);
-    art::Panel(p, kListBox);
+    art::Panel(p, Box{kListBox.left - 5, kListBox.top, kListBox.right, kListBox.bottom});  // names start on its left edge
     PaintGizmo(p, Box{468, 142, 489, 187}, Gizmo::Up, 0);
     PaintGizmo(p, Box{468, 197, 489, 242}, Gizmo::Down, 0);
     MissionPlate(p, kMissionBox, 0);
-    Label(p, 473, 505, "MISSION", 13);
+    StencilLabel(p, 473, 505, "MISSION", 13);
     TimerDial(p, kTimerBox, 0);
-    Label(p, 476, 626, "TIME LIMIT", 12);
+    StencilLabel(p, 476, 626, "TIME LIMIT", 12);
     SavedSwitch(p, kSavedBox, false);
-    Label(p, 678, 632, "GAMES", 12);
+    StencilLabel(p, 678, 632, "GAMES", 12);
     PaintGizmo(p, kSetupBack, Gizmo::BackCable, 0);
-    Label(p, 116, 680, "BACK", 14);
+    StencilLabel(p, 116, 702, "BACK", 14);
     PaintGizmo(p, kProceedCable, Gizmo::GoCable, 0);
-    Label(p, 950, 650, "FORCES", 12, Align::Centre);
+    StencilLabel(p, 950, 650, "FORCES", 12, Align::Centre);
     PaintGizmo(p, kMapCable, Gizmo::GoCable, 0);
-    Label(p, 948, 532, "VIEW MAP", 12, Align::Centre);
+    StencilLabel(p, 948, 532, "VIEW MAP", 12, Align::Centre);
     return p;
 }
 
@@ -591,6 +608,7 @@ constexpr Box kDetailBox{246, 552, 622, 718};
 constexpr Box kResetBox{699, 662, 753, 716};
 
 void RoundButton(Picture& p, Box b, bool pressed, const std::string& label) {
+    const pictures::ControlScope control(p, "round button " + label, b.left, b.top, b.right, b.bottom);
     art::Recess(p, b, 0x262B1B);
     const float cx = float(b.left + b.right) / 2.0f, cy = float(b.top + b.bottom) / 2.0f;
     const float r = float(std::min(b.Width(), b.Height())) / 2.0f - 4.0f;
@@ -607,38 +625,41 @@ void RoundButton(Picture& p, Box b, bool pressed, const std::string& label) {
 
 Picture TaskForce() {
     Picture p = ScreenPlate(903, "FORCE PURCHASE");
+    // The lists' names start on their boxes' left edges and the free
+    // groups' counts end on the right one: the paper reaches past both.
     for (Box b : {kAvailBox, kBoughtBox}) {
         art::Recess(p, Box{b.left - 12, b.top - 40, b.right + 12, b.bottom + 12}, 0x262B1B);
-        art::Panel(p, b);
+        art::Panel(p, Box{b.left - 5, b.top, b.right + 5, b.bottom});
     }
-    Label(p, 140, 122, "AVAILABLE", 14);
-    Label(p, 365, 122, "COST", 11, Align::Right);
-    Label(p, 425, 122, "No.", 11, Align::Right);
-    Label(p, 609, 122, "IN BATTLE", 14);
-    Label(p, 834, 122, "COST", 11, Align::Right);
-    Label(p, 864, 122, "No.", 11, Align::Right);
+    StencilLabel(p, 140, 122, "AVAILABLE", 14);
+    StencilLabel(p, 365, 122, "COST", 11, Align::Right);
+    StencilLabel(p, 395, 122, "No.", 11, Align::Right);
+    StencilLabel(p, 609, 122, "IN BATTLE", 14);
+    StencilLabel(p, 834, 122, "COST", 11, Align::Right);
+    StencilLabel(p, 864, 122, "No.", 11, Align::Right);
     for (int x : {480, 536}) {
         PaintGizmo(p, Box{x, 159, x + 21, 204}, Gizmo::Up, 0);
         PaintGizmo(p, Box{x, 214, x + 21, 259}, Gizmo::Down, 0);
     }
-    Label(p, 515, 300, "SHOW", 12, Align::Centre);
+    StencilLabel(p, 515, 300, "SHOW", 12, Align::Centre);
     SidePlate(p, Box{466, 318, 565, 481}, 0);
     // The detail panel: emblems, names, size, description and thumbnail.
     art::Recess(p, Box{kDetailBox.left - 8, kDetailBox.top - 8, kDetailBox.right + 8, kDetailBox.bottom + 8}, 0x262B1B);
     art::Panel(p, kDetailBox);
-    art::Text(p, 300, 598, "SIZE", 9, 0x4A4430, Align::Left, Face::Stencil);
+    // On the line of the size the screen prints right-aligned at 365.
+    art::Text(p, 328, 594, "SIZE", 9, 0x4A4430, Align::Right, Face::Stencil);
     PaintGizmo(p, Box{178, 585, 199, 630}, Gizmo::Up, 0);
     PaintGizmo(p, Box{178, 640, 199, 685}, Gizmo::Down, 0);
     // Points.
-    Label(p, 700, 600, "POINTS", 14);
+    StencilLabel(p, 700, 600, "POINTS", 14);
     art::Panel(p, Box{770, 594, 842, 624});
     RoundButton(p, kResetBox, false, "RESET");
     PaintGizmo(p, kSetupBack, Gizmo::BackCable, 0);
-    Label(p, 120, 702, "BACK", 14);
+    StencilLabel(p, 120, 702, "BACK", 14);
     PaintGizmo(p, kProceedCable, Gizmo::GoCable, 0);
-    Label(p, 950, 650, "TO BATTLE", 12, Align::Centre);
+    StencilLabel(p, 950, 650, "TO BATTLE", 12, Align::Centre);
     // The done cable stays dark until the force can go: say what it needs.
-    Label(p, 950, 757, "1 TO 20 GROUPS", 11, Align::Centre);
+    StencilLabel(p, 950, 757, "1 TO 20 GROUPS", 11, Align::Centre);
     return p;
 }
 
@@ -666,7 +687,8 @@ Picture Badge(int w, int h, uint32_t field, uint32_t ink, const std::string& lab
         FillRect(p, w / 2 - 2, 5, w / 2 + 2, h - 12, ink);
         FillRect(p, 6, h / 2 - 5, w - 6, h / 2 - 1, ink);
     }
-    art::Text(p, w / 2, h - 4, label, mark ? 8 : 12, ink, Align::Centre, Face::Stencil);
+    // Under its mark, or alone in the middle of the field.
+    art::Text(p, w / 2, mark ? h - 4 : (h + 9) / 2, label, mark ? 8 : 12, ink, Align::Centre, Face::Stencil);
     return p;
 }
 
@@ -723,29 +745,29 @@ Picture Thumbnail(int numbered) {
         case 13:
             FillRect(p, 14, ground - 30, 134, ground - 10, armour);
             FillRect(p, 14, ground - 10, 80, ground, 0x2A2A22);
-            Disc(p, 110.0f, float(ground - 6), 7.0f, 0x2A2A22);
+            FillDisc(p, 110.0f, float(ground - 6), 7.0f, 0x2A2A22);
             squad(3, 22);
             break;
         case 14:
             FillRect(p, 30, ground - 22, 118, ground - 10, armour);
             FillRect(p, 44, ground - 30, 48, ground - 22, 0x2A2A22);
-            Disc(p, 46.0f, float(ground - 6), 8.0f, 0x2A2A22);
-            Disc(p, 102.0f, float(ground - 6), 8.0f, 0x2A2A22);
+            FillDisc(p, 46.0f, float(ground - 6), 8.0f, 0x2A2A22);
+            FillDisc(p, 102.0f, float(ground - 6), 8.0f, 0x2A2A22);
             break;
         case 15:
             // A towed anti-tank gun: long barrel over a split trail and shield.
             squad(2, 40);
             FillRect(p, 40, ground - 16, 120, ground - 12, 0x1E1E18);
             FillRect(p, 52, ground - 24, 66, ground - 8, 0x2A2A22);
-            Disc(p, 60.0f, float(ground - 5), 6.0f, 0x2A2A22);
+            FillDisc(p, 60.0f, float(ground - 5), 6.0f, 0x2A2A22);
             for (int i = 0; i < 24; ++i) FillRect(p, 30 - i, ground - 8 + i / 4, 33 - i, ground - 6 + i / 4, 0x1E1E18);
             break;
         case 16:
             // A command jeep with its radio aerial.
             FillRect(p, 30, ground - 22, 118, ground - 10, armour);
             FillRect(p, 44, ground - 30, 48, ground - 22, 0x2A2A22);
-            Disc(p, 46.0f, float(ground - 6), 8.0f, 0x2A2A22);
-            Disc(p, 102.0f, float(ground - 6), 8.0f, 0x2A2A22);
+            FillDisc(p, 46.0f, float(ground - 6), 8.0f, 0x2A2A22);
+            FillDisc(p, 102.0f, float(ground - 6), 8.0f, 0x2A2A22);
             FillRect(p, 108, ground - 62, 110, ground - 22, 0x1E1E18);
             break;
         default: squad(3, 44); break;
@@ -766,16 +788,16 @@ Picture MapPanel() {
     art::Recess(p, Box{210, 30, 966, 170}, 0x262B1B);
     art::Panel(p, Box{218, 38, 958, 162});
     art::Text(p, 230, 26, "BRIEFING", 15, art::kCream, Align::Left, Face::Stencil, 2);
+    art::Text(p, 40, 26, "MAP PREVIEW", 15, art::kCream, Align::Left, Face::Stencil, 2);
     PaintGizmo(p, Box{141, 55, 162, 100}, Gizmo::Up, 0);
     PaintGizmo(p, Box{141, 111, 162, 156}, Gizmo::Down, 0);
     PaintGizmo(p, Box{33, 110, 110, 189}, Gizmo::BackCable, 0);
-    art::Text(p, 118, 156, "BACK", 14, art::kCream, Align::Left, Face::Stencil, 1);
-    art::Text(p, 40, 40, "MAP", 18, art::kCream, Align::Left, Face::Stencil, 2);
-    art::Text(p, 40, 62, "PREVIEW", 14, art::kCream, Align::Left, Face::Stencil, 1);
+    // Over its cable: the arrows fill the room to its right.
+    art::Text(p, 71, 100, "BACK", 14, art::kCream, Align::Centre, Face::Stencil, 1);
     return p;
 }
 
-void Add(std::vector<NamedPicture>& out, const std::string& name, Picture p) {
+void AddPicture(std::vector<NamedPicture>& out, const std::string& name, Picture p) {
     out.push_back(NamedPicture{name, std::move(p)});
 }
 
@@ -784,28 +806,28 @@ void Add(std::vector<NamedPicture>& out, const std::string& name, Picture p) {
 std::vector<NamedPicture> FrontEndPictures() {
     std::vector<NamedPicture> out;
     // Logos.
-    Add(out, "Logos\\NGI-Icon.bmp", PublisherLogo());
-    Add(out, "Logos\\Larkspur_logo_1024.bmp", DeveloperLogo());
-    Add(out, "Logos\\HGRLogo.bmp", ProductLogo());
+    AddPicture(out, "Logos\\NGI-Icon.bmp", PublisherLogo());
+    AddPicture(out, "Logos\\Larkspur_logo_1024.bmp", DeveloperLogo());
+    AddPicture(out, "Logos\\HGRLogo.bmp", ProductLogo());
     // The shared controls.
-    Add(out, "Gizmos\\Red_Button_1.bmp", GizmoPicture(51, 31, Gizmo::RedLamp, 1));
-    Add(out, "Gizmos\\A_cable_1.bmp", GizmoPicture(77, 79, Gizmo::BackCable, 1));
+    AddPicture(out, "Gizmos\\Red_Button_1.bmp", GizmoPicture(51, 31, Gizmo::RedLamp, 1));
+    AddPicture(out, "Gizmos\\A_cable_1.bmp", GizmoPicture(77, 79, Gizmo::BackCable, 1));
     // The main menu.
-    Add(out, "MainMenu\\Main_Screen.bmp", MainMenu());
+    AddPicture(out, "MainMenu\\Main_Screen.bmp", MainMenu());
     static const char* const kPreviews[5] = {"Play_Game_Pic", "Basic_Train_Pic", "Multi_Player_Pic", "Game_Options_Pic",
                                              "Editor_Pic"};
-    for (int i = 0; i < 5; ++i) Add(out, std::string("MainMenu\\") + kPreviews[i] + ".bmp", MenuPreview(i));
+    for (int i = 0; i < 5; ++i) AddPicture(out, std::string("MainMenu\\") + kPreviews[i] + ".bmp", MenuPreview(i));
     // The options.
-    Add(out, "Gizmos\\Minus_Down.bmp", GizmoPicture(23, 17, Gizmo::Minus, 1));
-    Add(out, "Gizmos\\Plus_Down.bmp", GizmoPicture(23, 17, Gizmo::Plus, 1));
-    Add(out, "Gizmos\\Editor_but_1.bmp", GizmoPicture(46, 17, Gizmo::Toggle, 1));
-    Add(out, "Options\\OptionScreen.bmp", Options());
+    AddPicture(out, "Gizmos\\Minus_Down.bmp", GizmoPicture(23, 17, Gizmo::Minus, 1));
+    AddPicture(out, "Gizmos\\Plus_Down.bmp", GizmoPicture(23, 17, Gizmo::Plus, 1));
+    AddPicture(out, "Gizmos\\Editor_but_1.bmp", GizmoPicture(46, 17, Gizmo::Toggle, 1));
+    AddPicture(out, "Options\\OptionScreen.bmp", Options());
     // The save box (its Cancel shares the message box's pressed button).
-    Add(out, "Debriefing\\Savegame_Window.bmp", SaveWindow());
-    Add(out, "Gizmos\\Finish_brf.bmp", GizmoPicture(94, 25, Gizmo::Khaki, 1, "FINISH"));
+    AddPicture(out, "Debriefing\\Savegame_Window.bmp", SaveWindow());
+    AddPicture(out, "Gizmos\\Finish_brf.bmp", GizmoPicture(94, 25, Gizmo::Khaki, 1, "FINISH"));
     // Battle setup: its background, then each control's other states.
     const Picture setup = BattleSetup();
-    Add(out, "GameScreen\\Scenario_Selection.bmp", setup);
+    AddPicture(out, "GameScreen\\Scenario_Selection.bmp", setup);
     auto over_setup = [&](Box b, const std::function<void(Picture&)>& paint) {
         Picture p = setup;
         paint(p);
@@ -813,59 +835,59 @@ std::vector<NamedPicture> FrontEndPictures() {
     };
     static const char* const kRealism[4] = {"Realism_0", "Realism_25", "Realism_50", "Realism_75"};
     for (int i = 0; i < 4; ++i)
-        Add(out, std::string("Gizmos\\") + kRealism[i] + ".bmp",
+        AddPicture(out, std::string("Gizmos\\") + kRealism[i] + ".bmp",
             over_setup(kRealismBox, [&](Picture& p) { RealismGauge(p, kRealismBox, i); }));
     static const char* const kTimers[3] = {"Timer_30", "Timer_45", "Timer_Open"};
     for (int i = 0; i < 3; ++i)
-        Add(out, std::string("Gizmos\\") + kTimers[i] + ".bmp",
+        AddPicture(out, std::string("Gizmos\\") + kTimers[i] + ".bmp",
             over_setup(kTimerBox, [&](Picture& p) { TimerDial(p, kTimerBox, i + 1); }));
-    Add(out, "Gizmos\\save_game_1.bmp", over_setup(kSavedBox, [&](Picture& p) { SavedSwitch(p, kSavedBox, true); }));
-    Add(out, "Gizmos\\Mission_Operation.bmp", over_setup(kMissionBox, [&](Picture& p) { MissionPlate(p, kMissionBox, 1); }));
-    Add(out, "Gizmos\\Mission_Campaign.bmp", over_setup(kMissionBox, [&](Picture& p) { MissionPlate(p, kMissionBox, 2); }));
+    AddPicture(out, "Gizmos\\save_game_1.bmp", over_setup(kSavedBox, [&](Picture& p) { SavedSwitch(p, kSavedBox, true); }));
+    AddPicture(out, "Gizmos\\Mission_Operation.bmp", over_setup(kMissionBox, [&](Picture& p) { MissionPlate(p, kMissionBox, 1); }));
+    AddPicture(out, "Gizmos\\Mission_Campaign.bmp", over_setup(kMissionBox, [&](Picture& p) { MissionPlate(p, kMissionBox, 2); }));
     static const char* const kLevels[3] = {"Recruit", "Vet", "Exp"};
     for (int i = 0; i < 3; ++i) {
-        Add(out, std::string("Gizmos\\A_") + kLevels[i] + "_Pos.bmp",
+        AddPicture(out, std::string("Gizmos\\A_") + kLevels[i] + "_Pos.bmp",
             over_setup(kAlliedExp, [&](Picture& p) { ExperiencePlate(p, kAlliedExp, i); }));
-        Add(out, std::string("Gizmos\\G_") + kLevels[i] + "_Pos.bmp",
+        AddPicture(out, std::string("Gizmos\\G_") + kLevels[i] + "_Pos.bmp",
             over_setup(kGermanExp, [&](Picture& p) { ExperiencePlate(p, kGermanExp, i); }));
     }
-    Add(out, "Gizmos\\GS_Low.bmp", over_setup(kSpeedBox, [&](Picture& p) { SpeedGauge(p, kSpeedBox, 0); }));
-    Add(out, "Gizmos\\GS_High.bmp", over_setup(kSpeedBox, [&](Picture& p) { SpeedGauge(p, kSpeedBox, 2); }));
+    AddPicture(out, "Gizmos\\GS_Low.bmp", over_setup(kSpeedBox, [&](Picture& p) { SpeedGauge(p, kSpeedBox, 0); }));
+    AddPicture(out, "Gizmos\\GS_High.bmp", over_setup(kSpeedBox, [&](Picture& p) { SpeedGauge(p, kSpeedBox, 2); }));
     for (int side = 0; side < 2; ++side)
-        Add(out, "Gizmos\\Side_Selection_" + std::to_string(side) + ".bmp",
+        AddPicture(out, "Gizmos\\Side_Selection_" + std::to_string(side) + ".bmp",
             over_setup(kSideBox, [&](Picture& p) { SidePlate(p, kSideBox, side); }));
-    Add(out, "Gizmos\\B_cable_1.bmp", GizmoPicture(83, 84, Gizmo::GoCable, 1));
+    AddPicture(out, "Gizmos\\B_cable_1.bmp", GizmoPicture(83, 84, Gizmo::GoCable, 1));
     {
         // Disabled: the socket dark and empty.
         Picture off(83, 84);
         art::Plate(off, Box{0, 0, 83, 84}, art::kOliveDrab, 7, false);
         art::Recess(off, Box{0, 0, 83, 84}, 0x1A1D12);
-        Disc(off, 41.5f, 42.0f, 30.0f, 0x14160C);
-        Add(out, "Gizmos\\B_cable_2.bmp", std::move(off));
+        FillDisc(off, 41.5f, 42.0f, 30.0f, 0x14160C);
+        AddPicture(out, "Gizmos\\B_cable_2.bmp", std::move(off));
     }
-    Add(out, "Gizmos\\Up_Arrow_2.bmp", GizmoPicture(21, 45, Gizmo::Up, 1));
-    Add(out, "Gizmos\\Down_Arrow_2.bmp", GizmoPicture(21, 45, Gizmo::Down, 1));
+    AddPicture(out, "Gizmos\\Up_Arrow_2.bmp", GizmoPicture(21, 45, Gizmo::Up, 1));
+    AddPicture(out, "Gizmos\\Down_Arrow_2.bmp", GizmoPicture(21, 45, Gizmo::Down, 1));
     // Force purchase.
-    Add(out, "TaskForce\\TaskForce_Screen.bmp", TaskForce());
+    AddPicture(out, "TaskForce\\TaskForce_Screen.bmp", TaskForce());
     {
         Picture reset(54, 54);
         art::Plate(reset, Box{0, 0, 54, 54}, art::kOliveDrab, 7, false);
         RoundButton(reset, Box{0, 0, 54, 54}, true, "RESET");
-        Add(out, "Gizmos\\A_button_1.bmp", std::move(reset));
+        AddPicture(out, "Gizmos\\A_button_1.bmp", std::move(reset));
     }
-    Add(out, "Gizmos\\Star_BW.bmp", Badge(34, 36, 0x1E3A6A, 0xF2F0E6, "US", 1));
-    Add(out, "Gizmos\\Cross_BW.bmp", Badge(34, 36, 0x5A5E58, 0xF2F0E6, "DE", 2));
+    AddPicture(out, "Gizmos\\Star_BW.bmp", Badge(34, 36, 0x1E3A6A, 0xF2F0E6, "US", 1));
+    AddPicture(out, "Gizmos\\Cross_BW.bmp", Badge(34, 36, 0x5A5E58, 0xF2F0E6, "DE", 2));
     static const char* const kFormations[7][2] = {{"Army_BW", "ARMY"},   {"AB_BW", "AIRBORNE"}, {"Ranger_BW", "RANGERS"},
                                                   {"Heer_BW", "HEER"},   {"Ost_BW", "OST"},     {"SS_BW", "W-SS"},
                                                   {"FJ_BW", "FJ"}};
     for (int i = 0; i < 7; ++i)
-        Add(out, std::string("Gizmos\\") + kFormations[i][0] + ".bmp",
+        AddPicture(out, std::string("Gizmos\\") + kFormations[i][0] + ".bmp",
             Badge(64, 38, i < 3 ? 0x3E4A26 : 0x50564E, 0xF2F0E6, kFormations[i][1], 0));
     for (int n = 1; n <= kThumbnails; ++n)
         for (int numbered : {n, gamedata::kGermanThumbnails + n})
-            Add(out, "Thumbnails\\" + std::to_string(numbered) + ".bmp", Thumbnail(numbered));
+            AddPicture(out, "Thumbnails\\" + std::to_string(numbered) + ".bmp", Thumbnail(numbered));
     // The map preview's panel.
-    Add(out, "MapScreen\\MapScreen.bmp", MapPanel());
+    AddPicture(out, "MapScreen\\MapScreen.bmp", MapPanel());
     return out;
 }
 

@@ -301,7 +301,7 @@ struct Slot {
     std::array<int, 5> loads;
 };
 
-struct Unit {
+struct UnitRow {
     int id;
     const char* name;
     int model;
@@ -316,7 +316,7 @@ struct Unit {
 constexpr std::array<int, 5> L(int k0, int k1 = 0, int k2 = 0, int k3 = 0, int k4 = 0) { return {k0, k1, k2, k3, k4}; }
 constexpr Slot kNone = {0, {0, 0, 0, 0, 0}};
 
-std::vector<Unit> UsUnits() {
+std::vector<UnitRow> UsUnits() {
     const Slot grenades = {1001, L(2)};
     const Slot leader_grenades = {1001, L(2, 0, 0, 1)};
     const Slot pistol = {1012, L(3)};
@@ -352,7 +352,7 @@ std::vector<Unit> UsUnits() {
     };
 }
 
-std::vector<Unit> GeUnits() {
+std::vector<UnitRow> GeUnits() {
     const Slot grenades = {12001, L(2)};
     const Slot leader_grenades = {12001, L(2, 0, 0, 1)};
     const Slot pistol = {12010, L(3)};
@@ -394,7 +394,7 @@ std::vector<Unit> GeUnits() {
     };
 }
 
-bool WriteUnits(const std::string& path, const std::vector<Unit>& units, int code) {
+bool WriteUnits(const std::string& path, const std::vector<UnitRow>& units, int code) {
     std::vector<std::string> heads = {"Name", "Code", "Id", "Model", "Pace", "Load", "Lead", "Support", "Crew", "CrewRole"};
     for (int s = 0; s < 4; ++s) {
         heads.push_back("Weapon" + Num(s));
@@ -405,7 +405,7 @@ bool WriteUnits(const std::string& path, const std::vector<Unit>& units, int cod
     heads.push_back("Specialist");
     for (const char* h : {"ArmourHead", "ArmourBody", "ArmourLegs", "Experience", "TargetValue", "Spare20"}) heads.push_back(h);
     TableWriter t("Hedgerow unit classes", heads);
-    for (const Unit& u : units) {
+    for (const UnitRow& u : units) {
         // Class values, words 9..15: the model, walking pace in per cent, the
         // load carried, three role values and the crew station role.
         std::vector<std::string> f = {u.name, Num(code), Num(u.id), Num(u.model), "100", "20"};
@@ -538,7 +538,7 @@ std::vector<Vehicle> GeVehicleRows() {
     };
 }
 
-bool WriteVehicles(const std::string& path, const std::vector<Vehicle>& vehicles, int code, int first_block) {
+bool WriteVehicleTables(const std::string& path, const std::vector<Vehicle>& vehicles, int code, int first_block) {
     std::vector<std::string> heads = {"Name", "Code", "Id", "Model", "ModelName", "Engine", "Class",
                                       "RoadSpeed", "CountrySpeed", "ReverseSpeed", "Acceleration", "TurnRate",
                                       "Length", "Width"};
@@ -745,7 +745,7 @@ std::vector<Group> GeGroups() {
 // the personal weapon of the man who sits there (the driver's grease gun,
 // the passengers' rifles).
 std::vector<Vehicle> ArmEveryRider(std::vector<Vehicle> vehicles, const std::vector<Group>& groups,
-                                   const std::vector<Unit>& units) {
+                                   const std::vector<UnitRow>& units) {
     for (Vehicle& v : vehicles) {
         std::vector<int> riders;  // the unit classes of the most numerous crew
         for (const Group& g : groups) {
@@ -772,7 +772,7 @@ std::vector<Vehicle> ArmEveryRider(std::vector<Vehicle> vehicles, const std::vec
                 continue;
             }
             if (riders.size() - next <= size_t(armed)) continue;
-            for (const Unit& u : units)
+            for (const UnitRow& u : units)
                 if (u.id == riders[next] && u.slots[0].weapon > 0) *st = {u.slots[0].weapon, 40, u.slots[0].loads};
             if (st->weapon > 0) ++next;
         }
@@ -1023,8 +1023,8 @@ bool WriteDatabases(const std::string& folder) {
     ok = WriteWeapons(BasePath(folder, kGeWeapons), GeWeapons()) && ok;
     ok = WriteUnits(BasePath(folder, kUsUnits), UsUnits(), 1000) && ok;
     ok = WriteUnits(BasePath(folder, kGeUnits), GeUnits(), 12000) && ok;
-    ok = WriteVehicles(BasePath(folder, kUsVehicle), UsVehicles(), 1000, 0) && ok;
-    ok = WriteVehicles(BasePath(folder, kGeVehicle), GeVehicles(), 12000, int(UsVehicles().size())) && ok;
+    ok = WriteVehicleTables(BasePath(folder, kUsVehicle), UsVehicles(), 1000, 0) && ok;
+    ok = WriteVehicleTables(BasePath(folder, kGeVehicle), GeVehicles(), 12000, int(UsVehicles().size())) && ok;
     ok = WriteGroups(BasePath(folder, kUsGroups), UsGroups()) && ok;
     ok = WriteGroups(BasePath(folder, kGeGroups), GeGroups()) && ok;
     ok = WriteAllNames(folder) && ok;
@@ -1036,7 +1036,7 @@ bool WriteDatabases(const std::string& folder) {
 std::vector<int> InfantryModelIds() {
     std::vector<int> ids;
     for (const auto& list : {UsUnits(), GeUnits()})
-        for (const Unit& u : list)
+        for (const UnitRow& u : list)
             if (std::find(ids.begin(), ids.end(), u.model) == ids.end()) ids.push_back(u.model);
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -1045,9 +1045,9 @@ std::vector<int> InfantryModelIds() {
 std::vector<InfantryModel> InfantryModels() {
     std::vector<InfantryModel> out;
     const std::vector<Weapon> weapons[2] = {UsWeapons(), GeWeapons()};
-    const std::vector<Unit> units[2] = {UsUnits(), GeUnits()};
+    const std::vector<UnitRow> units[2] = {UsUnits(), GeUnits()};
     for (int side = 0; side < 2; ++side) {
-        for (const Unit& u : units[side]) {
+        for (const UnitRow& u : units[side]) {
             auto it = std::find_if(out.begin(), out.end(), [&](const InfantryModel& m) { return m.model == u.model; });
             if (it == out.end()) {
                 int weapon_class = 0;

@@ -19,22 +19,22 @@ namespace {
 using texgen::Canvas;
 using texgen::Color;
 
-constexpr int kSize = 64;
+constexpr int kIconTexSize = 64;
 constexpr const char* kFolder = "Interface";
-const Color kWhite{255, 255, 255};
+const Color kPureWhite{255, 255, 255};
 
 // Coverage of a shape at a point of the unit square (0..1 across, 0..1 down).
-using Shape = std::function<float(float u, float v)>;
+using FieldFn = std::function<float(float u, float v)>;
 
 // A picture of the colour field, each pixel the mean of four samples.
-Canvas Paint(const std::function<Color(float u, float v)>& field, uint32_t seed) {
-    Canvas c(kSize, kSize, seed);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
+Canvas PaintField(const std::function<Color(float u, float v)>& field, uint32_t seed) {
+    Canvas c(kIconTexSize, kIconTexSize, seed);
+    for (int y = 0; y < kIconTexSize; ++y)
+        for (int x = 0; x < kIconTexSize; ++x) {
             int r = 0, g = 0, b = 0;
             for (int k = 0; k < 4; ++k) {
-                const float u = (float(x) + 0.25f + 0.5f * float(k & 1)) / float(kSize);
-                const float v = (float(y) + 0.25f + 0.5f * float(k >> 1)) / float(kSize);
+                const float u = (float(x) + 0.25f + 0.5f * float(k & 1)) / float(kIconTexSize);
+                const float v = (float(y) + 0.25f + 0.5f * float(k >> 1)) / float(kIconTexSize);
                 const Color s = field(u, v);
                 r += s.r, g += s.g, b += s.b;
             }
@@ -44,8 +44,8 @@ Canvas Paint(const std::function<Color(float u, float v)>& field, uint32_t seed)
 }
 
 // A mask: white where the shape covers, scaled by the strength.
-Canvas Mask(const Shape& shape, float strength = 1.0f) {
-    return Paint(
+Canvas Mask(const FieldFn& shape, float strength = 1.0f) {
+    return PaintField(
         [&](float u, float v) {
             const int a = std::clamp(int(std::clamp(shape(u, v), 0.0f, 1.0f) * strength * 255.0f + 0.5f), 0, 255);
             return Color{a, a, a};
@@ -60,12 +60,12 @@ float Distance(float u, float v, float cu, float cv) {
 // 1 inside, 0 outside, a soft step of the given width at the edge.
 float Soft(float inside_by, float width) { return std::clamp(inside_by / width + 0.5f, 0.0f, 1.0f); }
 
-float Ring(float u, float v, float inner, float outer) {
+float RingField(float u, float v, float inner, float outer) {
     const float d = Distance(u, v, 0.5f, 0.5f);
     return std::min(Soft(outer - d, 0.03f), Soft(d - inner, 0.03f));
 }
 
-float Disc(float u, float v, float cu, float cv, float radius, float edge = 0.03f) {
+float DiscField(float u, float v, float cu, float cv, float radius, float edge = 0.03f) {
     return Soft(radius - Distance(u, v, cu, cv), edge);
 }
 
@@ -113,7 +113,7 @@ Canvas ArrowBand(Color c) {
     const bool dark = c.r + c.g + c.b < 150;
     const Color rim = dark ? Color{10, 10, 10} : texgen::Shade(c, 0.35f);
     const Color mark = dark ? Color{130, 130, 130} : texgen::Shade(c, 0.55f);
-    return Paint(
+    return PaintField(
         [&](float u, float v) {
             if (v < 0.09f || v > 0.91f) return rim;
             Color body = c;
@@ -130,23 +130,23 @@ Canvas ArrowBand(Color c) {
 
 // A target square's picture and the rings and cross its mask keeps.
 float TargetShape(float u, float v) {
-    const float rings = std::max(Ring(u, v, 0.40f, 0.47f), Ring(u, v, 0.17f, 0.24f));
+    const float rings = std::max(RingField(u, v, 0.40f, 0.47f), RingField(u, v, 0.17f, 0.24f));
     const float cross = std::max(Stroke(u, v, 0.5f, 0.04f, 0.5f, 0.96f, 0.06f), Stroke(u, v, 0.04f, 0.5f, 0.96f, 0.5f, 0.06f));
-    return std::max({rings, cross, Disc(u, v, 0.5f, 0.5f, 0.05f)});
+    return std::max({rings, cross, DiscField(u, v, 0.5f, 0.5f, 0.05f)});
 }
 
 // A glow of the colour, brightest at the middle.
 Canvas Glow(Color c, float white) {
-    return Paint([&](float u, float v) { return texgen::Mix(c, kWhite, white * (1.0f - 2.0f * Distance(u, v, 0.5f, 0.5f))); },
+    return PaintField([&](float u, float v) { return texgen::Mix(c, kPureWhite, white * (1.0f - 2.0f * Distance(u, v, 0.5f, 0.5f))); },
                  3);
 }
 
 // Rings of the colour, for the attack symbols.
 Canvas Rings(Color c) {
-    return Paint(
+    return PaintField(
         [&](float u, float v) {
             const float d = Distance(u, v, 0.5f, 0.5f);
-            return texgen::Mix(c, kWhite, 0.35f * (0.5f + 0.5f * hgm::cos(d * 40.0f)));
+            return texgen::Mix(c, kPureWhite, 0.35f * (0.5f + 0.5f * hgm::cos(d * 40.0f)));
         },
         4);
 }
@@ -178,13 +178,13 @@ std::vector<Named> Pictures() {
     add("Mark5", Glow({60, 120, 240}, 0.1f));
     add("Mark7", Glow({230, 170, 30}, 0.2f));  // with Space held
     add("Mark8", Glow({90, 190, 240}, 0.2f));
-    add("US_M_0", Mask([](float u, float v) { return Ring(u, v, 0.33f, 0.46f); }));
+    add("US_M_0", Mask([](float u, float v) { return RingField(u, v, 0.33f, 0.46f); }));
     add("GE_M_0", Mask([](float u, float v) {
             const float d = hgm::fabs(u - 0.5f) + hgm::fabs(v - 0.5f);
             return std::min(Soft(0.47f - d, 0.03f), Soft(d - 0.32f, 0.03f));
         }));
-    add("com_0", Mask([](float u, float v) { return std::max(Ring(u, v, 0.42f, 0.48f), 0.15f * Disc(u, v, 0.5f, 0.5f, 0.42f)); }));
-    add("US_M_2", Mask([](float u, float v) { return Disc(u, v, 0.5f, 0.5f, 0.25f); }));
+    add("com_0", Mask([](float u, float v) { return std::max(RingField(u, v, 0.42f, 0.48f), 0.15f * DiscField(u, v, 0.5f, 0.5f, 0.42f)); }));
+    add("US_M_2", Mask([](float u, float v) { return DiscField(u, v, 0.5f, 0.5f, 0.25f); }));
 
     // Order symbols, pointing up the picture (where the order goes).
     add("mkassualt", Mask([](float u, float v) {
@@ -198,22 +198,22 @@ std::vector<Named> Pictures() {
             return std::max(Chevron(u, v, 0.12f, 0.34f, 0.30f, 0.13f), Chevron(u, v, 0.48f, 0.34f, 0.30f, 0.13f));
         }));
     add("mkcaution", Mask([](float u, float v) {
-            return std::max(Chevron(u, v, 0.14f, 0.34f, 0.30f, 0.13f), Disc(u, v, 0.5f, 0.74f, 0.12f));
+            return std::max(Chevron(u, v, 0.14f, 0.34f, 0.30f, 0.13f), DiscField(u, v, 0.5f, 0.74f, 0.12f));
         }));
     add("mkfire", Mask([](float u, float v) {
-            const float ring = Ring(u, v, 0.28f, 0.38f);
+            const float ring = RingField(u, v, 0.28f, 0.38f);
             const float gap = Soft(Distance(u, v, 0.5f, 0.5f) - 0.14f, 0.02f);
             const float cross = std::max(Stroke(u, v, 0.5f, 0.04f, 0.5f, 0.96f, 0.08f),
                                          Stroke(u, v, 0.04f, 0.5f, 0.96f, 0.5f, 0.08f));
             return std::max(ring, cross * gap);
         }));
     add("mksmoke", Mask([](float u, float v) {
-            return std::max({Disc(u, v, 0.34f, 0.58f, 0.22f, 0.08f), Disc(u, v, 0.60f, 0.44f, 0.26f, 0.08f),
-                             Disc(u, v, 0.55f, 0.68f, 0.2f, 0.08f)});
+            return std::max({DiscField(u, v, 0.34f, 0.58f, 0.22f, 0.08f), DiscField(u, v, 0.60f, 0.44f, 0.26f, 0.08f),
+                             DiscField(u, v, 0.55f, 0.68f, 0.2f, 0.08f)});
         }));
 
     // The shadow under a vehicle: dark, its edge soft.
-    add("veh_shadow2", Paint([](float, float) { return Color{15, 15, 15}; }, 5));
+    add("veh_shadow2", PaintField([](float, float) { return Color{15, 15, 15}; }, 5));
     add("veh_shadow2mask", Mask(
                                [](float u, float v) {
                                    const float du = std::max(hgm::fabs(u - 0.5f) - 0.30f, 0.0f);
@@ -226,12 +226,12 @@ std::vector<Named> Pictures() {
     static const char* const kBloodMarks[6] = {"BMark1", "BMark2", "BMark3", "BMark4", "BMark5", "BMark6"};
     static const char* const kBloodMasks[6] = {"Blood01", "Blood02", "Blood03", "Blood04", "Blood05", "Blood06"};
     for (int i = 0; i < 6; ++i) {
-        Canvas mark = Paint([i](float, float) { return Color{105 + 6 * i, 8, 6}; }, 6);
-        mark.Grain(0, 0, kSize, kSize, 14);
+        Canvas mark = PaintField([i](float, float) { return Color{105 + 6 * i, 8, 6}; }, 6);
+        mark.Grain(0, 0, kIconTexSize, kIconTexSize, 14);
         add(kBloodMarks[i], std::move(mark));
         add(kBloodMasks[i], Mask([i](float u, float v) {
                 const float body = Ragged(u, v, 0.26f, 0.45f, 3 + 7 * i, 0.06f);
-                const float drop = Disc(u, v, 0.5f + 0.3f * hgm::cos(float(i) * 1.9f),
+                const float drop = DiscField(u, v, 0.5f + 0.3f * hgm::cos(float(i) * 1.9f),
                                         0.5f + 0.3f * hgm::sin(float(i) * 1.9f), 0.07f);
                 return std::max(body, drop);
             }, 0.85f));
@@ -239,7 +239,7 @@ std::vector<Named> Pictures() {
 
     // Craters: a dark bowl inside a lighter rim of thrown earth.
     auto crater = [&](const char* name, const char* mask, float bowl, int seed) {
-        Canvas c = Paint(
+        Canvas c = PaintField(
             [bowl](float u, float v) {
                 const float d = Distance(u, v, 0.5f, 0.5f) / 0.5f;
                 const Color pit{40, 32, 24}, rim{125, 104, 72}, earth{92, 76, 52};
@@ -247,16 +247,16 @@ std::vector<Named> Pictures() {
                 return texgen::Mix(rim, earth, std::min(1.0f, (d - bowl) / (1.0f - bowl)));
             },
             uint32_t(7 + seed));
-        c.Grain(0, 0, kSize, kSize, 12);
+        c.Grain(0, 0, kIconTexSize, kIconTexSize, 12);
         add(name, std::move(c));
         add(mask, Mask([seed](float u, float v) { return Ragged(u, v, 0.42f, 0.15f, seed, 0.12f); }));
     };
     crater("Blast_A", "Blast_A_Mask", 0.55f, 11);
     crater("Blast_B", "Blast_B_Mask", 0.45f, 23);
     crater("Blast_C", "Blast_C_Mask", 0.7f, 37);
-    Canvas burn = Paint(
+    Canvas burn = PaintField(
         [](float u, float v) { return texgen::Mix(Color{18, 16, 14}, Color{70, 64, 56}, Distance(u, v, 0.5f, 0.5f)); }, 9);
-    burn.Grain(0, 0, kSize, kSize, 10);
+    burn.Grain(0, 0, kIconTexSize, kIconTexSize, 10);
     add("Burn_a", std::move(burn));
     add("burn_a_Mask", Mask([](float u, float v) { return Ragged(u, v, 0.36f, 0.3f, 51, 0.2f); }, 0.9f));
     return out;

@@ -14,6 +14,7 @@
 #include "platform/kit/clump.h"
 #include "platform/kit/engine.h"
 #include "platform/mathf.h"
+#include "hgcontent/clump_deleter.h"
 
 namespace models_gen {
 
@@ -25,9 +26,6 @@ using meshgen::Xf;
 
 namespace {
 
-struct ClumpDeleter {
-    void operator()(kit::Clump* c) const { c->Destroy(); }
-};
 struct AnimDeleter {
     void operator()(kit::Animation* a) const { a->Destroy(); }
 };
@@ -37,7 +35,7 @@ bool Model(kit::Clump* clump, const std::string& out, const std::string& game_pa
     return meshgen::WriteModel(clump, OutPath(out, game_path));
 }
 
-bool Clip(kit::Animation* anim, const std::string& out, const std::string& game_path) {
+bool ClipOf(kit::Animation* anim, const std::string& out, const std::string& game_path) {
     std::unique_ptr<kit::Animation, AnimDeleter> hold(anim);
     return meshgen::WriteClip(anim, OutPath(out, game_path));
 }
@@ -152,7 +150,7 @@ bool WriteInfantryClips(const std::string& out) {
         if (c.vehicle) continue;
         const int set = c.id / 500;
         const soldier::ClipSpec spec{c.number, c.frames, c.event_frame, c.stride};
-        ok = Clip(meshgen::SampleClip(c.frames, soldier::kNodes,
+        ok = ClipOf(meshgen::SampleClip(c.frames, soldier::kNodes,
                                       [&](int k) { return soldier::ClipPose(set, spec, k); }),
                   out, clips::ClipFile(c)) &&
              ok;
@@ -160,7 +158,7 @@ bool WriteInfantryClips(const std::string& out) {
         if (c.model == 2) {
             std::string file = clips::ClipFile(c);
             file.insert(file.size() - 4, "b");
-            ok = Clip(meshgen::SampleClip(c.frames, PropSkeleton().Count(),
+            ok = ClipOf(meshgen::SampleClip(c.frames, PropSkeleton().Count(),
                                           [&](int k) { return PropPose(c.frames, c.event_frame, k); }),
                       out, file) &&
                  ok;
@@ -168,10 +166,10 @@ bool WriteInfantryClips(const std::string& out) {
     }
     // The defaults: a rifleman standing at rest, the attached model idle.
     const soldier::ClipSpec rest{41, 30, 0, 0.0f};
-    ok = Clip(meshgen::SampleClip(rest.frames, soldier::kNodes, [&](int k) { return soldier::ClipPose(0, rest, k); }),
+    ok = ClipOf(meshgen::SampleClip(rest.frames, soldier::kNodes, [&](int k) { return soldier::ClipPose(0, rest, k); }),
               out, kDefaultClip) &&
          ok;
-    ok = Clip(meshgen::SampleClip(30, PropSkeleton().Count(), [&](int k) { return PropPose(30, 0, k); }), out,
+    ok = ClipOf(meshgen::SampleClip(30, PropSkeleton().Count(), [&](int k) { return PropPose(30, 0, k); }), out,
               kDefaultAttachedClip) &&
          ok;
     return ok;

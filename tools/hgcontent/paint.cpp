@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "hgcontent/fonts.h"
+#include "hgcontent/marks.h"
 #include "hgcontent/mottle.h"
 #include "hgcontent/typeface.h"
 #include "platform/mathf.h"
@@ -50,11 +51,13 @@ uint32_t Mix(uint32_t a, uint32_t b, float t) {
 }
 
 void FillRect(Picture& p, int left, int top, int right, int bottom, uint32_t c) {
+    NoteCover(p, left, top, right, bottom);
     for (int y = std::max(top, 0); y < std::min(bottom, p.height); ++y)
         for (int x = std::max(left, 0); x < std::min(right, p.width); ++x) p.At(x, y) = c;
 }
 
 void Plate(Picture& p, int left, int top, int right, int bottom, uint32_t base, uint32_t seed) {
+    NoteCover(p, left, top, right, bottom);
     platform::Lcg rng(seed);
     const int cell = 24;
     const int cols = (right - left) / cell + 2, rows = (bottom - top) / cell + 2;
@@ -119,6 +122,7 @@ void RivetRow(Picture& p, int left, int top, int right, int bottom, int step) {
 }
 
 void PaperPanel(Picture& p, int left, int top, int right, int bottom, uint32_t seed) {
+    NoteCover(p, left, top, right, bottom);
     platform::Lcg rng(seed);
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
@@ -234,9 +238,16 @@ void Lettering::Draw(Picture& p, const std::string& text, int x, int y, int anch
     const int w = Width(text, tracking);
     int pen = anchor == 0 ? x : anchor == 1 ? x - w / 2 : x - w;
     const int baseline = y + face_->face.Ascent() * 72 / 100;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (char ch : text) {
         GlyphImage g;
         if (!face_->face.Render(uint8_t(ch), &g)) continue;
+        if (g.width > 0) {
+            left = std::min(left, pen + g.left);
+            top = std::min(top, baseline - g.top);
+            right = std::max(right, pen + g.left + g.width);
+            bottom = std::max(bottom, baseline - g.top + g.height);
+        }
         for (int row = 0; row < g.height; ++row)
             for (int col = 0; col < g.width; ++col) {
                 const int px = pen + g.left + col, py = baseline - g.top + row;
@@ -245,6 +256,7 @@ void Lettering::Draw(Picture& p, const std::string& text, int x, int y, int anch
             }
         pen += g.advance + tracking;
     }
+    NoteText(p, text, left, top, right, bottom);
 }
 
 void Lettering::Engrave(Picture& p, const std::string& text, int x, int y, int anchor, uint32_t c, int tracking) const {
@@ -256,6 +268,7 @@ void Paste(Picture& to, const Picture& from, int left, int top) {
     for (int y = 0; y < from.height; ++y)
         for (int x = 0; x < from.width; ++x)
             if (from.At(x, y) && Inside(to, left + x, top + y)) to.At(left + x, top + y) = from.At(x, y);
+    CarryMarks(to, from, left, top);
 }
 
 Picture Crop(const Picture& p, const Area& a) {
@@ -263,11 +276,13 @@ Picture Crop(const Picture& p, const Area& a) {
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)
             out.At(x, y) = Inside(p, a.left + x, a.top + y) ? p.At(a.left + x, a.top + y) : 0;
+    CarryMarks(out, p, -a.left, -a.top);
     return out;
 }
 
 Picture CablePlug(int w, int h, bool forward, bool lit, bool disabled) {
     Picture p(w, h);
+    NoteControl(p, "cable", 0, 0, w, h);
     const float cx = float(w) / 2, cy = float(h) / 2, r = float(std::min(w, h)) / 2 - 2;
     // The cable leaves toward the screen's edge, a braided dark line.
     Line(p, forward ? cx : cx, cy, forward ? float(w) : 0.0f, cy + r * 0.6f, r * 0.35f, 0x2A2A1C);
@@ -289,6 +304,7 @@ Picture CablePlug(int w, int h, bool forward, bool lit, bool disabled) {
 
 Picture PushButton(int w, int h, uint32_t colour, bool pressed, bool round) {
     Picture p(w, h);
+    NoteControl(p, "button", 0, 0, w, h);
     if (round) {
         const float cx = float(w) / 2, cy = float(h) / 2, r = float(std::min(w, h)) / 2 - 1;
         Disc(p, cx, cy, r, kOutline);
@@ -366,6 +382,7 @@ void Scratches(Picture& p, platform::Lcg& rng, int count, const Area& keep_clear
 }
 
 void Recess(Picture& p, const Area& r, platform::Lcg& rng) {
+    NoteCover(p, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
     const Mottle dark(p.width, p.height, 24, rng);
     for (int y = r.top - 1; y <= r.bottom; ++y) {
         for (int x = r.left - 1; x <= r.right; ++x) {
@@ -380,6 +397,7 @@ void Recess(Picture& p, const Area& r, platform::Lcg& rng) {
 }
 
 void Paint(Picture& p, platform::Lcg& rng) {
+    NoteCover(p, 0, 0, p.width, p.height);
     const Mottle mottle(p.width, p.height, 18, rng);
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
@@ -403,6 +421,7 @@ Label RenderLabel(const Typeface& face, const char* text, int tracking) {
         pen += advance + tracking;
     }
     Label label;
+    label.text = text;
     if (right <= left) return label;
     label.width = right - left;
     label.height = top - bottom;
@@ -421,6 +440,7 @@ void Stamp(Picture& p, const Label& label, int dx, int dy, uint32_t colour) {
 }
 
 void StampAt(Picture& p, const Label& label, int left, int top, uint32_t colour) {
+    NoteText(p, label.text, left, top, left + label.width, top + label.height);
     for (int y = 0; y < label.height; ++y) {
         for (int x = 0; x < label.width; ++x) {
             const int px = left + x, py = top + y;
@@ -433,6 +453,7 @@ void StampAt(Picture& p, const Label& label, int left, int top, uint32_t colour)
 
 Picture Button(int w, int h, bool pressed, const Label& label, uint32_t seed) {
     Picture b(w, h);
+    const pictures::ControlScope control(b, "button " + label.text, 0, 0, w, h);
     platform::Lcg rng(seed);
     const uint32_t base = pressed ? kKhakiPressed : kKhaki;
     for (int y = 0; y < h; ++y) {

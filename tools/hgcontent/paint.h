@@ -112,6 +112,7 @@ void Recess(Picture& p, const Area& r, platform::Lcg& rng);
 struct Label {
     int width = 0, height = 0;
     std::vector<uint8_t> coverage;
+    std::string text;
 };
 // The text in the face, letters `tracking` pixels further apart than their advances.
 Label RenderLabel(const Typeface& face, const char* text, int tracking);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "hgcontent/marks.h"
 #include "hgcontent/table_writer.h"
 #include "platform/kit/image.h"
 #include "platform/paths.h"
@@ -14,6 +15,7 @@ namespace content::pictures {
 bool WriteText(const std::string& path, const std::string& text) { return WriteTextFile(path, text); }
 
 bool WriteBmp(const std::string& path, const Picture& picture) {
+    NoteWritten(path, picture);
     kit::Image img;
     img.width = picture.width;
     img.height = picture.height;

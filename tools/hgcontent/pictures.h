@@ -8,11 +8,22 @@
 
 namespace content::pictures {
 
+// Where a painter put a text's ink or a control (marks.h); kept only while a
+// test records them.
+struct Mark {
+    enum Kind : uint8_t { kText, kControl, kCovered };  // covered: painted over since
+    Kind kind = kText;
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+    int owner = -1;    // a control's own label: the control's index among the marks
+    std::string what;  // the text, or the control's kind
+};
+
 struct Picture {
     Picture() = default;
     Picture(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h), 0) {}
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top to bottom
+    std::vector<Mark> marks;       // empty unless marks are recorded
 
     uint32_t& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }

@@ -12,7 +12,7 @@ namespace scenarios {
 
 namespace {
 
-struct Rect {
+struct CellRect {
     int x0, z0, x1, z1;  // strategic-map cells, inclusive
 };
 
@@ -25,7 +25,7 @@ struct Battle {
     const char* world;
     int weather;
     int supply;
-    Rect control[2];
+    CellRect control[2];
     std::vector<Location> locations;
     std::vector<int> groups[2];
     std::vector<int> reserve[2];
@@ -70,7 +70,7 @@ std::vector<Location> WithRearLocations(std::vector<Location> centre, int own_ro
 // own edge, two rows deep, so the lines start out of each other's reach;
 // the middle of the edge only, so the eye that starts behind the first
 // group looks over the field and not past the map's side into the skirt.
-constexpr Rect kTrainingGroundEdges[2] = {{10, 0, 25, 1}, {10, 34, 25, 35}};
+constexpr CellRect kTrainingGroundEdges[2] = {{10, 0, 25, 1}, {10, 34, 25, 35}};
 // The rows of the places each side holds behind its line there.
 constexpr int kTrainingGroundOwnRows[2] = {1, 34};
 
@@ -269,7 +269,7 @@ std::vector<Battle> Battles() {
 
 // The five courses of basic training: small battles on the training ground
 // and at the crossroads whose briefings teach what their names say.
-std::vector<Battle> Courses() {
+std::vector<Battle> TrainingCourses() {
     const std::array<int, 9> none{0, 0, 0, 0, 0, 0, 0, 0, 0};
     auto course = [&](const char* file, const char* world, std::vector<int> ours, std::vector<int> theirs,
                       std::array<int, 9> support, const char* lesson) {
@@ -329,7 +329,7 @@ bool WriteBattle(const std::string& folder, const Battle& b) {
     w.WriteInt("PURCHASE_POINTS_1", b.points[1]);
     w.WriteBlankLine();
     for (int side = 0; side < 2; ++side) {
-        const Rect& r = b.control[side];
+        const CellRect& r = b.control[side];
         w.WriteSection("CONTROL_" + Num(side));
         w.WriteInt("NUM_CONTROL", (r.x1 - r.x0 + 1) * (r.z1 - r.z0 + 1));
         int k = 0;
@@ -503,7 +503,7 @@ bool WriteScenarios(const std::string& folder) {
         ok = WriteCompanion(folder + "/" + b.folder + "/" + b.file + ".ext", b.console, b.group_skins) && ok;
     }
     ok = WriteCompanion(folder + "/game/battles/default.ext", {}, true) && ok;
-    for (const Battle& b : Courses()) {
+    for (const Battle& b : TrainingCourses()) {
         ok = WriteBattle(folder, b) && ok;
         ok = WriteCompanion(folder + "/" + b.folder + "/" + b.file + ".ext", b.console, b.group_skins) && ok;
     }

@@ -14,7 +14,7 @@ namespace models_gen::scenery_kit {
 namespace {
 
 // Each model and damage stage draws its own numbers.
-uint32_t Seed(const char* name, int stage) {
+uint32_t StageSeed(const char* name, int stage) {
     uint32_t s = 6000u + uint32_t(stage) * 97u;
     for (const char* c = name; *c; ++c) s = s * 31u + uint32_t(uint8_t(*c));
     return s;
@@ -187,7 +187,7 @@ void AddWaterWheel(BuildingParts& p, const scenery::Building& b, const Design& d
 
 kit::Clump* BuildGabled(const scenery::Building& b, int stage) {
     const Design d = DesignOf(b);
-    Random rnd(Seed(b.name, stage));
+    Random rnd(StageSeed(b.name, stage));
     BuildingParts p(b);
     const bool along_z = d.d > d.w;
     const float len = along_z ? d.d : d.w, span = along_z ? d.w : d.d;
@@ -289,7 +289,7 @@ void Slab(MeshBuilder& m, float half, float y, float t, int stage, Random& rnd) 
 }
 
 kit::Clump* BuildBunker(const scenery::Building& b, int stage) {
-    Random rnd(Seed(b.name, stage));
+    Random rnd(StageSeed(b.name, stage));
     BuildingParts p(b);
     const float w = b.w - 3.0f, d = b.d - 3.0f, h = 2.3f, t = 0.8f;  // the banks fill the rest
     const Opening none{0, 0, 0, 0}, slit{-w * 0.3f, w * 0.3f, 1.0f, 1.35f}, door{w * 0.1f, w * 0.1f + 1.1f, 0.0f, 1.9f};
@@ -330,7 +330,7 @@ kit::Clump* BuildBunker(const scenery::Building& b, int stage) {
 }
 
 kit::Clump* BuildPillbox(const scenery::Building& b, int stage) {
-    Random rnd(Seed(b.name, stage));
+    Random rnd(StageSeed(b.name, stage));
     BuildingParts p(b);
     const float r = std::min(b.w, b.d) * 0.48f, apothem = r * 0.8660254f, h = 1.9f, t = 0.5f;
     // Six faces, the first straight ahead, grouped by the side they face.

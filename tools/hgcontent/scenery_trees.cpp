@@ -131,7 +131,7 @@ void Cards(MeshBuilder& m, V3d c, float r, float h, int cards, float tilt, float
 }
 
 // A limb of bark from one point to another, thinning towards its end.
-void Limb(MeshBuilder& m, V3d from, V3d to, float r0, float r1) {
+void Branch(MeshBuilder& m, V3d from, V3d to, float r0, float r1) {
     const V3d d = to - from;
     const float len = hgm::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (len < 0.01f) return;
@@ -163,7 +163,7 @@ void NearCrown(MeshBuilder& m, const TreeKind& t, int level, float trunk_h, floa
                      centre.z + axes.z * ring * hgm::sin(around) * depth};
         if (!bush) {
             const V3d from{0, trunk_h * (0.75f + 0.25f * rnd()), 0};
-            Limb(m, from, {from.x + (at.x - from.x) * 0.8f, from.y + (at.y - from.y) * 0.8f, from.z + (at.z - from.z) * 0.8f},
+            Branch(m, from, {from.x + (at.x - from.x) * 0.8f, from.y + (at.y - from.y) * 0.8f, from.z + (at.z - from.z) * 0.8f},
                  trunk_r * 0.4f, trunk_r * 0.12f);
         }
         const float tilt = -50.0f + 100.0f * rnd();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hgcontent/fonts.h"
+#include "hgcontent/marks.h"
 #include "hgcontent/mottle.h"
 #include "hgcontent/typeface.h"
 #include "platform/rand.h"
@@ -54,6 +55,7 @@ void Bevel(Picture& p, Box b, int width, int light, int shadow) {
 }
 
 void Plate(Picture& p, Box b, uint32_t paint, uint32_t seed, bool rivets) {
+    pictures::NoteCover(p, b.left, b.top, b.right, b.bottom);
     platform::Lcg rng(seed);
     const Mottle mottle(b.Width(), b.Height(), 24, rng);
     for (int y = b.top; y < b.bottom; ++y)
@@ -82,6 +84,7 @@ void Plate(Picture& p, Box b, uint32_t paint, uint32_t seed, bool rivets) {
 }
 
 void Recess(Picture& p, Box b, uint32_t fill) {
+    pictures::NoteCover(p, b.left, b.top, b.right, b.bottom);
     for (int y = b.top; y < b.bottom; ++y) {
         for (int x = b.left; x < b.right; ++x) {
             if (!Inside(p, x, y)) continue;
@@ -96,6 +99,7 @@ void Recess(Picture& p, Box b, uint32_t fill) {
 }
 
 void Panel(Picture& p, Box b) {
+    pictures::NoteCover(p, b.left, b.top, b.right, b.bottom);
     platform::Lcg rng(uint32_t(b.left * 7919 + b.top));
     for (int y = b.top; y < b.bottom; ++y) {
         for (int x = b.left; x < b.right; ++x) {
@@ -124,6 +128,15 @@ int Text(Picture& p, int x, int y, const std::string& text, int pixels, uint32_t
     }
     const int width = pen - (glyphs.empty() ? 0 : tracking);
     const int start = align == Align::Left ? x : align == Align::Right ? x - width : x - width / 2;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (const auto& [at, g] : glyphs)
+        if (g.width > 0) {
+            left = std::min(left, start + at + g.left);
+            top = std::min(top, y - g.top);
+            right = std::max(right, start + at + g.left + g.width);
+            bottom = std::max(bottom, y - g.top + g.height);
+        }
+    pictures::NoteText(p, text, left, top, right, bottom);
     for (const auto& [at, g] : glyphs)
         for (int row = 0; row < g.height; ++row)
             for (int col = 0; col < g.width; ++col) {
@@ -145,6 +158,7 @@ void Engraved(Picture& p, Box b, const std::string& text, int pixels, uint32_t i
 }
 
 void KhakiButton(Picture& p, Box b, const std::string& label, bool pressed, uint32_t seed, int pixels) {
+    const pictures::ControlScope control(p, "button " + label, b.left, b.top, b.right, b.bottom);
     platform::Lcg rng(seed);
     const uint32_t base = pressed ? 0x8E7F4A : kKhaki;
     const int h = std::max(1, b.Height());
@@ -161,6 +175,7 @@ void KhakiButton(Picture& p, Box b, const std::string& label, bool pressed, uint
 }
 
 void RedLamp(Picture& p, Box b, bool lit) {
+    pictures::NoteControl(p, "lamp", b.left, b.top, b.right, b.bottom);
     const float cx = float(b.left + b.right) / 2.0f, cy = float(b.top + b.bottom) / 2.0f;
     const float rx = float(b.Width()) / 2.0f - 1.0f, ry = float(b.Height()) / 2.0f - 1.0f;
     for (int y = b.top; y < b.bottom; ++y) {
@@ -182,6 +197,7 @@ void RedLamp(Picture& p, Box b, bool lit) {
 }
 
 void Cable(Picture& p, Box b, bool forward, bool hot, const std::string& label) {
+    const pictures::ControlScope control(p, "cable", b.left, b.top, b.right, b.bottom);
     // A round steel socket plate with a khaki plug and its arrow.
     const float cx = float(b.left + b.right) / 2.0f, cy = float(b.top + b.bottom) / 2.0f;
     const float r = float(std::min(b.Width(), b.Height())) / 2.0f - 1.0f;
@@ -213,6 +229,7 @@ void Cable(Picture& p, Box b, bool forward, bool hot, const std::string& label) 
 }
 
 void ArrowButton(Picture& p, Box b, bool up, bool pressed) {
+    const pictures::ControlScope control(p, up ? "up arrow" : "down arrow", b.left, b.top, b.right, b.bottom);
     KhakiButton(p, b, "", pressed, uint32_t(b.left * 31 + b.top), 10);
     const int cx = (b.left + b.right) / 2 + (pressed ? 1 : 0);
     const int cy = (b.top + b.bottom) / 2 + (pressed ? 1 : 0);
@@ -224,6 +241,7 @@ void ArrowButton(Picture& p, Box b, bool up, bool pressed) {
 }
 
 void SignButton(Picture& p, Box b, char sign, bool pressed) {
+    const pictures::ControlScope control(p, std::string("button ") + sign, b.left, b.top, b.right, b.bottom);
     KhakiButton(p, b, "", pressed, uint32_t(b.left * 17 + b.top), 10);
     const int cx = (b.left + b.right) / 2 + (pressed ? 1 : 0), cy = (b.top + b.bottom) / 2 + (pressed ? 1 : 0);
     const int arm = std::max(2, std::min(b.Width(), b.Height()) / 4);
@@ -238,6 +256,7 @@ void SignButton(Picture& p, Box b, char sign, bool pressed) {
 }
 
 void Toggle(Picture& p, Box b, bool on) {
+    const pictures::ControlScope control(p, "toggle", b.left, b.top, b.right, b.bottom);
     Recess(p, b, 0x23281A);
     const int w = b.Width() / 2 - 3;
     Box knob = on ? Box{b.right - 3 - w, b.top + 2, b.right - 2, b.bottom - 2} : Box{b.left + 2, b.top + 2, b.left + 3 + w, b.bottom - 2};

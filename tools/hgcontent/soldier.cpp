@@ -76,7 +76,7 @@ void Limb(MeshBuilder& m, int sides, V3d top, float top_r, float bottom_y, float
 
 // A weapon in its own space: the grip at the origin, the barrel along +z.
 // Returns the barrel's end.
-float BuildGun(MeshBuilder& m, Gun gun, const Xf& place, int bone, int detail) {
+float BuildCarriedGun(MeshBuilder& m, Gun gun, const Xf& place, int bone, int detail) {
     const int sides = detail >= 2 ? 4 : 6;
     auto box = [&](const UvRect& uv, V3d lo, V3d hi) {
         m.SetUv(uv);
@@ -245,7 +245,7 @@ kit::Clump* BuildSoldier(const Look& look) {
     // The weapon, on the nodes of its family, and its muzzle flash.
     const int weapon = HoldsWeaponA(look.weapon_class) ? kWeaponA : kWeaponB;
     const Xf weapon_bind = sk.BindWorld(weapon);
-    const float end = BuildGun(m, look.gun, weapon_bind, weapon, d);
+    const float end = BuildCarriedGun(m, look.gun, weapon_bind, weapon, d);
     if (look.gun != Gun::Mortar) {
         m.Use(flash);
         m.SetWeights(Weights::One(weapon + 1));

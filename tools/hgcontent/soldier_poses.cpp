@@ -8,6 +8,7 @@
 
 #include "hgcontent/soldier.h"
 #include "platform/mathf.h"
+#include "hgcontent/curves.h"
 
 namespace soldier {
 
@@ -39,7 +40,7 @@ float Lerp(float a, float b, float f) { return a + (b - a) * f; }
 V3d LerpV(V3d a, V3d b, float f) { return a + (b - a) * f; }
 Xf MixXf(const Xf& a, const Xf& b, float f) { return {meshgen::Slerp(a.q, b.q, f), LerpV(a.t, b.t, f)}; }
 
-Pose Mix(const Pose& a, const Pose& b, float f) {
+Pose MixPose(const Pose& a, const Pose& b, float f) {
     Pose p;
     p.root = LerpV(a.root, b.root, f);
     p.root_q = meshgen::Slerp(a.root_q, b.root_q, f);
@@ -67,18 +68,10 @@ Pose Mix(const Pose& a, const Pose& b, float f) {
 // Adds a turn to a joint (in the joint's own space).
 Quat Add(const Quat& q, float x, float y, float z) { return meshgen::QuatConcat(Euler(x, y, z), q); }
 
-float Ease(float u) {
-    u = std::clamp(u, 0.0f, 1.0f);
-    return u * u * (3.0f - 2.0f * u);
-}
-float Wave(float u, float cycles, float phase = 0.0f) {
-    return hgm::sin(2.0f * hgm::kPiF * (cycles * u + phase));
-}
+using curves::Ease;
+using curves::Wave;
 // 0 outside [a, b], rising to 1 in the middle and back.
-float Bump(float u, float a, float b) {
-    if (u <= a || u >= b) return 0.0f;
-    return hgm::sin(hgm::kPiF * (u - a) / (b - a));
-}
+using curves::Bump;
 
 // ---------------------------------------------------------------------------
 // Weapons per clip set
@@ -438,10 +431,10 @@ Pose Crawl(const Style& st, float u, int variant) {
 }
 
 // A transition from a to b, eased.
-Pose Move(const Pose& a, const Pose& b, float u) { return Mix(a, b, Ease(u)); }
+Pose Move(const Pose& a, const Pose& b, float u) { return MixPose(a, b, Ease(u)); }
 // Through a middle pose.
 Pose Move3(const Pose& a, const Pose& m, const Pose& b, float u) {
-    return u < 0.5f ? Mix(a, m, Ease(u * 2.0f)) : Mix(m, b, Ease(u * 2.0f - 1.0f));
+    return u < 0.5f ? MixPose(a, m, Ease(u * 2.0f)) : MixPose(m, b, Ease(u * 2.0f - 1.0f));
 }
 
 // The stance going down or up on one hand: the middle of kneel <-> prone.
@@ -481,13 +474,13 @@ Pose Wound(int stance, const Style& st, int variant, float u) {
     hit.l_grip = 0;
     hit.l_arm = where == 0 ? Euler(-50, 0, -40) : where == 1 ? Euler(-40, 0, -15) : Euler(20, 0, -20);
     hit.l_elbow = where == 2 ? 20 : 95;
-    if (u < 0.2f) return Mix(base, hit, Ease(u / 0.2f));
+    if (u < 0.2f) return MixPose(base, hit, Ease(u / 0.2f));
     if (u < 0.6f) {
         Pose held = hit;
         held.chest = Add(held.chest, 2 * Wave(u, 6), 0, 0);
         return held;
     }
-    return Mix(hit, base, Ease((u - 0.6f) / 0.4f));
+    return MixPose(hit, base, Ease((u - 0.6f) / 0.4f));
 }
 
 // Hand to hand: butt strokes, a bayonet thrust, a block.
@@ -520,10 +513,10 @@ Pose Melee(const Style& st, int number, float u) {
             strike.spine = Add(strike.spine, 25, 0, 0);
             break;
     }
-    if (u < 0.35f) return Mix(base, wind, Ease(u / 0.35f));
-    if (u < 0.5f) return Mix(wind, strike, Ease((u - 0.35f) / 0.15f));
+    if (u < 0.35f) return MixPose(base, wind, Ease(u / 0.35f));
+    if (u < 0.5f) return MixPose(wind, strike, Ease((u - 0.35f) / 0.15f));
     if (u < 0.7f) return strike;
-    return Mix(strike, base, Ease((u - 0.7f) / 0.3f));
+    return MixPose(strike, base, Ease((u - 0.7f) / 0.3f));
 }
 
 // A grenade: the weapon to the left hand, the right arm winds back and throws.
@@ -541,11 +534,11 @@ Pose Throw(int stance, const Style& st, float u, float release) {
     thrown.r_arm = stance == 0 ? Euler(-110, 0, -10) : Euler(-100, 0, -10);
     thrown.r_elbow = 5;
     thrown.spine = Add(thrown.spine, stance == 0 ? 0 : 15, 15, 0);
-    if (u < 0.2f) return Mix(base, hold, Ease(u / 0.2f));
-    if (u < release - 0.1f) return Mix(hold, back, Ease((u - 0.2f) / (release - 0.3f)));
-    if (u < release + 0.08f) return Mix(back, thrown, Ease((u - release + 0.1f) / 0.18f));
+    if (u < 0.2f) return MixPose(base, hold, Ease(u / 0.2f));
+    if (u < release - 0.1f) return MixPose(hold, back, Ease((u - 0.2f) / (release - 0.3f)));
+    if (u < release + 0.08f) return MixPose(back, thrown, Ease((u - release + 0.1f) / 0.18f));
     if (u < 0.8f) return thrown;
-    return Mix(thrown, base, Ease((u - 0.8f) / 0.2f));
+    return MixPose(thrown, base, Ease((u - 0.8f) / 0.2f));
 }
 
 // A reload: the weapon tipped, the left hand to the pouches and back.
@@ -558,10 +551,10 @@ Pose Reload(int stance, const Style& st, float u) {
     pouch.l_grip = 0;
     pouch.l_arm = stance == 0 ? Euler(-90, 0, 30) : Euler(-15, 0, -10);
     pouch.l_elbow = 70;
-    if (u < 0.2f) return Mix(base, tipped, Ease(u / 0.2f));
-    if (u < 0.45f) return Mix(tipped, pouch, Ease((u - 0.2f) / 0.25f));
-    if (u < 0.7f) return Mix(pouch, tipped, Ease((u - 0.45f) / 0.25f));
-    return Mix(tipped, base, Ease((u - 0.7f) / 0.3f));
+    if (u < 0.2f) return MixPose(base, tipped, Ease(u / 0.2f));
+    if (u < 0.45f) return MixPose(tipped, pouch, Ease((u - 0.2f) / 0.25f));
+    if (u < 0.7f) return MixPose(pouch, tipped, Ease((u - 0.45f) / 0.25f));
+    return MixPose(tipped, base, Ease((u - 0.7f) / 0.3f));
 }
 
 // Turning on the spot: small steps, the body leading.
@@ -617,9 +610,9 @@ Pose Obstacle(const Style& st, int number, float u) {
             Pose from = number == 58 ? Ready(0, st) : stand;
             Pose down = kneel;
             down.root.y -= 0.25f;
-            if (u < 0.5f) return Mix(from, down, Ease(u * 2.0f));
+            if (u < 0.5f) return MixPose(from, down, Ease(u * 2.0f));
             Pose end = Gait(1, st, 0.0f, 0.8f, 1.0f);
-            return Mix(down, end, Ease(u * 2.0f - 1.0f));
+            return MixPose(down, end, Ease(u * 2.0f - 1.0f));
         }
         default: {  // out of a trench: climbing up and on
             Pose from = number == 59 ? Ready(0, st) : kneel;
@@ -689,7 +682,7 @@ std::vector<Xf> ClipPose(int set, const ClipSpec& c, int frame) {
             const int stance = n == 122 ? 0 : n == 121 ? 1 : 2;
             Pose p = Move(Ready(stance, st), Aim(stance, st), u * 2.0f);
             p = Recoil(p, 1.8f * KickAt(frame, c.event_frame));
-            if (u > 0.7f) p = Mix(p, Ready(stance, st), Ease((u - 0.7f) / 0.3f));
+            if (u > 0.7f) p = MixPose(p, Ready(stance, st), Ease((u - 0.7f) / 0.3f));
             return out(p);
         }
         case 21: return out(Move3(Ready(1, st), Hands(st), Ready(0, st), u));
@@ -722,8 +715,8 @@ std::vector<Xf> ClipPose(int set, const ClipSpec& c, int frame) {
             const Pose end = Fallen(back, n == 13 ? 25.0f : n == 46 ? -15.0f : 8.0f);
             // Falls accelerate; the end holds still.
             const float f = std::min(1.0f, u / 0.8f);
-            if (stance == 0) return out(Mix(from, end, f * f));
-            return out(f < 0.5f ? Mix(from, mid, Ease(f * 2.0f)) : Mix(mid, end, (f * 2.0f - 1.0f) * (f * 2.0f - 1.0f)));
+            if (stance == 0) return out(MixPose(from, end, f * f));
+            return out(f < 0.5f ? MixPose(from, mid, Ease(f * 2.0f)) : MixPose(mid, end, (f * 2.0f - 1.0f) * (f * 2.0f - 1.0f)));
         }
         case 36: case 37: case 38: case 66: return out(Melee(st, n, u));
         case 53: case 54: case 55: case 56: case 57: case 58: case 59: return out(Obstacle(st, n, u));

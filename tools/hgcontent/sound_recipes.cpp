@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/mathf.h"
+#include "hgcontent/curves.h"
 
 namespace content::recipes {
 
@@ -17,7 +18,7 @@ using synth::Sine;
 
 namespace {
 
-float Hz(int midi) { return 440.0f * hgm::pow(2.0f, float(midi - 69) / 12.0f); }
+using curves::Hz;
 
 // Noise through a filter, shaped by an attack and an exponential decay.
 Wave FilteredBurst(Noise& noise, int n, Biquad filter, float attack_s, float tau_s) {

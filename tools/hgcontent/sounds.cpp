@@ -49,13 +49,13 @@ Maker Make(std::function<Wave()> f) {
 
 // What the soldiers say over the radio, by sound kind: three variants for
 // the kinds with three numbers, the first for those with one.
-struct Line {
+struct ScriptLine {
     int kind;
     const char* english[3];
     const char* german[3];
 };
 
-const Line kLines[] = {
+const ScriptLine kLines[] = {
     {1, {"Moving out.", "On our way.", "Roger, moving."}, {"Abmarsch.", "Wir gehen vor.", "Jawohl, vorwärts."}},
     {2, {"On the double!", "Double time, let's go!", "Moving fast!"},
      {"Marsch, marsch!", "Schnell, vorwärts!", "Im Laufschritt!"}},
@@ -214,7 +214,7 @@ std::map<int, Maker> FixedSounds() {
 std::map<int, Maker> KindSounds() {
     std::map<int, Maker> m;
     for (int side = 0; side < 2; ++side) {
-        for (const Line& line : kLines) {
+        for (const ScriptLine& line : kLines) {
             const int* row = SoundSystemClass::KindRow(line.kind + SoundSystemClass::kKindsPerSide * side);
             for (int v = 0; v < 3; ++v) {
                 const int number = row[v];

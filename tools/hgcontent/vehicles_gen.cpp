@@ -24,6 +24,8 @@
 #include "platform/kit/clump.h"
 #include "platform/kit/frame.h"
 #include "platform/mathf.h"
+#include "hgcontent/clump_deleter.h"
+#include "hgcontent/curves.h"
 
 namespace models_gen {
 
@@ -49,9 +51,6 @@ constexpr UvRect kCanvas{0.25f, 0.75f, 0.5f, 1.0f};
 constexpr UvRect kTyre{0.5f, 0.75f, 0.75f, 1.0f};
 constexpr UvRect kGlass{0.75f, 0.75f, 1.0f, 1.0f};
 
-struct ClumpDeleter {
-    void operator()(kit::Clump* c) const { c->Destroy(); }
-};
 
 // A crewman's nodes: base (pelvis), legs, chest, head, arms.
 struct Crewman {
@@ -127,7 +126,7 @@ std::string RollToken(int side, float radius) {
 }
 
 // A wheel on its node: a disc about the local z axis (the axle).
-void Wheel(MeshBuilder& m, float r, float width, int sides) {
+void RoadWheel(MeshBuilder& m, float r, float width, int sides) {
     m.SetUv(kTyre);
     m.Place(Xf::Turn({1, 0, 0}, 90));
     m.Prism(sides, -width * 0.5f, r, r, width * 0.5f, r, r, true, Weights::One(0), Weights::One(0));
@@ -192,7 +191,7 @@ texgen::Canvas VehicleTexture(const gamedata::VehicleModel& v) {
         c.Rect(10, 70, 22, 74, {230, 230, 230});
         c.Rect(10, 86, 22, 90, {230, 230, 230});
     }
-    // Wheel hubs, track links, metal, canvas, tyres, glass.
+    // RoadWheel hubs, track links, metal, canvas, tyres, glass.
     c.Rect(32, 64, 64, 96, texgen::Shade(paint, 0.85f));
     c.Ellipse(48, 80, 10, 10, {60, 60, 58});
     c.Ellipse(48, 80, 4, 4, texgen::Shade(paint, 0.6f));
@@ -335,7 +334,7 @@ Built BuildVehicle(const gamedata::VehicleModel& v) {
             for (int i = 0; i < count; ++i) {
                 const float z = count > 1 ? z0 + (z1 - z0) * float(i) / float(count - 1) : z0;
                 const int n = r.Add("wheel", r.hull, {x, y, z}, RollToken(side, radius), Euler(0, 90, 0));
-                Wheel(r.Part(n, tex), radius, tw * 0.8f, 10);
+                RoadWheel(r.Part(n, tex), radius, tw * 0.8f, 10);
             }
         }
     };
@@ -534,7 +533,7 @@ Built BuildGun(const gamedata::VehicleModel& v) {
     for (int side = 1; side <= 2; ++side) {
         const float x = (side == 1 ? 1.0f : -1.0f) * W * 0.5f;
         const int n = r.Add("wheel", r.hull, {x, 0.42f, 0.3f}, RollToken(side, 0.42f), Euler(0, 90, 0));
-        Wheel(r.Part(n, tex), 0.42f, 0.16f, 12);
+        RoadWheel(r.Part(n, tex), 0.42f, 0.16f, 12);
     }
     const int mount = r.Add("gun_mount", r.hull, {0, 0.75f, 0.3f}, Tok(104, 120, 120));
     MeshBuilder& cradle = r.Part(mount, tex);
@@ -573,15 +572,9 @@ Built BuildGun(const gamedata::VehicleModel& v) {
 // ---------------------------------------------------------------------------
 // Clips
 
-float Bump(float u, float a, float b) {
-    if (u <= a || u >= b) return 0.0f;
-    return hgm::sin(hgm::kPiF * (u - a) / (b - a));
-}
-float Wave(float u, float cycles, float phase = 0.0f) { return hgm::sin(2.0f * hgm::kPiF * (cycles * u + phase)); }
-float Ease(float u) {
-    u = std::clamp(u, 0.0f, 1.0f);
-    return u * u * (3.0f - 2.0f * u);
-}
+using curves::Bump;
+using curves::Wave;
+using curves::Ease;
 
 std::vector<Xf> VehiclePose(const Rig& r, const clips::Clip& c, int frame) {
     std::vector<Xf> l;

@@ -13,6 +13,7 @@
 #include "hgcontent/typeface.h"
 #include "platform/mathf.h"
 #include "platform/video.h"
+#include "hgcontent/curves.h"
 
 namespace content::videos {
 
@@ -24,9 +25,9 @@ constexpr const char* kTitleFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansC
 constexpr const char* kTextFont = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 
 // The house colours: the message box's steel and khaki.
-constexpr uint32_t kKhaki = 0xC8B47A, kSteelLight = 0x9AA0A6, kSteelDark = 0x4E5358;
+constexpr uint32_t kVideoKhaki = 0xC8B47A, kSteelLight = 0x9AA0A6, kSteelDark = 0x4E5358;
 
-uint32_t Mix(uint32_t a, uint32_t b, float t) {
+uint32_t MixColour(uint32_t a, uint32_t b, float t) {
     const uint32_t k = uint32_t(std::clamp(t, 0.0f, 1.0f) * 256.0f + 0.5f), j = 256 - k;
     // Red and blue together, then green: eight bits of weight each.
     const uint32_t rb = ((a & 0xFF00FFu) * j + (b & 0xFF00FFu) * k + 0x800080u) >> 8 & 0xFF00FFu;
@@ -34,21 +35,18 @@ uint32_t Mix(uint32_t a, uint32_t b, float t) {
     return 0xFF000000u | rb | g;
 }
 
-float Smooth(float a, float b, float x) {
-    const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
+using curves::SmoothStep;
 
-struct Canvas {
+struct FrameCanvas {
     std::vector<uint32_t>& px;
     uint32_t& At(int x, int y) { return px[size_t(y) * kWidth + size_t(x)]; }
     void Blend(int x, int y, uint32_t c, float a) {
         if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || a <= 0.0f) return;
-        At(x, y) = Mix(At(x, y), c, a);
+        At(x, y) = MixColour(At(x, y), c, a);
     }
     void VerticalGradient(uint32_t top, uint32_t bottom, int y0, int y1) {
         for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y) {
-            const uint32_t c = Mix(top, bottom, float(y - y0) / float(std::max(1, y1 - y0)));
+            const uint32_t c = MixColour(top, bottom, float(y - y0) / float(std::max(1, y1 - y0)));
             for (int x = 0; x < kWidth; ++x) At(x, y) = c;
         }
     }
@@ -69,7 +67,7 @@ struct Canvas {
     template <class F>
     void Land(F height, uint32_t top, uint32_t bottom) {
         uint32_t shade[kHeight];
-        for (int i = 0; i < kHeight; ++i) shade[i] = Mix(top, bottom, float(i) / 120.0f);
+        for (int i = 0; i < kHeight; ++i) shade[i] = MixColour(top, bottom, float(i) / 120.0f);
         for (int x = 0; x < kWidth; ++x) {
             const float h = std::max(0.0f, height(float(x)));
             const int y0 = int(h);
@@ -80,7 +78,7 @@ struct Canvas {
     }
     void Fade(float brightness) {
         if (brightness >= 1.0f) return;
-        for (uint32_t& p : px) p = Mix(0xFF000000u, p, brightness);
+        for (uint32_t& p : px) p = MixColour(0xFF000000u, p, brightness);
     }
 };
 
@@ -126,7 +124,7 @@ TextMask RenderText(const std::string& text, const char* font_path, float pixel_
 }
 
 // The text centred on x, its top at y, with a dark shadow.
-void DrawText(Canvas& c, const TextMask& m, int cx, int y, uint32_t colour, float alpha) {
+void DrawText(FrameCanvas& c, const TextMask& m, int cx, int y, uint32_t colour, float alpha) {
     const int x0 = cx - m.width / 2;
     for (int pass = 0; pass < 2; ++pass) {
         const int off = pass == 0 ? 3 : 0;
@@ -156,7 +154,7 @@ float FadeInOut(int frame, float in, float out_start, float end) {
 
 // ---- Sound -----------------------------------------------------------------
 
-float Hz(int midi) { return 440.0f * hgm::pow(2.0f, float(midi - 69) / 12.0f); }
+using curves::Hz;
 
 // A brass note: seven harmonics, a soft attack, a little vibrato.
 void Brass(Wave& w, int midi, float at_s, float len_s, float gain) {
@@ -187,7 +185,7 @@ void Drum(Wave& w, float at_s, float gain, uint32_t seed) {
     }
 }
 
-void Finish(Wave& w, float peak) {
+void FinishSound(Wave& w, float peak) {
     synth::FadeIn(w, synth::Samples(0.02f));
     synth::FadeOut(w, synth::Samples(0.4f));
     synth::Normalise(w, peak);
@@ -200,7 +198,7 @@ std::vector<int16_t> LogoSound(int frames) {
     for (int k = 0; k < 10; ++k) Drum(w, 0.1f + 0.08f * float(k), 0.05f + 0.02f * float(k), 40u + uint32_t(k));
     Drum(w, 1.0f, 0.5f, 99);
     synth::Echoes(w, {0.15f, 0.32f}, {0.25f, 0.12f}, 2000.0f);
-    Finish(w, 0.8f);
+    FinishSound(w, 0.8f);
     return synth::Pcm(w);
 }
 
@@ -220,7 +218,7 @@ std::vector<int16_t> IntroSound(int frames) {
         t += beats[i] * 0.5f;
     }
     for (int m : {50, 57, 62}) Brass(w, m, 3.5f, 4.0f, 0.1f);
-    Finish(w, 0.8f);
+    FinishSound(w, 0.8f);
     return synth::Pcm(w);
 }
 
@@ -246,23 +244,23 @@ std::vector<int16_t> ResultSound(int frames, int level, uint32_t seed) {
         if (level == 0) synth::AddAt(w, boom, synth::Samples(1.7f), 0.3f);
     }
     synth::Echoes(w, {0.13f, 0.29f}, {0.25f, 0.12f}, 1800.0f);
-    Finish(w, 0.8f);
+    FinishSound(w, 0.8f);
     return synth::Pcm(w);
 }
 
 // ---- Pictures --------------------------------------------------------------
 
-void DrawBadge(Canvas& c, float cx, float cy, float alpha, float shine) {
-    c.Disc(cx, cy, 128.0f, kKhaki, alpha);
+void DrawBadge(FrameCanvas& c, float cx, float cy, float alpha, float shine) {
+    c.Disc(cx, cy, 128.0f, kVideoKhaki, alpha);
     for (int y = int(cy) - 118; y <= int(cy) + 118; ++y) {
         for (int x = int(cx) - 118; x <= int(cx) + 118; ++x) {
             const float dx = float(x) - cx, dy = float(y) - cy;
             const float d = std::sqrt(dx * dx + dy * dy);
             if (d > 119.0f) continue;
-            uint32_t steel = Mix(kSteelLight, kSteelDark, (dy + 118.0f) / 236.0f);
+            uint32_t steel = MixColour(kSteelLight, kSteelDark, (dy + 118.0f) / 236.0f);
             // A band of light crosses the plate.
             const float band = std::fabs((dx + dy * 0.5f) - (shine * 420.0f - 210.0f));
-            if (band < 30.0f) steel = Mix(steel, 0xF0F0F0u, 0.35f * (1.0f - band / 30.0f));
+            if (band < 30.0f) steel = MixColour(steel, 0xF0F0F0u, 0.35f * (1.0f - band / 30.0f));
             c.Blend(x, y, steel, alpha * std::clamp(119.0f - d + 0.5f, 0.0f, 1.0f));
         }
     }
@@ -283,12 +281,12 @@ Clip Logo() {
     auto sub = std::make_shared<TextMask>(RenderText("INTERACTIVE", kTextFont, 26.0f));
     const int frames = clip.frames;
     clip.draw = [title, sub, frames](int f, std::vector<uint32_t>& px) {
-        Canvas c{px};
+        FrameCanvas c{px};
         c.VerticalGradient(0x06080Au, 0x15181Cu, 0, kHeight);
         const float t = Seconds(f), end = Seconds(frames);
-        DrawBadge(c, 320.0f, 190.0f, 1.0f, Smooth(1.0f, 2.4f, t));
-        DrawText(c, *title, 320, 335, kKhaki, 1.0f);
-        DrawText(c, *sub, 320, 408, 0xB0B4B8u, Smooth(0.8f, 1.8f, t));
+        DrawBadge(c, 320.0f, 190.0f, 1.0f, SmoothStep(1.0f, 2.4f, t));
+        DrawText(c, *title, 320, 335, kVideoKhaki, 1.0f);
+        DrawText(c, *sub, 320, 408, 0xB0B4B8u, SmoothStep(0.8f, 1.8f, t));
         c.Fade(FadeInOut(f, 1.0f, end - 0.7f, end));
     };
     clip.sound = LogoSound(clip.frames);
@@ -303,10 +301,10 @@ Clip Intro() {
     auto sub = std::make_shared<TextMask>(RenderText("Normandy, June 1944", kTextFont, 30.0f));
     const int frames = clip.frames;
     clip.draw = [title, sub, frames](int f, std::vector<uint32_t>& px) {
-        Canvas c{px};
+        FrameCanvas c{px};
         const float t = Seconds(f), end = Seconds(frames);
-        const float dawn = Smooth(0.0f, 6.0f, t);
-        c.VerticalGradient(Mix(0x0B1430u, 0x5E8CC8u, dawn), Mix(0x7A3A28u, 0xF2C48Au, dawn), 0, 300);
+        const float dawn = SmoothStep(0.0f, 6.0f, t);
+        c.VerticalGradient(MixColour(0x0B1430u, 0x5E8CC8u, dawn), MixColour(0x7A3A28u, 0xF2C48Au, dawn), 0, 300);
         // The sun climbs out of the fields.
         const float sun_y = 330.0f - 90.0f * dawn;
         for (int r = 60; r > 24; r -= 6) c.Disc(470.0f, sun_y, float(r), 0xFFE2A0u, 0.06f);
@@ -318,16 +316,16 @@ Clip Intro() {
             const float base = layers[l][0], speed = layers[l][1] * 20.0f, wave = layers[l][2];
             const float shift = t * speed;
             c.Land([&](float x) { return base + wave * hgm::sin((x + shift) * 0.011f + float(l)); },
-                   Mix(tops[l], 0x202818u, 0.6f - 0.4f * dawn), Mix(tops[l], 0x141A0Cu, 0.5f));
+                   MixColour(tops[l], 0x202818u, 0.6f - 0.4f * dawn), MixColour(tops[l], 0x141A0Cu, 0.5f));
             // The hedge along the top of the field: a row of dark bumps.
             for (int k = -1; k < 12; ++k) {
                 const float hx = float(k) * 64.0f - std::fmod(shift, 64.0f) + 10.0f * float(l);
                 const float hy = base + wave * hgm::sin((hx + shift) * 0.011f + float(l));
-                c.Disc(hx, hy - layers[l][3] * 0.3f, layers[l][3] * 0.5f, Mix(0x1E2E14u, 0x324A22u, dawn), 1.0f);
+                c.Disc(hx, hy - layers[l][3] * 0.3f, layers[l][3] * 0.5f, MixColour(0x1E2E14u, 0x324A22u, dawn), 1.0f);
             }
         }
-        DrawText(c, *title, 320, 70, kKhaki, Smooth(3.0f, 4.5f, t));
-        DrawText(c, *sub, 320, 165, 0xF0E8D8u, Smooth(4.5f, 5.8f, t));
+        DrawText(c, *title, 320, 70, kVideoKhaki, SmoothStep(3.0f, 4.5f, t));
+        DrawText(c, *sub, 320, 165, 0xF0E8D8u, SmoothStep(4.5f, 5.8f, t));
         c.Fade(FadeInOut(f, 0.8f, end - 0.6f, end));
     };
     clip.sound = IntroSound(clip.frames);
@@ -335,10 +333,10 @@ Clip Intro() {
 }
 
 // Stripes and stars, or the cross on field grey; waving, at a height.
-void DrawFlag(Canvas& c, int side, float t, float raise) {
+void DrawFlag(FrameCanvas& c, int side, float t, float raise) {
     const float pole_x = 470.0f, top = 120.0f + (1.0f - raise) * 150.0f;
     c.Rect(int(pole_x) - 3, 110, int(pole_x) + 3, 400, 0xB8B8B0u, 1.0f);
-    c.Disc(pole_x, 108.0f, 6.0f, kKhaki, 1.0f);
+    c.Disc(pole_x, 108.0f, 6.0f, kVideoKhaki, 1.0f);
     const int fw = 150, fh = 96;
     for (int x = 0; x < fw; ++x) {
         const float u = float(x) / float(fw);
@@ -362,7 +360,7 @@ void DrawFlag(Canvas& c, int side, float t, float raise) {
                 const bool rim = (du < 13.0f && dv < 38.0f) || (dv < 13.0f && du < 38.0f);
                 if (rim) col = arm ? 0x141414u : 0xF0F0F0u;
             }
-            c.Blend(int(pole_x) + 4 + x, int(top + float(y) + wave), Mix(0xFF000000u, col, shade), 1.0f);
+            c.Blend(int(pole_x) + 4 + x, int(top + float(y) + wave), MixColour(0xFF000000u, col, shade), 1.0f);
         }
     }
 }
@@ -380,7 +378,7 @@ Clip Result(int side, int level) {
     auto title = std::make_shared<TextMask>(RenderText(kTexts[side][level], kTitleFont, 56.0f));
     const int frames = clip.frames;
     clip.draw = [title, side, level, frames](int f, std::vector<uint32_t>& px) {
-        Canvas c{px};
+        FrameCanvas c{px};
         const float t = Seconds(f), end = Seconds(frames);
         static const uint32_t kSkyTop[5] = {0x2A0E0A, 0x3A1E16, 0x4A5058, 0x3C6EB4, 0x2E64C0};
         static const uint32_t kSkyLow[5] = {0xA04A22, 0xB06A3A, 0x9AA0A4, 0xB8D4EC, 0xE8D8A8};
@@ -403,7 +401,7 @@ Clip Result(int side, int level) {
             }
         }
         DrawFlag(c, side, t, level == 4 ? 1.0f : level == 3 ? 0.9f : level == 2 ? 0.6f : 0.25f);
-        DrawText(c, *title, 320, 40, level >= 3 ? kKhaki : 0xE8E0D0u, Smooth(0.4f, 1.2f, t));
+        DrawText(c, *title, 320, 40, level >= 3 ? kVideoKhaki : 0xE8E0D0u, SmoothStep(0.4f, 1.2f, t));
         c.Fade(FadeInOut(f, 0.4f, end - 0.4f, end));
     };
     clip.sound = ResultSound(clip.frames, level, 500u + uint32_t(side * 10 + level));

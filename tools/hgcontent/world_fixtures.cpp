@@ -11,7 +11,7 @@ namespace worldgen {
 
 namespace {
 
-void Put32(std::vector<uint8_t>* b, size_t at, int32_t v) { std::memcpy(b->data() + at, &v, 4); }
+void Put32At(std::vector<uint8_t>* b, size_t at, int32_t v) { std::memcpy(b->data() + at, &v, 4); }
 
 // The bytes with a chunk header (type, size) inserted after the header chunk.
 std::vector<uint8_t> WithChunkAfterHeader(std::vector<uint8_t> b, int32_t type, int32_t size) {
@@ -57,11 +57,11 @@ std::vector<Fixture> WorldFixtures() {
     out.push_back({"51_buildings", Encode(crowded), false});
 
     std::vector<uint8_t> big_patch = good;
-    Put32(&big_patch, at.first_patch + offsetof(wld::PatchHeadRecord, vertex_count), wld::kMaxPatchVertices + 1);
+    Put32At(&big_patch, at.first_patch + offsetof(wld::PatchHeadRecord, vertex_count), wld::kMaxPatchVertices + 1);
     out.push_back({"patch_362_vertices", big_patch, false});
 
     std::vector<uint8_t> far_texture = good;
-    Put32(&far_texture, at.texture_block + 4 + offsetof(wld::LandTextureRecord, offset),
+    Put32At(&far_texture, at.texture_block + 4 + offsetof(wld::LandTextureRecord, offset),
           int32_t(good.size() - at.texture_block));
     out.push_back({"texture_offset_past_end", far_texture, false});
 

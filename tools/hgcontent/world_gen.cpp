@@ -27,12 +27,12 @@ namespace worldgen {
 
 namespace {
 
-struct Rgb {
+struct RgbF {
     float r, g, b;
 };
 
 // The ground colour of each element.
-Rgb Palette(int kind) {
+RgbF Palette(int kind) {
     switch (kind) {
         case terrain::kOpenGround: return {122, 112, 80};
         case terrain::kShortGrass: return {96, 128, 60};
@@ -102,7 +102,7 @@ uint16_t To565(const Colour8& c) {
 
 // The ground colour at a point: the four nearest cells' colours blended,
 // with the grain of each kind of ground and broad variation across fields.
-Rgb GroundColour(Map& m, float x, float z) {
+RgbF GroundColour(Map& m, float x, float z) {
     const float gx = x / kGridCell - 0.5f, gz = z / kGridCell - 0.5f;
     const int x0 = std::clamp(int(std::floor(gx)), 0, m.n - 1), z0 = std::clamp(int(std::floor(gz)), 0, m.n - 1);
     const int x1 = std::min(x0 + 1, m.n - 1), z1 = std::min(z0 + 1, m.n - 1);
@@ -110,7 +110,7 @@ Rgb GroundColour(Map& m, float x, float z) {
     const uint32_t seed = m.spec.seed;
     auto cell = [&](int cx, int cz) {
         const int k = m.Kind(cx, cz);
-        Rgb c = Palette(k);
+        RgbF c = Palette(k);
         const uint16_t f = m.field[size_t(cz) * size_t(m.n) + size_t(cx)];
         float shade = 1.0f + (Unit(Hash(f, 7, seed)) - 0.5f) * 0.16f;
         if (k == terrain::kPloughedField || k == terrain::kWheatField || k == terrain::kPotatoField ||
@@ -125,14 +125,14 @@ Rgb GroundColour(Map& m, float x, float z) {
             const float phase = along * 0.55f - std::floor(along * 0.55f);
             shade *= phase < 0.5f ? 0.9f : 1.06f;
         }
-        return Rgb{c.r * shade, c.g * shade, c.b * shade};
+        return RgbF{c.r * shade, c.g * shade, c.b * shade};
     };
-    const Rgb a = cell(x0, z0), b = cell(x1, z0), c = cell(x0, z1), d = cell(x1, z1);
+    const RgbF a = cell(x0, z0), b = cell(x1, z0), c = cell(x0, z1), d = cell(x1, z1);
     auto mix = [&](float p, float q, float r, float s) {
         const float top = p + (q - p) * fx, bottom = r + (s - r) * fx;
         return top + (bottom - top) * fz;
     };
-    Rgb out{mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b)};
+    RgbF out{mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b)};
     const float grain = 1.0f + (Noise(x, z, 1.6f, seed + 11) - 0.5f) * 0.22f +
                         (Noise(x, z, 7.0f, seed + 12) - 0.5f) * 0.14f + (Noise(x, z, 45.0f, seed + 13) - 0.5f) * 0.12f;
     return {out.r * grain, out.g * grain, out.b * grain};
@@ -150,12 +150,12 @@ std::vector<StoredTexture> PatchTextures(Map& m, int column, int row, int size) 
         t.width = t.height = s;
         for (int y = 0; y < s; ++y) {
             for (int x = 0; x < s; ++x) {
-                Rgb sum{0, 0, 0};
+                RgbF sum{0, 0, 0};
                 for (int sy = 0; sy < n; ++sy) {
                     for (int sx = 0; sx < n; ++sx) {
                         const float ox = ((float(sx) + 0.5f) / float(n) - 0.5f) * spacing;
                         const float oz = ((float(sy) + 0.5f) / float(n) - 0.5f) * spacing;
-                        const Rgb c = GroundColour(m, float(column) * wld::kPatchSize + float(x) * spacing + ox,
+                        const RgbF c = GroundColour(m, float(column) * wld::kPatchSize + float(x) * spacing + ox,
                                                    float(row) * wld::kPatchSize + float(y) * spacing + oz);
                         sum.r += c.r, sum.g += c.g, sum.b += c.b;
                     }
@@ -261,7 +261,7 @@ kit::Image HalfImage(const kit::Image& src) {
     return out;
 }
 
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool WriteWorldBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     return WriteTextFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
@@ -362,7 +362,7 @@ bool WriteWorlds(const std::string& folder, bool cover_maps) {
             threads.emplace_back([&, i] {
                 const WorldSpec& spec = worlds[i];
                 const Plan plan = MakePlan(spec);
-                bool w = WriteBytes(HostPath(folder, spec.path), Encode(plan));
+                bool w = WriteWorldBytes(HostPath(folder, spec.path), Encode(plan));
                 w = content::pictures::WriteJumpMap(folder, spec.path, plan) && w;
                 // The scenario editor shows each world from above.
                 w = content::pictures::WriteEditorMap(folder, spec.path, plan) && w;
@@ -408,10 +408,10 @@ bool WriteWorlds(const std::string& folder, bool cover_maps) {
     kit::Image detail = DetailImage(128, 1303);
     for (const char* set : {"textures", "textureslr"}) {
         kit::Image level = detail;
-        ok = WriteBytes(folder + "/" + set + "/detail.bmp", kit::WriteBmp24(level)) && ok;
+        ok = WriteWorldBytes(folder + "/" + set + "/detail.bmp", kit::WriteBmp24(level)) && ok;
         for (int n = 2; n <= 4; ++n) {
             level = HalfImage(level);
-            ok = WriteBytes(folder + "/" + set + "/detail_MIP" + std::to_string(n) + ".bmp", kit::WriteBmp24(level)) && ok;
+            ok = WriteWorldBytes(folder + "/" + set + "/detail_MIP" + std::to_string(n) + ".bmp", kit::WriteBmp24(level)) && ok;
         }
     }
     return ok;

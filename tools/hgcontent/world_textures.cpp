@@ -8,6 +8,7 @@
 #include "hgcontent/texture_gen.h"
 #include "hgcontent/world_gen.h"
 #include "platform/rand.h"
+#include "hgcontent/curves.h"
 
 namespace worldtex {
 
@@ -16,10 +17,10 @@ namespace {
 using texgen::Canvas;
 using texgen::Color;
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
-Color Rgb(const int (&c)[3]) { return {c[0], c[1], c[2]}; }
-Color Scaled(const int (&c)[3], float f) { return texgen::Shade(Rgb(c), f); }
+using curves::Clamp01;
+using curves::Smooth;
+Color ColorOf(const int (&c)[3]) { return {c[0], c[1], c[2]}; }
+Color Scaled(const int (&c)[3], float f) { return texgen::Shade(ColorOf(c), f); }
 
 // Value noise on a lattice that wraps every `cells` cells, in [0, 1].
 class TiledNoise {
@@ -108,7 +109,7 @@ void PaintBackground(const worldgen::Atmosphere& a, Canvas* c) {
         for (int x = 0; x < size; ++x) {
             const float du = (float(x) + 0.5f) / float(size) - centre, dv = (float(y) + 0.5f) / float(size) - centre;
             const float f = Clamp01(std::sqrt(du * du + dv * dv) * 17.0f / 6.0f);
-            c->Set(x, y, texgen::Mix(Rgb(a.sky.zenith), Rgb(a.fog), f * std::sqrt(f)));
+            c->Set(x, y, texgen::Mix(ColorOf(a.sky.zenith), ColorOf(a.fog), f * std::sqrt(f)));
         }
     }
 }
@@ -125,7 +126,7 @@ void PaintHorizon(const worldgen::SkyLook& sky, Canvas* c) {
 
 // ---- divider textures -----------------------------------------------------
 
-constexpr int kSize = 128;
+constexpr int kWorldTexSize = 128;
 constexpr int kFaceRows = 58;   // v 0 .. 0.45: the first face, ground first
 constexpr int kTopEnd = 71;     // v 0.45 .. 0.55: the top
 
@@ -134,38 +135,38 @@ constexpr int kTopEnd = 71;     // v 0.45 .. 0.55: the top
 float RowHeight(int y) {
     if (y < kFaceRows) return float(y) / float(kFaceRows - 1);
     if (y < kTopEnd) return -1.0f;
-    return float(kSize - 1 - y) / float(kSize - 1 - kTopEnd);
+    return float(kWorldTexSize - 1 - y) / float(kWorldTexSize - 1 - kTopEnd);
 }
 
 Canvas Hedge() {
-    Canvas c(kSize, kSize, 9801u);
-    for (int y = 0; y < kSize; ++y) {
+    Canvas c(kWorldTexSize, kWorldTexSize, 9801u);
+    for (int y = 0; y < kWorldTexSize; ++y) {
         const float h = RowHeight(y);
         const Color base = h < 0.0f ? Color{74, 100, 48} : texgen::Mix({34, 50, 26}, {66, 92, 44}, Smooth(h));
-        c.Rect(0, y, kSize, y + 1, base);
+        c.Rect(0, y, kWorldTexSize, y + 1, base);
     }
     // Stems near the ground, then leaves over everything.
-    for (int x = 3; x < kSize; x += 9) {
+    for (int x = 3; x < kWorldTexSize; x += 9) {
         c.Line(float(x), 0.0f, float(x) + 2.0f, 12.0f, 1.5f, {70, 54, 36});
-        c.Line(float(x) + 4.0f, float(kSize - 1), float(x) + 2.0f, float(kSize - 13), 1.5f, {70, 54, 36});
+        c.Line(float(x) + 4.0f, float(kWorldTexSize - 1), float(x) + 2.0f, float(kWorldTexSize - 13), 1.5f, {70, 54, 36});
     }
-    c.Blobs(0, 6, kSize, kSize - 6, 260, 3.2f, {48, 70, 34});
-    c.Blobs(0, 10, kSize, kSize - 10, 200, 2.6f, {72, 100, 46});
-    c.Blobs(0, kFaceRows - 6, kSize, kTopEnd + 6, 90, 2.4f, {88, 116, 56});
-    c.Grain(0, 0, kSize, kSize, 9);
+    c.Blobs(0, 6, kWorldTexSize, kWorldTexSize - 6, 260, 3.2f, {48, 70, 34});
+    c.Blobs(0, 10, kWorldTexSize, kWorldTexSize - 10, 200, 2.6f, {72, 100, 46});
+    c.Blobs(0, kFaceRows - 6, kWorldTexSize, kTopEnd + 6, 90, 2.4f, {88, 116, 56});
+    c.Grain(0, 0, kWorldTexSize, kWorldTexSize, 9);
     return c;
 }
 
 // Courses of stones in mortar; joints fall at u 0 so that segments meet.
-Canvas Wall() {
-    Canvas c(kSize, kSize, 9802u);
+Canvas StoneWall() {
+    Canvas c(kWorldTexSize, kWorldTexSize, 9802u);
     c.Fill({88, 84, 76});
     platform::Lcg rng(9803u);
     auto stones = [&](int y0, int y1) {
         int x = 0;
-        while (x < kSize) {
+        while (x < kWorldTexSize) {
             int w = 14 + rng.Next() % 17;
-            if (kSize - (x + w) < 10) w = kSize - x;
+            if (kWorldTexSize - (x + w) < 10) w = kWorldTexSize - x;
             const int g = 116 + rng.Next() % 36;
             c.Rect(x + 1, y0 + 1, x + w, y1, {g, g - 4, g - 12});
             x += w;
@@ -173,24 +174,24 @@ Canvas Wall() {
     };
     for (int y = 0; y < kFaceRows; y += 14) stones(y, std::min(y + 14, kFaceRows));
     stones(kFaceRows, kTopEnd);  // cap stones
-    for (int y = kTopEnd; y < kSize; y += 14) stones(y, std::min(y + 14, kSize));
-    c.Grain(0, 0, kSize, kSize, 10);
+    for (int y = kTopEnd; y < kWorldTexSize; y += 14) stones(y, std::min(y + 14, kWorldTexSize));
+    c.Grain(0, 0, kWorldTexSize, kWorldTexSize, 10);
     return c;
 }
 
 // Upright boards with dark gaps, their end grain on the top.
 Canvas Fence() {
-    Canvas c(kSize, kSize, 9804u);
+    Canvas c(kWorldTexSize, kWorldTexSize, 9804u);
     c.Fill({122, 96, 64});
-    for (int x = 0; x < kSize; x += 16) {
-        c.Rect(x, 0, x + 2, kSize, {62, 48, 34});
+    for (int x = 0; x < kWorldTexSize; x += 16) {
+        c.Rect(x, 0, x + 2, kWorldTexSize, {62, 48, 34});
         const int tone = (x / 16) % 3;
-        c.Rect(x + 2, 0, x + 16, kSize, texgen::Shade({122, 96, 64}, 0.92f + 0.06f * float(tone)));
+        c.Rect(x + 2, 0, x + 16, kWorldTexSize, texgen::Shade({122, 96, 64}, 0.92f + 0.06f * float(tone)));
     }
-    c.Rect(0, kFaceRows, kSize, kTopEnd, {98, 76, 52});
-    c.Rect(0, 44, kSize, 48, {84, 64, 44});  // the rail behind, seen through the gaps
-    c.Rect(0, kSize - 48, kSize, kSize - 44, {84, 64, 44});
-    c.Grain(0, 0, kSize, kSize, 8);
+    c.Rect(0, kFaceRows, kWorldTexSize, kTopEnd, {98, 76, 52});
+    c.Rect(0, 44, kWorldTexSize, 48, {84, 64, 44});  // the rail behind, seen through the gaps
+    c.Rect(0, kWorldTexSize - 48, kWorldTexSize, kWorldTexSize - 44, {84, 64, 44});
+    c.Grain(0, 0, kWorldTexSize, kWorldTexSize, 8);
     return c;
 }
 
@@ -211,7 +212,7 @@ bool WriteSky(const std::string& out, const worldgen::Atmosphere& a) {
 
 bool WriteDividerTextures(const std::string& out) {
     bool ok = true;
-    const Canvas pictures[] = {Hedge(), Wall(), Fence()};
+    const Canvas pictures[] = {Hedge(), StoneWall(), Fence()};
     for (size_t i = 0; i < std::size(kDividerTextures); ++i) {
         Canvas level = pictures[i];
         ok = texgen::SaveTexture(out, "", kDividerTextures[i], level) && ok;

@@ -6,6 +6,7 @@
 #include "platform/kit/frame.h"
 #include "platform/kit/geometry.h"
 #include "platform/mathf.h"
+#include "platform/kit/kit_local.h"
 
 namespace kit {
 
@@ -84,10 +85,7 @@ void InterpolatePose(const Quat& qa, V3d ta, const Quat& qb, V3d tb, float f, Qu
 
 namespace {
 
-bool Fail(std::string* error, const char* why) {
-    if (error) *error = why;
-    return false;
-}
+using local::Fail;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <csetjmp>
 
 #include "platform/paths.h"
+#include "platform/kit/kit_local.h"
 
 namespace kit {
 namespace {
@@ -17,10 +18,7 @@ uint32_t Le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-bool Fail(std::string* error, const char* why) {
-    if (error) *error = why;
-    return false;
-}
+using local::Fail;
 
 bool CheckSize(int64_t w, int64_t h, std::string* error) {
     if (w < 1 || h < 1) return Fail(error, "image has no pixels");
@@ -370,12 +368,7 @@ std::vector<Format>& Formats() {
     return formats;
 }
 
-std::string Lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return r;
-}
+using local::Lower;
 
 }  // namespace
 

@@ -37,7 +37,7 @@ void Drop(Geometry* g) {
     a.where.erase(it);
 }
 
-void Trim(Geometry* keep) {
+void TrimArena(Geometry* keep) {
     Arena& a = A();
     while (a.size != 0 && a.used > a.size && !a.order.empty() && a.order.front() != keep) Drop(a.order.front());
 }
@@ -46,7 +46,7 @@ void Trim(Geometry* keep) {
 
 bool ResourcesSetArenaSize(size_t bytes) {
     A().size = bytes;
-    Trim(nullptr);
+    TrimArena(nullptr);
     return true;
 }
 
@@ -70,7 +70,7 @@ const std::vector<uint8_t>& InstanceVertices(Geometry* g, uint32_t fvf,
         a.used += c.vertices.size();
         c.generation = g->Generation();
         c.fvf = fvf;
-        Trim(g);
+        TrimArena(g);
     }
     return c.vertices;
 }

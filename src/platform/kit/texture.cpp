@@ -9,16 +9,12 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/kit/raster.h"
+#include "platform/kit/kit_local.h"
 
 namespace kit {
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return r;
-}
+using local::Lower;
 
 // Looked up by name only; its order decides nothing.
 std::map<std::string, Texture*>& Dictionary() {
@@ -26,14 +22,14 @@ std::map<std::string, Texture*>& Dictionary() {
     return dict;
 }
 
-struct Settings {
+struct TextureSettings {
     bool mipmapping = false;
     bool auto_mipmapping = false;
     std::string image_path;
 };
 
-Settings& Config() {
-    static Settings s;
+TextureSettings& Config() {
+    static TextureSettings s;
     return s;
 }
 

@@ -129,7 +129,7 @@ bool SkinVertices(const Geometry& g, const std::vector<Matrix>& bones, std::vect
 
 namespace {
 
-uint32_t LayoutOf(const Geometry& g) {
+uint32_t VertexLayoutOf(const Geometry& g) {
     uint32_t fvf = gfx::fvf::kXyz;
     const MorphTarget& mt = g.GetMorphTarget(0);
     if (mt.normals.size() == size_t(g.NumVertices())) fvf |= gfx::fvf::kNormal;
@@ -240,7 +240,7 @@ void DrawAtomic(gfx::Device* dev, Atomic* a, Geometry* g) {
     using gfx::StageState;
     if (g->NumVertices() == 0 || g->NumMorphTargets() == 0) return;
     const std::vector<Mesh>& meshes = g->Meshes();
-    const uint32_t fvf = LayoutOf(*g);
+    const uint32_t fvf = VertexLayoutOf(*g);
     const std::vector<uint8_t>* verts;
     std::vector<uint8_t> posed;
     std::vector<V3d> pos, nrm;

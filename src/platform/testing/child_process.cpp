@@ -10,6 +10,7 @@
 
 
 #include "platform/clock.h"
+#include "platform/testing/now_ms.h"
 
 extern char** environ;
 
@@ -17,7 +18,7 @@ namespace platform {
 
 namespace {
 
-uint64_t NowMs() { return MonotonicMicros() / 1000; }
+using testing_clock::NowMs;
 
 }  // namespace
 

@@ -10,12 +10,13 @@
 
 #include "platform/clock.h"
 #include "platform/rand.h"
+#include "platform/testing/now_ms.h"
 
 namespace platform {
 
 namespace {
 
-uint64_t NowMs() { return MonotonicMicros() / 1000; }
+using testing_clock::NowMs;
 
 ENetSocket LoopbackSocket() {
     ENetSocket s = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint16_t kQuadIndices[6] = {0, 2, 3, 0, 3, 1};
+using effects::kQuadIndices;
 
 }  // namespace
 

@@ -36,6 +36,8 @@ struct EffectVertex {
     float u, v;
 };
 inline constexpr uint32_t kEffectFvf = gfx::fvf::kXyz | gfx::fvf::kNormal | gfx::fvf::Tex(1);
+// A quad of four effect vertices as two triangles.
+inline constexpr uint16_t kQuadIndices[6] = {0, 2, 3, 0, 3, 1};
 
 // The first record whose active flag is clear, else slot 0.
 template <class Record, size_t N>

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint16_t kQuadIndices[6] = {0, 2, 3, 0, 3, 1};
+using effects::kQuadIndices;
 constexpr int kShownSteps = effects::kExplosionFrames;
 constexpr int kSmokeSlot = 90;
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint16_t kQuadIndices[6] = {0, 2, 3, 0, 3, 1};
+using effects::kQuadIndices;
 
 bool IsColumnOrBrown(int kind) {
     return kind == SmokeController::kBrown || kind == SmokeController::kBrownColumn ||

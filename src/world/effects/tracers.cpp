@@ -5,11 +5,10 @@
 #include "world/effects/dirt_kickup.h"
 #include "world/effects/effect_link.h"
 #include "world/environment.h"
+#include "platform/mathf.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr uint16_t kStreakIndices[12] = {0, 2, 3, 0, 3, 1, 4, 6, 7, 4, 7, 5};
 
 // Rounds fired a shot by the weapon instance in the battle's table; 0
@@ -121,8 +120,8 @@ void TracerControllerClass::Render() {
         KitV3d anchor = t.current;
         if (t.type == kAntiTank || t.type == kFlame) {
             // These point forward, from the start or from half way.
-            heading += kPi;
-            if (heading > kTwoPi) heading -= kTwoPi;
+            heading += hgm::kPiF;
+            if (heading > hgm::kTwoPiF) heading -= hgm::kTwoPiF;
             anchor = t.type == kAntiTank
                          ? t.start
                          : t.start + kit::Normalize(t.end - t.start) * (kit::Length(t.current - t.start) * 0.5f);

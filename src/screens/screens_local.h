@@ -1,0 +1,34 @@
+// screens_local.h -- what several front-end screens share: the session, the
+// players and options they show, and the group-type columns and the title
+// font of the soldiers' screens.
+#pragma once
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "net/session_manager.h"
+
+namespace screens_local {
+
+inline HG_Net::SessionManager* Session() { return HG_Net::g_session_manager; }
+
+// The players of the session when there is one, else the single-player ones.
+inline SAI::CPlayerManager* Players() {
+    if (HG_Net::SessionManager* s = Session()) return &s->Players();
+    return SAI::g_player_manager;
+}
+
+// The player manager of the battle setup screens (a session's game runs on it too).
+inline SAI::CPlayerManager* PlayerManager() { return SAI::g_player_manager; }
+inline bool Networked() { return PlayerManager() && PlayerManager()->IsNetworked(); }
+
+inline AIOptionsC& Options() {
+    static AIOptionsC fallback;
+    return g_options ? *g_options : fallback;
+}
+
+// Group-type columns the soldiers' screens read beyond the ones the battle names.
+inline constexpr int kThumbnailWord = 18;
+inline constexpr int kSizeWord = 39;
+
+inline constexpr const char* kTitleFont = "Cornerstone_AA_14";
+
+}  // namespace screens_local
