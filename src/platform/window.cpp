@@ -2,6 +2,8 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -34,6 +36,21 @@ bool EnvFlag(const char* name) {
 
 }  // namespace
 
+// SDL unloads the display's libraries and Mesa's driver as video stops and
+// the last context goes; a block such a library still held then loses its
+// roots and looks leaked to the sanitizer's check at exit. Keeping every
+// library that is loaded by then resident to the end of the process costs
+// nothing and keeps that check about our own memory.
+void KeepLoadedLibrariesResident() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            const char* name = info->dlpi_name;
+            if (name && *name) dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 Window* MainWindow() { return g_main_window; }
 void SetMainWindow(Window* window) { g_main_window = window; }
 
@@ -44,6 +61,7 @@ bool InitVideo(std::string* error) {
         if (error) *error = SDL_GetError();
         return false;
     }
+    KeepLoadedLibrariesResident();
     return true;
 }
 
@@ -89,6 +107,7 @@ bool Window::Create(const std::string& title, int width, int height, std::string
         if (error) *error = SDL_GetError();
         return false;
     }
+    KeepLoadedLibrariesResident();
     width_ = width;
     height_ = height;
     focused_ = minimised_ = middle_down_ = false;
@@ -119,6 +138,7 @@ bool Window::CreateGLContext(std::string* error) {
         return false;
     }
     context_ = ctx;
+    KeepLoadedLibrariesResident();
     SDL_GL_MakeCurrent(window_, ctx);
     SDL_GL_SetSwapInterval(0);
     if (epoxy_gl_version() < 33) {

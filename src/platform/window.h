@@ -58,6 +58,10 @@ struct DisplayMode {
 bool InitVideo(std::string* error);
 void QuitVideo();
 
+// Keeps every library now loaded in the process to its end (see window.cpp):
+// video start, a new window and a new context call it; so does the device.
+void KeepLoadedLibrariesResident();
+
 // The display's modes: the desktop as a windowed mode, then full-screen modes.
 // A full-screen 1024 x 768 mode is always offered: where the display has no
 // such mode, full screen scales the logical picture to the desktop.

@@ -12,9 +12,7 @@
 // and indices are streamed through two ring buffers. Everything is drawn into
 // an off-screen picture of the logical size; Present runs it through the
 // gamma ramp and scales it into the window.
-#include <dlfcn.h>
 #include <epoxy/gl.h>
-#include <link.h>
 
 #include <algorithm>
 #include <array>
@@ -29,21 +27,6 @@
 
 namespace gfx {
 namespace {
-
-// Mesa unloads its driver when the display closes; whatever the driver
-// still held then looks leaked to the sanitizer's check at exit. Keeping the
-// driver resident for the life of the process costs nothing and keeps that
-// check about our own memory.
-void KeepDriverResident() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) -> int {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 // ---------------------------------------------------------------------------
 // Shaders
@@ -771,7 +754,7 @@ bool GLBackend::Init(std::string* error) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     description_ = std::string("OpenGL 3.3: ") + (renderer ? renderer : "?") + " (" +
                    (version ? version : "?") + ")";
-    KeepDriverResident();
+    platform::KeepLoadedLibrariesResident();
 
     if (!MakeProgram(kFragmentFromBlock, &general_, error)) return false;
     present_program_ = Link(kPresentVertex, kPresentFragment, false, error);
