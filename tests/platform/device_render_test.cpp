@@ -564,6 +564,26 @@ TEST_F(Batching, GroupedOrOneByOneEveryPixelIsTheSame) {
     EXPECT_NE(std::count(grouped.begin(), grouped.end(), grouped[0]), std::ptrdiff_t(grouped.size()));
 }
 
+// The renderer set to work after every draw, or only when the frame is read:
+// the overlapping translucent draws reach every pixel in the same order.
+TEST_F(Batching, SlicedOrWholeEveryPixelIsTheSame) {
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "grouped" : "one by one");
+        dev().SetBatching(grouped);
+        dev().SetRendererSlice(-1);
+        const std::vector<uint32_t> whole = Scene();
+        EXPECT_EQ(dev().Stats().renderer_slices, 0u);
+        dev().SetRendererSlice(0);
+        const std::vector<uint32_t> sliced = Scene();
+        EXPECT_EQ(dev().Stats().renderer_slices, dev().Stats().renderer_draws);
+        ASSERT_EQ(whole.size(), sliced.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != sliced[i];
+        EXPECT_EQ(differing, 0u);
+    }
+    dev().SetRendererSlice(gfx::Device::kDefaultSliceNs);
+}
+
 TEST_F(Batching, ATextureWrittenWhileDrawsWaitIsWrittenAfterThem) {
     GlyphStates();
     dev().SetRenderState(RenderState::AlphaBlendEnable, 0u);

@@ -32,6 +32,7 @@ public:
     virtual void SetGamma(const GammaRamp& ramp) = 0;
     virtual bool Present() = 0;
     virtual bool Finish() = 0;
+    virtual void SetSlice(int64_t ns) = 0;
     virtual bool ReadPixels(bool after_gamma, int x, int y, int w, int h,
                             std::vector<uint32_t>* out) const = 0;
 };

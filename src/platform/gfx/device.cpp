@@ -166,6 +166,7 @@ public:
     void SetGamma(const GammaRamp&) override {}
     bool Present() override { return false; }
     bool Finish() override { return false; }
+    void SetSlice(int64_t) override {}
     bool ReadPixels(bool, int, int, int, int, std::vector<uint32_t>*) const override { return false; }
 };
 
@@ -537,6 +538,11 @@ bool Device::GetGammaRamp(GammaRamp* out) const {
     if (!backend_->HasGamma()) return false;
     *out = gamma_;
     return true;
+}
+
+void Device::SetRendererSlice(int64_t ns) {
+    FlushDraws();
+    backend_->SetSlice(ns);
 }
 
 bool Device::Present() {

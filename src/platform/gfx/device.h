@@ -67,6 +67,7 @@ struct DeviceStats {
     uint64_t pipeline_changes = 0;  // GL switches actually made: capabilities, blend, depth, cull, samplers, texture binds
     uint64_t uniform_uploads = 0;
     uint64_t stream_reallocations = 0;  // a streaming buffer given fresh storage (a frame outgrew it)
+    uint64_t renderer_slices = 0;       // times the draws so far were handed to the renderer mid-frame
 };
 
 class Backend;
@@ -159,6 +160,15 @@ public:
     void SetBatching(bool on);
     // Hands over whatever waits.
     void FlushDraws();
+
+    // The draws given to the renderer go to work in slices: once the
+    // submitting thread has spent this much processor time since the last
+    // slice, what it has handed over starts to be drawn (a software
+    // rasteriser then draws one slice while the next is prepared). The
+    // picture is the same either way. Negative: only at Present; 0: after
+    // every draw.
+    static constexpr int64_t kDefaultSliceNs = 2'000'000;
+    void SetRendererSlice(int64_t ns);
 
     // The display gamma ramp, applied to every pixel that Present shows.
     bool HasGammaControl() const;

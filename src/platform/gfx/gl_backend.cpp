@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <unordered_map>
 
@@ -625,7 +626,12 @@ public:
     bool Present() override;
     bool Finish() override {
         glFinish();
+        slice_start_ = ThreadCpuNs();
         return glGetError() == GL_NO_ERROR;
+    }
+    void SetSlice(int64_t ns) override {
+        slice_ns_ = ns;
+        slice_start_ = ThreadCpuNs();
     }
     bool ReadPixels(bool after_gamma, int x, int y, int w, int h,
                     std::vector<uint32_t>* out) const override;
@@ -664,6 +670,14 @@ private:
     void SetFrameFence();
     bool MakeProgram(const std::string& prelude, Program* out, std::string* error);
     Program* ProgramFor(const DeviceState& s, uint32_t dirty);
+    static int64_t ThreadCpuNs() {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+    // Starts the renderer on what it holds once this thread has spent a
+    // slice's processor time since the last start.
+    void MaybeSlice(DeviceStats* stats);
 
     // Combinations beyond this many draw with the general program.
     static constexpr size_t kMaxVariants = 64;
@@ -693,6 +707,8 @@ private:
     bool pixel_valid_ = false;
     uint32_t pixel_restarts_ = 0;
     Applied applied_;
+    int64_t slice_ns_ = Device::kDefaultSliceNs;
+    int64_t slice_start_ = 0;
 };
 
 GLBackend::~GLBackend() {
@@ -755,6 +771,7 @@ bool GLBackend::Init(std::string* error) {
     description_ = std::string("OpenGL 3.3: ") + (renderer ? renderer : "?") + " (" +
                    (version ? version : "?") + ")";
     platform::KeepLoadedLibrariesResident();
+    slice_start_ = ThreadCpuNs();
 
     if (!MakeProgram(kFragmentFromBlock, &general_, error)) return false;
     present_program_ = Link(kPresentVertex, kPresentFragment, false, error);
@@ -1183,7 +1200,17 @@ bool GLBackend::Draw(const DeviceState& s, uint32_t dirty, const DrawCall& call,
     }
     ++stats->renderer_draws;
     stats->vertices_streamed += call.vertex_count;
+    MaybeSlice(stats);
     return true;
+}
+
+void GLBackend::MaybeSlice(DeviceStats* stats) {
+    if (slice_ns_ < 0) return;
+    const int64_t now = ThreadCpuNs();
+    if (now - slice_start_ < slice_ns_) return;
+    glFlush();
+    slice_start_ = now;
+    ++stats->renderer_slices;
 }
 
 void GLBackend::DropTexture(GLTexture* rec) {
@@ -1290,6 +1317,7 @@ bool GLBackend::Present() {
         window_->SwapBuffers();
     }
     SetFrameFence();
+    slice_start_ = ThreadCpuNs();
     AfterOwnPasses();
     return glGetError() == GL_NO_ERROR;
 }
