@@ -73,7 +73,9 @@ constexpr uint8_t kParentBits = 0x0F;
 
 // The open list: blocks of nodes in sequence order. A block's bound is at
 // least the cost of every node in it (costs that fall leave it high until
-// the block is next scanned through).
+// the block is next scanned through). The bounds live in an array of their
+// own: an insertion reads the bounds of every block before its place, and
+// so touches one small line for several blocks, not one block each.
 class OpenList {
 public:
     static constexpr int kBlock = 32;
@@ -88,8 +90,9 @@ public:
 
     void insert(int32_t* block_at, int height, uint32_t key, int32_t f) {
         for (size_t p = head_; p < order_.size(); ++p) {
-            Block& b = blocks_[size_t(order_[p])];
-            if (b.bound < f) continue;
+            const size_t id = size_t(order_[p]);
+            if (bound_[id] < f) continue;
+            Block& b = blocks_[id];
             int32_t exact = INT_MIN;
             for (int i = b.begin; i < b.end; ++i) {
                 if (b.f[i] >= f) {
@@ -98,7 +101,7 @@ public:
                 }
                 exact = std::max(exact, b.f[i]);
             }
-            b.bound = exact;
+            bound_[id] = exact;
         }
         if (empty()) {
             order_.clear();
@@ -127,13 +130,12 @@ public:
     void changed(int32_t block, uint32_t key, int32_t f) {
         Block& b = blocks_[size_t(block)];
         for (int i = 0; i < kBlock; ++i) b.f[i] = b.key[i] == key ? f : b.f[i];
-        b.bound = std::max(b.bound, f);
+        bound_[size_t(block)] = std::max(bound_[size_t(block)], f);
     }
 
 private:
     struct Block {
         int32_t begin = 0, end = 0;
-        int32_t bound = INT_MIN;
         int32_t f[kBlock];
         uint32_t key[kBlock];
     };
@@ -147,11 +149,14 @@ private:
             free_.pop_back();
         } else {
             b = int32_t(used_++);
-            if (used_ > blocks_.size()) blocks_.emplace_back();
+            if (used_ > blocks_.size()) {
+                blocks_.emplace_back();
+                bound_.push_back(INT_MIN);
+            }
         }
         Block& n = blocks_[size_t(b)];
         n.begin = n.end = 0;
-        n.bound = INT_MIN;
+        bound_[size_t(b)] = INT_MIN;
         return b;
     }
 
@@ -168,8 +173,8 @@ private:
             std::copy(b.f + half, b.f + b.end, n.f);
             std::copy(b.key + half, b.key + b.end, n.key);
             b.end = half;
-            b.bound = *std::max_element(b.f + b.begin, b.f + b.end);
-            n.bound = *std::max_element(n.f, n.f + n.end);
+            bound_[size_t(bi)] = *std::max_element(b.f + b.begin, b.f + b.end);
+            bound_[size_t(nb)] = *std::max_element(n.f, n.f + n.end);
             for (int k = 0; k < n.end; ++k) block_at[CellOf(n.key[k], height)] = nb;
             order_.insert(order_.begin() + std::ptrdiff_t(p) + 1, nb);
             if (i > half) {
@@ -191,7 +196,7 @@ private:
         b.f[i] = f;
         b.key[i] = key;
         ++b.end;
-        b.bound = std::max(b.bound, f);
+        bound_[size_t(bi)] = std::max(bound_[size_t(bi)], f);
         block_at[CellOf(key, height)] = bi;
     }
 
@@ -199,6 +204,7 @@ private:
     size_t head_ = 0;
     std::vector<int32_t> free_;
     std::vector<Block> blocks_;
+    std::vector<int32_t> bound_;  // by block id
     size_t used_ = 0;
 };
 
