@@ -1,6 +1,8 @@
 // transport_common.cpp -- start-up and shutdown, the service providers and
 // the address objects built from the settings, the per-tick drain, the log,
 // and the servicing both halves share.
+#include <enet/time.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -287,14 +289,19 @@ void DpTransport::State::ApplyTimeout(ENetPeer* peer) const {
     if (ms) enet_peer_timeout(peer, 0, ms, ms);
 }
 
-void DpTransport::State::CapRetransmission(ENetHost* host) {
-    for (size_t i = 0; host && i < host->peerCount; ++i) {
-        ENetList& sent = host->peers[i].sentReliableCommands;
-        for (ENetListIterator it = enet_list_begin(&sent); it != enet_list_end(&sent); it = enet_list_next(it)) {
-            auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
-            if (command->roundTripTimeout > kMaxRetransmitMs) command->roundTripTimeout = kMaxRetransmitMs;
-        }
+void CapPeerRetransmission(ENetPeer& peer) {
+    ENetList& sent = peer.sentReliableCommands;
+    if (enet_list_empty(&sent)) return;
+    for (ENetListIterator it = enet_list_begin(&sent); it != enet_list_end(&sent); it = enet_list_next(it)) {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+        if (command->roundTripTimeout > kMaxRetransmitMs) command->roundTripTimeout = kMaxRetransmitMs;
+        const enet_uint32 due = command->sentTime + command->roundTripTimeout;
+        if (ENET_TIME_LESS(due, peer.nextTimeout)) peer.nextTimeout = due;
     }
+}
+
+void DpTransport::State::CapRetransmission(ENetHost* host) {
+    for (size_t i = 0; host && i < host->peerCount; ++i) CapPeerRetransmission(host->peers[i]);
 }
 
 void DpTransport::State::ServiceServer() {

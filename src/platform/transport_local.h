@@ -24,6 +24,13 @@ inline constexpr int kAnswersPerSecond = 10;
 // The longest a reliable message waits before it is sent again.
 inline constexpr uint32_t kMaxRetransmitMs = 300;
 
+// One peer's share of CapRetransmission: every message it waits to see
+// acknowledged is sent again at most kMaxRetransmitMs after its last send,
+// and the peer's next look at them comes no later than the first is due.
+// ENet sets that look from a message's wait as it sends or resends it,
+// doubled or taken from a jittery round trip, and looks at none before it.
+void CapPeerRetransmission(ENetPeer& peer);
+
 struct DpTransport::State {
     explicit State(DpTransport& self) : self(self) {}
 

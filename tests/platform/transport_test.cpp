@@ -6,6 +6,7 @@
 #include <cstring>
 #include <regex>
 
+#include "platform/transport_local.h"
 #include "platform/transport_wire.h"
 
 namespace {
@@ -478,3 +479,41 @@ TEST(TransportWire, MessagesReadBackAndRefuseLyingLengths) {
 }
 
 }  // namespace
+
+// A message lost again and again waits longer each time inside ENet, which
+// also takes its next look at the lost ones from that wait: capped, every
+// message is sent again within the cap of its last send and the look comes
+// when the first is due, across the clock's wrap too.
+TEST(Retransmission, EveryLostMessageIsLookedAtAgainWithinTheCap) {
+    struct Case {
+        enet_uint32 sent_a, wait_a, sent_b, wait_b, next, expect_next;
+    } cases[] = {
+        {1000, 1200, 1040, 150, 2200, 1190},             // the second is due first
+        {1000, 900, 1040, 250, 1900, 1290},              // both capped: the first is due first
+        {1000, 200, 1040, 150, 1100, 1100},              // an earlier look stays
+        {0xFFFFFF00u, 2400, 0xFFFFFF80u, 600, 0x00000860u, 0x0000002Cu},  // across the wrap
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent_a);
+        ENetPeer peer{};
+        enet_list_clear(&peer.sentReliableCommands);
+        ENetOutgoingCommand a{}, b{};
+        a.sentTime = c.sent_a;
+        a.roundTripTimeout = c.wait_a;
+        b.sentTime = c.sent_b;
+        b.roundTripTimeout = c.wait_b;
+        enet_list_insert(enet_list_end(&peer.sentReliableCommands), &a);
+        enet_list_insert(enet_list_end(&peer.sentReliableCommands), &b);
+        peer.nextTimeout = c.next;
+        platform::CapPeerRetransmission(peer);
+        EXPECT_EQ(a.roundTripTimeout, std::min(c.wait_a, platform::kMaxRetransmitMs));
+        EXPECT_EQ(b.roundTripTimeout, std::min(c.wait_b, platform::kMaxRetransmitMs));
+        EXPECT_EQ(peer.nextTimeout, c.expect_next);
+    }
+    // Nothing waiting: nothing to look at.
+    ENetPeer idle{};
+    enet_list_clear(&idle.sentReliableCommands);
+    idle.nextTimeout = 5000;
+    platform::CapPeerRetransmission(idle);
+    EXPECT_EQ(idle.nextTimeout, 5000u);
+}
