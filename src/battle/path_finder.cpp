@@ -74,8 +74,8 @@ constexpr uint8_t kParentBits = 0x0F;
 // The open list: blocks of nodes in sequence order. A block's bound is at
 // least the cost of every node in it (costs that fall leave it high until
 // the block is next scanned through). The bounds live in an array of their
-// own: an insertion reads the bounds of every block before its place, and
-// so touches one small line for several blocks, not one block each.
+// own: an insertion reads the bound of every block before its place, and
+// that small array stays in cache where the blocks' own lines would not.
 class OpenList {
 public:
     static constexpr int kBlock = 32;

@@ -291,7 +291,6 @@ void DpTransport::State::ApplyTimeout(ENetPeer* peer) const {
 
 void CapPeerRetransmission(ENetPeer& peer) {
     ENetList& sent = peer.sentReliableCommands;
-    if (enet_list_empty(&sent)) return;
     for (ENetListIterator it = enet_list_begin(&sent); it != enet_list_end(&sent); it = enet_list_next(it)) {
         auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
         if (command->roundTripTimeout > kMaxRetransmitMs) command->roundTripTimeout = kMaxRetransmitMs;

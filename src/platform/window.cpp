@@ -138,9 +138,10 @@ bool Window::CreateGLContext(std::string* error) {
         return false;
     }
     context_ = ctx;
-    KeepLoadedLibrariesResident();
     SDL_GL_MakeCurrent(window_, ctx);
     SDL_GL_SetSwapInterval(0);
+    // The driver is in by now, whatever it loads as its context is first made current.
+    KeepLoadedLibrariesResident();
     if (epoxy_gl_version() < 33) {
         if (error) *error = "OpenGL 3.3 is not available";
         Destroy();

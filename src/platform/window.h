@@ -59,7 +59,7 @@ bool InitVideo(std::string* error);
 void QuitVideo();
 
 // Keeps every library now loaded in the process to its end (see window.cpp):
-// video start, a new window and a new context call it; so does the device.
+// video start, a new window and a new context call it.
 void KeepLoadedLibrariesResident();
 
 // The display's modes: the desktop as a windowed mode, then full-screen modes.

@@ -770,7 +770,6 @@ bool GLBackend::Init(std::string* error) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     description_ = std::string("OpenGL 3.3: ") + (renderer ? renderer : "?") + " (" +
                    (version ? version : "?") + ")";
-    platform::KeepLoadedLibrariesResident();
     slice_start_ = ThreadCpuNs();
 
     if (!MakeProgram(kFragmentFromBlock, &general_, error)) return false;
