@@ -1,4 +1,6 @@
-// golden_dir.h -- where the pinned golden runs live.
+// golden_dir.h -- where the pinned golden runs live. The golden tests share
+// this one name: compiled several sources to a unit, a copy of their own in
+// each would meet the others'.
 #pragma once
 #include <string>
 
