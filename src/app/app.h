@@ -43,6 +43,8 @@ bool ShutdownApplication();
 // Start-up steps, each used once.
 void ReadInstallFolder();
 void FindVideoFolder();
+// The install settings' "Session Port" (1944 when absent or not a port).
+int SessionPortSetting();
 bool InitAppSettings();
 bool RegisterAppWindowClass();
 bool CreateAppWindow();

@@ -180,6 +180,16 @@ void ReadInstallFolder() {
     }
 }
 
+int SessionPortSetting() {
+    const std::optional<int> port = LoadInstallSettings().GetInt("Session Port");
+    if (!port) return HG_Net::kSessionPort;
+    if (*port < 1 || *port > 65535) {
+        platform::DebugPrintf("Session Port %d is not a port; the session uses %d\n", *port, HG_Net::kSessionPort);
+        return HG_Net::kSessionPort;
+    }
+    return *port;
+}
+
 void FindVideoFolder() {
     platform::Settings s = LoadInstallSettings();
     std::string cd_drive = s.GetString("CD Drive").value_or("");
@@ -343,7 +353,9 @@ bool InitApplication() {
     // Every library's class registration, then the factory check: a class
     // left out fails the start here, not a peer's packet much later.
     if (!RegisterGameClasses()) return false;
-    HG_Net::Initialize();
+    HG_Net::Machine machine;
+    machine.session_port = SessionPortSetting();
+    HG_Net::Initialize(machine);
     HG_Net::g_session_manager->SetScreenHooks(&SessionScreenHooks());
     HG_Net::g_session_manager->SetAudioHooks(&TheGameSound());
     HG_Net::g_session_manager->SetComputerPlayerHooks(&SAI::TheComputerPlayer());

@@ -42,6 +42,7 @@ namespace {
 
 // The program's network, when the machine brings no transport of its own.
 std::unique_ptr<NetworkTransport> g_network;
+int g_network_port = kSessionPort;
 
 }  // namespace
 
@@ -49,7 +50,10 @@ bool Initialize(const Machine& machine) {
     delete g_session_manager;
     Machine m = machine;
     if (!m.transport) {
-        if (!g_network) g_network = std::make_unique<NetworkTransport>();
+        if (!g_network || g_network_port != m.session_port) {
+            g_network = std::make_unique<NetworkTransport>(m.session_port);
+            g_network_port = m.session_port;
+        }
         m.transport = g_network.get();
     }
     g_session_manager = new SessionManager(m);

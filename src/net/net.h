@@ -49,7 +49,7 @@ inline constexpr std::string_view kNetClasses[] = {
 
 // Makes the session manager on the machine given and registers it as the
 // main loop's session; a machine without a transport gets the network on
-// port 1944. Returns true.
+// its session port (1944 unless the machine names another). Returns true.
 bool Initialize(const Machine& machine = Machine());
 // Withdraws and deletes the session manager (its frames, queues and replay).
 bool Shutdown();

@@ -71,6 +71,10 @@ struct Machine {
     SAI::CPlayerManager* players = nullptr;
     AIOptionsC* options = nullptr;
     Transport* transport = nullptr;
+    // The port the program's own network hosts and joins on, when no
+    // transport is given: the install settings may move it off 1944 so that
+    // two installs (or a test beside a running game) do not meet.
+    int session_port = kSessionPort;
     DataFileChecksums* checksums = nullptr;
     // The ping timer's clock (the multimedia milliseconds).
     platform::Clock* ping_clock = nullptr;
