@@ -36,8 +36,18 @@ protected:
         client->options.mission_type = 1;  // a lost connection shows its box
         host->options.mission_type = 1;
         ASSERT_TRUE(client_net->Startup(&client->session->startupResult));
-        // The host's transport answers the join by itself.
-        ASSERT_TRUE(client->session->JoinSession("127.0.0.1"));
+        // The join blocks: the host's network is serviced meanwhile.
+        std::atomic<bool> joined{false};
+        std::thread pump([&] {
+            while (!joined) {
+                host_net->Platform().Service();
+                platform::SleepMs(1);
+            }
+        });
+        const bool ok = client->session->JoinSession("127.0.0.1");
+        joined = true;
+        pump.join();
+        ASSERT_TRUE(ok);
         ASSERT_TRUE(Until([&] {
             return host->session->phase == kPhaseSetup && client->session->phase == kPhaseSetup;
         }));

@@ -29,7 +29,7 @@ protected:
     }
     void HostAndJoin() {
         ASSERT_TRUE(HostOnAFreePort(*host, "", host_reports.Callback()));
-        ASSERT_TRUE(client->client_join("Monty", "127.0.0.1", host->HostPort()));
+        ASSERT_TRUE(JoinServiced(*client, *host, "Monty", host->HostPort()));
         client->client_set_callback(client_reports.Callback());
         ASSERT_TRUE(Within(10000, [&] { return host_reports.Count(kNetClientJoined) == 1; }, [&] {
             host->dp_update();
