@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
@@ -47,6 +48,7 @@
 #include "net/session_manager.h"
 #include "net/transport.h"
 #include "platform/testing/child_process.h"
+#include "platform/testing/free_port.h"
 #include "platform/testing/own_display.h"
 #include "platform/window.h"
 #include "sai/map_manager.h"
@@ -79,7 +81,11 @@ protected:
     void SetUp() override {
         const char* data = std::getenv("HEDGEROW_DATA_DIR");
         ASSERT_TRUE(data && *data) << "HEDGEROW_DATA_DIR names no data folder";
-        folder_ = InstallFolder(FolderName());
+        // A port of the test's own: a game hosting on this machine holds 1944.
+        if (port_ == 0) port_ = GivenPort();
+        if (port_ == 0) port_ = platform::FreeUdpPort();
+        ASSERT_NE(port_, 0) << "no free UDP port";
+        folder_ = InstallFolder(FolderName(), port_);
         setenv("HEDGEROW_SETTINGS", (folder_ / "hedgerow.ini").c_str(), 1);
         setenv("HEDGEROW_WINDOWED", "1", 1);
         old_cwd_ = fs::current_path();
@@ -97,14 +103,24 @@ protected:
         Tick();
     }
     // An install folder of its own under the test output: the data set's
-    // game folder copied (saves go there), the rest linked, and its settings.
-    static fs::path InstallFolder(const std::string& name) {
+    // game folder copied (saves go there), the rest linked, and its settings
+    // with the session's port.
+    static fs::path InstallFolder(const std::string& name, int port) {
         const fs::path data = std::getenv("HEDGEROW_DATA_DIR");
         const fs::path folder = fs::path(HG_BINARY_DIR) / "test-output" / name;
         EXPECT_TRUE(utiltest::MirrorData(data, folder));
-        std::ofstream(folder / "hedgerow.ini") << "Install Path = " << folder.string() << "\nInstall Type = 1\nCD Drive = \n";
+        std::ofstream(folder / "hedgerow.ini") << "Install Path = " << folder.string()
+                                               << "\nInstall Type = 1\nCD Drive = \nSession Port = " << port << "\n";
         return folder;
     }
+    // A copy of this test started by another as its peer writes the port it
+    // is given here into its own settings.
+    static constexpr const char* kPortVariable = "HEDGEROW_TEST_SESSION_PORT";
+    static int GivenPort() {
+        const char* given = std::getenv(kPortVariable);
+        return given ? std::atoi(given) : 0;
+    }
+    std::string PortVariable() const { return std::string(kPortVariable) + "=" + std::to_string(port_); }
     // The program's arguments after its name.
     virtual std::vector<std::string> Arguments() const { return {}; }
     virtual std::string FolderName() const { return "front_script"; }
@@ -130,7 +146,17 @@ protected:
         // player's window keeps it.
         Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; });
         platform::WindowEvent msg;
-        while (window_->PollEvent(msg)) WindowProc(msg);
+        while (window_->PollEvent(msg)) {
+            // SIGTERM comes as the quit message (SDL's handler). The game's
+            // loop ends on it; a script waiting for a peer that is gone
+            // would tick on for ever, so the program ends here.
+            if (msg.type == platform::WindowEvent::Quit) {
+                std::printf("asked to end (SIGTERM or quit): ending\n");
+                std::fflush(stdout);
+                std::_Exit(kEndedByQuit);
+            }
+            WindowProc(msg);
+        }
         SessionLink& session = *GetSessionLink();
         GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
         session.Update();
@@ -138,12 +164,14 @@ protected:
         if (each_tick_) each_tick_();
     }
     std::function<void()> each_tick_;
+    static constexpr int kEndedByQuit = 143;
     // Waiting for the other machine's turns, a screen's time stands still
     // (its fades and delays get 0 s): in a network game a script's key,
     // press or move goes in on a tick that runs.
     bool steady_ = false;
     void Settle() {
-        for (int i = 0; i < 100000 && GetSessionLink()->Stalled(); ++i) Tick();
+        const Uint32 end = SDL_GetTicks() + 120000;
+        for (int i = 0; i < 100000 && GetSessionLink()->Stalled() && SDL_GetTicks() < end; ++i) Tick();
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Tick();
@@ -254,6 +282,7 @@ protected:
     }
 
     fs::path folder_, old_cwd_;
+    int port_ = 0;
     platform::Window* window_ = nullptr;
     bool started_ = false;
 };
@@ -549,6 +578,9 @@ TEST_F(HostScript, TheCommandLinesLobbyHostsAsItsPlayer) {
     for (int i = 0; i < 20 && !s.GetTransport().IsConnected(); ++i) Tick();
     ASSERT_TRUE(s.GetTransport().IsConnected()) << "hosting";
     EXPECT_TRUE(s.GetTransport().IsHost());
+    auto* network = dynamic_cast<HG_Net::NetworkTransport*>(&s.GetTransport());
+    ASSERT_NE(network, nullptr);
+    EXPECT_EQ(network->HostPort(), port_) << "the settings' port, not the game's own";
     EXPECT_FALSE(g_host_lobby.autoHost) << "once";
     EXPECT_FALSE(IsMessageBoxShowing()) << "the wait box is gone";
     EXPECT_EQ(SAI::g_player_manager->GetPlayerName(SAI::g_player_manager->GetLocalPlayerIndex()).str(), "Alice");
@@ -578,7 +610,9 @@ protected:
     std::vector<std::string> Arguments() const override { return {"client", "-127.0.0.1", "-Bob"}; }
     void SetUp() override {
         ASSERT_NE(std::getenv("HEDGEROW_DATA_DIR"), nullptr);
-        const fs::path host = InstallFolder("front_script_host");
+        port_ = platform::FreeUdpPort();
+        ASSERT_NE(port_, 0) << "no free UDP port";
+        const fs::path host = InstallFolder("front_script_host", port_);
         setenv("HEDGEROW_SETTINGS", (host / "hedgerow.ini").c_str(), 1);
         setenv("HEDGEROW_WINDOWED", "1", 1);
         // On a screen of its own, as on a second machine: on this one the
@@ -597,12 +631,12 @@ protected:
     }
     // Whether the host's session takes datagrams on its port yet: the port
     // cannot be bound while it does.
-    static bool HostListening() {
+    bool HostListening() const {
         const int fd = socket(AF_INET, SOCK_DGRAM, 0);
         if (fd < 0) return false;
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(HG_Net::kSessionPort));
+        a.sin_port = htons(uint16_t(port_));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const bool taken = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 && errno == EADDRINUSE;
         close(fd);
@@ -849,7 +883,7 @@ void HostScriptOperation::HostsPart() {
     std::string error;
     ASSERT_TRUE(peer_display_.Start(30000, &error)) << error;
     ASSERT_TRUE(peer_.Start("/proc/self/exe", {"--gtest_filter=HostScriptOperation.*"},
-                            {std::string(kClientPart) + "=1", peer_display_.Variable()}));
+                            {std::string(kClientPart) + "=1", peer_display_.Variable(), PortVariable()}));
     // Its output is read as it comes: a full pipe would stop it.
     each_tick_ = [this] { DrainPeer(); };
     auto peer_output = [this] { return Report(); };
@@ -1075,7 +1109,7 @@ TEST_P(DebriefingExits, BothReachTheMainMenu) {
     ASSERT_TRUE(peer_display_.Start(30000, &error)) << error;
     ASSERT_TRUE(peer_.Start("/proc/self/exe",
                             {std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
-                            {std::string(kClientPart) + "=1", peer_display_.Variable()}));
+                            {std::string(kClientPart) + "=1", peer_display_.Variable(), PortVariable()}));
     each_tick_ = [this] { DrainPeer(); };
     Play(true);
     const int status = peer_.Wait(120000);
@@ -1090,5 +1124,49 @@ INSTANTIATE_TEST_SUITE_P(Gaps, DebriefingExits,
                              return std::string(i.param.host_first ? "HostFirst" : "ClientFirst") + "Gap" +
                                     std::to_string(int(i.param.gap * 10.0f)) + "Tenths";
                          });
+
+// A copy of this program playing a script ends on SIGTERM as the game does,
+// also while it waits for a peer that never comes: SDL turns the signal into
+// the quit message, which the script's ticks once dropped, so a client left
+// behind by a killed test ticked on at full speed and ignored SIGTERM.
+class ScriptedPeer : public HostScriptOperation {
+protected:
+    std::string FolderName() const override { return "sigterm_client"; }
+    // Only the copy plays; this one starts it and signals it.
+    void SetUp() override {
+        if (ClientPart()) HostScriptOperation::SetUp();
+    }
+};
+
+TEST_F(ScriptedPeer, EndsOnSigtermWhileItWaits) {
+    if (ClientPart()) {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        ToMultiplayer("Bob");
+        if (HasFatalFailure()) return;
+        std::printf("waiting\n");
+        std::fflush(stdout);
+        WaitFor([] { return false; }, 600);
+        return;
+    }
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    ASSERT_TRUE(peer_.Start("/proc/self/exe", {std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
+                            {std::string(kClientPart) + "=1"}));
+    bool waiting = false;
+    std::string line, seen;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (!waiting && std::chrono::steady_clock::now() < end) {
+        if (peer_.ReadLine(&line, 1000)) {
+            seen += line + "\n";
+            waiting = line == "waiting";
+        } else if (peer_.Ended()) {
+            break;
+        }
+    }
+    ASSERT_TRUE(waiting) << seen;
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(peer_.Terminate(20000), kEndedByQuit) << "killed: it ignored SIGTERM";
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_LT(took, 10.0);
+}
 
 }  // namespace

@@ -2,7 +2,14 @@
 // its own that takes programs like the suite's and cleans up after itself.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +40,54 @@ TEST(ChildProcess, TheGivenEnvironmentReplacesOrJoinsTheInherited) {
     unsetenv("HG_CHILD_TEST_OLD");
     unsetenv("HG_CHILD_TEST_KEPT");
     unsetenv("HG_CHILD_TEST_OLDER");
+}
+
+// Whether the process is gone (or a zombie nobody has reaped yet).
+bool Gone(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'Z';
+}
+
+// A test killed while its child runs (a time-out, a SIGKILL) runs no
+// destructor: the child still ends, at once, instead of playing on.
+TEST(ChildProcess, EndsWhenTheTestThatStartedItIsKilled) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        // The "test": starts a child that would run ten minutes, reports its
+        // id, and waits to be killed.
+        close(fds[0]);
+        platform::ChildProcess child;
+        std::string line;
+        if (!child.Start("sh", {"-c", "echo $$; exec sleep 600"}) || !child.ReadLine(&line, 30000)) _exit(1);
+        const int pid = std::atoi(line.c_str());
+        (void)!write(fds[1], &pid, sizeof pid);
+        for (;;) pause();
+    }
+    close(fds[1]);
+    int child = 0;
+    const bool told = read(fds[0], &child, sizeof child) == sizeof child && child > 0;
+    close(fds[0]);
+    kill(test, SIGKILL);
+    waitpid(test, nullptr, 0);
+    ASSERT_TRUE(told) << "the test's child did not start";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Gone(child) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool gone = Gone(child);
+    if (!gone) kill(child, SIGKILL);
+    EXPECT_TRUE(gone) << "the child " << child << " outlived its test";
+}
+
+TEST(ChildProcess, AProgramThatIsNotThereDoesNotStart) {
+    platform::ChildProcess child;
+    EXPECT_FALSE(child.Start("hg-no-such-program", {}));
+    EXPECT_FALSE(child.Start("/nonexistent/hg-no-such-program", {}));
+    EXPECT_EQ(child.Wait(1000), -1);
 }
 
 TEST(OwnDisplay, TakesAProgramOnTheGamesScreenAndLeavesNoLock) {

@@ -1,7 +1,10 @@
 // child_process.h -- a program started by a test, its output read line by line.
 //
 // For tests that run two copies of a program against each other. Only the
-// process started here is ever signalled, by its own id.
+// process started here is ever signalled, by its own id. It ends with the
+// test: the kernel kills it (SIGKILL) once the thread that started it is
+// gone, so a test that is killed leaves no program behind. Start children
+// from the test's own thread, not from a thread that ends before them.
 #pragma once
 #include <cstdint>
 #include <string>
