@@ -102,8 +102,29 @@ protected:
         const fs::path data = std::getenv("HEDGEROW_DATA_DIR");
         const fs::path folder = fs::path(HG_BINARY_DIR) / "test-output" / name;
         EXPECT_TRUE(utiltest::MirrorData(data, folder));
-        std::ofstream(folder / "hedgerow.ini") << "Install Path = " << folder.string() << "\nInstall Type = 1\nCD Drive = \n";
+        std::ofstream(folder / "hedgerow.ini") << "Install Path = " << folder.string()
+                                               << "\nInstall Type = 1\nCD Drive = \nSession Port = " << SessionPort() << "\n";
         return folder;
+    }
+    // The network games of these programs meet on a port of their own, never
+    // on the game's: a free one, kept in the environment for the programs
+    // the test starts.
+    static int SessionPort() {
+        static constexpr const char* kVariable = "HEDGEROW_TEST_SESSION_PORT";
+        if (const char* given = std::getenv(kVariable)) return std::atoi(given);
+        int port = 0;
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+            port = ntohs(a.sin_port);
+        if (fd >= 0) close(fd);
+        EXPECT_GT(port, 0) << "no free port";
+        setenv(kVariable, std::to_string(port).c_str(), 1);
+        return port;
     }
     // The program's arguments after its name.
     virtual std::vector<std::string> Arguments() const { return {}; }
@@ -602,7 +623,7 @@ protected:
         if (fd < 0) return false;
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(HG_Net::kSessionPort));
+        a.sin_port = htons(uint16_t(SessionPort()));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const bool taken = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 && errno == EADDRINUSE;
         close(fd);
