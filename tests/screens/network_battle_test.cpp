@@ -242,6 +242,33 @@ const Choice kChoices[] = {
 INSTANTIATE_TEST_SUITE_P(EveryMission, ClientSetup, ::testing::ValuesIn(kChoices),
                          [](const ::testing::TestParamInfo<Choice>& i) { return std::string(i.param.what); });
 
+// A battle the client lacks, set up twice in one game (an operation that comes
+// back to it): the host answers each setup's request with the files.
+TEST_F(NetBattle, TheHostSendsTheFilesForEverySetupThatAsksForThem) {
+    Begin(true);
+    if (HasFatalFailure()) return;
+    g_options->mission_type = 1;
+    g_options->saved_game = 0;
+    g_options->scenario_name = "Cobra2";
+    g_options->campaign_name = "Cobra\\";
+    g_options->local_side = 0;
+    peer->options = *g_options;
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    HG_Net::SessionManager& theirs = *peer->session;
+    uint8_t sum = 0;
+    ASSERT_TRUE(HG_Net::ChecksumFile(g_options->GetScenarioFileName().str(), &sum));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        s.Enqueue(new HG_Net::ScenarioData(*g_options, sum));
+        ASSERT_TRUE(TickUntil([&] { return Count("ScenarioData") == round; }));
+        // The client's own folder for a new operation named so is "Cobra2": it lacks the battle.
+        EXPECT_EQ(peer->options.campaign_name.str(), "Cobra2\\");
+        ASSERT_TRUE(TickUntil([&] { return theirs.scenarioFileReady; })) << "the files came";
+        EXPECT_EQ(Count("FileXfer"), 2 * round);
+        EXPECT_EQ(peer->options.received_scenario.str(), "Cobra2");
+    }
+}
+
 // -- the next battle of an operation -----------------------------------------
 
 // Both machines in the debriefing of Cobra, the operation's first battle;
