@@ -4,10 +4,12 @@
 // what the battle load reads: the scenario file, its companion (whose console
 // lines can change the battle, so it travels with it) and the world. A client
 // without the scenario or the companion, or with other ones, asks for both;
-// the host sends its own, once a game, and the client writes them only as the
-// files it asked for, into the received folder, never over its own: the
-// battle of this game is read from there. A world that differs is too large
-// to send: the game ends with its name. The name comes from the peer, so it
+// the host sends its own, once for each settings message, and the client
+// writes them only as the files it asked for, into the received folder, never
+// over its own: the battle of this game is read from there. The settings come
+// from the battle setup, and again from the debriefing before every next
+// battle of an operation or campaign. A world that differs is too large to
+// send: the game ends with its name. The name comes from the peer, so it
 // never enters a path unless it is a plain file name.
 #include <cctype>
 
@@ -243,8 +245,14 @@ void ScenarioData::Execute(SessionManager& session) {
         options->combat_level = Clamp(level, 0, 9);
         options->saved_game = savedGames;
         options->scenario_name = plain ? scenarioName : HG_Util::String();
-        if (session.IsClient() && plain && !TakeOperationFiles(session, *options)) return;
+        // Sent from the debriefing, the settings name the next battle of the
+        // operation both play: the client keeps its own folder and save.
+        const bool next_battle = session.phase == kPhaseDebriefing;
+        if (session.IsClient() && plain && !next_battle && !TakeOperationFiles(session, *options)) return;
     }
+    // Each battle's files may be asked for once: an operation can come back
+    // to a battle whose files went before.
+    if (!session.IsClient()) session.ForgetFileRequests();
 
     SessionManager::HostFiles& host = session.AwaitedHostFiles();
     host = SessionManager::HostFiles();

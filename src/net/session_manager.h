@@ -200,6 +200,8 @@ public:
     // True the first time in this game that the scenario's files are asked
     // for (host side): a request is answered once, however often it comes.
     bool FirstFileRequest(const std::string& scenario);
+    // A new battle setup: its files may be asked for once again.
+    void ForgetFileRequests() { answered_file_requests_.clear(); }
 
     // The message box, through the screens when they are registered.
     void ShowMessageBox(int text_id, int style, BoxAction on_ok, BoxAction on_cancel);

@@ -6,6 +6,7 @@
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "net/checksums.h"
+#include "net/messages.h"
 #include "net/session_events.h"
 #include "net/session_manager.h"
 #include "platform/paths.h"
@@ -95,13 +96,15 @@ std::string ResultPictureFor(int side, int level) {
     return std::string("Debriefing\\") + (side == 0 ? "Allied_" : "Axis_") + kLevelNames[level] + ".bmp";
 }
 
-HG_Util::String NextBattleFor(int mission_type, int allied_level) {
+HG_Util::String NextBattleFor(int mission_type, int allied_level, bool needs_file) {
     if ((mission_type != 1 && mission_type != 2) || !g_scenario || !g_options) return HG_Util::String();
     HG_Util::String next = g_scenario->get_linked_scenario(allied_level);
     if (next.IsEmpty()) return next;
+    if (!PlainName(next.str())) return HG_Util::String();
     AIOptionsC probe = *g_options;
     probe.scenario_name = next;
-    if (!PlainName(next.str()) || !platform::PathExists(probe.GetScenarioFileName().str(), platform::PathScope::Data))
+    probe.received_scenario = HG_Util::String();
+    if (needs_file && !platform::PathExists(probe.GetScenarioFileName().str(), platform::PathScope::Data))
         return HG_Util::String();
     return next;
 }
@@ -116,8 +119,12 @@ void DebriefingScreen::Open() {
     HG_Net::SessionManager* session = Session();
     // Asked once: a second ask after the records or the video would wait for
     // a partner and pair with the next phase change.
-    if (session && session->phase != HG_Net::kPhaseDebriefing && session->pendingPhase != HG_Net::kPhaseDebriefing)
+    if (session && session->phase != HG_Net::kPhaseDebriefing && session->pendingPhase != HG_Net::kPhaseDebriefing) {
         session->SetPhase(HG_Net::kPhaseDebriefing);
+        // The next battle's files are checked afresh: the host's settings
+        // for it come in this phase.
+        if (session->IsClient()) session->scenarioFileReady = false;
+    }
     titleFont = HG_Util::Font::Load(kTitleFont);
     textFont = HG_Util::Font::Load(kTextFont);
     leaveTimer = 1.0f;
@@ -132,7 +139,9 @@ void DebriefingScreen::Open() {
     firstLine = 0;
 
     const int mission = g_options ? g_options->mission_type : 0;
-    nextScenario = NextBattleFor(mission, alliedResult);
+    // A client plays the host's next battle: what its own folder lacks, the
+    // host sends.
+    nextScenario = NextBattleFor(mission, alliedResult, !(session && session->IsClient()));
     if (g_options) {
         // The next force purchase loads the link (the Allied result's).
         if (mission == 1 || mission == 2) g_options->scenario_name = g_scenario ? g_scenario->get_linked_scenario(alliedResult) : "";
@@ -202,8 +211,35 @@ void DebriefingScreen::QueueContinue() {
         continueHeld = true;
         return;
     }
+    SAI::CPlayerManager* players = Players();
+    const bool networked = players && players->IsNetworked();
+    // A client goes on only once the host's settings for the next battle
+    // have come and its files are the host's (sent where they differ).
+    if (networked && session->IsClient() && !session->scenarioFileReady) {
+        continueHeld = true;
+        return;
+    }
     continueHeld = false;
+    if (networked && !session->IsClient() && !SendNextBattle(*session)) return;
     session->Enqueue(new HG_Net::EventContinueOp(session->phase, session->nextFrameTurn, session->LocalPlayer()));
+}
+
+bool DebriefingScreen::SendNextBattle(HG_Net::SessionManager& session) {
+    if (!g_options) return false;
+    // Each machine would read the next battle from its own folder: the host
+    // names it with its checksums, as its battle setup does for the first.
+    const HG_Util::String file = g_options->GetScenarioFileName();
+    uint8_t checksum = 0;
+    if (!HG_Net::ChecksumFile(file.str(), &checksum, scope_for_game_path(file))) {
+        if (session.GetTransport().IsConnected()) session.Disconnect();
+        ShowMessageBox(HG_Net::MakeFileErrorText(file.str()), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+        return false;
+    }
+    auto* settings = new HG_Net::ScenarioData(*g_options, checksum);
+    // The debriefing's own queue: both machines take it before either continues.
+    settings->queue = session.phase;
+    session.Enqueue(settings);
+    return true;
 }
 
 bool DebriefingScreen::HandleInput(float seconds) {
@@ -239,7 +275,7 @@ void DebriefingScreen::Update(float seconds) {
         ShowMessageBox(HG_Net::MakeFileErrorText(saveErrorFile), kMessageBoxOk, nullptr, nullptr);
         saveErrorFile.clear();
     }
-    if (leaveTarget == kToContinue && !nextScenario.IsEmpty() && !continueStarted) {
+    if (leaveTarget == kToContinue && !nextScenario.IsEmpty() && !continueStarted && !abortToLobby) {
         if (continueHeld) QueueContinue();
         SAI::CPlayerManager* players = Players();
         if (players && players->IsNetworked()) {
@@ -259,7 +295,10 @@ void DebriefingScreen::Update(float seconds) {
     }
     leaveTimer -= seconds;
     if (leaveTimer > 0.0f) return;
-    switch (leaveTarget) {
+    // The wait for the other player's continue ended with the game.
+    const bool waiting = leaveTarget == kToContinue && !nextScenario.IsEmpty() && !continueStarted;
+    const int32_t target = abortToLobby && waiting ? int32_t(kNone) : leaveTarget;
+    switch (target) {
         case kToContinue: {
             bool saved = false;
             std::string failed;
@@ -298,6 +337,7 @@ void DebriefingScreen::Update(float seconds) {
             if (abortToLobby) {
                 screens::PopEveryScreen();
                 abortToLobby = false;
+                leaveTarget = kNone;
                 screens::PushScreen(&g_multiplayer_screen);
             }
             break;

@@ -15,6 +15,10 @@
 #include "util/hgstring.h"
 #include "util/refptr.h"
 
+namespace HG_Net {
+class SessionManager;
+}
+
 class DebriefingScreen final : public GameWindowClass {
 public:
     enum Gadgets {
@@ -60,6 +64,9 @@ public:
 
 private:
     void QueueContinue();
+    // The host's settings and checksums of the next battle, ahead of its
+    // continue; false, with the game ended, when its file cannot be read.
+    bool SendNextBattle(HG_Net::SessionManager& session);
 };
 
 extern DebriefingScreen g_debriefing_screen;
@@ -71,5 +78,5 @@ HG_Util::String ResultTextFor(int side, int level);
 std::string ResultPictureFor(int side, int level);
 // The battle that follows: the link of the Allied result in an operation or
 // campaign, "" in any other mission type or when its file is not in the data
-// folder.
-HG_Util::String NextBattleFor(int mission_type, int allied_level);
+// folder (unless `needs_file` is false: a network client's come from the host).
+HG_Util::String NextBattleFor(int mission_type, int allied_level, bool needs_file = true);

@@ -158,7 +158,10 @@ void GameScreen::Open() {
                                {"ClickA.wav"})
                   .Get(),
               kTimeLimit);
-    RefPtr<HG_UI::Switch> saved = front::MakeSwitch(kGameRects[kSavedGames], {{1, "Gizmos\\save_game_1.bmp"}}, {"ClickC.wav"});
+    // A client's switch is disabled (states 2 and 3) and still shows the
+    // host's choice.
+    RefPtr<HG_UI::Switch> saved = front::MakeSwitch(
+        kGameRects[kSavedGames], {{1, "Gizmos\\save_game_1.bmp"}, {3, "Gizmos\\save_game_1.bmp"}}, {"ClickC.wav"});
     saved->state = o.saved_game ? 1 : 0;
     SetGadget(saved.Get(), kSavedGames);
     RefPtr<HG_UI::Gadget> mission = front::MakePlain(
@@ -185,7 +188,9 @@ void GameScreen::Open() {
     if (!isClient) o.campaign_name = HG_Util::String();
     selectedIndex = firstVisibleRow = scenarioCount = 0;
     FillList();
-    if (!o.scenario_name.IsEmpty()) {
+    if (isClient) {
+        SelectHostsChoice();
+    } else if (!o.scenario_name.IsEmpty()) {
         for (int i = 0; i < scenarioCount; ++i) {
             if (scenarioNames[i] != o.scenario_name.str()) continue;
             selectedIndex = i;
@@ -256,6 +261,7 @@ void GameScreen::FillList() {
     // client's settings already name.
     AIOptionsC o = Options();
     o.campaign_name = HG_Util::String();
+    o.received_scenario = HG_Util::String();
     const bool folders = !o.saved_game && (o.mission_type == 1 || o.mission_type == 2);
     const HG_Util::String pattern = o.GetSearchPattern();
     std::string prefix = (o.saved_game && (o.mission_type == 1 || o.mission_type == 2) ? o.GetSaveFolder()
@@ -276,6 +282,24 @@ void GameScreen::FillList() {
         const std::string scn = prefix + "\\" + name + "\\" + name + ".scn";
         if (platform::PathExists(scn, scope)) scenarioNames[scenarioCount++] = name;
     }
+}
+
+void GameScreen::SelectHostsChoice() {
+    // The host's settings name a save of this machine for a saved operation
+    // (the one of the same battle), else the scenario itself.
+    const AIOptionsC& o = Options();
+    const std::string chosen = (SavedOperation(o) ? o.save_name : o.scenario_name).str();
+    if (chosen.empty()) return;
+    int32_t at = int32_t(std::find(scenarioNames, scenarioNames + scenarioCount, chosen) - scenarioNames);
+    if (at == scenarioCount) {
+        // Its files came from the host: this machine's folder lacks it, the
+        // list shows it all the same.
+        if (scenarioCount < kMaxEntries) ++scenarioCount;
+        at = scenarioCount - 1;
+        scenarioNames[at] = chosen;
+    }
+    selectedIndex = at;
+    if (at >= firstVisibleRow + kVisibleRows) firstVisibleRow = at - (kVisibleRows - 1);
 }
 
 void GameScreen::ApplySelection() {

@@ -62,6 +62,8 @@ public:
 
 private:
     void FillList();
+    // A client's list shows and selects the host's choice.
+    void SelectHostsChoice();
     void ApplySelection();
     void SyncGadgets();
     void UpdateListButtons();

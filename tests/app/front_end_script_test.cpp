@@ -716,7 +716,8 @@ TEST_F(JoinScript, TwoProgramsMeetInTheLobbiesAndChat) {
 // environment to play the client's part) joins as Bob through the
 // multiplayer screen. They chat, the host sets up an operation, both buy,
 // start and play until the host surrenders; the client awards a medal, both
-// continue to the operation's next battle. Each machine records the events
+// continue to the operation's next battle, which the client, whose copy of it
+// differs, plays from the host's files. Each machine records the events
 // it executes, turn by turn: the records are equal, and both saved
 // operations are equal but for the local side.
 class HostScriptOperation : public Script {
@@ -962,6 +963,19 @@ void HostScriptOperation::HostsPart() {
 void HostScriptOperation::ClientsPart() {
     // Its lines reach the host as they are written.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Its copy of the operation's second battle gives its side other points
+    // than the host's: it plays the host's.
+    const fs::path second = folder_ / "game" / "operations" / "Cobra" / "Cobra2.scn";
+    std::string text;
+    {
+        std::ifstream in(second, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string key = "PURCHASE_POINTS_1 = 300";
+    ASSERT_NE(text.find(key), std::string::npos);
+    text.replace(text.find(key), key.size(), "PURCHASE_POINTS_1 = 900");
+    fs::remove(second);
+    std::ofstream(second, std::ios::binary) << text;
     ToMultiplayer("Bob");
     ClickGadget(g_multiplayer_screen, MultiplayerScreen::kHostJoinSwitch);
     ASSERT_FALSE(g_multiplayer_screen.hostMode);
@@ -995,6 +1009,9 @@ void HostScriptOperation::ClientsPart() {
     ClickGadget(g_debriefing_screen, DebriefingScreen::kContinue);
     ASSERT_TRUE(WaitForTop(&g_task_force_screen));
     EXPECT_EQ(continues_, 2);
+    EXPECT_EQ(g_options->GetScenarioFileName().str(), std::string(kReceivedFolder) + "Cobra2.scn");
+    const int local = SAI::g_player_manager->GetLocalPlayerIndex();
+    EXPECT_EQ(g_task_force_screen.purchasePoints[local], 300) << "the host's second battle, not its own copy's";
     std::ofstream out(RecordFile(folder_));
     for (const std::string& l : record_) out << l << "\n";
 }
