@@ -190,8 +190,8 @@ TEST_F(Network, AMissingScenarioComesOverTheNetwork) {
     }
 }
 
-// The host's end is dropped by the client: its next send finds no
-// connection and the session ends as lost.
+// The host's end reaches the client as a lost connection (or, were it
+// missed, its next send finds none): the session ends as lost.
 TEST_F(Network, TheHostsEndIsNoticedWhenTheClientSends) {
     ASSERT_TRUE(Join());
     client->options.mission_type = 1;  // the box shows outside a single battle
