@@ -402,6 +402,7 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     std::ostream& tick_out = o.soak ? now_out : out;
     SoakMeter soak(int(60000 / o.tick_ms));
     bool loaded = false, was_networked = false, out_of_step_said = false;
+    int64_t steps_alone = 0;
     int tick = -1;  // lockstep ticks from the deployment phase on
     size_t next_line = 0;
     FnvHash run;
@@ -422,8 +423,12 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         } else if (was_networked && !session.networked) {
             // The other machine left: past its last tick, this one is done too.
             if (tick >= o.ticks) break;
-            leave("the other machine left at tick " + std::to_string(tick));
-            return r;
+            // A machine out of step leaves at once: the frame in hand here
+            // says so when it executes.
+            if (++steps_alone > 2 * session.turnsPerFrame) {
+                leave("the other machine left at tick " + std::to_string(tick));
+                return r;
+            }
         }
         RunBattleTick(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
         session.Step();
