@@ -17,6 +17,7 @@ HG_DEFINE_CLASS(HostFrame, Frame, "HostFrame")
 HG_DEFINE_CLASS(ClientFrame, Frame, "ClientFrame")
 HG_DEFINE_CLASS(Ping, Event, "Ping")
 HG_DEFINE_CLASS(SeedRandom, Event, "SeedRandom")
+HG_DEFINE_CLASS(OutOfStep, Event, "OutOfStep")
 
 Event::~Event() = default;
 
@@ -136,6 +137,8 @@ void SeedRandom::Write(HG_Util::Archive& ar) const {
 int SeedRandom::MemSize() const { return Event::MemSize() + 4; }
 int SeedRandom::StreamSize() const { return Event::StreamSize() + 4; }
 void SeedRandom::Execute(SessionManager& session) { session.Reseed(seed); }
+
+void OutOfStep::Execute(SessionManager& session) { session.EndOutOfStep(turn); }
 
 Packet::Packet(Event* object) { archive_.Add(object); }
 

@@ -10,7 +10,8 @@
 //
 // Stream form after the object part: i32 queue, i64 turn, i32 player, then
 // the class's fields (a frame: i32 count and the complete events; a client
-// frame one more byte 0; a ping i32 counter; a seed i32 seed).
+// frame one more byte, of the battle's digest; a ping i32 counter; a seed
+// i32 seed).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -115,7 +116,10 @@ public:
     int MemSize() const override;
     int StreamSize() const override;
 
-    uint8_t spare = 0;  // always 0 on the wire, read by nothing
+    // One byte of the battle's digest taken after the frame this one answers
+    // (0 where no battle is compared). One byte in 256 digests that differ
+    // matches; a desync persists, so the next frame or the one after finds it.
+    uint8_t spare = 0;
 };
 
 // A ping carries the ping timer's count; -1 marks the reply.
@@ -132,6 +136,16 @@ public:
     int StreamSize() const override;
 
     int32_t counter = -1;
+};
+
+// The host found the client's battle digest unlike its own: both machines
+// end the game at the frame that carries it. The turn is the digests'.
+class OutOfStep final : public Event {
+    HG_DECLARE_CLASS(OutOfStep)
+public:
+    OutOfStep() = default;
+    OutOfStep(int32_t queue, int64_t turn, int32_t player) : Event(queue, turn, player) {}
+    void Execute(SessionManager& session) override;
 };
 
 // Reseeds both random generators and zeroes the draw counters, at the same

@@ -19,6 +19,7 @@ void RegisterClasses() {
     RegisterClass<ClientFrame>();
     RegisterClass<Ping>();
     RegisterClass<SeedRandom>();
+    RegisterClass<OutOfStep>();
 #define HG_NET_REGISTER_SESSION_EVENT(Name) RegisterClass<Name>();
     HG_NET_SESSION_EVENTS(HG_NET_REGISTER_SESSION_EVENT)
 #undef HG_NET_REGISTER_SESSION_EVENT

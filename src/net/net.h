@@ -16,6 +16,7 @@ inline constexpr std::string_view kNetClasses[] = {
     "ClientFrame",
     "Ping",
     "SeedRandom",
+    "OutOfStep",
     "EventStartGame",
     "EventPauseGame",
     "EventUnpauseGame",

@@ -154,9 +154,10 @@ void EnqueueScenarioFiles(SessionManager& session, const AIOptionsC& options) {
     std::string companion;
     if (!ReadCompanion(options, &companion)) return;
     if (companion.size() > kMaxScenarioFileBytes) {
-        platform::DebugPrintf("FileXfer::FileXfer() - %s.ext is larger than a transfer takes.\n",
+        // Sent empty: the client, whose setup named it, must not wait for it.
+        platform::DebugPrintf("FileXfer::FileXfer() - %s.ext is larger than a transfer takes: sent empty.\n",
                               options.scenario_name.c_str());
-        return;
+        companion.clear();
     }
     session.Enqueue(new FileXfer(options.scenario_name + ".ext", companion));
 }
@@ -316,16 +317,26 @@ void FileXfer::Execute(SessionManager& session) {
     AIOptionsC* options = session.Options();
     const std::string file = FileNamePart(fileName.str());
     const bool companion = !awaited.empty() && EqualNoCase(file, awaited + ".ext");
-    const char* refusal = nullptr;
+    const char* refusal = nullptr;   // not a file this machine awaits
+    const char* unusable = nullptr;  // the awaited file, but it cannot be used
     if (awaited.empty() || session.scenarioFileReady || !options) refusal = "no scenario file is awaited";
     else if (!companion && !EqualNoCase(file, awaited + ".scn")) refusal = "not the awaited scenario";
     else if (companion && !(host.flags & ScenarioData::kHasCompanion)) refusal = "the host's setup named no companion";
-    else if (data.empty() || data.size() > kMaxScenarioFileBytes) refusal = "no data, or too much";
+    // A companion may be empty (its checksum is then the host's); a scenario may not.
+    else if (data.empty() && !companion) unusable = "the host could not send it";
+    else if (data.size() > kMaxScenarioFileBytes) unusable = "too much data";
     else if (ChecksumBytes(data.data(), data.size()) !=
              (companion ? host.companion : session.AwaitedScenarioChecksum()))
-        refusal = "its checksum is not the host's";
-    if (refusal) {
-        platform::DebugPrintf("FileXfer::Execute() - %s refused: %s.\n", fileName.c_str(), refusal);
+        unusable = data.empty() ? "the host could not send it" : "its checksum is not the host's";
+    if (refusal || unusable) {
+        platform::DebugPrintf("FileXfer::Execute() - %s refused: %s.\n", fileName.c_str(),
+                              refusal ? refusal : unusable);
+        if (!unusable) return;
+        // The awaited file came and is unusable: it will not come again.
+        session.CloseMessageBox();
+        session.Disconnect();
+        session.ShowMessageBox("The host could not send " + file + ". The game will abort.", kBoxOk,
+                               BoxAction::AbortNetworkGame, BoxAction::None);
         return;
     }
     if (!WriteReceived(awaited + (companion ? ".ext" : ".scn"), data)) return;

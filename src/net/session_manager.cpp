@@ -3,11 +3,14 @@
 #include "net/session_manager.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "battle/battle_state.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
+#include "battle/strategic_link.h"
 #include "net/checksums.h"
 #include "net/messages.h"
 #include "net/orders.h"
@@ -29,6 +32,14 @@ constexpr int kMaxPlayers = 2;
 constexpr int kTextPlayerJoined = 66;  // " has joined the game."
 constexpr int kTextPlayerLeft = 67;    // " has left the game."
 constexpr int kTextConnectionLost = 64;
+constexpr const char* kTextOutOfStep = "The two machines went out of step. The game will abort.";
+// The host's digests kept: a client frame answers the frame just executed,
+// so a few are plenty.
+constexpr size_t kKeptDigests = 8;
+
+// The cover maps do not change after the load: hashing them every frame
+// would only cost.
+bool ComparedPart(const char* part) { return std::strcmp(part, "cover maps") != 0; }
 
 // How a client must stamp an event of a class it may send.
 enum class Stamp {
@@ -73,26 +84,26 @@ bool GroupOwnedInBattle(int32_t player, int32_t group) {
     return g && g->player == player;
 }
 
-// What a frame's events may take of a message: room is left for the
-// packet's and the frame's own bytes, and each event is counted with a class
-// tag beside its stream size, so the frame always fits.
-constexpr size_t kFrameBudget = platform::kMaxMessageBytes - 4096;
+// Each event is counted with a class tag beside its stream size against the
+// frame budget, so the frame always fits a message.
+constexpr size_t kFrameBudget = SessionManager::kFrameBudget;
 constexpr size_t kEventTagBytes = 64;
 
 size_t EventBytes(const Event& event) { return size_t(std::max(event.StreamSize(), 0)) + kEventTagBytes; }
 
-// Moves the queue's events into the frame while they fit; the rest wait, in
-// order, for the next frame. One that could fit no frame at all is dropped.
-void MoveQueueInto(EventQueue& queue, Frame& frame, size_t& used) {
+// Moves the queue's events into the frame while they fit the budget; the
+// rest wait, in order, for the next frame. One that could fit no frame at
+// all is dropped.
+void MoveQueueInto(EventQueue& queue, Frame& frame, size_t& used, size_t budget) {
     while (Event* event = queue.Front()) {
         const size_t bytes = EventBytes(*event);
-        if (used + bytes > kFrameBudget) {
-            if (frame.Count() > 0) return;
+        if (bytes > kFrameBudget) {
             platform::DebugPrintf("SessionManager::FillFrame() - %s of %zu bytes fits no frame: dropped.\n",
                                   event->GetClassInfo()->name, bytes);
             queue.PopFront();
             continue;
         }
+        if (used + bytes > budget) return;
         used += bytes;
         frame.AddEvent(event);
         queue.PopFront();
@@ -149,6 +160,9 @@ void SessionManager::Step() {
     // as the peer left) ends the session as a lost connection would; the
     // ping alone would never notice where it is switched off.
     if (networked && linked_ && !transport_->IsConnected()) OnServerMessage(kConnectionLost, nullptr);
+    // Out of step, the host held the line until the client had the frame
+    // that says so; once the client has gone it is let go.
+    if (holding_line_ && !networked) Disconnect();
     if (!frameReady) {
         if (networked) {
             ReceiveMessages();
@@ -162,10 +176,18 @@ void SessionManager::Step() {
         ExecuteHostFrame();
         // An executed phase change has reset both counters: then nothing is added.
         if (nextFrameTurn == currentTurn) nextFrameTurn += turnsPerFrame;
+        // Both machines digest the battle at this same point of every frame;
+        // the key is the stamp of the client frame that answers it.
+        const bool digest = networked && PlayersNetworked() && DigestsBattle();
+        const uint8_t byte = digest ? DigestByte(BattleDigest()) : 0;
         if (PlayersNetworked() && networked && IsClient()) {
             if (!clientFrame) clientFrame = new ClientFrame;
             FillFrame(*clientFrame);
+            clientFrame->spare = byte;
             Send(clientFrame.Get());
+        } else if (digest) {
+            digests_.push_back({phase, nextFrameTurn, currentTurn, byte});
+            while (digests_.size() > kKeptDigests) digests_.pop_front();
         }
         frameReady = false;
     }
@@ -174,27 +196,151 @@ void SessionManager::Step() {
         ++currentTurn;
         if (clockRunning && !paused) gameTime += msPerTurn;
     }
+    // What the battle screen sees between steps: a hold of every victory
+    // location may end the battle there, so a client remembers that one came.
+    if (networked && phase == kPhaseBattle && !victory_held_seen_) {
+        StrategicLink* link = GetStrategicLink();
+        victory_held_seen_ = link && (link->AllVictoryLocationsHeldBy(0) || link->AllVictoryLocationsHeldBy(1));
+    }
 }
 
-size_t SessionManager::FillFrame(Frame& frame) {
+size_t SessionManager::FillFrame(Frame& frame, size_t budget) {
     frame.Clear();
     frame.queue = phase;
     frame.turn = nextFrameTurn;
     size_t used = 0;
-    MoveQueueInto(queues[kPhaseControl], frame, used);
-    if (phase > kPhaseControl && phase < kQueueCount) MoveQueueInto(queues[phase], frame, used);
+    MoveQueueInto(queues[kPhaseControl], frame, used, budget);
+    if (phase > kPhaseControl && phase < kQueueCount) MoveQueueInto(queues[phase], frame, used, budget);
     return used;
 }
 
 void SessionManager::ExecuteHostFrame() {
     RefPtr<HostFrame> frame = hostFrame;
     if (!frame) return;
+    const bool from_host = frame_from_host_;
+    frame_from_host_ = false;
+    if (from_host && networked && IsClient()) {
+        // Judged as it executes: the host may have filled it turns earlier
+        // than this machine reaches it, the state is the same on both now.
+        if (const char* what = RefusedFromHost(*frame)) {
+            frame->Clear();
+            EndRefused(what);
+            return;
+        }
+    }
     while (Event* front = frame->Front()) {
         RefPtr<Event> event(front);
         frame->PopFront();
         if (machine_.executing) machine_.executing(*event);
+        if (event->Is<EventEndBattle>() || event->Is<DataSync>()) battle_ending_ = true;
         event->Execute(*this);
     }
+}
+
+namespace {
+
+std::vector<uint8_t> BytesOf(Event* event) {
+    Packet packet(event);
+    return packet.Serialize();
+}
+
+}  // namespace
+
+const char* SessionManager::RefusedFromHost(const HostFrame& frame) const {
+    // What this machine sent in the client frame this one answers: its own
+    // events come back among the host's, byte for byte.
+    std::vector<std::vector<uint8_t>> sent;
+    if (clientFrame)
+        for (int i = 0; i < clientFrame->Count(); ++i) sent.push_back(BytesOf(clientFrame->GetAt(i)));
+    const auto sent_here = [&](Event* event) {
+        const std::vector<uint8_t> bytes = BytesOf(event);
+        for (auto it = sent.begin(); it != sent.end(); ++it) {
+            if (*it != bytes) continue;
+            sent.erase(it);
+            return true;
+        }
+        return false;
+    };
+    const int32_t me = LocalPlayer();
+    bool host_end_follows = false;
+    for (int i = frame.Count() - 1; i >= 0; --i) {
+        Event* event = frame.GetAt(i);
+        if (event->IsKindOf(&Order::classInfo)) {
+            const int32_t group = static_cast<const Order*>(event)->group;
+            const bool mine = group >= 0 && (machine_.owns_group ? machine_.owns_group(me, group)
+                                                                   : GroupOwnedInBattle(me, group));
+            if (mine && !sent_here(event)) return "an order for one of your groups";
+        } else if (event->Is<EventEndBattle>()) {
+            if (sent_here(event)) continue;
+            if (!BattleEndReached()) return "the end of a battle that has not ended";
+            host_end_follows = true;
+        } else if (event->Is<DataSync>()) {
+            // The host sends its final states only with its end of the battle.
+            if (!host_end_follows || !BattleEndReached()) return "the battle's final states before its end";
+        }
+    }
+    return nullptr;
+}
+
+bool SessionManager::BattleEndReached() const {
+    if (timeLimit != -1 && gameTime >= timeLimit) return true;
+    if (g_scenario && (g_scenario->decided || g_scenario->defeated_side >= 0)) return true;
+    return victory_held_seen_;
+}
+
+void SessionManager::EndRefused(const char* what) {
+    platform::DebugPrintf("SessionManager::Step() - The host's frame of turn %lld is refused: it carries %s. The "
+                          "game ends.\n",
+                          static_cast<long long>(currentTurn), what);
+    CloseMessageBox();
+    Disconnect();
+    ShowMessageBox(std::string("The host sent ") + what + ". The game will abort.", kBoxOk,
+                   BoxAction::AbortNetworkGame, BoxAction::None);
+}
+
+bool SessionManager::DigestsBattle() const {
+    return phase == kPhaseBattle && clockRunning && !battle_ending_ && out_of_step_turn_ < 0;
+}
+
+uint64_t SessionManager::BattleDigest() const {
+    return machine_.battle_digest ? machine_.battle_digest() : DigestOfBattle();
+}
+
+uint64_t SessionManager::DigestOfBattle() { return hash_battle_state(ComparedPart); }
+
+uint8_t SessionManager::DigestByte(uint64_t digest) {
+    uint8_t byte = 0;
+    for (int i = 0; i < 8; ++i) byte ^= uint8_t(digest >> (8 * i));
+    return byte;
+}
+
+void SessionManager::CheckClientDigest(const ClientFrame& frame) {
+    if (out_of_step_sent_) return;
+    for (const FrameDigest& d : digests_) {
+        if (d.phase != frame.queue || d.frame_turn != frame.turn) continue;
+        if (d.byte == frame.spare) return;
+        platform::DebugPrintf("SessionManager::Step() - The client's battle is not the host's at turn %lld of phase "
+                              "%d (digest byte %02x, the host's %02x): the game ends.\n",
+                              static_cast<long long>(d.taken_on), int(d.phase), unsigned(frame.spare),
+                              unsigned(d.byte));
+        out_of_step_sent_ = true;
+        Enqueue(new OutOfStep(kPhaseControl, d.taken_on, LocalPlayer()));
+        return;
+    }
+}
+
+void SessionManager::EndOutOfStep(int64_t turn) {
+    if (out_of_step_turn_ >= 0) return;
+    out_of_step_turn_ = turn;
+    platform::DebugPrintf("SessionManager - The two machines went out of step: their battles differed at turn %lld. "
+                          "The game ends.\n",
+                          static_cast<long long>(turn));
+    CloseMessageBox();
+    // The client has this frame and needs nothing more; the host holds the
+    // line until the client, which may not have it yet, has gone.
+    if (IsClient() || !networked) Disconnect();
+    else holding_line_ = true;
+    ShowMessageBox(kTextOutOfStep, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
 }
 
 void SessionManager::ReceiveMessages() {
@@ -240,19 +386,25 @@ void SessionManager::ReceiveMessages() {
 }
 
 void SessionManager::MergeClientFrame() {
-    seed_ = machine_.draw_seed ? machine_.draw_seed() : int32_t(g_performance_timer.GetMilliseconds());
-    Enqueue(new SeedRandom(kPhaseControl, kNoTurn, kNoPlayer, seed_));
-    size_t used = FillFrame(*hostFrame);
-    const int32_t client = Players().GetRemotePlayerIndex();
-    for (int i = 0; i < clientFrame->Count(); ++i) used += EventBytes(*clientFrame->GetAt(i));
-    if (used > kFrameBudget) {
+    CheckClientDigest(*clientFrame);
+    // The client's events are counted first: those of the host's own that
+    // do not fit beside them (a large file) wait for the next frame.
+    size_t client_bytes = 0;
+    for (int i = 0; i < clientFrame->Count(); ++i) client_bytes += EventBytes(*clientFrame->GetAt(i));
+    const size_t seed_bytes = EventBytes(SeedRandom());
+    if (client_bytes + seed_bytes > kFrameBudget) {
         // No host frame could carry it: the client is not playing this game.
         platform::DebugPrintf("SessionManager::Step() - A client frame of %d events would make the host's frame "
                               "%zu bytes, more than a message carries: refused.\n",
-                              clientFrame->Count(), used);
+                              clientFrame->Count(), client_bytes + seed_bytes);
         LoseConnection();
         return;
     }
+    seed_ = machine_.draw_seed ? machine_.draw_seed() : int32_t(g_performance_timer.GetMilliseconds());
+    Enqueue(new SeedRandom(kPhaseControl, kNoTurn, kNoPlayer, seed_));
+    FillFrame(*hostFrame, kFrameBudget - client_bytes);
+    KeepOwnOrders(*hostFrame);
+    const int32_t client = Players().GetRemotePlayerIndex();
     for (int i = 0; i < clientFrame->Count(); ++i) {
         Event* event = clientFrame->GetAt(i);
         if (ClientMaySend(*event, client)) hostFrame->AddEvent(event);
@@ -260,6 +412,29 @@ void SessionManager::MergeClientFrame() {
     }
     if (!Send(hostFrame.Get())) return;
     frameReady = true;
+}
+
+void SessionManager::KeepOwnOrders(HostFrame& frame) const {
+    // Each machine's set-up places every player's groups; the client places
+    // its own, and takes no order for them that it did not send.
+    std::vector<RefPtr<Event>> kept;
+    bool dropped = false;
+    for (int i = 0; i < frame.Count(); ++i) {
+        Event* event = frame.GetAt(i);
+        if (event->IsKindOf(&Order::classInfo)) {
+            const int32_t group = static_cast<const Order*>(event)->group;
+            const int32_t me = LocalPlayer();
+            if (group >= 0 &&
+                !(machine_.owns_group ? machine_.owns_group(me, group) : GroupOwnedInBattle(me, group))) {
+                dropped = true;
+                continue;
+            }
+        }
+        kept.emplace_back(event);
+    }
+    if (!dropped) return;
+    frame.Clear();
+    for (const RefPtr<Event>& event : kept) frame.AddEvent(event.Get());
 }
 
 bool SessionManager::ClientMaySend(const Event& event, int32_t client) const {
@@ -292,6 +467,7 @@ bool SessionManager::TakeHostFrame(HostFrame* frame) {
         }
     }
     hostFrame = frame;
+    frame_from_host_ = true;
     frameReady = true;
     return true;
 }
@@ -334,6 +510,10 @@ void SessionManager::RunPingTimer() {
 }
 
 void SessionManager::LoseConnection() {
+    if (out_of_step_turn_ >= 0) {
+        Disconnect();  // the out-of-step box already says why the game ends
+        return;
+    }
     CloseMessageBox();
     // Also when the transport has already gone: the session must end with it.
     Disconnect();
@@ -363,6 +543,8 @@ void SessionManager::ChangePhase() {
     if (pendingPhase != phase && phase > kPhaseControl && phase < kQueueCount) queues[phase].Clear();
     phase = pendingPhase;
     ResetTurnCounter();
+    battle_ending_ = victory_held_seen_ = false;
+    digests_.clear();
 }
 
 void SessionManager::StartGame() { Enqueue(new EventStartGame(phase, nextFrameTurn, LocalPlayer())); }
@@ -414,7 +596,7 @@ bool SessionManager::JoinSession(const std::string& address) {
 
 void SessionManager::Disconnect() {
     transport_->Shutdown();
-    networked = linked_ = false;
+    networked = linked_ = holding_line_ = false;
     Players().SetSinglePlayerMode();
     // Without the host, the player's own files are the scenario's again.
     if (AIOptionsC* options = Options()) options->received_scenario = "";
@@ -457,6 +639,10 @@ void SessionManager::OnServerMessage(int code, const PlayerEntry* entry) {
             Players().SetSinglePlayerMode();
             break;
         case kConnectionLost: {
+            if (out_of_step_turn_ >= 0) {
+                Disconnect();
+                break;
+            }
             CloseMessageBox();
             Disconnect();
             AIOptionsC* options = Options();
@@ -490,6 +676,9 @@ void SessionManager::ForgetLastSession() {
     // an exchange or a scenario transfer of this one.
     for (int p = 0; p < kReadyPairCount; ++p) ClearReadyPair(ReadyPair(p));
     ping_armed_ = false;
+    digests_.clear();
+    battle_ending_ = out_of_step_sent_ = victory_held_seen_ = false;
+    out_of_step_turn_ = -1;
     scenarioFileReady = localTaskForceSent = remoteTaskForceReceived = false;
     AwaitScenarioFile(std::string(), 0);
     host_files_ = HostFiles();

@@ -16,6 +16,7 @@
 // Machine, so that two sessions can run side by side in one process.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ struct Machine {
     // Whether the player owns the group (an order from a client is checked by it).
     std::function<bool(int32_t player, int32_t group)> owns_group;
     OrderSink* orders = nullptr;
+    // The battle's digest, which both machines of a network battle compare
+    // at every frame (a test's stand-in; the battle's own hash without one).
+    std::function<uint64_t()> battle_digest;
     // Told of every event of a frame just before it executes (a test's record).
     std::function<void(const Event&)> executing;
     // The side shown and commanded here (the battle's g_local_side).
@@ -99,6 +103,10 @@ enum ReadyPair { kReadyStartGame, kReadyDataLoaded, kReadyPhaseChange, kReadyCon
 
 class SessionManager final : public SessionLink, public TransportListener {
 public:
+    // What a frame's events may take of a message: room is left for the
+    // packet's and the frame's own bytes.
+    static constexpr size_t kFrameBudget = platform::kMaxMessageBytes - 4096;
+
     explicit SessionManager(const Machine& machine = Machine());
     ~SessionManager() override;
     SessionManager(const SessionManager&) = delete;
@@ -209,6 +217,16 @@ public:
     void CloseMessageBox();
     void AbortNetworkGame();
 
+    // The two machines' battles differed: the game ends on both with the
+    // box, at the frame that tells them (the turn is the digests').
+    void EndOutOfStep(int64_t turn);
+    // The turn whose digests differed; -1 while the machines are in step.
+    int64_t OutOfStepTurn() const { return out_of_step_turn_; }
+    // The byte of a digest a client frame carries.
+    static uint8_t DigestByte(uint64_t digest);
+    // The battle's own digest, as the machines compare it: once a frame.
+    static uint64_t DigestOfBattle();
+
     // The current seed: start-up's, then each host frame's. The host hands it
     // to a joining client, so both start from the same generators.
     int32_t GetSeed() const { return seed_; }
@@ -266,9 +284,46 @@ private:
     uint8_t awaited_checksum_ = 0;
     std::vector<std::string> answered_file_requests_;
     HostFiles host_files_;
+    // The host's digests of its last frames, by the phase and turn stamp of
+    // the client frame that answers each, and the turn each was taken on.
+    struct FrameDigest {
+        int32_t phase;
+        int64_t frame_turn;
+        int64_t taken_on;
+        uint8_t byte;
+    };
+    std::deque<FrameDigest> digests_;
+    // An end of the battle has executed: from there the two machines' battles
+    // part on purpose (the host's final states, each one's own end).
+    bool battle_ending_ = false;
+    int64_t out_of_step_turn_ = -1;
+    bool out_of_step_sent_ = false;
+    // Out of step, the host keeps the line until the client has gone.
+    bool holding_line_ = false;
+    // Some step of this battle ended with every victory location held by one side.
+    bool victory_held_seen_ = false;
 
-    // The frame's bytes as counted against the packet limit.
-    size_t FillFrame(Frame& frame);
+    // Client: what in the host's frame it may not execute (the text goes
+    // after "The host sent"); nullptr when all may run.
+    const char* RefusedFromHost(const HostFrame& frame) const;
+    // The battle has reached an end the battle screen ends it at.
+    bool BattleEndReached() const;
+    void EndRefused(const char* what);
+
+    // The battle runs on both machines, in step: its digest is compared.
+    bool DigestsBattle() const;
+    uint64_t BattleDigest() const;
+    // Host: the client frame's digest byte against its own of the same turn.
+    void CheckClientDigest(const ClientFrame& frame);
+
+    // The held host frame came from the host (not filled here).
+    bool frame_from_host_ = false;
+
+    // The frame's bytes as counted against the packet limit; what does not
+    // fit the budget waits.
+    size_t FillFrame(Frame& frame, size_t budget = kFrameBudget);
+    // Host: the orders of its own frame for groups it does not own go.
+    void KeepOwnOrders(HostFrame& frame) const;
     void ExecuteHostFrame();
     void ReceiveMessages();
     void MergeClientFrame();

@@ -23,7 +23,7 @@ class Events : public NetTest {};
 TEST_F(Events, EveryRegisteredClassStreamsAndTheFactoryIsComplete) {
     HG_Util::RegisterClasses();
     RegisterBattleClasses();
-    EXPECT_EQ(utiltest::ExpectEveryRegisteredClassStreams(), 6 + 33);
+    EXPECT_EQ(utiltest::ExpectEveryRegisteredClassStreams(), 6 + 34);
     EXPECT_TRUE(HG_Util::CheckClassFactory({HG_Util::kUtilClasses, kBattleClasses, kNetClasses}));
 }
 

@@ -653,8 +653,9 @@ TEST_F(Limits, EveryFrameFitsAMessageAndNothingIsLost) {
     EXPECT_TRUE(host.session->networked && client.session->networked);
 }
 
-// A client frame that would make the host's frame too large for a message
-// is refused: the host ends the game rather than send what cannot go.
+// A client frame that would make the host's frame too large for a message,
+// even with none of the host's own events beside it, is refused: the host
+// ends the game rather than send what cannot go.
 TEST_F(Limits, TheHostRefusesAClientFrameThatWouldMakeItsFrameTooLarge) {
     ASSERT_TRUE(host.session->HostSession());
     NullListener listener;
@@ -662,7 +663,8 @@ TEST_F(Limits, TheHostRefusesAClientFrameThatWouldMakeItsFrameTooLarge) {
     for (int i = 0; i < 25; ++i) host.Run(1);
     host.session->Enqueue(new FileXfer("a.scn", std::string(kMaxScenarioFileBytes, 'f')));
     RefPtr<ClientFrame> frame = new ClientFrame;
-    for (int i = 0; i < 40; ++i) frame->AddEvent(new Chat(1, std::string(8000, 'c'), kChatEveryPlayer));
+    for (int i = 0; i < 40; ++i) frame->AddEvent(new Chat(1, std::string(32600, 'c'), kChatEveryPlayer));
+    ASSERT_LE(Serialize(frame.Get()).size(), platform::kMaxMessageBytes) << "it is sent";
     utiltest::DebugCapture log;
     line.Second().Send(Serialize(frame.Get()));
     host.Run(1);

@@ -347,6 +347,36 @@ TEST_F(TwoMachines, AMissingOrDifferentScenarioComesFromTheHost) {
     }
 }
 
+// A companion may be empty: it comes empty and is taken. One larger than a
+// transfer takes comes empty too, and the client, whose setup named it,
+// ends the game with the file named instead of waiting for it.
+TEST_F(TwoMachines, AnEmptyCompanionComesEmptyOneTooLargeEndsTheGame) {
+    struct Case {
+        const char* name;
+        std::string companion;
+        bool taken;
+    } cases[] = {{"Ridge", "", true}, {"Hill", std::string(kMaxScenarioFileBytes + 1, 'c'), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(host_dir + "/game/battles/" + c.name + ".scn", std::string(5000, 'q'));
+        Write(host_dir + "/game/battles/" + c.name + ".ext", c.companion);
+        client.session->scenarioFileReady = false;
+        host.session->Enqueue(SetupOf(c.name));
+        ASSERT_TRUE(TickUntil([&] { return client.session->scenarioFileReady || !client.recorder.box_text.empty(); }))
+            << "the client waits for ever";
+        EXPECT_EQ(client.session->scenarioFileReady, c.taken);
+        if (c.taken) {
+            EXPECT_EQ(Received(c.name + std::string(".ext")), "");
+            EXPECT_EQ(client.recorder.box_text, "");
+            EXPECT_TRUE(client.session->networked);
+        } else {
+            EXPECT_EQ(client.recorder.box_text, "The host could not send Hill.ext. The game will abort.");
+            EXPECT_EQ(client.recorder.box_ok, BoxAction::AbortNetworkGame);
+            EXPECT_FALSE(client.session->networked);
+        }
+    }
+}
+
 // The peer names a file to write: only the awaited one is written, whole,
 // into the received folder; the client's own file never changes.
 TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
@@ -362,11 +392,13 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
         x->data.assign(bytes.begin(), bytes.end());
         return x;
     };
+    // The awaited file, unusable, will not come again: the game ends, said.
     struct Case {
         const char* name;
         bool awaited;
         std::string file_name, bytes;
         bool written;
+        bool ends = false;
     } cases[] = {
         {"awaited, under its folder", true, "game\\battles\\Ridge.scn", wanted, true},
         {"awaited, the name's case aside", true, "RIDGE.SCN", wanted, true},
@@ -376,9 +408,9 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
         {"no extension", true, "Ridge", wanted, false},
         {"a name ending in a separator", true, "game\\battles\\", wanted, false},
         {"two dots", true, "..", wanted, false},
-        {"empty: the client's file stays", true, "Ridge.scn", "", false},
-        {"another checksum", true, "Ridge.scn", "the host's ridgf", false},
-        {"more than 1 MiB", true, "Ridge.scn", std::string(kMaxScenarioFileBytes + 16, 'a'), false},
+        {"empty: the client's file stays", true, "Ridge.scn", "", false, true},
+        {"another checksum", true, "Ridge.scn", "the host's ridgf", false, true},
+        {"more than 1 MiB", true, "Ridge.scn", std::string(kMaxScenarioFileBytes + 16, 'a'), false, true},
     };
     const std::string received = client_dir + "/save/game/save/received";
     for (const Case& c : cases) {
@@ -406,6 +438,14 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
             ++files;
         }
         EXPECT_EQ(files, 1);
+        EXPECT_EQ(client.recorder.box_text,
+                  c.ends ? "The host could not send " + std::string(c.file_name) + ". The game will abort." : "");
+        EXPECT_EQ(client.session->networked, !c.ends);
+        if (c.ends) {
+            client.recorder.box_text.clear();
+            host.session->Disconnect();
+            ASSERT_TRUE(Join());
+        }
     }
     // Once written, a second transfer is not awaited.
     ExecuteOn(client, xfer("Ridge.scn", "later"));

@@ -26,6 +26,7 @@
 #include "net/messages.h"
 #include "net/net.h"
 #include "net/orders.h"
+#include "net/session_events.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -155,7 +156,11 @@ int Play(const Args& a) {
     // Events print once both machines' turn counters agree: from the first
     // completed phase change on.
     SessionManager* sp = nullptr;
-    m.executing = [&sp](const Event& e) {
+    // The battle the two compare frame by frame: here, what executed in it.
+    uint64_t battle = 1469598103934665603ull;
+    m.battle_digest = [&battle] { return battle; };
+    m.executing = [&sp, &battle](const Event& e) {
+        if (sp->phase == kPhaseBattle) battle = (battle ^ Digest(const_cast<Event&>(e))) * 1099511628211ull;
         if (sp->phase == kPhaseOutside) return;
         std::printf("exec %d %lld %s %d %08x\n", sp->phase, static_cast<long long>(sp->currentTurn),
                     e.GetClassInfo()->name, e.player, Digest(const_cast<Event&>(e)));
@@ -224,6 +229,11 @@ int Play(const Args& a) {
                 battle_asked = true;
             }
         } else if (session.phase == kPhaseBattle) {
+            if (!session.clockRunning) {
+                // The battle runs from here on both; it may end at once.
+                session.clockRunning = true;
+                session.timeLimit = 0;
+            }
             const int r = rng.Next() % 40;
             const int32_t group = 2 * (rng.Next() % 10) + me;
             const Point3 at{float(rng.Next() % 500), 0.0f, float(rng.Next() % 500)};
@@ -234,7 +244,9 @@ int Play(const Args& a) {
             else if (r == 4) session.PauseGame();
             else if (r == 5) session.UnpauseGame();
             if (a.host && !sync_sent && session.currentTurn >= a.turns / 2) {
+                // As the battle screen ends a network battle on the host.
                 session.Enqueue(new DataSync);
+                session.Enqueue(new EventEndBattle(session.phase, session.nextFrameTurn, me));
                 sync_sent = true;
             }
             if (!debrief_asked && session.currentTurn >= a.turns) {

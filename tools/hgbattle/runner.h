@@ -106,7 +106,7 @@ struct RunnerOptions {
     bool campaign = false;
     int linked_ticks = 30;
     // A deliberate difference from a tick on, for the tests of the hash.
-    enum class Perturb { None, Heading, Rand } perturb = Perturb::None;
+    enum class Perturb { None, Heading, Rand, Position } perturb = Perturb::None;
     int perturb_unit = -1;
     int perturb_tick = -1;
     // For tests in the same process: after every tick's line, and once after

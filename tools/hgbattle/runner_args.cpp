@@ -19,7 +19,7 @@ std::string RunnerUsage() {
     return "usage: hgbattle --scenario NAME [--custom] [--computer] --seed N --tick-ms 50|67|100 --ticks N [--orders FILE]\n"
            "                [--mode single|network] [--dump TICK,...] [--reload] [--data DIR] [--save DIR]\n"
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
-           "                [--render] [--plain-sight] [--perturb heading:UNIT:TICK|rand:TICK] [--training]\n"
+           "                [--render] [--plain-sight] [--perturb heading:UNIT:TICK|position:UNIT:TICK|rand:TICK] [--training]\n"
            "                [--time-limit MS] [--victory-hold] [--until-end] [--report-contact] [--end LEVEL,LEVEL]\n"
            "                [--rider-rounds] [--operation OP | --campaign CAMPAIGN] [--host | --join PORT]\n"
            "                [--open-tick TICK] [--soak] [--wall-seconds N]\n"
@@ -139,17 +139,17 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
         } else if (a == "--report-contact") {
             o->report_contact = true;
         } else if (a == "--perturb") {
-            if (!value(&w)) return fail("--perturb needs heading:UNIT:TICK or rand:TICK");
+            if (!value(&w)) return fail("--perturb needs heading:UNIT:TICK, position:UNIT:TICK or rand:TICK");
             std::vector<std::string> f;
             std::stringstream parts(w);
             for (std::string p; std::getline(parts, p, ':');) f.push_back(p);
-            if (f.size() == 3 && f[0] == "heading" && Int(f[1], &o->perturb_unit) && Int(f[2], &o->perturb_tick) &&
-                o->perturb_unit >= 0 && o->perturb_tick >= 0) {
-                o->perturb = RunnerOptions::Perturb::Heading;
+            if (f.size() == 3 && (f[0] == "heading" || f[0] == "position") && Int(f[1], &o->perturb_unit) &&
+                Int(f[2], &o->perturb_tick) && o->perturb_unit >= 0 && o->perturb_tick >= 0) {
+                o->perturb = f[0] == "heading" ? RunnerOptions::Perturb::Heading : RunnerOptions::Perturb::Position;
             } else if (f.size() == 2 && f[0] == "rand" && Int(f[1], &o->perturb_tick) && o->perturb_tick >= 0) {
                 o->perturb = RunnerOptions::Perturb::Rand;
             } else {
-                return fail("--perturb needs heading:UNIT:TICK or rand:TICK");
+                return fail("--perturb needs heading:UNIT:TICK, position:UNIT:TICK or rand:TICK");
             }
         } else {
             return fail("unknown argument \"" + a + "\"");
@@ -165,9 +165,9 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
     }
     if (o->peer != RunnerOptions::Peer::None &&
         (o->computer || o->custom || o->reload || o->network || o->render || !o->operation.empty() ||
-         !o->result_levels.empty() || o->perturb != RunnerOptions::Perturb::None || !o->dumps.empty())) {
+         !o->result_levels.empty() || !o->dumps.empty())) {
         *error = "--host and --join play a plain network battle: no --computer, --custom, --reload, --mode, --render, "
-                 "--operation, --end, --perturb or --dump";
+                 "--operation, --end or --dump";
         return false;
     }
     return true;

@@ -160,6 +160,15 @@ void DeployInAreas() {
     }
 }
 
+// What --perturb changes on this machine alone.
+static void Perturb(const RunnerOptions& o) {
+    if (o.perturb == RunnerOptions::Perturb::Rand) counted_rand();
+    soldier* u = o.perturb_unit >= 0 && o.perturb_unit < kBattleRecords ? g_soldiers[o.perturb_unit] : nullptr;
+    if (!u) return;
+    if (o.perturb == RunnerOptions::Perturb::Heading) u->heading += 0.001f;
+    if (o.perturb == RunnerOptions::Perturb::Position) u->position[0] += 0.5f;
+}
+
 RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script, Host& host, std::ostream& err) {
     RunResult r;
     std::ostringstream out;
@@ -241,9 +250,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             session.Enqueue(new HG_Net::SeedRandom(HG_Net::kPhaseControl, HG_Net::kNoTurn, HG_Net::kNoPlayer,
                                                    frame_seeds.Next() << 15 | frame_seeds.Next()));
         if (tick == o.perturb_tick) {
-            if (o.perturb == RunnerOptions::Perturb::Rand) counted_rand();
-            if (soldier* u = g_soldiers[o.perturb_unit]; u && o.perturb == RunnerOptions::Perturb::Heading)
-                u->heading += 0.001f;
+            Perturb(o);
         }
         const auto update_start = std::chrono::steady_clock::now();
         const double cpu_start = o.update_cpu_seconds ? ThreadCpuSeconds() : 0.0;
@@ -394,7 +401,8 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     const uint32_t wall_ms = uint32_t(o.wall_seconds) * 1000u;
     std::ostream& tick_out = o.soak ? now_out : out;
     SoakMeter soak(int(60000 / o.tick_ms));
-    bool loaded = false, was_networked = false;
+    bool loaded = false, was_networked = false, out_of_step_said = false;
+    int64_t steps_alone = 0;
     int tick = -1;  // lockstep ticks from the deployment phase on
     size_t next_line = 0;
     FnvHash run;
@@ -404,11 +412,23 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             return r;
         }
         was_networked = was_networked || session.networked;
-        if (was_networked && !session.networked) {
+        if (session.OutOfStepTurn() >= 0) {
+            if (!out_of_step_said) {
+                now_out << "out-of-step " << session.OutOfStepTurn() << " tick " << tick << " phase " << session.phase
+                        << " turn " << session.currentTurn << std::endl;
+                out_of_step_said = true;
+            }
+            // The host holds the line until the client has the frame too and leaves.
+            if (!session.networked) break;
+        } else if (was_networked && !session.networked) {
             // The other machine left: past its last tick, this one is done too.
             if (tick >= o.ticks) break;
-            leave("the other machine left at tick " + std::to_string(tick));
-            return r;
+            // A machine out of step leaves at once: the frame in hand here
+            // says so when it executes.
+            if (++steps_alone > 2 * session.turnsPerFrame) {
+                leave("the other machine left at tick " + std::to_string(tick));
+                return r;
+            }
         }
         RunBattleTick(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
         session.Step();
@@ -454,6 +474,7 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             }
         }
         if (tick == kPeerStartTick) session.StartGame();
+        if (tick == o.perturb_tick) Perturb(o);
     }
     out << "run " << Hex(run.h) << " boxes " << platform::MessageBoxCount() << "\n";
     if (o.soak) out << soak.Line() << "\n";

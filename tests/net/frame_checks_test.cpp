@@ -1,0 +1,359 @@
+// What each machine checks of the other's frames: the host compares the
+// client's battle digest with its own of the same frame, and the client
+// refuses a host frame that orders its groups behind its back or ends a
+// battle that has not ended. Both end the game with a box that says why.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "net/messages.h"
+#include "net/session_events.h"
+#include "net_support.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace HG_Net;
+using nettest::NetTest;
+using nettest::Serialize;
+using nettest::TestMachine;
+
+constexpr const char* kOutOfStepBox = "The two machines went out of step. The game will abort.";
+
+RefPtr<Event> TakeMessage(Transport& endpoint) {
+    ReceivedMessage message;
+    if (!endpoint.Receive(message)) return nullptr;
+    Packet packet;
+    EXPECT_TRUE(packet.Parse(message.bytes.data(), message.bytes.size()));
+    return packet.GetObject();
+}
+
+// Two machines in a network battle whose digests the test sets: each
+// machine's is the frame turn it is taken on, plus what `part` adds.
+class Digests : public NetTest {
+protected:
+    MemoryLine line;
+    TestMachine host{&line.First(), 1000};
+    TestMachine client{&line.Second(), 5000};
+    uint64_t host_part = 0, client_part = 0;
+    int host_digests = 0, client_digests = 0;
+
+    void SetUp() override {
+        host.machine.battle_digest = [this] {
+            ++host_digests;
+            return uint64_t(host.session->currentTurn) * 0x9e3779b97f4a7c15ull + host_part;
+        };
+        client.machine.battle_digest = [this] {
+            ++client_digests;
+            return uint64_t(client.session->currentTurn) * 0x9e3779b97f4a7c15ull + client_part;
+        };
+        // The machines were made before the hooks: remade with them.
+        host.session = std::make_unique<SessionManager>(host.machine);
+        client.session = std::make_unique<SessionManager>(client.machine);
+        host.recorder.session = host.session.get();
+        client.recorder.session = client.session.get();
+    }
+    void Tick() {
+        host.Run(1);
+        client.Run(1);
+    }
+    // Joined, in the battle phase with the clock running on both.
+    testing::AssertionResult StartBattle() {
+        if (!host.session->HostSession() || !client.session->JoinSession("127.0.0.1"))
+            return testing::AssertionFailure() << "no session";
+        for (int i = 0; i < 200 && !(host.session->phase == kPhaseSetup && client.session->phase == kPhaseSetup); ++i)
+            Tick();
+        host.session->SetPhase(kPhaseBattle);
+        client.session->SetPhase(kPhaseBattle);
+        for (int i = 0; i < 200 && !(host.session->phase == kPhaseBattle && client.session->phase == kPhaseBattle); ++i)
+            Tick();
+        if (host.session->phase != kPhaseBattle || client.session->phase != kPhaseBattle)
+            return testing::AssertionFailure() << "no battle";
+        // As the start of the battle does on both, in the same frame.
+        host.session->clockRunning = client.session->clockRunning = true;
+        return testing::AssertionSuccess();
+    }
+};
+
+// One unit's position differs: the next client frame's byte differs, the
+// host's next frame carries the news, and both machines end the game at the
+// same frame with the box, the turn logged.
+TEST_F(Digests, BattlesThatPartEndBothMachinesAtTheSameFrame) {
+    ASSERT_TRUE(StartBattle());
+    for (int i = 0; i < 300; ++i) Tick();
+    ASSERT_EQ(host.session->OutOfStepTurn(), -1);
+    ASSERT_EQ(client.session->OutOfStepTurn(), -1);
+    utiltest::DebugCapture log;
+    client_part = 1;  // the low byte moves: the folded byte differs
+    const int64_t parted = client.session->currentTurn;
+    int ticks = 0;
+    while (ticks < 100 && (host.session->OutOfStepTurn() < 0 || client.session->OutOfStepTurn() < 0)) {
+        Tick();
+        ++ticks;
+    }
+    const int64_t turn = host.session->OutOfStepTurn();
+    EXPECT_GE(turn, parted);
+    EXPECT_LE(turn, parted + 10) << "the first frame after the parting tells";
+    EXPECT_EQ(client.session->OutOfStepTurn(), turn);
+    EXPECT_LE(ticks, 30) << "within a frame of the digest that differed";
+    for (TestMachine* m : {&host, &client}) {
+        EXPECT_EQ(m->recorder.box_text, kOutOfStepBox);
+        EXPECT_EQ(m->recorder.box_ok, BoxAction::AbortNetworkGame);
+    }
+    EXPECT_NE(log.Get().find("went out of step: their battles differed at turn " + std::to_string(turn)),
+              std::string::npos)
+        << log.Get();
+    // The client leaves at once; the host once the client has gone.
+    EXPECT_FALSE(client.session->networked);
+    for (int i = 0; i < 5; ++i) Tick();
+    EXPECT_FALSE(host.session->networked);
+    EXPECT_FALSE(line.First().IsConnected());
+    EXPECT_EQ(host.recorder.box_text, kOutOfStepBox) << "the departure changes nothing of the box";
+}
+
+// The client's frame carries the byte on the wire; equal battles never end,
+// and each machine digests its battle once a frame, only while it runs.
+TEST_F(Digests, EqualBattlesAreDigestedOnceAFrameAndGoOn) {
+    ASSERT_TRUE(StartBattle());
+    EXPECT_EQ(host_digests + client_digests, 0) << "nothing before the battle runs";
+    const int64_t from = host.session->currentTurn;
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 97 == 0) host.session->PauseGame();
+        if (i % 97 == 40) client.session->UnpauseGame();
+        Tick();
+    }
+    const int64_t frames = (host.session->currentTurn - from) / 10;
+    EXPECT_NEAR(host_digests, frames, 2);
+    EXPECT_NEAR(client_digests, frames, 2);
+    EXPECT_EQ(host.session->OutOfStepTurn(), -1);
+    EXPECT_EQ(host.recorder.box_text, "");
+    EXPECT_TRUE(host.session->networked && client.session->networked);
+
+    // The byte is the client's digest of the frame it answers: the one
+    // executed ten turns before the turn the client frame is stamped with.
+    RefPtr<Event> sent;
+    for (int i = 0; i < 30 && !(sent && sent->Is<ClientFrame>()); ++i) {
+        sent = TakeMessage(line.First());
+        if (!sent) client.Run(1);
+    }
+    ASSERT_TRUE(sent && sent->Is<ClientFrame>());
+    const ClientFrame& frame = static_cast<const ClientFrame&>(*sent);
+    EXPECT_EQ(frame.spare, SessionManager::DigestByte(uint64_t(frame.turn - 10) * 0x9e3779b97f4a7c15ull));
+}
+
+// Once an end of the battle has executed the machines part on purpose (the
+// host's final states, each one's own end): digests stop there.
+TEST_F(Digests, NothingIsComparedOnceTheBattleEnds) {
+    ASSERT_TRUE(StartBattle());
+    for (int i = 0; i < 50; ++i) Tick();
+    host.session->timeLimit = 0;
+    client.session->timeLimit = 0;
+    host.session->Enqueue(new DataSync);
+    host.session->Enqueue(new EventEndBattle(kPhaseBattle, host.session->nextFrameTurn, 0));
+    for (int i = 0; i < 40; ++i) Tick();
+    const int host_before = host_digests, client_before = client_digests;
+    client_part = 1;
+    for (int i = 0; i < 200; ++i) Tick();
+    EXPECT_EQ(host_digests, host_before);
+    EXPECT_EQ(client_digests, client_before);
+    EXPECT_EQ(host.session->OutOfStepTurn(), -1);
+    EXPECT_EQ(client.recorder.box_text, "");
+    EXPECT_TRUE(client.session->networked);
+}
+
+// ---------------------------------------------------------------- the client's checks
+
+struct NullListener : TransportListener {
+    void OnServerMessage(int, const PlayerEntry*) override {}
+    void OnClientMessage(int, const PlayerEntry*) override {}
+};
+
+// A client in the battle phase joined to a bare host endpoint: it has sent
+// its first frame, with a move of its own group 5, and waits at turn 20 for
+// the host's answer, which each case forges.
+struct WaitingClient {
+    MemoryLine line;
+    NullListener listener;
+    TestMachine machine{&line.Second(), 5000};
+    RefPtr<ClientFrame> sent;
+
+    testing::AssertionResult Join() {
+        for (int g = 0; g < 10; ++g) machine.owners[g] = g < 5 ? 0 : 1;
+        if (!line.First().Host("Host", ConnectionSettings(), 2, &listener)) return testing::AssertionFailure();
+        SessionManager& s = *machine.session;
+        s.phase = kPhaseBattle;
+        s.timeLimit = 900000;
+        if (!s.JoinSession("127.0.0.1")) return testing::AssertionFailure() << "no join";
+        s.PostOrder(new OrderMove(s, 1, 5, 0, false, Point3{1, 0, 2}));
+        machine.Run(25);
+        if (!s.Stalled()) return testing::AssertionFailure() << "not waiting";
+        RefPtr<Event> first = TakeMessage(line.First());
+        if (!first || !first->Is<ClientFrame>()) return testing::AssertionFailure() << "no client frame";
+        sent = static_cast<ClientFrame*>(first.Get());
+        machine.recorder.executed.clear();
+        return testing::AssertionSuccess();
+    }
+    // The host's merge: its own events, then what the client sent.
+    RefPtr<HostFrame> Answer(const std::vector<Event*>& own) {
+        RefPtr<HostFrame> frame = new HostFrame;
+        frame->queue = kPhaseBattle;
+        frame->turn = 20;
+        for (Event* e : own) frame->AddEvent(e);
+        for (int i = 0; i < sent->Count(); ++i) frame->AddEvent(sent->GetAt(i));
+        return frame;
+    }
+    Order* Move(int32_t player, int32_t group, float x) {
+        auto* o = new OrderMove(*machine.session, player, group, 0, false, Point3{x, 0, 2});
+        o->turn = 20;
+        return o;
+    }
+};
+
+class ForgedHostFrames : public NetTest {};
+
+TEST_F(ForgedHostFrames, EachIsRefusedWithTheReasonAndNothingOfItRuns) {
+    const char* kOrderBox = "The host sent an order for one of your groups. The game will abort.";
+    const char* kStatesBox = "The host sent the battle's final states before its end. The game will abort.";
+    const char* kEndBox = "The host sent the end of a battle that has not ended. The game will abort.";
+    struct Case {
+        const char* name;
+        std::function<std::vector<Event*>(WaitingClient&)> own;
+        int32_t game_time;
+        const char* box;  // nullptr: the frame runs
+    } cases[] = {
+        {"the host's own orders and the client's echo", [](WaitingClient& w) {
+             return std::vector<Event*>{w.Move(0, 2, 3), new OrderAttackGroup(*w.machine.session, 0, 1, 0, false, 5)};
+         }, 0, nullptr},
+        {"a move of the client's group it did not send",
+         [](WaitingClient& w) { return std::vector<Event*>{w.Move(0, 6, 3)}; }, 0, kOrderBox},
+        {"a second copy of the client's own move",
+         [](WaitingClient& w) { return std::vector<Event*>{w.Move(1, 5, 1)}; }, 0, kOrderBox},
+        {"a defence of the client's group stamped as the client's", [](WaitingClient&) {
+             auto* d = new OrderDefend(kPhaseBattle, 20, 1, 7, false);
+             d->position = Point3{9, 0, 9};
+             return std::vector<Event*>{d};
+         }, 0, kOrderBox},
+        {"the final states in the middle of the battle",
+         [](WaitingClient&) { return std::vector<Event*>{new DataSync}; }, 0, kStatesBox},
+        {"the final states and the host's end before the time is up", [](WaitingClient&) {
+             return std::vector<Event*>{new DataSync, new EventEndBattle(kPhaseBattle, 20, 0)};
+         }, 60000, kEndBox},
+        {"the host's end alone before the time is up",
+         [](WaitingClient&) { return std::vector<Event*>{new EventEndBattle(kPhaseBattle, 20, 0)}; }, 60000, kEndBox},
+        {"the final states and the host's end once the time is up", [](WaitingClient&) {
+             return std::vector<Event*>{new DataSync, new EventEndBattle(kPhaseBattle, 20, 0)};
+         }, 900000, nullptr},
+        {"the final states after the host's end", [](WaitingClient&) {
+             return std::vector<Event*>{new EventEndBattle(kPhaseBattle, 20, 0), new DataSync};
+         }, 900000, kStatesBox},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitingClient w;
+        ASSERT_TRUE(w.Join());
+        TestMachine& m = w.machine;
+        m.session->gameTime = c.game_time;
+        RefPtr<HostFrame> frame = w.Answer(c.own(w));
+        utiltest::DebugCapture log;
+        w.line.First().Send(Serialize(frame.Get()));
+        m.Run(1);
+        if (!c.box) {
+            EXPECT_TRUE(m.session->networked);
+            EXPECT_EQ(m.recorder.box_text, "");
+            EXPECT_FALSE(m.recorder.executed.empty());
+            continue;
+        }
+        EXPECT_FALSE(m.session->networked);
+        EXPECT_FALSE(w.line.Second().IsConnected());
+        EXPECT_EQ(m.recorder.box_text, c.box);
+        EXPECT_EQ(m.recorder.box_ok, BoxAction::AbortNetworkGame);
+        EXPECT_TRUE(m.recorder.executed.empty()) << "nothing of the refused frame ran";
+        EXPECT_NE(log.Get().find("The host's frame of turn 20 is refused"), std::string::npos) << log.Get();
+    }
+}
+
+// A hold of every victory location by one side ends the battle on the
+// battle screen: a host's end after one came is taken.
+TEST_F(ForgedHostFrames, TheHostsEndAfterAVictoryHoldIsTaken) {
+    struct HeldBySideOne : battletest::RecordingLink {
+        bool AllVictoryLocationsHeldBy(int side) override { return side == 1; }
+    };
+    WaitingClient w;
+    ASSERT_TRUE(w.Join());
+    {
+        HeldBySideOne held;
+        w.machine.Run(1);  // a step that sees it
+    }
+    w.machine.session->gameTime = 1000;
+    RefPtr<HostFrame> frame = w.Answer({new DataSync, new EventEndBattle(kPhaseBattle, 20, 0)});
+    w.line.First().Send(Serialize(frame.Get()));
+    w.machine.Run(1);
+    EXPECT_TRUE(w.machine.session->networked);
+    EXPECT_EQ(w.machine.recorder.box_text, "");
+}
+
+// ---------------------------------------------------------------- frames at the edges
+
+// The host counts the client's frame before its own events: a legitimate
+// client frame goes through beside a file that fills a message, and the
+// file follows in the next frame.
+TEST_F(ForgedHostFrames, ALargeFileWaitingLeavesALegitimateClientFrameAlone) {
+    MemoryLine line;
+    TestMachine host{&line.First(), 1000};
+    NullListener listener;
+    ASSERT_TRUE(host.session->HostSession());
+    ASSERT_TRUE(line.Second().Join("Client", "127.0.0.1", kSessionPort, &listener));
+    host.Run(25);
+    host.session->Enqueue(new FileXfer("a.scn", std::string(kMaxScenarioFileBytes, 'f')));
+    RefPtr<ClientFrame> frame = new ClientFrame;
+    for (int i = 0; i < 40; ++i) frame->AddEvent(new Chat(1, std::string(8000, 'c'), kChatEveryPlayer));
+    line.Second().Send(Serialize(frame.Get()));
+    host.Run(1);
+    EXPECT_TRUE(host.session->networked);
+    EXPECT_EQ(host.recorder.box_text, "");
+    const auto take = [&] {
+        RefPtr<Event> e = TakeMessage(line.Second());
+        EXPECT_TRUE(e && e->Is<HostFrame>());
+        std::string names;
+        if (e && e->Is<HostFrame>())
+            for (int i = 0; i < static_cast<Frame&>(*e).Count(); ++i)
+                names += std::string(static_cast<Frame&>(*e).GetAt(i)->GetClassInfo()->name) + " ";
+        return names;
+    };
+    const std::string first = take();
+    EXPECT_EQ(first.find("FileXfer"), std::string::npos) << first;
+    EXPECT_NE(first.find("Chat"), std::string::npos) << first;
+    host.Run(12);
+    RefPtr<ClientFrame> next = new ClientFrame;
+    line.Second().Send(Serialize(next.Get()));
+    host.Run(1);
+    EXPECT_NE(take().find("FileXfer"), std::string::npos);
+    EXPECT_TRUE(host.session->networked);
+}
+
+// The host's set-up places every player's groups; its frame carries only
+// the placements of its own, the client's come from the client.
+TEST_F(Digests, TheHostSendsNoOrderForTheClientsGroups) {
+    for (int g = 0; g < 10; ++g) host.owners[g] = client.owners[g] = g < 5 ? 0 : 1;
+    ASSERT_TRUE(StartBattle());
+    for (int g = 0; g < 10; ++g) {
+        host.session->PostOrder(new OrderMove(*host.session, g < 5 ? 0 : 1, g, 1, false, Point3{1, 0, 1}));
+        client.session->PostOrder(new OrderMove(*client.session, g < 5 ? 0 : 1, g, 1, false, Point3{2, 0, 2}));
+    }
+    for (int i = 0; i < 60; ++i) Tick();
+    std::vector<std::string> expected;
+    for (int g = 0; g < 10; ++g) expected.push_back("g" + std::to_string(g) + (g < 5 ? " x1" : " x2"));
+    for (TestMachine* m : {&host, &client}) {
+        std::vector<std::string> got;
+        for (const RefPtr<Order>& o : m->recorder.orders)
+            got.push_back("g" + std::to_string(o->group) + " x" +
+                          std::to_string(int(static_cast<const OrderMove&>(*o).position.x)));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected);
+    }
+    EXPECT_TRUE(client.session->networked);
+    EXPECT_EQ(client.recorder.box_text, "");
+}
+
+}  // namespace
