@@ -147,14 +147,21 @@ void OrdersMenu::Choose(int mode) {
 }
 
 bool OrdersMenu::HandleInput(float seconds) {
+    // While the battle's chat line is open, or opens on this tick, every key
+    // is the line's: none pauses, closes the menu or starts an order, and
+    // the line gets them wherever the cursor is.
+    const bool chat_keys = g_in_game_screen.ChatTakesKeys();
     // 1.
-    if (!ConsoleOpen() && Pressed(kKeyP)) TogglePause();
+    if (!ConsoleOpen() && !chat_keys && Pressed(kKeyP)) TogglePause();
     // 2.
     HG_Net::SessionManager* session = Session();
-    if (session && session->paused) return true;
+    if (session && session->paused) {
+        if (chat_keys) g_in_game_screen.TakeChatKeys();
+        return true;
+    }
     // 3.
     GameWindowClass::HandleInput(seconds);
-    if (!ConsoleOpen()) {
+    if (!ConsoleOpen() && !chat_keys) {
         if (Pressed(platform::key::kEscape)) {
             PopIfTop(this);
             return true;
@@ -173,14 +180,16 @@ bool OrdersMenu::HandleInput(float seconds) {
     }
     // 4.
     if (g_direct_input && g_direct_input->ButtonWentDown(1)) {
+        if (chat_keys) g_in_game_screen.TakeChatKeys();
         PopIfTop(this);
         return true;
     }
-    // 5.
+    // 5. (the battle screen takes the chat's keys itself)
     int x = 0, y = 0;
     if (g_direct_input) g_direct_input->GetMousePosition(&x, &y);
     if (!Inside(x, y)) return g_in_game_screen.HandleInput(seconds);
     // 6.
+    if (chat_keys) g_in_game_screen.TakeChatKeys();
     for (int i = 0; i < kButtons; ++i) {
         if (!Clicked(*this, unsigned(i))) continue;
         if (i == kDeployButton && !deployment) continue;

@@ -414,6 +414,16 @@ void InGameScreen::JumpCamera(int x, int y) {
     camera.SetPosition(point.x, eye.y - old_ground.y + point.y, point.z);
 }
 
+bool InGameScreen::ChatTakesKeys() const { return chat_open || (!ConsoleOpen() && EnterPressed()); }
+
+void InGameScreen::TakeChatKeys() {
+    if (!ChatTakesKeys() || ConsoleOpen()) return;
+    bool consumed = false;
+    HandleKeys(&consumed);
+    const KeyboardStateClass* keys = Keys();
+    if (selected_gadget && keys && keys->AnyKeyPressed()) selected_gadget->OnTextInput(keys->GetTypedText());
+}
+
 void InGameScreen::OpenChat() {
     if (chat_open) return;
     HG_UI::TextEdit* chat = ChatLine();
@@ -450,7 +460,10 @@ void InGameScreen::CheckVictoryHold() {
     if (battle_over || !session) return;
     if (!g_victory_hold_running) {
         g_victory_hold_deadline = session->gameTime + kVictoryHoldMs;
-        if (!g_deployment_phase && g_options && g_options->victory_hold) g_victory_hold_running = 1;
+        // Force purchase opens the screen as it asks for deployment: until the
+        // change executes the phase is still the setup's, and is deployment.
+        const bool deployment = g_deployment_phase || session->pendingPhase == HG_Net::kPhaseDeployment;
+        if (!deployment && g_options && g_options->victory_hold) g_victory_hold_running = 1;
     }
     if (g_victory_hold_running && session->gameTime >= g_victory_hold_deadline) {
         battle_over = 1;

@@ -90,6 +90,11 @@ public:
     void OnSoldierSlotClicked(int slot);
     void OpenChat();
     void CloseChat();
+    // Whether this tick's keys are the chat line's: it is open, or its key
+    // opens it now. A pop-up over the screen then leaves every key alone.
+    bool ChatTakesKeys() const;
+    // The chat line's keys and typed text, for a pop-up that holds the cursor.
+    void TakeChatKeys();
 
     // The panels (battle_hud.cpp).
     void BuildGroupPanel();

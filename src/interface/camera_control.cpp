@@ -144,16 +144,20 @@ void CameraClass::ControlStep(float seconds) {
     SetPosition(to.x, to.y, to.z);
 }
 
-// The follow keys act on the tick they go down (while the keys count);
-// holding ] beyond that tick lets the eye go.
+// The follow keys act on the tick they go down (while the keys count),
+// a tap that came and went between two polls too; holding ] beyond that
+// tick lets the eye go.
 void CameraClass::FollowKeys(bool act) {
     const DirectInputClass& in = *g_direct_input;
     const bool backslash = Held(in, code::kBackslash);
     const bool next_unit = Held(in, code::kRightBracket);
     const bool next_group = Held(in, code::kLeftBracket);
-    const bool backslash_pressed = backslash && !backslash_down_;
-    const bool next_unit_pressed = next_unit && !next_unit_down_;
-    const bool next_group_pressed = next_group && !next_group_down_;
+    auto went_down = [&in](int key, bool held, bool was_held) {
+        return in.CountKeyPresses(key) > 0 || (held && !was_held);
+    };
+    const bool backslash_pressed = went_down(code::kBackslash, backslash, backslash_down_);
+    const bool next_unit_pressed = went_down(code::kRightBracket, next_unit, next_unit_down_);
+    const bool next_group_pressed = went_down(code::kLeftBracket, next_group, next_group_down_);
     backslash_down_ = backslash;
     next_unit_down_ = next_unit;
     next_group_down_ = next_group;

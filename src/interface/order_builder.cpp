@@ -205,26 +205,43 @@ bool OrderBuilderClass::PickGround() {
 }
 
 // The hit nearest the ray's far end: a camera behind its own men meets them
-// first, and the fire order is for the ones beyond.
+// first, and the fire order is for the ones beyond. The local side's own men
+// are no target at all (the battle refuses an attack on its own group): the
+// line passes them as if they were not there.
 soldier* OrderBuilderClass::PickUnit() {
     if (!Collideable::FindAllAgainstLine(&ray_start_, &ray_end_, collide::kModel) || !g_scenario) return nullptr;
+    const int own_side = LocalSide();
     const CollisionHit* best = nullptr;
+    soldier* best_unit = nullptr;
     float nearest = 0.0f;
     for (int i = 0; i < Collideable::HitCount(); ++i) {
         const CollisionHit& h = Collideable::Hit(i);
+        soldier* unit = UnitOfModel(h.owner);
+        if (unit && unit->side == own_side) continue;
         const float d = kit::Length(KitV3d{h.x, h.y, h.z} - ray_end_);
         if (!best || d < nearest) {
             best = &h;
+            best_unit = unit;
             nearest = d;
         }
     }
     if (!best) return nullptr;
     picked_ = {best->x, best->y, best->z};
-    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+    return best_unit;
+}
+
+soldier* OrderBuilderClass::UnitOfModel(const Collideable* owner) const {
+    for (soldier* u = g_scenario ? g_scenario->unit_list : nullptr; u; u = u->next(kScenarioLink)) {
         const ClumpWrapperClass* model = u->models ? u->models->instance() : nullptr;
-        if (model && static_cast<const Collideable*>(model) == best->owner) return u;
+        if (model && static_cast<const Collideable*>(model) == owner) return u;
     }
     return nullptr;
+}
+
+// The side the local player commands; without a session, the battle's own.
+int OrderBuilderClass::LocalSide() const {
+    SessionManager* s = Session();
+    return s ? s->Players().GetPlayerSide(s->LocalPlayer()) : g_local_side;
 }
 
 void OrderBuilderClass::FollowUnit(float seconds) {
@@ -246,8 +263,11 @@ bool OrderBuilderClass::Update(float seconds) {
                 consumed = true;
             } else if (left_click_) {
                 // A click with no ground under the cursor (the skirt beyond
-                // the map, the sky) builds no order.
-                if (PickGround()) Commit();
+                // the map, the sky) builds no order, unless it fires at a
+                // man the line meets on its way there.
+                const bool ground = PickGround();
+                if (mode_ == kModeFire) CommitFire(ground);
+                else if (ground) Commit();
                 consumed = true;
             }
             if (IsActive() && PickGround() && path_count_ > 0) {
@@ -276,12 +296,7 @@ bool OrderBuilderClass::Update(float seconds) {
 
 void OrderBuilderClass::Commit() {
     switch (mode_) {
-        case kModeFire: {
-            soldier* target = PickUnit();
-            if (target && !(g_scenario && g_scenario->training)) IssueAttackGroup(target->group);
-            else IssueAttackLocation(kAttackFire);
-            break;
-        }
+        case kModeFire: CommitFire(true); break;
         case kModeSmoke: IssueAttackLocation(kAttackSmoke); break;
         case kModeDefend: IssueDefend(); break;
         case kModeDeploy:
@@ -295,6 +310,14 @@ void OrderBuilderClass::Commit() {
         case kModeNaval: IssueSupport(mode_ - kModeArtillery); break;
         default: break;
     }
+}
+
+// A man hit stands in for the ground; a training battle fires at the place
+// where the line met him.
+void OrderBuilderClass::CommitFire(bool ground) {
+    soldier* target = PickUnit();
+    if (target && !(g_scenario && g_scenario->training)) IssueAttackGroup(target->group);
+    else if (target || ground) IssueAttackLocation(kAttackFire);
 }
 
 void OrderBuilderClass::Issue(Order* order) {

@@ -26,6 +26,7 @@
 #include "util/refptr.h"
 #include "world/kit_types.h"
 
+class Collideable;
 class soldier;
 struct OrderPath;
 namespace HG_Net {
@@ -94,8 +95,11 @@ private:
     void ReadInput();
     bool PickGround();
     soldier* PickUnit();
+    soldier* UnitOfModel(const Collideable* owner) const;
+    int LocalSide() const;
     void FollowUnit(float seconds);
     void Commit();
+    void CommitFire(bool ground);
     void DirectOrder(float seconds);
     void DirectMove();
     void CopyWaypoint(int i);

@@ -85,15 +85,14 @@ bool Hovered(const GameWindowClass& w, unsigned index) {
     return g && g->hovered;
 }
 
+// Asked in the update, after the tick's pressed flags are gone: the devices
+// still hold the tick's presses, so a tap between two polls skips as a held
+// key does.
 bool SkipInputHeld() {
-    if (!g_input) return false;
-    const KeyboardStateClass* k = g_input->Keyboard();
-    if (k && (k->IsKeyDown(kKeySpace) || k->IsKeyDown(kKeyEscape) || k->IsKeyDown(kKeyEnter) ||
-              k->IsKeyDown(kKeyPadEnter)))
-        return true;
-    // Asked in the update, after the tick's pressed flags are gone: the
-    // devices still hold the tick's presses.
-    return g_direct_input && g_direct_input->ButtonWentDown(0);
+    if (!g_direct_input) return false;
+    for (int key : {kKeySpace, kKeyEscape, kKeyEnter, kKeyPadEnter})
+        if (g_direct_input->KeyWentDown(key)) return true;
+    return g_direct_input->ButtonWentDown(0);
 }
 
 bool KeyPressed(int code) {

@@ -102,9 +102,7 @@ bool KeyPressed(int code) {
     return g_input && g_input->Keyboard() && code >= 0 && code < 256 && g_input->Keyboard()->WasKeyPressed(code);
 }
 
-bool KeyHeld(int code) {
-    return g_direct_input && code >= 0 && code < 256 && (g_direct_input->keyboard_state[code] & 0x80) != 0;
-}
+bool KeyHeld(int code) { return g_direct_input && g_direct_input->KeyWentDown(code); }
 
 bool LeftButtonHeld() { return g_direct_input && g_direct_input->ButtonWentDown(0); }
 

@@ -55,7 +55,9 @@ void PopEveryScreen();
 void PopScreen();
 void PushScreen(GameWindowClass* screen);
 
-// The keyboard's pressed-this-tick and held states by DirectInput code.
+// The keyboard's pressed-this-tick state by DirectInput code (in the input
+// handling), and held states: held now or pressed at some moment of this
+// tick, so that a tap between two polls counts as held (also in updates).
 bool KeyPressed(int code);
 bool KeyHeld(int code);
 bool LeftButtonHeld();

@@ -165,6 +165,7 @@ void DirectInputClass::PollKeyboard() {
     platform::InputDevice* dev = platform::GetInputDevice();
     platform::KeyEvent events[platform::InputDevice::kBufferSize];
     bool overflow = false;
+    std::memset(key_presses_, 0, sizeof key_presses_);
     if (!dev || !dev->AcquireKeyboard()) {
         std::memset(keyboard_state, 0, sizeof keyboard_state);
         // Events that arrived without the focus are dropped, as an unacquired device loses its buffer.
@@ -181,6 +182,7 @@ void DirectInputClass::PollKeyboard() {
             if (down) keyboard->PressKey(code);
             else keyboard->ReleaseKey(code);
         }
+        if (down && key_presses_[code] < 255) ++key_presses_[code];
         if (code == platform::key::kLeftShift || code == platform::key::kRightShift) {
             shift_ = down;
             continue;
@@ -202,7 +204,11 @@ void DirectInputClass::PollKeyboard() {
 }
 
 void DirectInputClass::GlobalKeys(float seconds) {
-    const bool chatting = Chatting();
+    // In the battle the chat key opens the line in this tick's input
+    // handling, after this poll: keys that came with it are the line's too.
+    const bool chat_key = ScreenType == kScreenTypeBattle && (CountKeyPresses(platform::key::kReturn) > 0 ||
+                                                              CountKeyPresses(platform::key::kNumpadEnter) > 0);
+    const bool chatting = Chatting() || chat_key;
     if (!chatting) {
         using namespace platform::key;
         if (Held(keyboard_state, kNumpadMinus) || Held(keyboard_state, kMinus))
@@ -220,16 +226,16 @@ void DirectInputClass::GlobalKeys(float seconds) {
         space_latch_ = false;
         g_markers_key_held = 0;
     }
-    if (Held(keyboard_state, platform::key::kComma)) {
-        if (!comma_latch_) {
-            comma_latch_ = true;
-            float* distance = g_input_link ? g_input_link->TreeDistanceSquared() : nullptr;
-            if (!chatting && distance) {
-                float& d = *distance;
-                d = d == kTreeDistanceFar ? kTreeDistanceNear : kTreeDistanceFar;
-            }
-        }
-    } else {
-        comma_latch_ = false;
+    // Each press switches, a tap between two polls as well; the latch keeps
+    // a held key from switching again on the next tick.
+    const bool comma_held = Held(keyboard_state, platform::key::kComma);
+    int presses = CountKeyPresses(platform::key::kComma);
+    if (presses == 0 && comma_held && !comma_latch_) presses = 1;
+    comma_latch_ = comma_held;
+    float* distance = g_input_link ? g_input_link->TreeDistanceSquared() : nullptr;
+    if (chatting || !distance) return;
+    for (int i = 0; i < presses; ++i) {
+        float& d = *distance;
+        d = d == kTreeDistanceFar ? kTreeDistanceNear : kTreeDistanceFar;
     }
 }

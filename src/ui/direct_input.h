@@ -59,6 +59,14 @@ public:
         *events = mouse_events_;
         return mouse_event_count_;
     }
+    // Presses of the key among this tick's buffered events.
+    int CountKeyPresses(int code) const { return code >= 0 && code < 256 ? key_presses_[code] : 0; }
+    // Held now, or pressed at some moment of this tick: a tap that began and
+    // ended between two polls counts as well. Kept until the next poll, so
+    // updates after the tick's input handling still see it.
+    bool KeyWentDown(int code) const {
+        return code >= 0 && code < 256 && ((keyboard_state[code] & 0x80) != 0 || key_presses_[code] > 0);
+    }
     // The console's input line.
     const char* TypedLine() const { return line_; }
 
@@ -86,6 +94,7 @@ private:
     int previous_x_ = 0, previous_y_ = 0;
     platform::MouseButtonEvent mouse_events_[platform::InputDevice::kBufferSize];
     int mouse_event_count_ = 0;
+    uint8_t key_presses_[256] = {};
     bool cursor_released_ = true;
     char line_[kLineMax] = {};
     int line_length_ = 0;

@@ -115,12 +115,13 @@ bool GameWindowClass::HandleInput(float /*seconds*/) {
     if (g_direct_input) {
         int x = 0, y = 0;
         g_direct_input->GetMousePosition(&x, &y);
-        if (refresh_mouse || x != last_mouse_x || y != last_mouse_y) {
-            for (size_t i = 0; i < gadgets.size(); ++i)
-                if (gadgets[i]) gadgets[i]->OnMouseMove(x, y);
-            last_mouse_x = x;
-            last_mouse_y = y;
-        }
+        // Sent on every tick, not only when the cursor moved: a gadget that
+        // is enabled, shown or placed under a resting pointer is hovered at
+        // once, and its first click counts without a nudge of the mouse.
+        for (size_t i = 0; i < gadgets.size(); ++i)
+            if (gadgets[i]) gadgets[i]->OnMouseMove(x, y);
+        last_mouse_x = x;
+        last_mouse_y = y;
         refresh_mouse = 0;
 
         RouteButton(0, &left_down);

@@ -320,6 +320,81 @@ TEST_F(BattleScreen, PPausesAndUnpausesWhilePausedOnlyTypedTextActs) {
     ASSERT_TRUE(r_.RunUntil([&] { return !r_.session->paused; }));
 }
 
+// Force purchase asks for deployment and opens the screen at once; the
+// change executes a frame later. Until then the phase is still the setup's,
+// and the hold must not start (its "2:00" would stand through deployment).
+TEST_F(BattleScreen, TheVictoryHoldDoesNotStartAsForcePurchaseHandsOverToDeployment) {
+    map_.holder = 0;
+    r_.rig.Options().victory_hold = 1;
+    r_.session->phase = r_.session->pendingPhase = kPhaseSetup;
+    r_.session->SetPhase(kPhaseDeployment);
+    g_interface_controller->Push(&S(), 0);
+    for (int i = 0; i < 60; ++i) {
+        r_.Turn();
+        ASSERT_FALSE(g_victory_hold_running) << "turn " << i << " in phase " << r_.session->phase;
+    }
+    ASSERT_EQ(r_.session->phase, kPhaseDeployment);
+    EXPECT_FALSE(S().battle_over);
+    StartBattle();
+    EXPECT_TRUE(g_victory_hold_running);
+}
+
+// Once the chat key went down every letter is the chat line's, whatever
+// screen is on top and wherever the cursor is: with the orders menu open
+// and the cursor in it, or outside it over the battlefield; the first
+// letters typed with the chat key in one tick, or from the next tick on;
+// quick bursts of four letters a tick or one a tick; at ticks of 50, 67
+// and 100 ms. No letter pauses, starts an order or closes the menu.
+TEST_F(BattleScreen, EveryLetterTypedAfterTheChatKeyGoesToTheLineAndNoneToTheOrderKeys) {
+    const std::string text = "second line zx cv bn m p";
+    const struct {
+        const char* name;
+        bool with_the_key;
+        size_t burst;
+    } typings[] = {{"with the key, four a tick", true, 4}, {"four a tick", false, 4}, {"one a tick", false, 1}};
+    for (int ms : {50, 67, 100}) {
+        for (bool in_menu : {true, false}) {
+            for (const auto& typing : typings) {
+                SCOPED_TRACE(std::to_string(ms) + " ms, cursor " + (in_menu ? "in the menu" : "outside it") + ", " +
+                             typing.name);
+                r_.Stop();
+                r_.executed.clear();
+                std::string error;
+                ASSERT_TRUE(r_.Start(false, "StAubin", &error)) << error;
+                r_.session->msPerTurn = ms;
+                r_.rig.Options().auto_orders_menu = 1;
+                Open();
+                r_.ClickAt(23 + 50 * 1 + 20, 678);  // another group: its menu opens
+                ASSERT_EQ(Top(), &g_orders_menu);
+                if (in_menu) r_.Hover(100, 150);
+                else r_.Hover(400, 300);
+                r_.rig.Device().Tap(kEnter);
+                size_t at = 0;
+                if (!typing.with_the_key) {
+                    r_.Turn();
+                    ASSERT_TRUE(S().chat_open);
+                }
+                while (at < text.size()) {
+                    ASSERT_TRUE(r_.rig.Device().Type(text.substr(at, typing.burst)));
+                    at += typing.burst;
+                    r_.Turn();
+                }
+                r_.Turns(3);
+                EXPECT_EQ(std::string(S().ChatLine()->GetText().c_str()), text);
+                EXPECT_EQ(g_order_builder->Mode(), kModeNone);
+                EXPECT_EQ(Top(), &g_orders_menu) << "the menu stays";
+                r_.Tap(kEnter);
+                EXPECT_FALSE(S().chat_open);
+                r_.Turns(25);
+                EXPECT_EQ(r_.Executed("EventPauseGame p0"), 0);
+                ASSERT_EQ(r_.Executed("Chat p0"), 1);
+                ASSERT_EQ(r_.session->GetChatLogSize(), 1);
+                EXPECT_EQ(std::string(r_.session->GetChatLogEntry(0)->GetText().c_str()), text);
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- pop-ups
 
 TEST_F(BattleScreen, TheStartSwitchActsOnce) {

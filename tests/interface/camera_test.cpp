@@ -574,6 +574,37 @@ TEST_F(FollowKeys, HoldingNextUnitLetsGoOnTheSecondTickAndNextGroupActsOnce) {
     EXPECT_EQ(Camera().FollowedUnit(), g_groups[1]->first_unit);
 }
 
+// A tap of ] or [ that comes and goes between two polls acts as a press
+// does, at ticks of 50, 67 and 100 ms, and keeps the eye following; a ]
+// held beyond its first tick still lets the eye go.
+TEST_F(FollowKeys, ATapBetweenTwoPollsStepsOnce) {
+    const std::vector<soldier*> men = itest::UnitsOf(0);
+    ASSERT_GE(men.size(), 3u);
+    for (float tick : {0.05f, 0.067f, 0.1f}) {
+        SCOPED_TRACE(tick);
+        Camera().ClearFollow();
+        for (size_t i = 0; i < 3; ++i) {
+            rig_.Device().Tap(kNextUnit);
+            rig_.Tick(tick);
+            rig_.Tick(tick);  // the camera steps before the tick's poll
+            EXPECT_EQ(Camera().FollowedUnit(), men[i]) << i;
+            EXPECT_TRUE(Camera().FollowOn());
+        }
+        rig_.Device().Tap(kNextGroup);
+        rig_.Tick(tick);
+        rig_.Tick(tick);
+        EXPECT_NE(Camera().FollowedUnit()->group, 0);
+        EXPECT_TRUE(Camera().FollowOn());
+        const soldier* followed = Camera().FollowedUnit();
+        rig_.Device().KeyDown(kNextUnit);
+        for (int i = 0; i < 3; ++i) rig_.Tick(tick);
+        rig_.Device().KeyUp(kNextUnit);
+        rig_.Tick(tick);
+        EXPECT_NE(Camera().FollowedUnit(), followed) << "one step";
+        EXPECT_FALSE(Camera().FollowOn()) << "held beyond its tick";
+    }
+}
+
 TEST_F(FollowKeys, NextGroupGoesToTheLocalSidesNextGroupAndSelectsIt) {
     std::vector<int> selected;
     FakePickLink link;

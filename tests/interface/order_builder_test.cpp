@@ -4,6 +4,7 @@
 // clicked place, posted once Shift is up, and answered by one radio call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/input.h"
 #include "ui/input_controller.h"
 #include "ui/interface_controller.h"
+#include "world/collideable.h"
 
 namespace {
 
@@ -322,6 +324,104 @@ TEST_F(OrderBuilding, FireAtAUnitAttacksItsGroupUnlessTraining) {
             EXPECT_EQ(got[0].what, "OrderAttackGroup");
             EXPECT_EQ(got[0].kind, enemy->group);
         }
+    }
+    g_scenario->training = false;
+}
+
+// Fire clicks on men: an enemy met by the line stands in for the ground the
+// line never reaches (it leaves the land past the map's edge); one of our
+// own men is no target, so the click fires at the ground beyond him, or,
+// with no ground there, builds nothing and says nothing.
+TEST_F(OrderBuilding, AFireClickFiresAtTheEnemyItMeetsAndPassesOurOwnMen) {
+    soldier* enemy = nullptr;
+    for (soldier* u = g_scenario->unit_list; u && !enemy; u = u->next(kScenarioLink))
+        if (u->side == 1 && u->kind == 0) enemy = u;
+    ASSERT_TRUE(enemy && enemy->models);
+    soldier* own = men_[3];
+    const float far_away[3] = {kX + 300.0f, rig_.Ground(kX + 300.0f, kZ + 300.0f), kZ + 300.0f};
+    enum Where { kAtTheEdge, kOnTheField };
+    const struct {
+        const char* name;
+        soldier* man;
+        Where where;
+        bool training;
+        std::string order;  // "" for none
+        int sounds;
+    } cases[] = {
+        {"an enemy with no ground beyond", enemy, kAtTheEdge, false, "OrderAttackGroup", 1},
+        {"an enemy with no ground beyond, in training", enemy, kAtTheEdge, true, "OrderAttackLocation", 1},
+        {"an enemy on the field", enemy, kOnTheField, false, "OrderAttackGroup", 1},
+        {"our man with no ground beyond", own, kAtTheEdge, false, "", 0},
+        {"our man on the field", own, kOnTheField, false, "OrderAttackLocation", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session_->replay.Clear();
+        g_sounds.clear();
+        g_scenario->training = c.training;
+        // Only the man of the case stands where the click goes.
+        enemy->set_position(far_away, 0.0f);
+        own->set_position(far_away, 0.0f);
+        KitV3d foot;
+        if (c.where == kAtTheEdge) {
+            // One step in from the map's southern edge, seen level from the north.
+            foot = {kX, rig_.Ground(kX, 1.0f), 1.0f};
+            float top = foot.y;
+            for (float z = 0.0f; z <= 14.0f; z += 1.0f) top = std::max(top, rig_.Ground(kX, z));
+            rig_.Look({kX, top + 1.2f, 14.0f}, 0.0f, 0.0f);
+        } else {
+            foot = {kX + 2.0f, rig_.Ground(kX + 2.0f, kZ), kZ};
+            rig_.Look({kX, rig_.Ground(kX, kZ + 80.0f) + 40.0f, kZ + 80.0f}, 0.0f, 0.5f);
+        }
+        const float at[3] = {foot.x, foot.y, foot.z};
+        c.man->set_position(at, 0.0f);
+        rig_.Tick();  // the model takes its place
+        g_order_builder->Begin(kModeFire, acting_);
+        int px = 0, py = 0;
+        ASSERT_TRUE(rig_.Project({foot.x, foot.y + 1.0f, foot.z}, &px, &py));
+        rig_.Device().MoveTo(px, py);
+        rig_.Tick();
+        // What the line through that pixel meets: the man, and ground or none.
+        KitV3d start, end;
+        ASSERT_TRUE(BattleCamera().PixelRay(px, py, &start, &end));
+        ASSERT_TRUE(Collideable::FindAllAgainstLine(&start, &end, collide::kModel));
+        ASSERT_EQ(Collideable::FindAllAgainstLine(&start, &end, collide::kTerrain), c.where == kOnTheField);
+        KitV3d ground{};
+        if (c.where == kOnTheField) {
+            float nearest = -1.0f;
+            for (int i = 0; i < Collideable::HitCount(); ++i) {
+                const CollisionHit& h = Collideable::Hit(i);
+                const float d = kit::Length(KitV3d{h.x, h.y, h.z} - start);
+                if (nearest < 0.0f || d < nearest) nearest = d, ground = {h.x, h.y, h.z};
+            }
+        }
+        rig_.Device().Click(0);
+        rig_.Tick();
+        const std::vector<Posted> got = PostedOrders();
+        EXPECT_EQ(int(g_sounds.size()), c.sounds);
+        if (c.order.empty()) {
+            EXPECT_TRUE(got.empty());
+            EXPECT_TRUE(g_order_builder->IsActive()) << "the mode stays for the next click";
+            EXPECT_EQ(g_order_builder->PendingCount(), 0);
+            g_order_builder->Cancel();
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].what, c.order);
+        EXPECT_EQ(got[0].group, acting_->group);
+        if (c.order == "OrderAttackGroup") {
+            EXPECT_EQ(got[0].kind, enemy->group);
+        } else if (c.man == enemy) {
+            // Training fires where the line met the man.
+            EXPECT_NEAR(PositionOf(0).x, foot.x, 1.5f);
+            EXPECT_NEAR(PositionOf(0).z, foot.z, 1.5f);
+        } else {
+            // Past our man, at the ground the line reaches.
+            EXPECT_NEAR(PositionOf(0).x, ground.x, 0.1f);
+            EXPECT_NEAR(PositionOf(0).z, ground.z, 0.1f);
+            EXPECT_LT(PositionOf(0).z, foot.z - 0.5f);
+        }
+        EXPECT_FALSE(g_order_builder->IsActive());
     }
     g_scenario->training = false;
 }

@@ -371,3 +371,44 @@ TEST_F(FrontEnd, TheSaveBoxPopsOnlyItselfWhenItsFunctionShowedABox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A skip key tapped between two polls skips the films (the tap counted as a
+// held key), at ticks of 50, 67 and 100 ms; so the first click the player
+// then gives the main menu is the menu's, not the skip the films still
+// waited for.
+TEST_F(FrontEnd, ATappedSkipKeySkipsTheFilmsAndTheMenuTakesTheFirstClick) {
+    for (float tick : {0.05f, 0.067f, 0.1f}) {
+        for (uint8_t key : {uint8_t(1), uint8_t(57), uint8_t(28)}) {  // Escape, Space, Enter
+            SCOPED_TRACE(std::to_string(tick) + " s ticks, key " + std::to_string(key));
+            g_interface_controller->PopAll();
+            g_interface_controller->Start(&g_intro_video_screen);
+            rig.Device().MoveTo(600, 700);
+            rig.Ticks(3, tick);
+            ASSERT_EQ(rig.Top(), &g_intro_video_screen);
+            rig.Device().Tap(key);
+            rig.Tick(tick);
+            EXPECT_TRUE(g_intro_video_screen.skipping);
+            int ticks = 0;
+            while (rig.Top() != &g_main_menu && ticks < 20) {
+                rig.Tick(tick);
+                ++ticks;
+            }
+            ASSERT_EQ(rig.Top(), &g_main_menu) << "0.2 s after the tap";
+            while (g_main_menu.IsFading() && ticks < 40) {
+                rig.Tick(tick);
+                ++ticks;
+            }
+            rig.Device().MoveTo(173, 232);  // PLAY GAME
+            rig.Tick(tick);
+            rig.Device().Click(0);
+            rig.Tick(tick);
+            EXPECT_EQ(g_main_menu.choice, MainMenuScreen::kPlay);
+        }
+    }
+    g_interface_controller->PopAll();
+    g_interface_controller->Start(nullptr);
+}
+
+}  // namespace

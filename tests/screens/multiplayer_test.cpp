@@ -287,6 +287,47 @@ TEST_F(Lobby, TheHostsStartWaitsForAClientAndTakesBothToBattleSetup) {
     EXPECT_EQ(Top(), &battle_setup_);
 }
 
+// The host's START lies where CONNECT was: the pointer that clicked
+// CONNECT rests on it, disabled, until a client comes. Once START is
+// enabled, a click there without moving the mouse counts: an instant one
+// (pressed and let go between two polls) or a 0.2 s hold.
+TEST_F(Lobby, TheHostsStartTakesAClickWhereTheConnectClickLeftThePointer) {
+    for (bool hold : {false, true}) {
+        SCOPED_TRACE(hold ? "held 0.2 s" : "instant");
+        g_interface_controller->PopAll();
+        g_interface_controller->Start(nullptr);
+        transport_.hosting = false;
+        session_->networked = false;
+        Open();
+        Click(500, 448);
+        Type("x");
+        Click(950, 697);  // CONNECT, as the host
+        Ticks(10);
+        session_->networked = false;  // no client yet
+        ASSERT_EQ(Top(), &g_host_lobby);
+        for (int i = 0; i < 20 && g_host_lobby.IsFading(); ++i) Tick();
+        Ticks(3);  // the lobby has had its first input with the pointer there
+        HG_UI::Gadget* start = g_host_lobby.GetGadget(MPHostScreen::kStart);
+        EXPECT_EQ(start->enabled, 0);
+        transport_.hosting = true;  // a client came
+        session_->networked = true;
+        Ticks(10);
+        ASSERT_EQ(start->enabled, 1);
+        session_->phase = HG_Net::kPhaseSetup;
+        if (hold) {
+            rig_.Device().ButtonDown(0);
+            Ticks(3);
+            rig_.Device().ButtonUp(0);
+        } else {
+            rig_.Device().Click(0);
+        }
+        Tick();
+        EXPECT_EQ(g_host_lobby.choice, MPHostScreen::kToSetup);
+        Ticks(10);
+        EXPECT_EQ(Top(), &battle_setup_);
+    }
+}
+
 TEST_F(Lobby, TheHostsBackTellsTheClientWhenThereIsOne) {
     OpenHost();
     session_->networked = true;
