@@ -21,7 +21,7 @@ using nettest::TestMachine;
 
 constexpr const char* kOutOfStepBox = "The two machines went out of step. The game will abort.";
 
-RefPtr<Event> TakeMessage(Transport& endpoint) {
+RefPtr<Event> NextMessage(Transport& endpoint) {
     ReceivedMessage message;
     if (!endpoint.Receive(message)) return nullptr;
     Packet packet;
@@ -134,7 +134,7 @@ TEST_F(Digests, EqualBattlesAreDigestedOnceAFrameAndGoOn) {
     // executed ten turns before the turn the client frame is stamped with.
     RefPtr<Event> sent;
     for (int i = 0; i < 30 && !(sent && sent->Is<ClientFrame>()); ++i) {
-        sent = TakeMessage(line.First());
+        sent = NextMessage(line.First());
         if (!sent) client.Run(1);
     }
     ASSERT_TRUE(sent && sent->Is<ClientFrame>());
@@ -164,7 +164,7 @@ TEST_F(Digests, NothingIsComparedOnceTheBattleEnds) {
 
 // ---------------------------------------------------------------- the client's checks
 
-struct NullListener : TransportListener {
+struct SilentListener : TransportListener {
     void OnServerMessage(int, const PlayerEntry*) override {}
     void OnClientMessage(int, const PlayerEntry*) override {}
 };
@@ -172,9 +172,9 @@ struct NullListener : TransportListener {
 // A client in the battle phase joined to a bare host endpoint: it has sent
 // its first frame, with a move of its own group 5, and waits at turn 20 for
 // the host's answer, which each case forges.
-struct WaitingClient {
+struct ForgedFrameClient {
     MemoryLine line;
-    NullListener listener;
+    SilentListener listener;
     TestMachine machine{&line.Second(), 5000};
     RefPtr<ClientFrame> sent;
 
@@ -188,7 +188,7 @@ struct WaitingClient {
         s.PostOrder(new OrderMove(s, 1, 5, 0, false, Point3{1, 0, 2}));
         machine.Run(25);
         if (!s.Stalled()) return testing::AssertionFailure() << "not waiting";
-        RefPtr<Event> first = TakeMessage(line.First());
+        RefPtr<Event> first = NextMessage(line.First());
         if (!first || !first->Is<ClientFrame>()) return testing::AssertionFailure() << "no client frame";
         sent = static_cast<ClientFrame*>(first.Get());
         machine.recorder.executed.clear();
@@ -218,39 +218,39 @@ TEST_F(ForgedHostFrames, EachIsRefusedWithTheReasonAndNothingOfItRuns) {
     const char* kEndBox = "The host sent the end of a battle that has not ended. The game will abort.";
     struct Case {
         const char* name;
-        std::function<std::vector<Event*>(WaitingClient&)> own;
+        std::function<std::vector<Event*>(ForgedFrameClient&)> own;
         int32_t game_time;
         const char* box;  // nullptr: the frame runs
     } cases[] = {
-        {"the host's own orders and the client's echo", [](WaitingClient& w) {
+        {"the host's own orders and the client's echo", [](ForgedFrameClient& w) {
              return std::vector<Event*>{w.Move(0, 2, 3), new OrderAttackGroup(*w.machine.session, 0, 1, 0, false, 5)};
          }, 0, nullptr},
         {"a move of the client's group it did not send",
-         [](WaitingClient& w) { return std::vector<Event*>{w.Move(0, 6, 3)}; }, 0, kOrderBox},
+         [](ForgedFrameClient& w) { return std::vector<Event*>{w.Move(0, 6, 3)}; }, 0, kOrderBox},
         {"a second copy of the client's own move",
-         [](WaitingClient& w) { return std::vector<Event*>{w.Move(1, 5, 1)}; }, 0, kOrderBox},
-        {"a defence of the client's group stamped as the client's", [](WaitingClient&) {
+         [](ForgedFrameClient& w) { return std::vector<Event*>{w.Move(1, 5, 1)}; }, 0, kOrderBox},
+        {"a defence of the client's group stamped as the client's", [](ForgedFrameClient&) {
              auto* d = new OrderDefend(kPhaseBattle, 20, 1, 7, false);
              d->position = Point3{9, 0, 9};
              return std::vector<Event*>{d};
          }, 0, kOrderBox},
         {"the final states in the middle of the battle",
-         [](WaitingClient&) { return std::vector<Event*>{new DataSync}; }, 0, kStatesBox},
-        {"the final states and the host's end before the time is up", [](WaitingClient&) {
+         [](ForgedFrameClient&) { return std::vector<Event*>{new DataSync}; }, 0, kStatesBox},
+        {"the final states and the host's end before the time is up", [](ForgedFrameClient&) {
              return std::vector<Event*>{new DataSync, new EventEndBattle(kPhaseBattle, 20, 0)};
          }, 60000, kEndBox},
         {"the host's end alone before the time is up",
-         [](WaitingClient&) { return std::vector<Event*>{new EventEndBattle(kPhaseBattle, 20, 0)}; }, 60000, kEndBox},
-        {"the final states and the host's end once the time is up", [](WaitingClient&) {
+         [](ForgedFrameClient&) { return std::vector<Event*>{new EventEndBattle(kPhaseBattle, 20, 0)}; }, 60000, kEndBox},
+        {"the final states and the host's end once the time is up", [](ForgedFrameClient&) {
              return std::vector<Event*>{new DataSync, new EventEndBattle(kPhaseBattle, 20, 0)};
          }, 900000, nullptr},
-        {"the final states after the host's end", [](WaitingClient&) {
+        {"the final states after the host's end", [](ForgedFrameClient&) {
              return std::vector<Event*>{new EventEndBattle(kPhaseBattle, 20, 0), new DataSync};
          }, 900000, kStatesBox},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WaitingClient w;
+        ForgedFrameClient w;
         ASSERT_TRUE(w.Join());
         TestMachine& m = w.machine;
         m.session->gameTime = c.game_time;
@@ -279,7 +279,7 @@ TEST_F(ForgedHostFrames, TheHostsEndAfterAVictoryHoldIsTaken) {
     struct HeldBySideOne : battletest::RecordingLink {
         bool AllVictoryLocationsHeldBy(int side) override { return side == 1; }
     };
-    WaitingClient w;
+    ForgedFrameClient w;
     ASSERT_TRUE(w.Join());
     {
         HeldBySideOne held;
@@ -301,7 +301,7 @@ TEST_F(ForgedHostFrames, TheHostsEndAfterAVictoryHoldIsTaken) {
 TEST_F(ForgedHostFrames, ALargeFileWaitingLeavesALegitimateClientFrameAlone) {
     MemoryLine line;
     TestMachine host{&line.First(), 1000};
-    NullListener listener;
+    SilentListener listener;
     ASSERT_TRUE(host.session->HostSession());
     ASSERT_TRUE(line.Second().Join("Client", "127.0.0.1", kSessionPort, &listener));
     host.Run(25);
@@ -313,7 +313,7 @@ TEST_F(ForgedHostFrames, ALargeFileWaitingLeavesALegitimateClientFrameAlone) {
     EXPECT_TRUE(host.session->networked);
     EXPECT_EQ(host.recorder.box_text, "");
     const auto take = [&] {
-        RefPtr<Event> e = TakeMessage(line.Second());
+        RefPtr<Event> e = NextMessage(line.Second());
         EXPECT_TRUE(e && e->Is<HostFrame>());
         std::string names;
         if (e && e->Is<HostFrame>())
