@@ -203,6 +203,25 @@ TEST_F(Messages, UnreadableMessages) {
     }
 }
 
+// The packet fuzzer's seeds are whole messages of the current wire: each
+// reads whole and writes back to its own bytes, so that the fuzzer starts
+// from the fields of every message, the digests after the bytes among them.
+TEST_F(Messages, ThePacketFuzzersSeedsAreWholeMessages) {
+    const std::filesystem::path corpus = std::filesystem::path(HG_SOURCE_DIR) / "fuzz/corpus/packet";
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::string bytes;
+        ASSERT_TRUE(platform::ReadWholeFile(entry.path().string(), &bytes));
+        const std::vector<uint8_t> wire(bytes.begin(), bytes.end());
+        RefPtr<Event> event = Parse(wire);
+        EXPECT_TRUE(event);
+        if (event) EXPECT_EQ(Serialize(event.Get()), wire);
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 15);
+}
+
 // Two machines joined over the in-memory line, each with its own scratch
 // data folder (the folder is the process's, so each step sets its own).
 class TwoMachines : public MessageTest {
