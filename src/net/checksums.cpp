@@ -1,6 +1,8 @@
 // checksums.cpp -- XOR checksums and 64-bit digests of whole files.
 #include "net/checksums.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "battle/fnv_hash.h"
@@ -37,6 +39,22 @@ bool ChecksumFile(const std::string& path, uint8_t* out, platform::PathScope sco
     return true;
 }
 
+namespace {
+
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y));
+           });
+}
+
+bool IsDataTableName(const std::string& name) {
+    for (const char* table : DataFileNames)
+        if (SameNameNoCase(name, table)) return true;
+    return false;
+}
+
+}  // namespace
+
 bool DataFileChecksums::Compute() {
     bool ok = true;
     for (int i = 0; i < DataFileCount; ++i) {
@@ -48,6 +66,18 @@ bool DataFileChecksums::Compute() {
         }
         bytes_[i] = sums.byte;
         digests_[i] = sums.digest;
+    }
+    extras_.clear();
+    for (const std::string& name : platform::ListFolder(std::string(DataBaseFolder) + "*.azz", platform::PathScope::Data)) {
+        if (!ok) break;
+        if (IsDataTableName(name)) continue;
+        FileSums sums;
+        if (!SumFile(DataBaseFolder + name, &sums, platform::PathScope::Data)) {
+            error_ = name;
+            ok = false;
+            break;
+        }
+        extras_.push_back(NamedDigest{name, sums.digest});
     }
     computed_ = ok;
     return ok;
@@ -98,6 +128,22 @@ std::vector<std::string> DataFileChecksums::Differing(const std::vector<uint8_t>
     for (int i = 0; i < DataFileCount; ++i)
         if (FileDiffers(*this, i, bytes, digests)) names.push_back(DataFileNames[i]);
     return names;
+}
+
+std::string DataFileChecksums::FirstDifferingExtra(const std::vector<NamedDigest>& extras) const {
+    // The same names in the same order on both machines: the first place
+    // where the lists part names the file.
+    std::vector<NamedDigest> theirs = extras;
+    std::sort(theirs.begin(), theirs.end(), [](const NamedDigest& a, const NamedDigest& b) { return a.name < b.name; });
+    std::vector<NamedDigest> own = extras_;
+    std::sort(own.begin(), own.end(), [](const NamedDigest& a, const NamedDigest& b) { return a.name < b.name; });
+    for (size_t i = 0; i < std::max(own.size(), theirs.size()); ++i) {
+        if (i >= own.size()) return std::string(DataBaseFolder) + theirs[i].name;
+        if (i >= theirs.size()) return std::string(DataBaseFolder) + own[i].name;
+        if (own[i] == theirs[i]) continue;
+        return std::string(DataBaseFolder) + std::min(own[i].name, theirs[i].name);
+    }
+    return std::string();
 }
 
 std::string DataFilePath(int index) { return std::string(DataBaseFolder) + DataFileNames[index]; }

@@ -38,13 +38,21 @@ bool SumFile(const std::string& path, FileSums* out, platform::PathScope scope =
 // the file cannot be opened or read whole.
 bool ChecksumFile(const std::string& path, uint8_t* out, platform::PathScope scope = platform::PathScope::Program);
 
+// A file compared by its name and digest alone.
+struct NamedDigest {
+    std::string name;
+    uint64_t digest = 0;
+    bool operator==(const NamedDigest&) const = default;
+};
+
 class DataFileChecksums {
 public:
     // Fills the bytes from the data folder's "Data\Base\" (the files the
     // databases read) in table order. At the first file that cannot be read,
     // its table name becomes the error text, the later bytes keep their
     // values and the result is false; the checksums then do not count as
-    // computed, so that nobody sends or compares them.
+    // computed, so that nobody sends or compares them. The animation files
+    // the databases read beside the table's ("*.azz") get digests too.
     bool Compute();
     // A file's byte into *out; when the file cannot be read the path becomes
     // the error text, *out is unchanged and the result false.
@@ -60,6 +68,11 @@ public:
     int FirstDiffering(const std::vector<uint8_t>& bytes, const std::vector<uint64_t>& digests) const;
     // The table names of the files whose byte or digest differs from these.
     std::vector<std::string> Differing(const std::vector<uint8_t>& bytes, const std::vector<uint64_t>& digests) const;
+    // The first name, in name order, of an animation file beyond the table
+    // that one list has and the other lacks or has with another digest;
+    // empty when the lists agree.
+    std::string FirstDifferingExtra(const std::vector<NamedDigest>& extras) const;
+    const std::vector<NamedDigest>& GetExtras() const { return extras_; }
 
     bool IsComputed() const { return computed_; }
     // Takes bytes (and digests, 0 without them) computed elsewhere as this
@@ -74,6 +87,7 @@ public:
 private:
     uint8_t bytes_[DataFileCount] = {};
     uint64_t digests_[DataFileCount] = {};
+    std::vector<NamedDigest> extras_;  // in name order
     bool computed_ = false;
     std::string error_ = "No Error";
 };

@@ -8,7 +8,9 @@
 //   Chat           u32 n, text, i32 target (-2 every player)
 //   ClientWelcome  u32 n, host name, i32 host side
 //   DataChecksum   i32 k, k bytes (the 13 data-file checksums in table order);
-//                  i32 m, m u64 digests of the same files
+//                  i32 m, m u64 digests of the same files; i32 e, e times
+//                  u32 n, the name of an animation file beyond the table,
+//                  u64 its digest
 //   ScenarioData   i32 mission type, time limit, speed, experience of sides 0
 //                  and 1; 4 switch bytes; i32 host side, level; u8 saved
 //                  games; u8 companion checksum, u8 file flags (1: the host
@@ -28,6 +30,7 @@
 
 #include "battle/group_list.h"
 #include "battle/records.h"
+#include "net/checksums.h"
 #include "net/event.h"
 #include "util/hgstring.h"
 
@@ -85,6 +88,8 @@ public:
     // Queue 0, turn -1, player -1, with the sender's checksums and, when
     // given, as many digests.
     DataChecksum(const uint8_t* checksums, int count, const uint64_t* digests = nullptr);
+    // The same with all the sender's sums.
+    explicit DataChecksum(const DataFileChecksums& sums);
 
     void Read(HG_Util::Archive& ar) override;
     void Write(HG_Util::Archive& ar) const override;
@@ -97,6 +102,7 @@ public:
 
     std::vector<uint8_t> bytes;  // its size is the count on the wire
     std::vector<uint64_t> digests;
+    std::vector<NamedDigest> extras;
 };
 
 // The most a scenario file sent to the client may hold.

@@ -409,7 +409,7 @@ bool SessionManager::JoinSession(const std::string& address) {
     SetPhase(kPhaseSetup);
     running = true;
     pingEnabled = true;
-    Enqueue(new DataChecksum(Checksums().GetBytes(), DataFileCount, Checksums().GetDigests()));
+    Enqueue(new DataChecksum(Checksums()));
     return true;
 }
 

@@ -160,6 +160,35 @@ TEST_F(Checksums, TheFirstDifferingFileIsFoundByByteOrDigest) {
     EXPECT_EQ(DataFilePath(5), "Data\\Base\\GE_Weapons.txt");
 }
 
+// The databases read every animation file of the folder, not only the
+// table's: those beyond it are compared by name and digest.
+TEST_F(Checksums, AnimationFilesBeyondTheTableAreComparedByNameAndDigest) {
+    const std::string set = DataSet("own");
+    Write("own/Data/Base/walk.azz", "walk");
+    Write("own/Data/Base/Run.AZZ", "run");
+    platform::SetDataFolder(set);
+    DataFileChecksums own;
+    ASSERT_TRUE(own.Compute());
+    // In name order, the table's own animation file left to the table.
+    ASSERT_EQ(own.GetExtras(), (std::vector<NamedDigest>{{"Run.AZZ", DigestBytes("run")}, {"walk.azz", DigestBytes("walk")}}));
+    struct Case {
+        const char* name;
+        std::vector<NamedDigest> theirs;
+        std::string first;
+    } cases[] = {
+        {"the same, in another order", {{"walk.azz", DigestBytes("walk")}, {"Run.AZZ", DigestBytes("run")}}, ""},
+        {"one lacking", {{"Run.AZZ", DigestBytes("run")}}, "Data\\Base\\walk.azz"},
+        {"one more", {{"Run.AZZ", DigestBytes("run")}, {"jump.azz", 1}, {"walk.azz", DigestBytes("walk")}},
+         "Data\\Base\\jump.azz"},
+        {"one other", {{"Run.AZZ", DigestBytes("nur")}, {"walk.azz", DigestBytes("walk")}}, "Data\\Base\\Run.AZZ"},
+        {"none", {}, "Data\\Base\\Run.AZZ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(own.FirstDifferingExtra(c.theirs), c.first);
+    }
+}
+
 // The host compares a joining client's checksums and digests with its own
 // and names the first file that differs.
 TEST_F(Checksums, DifferingChecksumsEndTheSessionThroughTheMismatchEvent) {
@@ -226,6 +255,28 @@ TEST_F(Checksums, AChangedDatabaseOnOneMachineEndsTheJoinNamedOnBoth) {
             << out.Get();
         EXPECT_EQ(out.Get().find("GE_Groups.txt differs"), std::string::npos);
     }
+}
+
+// An animation file beyond the table on one machine alone ends the join,
+// named on both.
+TEST_F(Checksums, AnAnimationFileOnOneMachineAloneEndsTheJoinNamedOnBoth) {
+    MemoryLine line;
+    platform::SetDataFolder(DataSet("host"));
+    TestMachine host(&line.First());
+    const std::string client_set = DataSet("client");
+    Write("client/Data/Base/extra.azz", "more clips");
+    platform::SetDataFolder(client_set);
+    TestMachine client(&line.Second());
+    ASSERT_TRUE(host.session->HostSession());
+    ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+    const std::string box = "Data files do not match.  The game will abort. Data\\Base\\extra.azz";
+    for (int i = 0; i < 200 && !(host.recorder.box_text == box && client.recorder.box_text == box); ++i) {
+        host.Run(1);
+        client.Run(1);
+    }
+    EXPECT_EQ(host.recorder.box_text, box);
+    EXPECT_EQ(client.recorder.box_text, box);
+    EXPECT_FALSE(host.session->networked || client.session->networked);
 }
 
 // The same data on both machines: the join goes on, nothing ends it.

@@ -78,6 +78,7 @@ TEST_F(Messages, WireFormats) {
     const uint8_t sums[2] = {0x33, 0x44};
     const uint64_t digests[2] = {0xA1A2A3A4A5A6A7A8ull, 0x0000000000000001ull};
     RefPtr<DataChecksum> checksums = new DataChecksum(sums, 2, digests);
+    checksums->extras = {{"more.azz", 9}};
 
     RefPtr<EventFileMismatch> mismatch = new EventFileMismatch(1, 20, 1, "models\\a.wld");
 
@@ -106,10 +107,11 @@ TEST_F(Messages, WireFormats) {
          Cat({Head("ScenarioData", 1, -1, -1), Le32(0), Le32(1), Le32(2), Le32(1), Le32(2), Bytes("\x01\0\x01\0"),
               Le32(1), Le32(5), Bytes("\x01\x21\x03\x7E"), Le32(5), Bytes("Hills\x5A"),
               Le64(0x0102030405060708ull), Le64(0x1112131415161718ull), Le64(0xF1F2F3F4F5F6F7F8ull)})},
-        // The count and the bytes as ever, the digests after them.
+        // The count and the bytes as ever, the digests after them, then the
+        // animation files beyond the table by name.
         {"data checksums", checksums.Get(),
          Cat({Head("DataChecksum", 0, -1, -1), Le32(2), Bytes("\x33\x44"), Le32(2), Le64(0xA1A2A3A4A5A6A7A8ull),
-              Le64(1)})},
+              Le64(1), Le32(1), Le32(8), Bytes("more.azz"), Le64(9)})},
         {"file mismatch", mismatch.Get(), Cat({Head("EventFileMismatch", 1, 20, 1), Le32(12), Bytes("models\\a.wld")})},
         {"file transfer", file.Get(), Cat({Head("FileXfer", 0, -1, -1), Le32(5), Bytes("a.scn"), Le32(3), Bytes("xyz")})},
         // The purchased groups come first.
@@ -191,6 +193,8 @@ TEST_F(Messages, UnreadableMessages) {
         {"more digests than the message holds",
          Cat({Head("DataChecksum", 0, -1, -1), Le32(1), Bytes("\x01"), Le32(2), Le64(1)})},
         {"checksums without the digests' count", Cat({Head("DataChecksum", 0, -1, -1), Le32(1), Bytes("\x01")})},
+        {"more named digests than the message holds",
+         Cat({Head("DataChecksum", 0, -1, -1), Le32(0), Le32(0), Le32(2), Le32(1), Bytes("a"), Le64(1)})},
         {"a mismatch's name longer than the message",
          Cat({Head("EventFileMismatch", 1, 20, 1), Le32(13), Bytes("models\\a.wld")})},
         {"final states cut short", Cat({Head("DataSync", 4, -1, 0), std::vector<uint8_t>(1959, 0)})},
