@@ -1,11 +1,13 @@
 // Any bytes as console lines, in the battle screen with a session: every
 // command answers without harm, the window's cursor stays on its grid, and
-// whatever a line writes lands inside the scratch save folder.
+// whatever a line writes lands inside the scratch save folder. The same
+// lines as the other machine's write nothing at all.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "net/net.h"
 #include "platform/msgbox.h"
@@ -39,14 +41,20 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
     std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> lines;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        ExecuteConsoleCommand(text.substr(start, end - start).c_str());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    RunConsoleLines(lines, ConsoleLineSource::OtherMachine);
+    Check(std::filesystem::is_empty(setup.save));
+    for (const std::string& line : lines) {
+        ExecuteConsoleCommand(line.c_str());
         Check(g_console->column >= 0 && g_console->column < g_console->width);
         Check(g_console->row >= 0 && g_console->row < g_console->height);
-        start = end + 1;
     }
     // Nothing escapes the save folder; what a line wrote goes before the next input.
     std::filesystem::remove_all(setup.save);

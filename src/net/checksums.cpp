@@ -1,7 +1,11 @@
-// checksums.cpp -- XOR checksums of whole files.
+// checksums.cpp -- XOR checksums and 64-bit digests of whole files.
 #include "net/checksums.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+
+#include "battle/fnv_hash.h"
 
 namespace HG_Net {
 
@@ -12,6 +16,21 @@ uint8_t ChecksumBytes(const void* data, size_t size) {
     return sum;
 }
 
+uint64_t DigestBytes(const void* data, size_t size) {
+    FnvHash h;
+    h.add(data, size);
+    return h.h;
+}
+
+FileSums SumBytes(const void* data, size_t size) { return FileSums{ChecksumBytes(data, size), DigestBytes(data, size)}; }
+
+bool SumFile(const std::string& path, FileSums* out, platform::PathScope scope) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, &bytes, scope)) return false;
+    *out = SumBytes(bytes);
+    return true;
+}
+
 bool ChecksumFile(const std::string& path, uint8_t* out, platform::PathScope scope) {
     std::string bytes;
     // A read cut short counts as a file that cannot be read, not as a checksum of part of it.
@@ -20,21 +39,53 @@ bool ChecksumFile(const std::string& path, uint8_t* out, platform::PathScope sco
     return true;
 }
 
+namespace {
+
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y));
+           });
+}
+
+bool IsDataTableName(const std::string& name) {
+    for (const char* table : DataFileNames)
+        if (SameNameNoCase(name, table)) return true;
+    return false;
+}
+
+}  // namespace
+
 bool DataFileChecksums::Compute() {
     bool ok = true;
     for (int i = 0; i < DataFileCount; ++i) {
-        if (!ChecksumFile(std::string(DataBaseFolder) + DataFileNames[i], &bytes_[i], platform::PathScope::Data)) {
+        FileSums sums;
+        if (!SumFile(DataFilePath(i), &sums, platform::PathScope::Data)) {
             error_ = DataFileNames[i];
             ok = false;
             break;
         }
+        bytes_[i] = sums.byte;
+        digests_[i] = sums.digest;
+    }
+    extras_.clear();
+    for (const std::string& name : platform::ListFolder(std::string(DataBaseFolder) + "*.azz", platform::PathScope::Data)) {
+        if (!ok) break;
+        if (IsDataTableName(name)) continue;
+        FileSums sums;
+        if (!SumFile(DataBaseFolder + name, &sums, platform::PathScope::Data)) {
+            error_ = name;
+            ok = false;
+            break;
+        }
+        extras_.push_back(NamedDigest{name, sums.digest});
     }
     computed_ = ok;
     return ok;
 }
 
-void DataFileChecksums::Assume(const uint8_t* bytes) {
+void DataFileChecksums::Assume(const uint8_t* bytes, const uint64_t* digests) {
     std::memcpy(bytes_, bytes, DataFileCount);
+    for (int i = 0; i < DataFileCount; ++i) digests_[i] = digests ? digests[i] : 0;
     computed_ = true;
 }
 
@@ -44,16 +95,58 @@ bool DataFileChecksums::ComputeFile(const std::string& path, uint8_t* out, platf
     return false;
 }
 
+bool DataFileChecksums::ComputeFile(const std::string& path, FileSums* out, platform::PathScope scope) {
+    if (SumFile(path, out, scope)) return true;
+    error_ = path;
+    return false;
+}
+
 bool DataFileChecksums::Match(const uint8_t* bytes) const {
     return bytes && std::memcmp(bytes, bytes_, DataFileCount) == 0;
 }
 
-std::vector<std::string> DataFileChecksums::Differing(const uint8_t* bytes) const {
+namespace {
+
+bool FileDiffers(const DataFileChecksums& own, int i, const std::vector<uint8_t>& bytes,
+                 const std::vector<uint64_t>& digests) {
+    return size_t(i) >= bytes.size() || size_t(i) >= digests.size() || bytes[size_t(i)] != own.GetBytes()[i] ||
+           digests[size_t(i)] != own.GetDigests()[i];
+}
+
+}  // namespace
+
+int DataFileChecksums::FirstDiffering(const std::vector<uint8_t>& bytes, const std::vector<uint64_t>& digests) const {
+    for (int i = 0; i < DataFileCount; ++i)
+        if (FileDiffers(*this, i, bytes, digests)) return i;
+    if (bytes.size() != size_t(DataFileCount) || digests.size() != size_t(DataFileCount)) return DataFileCount;
+    return -1;
+}
+
+std::vector<std::string> DataFileChecksums::Differing(const std::vector<uint8_t>& bytes,
+                                                      const std::vector<uint64_t>& digests) const {
     std::vector<std::string> names;
     for (int i = 0; i < DataFileCount; ++i)
-        if (bytes && bytes[i] != bytes_[i]) names.push_back(DataFileNames[i]);
+        if (FileDiffers(*this, i, bytes, digests)) names.push_back(DataFileNames[i]);
     return names;
 }
+
+std::string DataFileChecksums::FirstDifferingExtra(const std::vector<NamedDigest>& extras) const {
+    // The same names in the same order on both machines: the first place
+    // where the lists part names the file.
+    std::vector<NamedDigest> theirs = extras;
+    std::sort(theirs.begin(), theirs.end(), [](const NamedDigest& a, const NamedDigest& b) { return a.name < b.name; });
+    std::vector<NamedDigest> own = extras_;
+    std::sort(own.begin(), own.end(), [](const NamedDigest& a, const NamedDigest& b) { return a.name < b.name; });
+    for (size_t i = 0; i < std::max(own.size(), theirs.size()); ++i) {
+        if (i >= own.size()) return std::string(DataBaseFolder) + theirs[i].name;
+        if (i >= theirs.size()) return std::string(DataBaseFolder) + own[i].name;
+        if (own[i] == theirs[i]) continue;
+        return std::string(DataBaseFolder) + std::min(own[i].name, theirs[i].name);
+    }
+    return std::string();
+}
+
+std::string DataFilePath(int index) { return std::string(DataBaseFolder) + DataFileNames[index]; }
 
 std::string MakeFileErrorText(const std::string& name) { return "Error! Unable to open or locate file: " + name; }
 

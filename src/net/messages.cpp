@@ -59,36 +59,67 @@ void ClientWelcome::Execute(SessionManager& session) {
     if (session.IsClient() && (hostSide == 0 || hostSide == 1)) session.Players().SetFirstPlayer(hostName, hostSide);
 }
 
-DataChecksum::DataChecksum(const uint8_t* checksums, int count)
-    : Event(0, kNoTurn, kNoPlayer), bytes(checksums, checksums + count) {}
+DataChecksum::DataChecksum(const uint8_t* checksums, int count, const uint64_t* digests)
+    : Event(0, kNoTurn, kNoPlayer), bytes(checksums, checksums + count) {
+    if (digests) this->digests.assign(digests, digests + count);
+}
+
+DataChecksum::DataChecksum(const DataFileChecksums& sums)
+    : DataChecksum(sums.GetBytes(), DataFileCount, sums.GetDigests()) {
+    extras = sums.GetExtras();
+}
 
 void DataChecksum::Read(HG_Util::Archive& ar) {
     Event::Read(ar);
     bytes.assign(size_t(ar.ReadCount(1)), 0);
     if (!bytes.empty()) ar.ReadBytes(bytes.data(), bytes.size());
+    digests.assign(size_t(ar.ReadCount(8)), 0);
+    for (uint64_t& d : digests) d = uint64_t(ar.ReadInt64());
+    extras.assign(size_t(ar.ReadCount(12)), NamedDigest());
+    for (NamedDigest& e : extras) {
+        HG_Util::String name;
+        ar.ReadString(name);
+        e.name = name.str();
+        e.digest = uint64_t(ar.ReadInt64());
+    }
 }
 
 void DataChecksum::Write(HG_Util::Archive& ar) const {
     Event::Write(ar);
     ar.WriteInt32(int32_t(bytes.size()));
     if (!bytes.empty()) ar.WriteBytes(bytes.data(), bytes.size());
+    ar.WriteInt32(int32_t(digests.size()));
+    for (uint64_t d : digests) ar.WriteInt64(int64_t(d));
+    ar.WriteInt32(int32_t(extras.size()));
+    for (const NamedDigest& e : extras) {
+        ar.WriteString(HG_Util::String(e.name));
+        ar.WriteInt64(int64_t(e.digest));
+    }
 }
 
-int DataChecksum::MemSize() const { return Event::MemSize() + 8 + int(bytes.size()); }
-int DataChecksum::StreamSize() const { return Event::StreamSize() + 4 + int(bytes.size()); }
+int DataChecksum::MemSize() const { return StreamSize() + 16; }
+int DataChecksum::StreamSize() const {
+    size_t size = 12 + bytes.size() + 8 * digests.size();
+    for (const NamedDigest& e : extras) size += 12 + e.name.size();
+    return Event::StreamSize() + int(size);
+}
 
 void DataChecksum::Execute(SessionManager& session) {
     if (session.IsClient()) return;
-    if (bytes.size() == size_t(DataFileCount) && session.Checksums().Match(bytes.data())) return;
-    // The box both players see says only that the data differ: the host's
-    // diagnostics name the files.
-    if (bytes.size() != size_t(DataFileCount))
-        platform::DebugPrintf("DataChecksum::Execute() - The client sent %d checksums, not %d.\n", int(bytes.size()),
-                              DataFileCount);
-    else
-        for (const std::string& name : session.Checksums().Differing(bytes.data()))
-            platform::DebugPrintf("DataChecksum::Execute() - The client's %s differs from the host's.\n", name.c_str());
-    session.Enqueue(new EventFileMismatch(session.phase, session.nextFrameTurn, kNoPlayer));
+    const DataFileChecksums& own = session.Checksums();
+    const int first = own.FirstDiffering(bytes, digests);
+    const std::string extra = own.FirstDifferingExtra(extras);
+    if (first < 0 && extra.empty()) return;
+    if (bytes.size() != size_t(DataFileCount) || digests.size() != size_t(DataFileCount))
+        platform::DebugPrintf("DataChecksum::Execute() - The client sent %d checksums and %d digests, not %d.\n",
+                              int(bytes.size()), int(digests.size()), DataFileCount);
+    for (const std::string& name : own.Differing(bytes, digests))
+        platform::DebugPrintf("DataChecksum::Execute() - The client's %s differs from the host's.\n", name.c_str());
+    if (!extra.empty())
+        platform::DebugPrintf("DataChecksum::Execute() - %s is not the same on both machines.\n", extra.c_str());
+    // Both boxes name the first file that differs, so that either player can mend it.
+    const std::string named = first >= 0 && first < DataFileCount ? DataFilePath(first) : extra;
+    session.Enqueue(new EventFileMismatch(session.phase, session.nextFrameTurn, kNoPlayer, named));
 }
 
 TaskForceData::TaskForceData(const SAI::GroupList& available, const SAI::GroupList& purchased, int32_t points,

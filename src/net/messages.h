@@ -7,12 +7,16 @@
 // Stream forms after the event part (little-endian, no padding):
 //   Chat           u32 n, text, i32 target (-2 every player)
 //   ClientWelcome  u32 n, host name, i32 host side
-//   DataChecksum   i32 k, k bytes (the 13 data-file checksums in table order)
+//   DataChecksum   i32 k, k bytes (the 13 data-file checksums in table order);
+//                  i32 m, m u64 digests of the same files; i32 e, e times
+//                  u32 n, the name of an animation file beyond the table,
+//                  u64 its digest
 //   ScenarioData   i32 mission type, time limit, speed, experience of sides 0
 //                  and 1; 4 switch bytes; i32 host side, level; u8 saved
 //                  games; u8 companion checksum, u8 file flags (1: the host
 //                  read a companion, 2: the host read its world), u8 world
-//                  checksum; u32 n, scenario name; u8 file checksum
+//                  checksum; u32 n, scenario name; u8 file checksum; u64
+//                  digests of the scenario file, the companion and the world
 //   FileXfer       u32 n, file name, i32 k, k bytes
 //   TaskForceData  the purchased, then the available groups, each a complete
 //                  "GroupList" object; i32 points left, i32 sender
@@ -26,6 +30,7 @@
 
 #include "battle/group_list.h"
 #include "battle/records.h"
+#include "net/checksums.h"
 #include "net/event.h"
 #include "util/hgstring.h"
 
@@ -80,18 +85,24 @@ class DataChecksum final : public Event {
     HG_DECLARE_CLASS(DataChecksum)
 public:
     DataChecksum() = default;
-    // Queue 0, turn -1, player -1, with the sender's checksums.
-    DataChecksum(const uint8_t* checksums, int count);
+    // Queue 0, turn -1, player -1, with the sender's checksums and, when
+    // given, as many digests.
+    DataChecksum(const uint8_t* checksums, int count, const uint64_t* digests = nullptr);
+    // The same with all the sender's sums.
+    explicit DataChecksum(const DataFileChecksums& sums);
 
     void Read(HG_Util::Archive& ar) override;
     void Write(HG_Util::Archive& ar) const override;
     int MemSize() const override;
     int StreamSize() const override;
-    // On the host: checksums that differ from its own (or not 13 of them)
-    // queue the file-mismatch event, which ends the session on both machines.
+    // On the host: checksums or digests that differ from its own (or not 13
+    // of them) queue the file-mismatch event, which ends the session on both
+    // machines and names the first file that differs.
     void Execute(SessionManager& session) override;
 
     std::vector<uint8_t> bytes;  // its size is the count on the wire
+    std::vector<uint64_t> digests;
+    std::vector<NamedDigest> extras;
 };
 
 // The most a scenario file sent to the client may hold.
@@ -134,6 +145,9 @@ public:
     uint8_t worldChecksum = 0;
     HG_Util::String scenarioName;  // without folder and ".scn"
     uint8_t scenarioChecksum = 0;
+    uint64_t scenarioDigest = 0;
+    uint64_t companionDigest = 0;
+    uint64_t worldDigest = 0;
 };
 
 // The host's scenario file, or its companion, for a client that lacks it.

@@ -22,6 +22,7 @@ void RegisterClasses() {
     RegisterClass<OutOfStep>();
 #define HG_NET_REGISTER_SESSION_EVENT(Name) RegisterClass<Name>();
     HG_NET_SESSION_EVENTS(HG_NET_REGISTER_SESSION_EVENT)
+    RegisterClass<EventFileMismatch>();
 #undef HG_NET_REGISTER_SESSION_EVENT
     RegisterClass<Order>();
     RegisterClass<OrderMove>();

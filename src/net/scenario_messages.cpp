@@ -1,16 +1,18 @@
 // scenario_messages.cpp -- the battle setup and the scenario file it may need.
 //
-// The host's settings arrive with the scenario's name and the checksums of
-// what the battle load reads: the scenario file, its companion (whose console
-// lines can change the battle, so it travels with it) and the world. A client
+// The host's settings arrive with the scenario's name and the checksums (a
+// byte and a 64-bit digest each) of what the battle load reads: the scenario
+// file, its companion (whose console lines can change the battle, so it
+// travels with it) and the world. A client
 // without the scenario or the companion, or with other ones, asks for both;
 // the host sends its own, once for each settings message, and the client
 // writes them only as the files it asked for, into the received folder, never
 // over its own: the battle of this game is read from there. The settings come
 // from the battle setup, and again from the debriefing before every next
 // battle of an operation or campaign. A world that differs is too large to
-// send: the game ends with its name. The name comes from the peer, so it
-// never enters a path unless it is a plain file name.
+// send, and a file that comes other than the host's setup said cannot be
+// played: the game ends on both machines with the file's name. The name comes
+// from the peer, so it never enters a path unless it is a plain file name.
 #include <cctype>
 
 #include "battle/options.h"
@@ -115,24 +117,29 @@ bool CompanionMatches(const AIOptionsC& options, const SessionManager::HostFiles
     std::string bytes;
     const bool has = ReadCompanion(options, &bytes);
     if (has != ((host.flags & ScenarioData::kHasCompanion) != 0)) return false;
-    return !has || ChecksumBytes(bytes.data(), bytes.size()) == host.companion;
+    return !has || SumBytes(bytes) == FileSums{host.companion, host.companion_digest};
+}
+
+// The game cannot go on with this file: the client tells the host, and the
+// mismatch ends the game on both machines with the file named.
+void EndGameOver(SessionManager& session, const std::string& file, const char* why) {
+    platform::DebugPrintf("Net: %s %s: the game ends.\n", file.c_str(), why);
+    session.AwaitScenarioFile(std::string(), 0);
+    session.Enqueue(new EventFileMismatch(session.phase, session.nextFrameTurn, session.LocalPlayer(), file));
 }
 
 // The scenario's files are in place on this machine: the world it names
 // must be the host's, or the two would fight different battles. False, with
-// the game ended and the world named to the player, when it is not.
+// the game ending and the world named to both players, when it is not.
 bool WorldMatches(SessionManager& session, const AIOptionsC& options) {
     const SessionManager::HostFiles& host = session.AwaitedHostFiles();
     if (!session.IsClient() || !(host.flags & ScenarioData::kHasWorld)) return true;
     const std::string world = WorldOf(options);
-    uint8_t sum = 0;
-    if (!world.empty() && ChecksumFile(world, &sum, platform::PathScope::Data) && sum == host.world) return true;
-    const std::string named = world.empty() ? options.GetScenarioFileName().str() : world;
-    platform::DebugPrintf("ScenarioData::Execute() - %s is not the host's: the game ends.\n", named.c_str());
-    session.CloseMessageBox();
-    session.Disconnect();
-    session.ShowMessageBox(LoadResourceString(kTextFilesDiffer).str() + " " + named, kBoxOk,
-                           BoxAction::AbortNetworkGame, BoxAction::None);
+    FileSums sums;
+    if (!world.empty() && SumFile(world, &sums, platform::PathScope::Data) &&
+        sums == FileSums{host.world, host.world_digest})
+        return true;
+    EndGameOver(session, world.empty() ? options.GetScenarioFileName().str() : world, "is not the host's");
     return false;
 }
 
@@ -175,13 +182,22 @@ ScenarioData::ScenarioData(const AIOptionsC& options, uint8_t checksum)
       savedGames(options.saved_game),
       scenarioName(options.scenario_name),
       scenarioChecksum(checksum) {
+    const HG_Util::String path = options.GetScenarioFileName();
+    FileSums sums;
+    if (SumFile(path.str(), &sums, scope_for_game_path(path))) scenarioDigest = sums.digest;
     std::string companion;
     if (ReadCompanion(options, &companion)) {
         fileFlags |= kHasCompanion;
-        companionChecksum = ChecksumBytes(companion.data(), companion.size());
+        sums = SumBytes(companion);
+        companionChecksum = sums.byte;
+        companionDigest = sums.digest;
     }
     const std::string world = WorldOf(options);
-    if (!world.empty() && ChecksumFile(world, &worldChecksum, platform::PathScope::Data)) fileFlags |= kHasWorld;
+    if (!world.empty() && SumFile(world, &sums, platform::PathScope::Data)) {
+        fileFlags |= kHasWorld;
+        worldChecksum = sums.byte;
+        worldDigest = sums.digest;
+    }
 }
 
 void ScenarioData::Read(HG_Util::Archive& ar) {
@@ -200,6 +216,9 @@ void ScenarioData::Read(HG_Util::Archive& ar) {
     worldChecksum = ar.ReadByte();
     ar.ReadString(scenarioName);
     scenarioChecksum = ar.ReadByte();
+    scenarioDigest = uint64_t(ar.ReadInt64());
+    companionDigest = uint64_t(ar.ReadInt64());
+    worldDigest = uint64_t(ar.ReadInt64());
 }
 
 void ScenarioData::Write(HG_Util::Archive& ar) const {
@@ -218,10 +237,13 @@ void ScenarioData::Write(HG_Util::Archive& ar) const {
     ar.WriteByte(worldChecksum);
     ar.WriteString(scenarioName);
     ar.WriteByte(scenarioChecksum);
+    ar.WriteInt64(int64_t(scenarioDigest));
+    ar.WriteInt64(int64_t(companionDigest));
+    ar.WriteInt64(int64_t(worldDigest));
 }
 
-int ScenarioData::MemSize() const { return Event::MemSize() + 48 + scenarioName.Length(); }
-int ScenarioData::StreamSize() const { return Event::StreamSize() + scenarioName.Length() + 41; }
+int ScenarioData::MemSize() const { return Event::MemSize() + 72 + scenarioName.Length(); }
+int ScenarioData::StreamSize() const { return Event::StreamSize() + scenarioName.Length() + 41 + 24; }
 
 void ScenarioData::Execute(SessionManager& session) {
     if (InRange(timeLimitIndex, 0, 3)) session.timeLimit = kTimeLimitMs[timeLimitIndex];
@@ -260,14 +282,17 @@ void ScenarioData::Execute(SessionManager& session) {
     host.flags = fileFlags;
     host.companion = companionChecksum;
     host.world = worldChecksum;
-    uint8_t local = 0;
+    host.scenario_digest = scenarioDigest;
+    host.companion_digest = companionDigest;
+    host.world_digest = worldDigest;
+    FileSums local;
     bool ready = false;
     if (options && plain) {
         // The player's own files first: what came for an earlier game may be stale.
         options->received_scenario = "";
         const HG_Util::String path = options->GetScenarioFileName();
         ready = session.Checksums().ComputeFile(path.str(), &local, scope_for_game_path(path)) &&
-                local == scenarioChecksum && CompanionMatches(*options, host);
+                local == FileSums{scenarioChecksum, scenarioDigest} && CompanionMatches(*options, host);
     }
     session.AwaitScenarioFile(ready || !plain ? std::string() : scenarioName.str(), scenarioChecksum);
     if (ready && !WorldMatches(session, *options)) return;
@@ -322,21 +347,19 @@ void FileXfer::Execute(SessionManager& session) {
     if (awaited.empty() || session.scenarioFileReady || !options) refusal = "no scenario file is awaited";
     else if (!companion && !EqualNoCase(file, awaited + ".scn")) refusal = "not the awaited scenario";
     else if (companion && !(host.flags & ScenarioData::kHasCompanion)) refusal = "the host's setup named no companion";
-    // A companion may be empty (its checksum is then the host's); a scenario may not.
-    else if (data.empty() && !companion) unusable = "the host could not send it";
-    else if (data.size() > kMaxScenarioFileBytes) unusable = "too much data";
-    else if (ChecksumBytes(data.data(), data.size()) !=
-             (companion ? host.companion : session.AwaitedScenarioChecksum()))
-        unusable = data.empty() ? "the host could not send it" : "its checksum is not the host's";
-    if (refusal || unusable) {
-        platform::DebugPrintf("FileXfer::Execute() - %s refused: %s.\n", fileName.c_str(),
-                              refusal ? refusal : unusable);
-        if (!unusable) return;
-        // The awaited file came and is unusable: it will not come again.
-        session.CloseMessageBox();
-        session.Disconnect();
-        session.ShowMessageBox("The host could not send " + file + ". The game will abort.", kBoxOk,
-                               BoxAction::AbortNetworkGame, BoxAction::None);
+    // A companion may be empty (its digest is then the host's); a scenario may not.
+    else if (data.empty() && !companion) unusable = "could not be sent";
+    else if (data.size() > kMaxScenarioFileBytes) unusable = "came with too much data";
+    if (refusal) {
+        platform::DebugPrintf("FileXfer::Execute() - %s refused: %s.\n", fileName.c_str(), refusal);
+        return;
+    }
+    const FileSums expected = companion ? FileSums{host.companion, host.companion_digest}
+                                        : FileSums{session.AwaitedScenarioChecksum(), host.scenario_digest};
+    if (unusable || SumBytes(data.data(), data.size()) != expected) {
+        // The host sends a game's files once: without them this game has no battle.
+        EndGameOver(session, options->GetScenarioFolder().str() + awaited + (companion ? ".ext" : ".scn"),
+                    unusable ? unusable : "came other than the host's setup said");
         return;
     }
     if (!WriteReceived(awaited + (companion ? ".ext" : ".scn"), data)) return;

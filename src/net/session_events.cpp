@@ -36,6 +36,30 @@ void DisconnectIfConnected(SessionManager& session) {
 HG_NET_SESSION_EVENTS(HG_NET_DEFINE_SESSION_EVENT)
 #undef HG_NET_DEFINE_SESSION_EVENT
 
+HG_DEFINE_CLASS(EventFileMismatch, Event, "EventFileMismatch")
+
+void EventFileMismatch::Read(HG_Util::Archive& ar) {
+    Event::Read(ar);
+    ar.ReadString(fileName);
+}
+
+void EventFileMismatch::Write(HG_Util::Archive& ar) const {
+    Event::Write(ar);
+    ar.WriteString(fileName);
+}
+
+int EventFileMismatch::MemSize() const { return Event::MemSize() + 4 + fileName.Length(); }
+int EventFileMismatch::StreamSize() const { return Event::StreamSize() + 4 + fileName.Length(); }
+void EventFileMismatch::Execute(SessionManager& session) { HandleEventFileMismatch(session, *this); }
+
+std::string FilesDifferText(const std::string& file) {
+    std::string text = LoadResourceString(kTextFilesDiffer).str();
+    if (file.empty()) return text;
+    std::string shown;
+    for (char c : file.substr(0, EventFileMismatch::kMaxName)) shown += c >= ' ' && c <= '~' ? c : '?';
+    return text + " " + shown;
+}
+
 void HandleEventStartGame(SessionManager& session, Event& event) {
     if (!event.Is<EventStartGame>()) return;
     if (!BothReady(session, kReadyStartGame, event)) {
@@ -132,7 +156,8 @@ void HandleEventClientCanceled(SessionManager& session, Event& event) {
 void HandleEventFileMismatch(SessionManager& session, Event& event) {
     if (!event.Is<EventFileMismatch>()) return;
     DisconnectIfConnected(session);
-    session.ShowMessageBox(kTextFilesDiffer, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+    session.ShowMessageBox(FilesDifferText(static_cast<EventFileMismatch&>(event).fileName.str()), kBoxOk,
+                           BoxAction::AbortNetworkGame, BoxAction::None);
 }
 
 void HandleEventFileMissing(SessionManager& session, Event& event) {

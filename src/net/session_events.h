@@ -8,7 +8,10 @@
 // Start game, data loaded, phase change, end battle and continue operation
 // act only once both players' events have executed (in a network game).
 #pragma once
+#include <string>
+
 #include "net/event.h"
+#include "util/hgstring.h"
 
 namespace HG_Net {
 
@@ -27,7 +30,6 @@ inline constexpr int kTextFilesDiffer = 63;
     X(EventStartInGameFade)      \
     X(EventPlayerQuit)           \
     X(EventClientCanceled)       \
-    X(EventFileMismatch)         \
     X(EventFileMissing)          \
     X(EventPhaseChange)          \
     X(EventEndBattle)            \
@@ -45,5 +47,31 @@ inline constexpr int kTextFilesDiffer = 63;
 
 HG_NET_SESSION_EVENTS(HG_NET_DECLARE_SESSION_EVENT)
 #undef HG_NET_DECLARE_SESSION_EVENT
+
+// The files of the two machines differ: the game ends on both, and both
+// boxes name the file. Stream form after the event part: u32 n, the name.
+class EventFileMismatch final : public Event {
+    HG_DECLARE_CLASS(EventFileMismatch)
+public:
+    // The most of a name a box shows.
+    static constexpr size_t kMaxName = 259;
+
+    EventFileMismatch() = default;
+    EventFileMismatch(int32_t queue, int64_t turn, int32_t player, const HG_Util::String& file = HG_Util::String())
+        : Event(queue, turn, player), fileName(file) {}
+
+    void Read(HG_Util::Archive& ar) override;
+    void Write(HG_Util::Archive& ar) const override;
+    int MemSize() const override;
+    int StreamSize() const override;
+    void Execute(SessionManager& session) override;
+
+    HG_Util::String fileName;  // the first file found to differ; empty when none is named
+};
+void HandleEventFileMismatch(SessionManager& session, Event& event);
+
+// "Data files do not match.  The game will abort." and the file's name when
+// one is given; a name from the peer is shown only in printable characters.
+std::string FilesDifferText(const std::string& file);
 
 }  // namespace HG_Net

@@ -73,6 +73,7 @@ const ClientRule kClientRules[] = {
     {&EventDataLoaded::classInfo, Stamp::Sender},
     {&EventPlayerQuit::classInfo, Stamp::Sender},
     {&EventClientCanceled::classInfo, Stamp::Sender},
+    {&EventFileMismatch::classInfo, Stamp::Sender},
     {&EventFileMissing::classInfo, Stamp::None},
     {&EventPhaseChange::classInfo, Stamp::Sender},
     {&EventEndBattle::classInfo, Stamp::Sender},
@@ -590,7 +591,7 @@ bool SessionManager::JoinSession(const std::string& address) {
     SetPhase(kPhaseSetup);
     running = true;
     pingEnabled = true;
-    Enqueue(new DataChecksum(Checksums().GetBytes(), DataFileCount));
+    Enqueue(new DataChecksum(Checksums()));
     return true;
 }
 

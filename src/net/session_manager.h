@@ -201,6 +201,7 @@ public:
     struct HostFiles {
         uint8_t flags = 0;  // ScenarioData::kHasCompanion, kHasWorld
         uint8_t companion = 0, world = 0;
+        uint64_t scenario_digest = 0, companion_digest = 0, world_digest = 0;
         bool scenario_in = false, companion_in = false;
     };
     HostFiles& AwaitedHostFiles() { return host_files_; }

@@ -583,9 +583,7 @@ void GameScreen::Update(float seconds) {
             ShowMessageBox("The map cannot be shown. " + failure + ".", kMessageBoxOk, nullptr, nullptr);
             return;
         }
-        if (g_scenario)
-            for (const std::string& line : std::vector<std::string>(g_scenario->console_lines))
-                ExecuteConsoleCommand(line.c_str());
+        if (g_scenario) RunConsoleLines(std::vector<std::string>(g_scenario->console_lines), ScenarioLineSource());
         PushScreen(FrontScreen::MapPreview);
     } else if (abortToLobby) {
         abortToLobby = false;

@@ -481,9 +481,7 @@ void TaskForceScreen::Update(float seconds) {
         }
         if (session)
             session->Enqueue(new HG_Net::EventDataLoaded(session->phase, session->nextFrameTurn, LocalPlayer()));
-        if (g_scenario)
-            for (const std::string& line : std::vector<std::string>(g_scenario->console_lines))
-                ExecuteConsoleCommand(line.c_str());
+        if (g_scenario) RunConsoleLines(std::vector<std::string>(g_scenario->console_lines), ScenarioLineSource());
         loadPending = false;
         return;
     }

@@ -14,6 +14,7 @@
 #include "battle/unit_anim_state.h"
 #include "net/net.h"
 #include "net/session_manager.h"
+#include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "ui/console.h"
 #include "ui/interface_controller.h"
@@ -248,25 +249,31 @@ int Rocks(const char* arg) {
 struct Command {
     const char* word;
     int (*handler)(const char* arg);
+    // The command changes the battle being played and nothing else (its
+    // units, how its world is drawn), alike on every machine that runs the
+    // line: the other machine's lines may run it. The others reach this
+    // machine's files, its session and connection, or its player's own
+    // switches.
+    bool changes_battle;
 };
 
 const Command kCommands[] = {
-    {"help", Help},
-    {"fps", Fps},
-    {"save_scen", SaveScenario},
-    {"addjoe", AddJoe},
-    {"loadreplay", LoadReplay},
-    {"savereplay", SaveReplay},
-    {"runreplay", RunReplay},
-    {"soundtest", SoundTest},
-    {"opentcpip", OpenTcpip},
-    {"closeconnection", CloseConnection},
-    {"createsession", CreateSession},
-    {"treet", TreeFloor},
-    {"treed", TreeDistance},
-    {"skirt", Skirt},
-    {"rocks", Rocks},
-    {"", nullptr},
+    {"help", Help, false},
+    {"fps", Fps, false},
+    {"save_scen", SaveScenario, false},
+    {"addjoe", AddJoe, true},
+    {"loadreplay", LoadReplay, false},
+    {"savereplay", SaveReplay, false},
+    {"runreplay", RunReplay, false},
+    {"soundtest", SoundTest, false},
+    {"opentcpip", OpenTcpip, false},
+    {"closeconnection", CloseConnection, false},
+    {"createsession", CreateSession, false},
+    {"treet", TreeFloor, true},
+    {"treed", TreeDistance, true},
+    {"skirt", Skirt, true},
+    {"rocks", Rocks, true},
+    {"", nullptr, false},
 };
 
 int Help(const char*) {
@@ -287,25 +294,58 @@ int Help(const char*) {
     return 1;
 }
 
-}  // namespace
-
-int ExecuteConsoleCommand(const char* line) {
-    if (!line) return 0;
+// The line's command word and its argument (none when nothing follows the
+// blank after the word).
+std::string SplitLine(const char* line, const char** arg) {
     const char* p = line;
     while (IsBlank(*p)) ++p;
     const char* word_end = p;
     while (*word_end && !IsBlank(*word_end)) ++word_end;
-    const std::string word(p, word_end);
-    if (word.empty()) return 0;
-    const char* arg = *word_end && word_end[1] ? word_end + 1 : nullptr;
+    *arg = *word_end && word_end[1] ? word_end + 1 : nullptr;
+    return std::string(p, word_end);
+}
+
+const Command* FindCommand(const std::string& word) {
     for (const Command* c = kCommands; c->handler; ++c)
-        if (word == c->word) return c->handler(arg);
+        if (word == c->word) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+int ExecuteConsoleCommand(const char* line) {
+    if (!line) return 0;
+    const char* arg = nullptr;
+    const std::string word = SplitLine(line, &arg);
+    if (word.empty()) return 0;
+    if (const Command* c = FindCommand(word)) return c->handler(arg);
     ConsolePrint("Unknown: <%s>\n", word.c_str());
     return 0;
 }
 
-void RunConsoleLines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) ExecuteConsoleCommand(line.c_str());
+ConsoleLineSource ScenarioLineSource() {
+    const HG_Net::SessionManager* session = Session();
+    return session && session->IsClient() ? ConsoleLineSource::OtherMachine : ConsoleLineSource::Own;
+}
+
+void RunConsoleLines(const std::vector<std::string>& lines, ConsoleLineSource source) {
+    std::vector<std::string> skipped;
+    for (const std::string& line : lines) {
+        if (source == ConsoleLineSource::OtherMachine) {
+            const char* arg = nullptr;
+            const std::string word = SplitLine(line.c_str(), &arg);
+            const Command* c = FindCommand(word);
+            if (c && !c->changes_battle) {
+                if (std::find(skipped.begin(), skipped.end(), word) == skipped.end()) {
+                    skipped.push_back(word);
+                    platform::DebugPrintf("RunConsoleLines() - %s skipped: the line came from the other machine.\n",
+                                          word.c_str());
+                }
+                continue;
+            }
+        }
+        ExecuteConsoleCommand(line.c_str());
+    }
 }
 
 void SetConsoleStatisticsSwitch(int32_t* flag) { g_statistics = flag ? flag : &g_statistics_fallback; }
@@ -313,5 +353,12 @@ void SetConsoleStatisticsSwitch(int32_t* flag) { g_statistics = flag ? flag : &g
 std::vector<std::string> ConsoleCommandWords() {
     std::vector<std::string> words;
     for (const Command* c = kCommands; c->handler; ++c) words.push_back(c->word);
+    return words;
+}
+
+std::vector<std::string> BattleCommandWords() {
+    std::vector<std::string> words;
+    for (const Command* c = kCommands; c->handler; ++c)
+        if (c->changes_battle) words.push_back(c->word);
     return words;
 }

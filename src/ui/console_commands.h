@@ -5,8 +5,11 @@
 // by the battle set-up on both machines at the same point), so they are
 // outside input: file names stay inside the save folder, the network
 // commands act only when the settings file allows them, and nothing a line
-// holds is ever used as a format. Every answer is a line in the console
-// window (console.h).
+// holds is ever used as a format. On a network client the lines are the
+// host's (its scenario and companion, whether they travelled or matched):
+// only the commands that change the battle itself (its units, how its world
+// is drawn), alike on both machines, run there; a file, the session or the
+// connection is never the other machine's to touch. Every answer is a line in the console window (console.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,8 +20,18 @@
 // blank that ends the word (none when nothing follows). 0 for a line with no
 // word; an unknown word prints "Unknown: <word>".
 int ExecuteConsoleCommand(const char* line);
-// The scenario's console lines, in order.
-void RunConsoleLines(const std::vector<std::string>& lines);
+// Where a scenario's console lines come from.
+enum class ConsoleLineSource {
+    Own,           // this machine's player chose the scenario
+    OtherMachine,  // the host of the network game this machine joined
+};
+// The source of the lines of a scenario loaded now: the other machine's on
+// a network client.
+ConsoleLineSource ScenarioLineSource();
+// The scenario's console lines, in order. Lines of the other machine run
+// only the commands that change the battle; each other command word is
+// skipped and logged once.
+void RunConsoleLines(const std::vector<std::string>& lines, ConsoleLineSource source = ConsoleLineSource::Own);
 
 // The statistics line's switch, which the fps command sets; the main loop
 // owns it and hands it over at start-up (nullptr withdraws it).
@@ -30,3 +43,5 @@ inline constexpr const char* kConsoleNetworkSetting = "Console Network Commands"
 
 // The words in table order, for help and the tests.
 std::vector<std::string> ConsoleCommandWords();
+// The words whose commands change the battle (run from the other machine's lines too).
+std::vector<std::string> BattleCommandWords();

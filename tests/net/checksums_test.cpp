@@ -35,10 +35,13 @@ protected:
         utiltest::WriteFile(dir + "/" + name, bytes);
     }
     // The thirteen database files of a data folder below dir, file i holding
-    // the byte i + 1 unless `change` names it.
-    std::string DataSet(const std::string& folder, int change = -1) {
+    // the byte i + 1 and digits whose XOR is 0, unless `change` names it,
+    // which gets an "x" more or, with `swap`, two of its digits swapped.
+    std::string DataSet(const std::string& folder, int change = -1, bool swap = false) {
         for (int i = 0; i < DataFileCount; ++i)
-            Write(folder + "/Data/Base/" + DataFileNames[i], std::string(1, char(i + 1)) + (i == change ? "x" : ""));
+            Write(folder + "/Data/Base/" + DataFileNames[i],
+                  std::string(1, char(i + 1)) + (i == change && swap ? "1212" : "1221") +
+                      (i == change && !swap ? "x" : ""));
         return dir + "/" + folder;
     }
 
@@ -64,6 +67,34 @@ TEST_F(Checksums, AFileReducesToTheXorOfItsBytes) {
     EXPECT_EQ(sums.GetErrorText(), "battles\\nothere.scn");
 }
 
+// The digest sees what the byte cannot: bytes moved, or changed so that the
+// XOR stays (one change in 256 does).
+TEST_F(Checksums, AFileAlsoReducesToADigestThatSeesBytesMoved) {
+    // FNV-1a 64 of "" and "a".
+    EXPECT_EQ(DigestBytes("", 0), 0xcbf29ce484222325ull);
+    EXPECT_EQ(DigestBytes("a", 1), 0xaf63dc4c8601ec8cull);
+    struct Case {
+        std::string a, b;
+    } cases[] = {
+        {"abc", "bac"},
+        {"12 34", "12 43"},
+        {std::string("\x01\x02", 2), std::string("\x03\x00", 2)},  // the same XOR, other bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        EXPECT_EQ(ChecksumBytes(c.a.data(), c.a.size()), ChecksumBytes(c.b.data(), c.b.size()));
+        EXPECT_NE(DigestBytes(c.a), DigestBytes(c.b));
+        EXPECT_NE(SumBytes(c.a), SumBytes(c.b));
+        Write("f.bin", c.a);
+        FileSums sums;
+        ASSERT_TRUE(SumFile("f.bin", &sums));
+        EXPECT_EQ(sums, SumBytes(c.a));
+    }
+    FileSums untouched{7, 7};
+    EXPECT_FALSE(SumFile("nothere.bin", &untouched));
+    EXPECT_EQ(untouched, (FileSums{7, 7}));
+}
+
 TEST_F(Checksums, TheThirteenDatabaseFilesAndTheFirstMissingOneNamed) {
     DataFileChecksums sums;
     EXPECT_EQ(sums.GetErrorText(), "No Error");
@@ -81,60 +112,189 @@ TEST_F(Checksums, TheThirteenDatabaseFilesAndTheFirstMissingOneNamed) {
     uint8_t expected[DataFileCount];
     for (int i = 0; i < DataFileCount; ++i) expected[i] = uint8_t(i + 1);
     EXPECT_TRUE(sums.Match(expected));
+    for (int i = 0; i < DataFileCount; ++i) {
+        const char byte = char(i + 1);
+        EXPECT_EQ(sums.GetDigests()[i], DigestBytes(&byte, 1)) << i;
+    }
     expected[12] ^= 1;
     EXPECT_FALSE(sums.Match(expected));
 }
 
-// The host compares a joining client's checksums with its own.
+// The first file whose byte or digest differs, or that a list does not reach.
+TEST_F(Checksums, TheFirstDifferingFileIsFoundByByteOrDigest) {
+    const std::string set = DataSet("own");
+    platform::SetDataFolder(set);
+    DataFileChecksums own;
+    ASSERT_TRUE(own.Compute());
+    const std::vector<uint8_t> bytes(own.GetBytes(), own.GetBytes() + DataFileCount);
+    const std::vector<uint64_t> digests(own.GetDigests(), own.GetDigests() + DataFileCount);
+    auto with = [](auto list, size_t i, auto value) {
+        list[i] = value;
+        return list;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<uint64_t> digests;
+        int first;
+    } cases[] = {
+        {"equal", bytes, digests, -1},
+        {"a byte", with(bytes, 7, uint8_t(bytes[7] ^ 1)), digests, 7},
+        {"a digest", bytes, with(digests, 5, digests[5] + 1), 5},
+        {"two digests: the first named", bytes, with(with(digests, 9, 0ull), 4, 0ull), 4},
+        {"no digests", bytes, {}, 0},
+        {"twelve bytes", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), digests, 12},
+        {"fourteen digests", bytes, [&] { auto d = digests; d.push_back(0); return d; }(), DataFileCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(own.FirstDiffering(c.bytes, c.digests), c.first);
+        const std::vector<std::string> names = own.Differing(c.bytes, c.digests);
+        if (c.first >= 0 && c.first < DataFileCount) {
+            ASSERT_FALSE(names.empty());
+            EXPECT_EQ(names[0], DataFileNames[c.first]);
+        } else {
+            EXPECT_TRUE(names.empty());
+        }
+    }
+    EXPECT_EQ(DataFilePath(5), "Data\\Base\\GE_Weapons.txt");
+}
+
+// The databases read every animation file of the folder, not only the
+// table's: those beyond it are compared by name and digest.
+TEST_F(Checksums, AnimationFilesBeyondTheTableAreComparedByNameAndDigest) {
+    const std::string set = DataSet("own");
+    Write("own/Data/Base/walk.azz", "walk");
+    Write("own/Data/Base/Run.AZZ", "run");
+    platform::SetDataFolder(set);
+    DataFileChecksums own;
+    ASSERT_TRUE(own.Compute());
+    // In name order, the table's own animation file left to the table.
+    ASSERT_EQ(own.GetExtras(), (std::vector<NamedDigest>{{"Run.AZZ", DigestBytes("run")}, {"walk.azz", DigestBytes("walk")}}));
+    struct Case {
+        const char* name;
+        std::vector<NamedDigest> theirs;
+        std::string first;
+    } cases[] = {
+        {"the same, in another order", {{"walk.azz", DigestBytes("walk")}, {"Run.AZZ", DigestBytes("run")}}, ""},
+        {"one lacking", {{"Run.AZZ", DigestBytes("run")}}, "Data\\Base\\walk.azz"},
+        {"one more", {{"Run.AZZ", DigestBytes("run")}, {"jump.azz", 1}, {"walk.azz", DigestBytes("walk")}},
+         "Data\\Base\\jump.azz"},
+        {"one other", {{"Run.AZZ", DigestBytes("nur")}, {"walk.azz", DigestBytes("walk")}}, "Data\\Base\\Run.AZZ"},
+        {"none", {}, "Data\\Base\\Run.AZZ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(own.FirstDifferingExtra(c.theirs), c.first);
+    }
+}
+
+// The host compares a joining client's checksums and digests with its own
+// and names the first file that differs.
 TEST_F(Checksums, DifferingChecksumsEndTheSessionThroughTheMismatchEvent) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        bool mismatch;
+        std::vector<uint64_t> digests;
+        std::string named;  // "": no mismatch
     } cases[] = {
-        {"equal", std::vector<uint8_t>(DataFileCount, 0), false},
-        {"one differs", [] { std::vector<uint8_t> v(DataFileCount, 0); v[5] = 1; return v; }(), true},
-        {"twelve", std::vector<uint8_t>(DataFileCount - 1, 0), true},
+        {"equal", std::vector<uint8_t>(DataFileCount, 0), std::vector<uint64_t>(DataFileCount, 0), ""},
+        {"one differs", [] { std::vector<uint8_t> v(DataFileCount, 0); v[5] = 1; return v; }(),
+         std::vector<uint64_t>(DataFileCount, 0), "Data\\Base\\GE_Weapons.txt"},
+        {"one digest differs", std::vector<uint8_t>(DataFileCount, 0),
+         [] { std::vector<uint64_t> v(DataFileCount, 0); v[10] = 1; return v; }(), "Data\\Base\\US_Weapons.txt"},
+        {"twelve", std::vector<uint8_t>(DataFileCount - 1, 0), std::vector<uint64_t>(DataFileCount - 1, 0),
+         "Data\\Base\\USNames.txt"},
+        {"bytes without digests", std::vector<uint8_t>(DataFileCount, 0), {}, "Data\\Base\\3D_Elements.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestMachine host;
+        const uint8_t zeros[DataFileCount] = {};
+        const uint64_t no_digests[DataFileCount] = {};
+        host.checksums.Assume(zeros, no_digests);
         RefPtr<DataChecksum> sent = new DataChecksum(c.bytes.data(), int(c.bytes.size()));
+        sent->digests = c.digests;
         sent->Execute(*host.session);
         const Event* queued = host.session->queues[host.session->phase].Front();
-        EXPECT_EQ(queued && queued->Is<EventFileMismatch>(), c.mismatch);
+        ASSERT_EQ(queued && queued->Is<EventFileMismatch>(), !c.named.empty());
         if (queued) {
             EXPECT_EQ(queued->player, -1);
+            EXPECT_EQ(static_cast<const EventFileMismatch*>(queued)->fileName.str(), c.named);
         }
     }
 }
 
-// End to end: the client's data differ in one database; the join runs, the
-// host names the file, and both machines end the session with the box.
-TEST_F(Checksums, AChangedDatabaseOnOneMachineEndsTheJoinAndTheHostNamesTheFile) {
+// End to end: the client's data differ in one database, by a byte more or
+// by two digits swapped (the same XOR); the join runs, and both machines end
+// the session with the box naming the file.
+TEST_F(Checksums, AChangedDatabaseOnOneMachineEndsTheJoinNamedOnBoth) {
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "two digits swapped" : "a byte more");
+        MemoryLine line;
+        platform::SetDataFolder(DataSet("host"));
+        TestMachine host(&line.First());
+        platform::SetDataFolder(DataSet(swapped ? "swapped" : "client", 3, swapped));
+        TestMachine client(&line.Second());
+        EXPECT_EQ(host.checksums.Match(client.checksums.GetBytes()), swapped) << "the byte alone sees no swap";
+
+        utiltest::DebugCapture out;
+        ASSERT_TRUE(host.session->HostSession());
+        ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+        const std::string box = "ShowMessageBox Data files do not match.  The game will abort. Data\\Base\\GE_Units.txt";
+        auto shown = [&](const Recorder& r) { return std::find(r.calls.begin(), r.calls.end(), box) != r.calls.end(); };
+        for (int i = 0; i < 200 && !(shown(host.recorder) && shown(client.recorder)); ++i) {
+            host.Run(1);
+            client.Run(1);
+        }
+        EXPECT_TRUE(shown(host.recorder)) << host.recorder.Joined();
+        EXPECT_TRUE(shown(client.recorder)) << client.recorder.Joined();
+        EXPECT_FALSE(host.session->networked || client.session->networked);
+        EXPECT_NE(out.Get().find("DataChecksum::Execute() - The client's GE_Units.txt differs from the host's."),
+                  std::string::npos)
+            << out.Get();
+        EXPECT_EQ(out.Get().find("GE_Groups.txt differs"), std::string::npos);
+    }
+}
+
+// An animation file beyond the table on one machine alone ends the join,
+// named on both.
+TEST_F(Checksums, AnAnimationFileOnOneMachineAloneEndsTheJoinNamedOnBoth) {
     MemoryLine line;
     platform::SetDataFolder(DataSet("host"));
     TestMachine host(&line.First());
-    platform::SetDataFolder(DataSet("client", 3));
+    const std::string client_set = DataSet("client");
+    Write("client/Data/Base/extra.azz", "more clips");
+    platform::SetDataFolder(client_set);
     TestMachine client(&line.Second());
-    ASSERT_FALSE(host.checksums.Match(client.checksums.GetBytes()));
-
-    utiltest::DebugCapture out;
     ASSERT_TRUE(host.session->HostSession());
     ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
-    const std::string box = "ShowMessageBox Data files do not match.  The game will abort.";
-    auto shown = [&](const Recorder& r) { return std::find(r.calls.begin(), r.calls.end(), box) != r.calls.end(); };
-    for (int i = 0; i < 200 && !(shown(host.recorder) && shown(client.recorder)); ++i) {
+    const std::string box = "Data files do not match.  The game will abort. Data\\Base\\extra.azz";
+    for (int i = 0; i < 200 && !(host.recorder.box_text == box && client.recorder.box_text == box); ++i) {
         host.Run(1);
         client.Run(1);
     }
-    EXPECT_TRUE(shown(host.recorder));
-    EXPECT_TRUE(shown(client.recorder));
+    EXPECT_EQ(host.recorder.box_text, box);
+    EXPECT_EQ(client.recorder.box_text, box);
     EXPECT_FALSE(host.session->networked || client.session->networked);
-    EXPECT_NE(out.Get().find("DataChecksum::Execute() - The client's GE_Units.txt differs from the host's."),
-              std::string::npos)
-        << out.Get();
-    EXPECT_EQ(out.Get().find("GE_Groups.txt differs"), std::string::npos);
+}
+
+// The same data on both machines: the join goes on, nothing ends it.
+TEST_F(Checksums, TheSameDataOnBothMachinesJoin) {
+    MemoryLine line;
+    platform::SetDataFolder(DataSet("host"));
+    TestMachine host(&line.First());
+    platform::SetDataFolder(DataSet("client"));
+    TestMachine client(&line.Second());
+    ASSERT_TRUE(host.session->HostSession());
+    ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+    for (int i = 0; i < 100; ++i) {
+        host.Run(1);
+        client.Run(1);
+    }
+    EXPECT_TRUE(host.session->networked && client.session->networked);
+    EXPECT_EQ(host.recorder.box_text, "");
+    EXPECT_EQ(client.recorder.box_text, "");
 }
 
 // With nothing computed yet, hosting and joining compute the checksums

@@ -124,7 +124,7 @@ TEST_F(Lockstep, TheFirstHostFrameCarriesTheHostsEventsAFreshSeedThenTheClients)
 
     RefPtr<ClientFrame> frame = new ClientFrame;
     frame->AddEvent(new EventPhaseChange(0, -1, 1));
-    frame->AddEvent(new DataChecksum(host.checksums.GetBytes(), DataFileCount));
+    frame->AddEvent(new DataChecksum(host.checksums.GetBytes(), DataFileCount, host.checksums.GetDigests()));
     line.Second().Send(Serialize(frame.Get()));
     host.Run(1);
     RefPtr<Event> answer = TakeMessage(line.Second());
@@ -191,7 +191,7 @@ TEST_F(Lockstep, TheHostTakesOnlyWhatAClientMaySend) {
         {new Chat(1, "hi", kChatEveryPlayer), true},
         {new Chat(0, "hi", kChatEveryPlayer), false},
         {new Chat(-1, "hi", kChatEveryPlayer), false},
-        {new DataChecksum(host.checksums.GetBytes(), DataFileCount), true},
+        {new DataChecksum(host.checksums.GetBytes(), DataFileCount, host.checksums.GetDigests()), true},
         {new EventStartGame(3, 10, 1), true},
         {new EventStartGame(3, 10, 0), false},  // would mark the host's flag
         {new EventPlayerQuit(0, -1, 1), true},
@@ -202,6 +202,7 @@ TEST_F(Lockstep, TheHostTakesOnlyWhatAClientMaySend) {
         {new ClientWelcome("x", 0), false},
         {new EventHostToScenario(1, 10, 1), false},
         {new EventFileMismatch(1, 10, -1), false},
+        {new EventFileMismatch(1, 10, 1, "models\\a.wld"), true},  // the files it cannot play with
         {new EventStartInGameFade(4, 10, -1), false},
         {new EventEndGame(0, -1, 1), false},
         {new Ping(0, -1, 1, 1), false},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "battle_support.h"
 #include "net/checksums.h"
@@ -29,6 +30,8 @@ std::vector<uint8_t> Le32(int32_t v) {
     uint32_t u = uint32_t(v);
     return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
 }
+
+std::vector<uint8_t> Le64(uint64_t v) { return Cat({Le32(int32_t(uint32_t(v))), Le32(int32_t(uint32_t(v >> 32)))}); }
 
 // The object and event parts of an event of the class.
 std::vector<uint8_t> Head(const std::string& name, int32_t queue, int64_t turn, int32_t player) {
@@ -68,6 +71,16 @@ TEST_F(Messages, WireFormats) {
     setup->worldChecksum = 0x7E;
     setup->scenarioName = "Hills";
     setup->scenarioChecksum = 0x5A;
+    setup->scenarioDigest = 0x0102030405060708ull;
+    setup->companionDigest = 0x1112131415161718ull;
+    setup->worldDigest = 0xF1F2F3F4F5F6F7F8ull;
+
+    const uint8_t sums[2] = {0x33, 0x44};
+    const uint64_t digests[2] = {0xA1A2A3A4A5A6A7A8ull, 0x0000000000000001ull};
+    RefPtr<DataChecksum> checksums = new DataChecksum(sums, 2, digests);
+    checksums->extras = {{"more.azz", 9}};
+
+    RefPtr<EventFileMismatch> mismatch = new EventFileMismatch(1, 20, 1, "models\\a.wld");
 
     RefPtr<FileXfer> file = new FileXfer;
     file->queue = 0;
@@ -89,9 +102,17 @@ TEST_F(Messages, WireFormats) {
         Event* event;
         std::vector<uint8_t> bytes;
     } cases[] = {
+        // The setup's fields as ever, the three digests after them.
         {"scenario data", setup.Get(),
          Cat({Head("ScenarioData", 1, -1, -1), Le32(0), Le32(1), Le32(2), Le32(1), Le32(2), Bytes("\x01\0\x01\0"),
-              Le32(1), Le32(5), Bytes("\x01\x21\x03\x7E"), Le32(5), Bytes("Hills\x5A")})},
+              Le32(1), Le32(5), Bytes("\x01\x21\x03\x7E"), Le32(5), Bytes("Hills\x5A"),
+              Le64(0x0102030405060708ull), Le64(0x1112131415161718ull), Le64(0xF1F2F3F4F5F6F7F8ull)})},
+        // The count and the bytes as ever, the digests after them, then the
+        // animation files beyond the table by name.
+        {"data checksums", checksums.Get(),
+         Cat({Head("DataChecksum", 0, -1, -1), Le32(2), Bytes("\x33\x44"), Le32(2), Le64(0xA1A2A3A4A5A6A7A8ull),
+              Le64(1), Le32(1), Le32(8), Bytes("more.azz"), Le64(9)})},
+        {"file mismatch", mismatch.Get(), Cat({Head("EventFileMismatch", 1, 20, 1), Le32(12), Bytes("models\\a.wld")})},
         {"file transfer", file.Get(), Cat({Head("FileXfer", 0, -1, -1), Le32(5), Bytes("a.scn"), Le32(3), Bytes("xyz")})},
         // The purchased groups come first.
         {"force", force.Get(),
@@ -108,9 +129,9 @@ TEST_F(Messages, WireFormats) {
         EXPECT_EQ(back->GetClassInfo(), c.event->GetClassInfo());
         EXPECT_EQ(Serialize(back.Get()), c.bytes);
     }
-    // A five-letter scenario name: the event part and 46 bytes.
-    EXPECT_EQ(setup->StreamSize(), Head("ScenarioData", 0, 0, 0).size() + 46);
-    RefPtr<Event> held = Parse(cases[2].bytes);
+    // A five-letter scenario name: the event part and 46 bytes, then 24 of digests.
+    EXPECT_EQ(setup->StreamSize(), Head("ScenarioData", 0, 0, 0).size() + 46 + 24);
+    RefPtr<Event> held = Parse(cases[4].bytes);
     auto* read = static_cast<TaskForceData*>(held.Get());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->purchased.GetCount(2), 2);
@@ -167,6 +188,15 @@ TEST_F(Messages, UnreadableMessages) {
         {"a file of negative size", Cat({Head("FileXfer", 0, -1, -1), Le32(1), Bytes("a"), Le32(-1)})},
         {"a name longer than the message",
          Cat({Head("ScenarioData", 1, -1, -1), std::vector<uint8_t>(36, 0), Le32(1000), Bytes("abc")})},
+        {"a setup without its digests",
+         Cat({Head("ScenarioData", 1, -1, -1), std::vector<uint8_t>(36, 0), Le32(1), Bytes("a\x01"), Le64(1), Le64(2)})},
+        {"more digests than the message holds",
+         Cat({Head("DataChecksum", 0, -1, -1), Le32(1), Bytes("\x01"), Le32(2), Le64(1)})},
+        {"checksums without the digests' count", Cat({Head("DataChecksum", 0, -1, -1), Le32(1), Bytes("\x01")})},
+        {"more named digests than the message holds",
+         Cat({Head("DataChecksum", 0, -1, -1), Le32(0), Le32(0), Le32(2), Le32(1), Bytes("a"), Le64(1)})},
+        {"a mismatch's name longer than the message",
+         Cat({Head("EventFileMismatch", 1, 20, 1), Le32(13), Bytes("models\\a.wld")})},
         {"final states cut short", Cat({Head("DataSync", 4, -1, 0), std::vector<uint8_t>(1959, 0)})},
     };
     for (const Case& c : cases) {
@@ -175,6 +205,25 @@ TEST_F(Messages, UnreadableMessages) {
         EXPECT_FALSE(packet.Parse(c.bytes.data(), c.bytes.size()));
         EXPECT_EQ(packet.GetObject(), nullptr);
     }
+}
+
+// The packet fuzzer's seeds are whole messages of the current wire: each
+// reads whole and writes back to its own bytes, so that the fuzzer starts
+// from the fields of every message, the digests after the bytes among them.
+TEST_F(Messages, ThePacketFuzzersSeedsAreWholeMessages) {
+    const std::filesystem::path corpus = std::filesystem::path(HG_SOURCE_DIR) / "fuzz/corpus/packet";
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::string bytes;
+        ASSERT_TRUE(platform::ReadWholeFile(entry.path().string(), &bytes));
+        const std::vector<uint8_t> wire(bytes.begin(), bytes.end());
+        RefPtr<Event> event = Parse(wire);
+        EXPECT_TRUE(event);
+        if (event) EXPECT_EQ(Serialize(event.Get()), wire);
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 15);
 }
 
 // Two machines joined over the in-memory line, each with its own scratch
@@ -370,7 +419,7 @@ TEST_F(TwoMachines, AnEmptyCompanionComesEmptyOneTooLargeEndsTheGame) {
             EXPECT_EQ(client.recorder.box_text, "");
             EXPECT_TRUE(client.session->networked);
         } else {
-            EXPECT_EQ(client.recorder.box_text, "The host could not send Hill.ext. The game will abort.");
+            EXPECT_EQ(client.recorder.box_text, "Data files do not match.  The game will abort. game\\battles\\Hill.ext");
             EXPECT_EQ(client.recorder.box_ok, BoxAction::AbortNetworkGame);
             EXPECT_FALSE(client.session->networked);
         }
@@ -420,13 +469,15 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
         client.session->scenarioFileReady = false;
         client.session->AwaitScenarioFile("", 0);
         if (c.awaited) {
-            // The host's checksum is that of the bytes it sends, but for the
-            // case where they differ.
+            // The host's file is the one it sends, but for the case where they differ.
             const std::string& summed = c.bytes.size() == wanted.size() ? wanted : c.bytes;
+            Write(host_dir + "/game/battles/Ridge.scn", summed);
             ExecuteOn(client, Setup("Ridge", ChecksumBytes(summed.data(), summed.size())));
             ASSERT_EQ(client.session->AwaitedScenarioFile(), "Ridge");
         }
         ExecuteOn(client, xfer(c.file_name, c.bytes));
+        // The game ends on both machines with the file named, a frame later.
+        if (c.ends) ASSERT_TRUE(TickUntil([&] { return !client.recorder.box_text.empty(); }));
         EXPECT_EQ(Read(file), own);
         EXPECT_EQ(Received("Ridge.scn"), c.written ? c.bytes : "<none>");
         // The host read no companion: an empty one stands for it.
@@ -439,7 +490,7 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
         }
         EXPECT_EQ(files, 1);
         EXPECT_EQ(client.recorder.box_text,
-                  c.ends ? "The host could not send " + std::string(c.file_name) + ". The game will abort." : "");
+                  c.ends ? "Data files do not match.  The game will abort. game\\battles\\Ridge.scn" : "");
         EXPECT_EQ(client.session->networked, !c.ends);
         if (c.ends) {
             client.recorder.box_text.clear();
@@ -448,6 +499,7 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
         }
     }
     // Once written, a second transfer is not awaited.
+    Write(host_dir + "/game/battles/Ridge.scn", wanted);
     ExecuteOn(client, xfer("Ridge.scn", "later"));
     EXPECT_EQ(Received("Ridge.scn"), "<none>");
     ExecuteOn(client, Setup("Ridge", ChecksumBytes(wanted.data(), wanted.size())));
@@ -606,6 +658,83 @@ TEST_F(StockBattles, AWorldThatDiffersEndsTheGameNamed) {
     EXPECT_FALSE(client.session->scenarioFileReady);
     EXPECT_EQ(client.recorder.box_text, "Data files do not match.  The game will abort. models\\crossroads.wld");
     EXPECT_EQ(client.recorder.box_ok, BoxAction::AbortNetworkGame);
+}
+
+// Two bytes swapped keep a file's XOR: the digests beside the bytes see it.
+std::string SwapTwoBytes(std::string bytes, size_t at) {
+    EXPECT_LT(at + 1, bytes.size());
+    EXPECT_NE(bytes[at], bytes[at + 1]);
+    std::swap(bytes[at], bytes[at + 1]);
+    return bytes;
+}
+
+// A client whose scenario or companion differs from the host's by two bytes
+// swapped plays the host's, which travels; its own stays as it was.
+TEST_F(StockBattles, AScenarioOrCompanionWithTwoBytesSwappedIsTheHostsOnTheClient) {
+    for (const char* file : {"Duel.scn", "Duel.ext"}) {
+        SCOPED_TRACE(file);
+        const std::string host_file = Read(host_dir + "/game/battles/" + file);
+        const std::string swapped = SwapTwoBytes(host_file, host_file.find("= ") + 1);
+        ASSERT_EQ(ChecksumBytes(swapped.data(), swapped.size()), ChecksumBytes(host_file.data(), host_file.size()));
+        Write(client_dir + "/game/battles/" + file, swapped);
+        std::filesystem::remove_all(client_dir + "/save/game/save/received");
+        client.session->scenarioFileReady = false;
+        Agree();
+        EXPECT_EQ(Received("Duel.scn"), Read(host_dir + "/game/battles/Duel.scn"));
+        EXPECT_EQ(Received("Duel.ext"), Read(host_dir + "/game/battles/Duel.ext"));
+        EXPECT_EQ(Own(file), swapped);
+        EXPECT_EQ(client.options.GetScenarioFileName().str(), "game\\save\\received\\Duel.scn");
+        Write(client_dir + "/game/battles/" + file, host_file);
+        // A new game asks again.
+        client.session->Disconnect();
+        host.session->Disconnect();
+        ASSERT_TRUE(Join());
+    }
+}
+
+// Files the game cannot do without, other than the host's by two bytes
+// swapped, end it on both machines, and both boxes name the file: a world
+// (too large to send) or a file that came other than the host's setup said.
+TEST_F(StockBattles, AWorldOrATransferWithTwoBytesSwappedEndsTheGameNamedOnBoth) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;  // after the host's setup is made
+        std::string named;
+    } cases[] = {
+        {"the world",
+         [&] {
+             for (const std::string& dir : {host_dir, client_dir}) std::filesystem::create_directories(dir + "/models");
+             Write(host_dir + "/models/crossroads.wld", "the host's world");
+             Write(client_dir + "/models/crossroads.wld", SwapTwoBytes("the host's world", 4));
+         },
+         "models\\crossroads.wld"},
+        {"the companion in transfer",
+         [&] {
+             // The client lacks it; what the host sends is not what its setup summed.
+             std::filesystem::remove(client_dir + "/game/battles/Duel.ext");
+             std::filesystem::remove(client_dir + "/game/battles/default.ext");
+             const std::string own = Read(host_dir + "/game/battles/Duel.ext");
+             Write(host_dir + "/game/battles/Duel.ext", SwapTwoBytes(own, own.find("= ") + 1));
+         },
+         "game\\battles\\Duel.ext"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "the world") c.change();
+        RefPtr<ScenarioData> setup = SetupOf("Duel");
+        if (std::string(c.name) != "the world") c.change();
+        host.session->Enqueue(setup.Get());
+        ASSERT_TRUE(TickUntil([&] { return !client.session->networked && !host.session->networked; }));
+        EXPECT_FALSE(client.session->scenarioFileReady);
+        const std::string box = "Data files do not match.  The game will abort. " + c.named;
+        EXPECT_EQ(client.recorder.box_text, box);
+        EXPECT_EQ(host.recorder.box_text, box);
+        EXPECT_EQ(client.recorder.box_ok, BoxAction::AbortNetworkGame);
+        EXPECT_EQ(host.recorder.box_ok, BoxAction::AbortNetworkGame);
+        EXPECT_EQ(Received("Duel.ext"), "<none>");
+        host.recorder.box_text = client.recorder.box_text = "";
+        ASSERT_TRUE(Join());
+    }
 }
 
 TEST_F(TwoMachines, ForcesAreExchangedOnce) {

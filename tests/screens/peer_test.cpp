@@ -14,6 +14,8 @@
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
+#include "battle/soldier.h"
+#include "battle/team.h"
 #include "front_rig.h"
 #include "net/checksums.h"
 #include "net/messages.h"
@@ -22,10 +24,12 @@
 #include "net/session_manager.h"
 #include "net/transport.h"
 #include "net_support.h"
+#include "platform/paths.h"
 #include "screens/front_end.h"
 #include "screens/game_screen.h"
 #include "screens/message_box.h"
 #include "screens/task_force_screen.h"
+#include "test_support.h"
 #include "ui/interface_controller.h"
 
 namespace {
@@ -74,10 +78,17 @@ protected:
         peer->options = *g_options;
         peer->players.SetSecondPlayer("Peer");
     }
-    // One tick of both machines.
+    // One tick of both machines; the peer's in its own save folder when it has one.
     void Tick() {
         rig.Tick();
+        if (peer_save_folder.empty()) {
+            peer->Run(1);
+            return;
+        }
+        const std::string own = platform::SaveFolder();
+        platform::SetSaveFolder(peer_save_folder);
         peer->Run(1);
+        platform::SetSaveFolder(own);
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Tick();
@@ -118,6 +129,7 @@ protected:
     FrontRig rig;  // after the line: it ends the session before the line goes
     std::unique_ptr<TestMachine> peer;
     std::vector<std::string> executed;
+    std::string peer_save_folder;
 };
 
 TEST_F(Peer, TheHostsProceedSendsTheSettingsThenTheProceedInOneFrame) {
@@ -206,6 +218,75 @@ TEST_F(Peer, AClientWithoutASaveOfTheHostsSavedOperationEndsTheGame) {
     ASSERT_TRUE(IsMessageBoxShowing());
     EXPECT_EQ(g_message_box.text.str().rfind("Error! Unable to open or locate file: ", 0), 0u) << g_message_box.text.str();
     EXPECT_FALSE(line.Second().IsConnected());
+}
+
+// The host's custom battle comes with a companion whose lines would save a
+// custom battle the client has and add a man to a team. The client (the
+// program) loads the battle, with the man added as on the host, and its own
+// custom battle stays byte for byte.
+TEST_F(Peer, TheHostsCompanionLinesChangeTheBattleAndNoFileOfTheClient) {
+    Begin(false);
+    if (HasFatalFailure()) return;
+    const std::string client_save = platform::SaveFolder();
+    peer_save_folder = client_save + "/the-host";
+    const std::string host_battles = peer_save_folder + "/game/save/custombattles/";
+    std::string scn, ext;
+    ASSERT_TRUE(platform::ReadWholeFile("game\\battles\\StAubin.scn", &scn, platform::PathScope::Data));
+    ASSERT_TRUE(platform::ReadWholeFile("game\\battles\\StAubin.ext", &ext, platform::PathScope::Data));
+    const size_t end = ext.find("[END]");
+    ASSERT_NE(end, std::string::npos);
+    ext.insert(end, "CONSOLE2 = \"save_scen Mine\"\nCONSOLE3 = \"addjoe 0 1\"\nCONSOLE4 = \"savereplay Mine.scn\"\n\n");
+    ASSERT_TRUE(platform::MakeFolders(host_battles));
+    ASSERT_TRUE(platform::WriteWholeFile(host_battles + "HostBattle.scn", scn.data(), scn.size()));
+    ASSERT_TRUE(platform::WriteWholeFile(host_battles + "HostBattle.ext", ext.data(), ext.size()));
+    const std::string mine_path = client_save + "/game/save/custombattles/Mine.scn";
+    const std::string mine = "the client's own custom battle";
+    ASSERT_TRUE(platform::MakeFolders(client_save + "/game/save/custombattles"));
+    ASSERT_TRUE(platform::WriteWholeFile(mine_path, mine.data(), mine.size()));
+
+    // The host's setup of its custom battle and its proceed.
+    peer->options = *g_options;
+    peer->options.mission_type = 0;
+    peer->options.saved_game = 1;
+    peer->options.scenario_name = "HostBattle";
+    peer->options.local_side = 0;
+    platform::SetSaveFolder(peer_save_folder);
+    uint8_t sum = 0;
+    ASSERT_TRUE(HG_Net::ChecksumFile("game\\save\\custombattles\\HostBattle.scn", &sum,
+                                     platform::PathScope::Save));
+    peer->session->Enqueue(new HG_Net::ScenarioData(peer->options, sum));
+    platform::SetSaveFolder(client_save);
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    for (int i = 0; i < 100 && !s.scenarioFileReady; ++i) Tick();
+    ASSERT_TRUE(s.scenarioFileReady) << "the host's battle and companion came";
+    EXPECT_EQ(g_options->GetScenarioFileName().str(), "game\\save\\received\\HostBattle.scn");
+
+    // On to force purchase, both forces as the scenario gives them, and the load.
+    Show(&g_game_screen);
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    ASSERT_TRUE(TickUntilTop(&g_task_force_screen, 80));
+    SAI::CPlayerManager& pm = *SAI::g_player_manager;
+    peer->session->Enqueue(new HG_Net::TaskForceData(*pm.GetPlayerReserve(0), *pm.GetPlayerGroups(0),
+                                                     pm.GetPurchasePoints(0), 0));
+    utiltest::DebugCapture log;
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    for (int i = 0; i < 60 && !g_battle_loaded; ++i) Tick();
+    ASSERT_TRUE(g_battle_loaded);
+    ASSERT_NE(g_scenario, nullptr);
+    EXPECT_EQ(g_scenario->console_lines.size(), 5u) << "the host's companion";
+    std::string after;
+    ASSERT_TRUE(platform::ReadWholeFile(mine_path, &after));
+    EXPECT_EQ(after, mine);
+    EXPECT_FALSE(platform::PathExists(client_save + "/Mine.scn"));
+    EXPECT_NE(log.Get().find("save_scen skipped"), std::string::npos) << log.Get();
+    EXPECT_NE(log.Get().find("savereplay skipped"), std::string::npos);
+    // The host's battle lines ran here too: the man added (which clears the
+    // companion's unit-skin switch) is team 0's newest, of class 1000.
+    EXPECT_EQ(g_scenario->special_load, 0);
+    const team& first = *g_teams[0];
+    ASSERT_GT(first.unit_count, 0);
+    EXPECT_EQ(g_soldiers[first.unit_indexes[first.unit_count - 1]]->facts.class_id, 1000);
+    EXPECT_TRUE(line.Second().IsConnected());
 }
 
 // Both in force purchase on StAubin: the program hosts, the peer is the client.

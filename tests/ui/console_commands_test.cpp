@@ -15,6 +15,7 @@
 #include "battle_support.h"
 #include "net/checksums.h"
 #include "net/net.h"
+#include "test_support.h"
 #include "ui/console.h"
 #include "ui/console_commands.h"
 #include "ui/interface_controller.h"
@@ -270,6 +271,81 @@ TEST_F(ConsoleFiles, NetworkCommandsAnswerAsFailedUnlessTheSettingAllowsThem) {
     EXPECT_EQ(utiltest::ReadFile((root_ / "dp_log.txt").string()).rfind("DP: startup ", 0), 0u);
     unsetenv("HEDGEROW_SETTINGS");
     HG_Net::Shutdown();
+}
+
+// A network client's scenario lines are the host's: only the commands that
+// change the battle run (its units, how its world is drawn); the others
+// (files, the connection, the replay, the player's own switches) are
+// skipped, each word logged once. The player's own lines run them all.
+TEST_F(ConsoleFiles, TheOtherMachinesLinesRunOnlyTheCommandsThatChangeTheBattle) {
+    platform::DpTransport::Config config;
+    config.log_path = (root_ / "dp_log.txt").string();
+    config.bind_address = "127.0.0.1";
+    HG_Net::NetworkTransport network(0, config);
+    HG_Net::Machine machine;
+    machine.transport = &network;
+    HG_Net::DataFileChecksums checksums;
+    const uint8_t zeros[DataFileCount] = {};
+    checksums.Assume(zeros);
+    machine.checksums = &checksums;
+    HG_Net::Initialize(machine);
+    // Everything allowed: what the lines may not do, they could.
+    const fs::path ini = root_ / "hedgerow.ini";
+    std::ofstream(ini) << std::string(kConsoleNetworkSetting) << " = 1\n";
+    setenv("HEDGEROW_SETTINGS", ini.c_str(), 1);
+    const fs::path mine = root_ / "save/game/save/custombattles/mine.scn";
+    fs::create_directories(mine.parent_path());
+    std::ofstream(mine) << "the player's own battle";
+
+    const std::vector<std::string> lines = {
+        "save_scen mine", "savereplay r.rep", "save_scen mine", "loadreplay r.rep", "opentcpip",
+        "createsession",  "closeconnection",  "fps on",         "treet 0.5",        "rocks off",
+        "help",           "addjoe 0 1",       "runreplay",      "soundtest 1",      "skirt off",
+        "treed 3",        "bogus word",
+    };
+    std::vector<std::string> rows;
+    {
+        utiltest::DebugCapture log;
+        g_console->grid.assign(g_console->grid.size(), 0);
+        g_console->column = g_console->row = 0;
+        RunConsoleLines(lines, ConsoleLineSource::OtherMachine);
+        for (int i = 0; i < g_console->row; ++i) rows.push_back(g_console->Row(i));
+        // Each skipped word once, by name; addjoe ran.
+        for (const char* word : {"save_scen", "savereplay", "loadreplay", "opentcpip", "createsession",
+                                 "closeconnection", "fps", "help", "runreplay", "soundtest"}) {
+            const std::string logged =
+                std::string("RunConsoleLines() - ") + word + " skipped: the line came from the other machine.\n";
+            const size_t at = log.Get().find(logged);
+            EXPECT_NE(at, std::string::npos) << word;
+            EXPECT_EQ(log.Get().find(logged, at + 1), std::string::npos) << word << " logged once";
+        }
+        for (const char* word : {"addjoe", "treet", "treed", "rocks", "skirt"})
+            EXPECT_EQ(log.Get().find(std::string(word) + " skipped"), std::string::npos) << word;
+    }
+    // Only the battle's commands acted (no battle here: no valid team), and the unknown word.
+    EXPECT_EQ(rows, (Rows{"Not a valid team ", "Unknown: <bogus>"}));
+    EXPECT_EQ(utiltest::ReadFile(mine.string()), "the player's own battle");
+    EXPECT_FALSE(fs::exists(root_ / "save/r.rep"));
+    EXPECT_FALSE(fs::exists(root_ / "dp_log.txt")) << "the network never started";
+    EXPECT_FALSE(network.IsHost());
+    EXPECT_EQ(statistics_, 0);
+    EXPECT_FLOAT_EQ(g_tree_detail_floor, 0.5f);
+    EXPECT_FLOAT_EQ(g_tree_detail_distance, 9.0f);
+    EXPECT_FALSE(g_explosion_debris);
+    EXPECT_TRUE(EnvironmentSkirtHidden());
+
+    // The player's own lines run every command.
+    RunConsoleLines(lines);
+    EXPECT_NE(utiltest::ReadFile(mine.string()), "the player's own battle");
+    EXPECT_TRUE(fs::exists(root_ / "save/r.rep"));
+    EXPECT_EQ(statistics_, 1);
+    EXPECT_TRUE(fs::exists(root_ / "dp_log.txt")) << "the network started";
+    unsetenv("HEDGEROW_SETTINGS");
+    HG_Net::Shutdown();
+}
+
+TEST(ConsoleCommandWords, TheBattlesCommandsAreItsUnitsAndHowItsWorldIsDrawn) {
+    EXPECT_EQ(BattleCommandWords(), (std::vector<std::string>{"addjoe", "treet", "treed", "skirt", "rocks"}));
 }
 
 // Test units in a loaded battle.
