@@ -102,12 +102,14 @@ Canvas SkirtTexture(bool grass) {
             const float broad = TiledNoise(x, y, kSize, grass ? 4 : 2, seed);
             const float mid = TiledNoise(x, y, kSize, grass ? 16 : 8, seed + 1);
             const float fine = TiledNoise(x, y, kSize, 32, seed + 2);
-            const float t = 0.5f * broad + 0.3f * mid + 0.2f * fine;  // 0..1, about 0.5
+            // Little of the finest: drawn point-filtered far off, fine
+            // contrast shimmers in rows.
+            const float t = 0.55f * broad + 0.35f * mid + 0.1f * fine;  // 0..1, about 0.5
             const Color col = t > 0.5f ? Mix(base, light, std::min(1.0f, (t - 0.5f) * 3.0f))
                                        : Mix(base, dark, std::min(1.0f, (0.5f - t) * 3.0f));
             c.Set(x, y, col);
         }
-    c.Grain(0, 0, kSize, kSize, grass ? 3 : 2);
+    c.Grain(0, 0, kSize, kSize, grass ? 2 : 1);
     return c;
 }
 
