@@ -5,7 +5,9 @@
 // (both players' groups) and the battle's own owner rule, so that forged
 // orders, supports, medals and forces reach the battle code. The battle is
 // loaded afresh every few hundred inputs, so that what earlier inputs did
-// to it does not pile up.
+// to it does not pile up, and every other load is started as the game
+// starts it (support is called only in a started battle). The screens' hook
+// takes the peer's force into the check force purchase makes of it.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "scratch_files.h"
+#include "screens/force_lists.h"
 #include "util/constants.h"
 
 namespace {
@@ -32,6 +35,33 @@ using fuzzcheck::Check;
 struct Quiet : HG_Net::TransportListener {
     void OnServerMessage(int, const HG_Net::PlayerEntry*) override {}
     void OnClientMessage(int, const HG_Net::PlayerEntry*) override {}
+};
+
+// The screens as far as the session reaches them from a peer's message: the
+// other player's force goes through force purchase's check against what the
+// scenario gave that player.
+struct Screens : HG_Net::ScreenHooks {
+    SAI::CPlayerManager* players = nullptr;
+    int forces_checked = 0;
+    void ShowMessageBox(const std::string&, int, HG_Net::BoxAction, HG_Net::BoxAction) override {}
+    void CloseMessageBox() override {}
+    void AbortNetworkGame() override {}
+    void OnSurrender() override {}
+    void StartInGameFade() override {}
+    void OnEndBattle() override {}
+    void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points) override {
+        if (!players) return;
+        const int remote = players->GetRemotePlayerIndex();
+        const SAI::GroupList* given = players->GetPlayerGroups(remote);
+        const SAI::GroupList* reserve = players->GetPlayerReserve(remote);
+        if (!given || !reserve) return;
+        ++forces_checked;
+        front::ForceIsPossible(*given, *reserve, players->GetPurchasePoints(remote), available, purchased, points);
+    }
+    void OnTaskForcesExchanged() override {}
+    void OnAllWorldsLoaded() override {}
+    void OnContinueOp() override {}
+    void OnProceedToTaskForce() override {}
 };
 
 // The process's scratch folder: its save folder, so that what a session
@@ -63,12 +93,16 @@ bool BattleReady() {
     if (!data) return false;
     if (g_scenario && ++inputs < kInputsPerBattle) return true;
     inputs = 0;
+    static int loads = 0;
     unload_battle();
     SAI::g_player_manager->CreatePlayers();
     g_options->scenario_name = "Duel";
     if (!SAI::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) return false;
     load_battle("Duel");
-    return g_scenario && g_scenario->group_count > 0;
+    if (!g_scenario || g_scenario->group_count <= 0) return false;
+    // Deployment on the even loads, the battle itself on the odd ones.
+    if (++loads % 2 == 0) g_scenario->start_battle();
+    return true;
 }
 
 // One session waiting for the peer's frame, given the message. In the battle
@@ -88,6 +122,9 @@ void Deliver(bool as_host, const std::vector<uint8_t>& bytes, bool in_battle) {
     machine.reseed = [](int32_t) {};
     if (!in_battle) machine.owns_group = [](int32_t player, int32_t group) { return group % 2 == player; };
     machine.transport = as_host ? &line.First() : &line.Second();
+    static Screens screens;
+    screens.players = &players;
+    machine.screens = &screens;
     static HG_Net::DataFileChecksums checksums;
     if (!checksums.IsComputed()) {
         // Whatever the folder holds: the session hosts and joins on these bytes.

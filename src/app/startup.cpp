@@ -301,11 +301,6 @@ bool InitApplication() {
     InitAppSettings();  // 5
     if (!RegisterAppWindowClass()) return false;  // 6
     if (!CreateAppWindow()) return false;         // 7
-    // From here a display that goes away ends the program as a closed window
-    // does, with the options kept once they exist.
-    platform::EndWithTheDisplay([] {
-        if (g_options) g_options->Save();
-    });
     if (!StartRenderWare(&g_window)) {            // 8
         const char* text = platform::StringResource(kTextNo3DEnvironment);
         platform::ShowMessageBox(text ? text : "", kErrorCaption, platform::MsgBoxIcon::Error);
@@ -376,6 +371,13 @@ bool InitApplication() {
     platform::crt_srand(g_start_seed);  // 19
     open_audio(&g_window, 24, "Data\\Music", "Data\\Effects", nullptr, 1);  // 20: its result is not tested
     HG_UI::SetSoundPlayer([](const char* file) { play_2d_sound(file); });
+    // From here a display that goes away ends the program as a closed window
+    // does, with the options kept. Armed last: the GL driver and the audio
+    // have registered their exit handlers by now, and this one, registered
+    // after them, runs before them (they may wait on the dead display).
+    platform::EndWithTheDisplay([] {
+        if (g_options) g_options->Save();
+    });
     return true;
 }
 

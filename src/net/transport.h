@@ -64,6 +64,9 @@ public:
     virtual bool Join(const std::string& player_name, const std::string& address, int port,
                       TransportListener* listener) = 0;
     virtual int32_t GetLastError() const = 0;
+    // The port the last Host failed on because another program holds it; 0
+    // when it did not fail so (or the transport cannot tell).
+    virtual int HostPortInUse() const { return 0; }
     // To the other machine (the host sends to every client).
     virtual bool Send(const std::vector<uint8_t>& bytes) = 0;
     // The oldest waiting message; false when none waits.
@@ -171,6 +174,7 @@ public:
     bool Join(const std::string& player_name, const std::string& address, int port,
               TransportListener* listener) override;
     int32_t GetLastError() const override { return dp_.client_get_last_error(); }
+    int HostPortInUse() const override { return dp_.HostPortInUse(); }
     // The host sends to every client, a client to the host.
     bool Send(const std::vector<uint8_t>& bytes) override;
     bool Receive(ReceivedMessage& out) override;

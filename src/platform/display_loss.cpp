@@ -10,6 +10,7 @@
 // as a closed window does.
 #include "platform/window.h"
 
+#include <SDL.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -79,7 +80,18 @@ void AtExit() {
 
 }  // namespace
 
+bool DisplayWatchedUnder(const char* video_driver) {
+    return video_driver && std::strcmp(video_driver, "x11") == 0;
+}
+
 void EndWithTheDisplay(void (*keep)()) {
+    // Only an X server can go away under the program: on Wayland, on KMS or
+    // with no display at all, DISPLAY names none (or an X server that is not
+    // the program's), and the watch would end a healthy run at once.
+    if (!DisplayWatchedUnder(SDL_GetCurrentVideoDriver())) {
+        StopEndingWithTheDisplay();
+        return;
+    }
     static const bool registered = std::atexit(AtExit) == 0;
     if (!registered) DebugOutput("EndWithTheDisplay() - no exit handler could be registered\n");
     g_keep = keep;

@@ -256,6 +256,9 @@ public:
     void server_shutdown();
     // The port the session listens on (0 when not hosting).
     int HostPort() const;
+    // The port the last server_host failed on because another socket holds
+    // it (another program hosting there); 0 when it did not fail so.
+    int HostPortInUse() const { return host_port_in_use_; }
     const std::vector<PlayerEntry>& ServerPlayers() const { return players_; }
     int PendingSends() const;
 
@@ -271,6 +274,7 @@ private:
     bool has_selected_ = false;
     bool started_ = false;
     int32_t last_error_ = 0;
+    int host_port_in_use_ = 0;
     std::vector<HostRecord> host_list_;
     int32_t host_number_ = 0;
     std::vector<PlayerEntry> players_;

@@ -3,6 +3,12 @@
 // and the servicing both halves share.
 #include <enet/time.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -332,6 +338,20 @@ ENetHost* DpTransport::State::CreateHost(uint16_t port, size_t peers) {
     ApplyLimits(host);
     EnsureServiceThread();
     return host;
+}
+
+bool DpTransport::State::PortHeld(uint16_t port) const {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    const std::string& bind_to = self.config_.bind_address;
+    if (!bind_to.empty() && inet_pton(AF_INET, bind_to.c_str(), &a.sin_addr) != 1) return false;
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool held = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 && errno == EADDRINUSE;
+    close(fd);
+    return held;
 }
 
 void DpTransport::State::ApplyTimeout(ENetPeer* peer) const {

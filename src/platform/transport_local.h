@@ -153,6 +153,8 @@ struct DpTransport::State {
     static void ApplyLimits(ENetHost* host);
     // A host on the configured address and the port (0: any free one).
     ENetHost* CreateHost(uint16_t port, size_t peers);
+    // Whether another socket holds the UDP port on the address a host binds.
+    bool PortHeld(uint16_t port) const;
     void ApplyTimeout(ENetPeer* peer) const;
     // ENet doubles a lost message's wait for every loss; the game stalls
     // for as long, both machines at once. The wait stops growing at

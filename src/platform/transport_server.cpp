@@ -160,6 +160,7 @@ bool DpTransport::server_host(const std::string& player_name, ConnectionSettings
     State& s = *state_;
     State::Lock lock(s.mu);
     if (s.hosting) return false;
+    host_port_in_use_ = 0;
     s.server_callback = std::move(callback);
     s.server_initialized = true;
     NetAddress device;
@@ -169,8 +170,12 @@ bool DpTransport::server_host(const std::string& player_name, ConnectionSettings
     }
     // The host's own player takes the name.
     s.server_name = player_name;
-    s.server = s.CreateHost(uint16_t(std::strtoul(device.Get("port").c_str(), nullptr, 10)), kServerPeers);
+    const uint16_t port = uint16_t(std::strtoul(device.Get("port").c_str(), nullptr, 10));
+    s.server = s.CreateHost(port, kServerPeers);
     if (!s.server) {
+        // Say why when it is another program's port: the player can do
+        // something about that.
+        if (port != 0 && s.PortHeld(port)) host_port_in_use_ = port;
         server_shutdown();
         return false;
     }

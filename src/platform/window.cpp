@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -42,13 +44,18 @@ bool EnvFlag(const char* name) {
 // library that is loaded by then resident to the end of the process costs
 // nothing and keeps that check about our own memory.
 void KeepLoadedLibrariesResident() {
+    // The names first: the walk holds the loader's lock, and a dlopen inside
+    // it (which takes the loader's locks too, and may run constructors)
+    // is not something the walk allows.
+    std::vector<std::string> names;
     dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) -> int {
+        [](dl_phdr_info* info, size_t, void* data) -> int {
             const char* name = info->dlpi_name;
-            if (name && *name) dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            if (name && *name) static_cast<std::vector<std::string>*>(data)->push_back(name);
             return 0;
         },
-        nullptr);
+        &names);
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 Window* MainWindow() { return g_main_window; }

@@ -141,9 +141,14 @@ private:
 // ends the process from inside the call that met the dead connection) runs
 // `keep`, which saves what is the player's without touching the display, and
 // ends with status 0, as a closed window would. An end while the display
-// still answers goes on as it was. Registers its exit handler on the first
-// call: arm it after the libraries that register theirs at start-up.
+// still answers goes on as it was. Arms only where the video driver is X11
+// (DisplayWatchedUnder). Registers its exit handler on the first call: arm
+// it after the GL context and the audio are up, whose libraries register
+// theirs as they start, so that at an exit this one runs before theirs and
+// none of them waits on a dead connection.
 void EndWithTheDisplay(void (*keep)());
+// Whether a display is watched under that video driver: X11 only.
+bool DisplayWatchedUnder(const char* video_driver);
 void StopEndingWithTheDisplay();
 // While armed, ends the program so when the display no longer answers.
 void WatchDisplay();

@@ -210,7 +210,8 @@ void MPHostScreen::StartSession() {
     TakePlayerName(*session, name);
     g_message_box.CloseIfTop();
     if (!session->HostSession())
-        ShowMessageBox(screens::Text(kTextLobbyHostFailed), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+        ShowMessageBox(screens_local::HostFailedText(screens::Text(kTextLobbyHostFailed)), kMessageBoxOk,
+                       ConnectionLostDispatcher, nullptr);
 }
 
 void MPHostScreen::Update(float seconds) {

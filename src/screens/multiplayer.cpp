@@ -13,6 +13,7 @@
 #include "screens/message_box.h"
 #include "screens/network_abort.h"
 #include "screens/screen_parts.h"
+#include "screens/screens_local.h"
 #include "ui/interface_controller.h"
 #include "util/audio.h"
 
@@ -176,7 +177,8 @@ void MultiplayerScreen::Update(float seconds) {
             if (!hostMode)
                 text = session && session->lastConnectError == HG_Net::kErrorSessionFull ? kTextGameFull
                                                                                          : kTextJoinFailed;
-            ShowMessageBox(screens::Text(text), kMessageBoxOk, nullptr, nullptr);
+            ShowMessageBox(hostMode ? screens_local::HostFailedText(screens::Text(text)) : screens::Text(text),
+                           kMessageBoxOk, nullptr, nullptr);
         } else {
             choice = kToLobby;
             countdown = 0.5f;

@@ -2,6 +2,8 @@
 // players and options they show, and the group-type columns and the title
 // font of the soldiers' screens.
 #pragma once
+#include <string>
+
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "net/session_manager.h"
@@ -23,6 +25,16 @@ inline bool Networked() { return PlayerManager() && PlayerManager()->IsNetworked
 inline AIOptionsC& Options() {
     static AIOptionsC fallback;
     return g_options ? *g_options : fallback;
+}
+
+// A failed host's box: the screen's text, and why when another program
+// holds the session's port (a second copy of the game hosting, say), which
+// the player can do something about.
+inline HG_Util::String HostFailedText(const HG_Util::String& text) {
+    const HG_Net::SessionManager* s = Session();
+    const int port = s ? s->GetTransport().HostPortInUse() : 0;
+    if (port == 0) return text;
+    return text + HG_Util::String(" Port " + std::to_string(port) + " is in use by another program.");
 }
 
 // Group-type columns the soldiers' screens read beyond the ones the battle names.

@@ -57,6 +57,25 @@ for signal in TERM KILL; do
   echo "display killed ($signal): status 0, options saved"
 done
 
+# Under a video driver that is not X11 (SDL's offscreen one here, with no
+# DISPLAY at all, as on Wayland or KMS) there is no X server to lose: the
+# program runs on until it is told to end.
+rm -f "$out/install/options.sav"
+env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$prog" 2>"$out/err" &
+pid=$!
+for _ in $(seq 1 $((settle * 20 + 60))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+if ! kill -0 "$pid" 2>/dev/null && grep -q 'Error in initialization' "$out/err"; then
+  wait "$pid"; pid=""
+  echo "no X11: the offscreen driver gives no GL context here; not tried"
+else
+  kill -0 "$pid" 2>/dev/null || fail "without X11 the program ended by itself"
+  kill -TERM "$pid"
+  stopped 10
+  [ "$status" -eq 0 ] || fail "status $status after SIGTERM without X11"
+  grep -q '^The display has gone' "$out/err" && fail "without X11 it watched for a display"
+  echo "no X11: ran until SIGTERM, status 0"
+fi
+
 [ -n "${DISPLAY:-}" ] || fail "no DISPLAY (run under scripts/with-display)"
 # A loaded machine may take its time to act on the signal: a second try.
 for try in 1 2; do

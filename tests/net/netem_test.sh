@@ -15,10 +15,15 @@ if ! unshare -rn sh -c 'ip link set lo up && tc qdisc add dev lo root netem dela
   exit 77
 fi
 
+# The peers die with this test, however it ends (a time-out kills it
+# outright, and no trap runs then): the namespace's shell with the script,
+# each peer with that shell.
+tie=""
+command -v setpriv >/dev/null 2>&1 && tie="setpriv --pdeathsig KILL --"
 mkdir -p "$out/host" "$out/client"
-unshare -rn sh -c '
+$tie unshare -rn sh -c '
   ip link set lo up && tc qdisc add dev lo root netem delay 20ms 10ms loss 5% duplicate 1% reorder 10% || exit 1
-  "$0" host --port 0 --data "$1" --folder "$2/host" --seed 5 --tick-ms 2 --turns 300 >"$2/host.out" 2>&1 &
+  $3 "$0" host --port 0 --data "$1" --folder "$2/host" --seed 5 --tick-ms 2 --turns 300 >"$2/host.out" 2>&1 &
   host=$!
   port=""
   for _ in $(seq 1 300); do
@@ -27,7 +32,7 @@ unshare -rn sh -c '
     sleep 0.1
   done
   [ -n "$port" ] || { kill $host; exit 1; }
-  "$0" join --port "$port" --data "$1" --folder "$2/client" --seed 5 --tick-ms 3 --turns 300 >"$2/client.out" 2>&1 &
+  $3 "$0" join --port "$port" --data "$1" --folder "$2/client" --seed 5 --tick-ms 3 --turns 300 >"$2/client.out" 2>&1 &
   client=$!
   for _ in $(seq 1 1800); do
     grep -q "^done" "$2/host.out" && grep -q "^done" "$2/client.out" && break
@@ -38,7 +43,7 @@ unshare -rn sh -c '
   wait $host || status=1
   wait $client || status=1
   exit $status
-' "$peer" "$data" "$out" || { echo "FAIL: the peers did not finish"; tail -5 "$out/host.out" "$out/client.out"; exit 1; }
+' "$peer" "$data" "$out" "$tie" || { echo "FAIL: the peers did not finish"; tail -5 "$out/host.out" "$out/client.out"; exit 1; }
 
 grep '^exec' "$out/host.out" >"$out/host.exec"
 grep '^exec' "$out/client.out" >"$out/client.exec"

@@ -156,6 +156,20 @@ TEST_F(Multiplayer, EachFailureHasItsText) {
     }
 }
 
+// A host that fails on a port another program holds says so: the player can
+// end the other program, or move this install's port.
+TEST_F(Multiplayer, HostingOnAPortInUseSaysWhichPort) {
+    transport_.host_ok = false;
+    transport_.port_in_use = 1944;
+    Open();
+    Forward();
+    Ticks(2);
+    EXPECT_EQ(BoxText(), "Failed to create game session. Port 1944 is in use by another program.");
+    EXPECT_EQ(g_message_box.style, kMessageBoxOk);
+    Frame("screens_mp_port_in_use");
+    g_message_box.CloseIfTop();
+}
+
 TEST_F(Multiplayer, JoiningGoesToTheJoinLobbyAndBackEndsTheSession) {
     options_.host_address = "10.0.0.5";
     transport_.join_results = {true};

@@ -212,4 +212,63 @@ TEST_F(WorldScenery, TheApronLiesUnderEveryWorldsGroundAndTheHillsStandUp) {
     }
 }
 
+// The skirt's pictures tile without a seam (the rings repeat them round and
+// across: a seam shows as an edge between every two panels of the hills) and
+// carry no line across (it would run round a ring as a contour). The apron's
+// grass repeats every few metres: stretched over a hundred, each texel was
+// a square a metre or more across, a coarse chequer by the map's edge.
+TEST_F(WorldScenery, TheSkirtTexturesTileWithoutLinesAndTheApronsTexelsAreSmall) {
+    auto step = [](uint32_t a, uint32_t b) {
+        int d = 0;
+        for (int shift : {0, 8, 16}) d += std::abs(int((a >> shift) & 255u) - int((b >> shift) & 255u));
+        return float(d);
+    };
+    auto brightness = [](uint32_t c) { return float(((c >> 16) & 255u) + ((c >> 8) & 255u) + (c & 255u)); };
+    for (const char* name : {"textures\\skirt_grass.bmp", "textures\\skirt_h.bmp"}) {
+        SCOPED_TRACE(name);
+        const kit::Image img = Picture(name);
+        const int w = img.width, h = img.height;
+        ASSERT_GT(w, 8);
+        ASSERT_GT(h, 8);
+        float inside = 0.0f, across_x = 0.0f, across_y = 0.0f;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x + 1 < w; ++x) inside += step(img.At(x, y), img.At(x + 1, y));
+        inside /= float(h * (w - 1));
+        for (int y = 0; y < h; ++y) across_x += step(img.At(w - 1, y), img.At(0, y));
+        for (int x = 0; x < w; ++x) across_y += step(img.At(x, h - 1), img.At(x, 0));
+        EXPECT_LT(across_x / float(h), inside * 1.5f + 2.0f) << "a seam where the picture repeats round";
+        EXPECT_LT(across_y / float(w), inside * 1.5f + 2.0f) << "a seam where the picture repeats across";
+        // No row stands out from the rows a few above and below as a line
+        // would (the rows' means: a line across darkens its rows).
+        std::vector<float> rows(size_t(h), 0.0f);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) rows[size_t(y)] += brightness(img.At(x, y)) / float(w);
+        float worst = 0.0f;
+        for (int y = 0; y < h; ++y)
+            worst = std::max(worst, std::fabs(rows[size_t(y)] - 0.5f * (rows[size_t((y + 4) % h)] +
+                                                                        rows[size_t((y + h - 4) % h)])));
+        EXPECT_LT(worst, 8.0f) << "a line across the picture";
+    }
+    // The apron's texels: for each of its triangles, the texels a metre
+    // (the root of its area in texels over its area in square metres).
+    SkirtClass skirt;
+    const StaticMesh& apron = *skirt.Piece(0);
+    const kit::Image grass = Picture("textures\\skirt_grass.bmp");
+    float fewest = 1e9f;
+    for (const StaticMeshGroup& g : apron.groups)
+        for (size_t t = 0; t + 2 < g.indices.size(); t += 3) {
+            const StaticMeshVertex& a = apron.vertices[g.indices[t]];
+            const StaticMeshVertex& b = apron.vertices[g.indices[t + 1]];
+            const StaticMeshVertex& c = apron.vertices[g.indices[t + 2]];
+            const float ex = b.x - a.x, ey = b.y - a.y, ez = b.z - a.z, fx = c.x - a.x, fy = c.y - a.y, fz = c.z - a.z;
+            const float cx = ey * fz - ez * fy, cy = ez * fx - ex * fz, cz = ex * fy - ey * fx;
+            const float metres = std::sqrt(cx * cx + cy * cy + cz * cz);
+            const float tex = std::fabs((b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v)) * float(grass.width) *
+                              float(grass.height);
+            if (metres > 0.0f) fewest = std::min(fewest, std::sqrt(tex / metres));
+        }
+    ASSERT_LT(fewest, 1e9f);
+    EXPECT_GT(fewest, 2.0f) << "texels a metre on the apron";
+}
+
 }  // namespace

@@ -12,6 +12,11 @@ namespace {
 // faces are one-sided), which carries +z to the world's up: its ground is the x/y plane, up is +z. Piece 1 is a grass
 // apron under and around the map, below the lowest ground of every world
 // (stream beds included); pieces 2-4 rings of low hills farther out.
+// The apron's grass: 4 repeats a segment round (about 10 m at the map's
+// corners, 150 m out) and 120 across its 1350 m.
+constexpr float kApronRepeatsPerSegment = 4.0f;
+constexpr float kApronRepeatsAcross = 120.0f;
+
 kit::Clump* BuildSkirt(int piece) {
     MeshBuilder m;
     m.Material(piece == 1 ? "skirt_grass" : "skirt_h");
@@ -20,7 +25,11 @@ kit::Clump* BuildSkirt(int piece) {
     if (piece == 1) {
         for (int i = 0; i < segments; ++i) {
             const float a0 = 2.0f * Pi() * float(i) / float(segments), a1 = 2.0f * Pi() * float(i + 1) / float(segments);
-            m.SetUv({float(i) / float(segments) * 8.0f, 0.0f, float(i + 1) / float(segments) * 8.0f, 6.0f});
+            // The grass repeats about every ten metres near the map (a
+            // texel of a few centimetres); stretched over a hundred metres,
+            // each texel was a square a metre or more across.
+            m.SetUv({float(i) * kApronRepeatsPerSegment, 0.0f, float(i + 1) * kApronRepeatsPerSegment,
+                     kApronRepeatsAcross});
             m.Quad(ground(150.0f, a1, scenery::kSkirtApronHeight), ground(150.0f, a0, scenery::kSkirtApronHeight),
                    ground(1500.0f, a0, scenery::kSkirtApronHeight), ground(1500.0f, a1, scenery::kSkirtApronHeight));
         }
@@ -55,13 +64,52 @@ kit::Clump* BuildSkirt(int piece) {
     return p.clump.release();
 }
 
+// Value noise whose lattice wraps at the texture's size, so the picture
+// tiles without a seam: the skirt repeats it many times round its rings.
+// About 0..1.
+float TiledNoise(int x, int y, int size, int cells, uint32_t seed) {
+    auto lattice = [&](int i, int j) {
+        uint32_t h = uint32_t((i + cells) % cells) * 73856093u ^ uint32_t((j + cells) % cells) * 19349663u ^ seed;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return float(h & 0xffffu) / 65535.0f;
+    };
+    const float gx = float(x) * float(cells) / float(size), gy = float(y) * float(cells) / float(size);
+    const int ix = int(gx), iy = int(gy);
+    float fx = gx - float(ix), fy = gy - float(iy);
+    fx = fx * fx * (3.0f - 2.0f * fx);
+    fy = fy * fy * (3.0f - 2.0f * fy);
+    const float top = lattice(ix, iy) + (lattice(ix + 1, iy) - lattice(ix, iy)) * fx;
+    const float bottom = lattice(ix, iy + 1) + (lattice(ix + 1, iy + 1) - lattice(ix, iy + 1)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+// Both pictures tile in both directions. The apron's is fine grass (it is
+// repeated every few metres, so a texel is a few centimetres and no grain
+// of it reads as a chequer); the hills' is soft patches of lighter and
+// darker fields, with no lines: a line across the picture would run round
+// the ring as a contour.
 Canvas SkirtTexture(bool grass) {
-    Canvas c(128, 128, grass ? 9600u : 9700u);
-    c.Fill(grass ? Color{86, 112, 56} : Color{78, 100, 54});
-    c.Blobs(0, 0, 128, 128, grass ? 60 : 30, 8.0f, grass ? Color{96, 120, 62} : Color{104, 112, 62});
-    if (!grass)
-        for (int y = 16; y < 128; y += 32) c.Line(0, float(y), 128, float(y) + 6, 3, {46, 70, 40});  // hedgerows
-    c.Grain(0, 0, 128, 128, 8);
+    constexpr int kSize = 128;
+    Canvas c(kSize, kSize, grass ? 9600u : 9700u);
+    const uint32_t seed = grass ? 9600u : 9700u;
+    const Color base = grass ? Color{86, 112, 56} : Color{78, 100, 54};
+    const Color light = grass ? Color{96, 120, 62} : Color{100, 110, 62};
+    const Color dark = grass ? Color{74, 100, 50} : Color{60, 84, 44};
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float broad = TiledNoise(x, y, kSize, grass ? 4 : 2, seed);
+            const float mid = TiledNoise(x, y, kSize, grass ? 16 : 8, seed + 1);
+            const float fine = TiledNoise(x, y, kSize, 32, seed + 2);
+            // Little of the finest: drawn point-filtered far off, fine
+            // contrast shimmers in rows.
+            const float t = 0.55f * broad + 0.35f * mid + 0.1f * fine;  // 0..1, about 0.5
+            const Color col = t > 0.5f ? Mix(base, light, std::min(1.0f, (t - 0.5f) * 3.0f))
+                                       : Mix(base, dark, std::min(1.0f, (0.5f - t) * 3.0f));
+            c.Set(x, y, col);
+        }
+    c.Grain(0, 0, kSize, kSize, grass ? 2 : 1);
     return c;
 }
 
