@@ -21,6 +21,9 @@ MainLoopState g_loop;
 
 namespace {
 
+// A hidden window wakes this often to answer the other machine's pings.
+constexpr uint32_t kAwayWaitMs = 100;
+
 bool g_quit_posted = false;
 int g_quit_code = 0;
 
@@ -64,7 +67,8 @@ int RunMessageLoop(platform::EventSource& events) {
             continue;
         }
         if (!g_app_window.loop_running) {
-            events.WaitEvent();
+            events.WaitEventFor(kAwayWaitMs);
+            Session().AnswerWhileAway();
             continue;
         }
         // A pass with no tick to run sleeps until the window has an event or
@@ -73,6 +77,7 @@ int RunMessageLoop(platform::EventSource& events) {
         // at least a millisecond after the last.
         if (UpdateFrameTimer() == 0) {
             events.WaitEventFor(g_app_window.active ? 1u : TurnWait(Session().MsPerTurn()));
+            if (!g_app_window.active) Session().AnswerWhileAway();
             continue;
         }
         // Fed only in passes that measured time, so time spent minimised or

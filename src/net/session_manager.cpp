@@ -344,9 +344,39 @@ void SessionManager::EndOutOfStep(int64_t turn) {
     ShowMessageBox(kTextOutOfStep, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
 }
 
+bool SessionManager::TakeMessage(ReceivedMessage& message) {
+    if (kept_while_away_.empty()) return transport_->Receive(message);
+    message = std::move(kept_while_away_.front());
+    kept_while_away_.pop_front();
+    return true;
+}
+
+bool SessionManager::AnswerPing(Event* object) {
+    Ping* ping = object && object->Is<Ping>() ? static_cast<Ping*>(object) : nullptr;
+    if (!ping) return false;
+    if (ping->counter == -1) {
+        ping_armed_ = false;
+    } else if (ping->player != LocalPlayer()) {
+        ping->counter = -1;
+        Send(ping);
+    }
+    return true;
+}
+
+void SessionManager::AnswerWhileAway() {
+    if (!networked) return;
+    // Pings are answered at once and go no further; the rest keeps its order.
+    ReceivedMessage message;
+    for (int n = 0; n < 256 && transport_->Receive(message); ++n) {
+        Packet packet;
+        if (packet.Parse(message.bytes.data(), message.bytes.size()) && AnswerPing(packet.GetObject())) continue;
+        kept_while_away_.push_back(std::move(message));
+    }
+}
+
 void SessionManager::ReceiveMessages() {
     ReceivedMessage message;
-    if (!transport_->Receive(message)) {
+    if (!TakeMessage(message)) {
         if (pingEnabled) RunPingTimer();
         return;
     }
@@ -375,15 +405,10 @@ void SessionManager::ReceiveMessages() {
                     return;
                 }
             }
-        } else if (Ping* ping = object->Is<Ping>() ? static_cast<Ping*>(object) : nullptr) {
-            if (ping->counter == -1) {
-                ping_armed_ = false;
-            } else if (ping->player != LocalPlayer()) {
-                ping->counter = -1;
-                Send(ping);
-            }
+        } else {
+            AnswerPing(object);
         }
-    } while (networked && transport_->Receive(message));
+    } while (networked && TakeMessage(message));
 }
 
 void SessionManager::MergeClientFrame() {
@@ -597,6 +622,7 @@ bool SessionManager::JoinSession(const std::string& address) {
 
 void SessionManager::Disconnect() {
     transport_->Shutdown();
+    kept_while_away_.clear();
     networked = linked_ = holding_line_ = false;
     Players().SetSinglePlayerMode();
     // Without the host, the player's own files are the scenario's again.

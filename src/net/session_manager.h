@@ -151,6 +151,7 @@ public:
         Step();
         return true;
     }
+    void AnswerWhileAway() override;
 
     // TransportListener.
     void OnServerMessage(int code, const PlayerEntry* entry) override;
@@ -273,6 +274,8 @@ private:
     FrameStampDelta frame_delta_;
     int32_t seed_ = 0;
     bool ping_armed_ = false;
+    // Messages taken in while the game was away, oldest first, for the next step.
+    std::deque<ReceivedMessage> kept_while_away_;
     // Set while the transport holds the connection of this session (a join
     // or a client's arrival), so that its silent loss can be told.
     bool linked_ = false;
@@ -327,6 +330,10 @@ private:
     void KeepOwnOrders(HostFrame& frame) const;
     void ExecuteHostFrame();
     void ReceiveMessages();
+    bool TakeMessage(ReceivedMessage& message);
+    // A ping from the other machine is answered, a reply disarms the timer;
+    // false when the object is no ping.
+    bool AnswerPing(Event* object);
     void MergeClientFrame();
     bool TakeHostFrame(HostFrame* frame);
     bool ClientMaySend(const Event& event, int32_t client) const;

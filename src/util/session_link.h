@@ -26,6 +26,11 @@ public:
     // HG_Net::Update: the per-tick step (turns, frames, traffic) run right
     // after each game update.
     virtual bool Update() = 0;
+    // Called while the game does not tick (an inactive or hidden window):
+    // the other machine's pings are answered, everything else waits in order
+    // for the next tick, so that a player who is away for a while is not
+    // taken for gone.
+    virtual void AnswerWhileAway() {}
 };
 
 // Not owned. nullptr withdraws.

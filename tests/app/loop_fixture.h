@@ -46,7 +46,11 @@ public:
     }
     // The timed waits, their lengths in order; the fake clock stands still.
     std::vector<uint32_t> timed_waits;
-    void WaitEventFor(uint32_t ms) override { timed_waits.push_back(ms); }
+    std::function<void(uint32_t ms)> on_timed_wait = [](uint32_t) {};
+    void WaitEventFor(uint32_t ms) override {
+        timed_waits.push_back(ms);
+        on_timed_wait(ms);
+    }
     void Push(platform::WindowEvent::Type type, bool active = false, bool minimised = false) {
         platform::WindowEvent e;
         e.type = type;
@@ -77,6 +81,8 @@ public:
         ++updates;
         return true;
     }
+    int away_answers = 0;
+    void AnswerWhileAway() override { ++away_answers; }
     FrameStampDelta delta;
 };
 

@@ -152,14 +152,21 @@ TEST_F(LoopTest, MinimisedTheLoopWaitsThenWorksOffTheAbsentTimeOneTickAPass) {
         if (n == 3) ticks_at_restore = input.calls;
         if (input.calls == 15) g_app_settings.quit = 1;
     };
-    events.on_wait = [&] {
-        EXPECT_EQ(g_app_window.loop_running, 0);
+    // Minimised, the loop wakes every 100 ms to answer the other machine's
+    // pings, and ticks nothing.
+    int away_waits = 0;
+    events.on_timed_wait = [&](uint32_t ms) {
+        if (g_app_window.loop_running != 0 || restored) return;
+        EXPECT_EQ(ms, 100u);
+        if (++away_waits < 10) return;
         clock.AdvanceMs(1000);
         events.Push(Type::Activate, true, false);  // restored
         restored = true;
     };
     RunMessageLoop(events);
-    EXPECT_EQ(events.waits, 1);
+    EXPECT_EQ(events.waits, 0);
+    EXPECT_EQ(away_waits, 10);
+    EXPECT_EQ(session.away_answers, 10);
     EXPECT_EQ(ticks_at_restore, 0);  // nothing ran while minimised
     // The second spent minimised arrives at once and is worked off at one
     // tick a pass (each pass 1 ms later): 15 ticks, then 12 ms left.
