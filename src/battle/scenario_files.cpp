@@ -275,6 +275,10 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
             }
         }
     }
+    if (s.records_refused > 0)
+        platform::DebugPrintf("read_scenario_file() - %s: the battle's tables are full, %d of the forces' records are "
+                              "left out\n",
+                              path.c_str(), int(s.records_refused));
     // 8.
     release_carried_over_groups(s.carried_over);
     // 9.
