@@ -91,6 +91,10 @@ void TaskForceScreen::Open() {
     if (set_up) return;
     GameWindowClass::Open();
     ScreenType = kScreenTypeForcePurchase;
+    // The side tables are read again for every battle: a file taken away
+    // or put back since start-up counts from this battle on, not from the
+    // next start of the game.
+    load_game_databases();
     HG_Net::SessionManager* session = Session();
     if (session && session->phase != 1) session->SetPhase(1);
     listFont = front::LoadFont("Times_AA_14");
