@@ -131,8 +131,8 @@ template <class T, int N>
 int Place(RecordTable<T, N>& table, T* record, int32_t& count, int32_t& refused, const char* function) {
     int index = table.Insert(record);
     if (index < 0) {
+        // The table has freed the record.
         platform::DebugPrintf("%s() - The table of %d records is full.\n", function, N);
-        delete record;
         ++refused;
         return -1;
     }
