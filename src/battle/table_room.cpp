@@ -116,7 +116,7 @@ bool records_fit(const TableRecords& need, const TableRecords& room) {
 }
 
 TableOverflow first_overflow(const TableRecords& need, const TableRecords& room) {
-    const TableOverflow parts[] = {{"men", need.units, room.units},
+    const TableOverflow parts[] = {{"men and vehicles", need.units, room.units},
                                    {"vehicles", need.vehicles, room.vehicles},
                                    {"teams", need.teams, room.teams},
                                    {"groups", need.groups, room.groups},

@@ -36,9 +36,9 @@ TableRecords group_list_records(const SAI::GroupList& list);
 
 // Every count of `need` is within `room`.
 bool records_fit(const TableRecords& need, const TableRecords& room);
-// The first table `need` overflows: what it holds ("men", "vehicles",
-// "teams", "groups", "weapons"), the need and the room (what is null when
-// everything fits).
+// The first table `need` overflows: what it holds ("men and vehicles" for
+// the units, "vehicles", "teams", "groups", "weapons"), the need and the room
+// (what is null when everything fits).
 struct TableOverflow {
     const char* what = nullptr;
     int need = 0, room = 0;

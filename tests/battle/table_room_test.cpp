@@ -1,6 +1,7 @@
 // The room a force takes in the battle's tables: every group type of the
-// shipped tables makes the records its count says, and a refused load leaves
-// nothing behind.
+// shipped tables makes the records its count says, a load whose forces do
+// not fit is refused before it makes any, and a refused load leaves nothing
+// behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -105,6 +106,72 @@ TEST_F(TableRoom, ARefusedLoadLeavesNothingAndTheNextLoadIsAsFresh) {
     LoadDataFrom(DataDir());
 }
 
+// Both sides' largest groups, twenty a side, are more than the tables hold:
+// the load says so and leaves every table empty; a good load after it is the
+// one a fresh process makes.
+TEST_F(TableRoom, AForceBeyondTheTablesIsRefusedAndLeavesNothing) {
+    SAI::GroupList big[2], fair[2];
+    for (int side = 0; side < 2; ++side) {
+        const int t = Largest(side);
+        ASSERT_GE(t, 0);
+        for (int i = 0; i < 20; ++i) big[side].Add(t);
+        for (int i = 0; i < 3; ++i) fair[side].Add(t);
+    }
+    const TableRecords need = group_list_records(big[0]) + group_list_records(big[1]);
+    ASSERT_GT(need.units, kBattleRecords);
+
+    auto good_load = [&] {
+        SetForces(fair[0], fair[1]);
+        seed_random_draws(5);
+        EXPECT_TRUE(load_battle("Duel"));
+        return digest_battle().total();
+    };
+    const uint64_t fresh = good_load();
+    const TableRecords fair_loaded = Loaded();
+    unload_battle();
+
+    SetForces(big[0], big[1]);
+    seed_random_draws(5);
+    std::string failure;
+    EXPECT_FALSE(load_battle("Duel", &failure));
+    EXPECT_EQ(failure, "game\\battles\\Duel.scn: the forces of both sides bring " + std::to_string(need.units) +
+                           " men and vehicles, and a battle holds 280");
+    EXPECT_EQ(g_scenario, nullptr);
+    EXPECT_FALSE(g_battle_loaded);
+    EXPECT_EQ(Filled(), 0);
+
+    EXPECT_EQ(good_load(), fresh);
+    EXPECT_EQ(Loaded(), fair_loaded);
+    EXPECT_EQ(Filled(), fair_loaded.groups + fair_loaded.teams + fair_loaded.units + fair_loaded.vehicles +
+                            fair_loaded.weapon_instances);
+}
+
+// Forces at the very size of the tables load whole; one man more is refused.
+TEST_F(TableRoom, ForcesThatFillTheTablesExactlyLoadEveryMan) {
+    const int t = Largest(0);
+    const int men = group_type_records(t).units;
+    int pair = -1;
+    for (int u = 0; u < Group_data_base::count() && pair < 0; ++u)
+        if (group_type_records(u).units == 2 && group_type_records(u).vehicles == 0) pair = u;
+    ASSERT_GT(men, 0);
+    ASSERT_GE(pair, 0);
+    int groups = kBattleRecords / men;
+    while ((kBattleRecords - groups * men) % 2 != 0) --groups;
+    SAI::GroupList side0, side1;
+    for (int i = 0; i < groups; ++i) side0.Add(t);
+    for (int i = 0; i < (kBattleRecords - groups * men) / 2; ++i) side1.Add(pair);
+    SetForces(side0, side1);
+    ASSERT_TRUE(load_battle("Duel"));
+    EXPECT_EQ(g_scenario->unit_count, kBattleRecords);
+    EXPECT_EQ(g_scenario->records_refused, 0);
+    unload_battle();
+    side1.Add(pair);
+    SetForces(side0, side1);
+    std::string failure;
+    EXPECT_FALSE(load_battle("Duel", &failure));
+    EXPECT_NE(failure.find("bring 282 men and vehicles"), std::string::npos) << failure;
+}
+
 // What each part of the room is for a player, alone or sharing.
 TEST_F(TableRoom, APlayersRoomIsWhatTheOthersGivenGroupsLeaveOrHalfOfIt) {
     const int t = Largest(0);
@@ -122,7 +189,7 @@ TEST_F(TableRoom, APlayersRoomIsWhatTheOthersGivenGroupsLeaveOrHalfOfIt) {
     EXPECT_TRUE(records_fit(force_room(0, given, 2, true) + force_room(1, given, 2, true), battle_table_capacity()));
     EXPECT_FALSE(first_overflow(r, r));
     const TableOverflow over = first_overflow(r * 2, r);
-    EXPECT_STREQ(over.what, "men");
+    EXPECT_STREQ(over.what, "men and vehicles");
     EXPECT_EQ(over.need, r.units * 2);
 }
 

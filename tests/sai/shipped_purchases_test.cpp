@@ -1,9 +1,7 @@
 // Every shipped battle, operation battle and campaign battle, with the
 // computer buying for both sides as the runner plays it, loads every man its
-// players' lists bring: the computer buys nothing a full table would leave
-// out. Each prints the men (and vehicles) each side fields. Bocage gives
-// its two companies 288 units (280 men and 8 vehicles) before anyone buys:
-// until its forces are cut to the tables, 8 of them are left out.
+// players' lists bring: none is left out of a full table. Each prints the
+// men (and vehicles) each side fields.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,11 +20,10 @@ struct Battle {
     const char* scenario;
     const char* operation;  // "" a battle of the battles folder
     bool campaign;
-    int left_out = 0;  // units of the scenario's own groups beyond the tables
 };
 
 const Battle kBattles[] = {
-    {"Bocage", "", false, 8}, {"Course", "", false},      {"Crossroads", "", false}, {"Duel", "", false},
+    {"Bocage", "", false},    {"Course", "", false},      {"Crossroads", "", false}, {"Duel", "", false},
     {"Firefight", "", false}, {"FirefightFog", "", false}, {"Meadow", "", false},     {"Ridge", "", false},
     {"Sections", "", false},  {"StAubin", "", false},     {"Tanks", "", false},      {"Cobra", "Cobra", false},
     {"Cobra2", "Cobra", false}, {"Normandy", "Normandy", true}, {"Normandy2", "Normandy", true},
@@ -52,16 +49,9 @@ TEST_P(ShippedPurchases, TheComputersPurchaseOnBothSidesLeavesNobodyOut) {
             for (int i = 0; i < SAI::g_player_manager->GetNumPlayers(); ++i)
                 lists += group_list_records(*SAI::g_player_manager->GetPlayerGroups(i));
             const scenario& s = *g_scenario;
-            EXPECT_EQ(s.records_refused, b.left_out);
-            if (b.left_out == 0) {
-                EXPECT_EQ((TableRecords{s.group_count, s.team_count, s.unit_count, s.vehicle_count,
-                                        s.weapon_instance_count}),
-                          lists);
-            } else {
-                EXPECT_EQ(lists.units, kBattleRecords + b.left_out);
-                for (int i = 0; i < SAI::g_player_manager->GetNumPlayers(); ++i)
-                    EXPECT_EQ(SAI::g_player_manager->GetPlayerGroups(i)->GetTotalCount(), 20) << "nothing bought";
-            }
+            EXPECT_EQ(s.records_refused, 0);
+            EXPECT_EQ((TableRecords{s.group_count, s.team_count, s.unit_count, s.vehicle_count, s.weapon_instance_count}),
+                      lists);
             int men[2] = {0, 0}, vehicles[2] = {0, 0}, groups[2] = {0, 0};
             for (int i = 0; i < kBattleRecords; ++i) {
                 if (const soldier* u = g_soldiers[i]; u && u->side >= 0 && u->side < 2 && !u->is_vehicle_unit())
