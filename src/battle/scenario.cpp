@@ -128,10 +128,12 @@ int scenario::StreamSize() const { return Object::StreamSize() + 8; }
 namespace {
 
 template <class T, int N>
-int Place(RecordTable<T, N>& table, T* record, int32_t& count, const char* function) {
+int Place(RecordTable<T, N>& table, T* record, int32_t& count, int32_t& refused, const char* function) {
     int index = table.Insert(record);
     if (index < 0) {
+        // The table has freed the record.
         platform::DebugPrintf("%s() - The table of %d records is full.\n", function, N);
+        ++refused;
         return -1;
     }
     record->index = index;
@@ -151,14 +153,14 @@ void Append(T*& head, T* record, T* T::*next) {
 
 int scenario::add_group() {
     auto* g = new full_group;
-    int index = Place(g_groups, g, group_count, "scenario::add_group");
+    int index = Place(g_groups, g, group_count, records_refused, "scenario::add_group");
     if (index >= 0) Append(group_list, g, &full_group::next);
     return index;
 }
 
 int scenario::add_team() {
     auto* t = new team;
-    int index = Place(g_teams, t, team_count, "scenario::add_team");
+    int index = Place(g_teams, t, team_count, records_refused, "scenario::add_team");
     if (index < 0) return -1;
     Append(team_list, t, &team::next_in_scenario);
     t->reset(index);
@@ -175,10 +177,11 @@ int scenario::add_soldier(int class_id, bool crew) {
     }
     if (g_soldiers.Full()) {
         platform::DebugPrintf("scenario::add_soldier() - The table of %d records is full.\n", kBattleRecords);
+        ++records_refused;
         return -1;
     }
     auto* s = new soldier;
-    int index = Place(g_soldiers, s, unit_count, "scenario::add_soldier");
+    int index = Place(g_soldiers, s, unit_count, records_refused, "scenario::add_soldier");
     soldier_list all{unit_list, kScenarioLink};
     all.append(s);
     unit_list = all.head;
@@ -212,16 +215,17 @@ void scenario::discard_soldier(int index) {
 
 int scenario::add_vehicle() {
     auto* v = new vehicle;
-    return Place(g_vehicles, v, vehicle_count, "scenario::add_vehicle");
+    return Place(g_vehicles, v, vehicle_count, records_refused, "scenario::add_vehicle");
 }
 
 int scenario::add_weapon_instance() {
     auto* w = new weapon_instance;
-    return Place(g_weapon_instances, w, weapon_instance_count, "scenario::add_weapon_instance");
+    return Place(g_weapon_instances, w, weapon_instance_count, records_refused, "scenario::add_weapon_instance");
 }
 
 void scenario::forget_records() {
     team_count = group_count = unit_count = weapon_instance_count = vehicle_count = 0;
+    records_refused = 0;
     group_list = nullptr;
     team_list = nullptr;
     unit_list = nullptr;

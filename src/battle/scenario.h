@@ -174,6 +174,8 @@ public:
     int32_t unit_count;
     int32_t weapon_instance_count;
     int32_t vehicle_count;
+    // Records a full table did not take since the tables were emptied.
+    int32_t records_refused = 0;
     full_group* group_list;
     team* team_list;
     soldier* unit_list;

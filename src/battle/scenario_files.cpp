@@ -12,6 +12,7 @@
 #include "battle/scenario.h"
 #include "battle/strategic_link.h"
 #include "battle/survivors.h"
+#include "battle/table_room.h"
 #include "battle/victory_flags.h"
 #include "platform/msgbox.h"
 #include "world/world_load.h"
@@ -243,9 +244,17 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
     release_carried_over_groups(s.carried_over);
     if (g_options && g_options->saved_game && (g_options->mission_type == 1 || g_options->mission_type == 2))
         s.carried_over = read_saved_force(g_options->GetSaveFileName());
-    // 7. The groups of every player's list.
+    // 7. The groups of every player's list, when all of them fit the
+    //    tables: a man left out would not be seen to be missing.
     SAI::CPlayerManager& players = *SAI::g_player_manager;
-    bool full = false;
+    TableRecords forces;
+    for (int i = 0; i < players.GetNumPlayers(); ++i)
+        if (const SAI::GroupList* list = players.GetPlayerGroups(i)) forces += group_list_records(*list);
+    const TableOverflow overflow = first_overflow(forces, battle_table_capacity());
+    if (overflow && s.load_failure.empty())
+        s.load_failure = path.str() + ": the forces of both sides bring " + std::to_string(overflow.need) + " " +
+                         overflow.what + ", and a battle holds " + std::to_string(overflow.room);
+    bool full = bool(overflow);
     for (int i = 0; i < players.GetNumPlayers() && !full; ++i) {
         const SAI::GroupList* list = players.GetPlayerGroups(i);
         for (int e = 0; e < list->GetSize() && !full; ++e) {
@@ -275,6 +284,10 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
             }
         }
     }
+    // Whatever a full table still refused is missing from the battle.
+    if (s.records_refused > 0 && s.load_failure.empty())
+        s.load_failure = path.str() + ": the battle's tables are full, " + std::to_string(s.records_refused) +
+                         " of the forces' records are left out";
     // 8.
     release_carried_over_groups(s.carried_over);
     // 9.

@@ -1,9 +1,12 @@
 // computer_player.cpp -- the player manager's machine, purchases and results.
 #include "sai/computer_player.h"
 
+#include <vector>
+
 #include "battle/battle_state.h"
 #include "battle/databases.h"
 #include "battle/roster.h"
+#include "battle/table_room.h"
 #include "battle/view_link.h"
 #include "sai/battle_access.h"
 #include "sai/map_manager.h"
@@ -103,11 +106,13 @@ void CComputerPlayer::OnGroupOrderComplete(int32_t group) {
 
 // ---------------------------------------------------------------- purchases
 
-void AutoPurchase(CPlayer& player) {
+void AutoPurchase(CPlayer& player, const TableRecords* room) {
     GroupList& groups = player.GetGroups();
     GroupList& reserve = player.GetReserve();
     int32_t n = groups.GetTotalCount();
     int32_t points = player.GetPurchasePoints();
+    TableRecords force = room ? group_list_records(groups) : TableRecords{};
+    auto fits = [&](int type) { return !room || records_fit(force + group_type_records(type), *room); };
     for (;;) {
         if (points <= 0 || reserve.IsEmpty() || n >= kMaxBoughtGroups) break;
         bool affordable = false;
@@ -121,8 +126,9 @@ void AutoPurchase(CPlayer& player) {
             const int size = reserve.GetSize();
             // A reserve entry with nothing left (from a save or the peer)
             // is not bought: only a removal that succeeds pays for a group.
-            if (points > 0 && points >= cost && n < kMaxBoughtGroups && reserve.Remove(e.type)) {
+            if (points > 0 && points >= cost && n < kMaxBoughtGroups && fits(e.type) && reserve.Remove(e.type)) {
                 groups.Add(e.type);
+                if (room) force += group_type_records(e.type);
                 points -= cost;
                 ++n;
                 ++bought;
@@ -140,9 +146,22 @@ void AutoPurchase(CPlayer& player) {
 }
 
 void CComputerPlayer::PurchaseComputerGroups() {
-    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
+    const int players = g_player_manager->GetNumPlayers();
+    std::vector<CPlayer*> buyers;
+    for (int i = 0; i < players; ++i)
         if (IsComputerPlayer(i))
-            if (CPlayer* p = g_player_manager->GetPlayer(i)) AutoPurchase(*p);
+            if (CPlayer* p = g_player_manager->GetPlayer(i)) buyers.push_back(p);
+    // Each buys only what still fits the battle's tables beside every
+    // player's force; the computer's players still to buy share what is left
+    // evenly, so the first does not crowd out the others.
+    for (size_t k = 0; k < buyers.size(); ++k) {
+        TableRecords all;
+        for (int i = 0; i < players; ++i)
+            if (CPlayer* p = g_player_manager->GetPlayer(i)) all += group_list_records(p->GetGroups());
+        const TableRecords room = group_list_records(buyers[k]->GetGroups()) +
+                                  even_part(battle_table_capacity() - all, int(buyers.size() - k));
+        AutoPurchase(*buyers[k], &room);
+    }
 }
 
 // ---------------------------------------------------------------- results

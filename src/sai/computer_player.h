@@ -15,6 +15,7 @@
 #include "sai/state_machine.h"
 
 class BattleStateVisitor;
+struct TableRecords;
 
 namespace SAI {
 
@@ -72,7 +73,8 @@ private:
 CComputerPlayer& TheComputerPlayer();
 
 // A player's purchase from its reserve (at most 20 bought groups in its
-// list); a player left with none gets one of the fallback type.
-void AutoPurchase(CPlayer& player);
+// list, and with `room` no group its whole list would not fit); a player
+// left with none gets one of the fallback type.
+void AutoPurchase(CPlayer& player, const TableRecords* room = nullptr);
 
 }  // namespace SAI

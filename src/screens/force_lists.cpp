@@ -1,8 +1,12 @@
 // force_lists.cpp -- buying, selling and the check of a peer's force.
 #include "screens/force_lists.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
+#include <string>
+
+#include "battle/table_room.h"
 
 namespace front {
 
@@ -38,6 +42,17 @@ bool SellGroup(ForceLists& f, const SAI::GroupList& given, int type) {
     }
     f.purchased.Remove(type);
     return true;
+}
+
+std::string ForceRule(const SAI::GroupList& purchased, const TableRecords& room) {
+    const int total = purchased.GetTotalCount();
+    if (total < 1) return "A force goes into battle with at least one group.";
+    if (total > kMaxForceGroups)
+        return "A force goes into battle with at most " + std::to_string(kMaxForceGroups) + " groups.";
+    const TableOverflow over = first_overflow(group_list_records(purchased), room);
+    if (!over) return std::string();
+    return "This force brings " + std::to_string(over.need) + " " + over.what + ": the battle has room for " +
+           std::to_string(std::max(over.room, 0)) + " beside the other side's.";
 }
 
 bool ForceIsPossible(const SAI::GroupList& given, const SAI::GroupList& reserve, int start_points,

@@ -2,7 +2,11 @@
 // player's available and purchased groups and points left, buying and
 // selling, and the check of a force another machine says its player made.
 #pragma once
+#include <string>
+
 #include "battle/group_list.h"
+
+struct TableRecords;
 
 namespace front {
 
@@ -27,6 +31,11 @@ bool BuyGroup(ForceLists& f, int type);
 // than the scenario gave is refunded, a given one goes back free. False
 // when the force holds none.
 bool SellGroup(ForceLists& f, const SAI::GroupList& given, int type);
+
+// Why the done button does not take the purchased force, "" when it does:
+// it goes into battle with 1 to 20 groups, and its men, vehicles and
+// weapons fit the room the battle's tables leave it beside the other side.
+std::string ForceRule(const SAI::GroupList& purchased, const TableRecords& room);
 
 // The force is one its player could have made on the screen from what the
 // scenario gave (groups, reserve, points): known types, 1 to 20 groups in

@@ -40,6 +40,8 @@ using HG_Util::Rect;
 constexpr int kTextWaitingForRemote = 56;     // "Waiting for remote player..."
 constexpr int kTextLoading = 57;     // "Loading world..."
 constexpr int kTextConnectionLost = 64;
+// Where the screen says why done does not take the force.
+constexpr Rect kRule = {640, 500, 1000, 580};
 // Columns of the group-type row beyond the named ones.
 using screens_local::kThumbnailWord;
 using screens_local::kSizeWord;
@@ -91,6 +93,10 @@ void TaskForceScreen::Open() {
     if (set_up) return;
     GameWindowClass::Open();
     ScreenType = kScreenTypeForcePurchase;
+    // The side tables are read again for every battle: a file taken away
+    // or put back since start-up counts from this battle on, not from the
+    // next start of the game.
+    load_game_databases();
     HG_Net::SessionManager* session = Session();
     if (session && session->phase != 1) session->SetPhase(1);
     listFont = front::LoadFont("Times_AA_14");
@@ -241,10 +247,20 @@ void TaskForceScreen::StoreLists() {
     }
 }
 
+TableRecords TaskForceScreen::ForceRoom(int player) const {
+    SAI::CPlayerManager* pm = PlayerManager();
+    if (!pm) return battle_table_capacity();
+    const int players = std::min(pm->GetNumPlayers(), kPlayers);
+    const SAI::GroupList* given[kPlayers] = {};
+    for (int i = 0; i < players; ++i) given[i] = pm->GetPlayerGroups(i);
+    return force_room(player, given, players, Networked());
+}
+
 void TaskForceScreen::UpdateDoneButton() {
     const int player = LocalPlayer();
-    const int total = ValidPlayer(player) ? purchasedLists[player].GetTotalCount() : 0;
-    front::SetEnabled(GetGadget(kDone), total >= 1 && total <= front::kMaxForceGroups);
+    doneRule = ValidPlayer(player) ? front::ForceRule(purchasedLists[player], ForceRoom(player))
+                                   : front::ForceRule(SAI::GroupList(), battle_table_capacity());
+    front::SetEnabled(GetGadget(kDone), doneRule.empty());
 }
 
 void TaskForceScreen::ShowDetails(int type) {
@@ -322,7 +338,8 @@ void TaskForceScreen::TakeRemoteTaskForce(const SAI::GroupList& available, const
     const SAI::GroupList* given = pm->GetPlayerGroups(remote);
     const SAI::GroupList* reserve = pm->GetPlayerReserve(remote);
     if (!ValidPlayer(remote) || !given || !reserve ||
-        !front::ForceIsPossible(*given, *reserve, pm->GetPurchasePoints(remote), available, purchased, points)) {
+        !front::ForceIsPossible(*given, *reserve, pm->GetPurchasePoints(remote), available, purchased, points) ||
+        !front::ForceRule(purchased, ForceRoom(remote)).empty()) {
         // A force its player could not have bought ends the game.
         remoteRefused = true;
         forcesExchanged = false;
@@ -547,6 +564,16 @@ void TaskForceScreen::Render() {
         draw_list(availableLists[shownPlayer], availableScroll, 140, 365, 395, 425);
         draw_list(purchasedLists[shownPlayer], purchasedScroll, 609, 834, 864, 0);
         f.DrawText(std::to_string(purchasePoints[shownPlayer]), 832, 602, 0.8f, HG_Util::Font::kRight);
+        // Why done does not take the force, in the labels' colour on the
+        // free ground above the points, as its picture names the groups' rule.
+        if (!doneRule.empty()) {
+            f.red = 236;
+            f.green = 228;
+            f.blue = 196;
+            f.DrawWrappedText(doneRule, kRule.left, kRule.top, 0.75f, kRule.right - kRule.left, HG_Util::Font::kLeft, 3,
+                              0);
+            f.red = f.green = f.blue = 0;
+        }
     }
     if (IsFading()) DrawFade();
 }

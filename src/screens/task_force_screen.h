@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "battle/group_list.h"
+#include "battle/table_room.h"
 #include "screens/force_lists.h"
 #include "ui/game_window.h"
 #include "util/font.h"
@@ -45,6 +46,8 @@ public:
     bool remoteRefused = false;
     // Why the battle could not start, shown once the screen before is back.
     std::string refusal;
+    // Why the done button does not take the local force ("" when it does).
+    std::string doneRule;
     int32_t shownPlayer = -1;
     RefPtr<HG_Util::Font> listFont;
     SAI::GroupList availableLists[kPlayers];
@@ -72,6 +75,10 @@ private:
     void LoadLists(int skip);
     void StoreLists();
     void UpdateDoneButton();
+    // The room of the battle's tables the player's force may take beside
+    // the other side's: in a network game half of what the scenario's
+    // groups leave, so that the two forces chosen apart fit together.
+    TableRecords ForceRoom(int player) const;
     void ShowDetails(int type);
     void ShowFirstEntry();
     // A battle that cannot be fought: back to the screen before with a box

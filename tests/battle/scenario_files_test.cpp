@@ -6,6 +6,7 @@
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle/scenario_files.h"
+#include "battle/table_room.h"
 #include "battle_support.h"
 #include "util/refptr.h"
 
@@ -269,16 +270,20 @@ TEST_F(ScenarioFilesTest, TheCustomBattleNameMustBeAPlainFileName) {
     EXPECT_NE(out.Get().find("write_custom_battle_file()"), std::string::npos);
 }
 
-TEST_F(ScenarioFilesTest, GroupCreationStopsWhenTheGroupTableIsFull) {
+// Forces beyond the tables make no group at all: a man left out would not
+// be seen to be missing. The load's failure names the table and both counts.
+TEST_F(ScenarioFilesTest, ForcesBeyondTheTablesMakeNoGroup) {
     SAI::GroupList list;
     for (int i = 0; i < 300; ++i) list.Add(0);
     SAI::g_player_manager->SetPlayerGroups(0, list);
     SAI::g_player_manager->SetPlayerGroups(1, list);
-    DebugCapture out;
     RefPtr<scenario> s = Read("Crossroads");
-    EXPECT_EQ(s->group_count, kBattleRecords);
-    EXPECT_NE(out.Get().find("the group table is full"), std::string::npos);
-    for (int i = 0; i < kBattleRecords; ++i) EXPECT_EQ(g_groups[i]->player, 0);
+    EXPECT_EQ(s->group_count, 0);
+    EXPECT_EQ(s->unit_count, 0);
+    for (int i = 0; i < kBattleRecords; ++i) EXPECT_EQ(g_groups[i], nullptr);
+    const int men = 600 * group_type_records(0).units;
+    EXPECT_EQ(s->load_failure, "game\\battles\\Crossroads.scn: the forces of both sides bring " + std::to_string(men) +
+                                   " men and vehicles, and a battle holds 280");
 }
 
 }  // namespace

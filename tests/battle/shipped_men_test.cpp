@@ -55,6 +55,8 @@ TEST_F(ShippedMen, EveryManOfEveryShippedBattleCarriesAWeapon) {
     for (const char* battle : {"Bocage", "Course", "Crossroads", "Duel", "Firefight", "Meadow", "Ridge", "Sections",
                                "StAubin", "Tanks"}) {
         SCOPED_TRACE(battle);
+        // Each battle's own groups: reading a scenario adds its groups to the players' lists.
+        SAI::g_player_manager->CreatePlayers();
         ASSERT_TRUE(SAI::g_player_manager->LoadScenario(std::string("game\\battles\\") + battle + ".scn"));
         seed_random_draws(1);
         load_battle(battle);

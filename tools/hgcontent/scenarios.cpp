@@ -153,15 +153,16 @@ std::vector<Battle> Battles() {
           "Angriff von Norden."},
          {},
          false},
-        // The largest battle: two companies, 280 men in twenty groups a
-        // side (as many as force purchase lets a side take), in hedgerow
-        // country; each side deploys in the fields along its own edge, with
-        // the hamlet and the farms between them.
+        // The largest battle: two companies in twenty groups a side (as many
+        // as force purchase lets a side take), 274 men and 6 vehicles that
+        // fill the battle's 280 units, in hedgerow country; each side
+        // deploys in the fields along its own edge, with the hamlet and the
+        // farms between them.
         {"Bocage", "models\\world\\bocage.wld", 0, 1,
          {{0, 0, 35, 2}, {0, 33, 35, 35}},
          WithRearLocations({{18, 18, 5}, {15, 22, 3}, {10, 24, 2}, {28, 21, 2}}),
-         {Company(10, 101, {102, 102, 113, 111, 112, 110, 103, 104, 105, 108}),
-          Company(10, 1201, {1202, 1202, 1213, 1211, 1212, 1210, 1204, 1204, 1205, 1208})},
+         {Company(10, 101, {102, 102, 113, 111, 112, 107, 109, 104, 105, 108}),
+          Company(10, 1201, {1202, 1202, 1213, 1211, 1212, 1206, 1209, 1204, 1204, 1208})},
          {{101, 103, 106, 107, 109, 114}, {1201, 1203, 1206, 1207, 1209, 1214}},
          {300, 300},
          {std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}},
