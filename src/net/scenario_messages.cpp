@@ -81,9 +81,7 @@ bool TakeOperationFiles(SessionManager& session, AIOptionsC& options) {
         return true;
     }
     const std::string missing = options.GetSaveFolder().str() + "*.sav (" + options.scenario_name.str() + ")";
-    session.CloseMessageBox();
-    session.Disconnect();
-    session.ShowMessageBox(MakeFileErrorText(missing), kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+    session.EndGameForFault(MakeFileErrorText(missing));
     return false;
 }
 
@@ -127,10 +125,7 @@ bool WorldMatches(SessionManager& session, const AIOptionsC& options) {
     if (!world.empty() && ChecksumFile(world, &sum, platform::PathScope::Data) && sum == host.world) return true;
     const std::string named = world.empty() ? options.GetScenarioFileName().str() : world;
     platform::DebugPrintf("ScenarioData::Execute() - %s is not the host's: the game ends.\n", named.c_str());
-    session.CloseMessageBox();
-    session.Disconnect();
-    session.ShowMessageBox(LoadResourceString(kTextFilesDiffer).str() + " " + named, kBoxOk,
-                           BoxAction::AbortNetworkGame, BoxAction::None);
+    session.EndGameForFault(LoadResourceString(kTextFilesDiffer).str() + " " + named);
     return false;
 }
 

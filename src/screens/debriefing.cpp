@@ -33,6 +33,7 @@ using screens::Rect;
 constexpr int kTextResultNames = 3;   // 3..7, by level
 constexpr int kTextLossLabels = 8;    // 8..13
 constexpr int kTextDebriefingWaiting = 14;
+constexpr int kTextConnectionLost = 64;
 using screens_local::kTitleFont;
 constexpr const char* kTextFont = "Times_AA_14";
 constexpr int kLevels = 5;
@@ -176,6 +177,7 @@ void DebriefingScreen::Open() {
 
     continueConfirmed = false;
     waitingBoxShown = false;
+    partnerLostShown = false;
     continueStarted = false;
     continueHeld = false;
     if (session) session->pingEnabled = false;
@@ -240,6 +242,17 @@ void DebriefingScreen::Update(float seconds) {
         saveErrorFile.clear();
     }
     if (leaveTarget == kToContinue && !nextScenario.IsEmpty() && !continueStarted) {
+        if (session && session->partnerLeft) {
+            // The operation's next battle needs the other player, who left:
+            // the wait ends, and OK goes back to the multiplayer screen.
+            if (!partnerLostShown) {
+                if (waitingBoxShown) g_message_box.CloseIfTop();
+                waitingBoxShown = false;
+                ShowMessageBox(screens::Text(kTextConnectionLost), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+                partnerLostShown = true;
+            }
+            return;
+        }
         if (continueHeld) QueueContinue();
         SAI::CPlayerManager* players = Players();
         if (players && players->IsNetworked()) {

@@ -201,7 +201,7 @@ TEST_F(Lockstep, TheHostTakesOnlyWhatAClientMaySend) {
         {new SeedRandom(0, -1, -1, 7), false},
         {new ClientWelcome("x", 0), false},
         {new EventHostToScenario(1, 10, 1), false},
-        {new EventFileMismatch(1, 10, -1), false},
+        {new EventFileMismatch(1, 10, -1), true},  // a fault the client found ends the game on both
         {new EventStartInGameFade(4, 10, -1), false},
         {new EventEndGame(0, -1, 1), false},
         {new Ping(0, -1, 1, 1), false},
