@@ -176,12 +176,14 @@ int Play(const Args& a) {
                 }
                 Say("at " + a.stage);
                 at = true;
+                screens.boxes = 0;  // the boxes on the way (the client's wait) are not the end
             }
         }
         if (!at && session.networked && target != kPhaseSetup && session.phase == target) {
             if (target == kPhaseBattle) session.clockRunning = true;
             Say("at " + a.stage);
             at = true;
+            screens.boxes = 0;
         }
         if (at && !alone && !session.networked && screens.boxes == 0) {
             alone = true;
@@ -194,7 +196,7 @@ int Play(const Args& a) {
             Say("turns");
             turns_said = true;
         }
-        if (!end_at && (turns_said || screens.boxes > 0)) end_at = now + 3000;
+        if (!end_at && at && (turns_said || screens.boxes > 0)) end_at = now + 3000;
         if (end_at && now >= end_at) break;
         if (now - started > 120000) {
             Say("timed out");
