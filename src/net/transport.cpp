@@ -51,6 +51,8 @@ void MemoryLine::Endpoint::Update() {
     while (!events_.empty() && listener_) {
         auto [code, entry] = events_.front();
         events_.pop_front();
+        // A client sees its connection go with the report, as over the network.
+        if (code == kConnectionLost && !hosting_) joined_ = false;
         if (hosting_) listener_->OnServerMessage(code, &entry);
         else listener_->OnClientMessage(code, &entry);
     }
@@ -61,8 +63,9 @@ void MemoryLine::Endpoint::Shutdown() {
         peer_->has_client_ = false;
         peer_->events_.push_back({kPlayerLeft, PlayerEntry{id_, name_, "127.0.0.1"}});
     }
-    // A client is not told that its host went: it finds out when a send
-    // fails or the pings stop.
+    // A host's end reaches its client as a lost connection.
+    if (hosting_ && has_client_ && peer_->joined_ && !line_->severed_)
+        peer_->events_.push_back({kConnectionLost, PlayerEntry{}});
     hosting_ = joined_ = has_client_ = false;
     inbox_.clear();
     held_.clear();

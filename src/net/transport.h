@@ -21,8 +21,8 @@ namespace HG_Net {
 enum TransportCode : int {
     kClientJoined = 0,     // host: a client joined (with its player entry)
     kHostPlayerMade = 1,   // host: its own player was made
-    kPlayerLeft = 2,       // a player left (with its entry)
-    kConnectionLost = 3,   // a send failed: the session is gone
+    kPlayerLeft = 2,       // host: its client left (with its entry)
+    kConnectionLost = 3,   // a send failed, or (client) the host left or went silent: the session is gone
     kSendCompleted = 4,
 };
 
@@ -94,7 +94,9 @@ private:
 
 // Two endpoints of one line in memory: one hosts, the other joins. Messages
 // are delivered at once unless the line is held, and a severed line carries
-// nothing and reports nothing (a peer that went silent).
+// nothing and reports nothing (a peer that went silent). Either side's
+// shutdown reaches the other as the network reports it: the host's client
+// as a player who left, the client's host as a lost connection.
 class MemoryLine {
 public:
     class Endpoint;

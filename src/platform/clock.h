@@ -3,6 +3,7 @@
 // Real time is only for pacing the main loop and for seeds; game time comes
 // from the session's turns. Tests install a FakeClock to drive time by hand.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
@@ -22,6 +23,8 @@ Clock& GetClock();
 // Replaces the clock (tests); nullptr restores the real one. Not owned.
 void SetClock(Clock* clock);
 
+// Atomic: a transport's service thread reads the clock it was given while
+// the test moves it.
 class FakeClock final : public Clock {
 public:
     uint32_t TimeMs() override { return ms_; }
@@ -33,9 +36,9 @@ public:
     void SetPerf(uint64_t counter, uint64_t freq) { perf_ = counter; freq_ = freq; }
 
 private:
-    uint32_t ms_ = 0;
-    uint64_t perf_ = 0;
-    uint64_t freq_ = 1000000;
+    std::atomic<uint32_t> ms_{0};
+    std::atomic<uint64_t> perf_{0};
+    std::atomic<uint64_t> freq_{1000000};
 };
 
 // Puts the thread to sleep for a few milliseconds (idle waits only).

@@ -9,12 +9,23 @@
 // through one callback per side (the codes below) when dp_update drains
 // them; received messages wait, oldest first, for the session to take them.
 //
-// Everything runs on the caller's thread: ENet is serviced in dp_update and
-// inside the blocking join, never behind the game's back, so there are no
-// locks, and a tick's connection events are reported before the session
-// takes that tick's messages. Nothing of the transport (peer ids, addresses,
-// latency, instance ids, arrival times) may enter an event: arrival only
-// decides when a frame executes.
+// ENet is serviced in dp_update and inside the blocking join, and between
+// them by a service thread of the transport's own, so that a game thread
+// that does not tick (an inactive window, a long load) still acknowledges,
+// answers ENet's pings and takes in what arrives: the other machine drops
+// only a peer that is gone. One lock guards ENet and the queues. The thread
+// reports nothing: connection events and received messages wait for the
+// caller's thread, which reports a tick's events in dp_update before the
+// session takes that tick's messages, and takes only messages that arrived
+// before that update. Callbacks run on the caller's thread without the lock.
+// Nothing of the transport (peer ids, addresses, latency, instance ids,
+// arrival times) may enter an event: arrival only decides when a frame
+// executes.
+//
+// A peer that leaves is reported within a second: the host's client as a
+// player who left (code 2), the client's host as a lost connection (code
+// 3). A peer that answers nothing for the peer time-out (30 s in the game)
+// is dropped and reported the same way.
 //
 // The peer is outside input. The host keeps a small fixed number of peers
 // (the client, a spare to refuse a third joiner, a few handshaking), sends a
@@ -45,7 +56,8 @@ enum NetCode : int {
     kNetClientJoined = 0,    // host: a client joined (its player entry)
     kNetHostPlayerMade = 1,  // host: its own player was made
     kNetPlayerLeft = 2,      // host: a player left (its entry, before it goes)
-    kNetConnectionLost = 3,  // a send was refused for want of a connection, or the peer flooded
+    kNetConnectionLost = 3,  // a send was refused for want of a connection, the peer flooded,
+                             // or (client) the host left or went silent
     kNetSendCompleted = 4,   // a send was acknowledged (host: its send record)
 };
 
@@ -166,9 +178,10 @@ public:
         uint32_t connect_timeout_ms = 10000;
         // The most a shutdown waits for what was sent to arrive.
         uint32_t shutdown_wait_ms = 1000;
-        // How long an unanswered peer is kept before ENet gives it up (0:
-        // ENet's own, 5 to 30 s); the session's pings notice a silent peer.
-        uint32_t peer_timeout_ms = 0;
+        // How long a peer that answers nothing is kept before it is dropped
+        // and reported (0: ENet's own, 5 to 30 s). The game's: 30 s, so that
+        // a dead peer is reported within 35 s and a live one never dropped.
+        uint32_t peer_timeout_ms = 30000;
         // None: one TCP/IP provider with one adapter on every interface.
         ProviderEnumerator enumerate_providers;
     };
@@ -219,7 +232,8 @@ public:
     // Sends to the host (a send under 8 bytes goes out as 8, zero-filled);
     // true when it was accepted.
     bool client_send(const void* data, size_t size);
-    // Takes the index-th waiting message out; false when none is there.
+    // Takes the index-th waiting message out (of those that arrived before
+    // the last update); false when none is there.
     bool client_receive(int index, ReceivedMessage& out);
     void client_update();
     void client_shutdown();
@@ -245,8 +259,7 @@ public:
     const std::vector<PlayerEntry>& ServerPlayers() const { return players_; }
     int PendingSends() const;
 
-    // Takes in what arrived without reporting it: a test's host runs it on
-    // another thread while the main thread is blocked in a join.
+    // Takes in what arrived without reporting it, as the service thread does.
     void Service();
 
     struct State;  // the ENet side (transport_local.h)

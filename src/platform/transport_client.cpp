@@ -20,13 +20,16 @@ uint32_t FreshNonce() {
 bool DpTransport::client_is_initialized() const { return state_->client_initialized; }
 bool DpTransport::client_is_connected() const { return state_->connected; }
 
-void DpTransport::client_set_callback(Callback callback) { state_->client_callback = std::move(callback); }
+void DpTransport::client_set_callback(Callback callback) {
+    State::Lock lock(state_->mu);
+    state_->client_callback = std::move(callback);
+}
 
 // An answer to the join's enumeration: only from the address asked, to this
 // enumeration, of this program.
 bool DpTransport::State::TakeAnswer(ENetHost* host) {
     wire::EnumAnswer a;
-    if (!wire::ReadEnumAnswer(host->receivedData, host->receivedDataLength, &a)) return false;
+    if (!joining || !wire::ReadEnumAnswer(host->receivedData, host->receivedDataLength, &a)) return false;
     const ENetAddress& from = host->receivedAddress;
     if (from.host != enum_target.host || from.port != enum_target.port || a.nonce != enum_nonce ||
         a.application != kApplicationGuid)
@@ -55,10 +58,12 @@ void DpTransport::State::HandleClientEvent(ENetEvent& e) {
             join_connected = true;
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
-            // The host ended the session, or refused the join. A session's
-            // end is dropped: the ping finds the silent host, and the next
-            // send fails for want of a connection.
+            // The host refused the join, ended the session, or went silent
+            // for the peer time-out. A session's end is a lost connection:
+            // the session ends at once, instead of at its ping time-out.
             join_lost = true;
+            if (join_accepted && connected && !client_flooded && e.peer == host_peer)
+                client_events.push_back({SystemEvent::ConnectionLost});
             break;
         case ENET_EVENT_TYPE_RECEIVE: {
             const uint8_t* data = e.packet->data;
@@ -89,6 +94,14 @@ void DpTransport::State::HandleClientEvent(ENetEvent& e) {
 
 bool DpTransport::client_join(const std::string& player_name, const std::string& address, int port) {
     if (!dp_has_provider(kProviderTcpIp)) return false;
+    // The join holds the transport for as long as it blocks: it services the
+    // client itself.
+    State::Lock lock(state_->mu);
+    state_->joining = true;
+    struct JoinEnds {
+        State& s;
+        ~JoinEnds() { s.joining = false; }
+    } join_ends{*state_};
     ConnectionSettings settings;
     settings.provider = kSettingsTcpIp;
     settings.adapter = 1;
@@ -115,13 +128,17 @@ bool DpTransport::client_join(const std::string& player_name, const std::string&
     s.enum_sent_us = MonotonicMicros();
     if (enet_socket_send(s.client->socket, &target, &buffer, 1) < 0) return false;
     const uint64_t enum_end = s.enum_sent_us + uint64_t(config_.enum_retry_interval_ms) * 3000;
-    while (s.enum_answer < 0 && MonotonicMicros() < enum_end) s.ServiceClient(10);
+    while (s.enum_answer < 0 && MonotonicMicros() < enum_end) {
+        s.MarkGameService();
+        s.ServiceClient(10);
+    }
     if (s.enum_answer < 0) return false;
 
     // Connect: the host's own queues start empty, the session callback is
     // set again by the caller.
     s.client_events.clear();
     s.client_received.clear();
+    s.client_released = 0;
     s.client_flooded = false;
     s.player_name = player_name.substr(0, wire::kMaxHelloName);
     s.client_callback = nullptr;
@@ -130,13 +147,18 @@ bool DpTransport::client_join(const std::string& player_name, const std::string&
     if (!s.host_peer) return false;
     s.ApplyTimeout(s.host_peer);
     const uint64_t end = MonotonicMicros() + uint64_t(config_.connect_timeout_ms) * 1000;
-    while (!s.join_connected && !s.join_lost && MonotonicMicros() < end) s.ServiceClient(10);
+    while (!s.join_connected && !s.join_lost && MonotonicMicros() < end) {
+        s.MarkGameService();
+        s.ServiceClient(10);
+    }
     if (s.join_connected && !s.join_lost) {
         if (s.SendInternal(s.host_peer, wire::WriteHello(kApplicationGuid, s.player_name))) {
             // Accepted once the host has the name: from then on it counts us.
             s.connected = true;
-            while (!s.join_accepted && !s.join_refused && !s.join_lost && MonotonicMicros() < end)
+            while (!s.join_accepted && !s.join_refused && !s.join_lost && MonotonicMicros() < end) {
+                s.MarkGameService();
                 s.ServiceClient(10);
+            }
         }
     }
     if (s.join_accepted && !s.join_lost) return true;
@@ -145,14 +167,17 @@ bool DpTransport::client_join(const std::string& player_name, const std::string&
     enet_peer_reset(s.host_peer);
     s.host_peer = nullptr;
     s.client_received.clear();
+    s.client_released = 0;
+    s.client_events.clear();
     return false;
 }
 
 bool DpTransport::client_send(const void* data, size_t size) {
     State& s = *state_;
+    State::Lock lock(s.mu);
     if (!s.client_initialized) return false;
     if (!s.host_peer || s.host_peer->state != ENET_PEER_STATE_CONNECTED) {
-        if (s.client_callback) s.client_callback(kNetConnectionLost, nullptr, nullptr);
+        State::Report(lock, s.client_callback, kNetConnectionLost, nullptr, nullptr);
         return false;
     }
     const std::vector<uint8_t> bytes = PadToEight(data, size);
@@ -162,19 +187,26 @@ bool DpTransport::client_send(const void* data, size_t size) {
 }
 
 bool DpTransport::client_receive(int index, ReceivedMessage& out) {
-    return TakeReceived(state_->client_received, index, out);
+    State::Lock lock(state_->mu);
+    return TakeReceived(state_->client_received, state_->client_released, index, out);
 }
 
 void DpTransport::client_update() {
     State& s = *state_;
+    State::Lock lock(s.mu);
     if (!s.client_initialized) return;
+    s.MarkGameService();
     s.ServiceClient();
     std::deque<State::SystemEvent> events;
     events.swap(s.client_events);
+    // As on the host: the events first, then what arrived before them.
+    s.client_released = s.client_received.size();
     for (const State::SystemEvent& e : events) {
         if (!s.client_initialized) break;  // a callback shut the client down
         if (e.kind == State::SystemEvent::ConnectionLost) {
-            if (s.client_callback) s.client_callback(kNetConnectionLost, nullptr, nullptr);
+            // The game thread sees the connection go with the report.
+            s.connected = false;
+            State::Report(lock, s.client_callback, kNetConnectionLost, nullptr, nullptr);
             continue;
         }
         if (e.kind != State::SystemEvent::SendCompleted) continue;
@@ -187,12 +219,13 @@ void DpTransport::client_update() {
             s.connected = false;
             s.client_callback = nullptr;
         }
-        if (s.client_callback) s.client_callback(kNetSendCompleted, nullptr, nullptr);
+        State::Report(lock, s.client_callback, kNetSendCompleted, nullptr, nullptr);
     }
 }
 
 void DpTransport::client_shutdown() {
     State& s = *state_;
+    State::Lock lock(s.mu);
     if (!s.client_initialized) return;
     if (s.client) {
         // What was sent arrives before the host hears that we left.
@@ -210,6 +243,7 @@ void DpTransport::client_shutdown() {
     s.client_pending.clear();
     s.client_events.clear();
     s.client_received.clear();
+    s.client_released = 0;
     s.device_address = NetAddress();
     s.host_address = NetAddress();
     s.connected = false;

@@ -3,6 +3,7 @@
 // and the servicing both halves share.
 #include <enet/time.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -83,10 +84,12 @@ std::vector<uint8_t> PadToEight(const void* data, size_t size) {
     return out;
 }
 
-bool TakeReceived(std::deque<ReceivedMessage>& queue, int index, ReceivedMessage& out) {
-    if (index < 0 || size_t(index) >= queue.size()) return false;
+bool TakeReceived(std::deque<ReceivedMessage>& queue, size_t& released, int index, ReceivedMessage& out) {
+    if (released > queue.size()) released = queue.size();
+    if (index < 0 || size_t(index) >= released) return false;
     out = std::move(queue[size_t(index)]);
     queue.erase(queue.begin() + index);
+    --released;
     return true;
 }
 
@@ -107,6 +110,7 @@ DpTransport::DpTransport(const Config& config) : config_(config), state_(std::ma
 DpTransport::~DpTransport() {
     if (state_->server_initialized) server_shutdown();
     if (state_->client_initialized) client_shutdown();
+    state_->StopServiceThread();
 }
 
 Clock& DpTransport::GetClockRef() const { return config_.clock ? *config_.clock : GetClock(); }
@@ -259,8 +263,52 @@ bool DpTransport::dp_build_addresses(ConnectionSettings& settings, NetAddress* d
 }
 
 void DpTransport::Service() {
+    State::Lock lock(state_->mu);
     if (state_->server) state_->ServiceServer();
     if (state_->client) state_->ServiceClient();
+}
+
+// --- The service thread -------------------------------------------------------
+
+void DpTransport::State::EnsureServiceThread() {
+    if (!service_thread.joinable()) service_thread = std::thread([this] { ServiceLoop(); });
+    wake.notify_all();
+}
+
+void DpTransport::State::StopServiceThread() {
+    {
+        Lock lock(mu);
+        stop_service = true;
+    }
+    wake.notify_all();
+    if (service_thread.joinable()) service_thread.join();
+}
+
+void DpTransport::State::ServiceLoop() {
+    Lock lock(mu);
+    while (!stop_service) {
+        if (!server && !client) {
+            wake.wait(lock);
+            continue;
+        }
+        wake.wait_for(lock, std::chrono::milliseconds(kServicePeriodMs));
+        if (stop_service) break;
+        // Right after the game thread's own service there is nothing to take.
+        if (MonotonicMicros() - game_serviced_us < uint64_t(kServicePeriodMs) * 1000) continue;
+        // What arrives waits for the game thread's update to be reported.
+        if (server) ServiceServer();
+        if (client) ServiceClient();
+    }
+}
+
+void DpTransport::State::Report(Lock& lock, const Callback& callback, int code, const PlayerEntry* player,
+                                const SendRecord* send) {
+    if (!callback) return;
+    // A copy: the callback may shut the transport down, which clears the original.
+    const Callback call = callback;
+    lock.unlock();
+    call(code, player, send);
+    lock.lock();
 }
 
 // --- Servicing --------------------------------------------------------------
@@ -273,20 +321,24 @@ void DpTransport::State::ApplyLimits(ENetHost* host) {
     host->intercept = InterceptDatagram;
 }
 
-ENetHost* DpTransport::State::CreateHost(uint16_t port, size_t peers) const {
+ENetHost* DpTransport::State::CreateHost(uint16_t port, size_t peers) {
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = port;
     const std::string& bind = self.config_.bind_address;
     if (!bind.empty() && enet_address_set_host_ip(&address, bind.c_str()) != 0) return nullptr;
     ENetHost* host = enet_host_create(&address, peers, 1, 0, 0);
-    if (host) ApplyLimits(host);
+    if (!host) return nullptr;
+    ApplyLimits(host);
+    EnsureServiceThread();
     return host;
 }
 
 void DpTransport::State::ApplyTimeout(ENetPeer* peer) const {
+    // The same bound however the line was lost: a peer that answers nothing
+    // for this long is gone, one that answers late is not.
     const uint32_t ms = self.config_.peer_timeout_ms;
-    if (ms) enet_peer_timeout(peer, 0, ms, ms);
+    if (ms) enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, ms, ms);
 }
 
 void CapPeerRetransmission(ENetPeer& peer) {

@@ -4,9 +4,12 @@
 #include <enet/enet.h>
 
 #include <array>
+#include <condition_variable>
 #include <deque>
 #include <list>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/dp_transport.h"
 
@@ -23,6 +26,8 @@ inline constexpr uint32_t kNamingDeadlineMs = 5000;
 inline constexpr int kAnswersPerSecond = 10;
 // The longest a reliable message waits before it is sent again.
 inline constexpr uint32_t kMaxRetransmitMs = 300;
+// How often the service thread looks at ENet while the game thread does not.
+inline constexpr uint32_t kServicePeriodMs = 5;
 
 // One peer's share of CapRetransmission: every message it waits to see
 // acknowledged is sent again at most kMaxRetransmitMs after its last send,
@@ -35,6 +40,17 @@ struct DpTransport::State {
     explicit State(DpTransport& self) : self(self) {}
 
     DpTransport& self;
+
+    // Guards ENet and all the service thread touches: the hosts and peers,
+    // the slots, the queues, the pending sends and the join's flags. The
+    // player table, the callbacks and the connected flag belong to the game
+    // thread, which holds the lock wherever it changes them.
+    using Lock = std::unique_lock<std::recursive_mutex>;
+    std::recursive_mutex mu;
+    std::condition_variable_any wake;
+    std::thread service_thread;
+    bool stop_service = false;
+    uint64_t game_serviced_us = 0;  // when the game thread last serviced ENet
 
     // A send waiting for its acknowledgement; the ENet packet points at it.
     struct PendingSend {
@@ -78,6 +94,7 @@ struct DpTransport::State {
     uint32_t next_player_id = 1;
     std::deque<SystemEvent> server_events;
     std::deque<ReceivedMessage> server_received;
+    size_t server_released = 0;  // how many of them the session may take (see dp_update)
     uint32_t answer_window_ms = 0;
     int answers_in_window = 0;
 
@@ -92,6 +109,7 @@ struct DpTransport::State {
     NetAddress device_address, host_address;
     std::deque<SystemEvent> client_events;
     std::deque<ReceivedMessage> client_received;
+    size_t client_released = 0;
     bool client_flooded = false;
 
     // The join under way: the enumeration's target and nonce, what came back.
@@ -99,12 +117,25 @@ struct DpTransport::State {
     uint32_t enum_nonce = 0;
     uint64_t enum_sent_us = 0;
     int enum_answer = -1;  // index into the host list of the answer heard
+    bool joining = false;  // only a join's own enumeration writes the host list
     bool join_connected = false, join_accepted = false, join_refused = false, join_lost = false;
     int32_t join_refusal = 0;
 
     // A shutdown's wait and teardown: completions then settle nothing.
     bool closing = false;
     bool tearing_down = false;
+
+    // The service thread: while the game thread is busy, in a long load or
+    // in an inactive window, ENet still acknowledges, pings and receives, so
+    // that the other machine never drops this one for silence.
+    void EnsureServiceThread();
+    void StopServiceThread();
+    void ServiceLoop();
+    void MarkGameService() { game_serviced_us = MonotonicMicros(); }
+    // Calls the callback with the lock let go: the session may send, shut
+    // the transport down, or take its time.
+    static void Report(Lock& lock, const Callback& callback, int code, const PlayerEntry* player,
+                       const SendRecord* send);
 
     // Servicing (transport_common.cpp).
     void ServiceServer();
@@ -121,7 +152,7 @@ struct DpTransport::State {
     uint32_t NowMs() const;
     static void ApplyLimits(ENetHost* host);
     // A host on the configured address and the port (0: any free one).
-    ENetHost* CreateHost(uint16_t port, size_t peers) const;
+    ENetHost* CreateHost(uint16_t port, size_t peers);
     void ApplyTimeout(ENetPeer* peer) const;
     // ENet doubles a lost message's wait for every loss; the game stalls
     // for as long, both machines at once. The wait stops growing at
@@ -140,8 +171,9 @@ struct DpTransport::State {
 
 // The payload padded to at least 8 bytes with zeros.
 std::vector<uint8_t> PadToEight(const void* data, size_t size);
-// Takes the index-th waiting message out of the queue; false when none is there.
-bool TakeReceived(std::deque<ReceivedMessage>& queue, int index, ReceivedMessage& out);
+// Takes the index-th of the first `released` messages out of the queue;
+// false when none is there.
+bool TakeReceived(std::deque<ReceivedMessage>& queue, size_t& released, int index, ReceivedMessage& out);
 // A received message's copy (a peer may send an empty one: its first byte is then 0).
 ReceivedMessage Received(uint32_t sender, const uint8_t* data, size_t size);
 // "a.b.c.d" of an ENet address.

@@ -22,9 +22,15 @@ NetGuid FreshInstance() {
 bool DpTransport::server_is_initialized() const { return state_->server_initialized; }
 bool DpTransport::server_is_hosting() const { return state_->hosting; }
 
-int DpTransport::HostPort() const { return state_->server ? state_->server->address.port : 0; }
+int DpTransport::HostPort() const {
+    State::Lock lock(state_->mu);
+    return state_->server ? state_->server->address.port : 0;
+}
 
-int DpTransport::PendingSends() const { return int(state_->server_pending.size() + state_->client_pending.size()); }
+int DpTransport::PendingSends() const {
+    State::Lock lock(state_->mu);
+    return int(state_->server_pending.size() + state_->client_pending.size());
+}
 
 DpTransport::State::PeerSlot* DpTransport::State::SlotOf(ENetPeer* peer) {
     if (!server || peer < server->peers || peer >= server->peers + server->peerCount) return nullptr;
@@ -152,6 +158,7 @@ void DpTransport::State::HandleServerEvent(ENetEvent& e) {
 bool DpTransport::server_host(const std::string& player_name, ConnectionSettings& settings, int max_players,
                               const std::string& session_name, Callback callback) {
     State& s = *state_;
+    State::Lock lock(s.mu);
     if (s.hosting) return false;
     s.server_callback = std::move(callback);
     s.server_initialized = true;
@@ -182,6 +189,7 @@ bool DpTransport::server_host(const std::string& player_name, ConnectionSettings
 
 bool DpTransport::server_send_all(const void* data, size_t size) {
     State& s = *state_;
+    State::Lock lock(s.mu);
     if (!s.hosting) return false;
     const std::vector<uint8_t> bytes = PadToEight(data, size);
     if (players_.size() <= 1) return true;
@@ -189,7 +197,7 @@ bool DpTransport::server_send_all(const void* data, size_t size) {
     for (size_t i = 1; i < players_.size(); ++i) {
         ENetPeer* peer = s.PeerOf(players_[i].id);
         if (!peer) {
-            if (s.server_callback) s.server_callback(kNetConnectionLost, nullptr, nullptr);
+            State::Report(lock, s.server_callback, kNetConnectionLost, nullptr, nullptr);
             return false;
         }
         if (!s.Send(peer, bytes.data(), bytes.size(), s.server_pending, true, players_[i].id, s.send_number++))
@@ -201,15 +209,21 @@ bool DpTransport::server_send_all(const void* data, size_t size) {
 }
 
 bool DpTransport::server_receive(int index, ReceivedMessage& out) {
-    return TakeReceived(state_->server_received, index, out);
+    State::Lock lock(state_->mu);
+    return TakeReceived(state_->server_received, state_->server_released, index, out);
 }
 
 void DpTransport::server_update() {
     State& s = *state_;
+    State::Lock lock(s.mu);
     if (!s.server_initialized) return;
+    s.MarkGameService();
     if (s.server) s.ServiceServer();
     std::deque<State::SystemEvent> events;
     events.swap(s.server_events);
+    // The session takes what arrived before these events, after them: what
+    // the service thread takes in from now on waits for the next update.
+    s.server_released = s.server_received.size();
     for (const State::SystemEvent& e : events) {
         if (!s.server_initialized) break;  // a callback shut the server down
         switch (e.kind) {
@@ -217,7 +231,7 @@ void DpTransport::server_update() {
                 if (players_.size() >= kMaxPlayerTable) break;
                 if (players_.empty()) {
                     players_.push_back({e.id, s.server_name, ""});
-                    if (s.server_callback) s.server_callback(kNetHostPlayerMade, nullptr, nullptr);
+                    State::Report(lock, s.server_callback, kNetHostPlayerMade, nullptr, nullptr);
                     break;
                 }
                 // A client that left before it could be announced is not counted.
@@ -227,7 +241,7 @@ void DpTransport::server_update() {
                     entry.address = wire::HostnameOf(wire::AddressText(kTcpIpProviderGuid, e.host, e.port));
                 dp_log("%s joined", entry.name.c_str());
                 players_.push_back(entry);
-                if (s.server_callback) s.server_callback(kNetClientJoined, &entry, nullptr);
+                State::Report(lock, s.server_callback, kNetClientJoined, &entry, nullptr);
                 break;
             }
             case State::SystemEvent::DestroyPlayer: {
@@ -239,8 +253,10 @@ void DpTransport::server_update() {
                 }
                 const PlayerEntry entry = *it;
                 dp_log("%s left", entry.name.c_str());
-                if (s.server_callback) s.server_callback(kNetPlayerLeft, &entry, nullptr);
-                if (s.server_initialized) players_.erase(players_.begin() + (it - players_.begin()));
+                const size_t index = size_t(it - players_.begin());
+                State::Report(lock, s.server_callback, kNetPlayerLeft, &entry, nullptr);
+                if (s.server_initialized && index < players_.size() && players_[index].id == entry.id)
+                    players_.erase(players_.begin() + long(index));
                 break;
             }
             case State::SystemEvent::SendCompleted: {
@@ -249,11 +265,11 @@ void DpTransport::server_update() {
                     [&](const std::unique_ptr<State::PendingSend>& p) { return p.get() == e.send; });
                 // A failed send frees its record; its player's departure follows.
                 if (!e.ok) dp_log("send_complete : failed");
-                else if (s.server_callback) s.server_callback(kNetSendCompleted, nullptr, &record);
+                else State::Report(lock, s.server_callback, kNetSendCompleted, nullptr, &record);
                 break;
             }
             case State::SystemEvent::ConnectionLost:
-                if (s.server_callback) s.server_callback(kNetConnectionLost, nullptr, nullptr);
+                State::Report(lock, s.server_callback, kNetConnectionLost, nullptr, nullptr);
                 break;
         }
     }
@@ -261,6 +277,7 @@ void DpTransport::server_update() {
 
 void DpTransport::server_shutdown() {
     State& s = *state_;
+    State::Lock lock(s.mu);
     if (!s.server_initialized) return;
     if (s.server) {
         // Each client hears that the session ended after what was sent to it.
@@ -281,6 +298,7 @@ void DpTransport::server_shutdown() {
     s.server_pending.clear();
     s.server_events.clear();
     s.server_received.clear();
+    s.server_released = 0;
     s.slots.fill(State::PeerSlot());
     s.hosting = false;
     s.server_initialized = false;

@@ -253,8 +253,18 @@ TEST_F(Transport, SendsCompleteWhenAcknowledgedAndAShutdownNamesThoseStillPendin
         host->dp_update();
     }));
 
-    // The client hears nothing more: two sends stay pending through the
-    // shutdown's bounded wait.
+    // A client that hears nothing more: two sends stay pending through the
+    // shutdown's bounded wait. Ours would acknowledge them on its service
+    // thread; a raw peer that stops servicing takes its place.
+    client->client_shutdown();
+    ASSERT_TRUE(Within(10000, [&] { return host_reports.Count(kNetPlayerLeft) == 1; }, [&] { host->dp_update(); }));
+    RawPeer silent;
+    ASSERT_TRUE(silent.Connect(host->HostPort(), *host));
+    silent.Send(wire::WriteHello(kApplicationGuid, "Silent"));
+    ASSERT_TRUE(Within(10000, [&] { return host_reports.Count(kNetClientJoined) == 2; }, [&] {
+        host->dp_update();
+        silent.Pump();
+    }));
     ASSERT_TRUE(host->server_send_all(m, 8));
     ASSERT_TRUE(host->server_send_all(m, 8));
     host->dp_shutdown();
@@ -340,37 +350,29 @@ TEST_F(Transport, ALeavingClientIsReportedWithItsEntry) {
     EXPECT_EQ(host->ServerPlayers().size(), 1u);
 }
 
-// The client drops the host's end of the session: it stays connected until a
-// send finds no connection (code 3), or its pings find the host silent. What
-// the host sent before leaving still arrives.
-TEST_F(Transport, AQuittingHostsLastMessageArrivesAndItsEndIsNoticedBySending) {
+// The client reports the host's end of the session as a lost connection
+// (code 3) and is no longer connected; what the host sent before leaving
+// still arrives. A send afterwards finds no connection and says so again.
+TEST_F(Transport, AQuittingHostsLastMessageArrivesAndItsEndIsReportedAsALostConnection) {
     Host();
     Join();
     const uint8_t last[8] = {0x42};
     ASSERT_TRUE(host->server_send_all(last, 8));
-    std::atomic<bool> done{false};
-    std::thread pump([&] {
-        while (!done) {
-            client->Service();
-            SleepMs(1);
-        }
-    });
     host->dp_shutdown();
-    done = true;
-    pump.join();
     std::vector<ReceivedMessage> got;
-    Within(5000, [&] { return !got.empty(); }, [&] {
+    Within(5000, [&] { return !got.empty() && !client_reports.codes.empty(); }, [&] {
         client->dp_update();
         ReceivedMessage m;
         while (client->client_receive(0, m)) got.push_back(m);
     });
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].first_byte, 0x42);
-    for (int i = 0; i < 50; ++i) client->dp_update();
-    EXPECT_TRUE(client->client_is_connected());
-    EXPECT_TRUE(client_reports.codes.empty());
-    EXPECT_FALSE(client->client_send(last, 8));
     EXPECT_EQ(client_reports.codes, std::vector<int>{kNetConnectionLost});
+    EXPECT_FALSE(client->client_is_connected());
+    for (int i = 0; i < 50; ++i) client->dp_update();
+    EXPECT_EQ(client_reports.codes, std::vector<int>{kNetConnectionLost});
+    EXPECT_FALSE(client->client_send(last, 8));
+    EXPECT_EQ(client_reports.codes, (std::vector<int>{kNetConnectionLost, kNetConnectionLost}));
 }
 
 TEST_F(Transport, ASessionNameOf256CharactersFailsAfterHostingAsDoesASecondSession) {
