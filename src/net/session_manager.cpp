@@ -413,8 +413,12 @@ Event* EndingEventOf(Frame* frame) {
 
 bool SessionManager::RunEndingEventLeftBehind() {
     RefPtr<Event> ending;
-    // The frame held for its turn, then what arrived behind it.
-    if (frameReady) ending = EndingEventOf(hostFrame.Get());
+    // The frame held for its turn, then what arrived behind it. A held
+    // frame whose event ends the game goes with it: it must not run twice.
+    if (frameReady && (ending = EndingEventOf(hostFrame.Get()))) {
+        hostFrame->Clear();
+        frameReady = false;
+    }
     ReceivedMessage message;
     while (!ending && transport_->Receive(message)) {
         Packet packet;

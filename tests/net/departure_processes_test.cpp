@@ -118,21 +118,10 @@ TEST_P(PeerKilled, TheOtherKnows) {
     // A wait of no time ends it with SIGKILL: no goodbye reaches the other.
     dead.process.Wait(0);
     const uint64_t killed = NowMs();
-    if (k.host_dies) {
-        // Where the network does not report a dead host, the pings find it:
-        // they are hurried here rather than waited for a minute.
-        std::ofstream(survivor.folder + "/fast") << "x";
-    }
     const std::string departed = std::string("chat ") + (k.host_dies ? "Ike" : "Monty") + " has left the game.";
     if (k.goes_on || std::string(k.stage) == "lobby" && !k.host_dies) {
         // The host's lobby and the games that go on: no box, the line, the turns.
-        const bool told = survivor.WaitFor(departed, 35000);
-        if (k.host_dies && !told) {
-            // A host found by the pings alone ends the game everywhere.
-            EXPECT_TRUE(survivor.WaitFor(kLostLine, 5000)) << survivor.All();
-            return;
-        }
-        ASSERT_TRUE(told) << survivor.All();
+        ASSERT_TRUE(survivor.WaitFor(departed, 35000)) << survivor.All();
         EXPECT_LT(NowMs() - killed, 35000u);
         ASSERT_TRUE(survivor.WaitFor("turns", 20000)) << survivor.All();
         EXPECT_FALSE(survivor.HasPrefix("box ")) << survivor.All();
@@ -149,8 +138,8 @@ TEST_P(PeerKilled, TheOtherKnows) {
     EXPECT_EQ(survivor.process.Wait(30000), 0) << survivor.All();
 }
 
-// The client killed: the host's network drops it within a few seconds.
-// The host killed: the client's pings, hurried, or its network, find it.
+// Either killed: the other's network reports it within a few seconds (the
+// peers' time-out is short here).
 INSTANTIATE_TEST_SUITE_P(Stages, PeerKilled,
                          testing::Values(Stage{"lobby", 0, false, false}, Stage{"setup", 0, false, false},
                                          Stage{"load", 0, false, false}, Stage{"deployment", 0, false, true},
@@ -158,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Stages, PeerKilled,
                                          Stage{"setup", 1, false, false}, Stage{"load", 1, false, false},
                                          Stage{"deployment", 1, false, false}, Stage{"battle", 1, false, false},
                                          Stage{"debriefing", 1, false, true}, Stage{"lobby", 0, true, false},
-                                         Stage{"setup", 0, true, false}, Stage{"battle", 0, true, true},
+                                         Stage{"setup", 0, true, false}, Stage{"load", 0, true, false},
+                                         Stage{"deployment", 0, true, true}, Stage{"battle", 0, true, true},
+                                         Stage{"debriefing", 0, true, true}, Stage{"setup", 1, true, false},
                                          Stage{"battle", 1, true, false}, Stage{"debriefing", 1, true, true}),
                          NameOf);
 

@@ -12,8 +12,8 @@
 // "alone" once its session has ended with the game going on, "turns" once
 // the turns have run on 30 more after that, "side <n>" (its player's side)
 // and "seat <n>" with it. When the file "fast" appears in its folder, its
-// ping clock runs a thousand times faster (a test need not wait a minute for
-// the pings). It ends 3 s after "turns" or a box, or after 120 s.
+// ping clock runs a thousand times faster. It ends 3 s after "turns" or a
+// box, or after 120 s.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
