@@ -59,6 +59,16 @@ struct Program {
             }
         }
     }
+    // The boxes shown after the line (the client's wait on the way is not counted).
+    int BoxesAfter(const std::string& line) const {
+        int n = 0;
+        bool after = false;
+        for (const std::string& l : lines) {
+            if (l == line) after = true;
+            else if (after && l.rfind("box ", 0) == 0) ++n;
+        }
+        return n;
+    }
     std::string All() const {
         std::string out;
         for (const std::string& l : lines) out += l + "\n";
@@ -124,16 +134,14 @@ TEST_P(PeerKilled, TheOtherKnows) {
         ASSERT_TRUE(survivor.WaitFor(departed, 35000)) << survivor.All();
         EXPECT_LT(NowMs() - killed, 35000u);
         ASSERT_TRUE(survivor.WaitFor("turns", 20000)) << survivor.All();
-        EXPECT_FALSE(survivor.HasPrefix("box ")) << survivor.All();
+        EXPECT_EQ(survivor.BoxesAfter(at), 0) << survivor.All();
         EXPECT_TRUE(survivor.Has(std::string("seat ") + (k.host_dies ? "1" : "0"))) << survivor.All();
         EXPECT_TRUE(survivor.Has(std::string("side ") + (k.host_dies ? "1" : "0"))) << survivor.All();
     } else {
         ASSERT_TRUE(survivor.WaitFor(kLostLine, 35000)) << survivor.All();
         EXPECT_LT(NowMs() - killed, 35000u);
         survivor.WaitFor("never", 1500);
-        int boxes = 0;
-        for (const std::string& l : survivor.lines) boxes += l.rfind("box ", 0) == 0 && l == kLostLine;
-        EXPECT_EQ(boxes, 1) << survivor.All();
+        EXPECT_EQ(survivor.BoxesAfter(at), 1) << survivor.All();
     }
     EXPECT_EQ(survivor.process.Wait(30000), 0) << survivor.All();
 }

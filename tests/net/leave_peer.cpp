@@ -102,6 +102,8 @@ int Play(const Args& a) {
     AIOptionsC options;
     options.player_name = a.host ? "Ike" : "Monty";
     options.mission_type = a.mission;
+    // The roster names its own player from the program's options.
+    g_options = &options;
     platform::FakeClock ping_clock;
     Screens screens;
     int32_t local_side = -1;
