@@ -251,6 +251,8 @@ void DebriefingScreen::Update(float seconds) {
                 ShowMessageBox(screens::Text(kTextConnectionLost), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
                 partnerLostShown = true;
             }
+            // The continue is over: the box's abort leads out from here.
+            leaveTarget = kNone;
             return;
         }
         if (continueHeld) QueueContinue();
