@@ -108,6 +108,7 @@ int GetOtherSide(int side) {
 
 void CPlayerManager::CreatePlayers() {
     DropPlayers();
+    seat_ = 0;
     for (int i = 0; i < kMaxPlayers; ++i) {
         RefPtr<CPlayer> p = new CPlayer;
         p->Init(i);
@@ -126,6 +127,7 @@ void CPlayerManager::DropPlayers() {
 }
 
 void CPlayerManager::SetSinglePlayerMode() {
+    seat_ = 0;
     networked_ = false;
     host_ = true;
     SetPlayerName(0, g_options ? g_options->player_name : HG_Util::String("Player"));
@@ -133,6 +135,7 @@ void CPlayerManager::SetSinglePlayerMode() {
 }
 
 void CPlayerManager::SetHostMode() {
+    seat_ = 0;
     networked_ = true;
     host_ = true;
     SetPlayerName(0, g_options ? g_options->player_name : HG_Util::String("Player"));
@@ -140,10 +143,17 @@ void CPlayerManager::SetHostMode() {
 }
 
 void CPlayerManager::SetClientMode() {
+    seat_ = 0;
     networked_ = true;
     host_ = false;
     SetPlayerName(0, "UNINITIALIZED");
     SetPlayerName(1, g_options ? g_options->player_name : HG_Util::String("Player"));
+}
+
+void CPlayerManager::KeepSeatAlone() {
+    seat_ = GetLocalPlayerIndex();
+    networked_ = false;
+    host_ = true;
 }
 
 void CPlayerManager::SetFirstPlayer(const HG_Util::String& name, int side) {

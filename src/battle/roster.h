@@ -84,16 +84,20 @@ public:
     void SetSinglePlayerMode();
     void SetHostMode();
     void SetClientMode();
+    // The session ended and this machine plays on alone: single player from
+    // the seat it had, so that its side, its surrender and its results stay
+    // its own and the departed player's seat is the computer's.
+    void KeepSeatAlone();
     void SetFirstPlayer(const HG_Util::String& name, int side);
     void SetSecondPlayer(const HG_Util::String& name);
 
-    int GetLocalPlayerIndex() const { return networked_ && !host_ ? 1 : 0; }
+    int GetLocalPlayerIndex() const { return networked_ ? (host_ ? 0 : 1) : seat_; }
     int GetLocalSide() const { return GetPlayerSide(GetLocalPlayerIndex()); }
     int GetRemotePlayerIndex() const { return 1 - GetLocalPlayerIndex(); }
-    int GetComputerPlayerIndex() const { return 1; }
+    int GetComputerPlayerIndex() const { return 1 - seat_; }
     bool IsNetworked() const { return networked_; }
     bool IsHost() const { return host_; }
-    bool IsComputerPlayer(int i) const { return !networked_ && i == 1; }
+    bool IsComputerPlayer(int i) const { return !networked_ && i == 1 - seat_; }
     bool IsHumanPlayer(int i) const { return !IsComputerPlayer(i); }
     int GetNumPlayers() const { return int(players_.size()); }
     // The players of another side than `side`, in index order.
@@ -133,6 +137,7 @@ private:
     std::vector<int32_t> result_levels_;
     bool networked_ = false;
     bool host_ = true;
+    int seat_ = 0;  // the local player's index outside a session
 };
 
 // The one roster of the process.

@@ -85,9 +85,7 @@ bool TakeOperationFiles(SessionManager& session, AIOptionsC& options) {
         return true;
     }
     const std::string missing = options.GetSaveFolder().str() + "*.sav (" + options.scenario_name.str() + ")";
-    session.CloseMessageBox();
-    session.Disconnect();
-    session.ShowMessageBox(MakeFileErrorText(missing), kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+    session.EndGameForFault(MakeFileErrorText(missing));
     return false;
 }
 
@@ -125,7 +123,7 @@ bool CompanionMatches(const AIOptionsC& options, const SessionManager::HostFiles
 void EndGameOver(SessionManager& session, const std::string& file, const char* why) {
     platform::DebugPrintf("Net: %s %s: the game ends.\n", file.c_str(), why);
     session.AwaitScenarioFile(std::string(), 0);
-    session.Enqueue(new EventFileMismatch(session.phase, session.nextFrameTurn, session.LocalPlayer(), file));
+    session.EndGameForFault(FilesDifferText(file), file);
 }
 
 // The scenario's files are in place on this machine: the world it names

@@ -24,8 +24,10 @@ bool BothReady(SessionManager& session, ReadyPair pair, const Event& event) {
     return true;
 }
 
+// Also a session whose transport has already let go ends here, so that
+// the word of its loss that follows finds it ended.
 void DisconnectIfConnected(SessionManager& session) {
-    if (session.GetTransport().IsConnected()) session.Disconnect();
+    if (session.GetTransport().IsConnected() || session.networked) session.Disconnect();
 }
 
 }  // namespace
@@ -108,7 +110,12 @@ void HandleEventSurrender(SessionManager& session, Event& event) {
 }
 
 void HandleEventHostToScenario(SessionManager& session, Event& event) {
-    if (!event.Is<EventHostToScenario>() || !session.IsClient()) return;
+    if (!event.Is<EventHostToScenario>()) return;
+    // The host's game has begun: it takes no newcomer from now on.
+    if (!session.IsClient()) {
+        session.CloseLobby();
+        return;
+    }
     session.ShowMessageBox(kTextHostInScenario, kBoxCancel, BoxAction::None, BoxAction::CancelJoin);
 }
 
@@ -139,7 +146,8 @@ void HandleEventPlayerQuit(SessionManager& session, Event& event) {
         return;
     }
     session.CloseMessageBox();
-    session.ShowMessageBox(session.IsClient() ? kTextHostLeft : kTextClientLeft, kBoxOk,
+    // The roster's role: a client whose transport has already let go is still the client.
+    session.ShowMessageBox(session.Players().IsHost() ? kTextClientLeft : kTextHostLeft, kBoxOk,
                            BoxAction::AbortNetworkGame, BoxAction::None);
     DisconnectIfConnected(session);
 }
@@ -156,8 +164,10 @@ void HandleEventClientCanceled(SessionManager& session, Event& event) {
 void HandleEventFileMismatch(SessionManager& session, Event& event) {
     if (!event.Is<EventFileMismatch>()) return;
     DisconnectIfConnected(session);
-    session.ShowMessageBox(FilesDifferText(static_cast<EventFileMismatch&>(event).fileName.str()), kBoxOk,
-                           BoxAction::AbortNetworkGame, BoxAction::None);
+    // The machine that found the fault says it; the other names the file.
+    std::string text = session.TakeFaultText();
+    if (text.empty()) text = FilesDifferText(static_cast<EventFileMismatch&>(event).fileName.str());
+    session.ShowMessageBox(text, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
 }
 
 void HandleEventFileMissing(SessionManager& session, Event& event) {

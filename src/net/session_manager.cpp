@@ -45,6 +45,7 @@ bool ComparedPart(const char* part) { return std::strcmp(part, "cover maps") != 
 enum class Stamp {
     Sender,    // its own player index
     None,      // -1
+    SenderOrNone,  // its own player index or -1
     NoneSentByClient,  // -1, and the message names the client as its sender
     OwnGroup,  // the stamp is not looked at (the computer's and the
                // deployment's orders carry a side there): the group must be the client's
@@ -73,8 +74,10 @@ const ClientRule kClientRules[] = {
     {&EventDataLoaded::classInfo, Stamp::Sender},
     {&EventPlayerQuit::classInfo, Stamp::Sender},
     {&EventClientCanceled::classInfo, Stamp::Sender},
-    {&EventFileMismatch::classInfo, Stamp::Sender},
     {&EventFileMissing::classInfo, Stamp::None},
+    // A fault the client found in what the host gave it (a world, a file,
+    // a load): its own index where it names the file, else none.
+    {&EventFileMismatch::classInfo, Stamp::SenderOrNone},
     {&EventPhaseChange::classInfo, Stamp::Sender},
     {&EventEndBattle::classInfo, Stamp::Sender},
     {&EventContinueOp::classInfo, Stamp::Sender},
@@ -160,7 +163,7 @@ void SessionManager::Step() {
     // A transport that let the connection go without a word (a send failed
     // as the peer left) ends the session as a lost connection would; the
     // ping alone would never notice where it is switched off.
-    if (networked && linked_ && !transport_->IsConnected()) OnServerMessage(kConnectionLost, nullptr);
+    if (networked && linked_ && !transport_->IsConnected()) PeerGone(std::string(), Departure::Lost);
     // Out of step, the host held the line until the client had the frame
     // that says so; once the client has gone it is let go.
     if (holding_line_ && !networked) Disconnect();
@@ -469,6 +472,7 @@ bool SessionManager::ClientMaySend(const Event& event, int32_t client) const {
         switch (rule.stamp) {
             case Stamp::Sender: return event.player == client;
             case Stamp::None: return event.player == kNoPlayer;
+            case Stamp::SenderOrNone: return event.player == client || event.player == kNoPlayer;
             case Stamp::NoneSentByClient:
                 return event.player == kNoPlayer && static_cast<const TaskForceData&>(event).sender == client;
             case Stamp::OwnGroup: {
@@ -540,10 +544,154 @@ void SessionManager::LoseConnection() {
         Disconnect();  // the out-of-step box already says why the game ends
         return;
     }
+    if (networked || linked_) {
+        PeerGone(std::string(), Departure::Broken);
+        return;
+    }
+    // No session to end: the transport goes all the same, said once.
     CloseMessageBox();
-    // Also when the transport has already gone: the session must end with it.
-    Disconnect();
+    if (transport_->IsConnected()) Disconnect();
     ShowMessageBox(kTextConnectionLost, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+}
+
+void SessionManager::PeerGone(const std::string& who, Departure how) {
+    const bool may_go_on = how != Departure::Broken;
+    // Told once: a failed send, the transport's own word and the pings may
+    // all report the one loss, and the box must not close and show again.
+    if (!networked && !linked_) return;
+    if (out_of_step_turn_ >= 0) {
+        Disconnect();  // the out-of-step box already says why the game ends
+        return;
+    }
+    const int32_t local = LocalPlayer();
+    const std::string name = !who.empty() ? who : Players().GetPlayerName(Players().GetRemotePlayerIndex()).str();
+    partnerLeft = true;
+    // A quit, a cancel or a fault the other machine sent before it went
+    // ends the game with its own reason.
+    if (RunEndingEventLeftBehind()) {
+        if (networked || linked_) Disconnect();
+        return;
+    }
+    const HG_Util::String line = HG_Util::String(name) + LoadResourceString(kTextPlayerLeft);
+    // (Deployment, battle and debriefing are a game's, whatever the lobby said.)
+    if (may_go_on && TakesNewcomers() && phase <= kPhaseOutside) {
+        // The host's lobby goes on hosting and waits for the next client.
+        networked = linked_ = false;
+        Players().SetSinglePlayerMode();
+        Enqueue(new Chat(kNoPlayer, line, local));
+        return;
+    }
+    // Where this machine is, or is going once the other's phase change
+    // would have come: a single battle's deployment and battle, and every
+    // debriefing, go on here alone; everything else ends the game.
+    const int32_t heading = IsReady(kReadyPhaseChange, local) ? pendingPhase : phase;
+    AIOptionsC* options = Options();
+    const bool single_battle = options && options->mission_type == 0;
+    const bool alone = may_go_on && (heading == kPhaseDebriefing ||
+                                     (single_battle && (heading == kPhaseDeployment || heading == kPhaseBattle)));
+    // The session ends here. A host its client left, playing on alone,
+    // keeps its port: a newcomer is refused when it comes, and sent away
+    // with the port.
+    if (!alone || !Players().IsHost() || how != Departure::Left) transport_->Shutdown();
+    joins_welcome_ = false;
+    networked = linked_ = false;
+    if (options) options->received_scenario = "";
+    if (alone) {
+        Players().KeepSeatAlone();
+        Enqueue(new Chat(kNoPlayer, line, local));
+        CompleteOwnPairs(heading);
+        return;
+    }
+    Players().SetSinglePlayerMode();
+    // A box showing (a wait) takes the text in place: one box, shown once.
+    std::string text = TakeFaultText();
+    if (text.empty()) text = LoadResourceString(kTextConnectionLost).str();
+    ShowMessageBox(text, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+}
+
+namespace {
+
+bool EndsTheGame(const Event& event) {
+    return event.Is<EventFileMismatch>() || event.Is<EventPlayerQuit>() || event.Is<EventClientCanceled>();
+}
+
+Event* EndingEventOf(Frame* frame) {
+    for (int i = 0; frame && i < frame->Count(); ++i)
+        if (EndsTheGame(*frame->GetAt(i))) return frame->GetAt(i);
+    return nullptr;
+}
+
+}  // namespace
+
+bool SessionManager::RunEndingEventLeftBehind() {
+    RefPtr<Event> ending;
+    // The frame held for its turn, then what arrived behind it. A held
+    // frame whose event ends the game goes with it: it must not run twice.
+    if (frameReady && (ending = EndingEventOf(hostFrame.Get()))) {
+        hostFrame->Clear();
+        frameReady = false;
+    }
+    ReceivedMessage message;
+    while (!ending && transport_->Receive(message)) {
+        Packet packet;
+        if (!packet.Parse(message.bytes.data(), message.bytes.size())) break;
+        Event* object = packet.GetObject();
+        if (!object || !object->IsKindOf(&Frame::classInfo)) continue;
+        Frame* frame = static_cast<Frame*>(object);
+        ending = EndingEventOf(frame);
+        if (!ending) KeepFrameLeftBehind(*frame);
+    }
+    if (!ending) return false;
+    ending->Execute(*this);
+    return true;
+}
+
+void SessionManager::KeepFrameLeftBehind(Frame& frame) {
+    // The events it carries (this machine's own among them: a start, a
+    // surrender) still execute, at its turn, as a frame of this machine.
+    if (frameReady) return;
+    if (!Players().IsHost()) {
+        if (!frame.Is<HostFrame>()) return;
+        hostFrame = static_cast<HostFrame*>(&frame);
+        frameReady = true;
+        return;
+    }
+    if (!frame.Is<ClientFrame>()) return;
+    if (!hostFrame) hostFrame = new HostFrame;
+    FillFrame(*hostFrame);
+    const int32_t client = Players().GetRemotePlayerIndex();
+    for (int i = 0; i < frame.Count(); ++i)
+        if (ClientMaySend(*frame.GetAt(i), client)) hostFrame->AddEvent(frame.GetAt(i));
+    frameReady = true;
+}
+
+void SessionManager::CompleteOwnPairs(int32_t heading) {
+    const int32_t me = LocalPlayer();
+    if (IsReady(kReadyPhaseChange, me)) Enqueue(new EventPhaseChange(kPhaseControl, kNoTurn, me));
+    if (IsReady(kReadyStartGame, me)) Enqueue(new EventStartGame(phase, nextFrameTurn, me));
+    // A client's end of the battle waits for the host's final unit states.
+    if (heading == kPhaseBattle && IsReady(kReadyEndBattle, me))
+        Enqueue(new EventEndBattle(phase, nextFrameTurn, me));
+}
+
+void SessionManager::EndGameForFault(const std::string& text, const std::string& file) {
+    CloseMessageBox();
+    if (networked && transport_->IsConnected()) {
+        // Told in the next frame, as differing data files are: both end the
+        // game when it executes. Until then the box waits without a button.
+        fault_text_ = text;
+        ShowMessageBox(text, kBoxNoButton, BoxAction::None, BoxAction::None);
+        Enqueue(new EventFileMismatch(phase, nextFrameTurn, file.empty() ? kNoPlayer : LocalPlayer(), file));
+        return;
+    }
+    if (transport_->IsConnected() || networked) Disconnect();
+    ShowMessageBox(text, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+}
+
+std::string SessionManager::TakeFaultText() {
+    std::string text;
+    text.swap(fault_text_);
+    return text;
 }
 
 void SessionManager::Enqueue(Event* event) {
@@ -568,6 +716,10 @@ void SessionManager::ChangePhase() {
     // that phase to come round again; on both machines they end with it.
     if (pendingPhase != phase && phase > kPhaseControl && phase < kQueueCount) queues[phase].Clear();
     phase = pendingPhase;
+    // A game has begun: the lobby is over for newcomers.
+    if (phase == kPhaseDeployment || phase == kPhaseBattle || phase == kPhaseDebriefing) joins_welcome_ = false;
+    // A new game begins: the last one's departed partner is forgotten.
+    if (phase == kPhaseSetup || phase == kPhaseOutside) partnerLeft = false;
     ResetTurnCounter();
     battle_ending_ = victory_held_seen_ = false;
     digests_.clear();
@@ -590,6 +742,9 @@ bool SessionManager::HostSession() {
     std::string name = Players().GetPlayerName(LocalPlayer()).str();
     bool ok = transport_->Host(name, connectionSettings, kMaxPlayers, this);
     pingEnabled = true;
+    joins_welcome_ = ok;
+    partnerLeft = false;
+    fault_text_.clear();
     return ok;
 }
 
@@ -611,6 +766,7 @@ bool SessionManager::JoinSession(const std::string& address) {
         frameReady = true;
     }
     ForgetLastSession();
+    joins_welcome_ = false;
     Players().SetClientMode();
     networked = linked_ = true;
     SetPhase(kPhaseSetup);
@@ -623,7 +779,7 @@ bool SessionManager::JoinSession(const std::string& address) {
 void SessionManager::Disconnect() {
     transport_->Shutdown();
     kept_while_away_.clear();
-    networked = linked_ = holding_line_ = false;
+    networked = linked_ = holding_line_ = joins_welcome_ = false;
     Players().SetSinglePlayerMode();
     // Without the host, the player's own files are the scenario's again.
     if (AIOptionsC* options = Options()) options->received_scenario = "";
@@ -649,6 +805,14 @@ void SessionManager::OnServerMessage(int code, const PlayerEntry* entry) {
     const std::string name = entry ? entry->name : std::string();
     switch (code) {
         case kClientJoined:
+            if (!TakesNewcomers() || networked) {
+                // A running game takes no newcomer: the one that came is
+                // sent away, and nothing of the session changes.
+                platform::DebugPrintf("SessionManager::OnServerMessage() - %s may not join a running game.\n",
+                                      name.c_str());
+                if (!networked) transport_->Shutdown();
+                break;
+            }
             ForgetLastSession();
             Players().SetHostMode();
             SetPhase(kPhaseSetup);
@@ -661,30 +825,25 @@ void SessionManager::OnServerMessage(int code, const PlayerEntry* entry) {
             Enqueue(new SeedRandom(kPhaseControl, kNoTurn, kNoPlayer, seed_));
             break;
         case kPlayerLeft:
-            Enqueue(new Chat(kNoPlayer, HG_Util::String(name) + LoadResourceString(kTextPlayerLeft), LocalPlayer()));
-            networked = false;
-            Players().SetSinglePlayerMode();
+            PeerGone(name, Departure::Left);
             break;
-        case kConnectionLost: {
-            if (out_of_step_turn_ >= 0) {
-                Disconnect();
-                break;
-            }
-            CloseMessageBox();
-            Disconnect();
-            AIOptionsC* options = Options();
-            if (phase != kPhaseDebriefing && options && options->mission_type != 0)
-                ShowMessageBox(kTextConnectionLost, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+        case kConnectionLost:
+            // Once the session has ended, a later word of its loss changes nothing.
+            if (networked || linked_) PeerGone(std::string(), Departure::Lost);
+            else if (transport_->IsConnected() && !TakesNewcomers()) Disconnect();
             break;
-        }
         default:
             break;
     }
 }
 
 void SessionManager::OnClientMessage(int code, const PlayerEntry* entry) {
-    if (code == kPlayerLeft) networked = false;
-    else if (code == kConnectionLost) OnServerMessage(code, entry);
+    // The host's departure, however the transport words it.
+    if (code == kPlayerLeft || code == kConnectionLost) {
+        if (networked || linked_) PeerGone(std::string(), Departure::Lost);
+        else if (code == kConnectionLost && transport_->IsConnected()) Disconnect();
+    }
+    (void)entry;
 }
 
 bool SessionManager::MarkReady(ReadyPair pair, int32_t player) {
@@ -706,6 +865,8 @@ void SessionManager::ForgetLastSession() {
     digests_.clear();
     battle_ending_ = out_of_step_sent_ = victory_held_seen_ = false;
     out_of_step_turn_ = -1;
+    partnerLeft = false;
+    fault_text_.clear();
     scenarioFileReady = localTaskForceSent = remoteTaskForceReceived = false;
     AwaitScenarioFile(std::string(), 0);
     host_files_ = HostFiles();

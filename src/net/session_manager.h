@@ -130,6 +130,17 @@ public:
     bool HostSession();
     bool JoinSession(const std::string& address);
     void Disconnect();
+    // This machine found a fault that ends the game (a file it cannot use, a
+    // battle it cannot load): the other machine is told in the next frame,
+    // and both end the game when it executes, each with a box whose OK
+    // aborts; this one shows `text`, the other its files-differ text, with
+    // `file` named where it is given.
+    void EndGameForFault(const std::string& text, const std::string& file = std::string());
+    // The fault this machine found and is telling the other of (taken once).
+    std::string TakeFaultText();
+    // The host has left its lobby: from now on no newcomer joins.
+    void CloseLobby() { joins_welcome_ = false; }
+    bool TakesNewcomers() const { return joins_welcome_; }
     // Turn 0, next frame turn 10, game time 0.
     void ResetTurnCounter();
     // The replay's orders into the deployment and battle queues, all to run
@@ -264,6 +275,10 @@ public:
     bool localTaskForceSent = false;
     bool remoteTaskForceReceived = false;
 
+    // The other machine left, died or was dropped while this game went on
+    // (until the next host or join): a wait for it is over.
+    bool partnerLeft = false;
+
     // Events this machine dropped from a client frame (host side).
     int64_t refused_from_client = 0;
 
@@ -306,6 +321,9 @@ private:
     bool holding_line_ = false;
     // Some step of this battle ended with every victory location held by one side.
     bool victory_held_seen_ = false;
+    // The host's lobby takes a client: from hosting until it starts the game.
+    bool joins_welcome_ = false;
+    std::string fault_text_;
 
     // Client: what in the host's frame it may not execute (the text goes
     // after "The host sent"); nullptr when all may run.
@@ -343,6 +361,25 @@ private:
     void RunPingTimer();
     uint32_t PingNow() const;
     void LoseConnection();
+    // How the other machine went: the transport says it left (a host keeps
+    // its port then), or that the connection is lost; or the pings found
+    // it silent, or it broke the protocol.
+    enum class Departure { Left, Lost, Broken };
+    // The other machine is gone (`who`, or its player's name when empty):
+    // reacted to once per session, by what this machine is doing. Where the
+    // transport told of it, the host's lobby, a single battle's deployment
+    // and battle and the debriefing go on alone; a broken peer ends the
+    // game everywhere.
+    void PeerGone(const std::string& who, Departure how);
+    // An event of a frame already here that ends the game with its own
+    // reason (a quit, a cancel, a fault): run now; true when one ran.
+    bool RunEndingEventLeftBehind();
+    // A frame that arrived before the other machine went: held to execute
+    // at its turn, when none is held yet.
+    void KeepFrameLeftBehind(Frame& frame);
+    // After the other machine left, the pairs this machine's own events wait
+    // in complete, as outside a network game.
+    void CompleteOwnPairs(int32_t heading);
     void ForgetLastSession();
     bool ChecksumsReady();
 };

@@ -26,6 +26,22 @@ void MemoryLine::Hold(bool held) {
 
 void MemoryLine::Sever() { severed_ = true; }
 
+void MemoryLine::Kill(Endpoint& dead, int code) {
+    Endpoint& survivor = *dead.peer_;
+    if (survivor.hosting_ && survivor.has_client_ && dead.joined_) {
+        survivor.has_client_ = false;
+        survivor.events_.push_back({code, PlayerEntry{dead.id_, dead.name_, "127.0.0.1"}});
+    } else if (survivor.joined_ && dead.hosting_) {
+        survivor.joined_ = false;
+        survivor.events_.push_back({code, PlayerEntry{dead.id_, dead.name_, ""}});
+    }
+    dead.hosting_ = dead.joined_ = dead.has_client_ = false;
+    dead.listener_ = nullptr;
+    dead.inbox_.clear();
+    dead.held_.clear();
+    dead.events_.clear();
+}
+
 bool MemoryLine::Endpoint::LinkedToPeer() const {
     if (hosting_) return has_client_ && peer_->joined_;
     return joined_ && peer_->hosting_ && peer_->has_client_;

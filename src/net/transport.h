@@ -112,6 +112,11 @@ public:
     void Hold(bool held);
     // Cuts the line silently; reconnecting takes a new Join.
     void Sever();
+    // The endpoint's program dies and the other's transport notices, as the
+    // network's time-out does: the survivor hears `code` (kPlayerLeft or
+    // kConnectionLost) and is no longer connected to it; what the dead one
+    // sent before stays to be read.
+    void Kill(Endpoint& dead, int code);
 
     class Endpoint final : public Transport {
     public:

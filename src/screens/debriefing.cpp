@@ -34,6 +34,7 @@ using screens::Rect;
 constexpr int kTextResultNames = 3;   // 3..7, by level
 constexpr int kTextLossLabels = 8;    // 8..13
 constexpr int kTextDebriefingWaiting = 14;
+constexpr int kTextConnectionLost = 64;
 using screens_local::kTitleFont;
 constexpr const char* kTextFont = "Times_AA_14";
 constexpr int kLevels = 5;
@@ -185,6 +186,7 @@ void DebriefingScreen::Open() {
 
     continueConfirmed = false;
     waitingBoxShown = false;
+    partnerLostShown = false;
     continueStarted = false;
     continueHeld = false;
     if (session) session->pingEnabled = false;
@@ -276,6 +278,19 @@ void DebriefingScreen::Update(float seconds) {
         saveErrorFile.clear();
     }
     if (leaveTarget == kToContinue && !nextScenario.IsEmpty() && !continueStarted && !abortToLobby) {
+        if (session && session->partnerLeft) {
+            // The operation's next battle needs the other player, who left:
+            // the wait ends, and OK goes back to the multiplayer screen.
+            if (!partnerLostShown) {
+                if (waitingBoxShown) g_message_box.CloseIfTop();
+                waitingBoxShown = false;
+                ShowMessageBox(screens::Text(kTextConnectionLost), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+                partnerLostShown = true;
+            }
+            // The continue is over: the box's abort leads out from here.
+            leaveTarget = kNone;
+            return;
+        }
         if (continueHeld) QueueContinue();
         SAI::CPlayerManager* players = Players();
         if (players && players->IsNetworked()) {

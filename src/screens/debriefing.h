@@ -44,6 +44,8 @@ public:
     bool abortToLobby = false;
     bool continueConfirmed = false;
     bool waitingBoxShown = false;
+    // The other player left: the operation cannot go on together, said once.
+    bool partnerLostShown = false;
     bool continueStarted = false;
     // Continue was clicked before the debriefing phase began: its event
     // waits here until the phase is the debriefing's.

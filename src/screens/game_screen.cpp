@@ -409,9 +409,8 @@ void GameScreen::Proceed() {
     const HG_Util::String file = o.GetScenarioFileName();
     uint8_t checksum = 0;
     if (!HG_Net::ChecksumFile(file.str(), &checksum, scope_for_game_path(file))) {
-        // Nothing goes to the client: the box's OK ends the game.
-        if (session->GetTransport().IsConnected()) session->Disconnect();
-        ShowMessageBox(HG_Net::MakeFileErrorText(file.str()), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+        // The client is told before the game ends on both; the box's OK aborts.
+        session->EndGameForFault(HG_Net::MakeFileErrorText(file.str()));
         return;
     }
     StartLeaving();

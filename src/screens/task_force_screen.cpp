@@ -183,9 +183,10 @@ void TaskForceScreen::Open() {
 void TaskForceScreen::RefuseBattle(const std::string& why) {
     const std::string text = "The battle cannot start. " + why + ".";
     if (Networked()) {
-        // As with a file the game cannot use: OK ends the network game.
-        if (HG_Net::SessionManager* s = Session(); s && s->GetTransport().IsConnected()) s->Disconnect();
-        ShowMessageBox(text, kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+        // As with a file the game cannot use: the other machine is told, and
+        // OK ends the network game on both.
+        if (HG_Net::SessionManager* s = Session()) s->EndGameForFault(text);
+        else ShowMessageBox(text, kMessageBoxOk, ConnectionLostDispatcher, nullptr);
         return;
     }
     refusal = text;
@@ -343,12 +344,7 @@ void TaskForceScreen::TakeRemoteTaskForce(const SAI::GroupList& available, const
         // A force its player could not have bought ends the game.
         remoteRefused = true;
         forcesExchanged = false;
-        if (HG_Net::SessionManager* s = Session()) {
-            s->CloseMessageBox();
-            s->Disconnect();
-            s->ShowMessageBox(kTextConnectionLost, HG_Net::kBoxOk, HG_Net::BoxAction::AbortNetworkGame,
-                              HG_Net::BoxAction::None);
-        }
+        if (HG_Net::SessionManager* s = Session()) s->EndGameForFault(LoadResourceString(kTextConnectionLost).str());
         return;
     }
     availableLists[remote].CopyFrom(available);

@@ -201,8 +201,9 @@ TEST_F(Lockstep, TheHostTakesOnlyWhatAClientMaySend) {
         {new SeedRandom(0, -1, -1, 7), false},
         {new ClientWelcome("x", 0), false},
         {new EventHostToScenario(1, 10, 1), false},
-        {new EventFileMismatch(1, 10, -1), false},
-        {new EventFileMismatch(1, 10, 1, "models\\a.wld"), true},  // the files it cannot play with
+        {new EventFileMismatch(1, 10, -1), true},  // a fault the client found ends the game on both
+        {new EventFileMismatch(1, 10, 1, "models\a.wld"), true},  // the files it cannot play with
+        {new EventFileMismatch(1, 10, 0, "models\a.wld"), false},  // not in the host's name
         {new EventStartInGameFade(4, 10, -1), false},
         {new EventEndGame(0, -1, 1), false},
         {new Ping(0, -1, 1, 1), false},

@@ -411,7 +411,9 @@ TEST_F(TwoMachines, AnEmptyCompanionComesEmptyOneTooLargeEndsTheGame) {
         Write(host_dir + "/game/battles/" + c.name + ".ext", c.companion);
         client.session->scenarioFileReady = false;
         host.session->Enqueue(SetupOf(c.name));
-        ASSERT_TRUE(TickUntil([&] { return client.session->scenarioFileReady || !client.recorder.box_text.empty(); }))
+        ASSERT_TRUE(TickUntil([&] {
+            return client.session->scenarioFileReady || client.recorder.box_ok == BoxAction::AbortNetworkGame;
+        }))
             << "the client waits for ever";
         EXPECT_EQ(client.session->scenarioFileReady, c.taken);
         if (c.taken) {
@@ -477,7 +479,7 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
         }
         ExecuteOn(client, xfer(c.file_name, c.bytes));
         // The game ends on both machines with the file named, a frame later.
-        if (c.ends) ASSERT_TRUE(TickUntil([&] { return !client.recorder.box_text.empty(); }));
+        if (c.ends) ASSERT_TRUE(TickUntil([&] { return client.recorder.box_ok == BoxAction::AbortNetworkGame; }));
         EXPECT_EQ(Read(file), own);
         EXPECT_EQ(Received("Ridge.scn"), c.written ? c.bytes : "<none>");
         // The host read no companion: an empty one stands for it.
@@ -494,6 +496,7 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
         EXPECT_EQ(client.session->networked, !c.ends);
         if (c.ends) {
             client.recorder.box_text.clear();
+            client.recorder.box_ok = BoxAction::None;
             host.session->Disconnect();
             ASSERT_TRUE(Join());
         }

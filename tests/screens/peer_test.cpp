@@ -28,6 +28,7 @@
 #include "screens/front_end.h"
 #include "screens/game_screen.h"
 #include "screens/message_box.h"
+#include "screens/network_abort.h"
 #include "screens/task_force_screen.h"
 #include "test_support.h"
 #include "ui/interface_controller.h"
@@ -217,7 +218,12 @@ TEST_F(Peer, AClientWithoutASaveOfTheHostsSavedOperationEndsTheGame) {
     for (int i = 0; i < 60 && !IsMessageBoxShowing(); ++i) Tick();
     ASSERT_TRUE(IsMessageBoxShowing());
     EXPECT_EQ(g_message_box.text.str().rfind("Error! Unable to open or locate file: ", 0), 0u) << g_message_box.text.str();
+    // The host is told in the next frame; both end the game there.
+    for (int i = 0; i < 60 && line.Second().IsConnected(); ++i) Tick();
     EXPECT_FALSE(line.Second().IsConnected());
+    EXPECT_EQ(g_message_box.text.str().rfind("Error! Unable to open or locate file: ", 0), 0u) << g_message_box.text.str();
+    EXPECT_EQ(g_message_box.onOk, &ConnectionLostDispatcher);
+    EXPECT_EQ(peer->recorder.box_text, "Data files do not match.  The game will abort.");
 }
 
 // The host's custom battle comes with a companion whose lines would save a

@@ -1,0 +1,359 @@
+// When one machine of a network game leaves, dies or is dropped, the other
+// knows, in every phase: where the game cannot go on it ends with one box
+// whose OK aborts; a single battle's deployment and battle, and the
+// debriefing, go on alone with the chat line that the player left, the
+// waits of this machine's own events completing; every result stays with
+// its own side; and a running game takes no newcomer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "net/messages.h"
+#include "net/session_events.h"
+#include "net_support.h"
+
+namespace {
+
+using namespace HG_Net;
+using nettest::NetTest;
+using nettest::TestMachine;
+
+constexpr const char* kLost = "Connection lost. Press OK to abort.";
+
+// Two machines on a line in memory, the host "Ike" and the client "Monty".
+struct Game {
+    explicit Game(int mission) {
+        for (TestMachine* m : {&h, &c}) {
+            m->options.mission_type = mission;
+            m->session->SetChatLogLimit(10);
+        }
+        h.players.SetPlayerName(0, "Ike");
+        c.options.player_name = "Monty";
+    }
+    void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            if (h_alive) h.Run(1);
+            if (c_alive) c.Run(1);
+        }
+    }
+    bool Both(int32_t phase) const { return h.session->phase == phase && c.session->phase == phase; }
+    void Join() {
+        ASSERT_TRUE(h.session->HostSession());
+        ASSERT_TRUE(c.session->JoinSession("127.0.0.1"));
+        for (int i = 0; i < 200 && !Both(kPhaseSetup); ++i) Tick();
+        ASSERT_TRUE(Both(kPhaseSetup));
+    }
+    // Past the lobby, as the host's start does.
+    void LeaveLobby() {
+        h.session->Enqueue(new EventHostToScenario(h.session->phase, h.session->nextFrameTurn, 0));
+        Tick(40);
+        ASSERT_FALSE(h.session->TakesNewcomers());
+    }
+    void GoTo(int32_t phase) {
+        h.session->SetPhase(phase);
+        c.session->SetPhase(phase);
+        for (int i = 0; i < 200 && !Both(phase); ++i) Tick();
+        ASSERT_TRUE(Both(phase));
+    }
+    TestMachine& Survivor(bool host_dies) { return host_dies ? c : h; }
+    void Kill(bool host_dies, int code) {
+        line.Kill(host_dies ? line.First() : line.Second(), code);
+        (host_dies ? h_alive : c_alive) = false;
+    }
+
+    MemoryLine line;
+    TestMachine h{&line.First(), 1000}, c{&line.Second(), 5000};
+    bool h_alive = true, c_alive = true;
+};
+
+int Shown(const TestMachine& m, const std::string& text) {
+    int n = 0;
+    for (const std::string& call : m.recorder.calls) n += call == "ShowMessageBox " + text;
+    return n;
+}
+
+std::string LastChat(const TestMachine& m) {
+    const int n = m.session->GetChatLogSize();
+    return n ? m.session->GetChatLogEntry(n - 1)->GetText().str() : std::string();
+}
+
+class Departure : public NetTest {};
+
+// Where the game cannot go on without the other player, the survivor gets
+// one "Connection lost" box whose OK aborts, and the session is over.
+TEST_F(Departure, WhereTheGameCannotGoOnTheSurvivorGetsOneBoxAndTheSessionEnds) {
+    struct Case {
+        const char* name;
+        int mission;
+        int32_t phase;  // 1: past the lobby (battle setup, force purchase, load)
+        bool host_dies;
+        int code;
+    } cases[] = {
+        {"client in the join lobby, host killed", 0, kPhaseSetup, true, kConnectionLost},
+        {"client in the join lobby, host's departure as a player left", 0, kPhaseSetup, true, kPlayerLeft},
+        {"host in battle setup, client killed", 0, kPhaseSetup, false, kPlayerLeft},
+        {"client in battle setup, host killed", 1, kPhaseSetup, true, kConnectionLost},
+        {"host in an operation's deployment", 1, kPhaseDeployment, false, kPlayerLeft},
+        {"client in an operation's battle", 2, kPhaseBattle, true, kConnectionLost},
+        {"host in an operation's battle", 1, kPhaseBattle, false, kPlayerLeft},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Game g(k.mission);
+        g.Join();
+        if (!(k.host_dies && k.phase == kPhaseSetup && std::string(k.name).find("lobby") != std::string::npos))
+            g.LeaveLobby();
+        if (k.phase != kPhaseSetup) g.GoTo(k.phase);
+        g.Kill(k.host_dies, k.code);
+        g.Tick(30);
+        TestMachine& s = g.Survivor(k.host_dies);
+        EXPECT_EQ(Shown(s, kLost), 1) << s.recorder.Joined();
+        EXPECT_EQ(s.recorder.box_text, kLost);
+        EXPECT_EQ(s.recorder.box_ok, BoxAction::AbortNetworkGame);
+        EXPECT_FALSE(s.session->networked);
+        EXPECT_FALSE(s.players.IsNetworked());
+        EXPECT_FALSE(s.session->GetTransport().IsConnected());
+        // Later words of the same loss change nothing.
+        s.session->OnServerMessage(kConnectionLost, nullptr);
+        s.session->OnClientMessage(kConnectionLost, nullptr);
+        g.Tick(30);
+        EXPECT_EQ(Shown(s, kLost), 1);
+    }
+}
+
+// A single battle's deployment and battle, and the debriefing of any game,
+// go on alone without a box; both machines' players read that the other
+// left, and this machine keeps its own seat and side.
+TEST_F(Departure, ASingleBattleGoesOnAloneAndThePlayerIsToldOnEitherMachine) {
+    struct Case {
+        const char* name;
+        int mission;
+        int32_t phase;
+        bool host_dies;
+        int code;
+    } cases[] = {
+        {"host killed in deployment", 0, kPhaseDeployment, true, kConnectionLost},
+        {"client killed in deployment", 0, kPhaseDeployment, false, kPlayerLeft},
+        {"host killed in battle", 0, kPhaseBattle, true, kConnectionLost},
+        {"host left in battle", 0, kPhaseBattle, true, kPlayerLeft},
+        {"client killed in battle", 0, kPhaseBattle, false, kPlayerLeft},
+        {"host killed in an operation's debriefing", 1, kPhaseDebriefing, true, kConnectionLost},
+        {"client killed in a single battle's debriefing", 0, kPhaseDebriefing, false, kPlayerLeft},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Game g(k.mission);
+        g.Join();
+        g.LeaveLobby();
+        g.GoTo(k.phase);
+        TestMachine& s = g.Survivor(k.host_dies);
+        const int seat = k.host_dies ? 1 : 0;
+        const int side = s.players.GetPlayerSide(seat);
+        const int64_t turn = s.session->currentTurn;
+        // The name this machine knows the other player by.
+        const std::string other = s.players.GetPlayerName(1 - seat).str();
+        ASSERT_EQ(other, k.host_dies ? g.h.players.GetPlayerName(0).str() : "Monty");
+        g.Kill(k.host_dies, k.code);
+        g.Tick(30);
+        EXPECT_EQ(Shown(s, kLost), 0) << s.recorder.Joined();
+        EXPECT_EQ(LastChat(s), other + " has left the game.");
+        EXPECT_FALSE(s.session->networked);
+        // A host keeps its port (a newcomer is refused when it comes).
+        EXPECT_EQ(s.session->GetTransport().IsConnected(), !k.host_dies);
+        EXPECT_FALSE(s.session->TakesNewcomers());
+        EXPECT_TRUE(s.session->partnerLeft);
+        // Play goes on here: the turns run, and this machine's player keeps
+        // the seat and the side it had, the other's is the computer's.
+        EXPECT_GT(s.session->currentTurn, turn);
+        EXPECT_EQ(s.session->phase, k.phase);
+        EXPECT_EQ(s.players.GetLocalPlayerIndex(), seat);
+        EXPECT_EQ(s.players.GetLocalSide(), side);
+        EXPECT_TRUE(s.players.IsComputerPlayer(1 - seat));
+        EXPECT_FALSE(s.players.IsComputerPlayer(seat));
+    }
+}
+
+// The surrender of a client whose host died is booked to the client's own
+// side, as its debriefing reads it.
+TEST_F(Departure, ASurrenderAfterTheHostDiedIsTheClientsOwn) {
+    Game g(0);
+    g.Join();
+    g.LeaveLobby();
+    g.GoTo(kPhaseBattle);
+    const int axis = g.c.players.GetPlayerSide(1);
+    ASSERT_NE(axis, g.c.players.GetPlayerSide(0));
+    g.Kill(true, kConnectionLost);
+    g.Tick(30);
+    SessionManager& s = *g.c.session;
+    int32_t by = -1;
+    s.SetExecutingRecord([&by](const Event& e) {
+        if (e.Is<EventSurrender>()) by = e.player;
+    });
+    s.Enqueue(new EventSurrender(s.phase, s.nextFrameTurn, s.LocalPlayer()));
+    g.Tick(30);
+    ASSERT_NE(by, -1);
+    EXPECT_EQ(g.c.players.GetPlayerSide(by), axis);
+    EXPECT_EQ(g.c.players.GetLocalSide(), axis);
+    EXPECT_NE(g.c.recorder.Joined().find("OnSurrender"), std::string::npos);
+}
+
+// The waits of this machine's own events end once the other player left:
+// the start of the battle, the end of the battle, a phase change.
+TEST_F(Departure, TheWaitsOfTheSurvivorsOwnEventsComplete) {
+    struct Case {
+        const char* name;
+        int32_t phase;
+        bool host_dies;
+        void (*wait)(SessionManager&);
+        const char* call;  // what the completed wait calls, or "" for the phase
+        int32_t phase_after;
+    } cases[] = {
+        {"client pressed start, then the host died", kPhaseDeployment, true,
+         [](SessionManager& s) { s.StartGame(); }, "StartComputerPlayers", kPhaseBattle},
+        {"host pressed start, then the client died", kPhaseDeployment, false,
+         [](SessionManager& s) { s.StartGame(); }, "StartComputerPlayers", kPhaseBattle},
+        {"client's battle over, then the host died", kPhaseBattle, true,
+         [](SessionManager& s) { s.Enqueue(new EventEndBattle(s.phase, s.nextFrameTurn, s.LocalPlayer())); },
+         "OnEndBattle", kPhaseBattle},
+        {"host's battle over, then the client died", kPhaseBattle, false,
+         [](SessionManager& s) { s.Enqueue(new EventEndBattle(s.phase, s.nextFrameTurn, s.LocalPlayer())); },
+         "OnEndBattle", kPhaseBattle},
+        {"client went to the debriefing, then the host died", kPhaseBattle, true,
+         [](SessionManager& s) { s.SetPhase(kPhaseDebriefing); }, "", kPhaseDebriefing},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Game g(0);
+        g.Join();
+        g.LeaveLobby();
+        g.GoTo(k.phase);
+        TestMachine& s = g.Survivor(k.host_dies);
+        k.wait(*s.session);
+        g.Tick(40);
+        if (*k.call) ASSERT_EQ(s.recorder.Joined().find(k.call), std::string::npos) << "acted before the other";
+        ASSERT_EQ(s.session->phase, k.phase);
+        s.recorder.calls.clear();
+        g.Kill(k.host_dies, k.host_dies ? kConnectionLost : kPlayerLeft);
+        g.Tick(60);
+        if (*k.call) EXPECT_NE(s.recorder.Joined().find(k.call), std::string::npos) << s.recorder.Joined();
+        EXPECT_EQ(s.session->phase, k.phase_after);
+        EXPECT_EQ(Shown(s, kLost), 0);
+    }
+}
+
+// The host's lobby goes on hosting when its client leaves, tells its
+// player, and takes the next client.
+TEST_F(Departure, TheHostsLobbyWaitsForTheNextClient) {
+    Game g(0);
+    g.Join();
+    g.Kill(false, kPlayerLeft);
+    g.Tick(20);
+    EXPECT_EQ(Shown(g.h, kLost), 0);
+    EXPECT_EQ(LastChat(g.h), "Monty has left the game.");
+    EXPECT_FALSE(g.h.session->networked);
+    EXPECT_TRUE(g.h.session->GetTransport().IsConnected());  // still hosting
+    TestMachine next(&g.line.Second(), 9000);
+    next.options.player_name = "Alan";
+    ASSERT_TRUE(next.session->JoinSession("127.0.0.1"));
+    for (int i = 0; i < 200 && !(g.h.session->networked && next.session->phase == kPhaseSetup); ++i) {
+        g.h.Run(1);
+        next.Run(1);
+    }
+    EXPECT_TRUE(g.h.session->networked);
+    EXPECT_EQ(next.session->phase, kPhaseSetup);
+}
+
+// A running game takes no newcomer: the join is refused and nothing of the
+// running session changes (phase, turns, clock, roster).
+TEST_F(Departure, ARunningGameTakesNoNewcomer) {
+    for (bool partner_left : {false, true}) {
+        SCOPED_TRACE(partner_left ? "after the client left" : "with the client playing");
+        Game g(0);
+        g.Join();
+        g.LeaveLobby();
+        g.GoTo(kPhaseBattle);
+        g.h.session->clockRunning = g.c.session->clockRunning = true;  // as the start of the battle sets it on both
+        if (partner_left) {
+            g.Kill(false, kPlayerLeft);
+            g.Tick(30);
+        } else {
+            g.Tick(30);
+        }
+        SessionManager& s = *g.h.session;
+        const bool networked = s.networked;
+        const int64_t turn = s.currentTurn;
+        const int32_t time = s.gameTime;
+        s.OnServerMessage(kClientJoined, nullptr);
+        PlayerEntry stranger{77, "Stranger", "127.0.0.2"};
+        s.OnServerMessage(kClientJoined, &stranger);
+        g.Tick(40);
+        EXPECT_EQ(s.phase, kPhaseBattle);
+        EXPECT_EQ(s.networked, networked);
+        EXPECT_EQ(g.h.players.IsNetworked(), networked);
+        EXPECT_GE(s.currentTurn, turn);
+        EXPECT_GT(s.gameTime, time);
+        EXPECT_EQ(g.h.players.GetPlayerName(1).str(), partner_left ? "Monty" : "Monty");
+        for (int i = 0; i < s.GetChatLogSize(); ++i)
+            EXPECT_EQ(s.GetChatLogEntry(i)->GetText().str().find("Stranger"), std::string::npos);
+        if (partner_left) EXPECT_FALSE(s.GetTransport().IsConnected());  // sent away with the port
+        else EXPECT_TRUE(g.c.session->networked);
+    }
+}
+
+// A fault one machine finds (a world, a load it refuses) reaches the other
+// before either disconnects: both end the game, each with its box.
+TEST_F(Departure, AFaultFoundOnOneMachineEndsTheGameOnBoth) {
+    for (bool client_finds : {true, false}) {
+        SCOPED_TRACE(client_finds ? "the client" : "the host");
+        Game g(1);
+        g.Join();
+        g.LeaveLobby();
+        TestMachine& finder = client_finds ? g.c : g.h;
+        TestMachine& other = client_finds ? g.h : g.c;
+        finder.session->EndGameForFault("The battle cannot start. The world is not the host's.");
+        g.Tick(60);
+        EXPECT_EQ(finder.recorder.box_text, "The battle cannot start. The world is not the host's.");
+        EXPECT_EQ(finder.recorder.box_ok, BoxAction::AbortNetworkGame);
+        EXPECT_EQ(other.recorder.box_text, "Data files do not match.  The game will abort.");
+        EXPECT_EQ(other.recorder.box_ok, BoxAction::AbortNetworkGame);
+        EXPECT_EQ(Shown(other, kLost), 0) << other.recorder.Joined();
+        EXPECT_EQ(Shown(finder, kLost), 0) << finder.recorder.Joined();
+        EXPECT_FALSE(g.h.session->networked);
+        EXPECT_FALSE(g.c.session->networked);
+    }
+}
+
+// The other machine's quit that arrived just before its departure is read
+// first: its reason is shown, not a lost connection.
+TEST_F(Departure, AQuitSentBeforeTheDepartureGivesItsOwnReason) {
+    Game g(0);
+    g.Join();
+    g.LeaveLobby();
+    // The host's frame with its quit reaches the client, and the host dies
+    // before the client's turn comes to it.
+    g.h.session->Enqueue(new EventPlayerQuit(kPhaseControl, kNoTurn, 0));
+    for (int i = 0; i < 12; ++i) g.h.Run(1);
+    g.Kill(true, kConnectionLost);
+    g.Tick(5);
+    EXPECT_EQ(g.c.recorder.box_text, "The host has left the game.");
+    EXPECT_EQ(Shown(g.c, kLost), 0) << g.c.recorder.Joined();
+}
+
+// A peer that goes silent is noticed by the pings, which end the game with
+// the box in every phase and mission.
+TEST_F(Departure, ASilentPeerIsNoticedByThePings) {
+    for (int mission : {0, 1}) {
+        SCOPED_TRACE(mission);
+        Game g(mission);
+        g.Join();
+        g.LeaveLobby();
+        g.GoTo(kPhaseBattle);
+        g.line.Sever();
+        g.h_alive = false;
+        g.Tick(1000);  // 67 s of turns
+        EXPECT_FALSE(g.c.session->networked);
+        EXPECT_EQ(Shown(g.c, kLost), 1) << g.c.recorder.Joined();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// leave_peer -- one machine of a network game that goes to a stage and
+// waits there, for the departure tests: the test kills one with SIGKILL and
+// reads what the other does.
+//
+//   leave_peer host|join --port P --data DIR --folder DIR --mission M --stage S
+//
+// Stages: lobby (the client has joined), setup (the host left its lobby),
+// load (setup, this machine's world "loaded" and the ping off, as force
+// purchase does while loading), deployment, battle, debriefing. The host
+// prints "port <n>" once it hosts; each prints "at <stage>" once there, then
+// "box <text>" for every message box, "chat <text>" for every chat line,
+// "alone" once its session has ended with the game going on, "turns" once
+// the turns have run on 30 more after that, "side <n>" (its player's side)
+// and "seat <n>" with it. When the file "fast" appears in its folder, its
+// ping clock runs a thousand times faster. It ends 3 s after "turns" or a
+// box, or after 120 s.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "battle/battle.h"
+#include "battle/databases.h"
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "net/checksums.h"
+#include "net/messages.h"
+#include "net/net.h"
+#include "net/session_events.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "util/util.h"
+
+namespace {
+
+using namespace HG_Net;
+
+struct Args {
+    bool host = false;
+    int port = 0;
+    std::string data, folder, stage;
+    int mission = 0;
+};
+
+bool Parse(int argc, char** argv, Args& a) {
+    if (argc < 2) return false;
+    a.host = std::strcmp(argv[1], "host") == 0;
+    if (!a.host && std::strcmp(argv[1], "join") != 0) return false;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string k = argv[i], v = argv[i + 1];
+        if (k == "--port") a.port = std::atoi(v.c_str());
+        else if (k == "--data") a.data = v;
+        else if (k == "--folder") a.folder = v;
+        else if (k == "--mission") a.mission = std::atoi(v.c_str());
+        else if (k == "--stage") a.stage = v;
+        else return false;
+    }
+    return !a.data.empty() && !a.folder.empty() && !a.stage.empty();
+}
+
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+struct Screens : ScreenHooks {
+    void ShowMessageBox(const std::string& text, int, BoxAction, BoxAction) override {
+        Say("box " + text);
+        boxes++;
+    }
+    void CloseMessageBox() override {}
+    void AbortNetworkGame() override {}
+    void OnSurrender() override {}
+    void StartInGameFade() override {}
+    void OnEndBattle() override {}
+    void SetRemoteTaskForce(const SAI::GroupList&, const SAI::GroupList&, int) override {}
+    void OnTaskForcesExchanged() override {}
+    void OnAllWorldsLoaded() override {}
+    void OnContinueOp() override {}
+    void OnProceedToTaskForce() override {}
+    int boxes = 0;
+};
+
+int Play(const Args& a) {
+    HG_Util::RegisterClasses();
+    RegisterBattleClasses();
+    RegisterClasses();
+    platform::SetDebugHook([](const char*) {});
+    platform::SetDataFolder(a.data);
+    platform::SetSaveFolder(a.folder);
+    load_game_databases();
+    DataFileChecksums checksums;
+    if (!checksums.Compute()) {
+        Say("no data files: " + checksums.GetErrorText());
+        return 2;
+    }
+    SAI::CPlayerManager players;
+    players.CreatePlayers();
+    players.SetSinglePlayerMode();
+    players.SetPlayerName(0, a.host ? "Ike" : "Monty");
+    AIOptionsC options;
+    options.player_name = a.host ? "Ike" : "Monty";
+    options.mission_type = a.mission;
+    // The roster names its own player from the program's options.
+    g_options = &options;
+    platform::FakeClock ping_clock;
+    Screens screens;
+    int32_t local_side = -1;
+    platform::DpTransport::Config config;
+    config.log_path = a.folder + "/dp_log.txt";
+    config.bind_address = "127.0.0.1";
+    // A killed peer is dropped by the network within a few seconds here.
+    config.peer_timeout_ms = 3000;
+    NetworkTransport network(a.port, config);
+
+    Machine m;
+    m.players = &players;
+    m.options = &options;
+    m.transport = &network;
+    m.ping_clock = &ping_clock;
+    m.screens = &screens;
+    m.local_side = &local_side;
+    m.checksums = &checksums;
+    m.owns_group = [](int32_t, int32_t) { return false; };
+    SessionManager session(m);
+    session.SetChatLogLimit(10);
+    if (!network.Startup(&session.startupResult)) {
+        Say("startup failed");
+        return 2;
+    }
+    if (a.host) {
+        if (!session.HostSession()) {
+            Say("host failed");
+            return 2;
+        }
+        Say("port " + std::to_string(network.HostPort()));
+    } else {
+        bool joined = false;
+        for (int i = 0; i < 20 && !joined; ++i) joined = session.JoinSession("127.0.0.1");
+        if (!joined) {
+            Say("join failed");
+            return 2;
+        }
+    }
+
+    const int32_t target = a.stage == "deployment" ? kPhaseDeployment
+                           : a.stage == "battle"   ? kPhaseBattle
+                           : a.stage == "debriefing" ? kPhaseDebriefing
+                                                     : kPhaseSetup;
+    bool left_lobby = false, asked = false, at = false, alone = false, turns_said = false, fast = false;
+    int chat_seen = 0;
+    int64_t alone_turn = 0;
+    uint32_t last_ms = platform::GetClock().TimeMs();
+    const uint32_t started = last_ms;
+    uint32_t end_at = 0;
+    for (;;) {
+        session.Step();
+        const uint32_t now = platform::GetClock().TimeMs();
+        ping_clock.AdvanceMs((now - last_ms) * (fast ? 1000 : 1));
+        last_ms = now;
+        if (!fast && platform::PathExists(a.folder + "/fast")) fast = true;
+        for (; chat_seen < session.GetChatLogSize(); ++chat_seen)
+            Say("chat " + session.GetChatLogEntry(chat_seen)->GetText().str());
+        if (!at && session.networked && session.phase == kPhaseSetup) {
+            if (a.host && a.stage != "lobby" && !left_lobby) {
+                session.Enqueue(new EventHostToScenario(session.phase, session.nextFrameTurn, 0));
+                left_lobby = true;
+            }
+            if (target != kPhaseSetup && !asked && session.currentTurn > 40) {
+                session.SetPhase(target);
+                asked = true;
+            }
+            if (target == kPhaseSetup && session.currentTurn > 40) {
+                if (a.stage == "load") {
+                    session.pingEnabled = false;
+                    session.Enqueue(new EventDataLoaded(session.phase, session.nextFrameTurn, session.LocalPlayer()));
+                }
+                Say("at " + a.stage);
+                at = true;
+                screens.boxes = 0;  // the boxes on the way (the client's wait) are not the end
+            }
+        }
+        if (!at && session.networked && target != kPhaseSetup && session.phase == target) {
+            if (target == kPhaseBattle) session.clockRunning = true;
+            Say("at " + a.stage);
+            at = true;
+            screens.boxes = 0;
+        }
+        if (at && !alone && !session.networked && screens.boxes == 0) {
+            alone = true;
+            alone_turn = session.currentTurn;
+            Say("alone");
+            Say("seat " + std::to_string(players.GetLocalPlayerIndex()));
+            Say("side " + std::to_string(players.GetLocalSide()));
+        }
+        if (alone && !turns_said && session.currentTurn > alone_turn + 30 && screens.boxes == 0) {
+            Say("turns");
+            turns_said = true;
+        }
+        if (!end_at && at && (turns_said || screens.boxes > 0)) end_at = now + 3000;
+        if (end_at && now >= end_at) break;
+        if (now - started > 120000) {
+            Say("timed out");
+            return 3;
+        }
+        platform::SleepMs(5);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args a;
+    if (!Parse(argc, argv, a)) {
+        std::fprintf(stderr, "usage: leave_peer host|join --port P --data DIR --folder DIR --mission M --stage S\n");
+        return 1;
+    }
+    return Play(a);
+}

@@ -1,0 +1,89 @@
+// The debriefing after the other machine of a network game left: a client
+// whose host went reads its own side's result, and an operation's continue
+// that waits for the partner ends its wait with the lost-connection box,
+// whose OK leads to the multiplayer screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "battle/databases.h"
+#include "net/session_events.h"
+#include "screen_rig.h"
+#include "screens/debriefing.h"
+#include "screens/message_box.h"
+#include "screens/multiplayer.h"
+#include "screens/network_abort.h"
+#include "ui/interface_controller.h"
+#include "util/video_folder.h"
+
+namespace {
+
+using screentest::ScreenTest;
+
+class DebriefingAfterDeparture : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        NewBattle();
+        AddGroup(101, 0);
+        AddGroup(1201, 1);
+        g_battle_loaded = true;
+        session_->running = true;
+        g_debriefing_screen.abortToLobby = false;
+        SetVideoFolder(std::string(std::getenv("HEDGEROW_DATA_DIR")) + "/Videos/");
+        for (int i = 0; i < 10; ++i) g_scenario->texts[5 + i] = "Text " + std::to_string(i);
+        SAI::g_player_manager->SetPlayerSide(0, 0);
+        SAI::g_player_manager->SetPlayerSide(1, 1);
+    }
+    void Open() {
+        g_interface_controller->Push(&g_debriefing_screen, 0);
+        Ticks(8);
+    }
+};
+
+// An Axis client whose host died in the battle: its debriefing is the Axis
+// side's, not the departed host's.
+TEST_F(DebriefingAfterDeparture, AClientWhoseHostLeftReadsItsOwnSide) {
+    SAI::g_player_manager->SetResultLevel(0, 4);
+    SAI::g_player_manager->SetResultLevel(1, 0);
+    SAI::g_player_manager->SetClientMode();
+    session_->networked = true;
+    session_->phase = HG_Net::kPhaseBattle;
+    session_->OnClientMessage(HG_Net::kConnectionLost, nullptr);
+    ASSERT_FALSE(session_->networked);
+    EXPECT_EQ(SAI::g_player_manager->GetLocalSide(), 1);
+    Open();
+    EXPECT_EQ(g_debriefing_screen.resultText.str(), ResultTextFor(1, 0).str());
+    EXPECT_NE(g_debriefing_screen.resultText.str(), ResultTextFor(0, 4).str());
+}
+
+// The host waits for its client's continue; the client leaves: the wait
+// ends with one box, and its OK reaches the multiplayer screen.
+TEST_F(DebriefingAfterDeparture, AnOperationsWaitForThePartnerEndsWhenItLeaves) {
+    SAI::g_player_manager->SetResultLevel(0, 3);
+    SAI::g_player_manager->SetResultLevel(1, 1);
+    options_.mission_type = 1;
+    options_.campaign_name = "..\\Basic\\";
+    for (int l = 0; l < 5; ++l) g_scenario->texts[l] = "NCO School";
+    SAI::g_player_manager->SetHostMode();
+    session_->networked = true;
+    Open();
+    session_->phase = HG_Net::kPhaseDebriefing;
+    Click(950, 697);
+    Tick();
+    ASSERT_TRUE(IsMessageBoxShowing());
+    ASSERT_TRUE(g_debriefing_screen.waitingBoxShown);
+    HG_Net::PlayerEntry client{2, "Monty", "127.0.0.1"};
+    session_->OnServerMessage(HG_Net::kPlayerLeft, &client);
+    Ticks(3);
+    ASSERT_TRUE(IsMessageBoxShowing());
+    EXPECT_EQ(g_message_box.text.str(), "Connection lost. Press OK to abort.");
+    EXPECT_EQ(g_message_box.onOk, &ConnectionLostDispatcher);
+    Ticks(20);
+    EXPECT_EQ(g_message_box.text.str(), "Connection lost. Press OK to abort.") << "shown once, and it stays";
+    Click(512, 432);
+    for (int i = 0; i < 60 && Top() != &g_multiplayer_screen; ++i) Tick();
+    EXPECT_EQ(Top(), &g_multiplayer_screen);
+}
+
+}  // namespace
