@@ -34,7 +34,6 @@ using screens::Rect;
 constexpr int kTextResultNames = 3;   // 3..7, by level
 constexpr int kTextLossLabels = 8;    // 8..13
 constexpr int kTextDebriefingWaiting = 14;
-constexpr int kTextConnectionLost = 64;
 using screens_local::kTitleFont;
 constexpr const char* kTextFont = "Times_AA_14";
 constexpr int kLevels = 5;
@@ -56,6 +55,7 @@ constexpr LossRow kLossRows[3] = {{630, 8, 0, 9, 1}, {669, 10, 2, 11, 3}, {708, 
 constexpr int kLeftLabelX = 225, kRightLabelX = 593, kFigureGap = 8;
 
 using screens_local::Session;
+using screens_local::kTextConnectionLost;
 
 using screens_local::Players;
 

@@ -43,4 +43,7 @@ inline constexpr int kSizeWord = 39;
 
 inline constexpr const char* kTitleFont = "Cornerstone_AA_14";
 
+// "Connection lost. Press OK to abort."
+inline constexpr int kTextConnectionLost = 64;
+
 }  // namespace screens_local

@@ -39,7 +39,6 @@ using HG_Util::Rect;
 
 constexpr int kTextWaitingForRemote = 56;     // "Waiting for remote player..."
 constexpr int kTextLoading = 57;     // "Loading world..."
-constexpr int kTextConnectionLost = 64;
 // Where the screen says why done does not take the force.
 constexpr Rect kRule = {640, 500, 1000, 580};
 // Columns of the group-type row beyond the named ones.
@@ -53,6 +52,7 @@ constexpr Rect kTaskForceRects[19] = {
     {291, 563, 543, 579}, {331, 575, 463, 590}, {348, 585, 365, 600}, {256, 603, 461, 710}};
 
 using screens_local::Session;
+using screens_local::kTextConnectionLost;
 using screens_local::Networked;
 using screens_local::PlayerManager;
 

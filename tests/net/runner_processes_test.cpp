@@ -53,7 +53,7 @@ struct OutOfStepLine {
     int phase = -1;
 };
 
-OutOfStepLine Parse(const std::string& line) {
+OutOfStepLine ParseOutOfStep(const std::string& line) {
     OutOfStepLine out;
     std::istringstream words(line);
     std::string key, tick_word, phase_word;
@@ -93,7 +93,7 @@ TEST(TwoRunners, BattlesThatDifferByOneMansPositionEndOutOfStepTogether) {
     client.Keep();
     ASSERT_FALSE(h.empty()) << "the host did not find the machines out of step; see " << root;
     ASSERT_FALSE(c.empty()) << "the client did not hear of it; see " << root;
-    const OutOfStepLine a = Parse(h), b = Parse(c);
+    const OutOfStepLine a = ParseOutOfStep(h), b = ParseOutOfStep(c);
     EXPECT_EQ(a.turn, b.turn) << h << " / " << c;
     EXPECT_EQ(a.phase, 4);
     // A byte of the digest goes each frame: the first frame after the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -42,6 +43,10 @@ TEST_P(ShippedPurchases, TheComputersPurchaseOnBothSidesLeavesNobodyOut) {
         o.seed = seed;
         o.ticks = 1;
         o.computer = true;
+        // An operation's runner saves the force between its battles: into a
+        // folder of this test's own, never the shared data set.
+        o.save = std::string(HG_BINARY_DIR) + "/test-output/shipped-purchases/" + b.scenario;
+        std::filesystem::create_directories(o.save + "/game/save/operations");
         bool loaded = false;
         o.on_load = [&] {
             loaded = true;

@@ -177,7 +177,9 @@ TEST_P(ClientSetup, ShowsAndSelectsTheHostsChoiceAndProceeds) {
         if (c.differs) bytes += "\n# the host's own copy\n";
     }
     const std::string companion = CompanionOf(host);
-    peer->session->Enqueue(new HG_Net::ScenarioData(host, HG_Net::ChecksumBytes(bytes.data(), bytes.size())));
+    RefPtr<HG_Net::ScenarioData> setup = new HG_Net::ScenarioData(host, HG_Net::ChecksumBytes(bytes.data(), bytes.size()));
+    setup->scenarioDigest = HG_Net::SumBytes(bytes).digest;  // the host's own copy's, as the byte
+    peer->session->Enqueue(setup.Get());
     if (!c.host_bytes_of.empty()) {
         // The host answers the client's request with its files.
         ASSERT_TRUE(TickUntil([&] { return s.AwaitedScenarioFile() == c.scenario; }));

@@ -67,7 +67,7 @@ kit::Clump* BuildSkirt(int piece) {
 // Value noise whose lattice wraps at the texture's size, so the picture
 // tiles without a seam: the skirt repeats it many times round its rings.
 // About 0..1.
-float TiledNoise(int x, int y, int size, int cells, uint32_t seed) {
+float SkirtNoise(int x, int y, int size, int cells, uint32_t seed) {
     auto lattice = [&](int i, int j) {
         uint32_t h = uint32_t((i + cells) % cells) * 73856093u ^ uint32_t((j + cells) % cells) * 19349663u ^ seed;
         h ^= h >> 13;
@@ -99,9 +99,9 @@ Canvas SkirtTexture(bool grass) {
     const Color dark = grass ? Color{74, 100, 50} : Color{60, 84, 44};
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
-            const float broad = TiledNoise(x, y, kSize, grass ? 4 : 2, seed);
-            const float mid = TiledNoise(x, y, kSize, grass ? 16 : 8, seed + 1);
-            const float fine = TiledNoise(x, y, kSize, 32, seed + 2);
+            const float broad = SkirtNoise(x, y, kSize, grass ? 4 : 2, seed);
+            const float mid = SkirtNoise(x, y, kSize, grass ? 16 : 8, seed + 1);
+            const float fine = SkirtNoise(x, y, kSize, 32, seed + 2);
             // Little of the finest: drawn point-filtered far off, fine
             // contrast shimmers in rows.
             const float t = 0.55f * broad + 0.35f * mid + 0.1f * fine;  // 0..1, about 0.5
