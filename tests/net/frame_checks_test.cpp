@@ -17,17 +17,10 @@ namespace {
 using namespace HG_Net;
 using nettest::NetTest;
 using nettest::Serialize;
+using nettest::TakeMessage;
 using nettest::TestMachine;
 
 constexpr const char* kOutOfStepBox = "The two machines went out of step. The game will abort.";
-
-RefPtr<Event> NextMessage(Transport& endpoint) {
-    ReceivedMessage message;
-    if (!endpoint.Receive(message)) return nullptr;
-    Packet packet;
-    EXPECT_TRUE(packet.Parse(message.bytes.data(), message.bytes.size()));
-    return packet.GetObject();
-}
 
 // Two machines in a network battle whose digests the test sets: each
 // machine's is the frame turn it is taken on, plus what `part` adds.
@@ -134,7 +127,7 @@ TEST_F(Digests, EqualBattlesAreDigestedOnceAFrameAndGoOn) {
     // executed ten turns before the turn the client frame is stamped with.
     RefPtr<Event> sent;
     for (int i = 0; i < 30 && !(sent && sent->Is<ClientFrame>()); ++i) {
-        sent = NextMessage(line.First());
+        sent = TakeMessage(line.First());
         if (!sent) client.Run(1);
     }
     ASSERT_TRUE(sent && sent->Is<ClientFrame>());
@@ -188,7 +181,7 @@ struct ForgedFrameClient {
         s.PostOrder(new OrderMove(s, 1, 5, 0, false, Point3{1, 0, 2}));
         machine.Run(25);
         if (!s.Stalled()) return testing::AssertionFailure() << "not waiting";
-        RefPtr<Event> first = NextMessage(line.First());
+        RefPtr<Event> first = TakeMessage(line.First());
         if (!first || !first->Is<ClientFrame>()) return testing::AssertionFailure() << "no client frame";
         sent = static_cast<ClientFrame*>(first.Get());
         machine.recorder.executed.clear();
@@ -313,7 +306,7 @@ TEST_F(ForgedHostFrames, ALargeFileWaitingLeavesALegitimateClientFrameAlone) {
     EXPECT_TRUE(host.session->networked);
     EXPECT_EQ(host.recorder.box_text, "");
     const auto take = [&] {
-        RefPtr<Event> e = NextMessage(line.Second());
+        RefPtr<Event> e = TakeMessage(line.Second());
         EXPECT_TRUE(e && e->Is<HostFrame>());
         std::string names;
         if (e && e->Is<HostFrame>())

@@ -27,6 +27,7 @@
 #include "net/messages.h"
 #include "net/net.h"
 #include "net/session_events.h"
+#include "peer_args.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -36,27 +37,19 @@ namespace {
 
 using namespace HG_Net;
 
-struct Args {
-    bool host = false;
-    int port = 0;
-    std::string data, folder, stage;
+struct Args : nettest::PeerArgs {
+    std::string stage;
     int mission = 0;
 };
 
 bool Parse(int argc, char** argv, Args& a) {
-    if (argc < 2) return false;
-    a.host = std::strcmp(argv[1], "host") == 0;
-    if (!a.host && std::strcmp(argv[1], "join") != 0) return false;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        const std::string k = argv[i], v = argv[i + 1];
-        if (k == "--port") a.port = std::atoi(v.c_str());
-        else if (k == "--data") a.data = v;
-        else if (k == "--folder") a.folder = v;
-        else if (k == "--mission") a.mission = std::atoi(v.c_str());
+    const bool read = nettest::ParsePeerArgs(argc, argv, a, [&a](const std::string& k, const std::string& v) {
+        if (k == "--mission") a.mission = std::atoi(v.c_str());
         else if (k == "--stage") a.stage = v;
         else return false;
-    }
-    return !a.data.empty() && !a.folder.empty() && !a.stage.empty();
+        return true;
+    });
+    return read && !a.stage.empty();
 }
 
 void Say(const std::string& line) {

@@ -16,6 +16,7 @@ namespace {
 using namespace HG_Net;
 using nettest::NetTest;
 using nettest::Serialize;
+using nettest::TakeMessage;
 using nettest::TestMachine;
 
 struct NullListener : TransportListener {
@@ -24,14 +25,6 @@ struct NullListener : TransportListener {
     std::vector<int> codes;
 };
 
-// The next message an endpoint received, parsed; nullptr when none waits.
-RefPtr<Event> TakeMessage(Transport& endpoint) {
-    ReceivedMessage message;
-    if (!endpoint.Receive(message)) return nullptr;
-    Packet packet;
-    EXPECT_TRUE(packet.Parse(message.bytes.data(), message.bytes.size()));
-    return packet.GetObject();
-}
 
 std::string Names(const Frame& frame) {
     std::string out;

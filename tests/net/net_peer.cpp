@@ -27,6 +27,7 @@
 #include "net/net.h"
 #include "net/orders.h"
 #include "net/session_events.h"
+#include "peer_args.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -37,30 +38,20 @@ namespace {
 
 using namespace HG_Net;
 
-struct Args {
-    bool host = false;
-    int port = 0;
-    std::string data, folder;
+struct Args : nettest::PeerArgs {
     uint32_t seed = 1;
     int tick_ms = 1;
     int turns = 1000;
 };
 
 bool Parse(int argc, char** argv, Args& a) {
-    if (argc < 2) return false;
-    a.host = std::strcmp(argv[1], "host") == 0;
-    if (!a.host && std::strcmp(argv[1], "join") != 0) return false;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        const std::string k = argv[i], v = argv[i + 1];
-        if (k == "--port") a.port = std::atoi(v.c_str());
-        else if (k == "--data") a.data = v;
-        else if (k == "--folder") a.folder = v;
-        else if (k == "--seed") a.seed = uint32_t(std::strtoul(v.c_str(), nullptr, 10));
+    return nettest::ParsePeerArgs(argc, argv, a, [&a](const std::string& k, const std::string& v) {
+        if (k == "--seed") a.seed = uint32_t(std::strtoul(v.c_str(), nullptr, 10));
         else if (k == "--tick-ms") a.tick_ms = std::atoi(v.c_str());
         else if (k == "--turns") a.turns = std::atoi(v.c_str());
         else return false;
-    }
-    return !a.data.empty() && !a.folder.empty();
+        return true;
+    });
 }
 
 uint32_t Digest(Event& event) {

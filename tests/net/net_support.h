@@ -34,6 +34,15 @@ inline std::vector<uint8_t> Serialize(HG_Net::Event* event) {
     return packet.Serialize();
 }
 
+// The next message an endpoint received, parsed; nullptr when none waits.
+inline RefPtr<HG_Net::Event> TakeMessage(HG_Net::Transport& endpoint) {
+    HG_Net::ReceivedMessage message;
+    if (!endpoint.Receive(message)) return nullptr;
+    HG_Net::Packet packet;
+    EXPECT_TRUE(packet.Parse(message.bytes.data(), message.bytes.size()));
+    return packet.GetObject();
+}
+
 // What a session asked of the layers above and of the battle, in order.
 class Recorder : public HG_Net::ScreenHooks,
                  public HG_Net::ComputerPlayerHooks,
