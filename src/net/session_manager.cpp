@@ -368,6 +368,10 @@ bool SessionManager::AnswerPing(Event* object) {
 
 void SessionManager::AnswerWhileAway() {
     if (!networked) return;
+    // The transport hands over only what arrived by its last update, and
+    // reports a departure meanwhile as it would in a tick.
+    transport_->Update();
+    if (!networked) return;
     // Pings are answered at once and go no further; the rest keeps its order.
     ReceivedMessage message;
     for (int n = 0; n < 256 && transport_->Receive(message); ++n) {

@@ -135,4 +135,25 @@ TEST_F(KeepAlive, AClientHidden40SecondsDuringTheLoadPlaysOnWithItsHost) {
     BothPlayOn();
 }
 
+// The other machine's ping clock runs 90 s while this one's game stands
+// still but for its away loop: the pings are answered over the real
+// network, and both play on.
+TEST_F(KeepAlive, AGameAwayFromItsWindowAnswersTheOthersPings) {
+    host->session->SetPhase(kPhaseBattle);
+    client->session->SetPhase(kPhaseBattle);
+    ASSERT_TRUE(Until([&] {
+        return host->session->phase == kPhaseBattle && client->session->phase == kPhaseBattle &&
+               host->session->currentTurn > 100;
+    }));
+    for (int i = 0; i < 90000 / host->session->msPerTurn; ++i) {
+        host->Run(1);
+        client->session->AnswerWhileAway();
+        platform::SleepMs(1);
+    }
+    EXPECT_TRUE(host->session->Stalled());
+    EXPECT_TRUE(host->session->networked);
+    EXPECT_TRUE(host->recorder.box_text.empty()) << host->recorder.box_text;
+    BothPlayOn();
+}
+
 }  // namespace
