@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/kit/math.h"
+#include "world/tick_priorities.h"
 
 namespace kit {
 class Camera;
@@ -38,8 +39,8 @@ public:
     static constexpr float kPitchSpan = 298.0f;
     // Above this share of the span the order arrows draw over the world.
     static constexpr float kArrowsOnTopFraction = 35.0f / 300.0f;
-    static constexpr int kArrowPriorityOnTop = 124;
-    static constexpr int kArrowPriorityUnder = -200;
+    static constexpr int kArrowPriorityOnTop = kRenderArrowsOnTop;
+    static constexpr int kArrowPriorityUnder = kRenderArrowsUnder;
 
     // A rectangle of the picture in pixels.
     struct Rect {

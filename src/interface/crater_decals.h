@@ -10,10 +10,11 @@
 
 #include "interface/overlay.h"
 #include "world/registry.h"
+#include "world/tick_priorities.h"
 
 class ShellHoleDecals : public Renderable {
 public:
-    static constexpr int kPriority = -891;
+    static constexpr int kPriority = kRenderCraters;
 
     // Reads the five textures with their masks.
     ShellHoleDecals();

@@ -23,6 +23,7 @@
 #include "util/texture.h"
 #include "world/kit_types.h"
 #include "world/registry.h"
+#include "world/tick_priorities.h"
 
 class soldier;
 
@@ -40,7 +41,7 @@ enum OrderPathKind : int32_t {
 
 class ArrowGraphicsClass : public Renderable {
 public:
-    static constexpr int kPriority = -200;
+    static constexpr int kPriority = kRenderArrowsUnder;
     static constexpr int kArrows = 32;
     static constexpr int kSections = 9;  // cross-sections along an arrow
     static constexpr int kVertices = 2 * kSections;

@@ -18,12 +18,13 @@
 #include "interface/overlay.h"
 #include "world/kit_types.h"
 #include "world/registry.h"
+#include "world/tick_priorities.h"
 
 class soldier;
 
 class SoldierDataGraphicsController : public Renderable {
 public:
-    static constexpr int kPriority = -890;
+    static constexpr int kPriority = kRenderUnitMarkers;
     // Texture indexes.
     enum : int {
         kSelected = 0,         // + side

@@ -19,6 +19,7 @@
 #include "world/effects/muzzle_flashes.h"
 #include "world/environment.h"
 #include "world/math_helpers.h"
+#include "world/tick_priorities.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::vector<ClumpWrapperClass*> g_static_objects;  // newest first
 
 }  // namespace
 
-ClumpWrapperClass::ClumpWrapperClass() : Collideable(collide::kModel), Updateable(0, "ClumpWrapper") {
+ClumpWrapperClass::ClumpWrapperClass() : Collideable(collide::kModel), Updateable(kTickModels, "ClumpWrapper") {
     SetFirstPass(1);
     next_ = g_wrappers;
     if (g_wrappers) g_wrappers->prev_ = this;

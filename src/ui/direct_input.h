@@ -12,6 +12,7 @@
 
 #include "platform/input.h"
 #include "world/registry.h"
+#include "world/tick_priorities.h"
 
 // Set while Space is held in the battle; the unit markers read it.
 extern uint8_t g_markers_key_held;
@@ -35,7 +36,7 @@ InputLink* GetInputLink();
 
 class DirectInputClass : public Updateable {
 public:
-    static constexpr int kPriority = -6000;
+    static constexpr int kPriority = kTickInputDevices;
     static constexpr int kLineMax = 1024;  // the typed line holds at most kLineMax - 2 characters
 
     DirectInputClass();

@@ -9,6 +9,7 @@
 #pragma once
 #include "platform/kit/math.h"
 #include "world/registry.h"
+#include "world/tick_priorities.h"
 
 class InputClass;
 class soldier;
@@ -47,7 +48,7 @@ PickLink* GetPickLink();
 
 class InputControllerClass : public Updateable {
 public:
-    static constexpr int kPriority = -5000;
+    static constexpr int kPriority = kTickInputHandling;
     static constexpr float kRayLength = 1000.0f;
     static constexpr float kPickRange = 2000.0f;
 

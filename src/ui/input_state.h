@@ -11,6 +11,7 @@
 
 #include "util/hgstring.h"
 #include "world/registry.h"
+#include "world/tick_priorities.h"
 
 struct ButtonStateClass {
     bool held = false;
@@ -55,7 +56,7 @@ private:
 // Owns the two states and clears their one-tick parts at priority -4000.
 class InputClass : public Updateable {
 public:
-    static constexpr int kPriority = -4000;
+    static constexpr int kPriority = kTickInputClear;
 
     InputClass();
     ~InputClass() override;

@@ -9,6 +9,7 @@
 #pragma once
 #include "ui/game_window.h"
 #include "world/registry.h"
+#include "world/tick_priorities.h"
 
 // The kind of the current screen, written by the open of the screens that
 // have one (the multiplayer screens 5 to 7, battle setup 8, briefing text 9,
@@ -31,8 +32,8 @@ struct WindowNode {
 
 class InterfaceControllerClass : public Renderable, public Updateable {
 public:
-    static constexpr int kRenderPriority = 10000;
-    static constexpr int kUpdatePriority = 0;
+    static constexpr int kRenderPriority = kRenderScreens;
+    static constexpr int kUpdatePriority = kTickScreens;
 
     InterfaceControllerClass();
     ~InterfaceControllerClass() override;

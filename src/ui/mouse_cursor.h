@@ -9,13 +9,14 @@
 #include <memory>
 
 #include "world/registry.h"
+#include "world/tick_priorities.h"
 
 class ScreenImageClass;
 
 class MouseCursorClass : public Renderable, public Updateable {
 public:
-    static constexpr int kRenderPriority = 10001;
-    static constexpr int kUpdatePriority = 0;
+    static constexpr int kRenderPriority = kRenderCursor;
+    static constexpr int kUpdatePriority = kTickCursor;
     static constexpr int kWidth = 22;
     static constexpr int kHeight = 44;
     static constexpr const char* kPicture = "bayonet_cursor.bmp";

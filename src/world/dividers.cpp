@@ -9,6 +9,7 @@
 #include "platform/msgbox.h"
 #include "world/env_stream.h"
 #include "world/environment.h"
+#include "world/tick_priorities.h"
 #include "world/world_format.h"
 
 namespace {
@@ -156,7 +157,7 @@ void DividerClass::Walls::UpdateBounds() {
 
 // ---- dividers ---------------------------------------------------------------
 
-DividerClass::DividerClass() : Renderable(-800, "Divider"), Updateable(-95, "Divider") {
+DividerClass::DividerClass() : Renderable(kRenderDividers, "Divider"), Updateable(kTickDividers, "Divider") {
     next_ = g_first_divider;
     g_first_divider = this;
 }

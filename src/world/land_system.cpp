@@ -11,6 +11,7 @@
 #include "world/environment.h"
 #include "world/math_helpers.h"
 #include "world/texture_manager.h"
+#include "world/tick_priorities.h"
 #include "world/world_file.h"
 
 namespace {
@@ -29,8 +30,8 @@ int PatchIndex(float world) {
 
 LandSystemClass::LandSystemClass(TextureManager* textures)
     : Collideable(collide::kTerrain),
-      Renderable(-900, "LandSystem"),
-      Updateable(1, "LandSystem"),
+      Renderable(kRenderTerrain, "LandSystem"),
+      Updateable(kTickTerrain, "LandSystem"),
       textures_(textures) {
     detail_ = HG_Util::Texture::Load("detail.bmp", kDetailFlags);
 }

@@ -10,6 +10,7 @@
 #include "platform/kit/world.h"
 #include "world/env_stream.h"
 #include "world/math_helpers.h"
+#include "world/tick_priorities.h"
 #include "world/world_format.h"
 
 namespace {
@@ -32,7 +33,7 @@ gfx::ColorValue Colour(const float (&c)[4]) { return {c[0], c[1], c[2], c[3]}; }
 }  // namespace
 
 LightSystemClass::LightSystemClass(gfx::Device* device, kit::World* world)
-    : Updateable(-50, "Light System"), device_(device), world_(world) {
+    : Updateable(kTickLights, "Light System"), device_(device), world_(world) {
     EnsureKitAmbient();
 }
 

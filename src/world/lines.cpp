@@ -11,6 +11,7 @@
 #include "world/env_stream.h"
 #include "world/environment.h"
 #include "world/math_helpers.h"
+#include "world/tick_priorities.h"
 #include "world/world_format.h"
 
 namespace {
@@ -25,7 +26,10 @@ uint32_t PackColor(const int (&c)[4]) {
 }  // namespace
 
 LineClass::LineClass()
-    : Updateable(2, "LineClass"), Renderable(100, "LineClass"), lines_(kMaxLines), vertices_(2 * kMaxLines) {}
+    : Updateable(kTickDebugLines, "LineClass"),
+      Renderable(kRenderDebugLines, "LineClass"),
+      lines_(kMaxLines),
+      vertices_(2 * kMaxLines) {}
 
 LineClass::~LineClass() = default;
 

@@ -6,6 +6,7 @@
 #include "world/environment.h"
 #include "world/land_system.h"
 #include "world/model_hooks.h"
+#include "world/tick_priorities.h"
 #include "world/world_format.h"
 
 const char* const SkirtClass::kModels[kPieces] = {
@@ -14,7 +15,7 @@ const char* const SkirtClass::kModels[kPieces] = {
 const char* const SkirtClass::kTextures[kPieces] = {"Textures\\skirt_grass.bmp", "skirt_h.bmp", "skirt_h.bmp",
                                                     "skirt_h.bmp"};
 
-SkirtClass::SkirtClass() : Renderable(-8, "Skirt") {
+SkirtClass::SkirtClass() : Renderable(kRenderSkirt, "Skirt") {
     for (int i = 0; i < kPieces; ++i) {
         kit::Clump* clump = WorldModels().ReadModel(kModels[i]);
         if (!clump) continue;

@@ -14,6 +14,7 @@
 #include "world/environment.h"
 #include "world/math_helpers.h"
 #include "world/texture_manager.h"
+#include "world/tick_priorities.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ gfx::Surface* SurfaceOf(kit::Texture* t) { return t && t->GetRaster() ? t->GetRa
 
 }  // namespace
 
-SkyClass::SkyClass() : Updateable(1, "SkyClass"), Renderable(-1000, "SkyClass") {
+SkyClass::SkyClass() : Updateable(kTickSky, "SkyClass"), Renderable(kRenderSky, "SkyClass") {
     SetCloudTexture(kDefaultCloud);
     SetBackgroundTexture(kDefaultBackground);
     SetHorizonTexture(kDefaultHorizon);

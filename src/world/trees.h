@@ -20,6 +20,7 @@
 #include "platform/gfx/types.h"
 #include "world/collideable.h"
 #include "world/registry.h"
+#include "world/tick_priorities.h"
 
 class EnvFileStream;
 class StaticMesh;
@@ -68,7 +69,8 @@ public:
 // Ticks and draws the trees while a world's trees are loaded.
 class TreeUpdaterRenderer : public Updateable, public Renderable {
 public:
-    TreeUpdaterRenderer() : Updateable(2, "TreeUpdaterRenderer"), Renderable(121, "TreeUpdaterRenderer") {}
+    TreeUpdaterRenderer()
+        : Updateable(kTickTrees, "TreeUpdaterRenderer"), Renderable(kRenderTrees, "TreeUpdaterRenderer") {}
     void Update(float seconds) override;
     void Render() override;
 };

@@ -5,6 +5,7 @@
 #include "util/random_draws.h"
 #include "world/effects/effect_names.h"
 #include "world/environment.h"
+#include "world/tick_priorities.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using effects::kQuadIndices;
 }  // namespace
 
 DirtKickupController::DirtKickupController(bool load_textures)
-    : Renderable(1, "DirtKickups"), Updateable(-890, "DirtKickups") {
+    : Renderable(kRenderDirt, "DirtKickups"), Updateable(kTickEffects, "DirtKickups") {
     // Standing on its base: x -0.5..0.5, y 0..1.
     quad_[0] = {-0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
     quad_[1] = {0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f};

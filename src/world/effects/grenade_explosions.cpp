@@ -6,6 +6,7 @@
 #include "world/effects/effect_link.h"
 #include "world/environment.h"
 #include "world/scenery_switches.h"
+#include "world/tick_priorities.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ EffectBattleLink* LinkOf(const GrenadeExplosion& e) {
 }  // namespace
 
 GrenadeExplosionController::GrenadeExplosionController(bool load_textures)
-    : Renderable(123, "GrenadeExplosions"), Updateable(-890, "GrenadeExplosions") {
+    : Renderable(kRenderBursts, "GrenadeExplosions"), Updateable(kTickEffects, "GrenadeExplosions") {
     // Centred on its point: x and y -0.5..0.5.
     quad_[0] = {-0.5f, -0.5f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
     quad_[1] = {0.5f, -0.5f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f};

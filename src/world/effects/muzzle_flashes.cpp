@@ -4,6 +4,7 @@
 #include "platform/gfx/device.h"
 #include "platform/kit/frame.h"
 #include "world/environment.h"
+#include "world/tick_priorities.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ MuzzleFlashController* g_controller = nullptr;
 }  // namespace
 
 MuzzleFlashController::MuzzleFlashController(bool load_textures)
-    : Renderable(1, "MuzzleFlashes"), Updateable(-890, "MuzzleFlashes") {
+    : Renderable(kRenderMuzzleFlashes, "MuzzleFlashes"), Updateable(kTickEffects, "MuzzleFlashes") {
     // Two quads crossed along z, 0.05 wide and 0.3 long; the front quad
     // 0.15 square across z = 0.
     const float w = 0.025f, l = 0.3f, f = 0.075f;

@@ -9,6 +9,7 @@
 #include "world/environment.h"
 #include "world/model_hooks.h"
 #include "world/static_mesh.h"
+#include "world/tick_priorities.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ ThrowArc ComputeThrowArc(float arc_height, const KitV3d& from, const KitV3d& to)
 }
 
 ProjectileController::ProjectileController(bool load_textures)
-    : Renderable(0, "Projectiles"), Updateable(2, "Projectiles") {
+    : Renderable(kRenderThrown, "Projectiles"), Updateable(kTickThrown, "Projectiles") {
     for (int k = 0; k < kKinds; ++k) {
         meshes_[k] = ReadGrenade(kAssets[k].model);
         if (load_textures) textures_[k] = HG_Util::Texture::Load(kAssets[k].texture, HG_Util::Texture::kStored);

@@ -11,6 +11,7 @@
 #include "world/environment.h"
 #include "world/environment_settings.h"
 #include "world/lights.h"
+#include "world/tick_priorities.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ int Draw() { return counted_rand(DrawCounter::First); }
 
 }  // namespace
 
-SmokeController::SmokeController(bool load_textures) : Renderable(122, "Smokes"), Updateable(-890, "Smokes") {
+SmokeController::SmokeController(bool load_textures)
+    : Renderable(kRenderSmoke, "Smokes"), Updateable(kTickEffects, "Smokes") {
     // Centred on its point, v = 0 along its lower edge.
     quad_[0] = {-0.5f, -0.5f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
     quad_[1] = {0.5f, -0.5f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};

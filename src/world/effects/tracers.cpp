@@ -6,6 +6,7 @@
 #include "world/effects/effect_link.h"
 #include "world/environment.h"
 #include "platform/mathf.h"
+#include "world/tick_priorities.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ float TracerSpeed(int type) {
 }
 
 TracerControllerClass::TracerControllerClass(bool load_textures)
-    : Updateable(0, "Tracers"), Renderable(-889, "Tracers") {
+    : Updateable(kTickTracers, "Tracers"), Renderable(kRenderTracers, "Tracers") {
     // Two quads crossed along z, 1.44 wide and 28.8 long; the ends are
     // built as -14.4 and 14.4 moved by 14.400001.
     const float z0 = -14.4f + 14.400001f, z1 = 14.4f + 14.400001f;
