@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "battle/options.h"
+#include "battle/person_names.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "platform/msgbox.h"
