@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AIOptionsC options;
     const AIOptionsC before = options;
     if (options.LoadScenarioOptions(name)) {
-        fuzzcheck::Check(_ScenarioOptionsStreamer(options).InRange());
+        fuzzcheck::Check(ScenarioOptionsStreamer(options).InRange());
     } else {
         fuzzcheck::Check(options.mission_type == before.mission_type && options.scenario_name == before.scenario_name);
     }

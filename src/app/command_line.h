@@ -26,6 +26,6 @@ const std::string& CommandLine();
 // The name follows the last '-', the address the '-' before it.
 StartChoice ChooseFirstScreen(const std::string& command_line);
 
-// Start-up step 3: makes the command line's choice and records it.
+// At start-up: makes the command line's choice and records it.
 void ParseCommandLine();
 const StartChoice& GetStartChoice();

@@ -72,6 +72,6 @@ void UpdateFrameRateClock(int32_t ms);
 bool Render(kit::Camera* camera);
 // The statistics line, while it is switched on.
 void DrawStatistics();
-// Steps 1 and 2 of the statistics: formats the line into *line when there is
+// The statistics: formats the line into *line when there is
 // one to show (true) and rolls the per-second counters.
 bool UpdateStatisticsLine(std::string* line);

@@ -294,33 +294,33 @@ bool InitApplication() {
     // The version text reads the string table, so it is built here and not
     // during static initialisation.
     BuildVersionText();
-    ReadInstallFolder();  // 1
-    FindVideoFolder();    // 2
-    ParseCommandLine();   // 3
-    // 4. CoInitialize: no COM on this platform.
-    InitAppSettings();  // 5
-    if (!RegisterAppWindowClass()) return false;  // 6
-    if (!CreateAppWindow()) return false;         // 7
-    if (!StartRenderWare(&g_window)) {            // 8
+    ReadInstallFolder();
+    FindVideoFolder();
+    ParseCommandLine();
+    // CoInitialize: no COM on this platform.
+    InitAppSettings();
+    if (!RegisterAppWindowClass()) return false;
+    if (!CreateAppWindow()) return false;
+    if (!StartRenderWare(&g_window)) {
         const char* text = platform::StringResource(kTextNo3DEnvironment);
         platform::ShowMessageBox(text ? text : "", kErrorCaption, platform::MsgBoxIcon::Error);
         g_window.Destroy();
         g_app_settings.quit = 1;
         return false;
     }
-    g_statistics_charset = kit::Charset::Create({0, 0, 0, 255}, {255, 255, 255, 255});  // 9
+    g_statistics_charset = kit::Charset::Create({0, 0, 0, 255}, {255, 255, 255, 255});
     if (!g_statistics_charset) {
         ShowErrorMessage("Cannot create raster chraset.");
         return false;
     }
-    if (g_full_screen) g_window.SetFullScreen(true);  // 10
-    const CameraClass::Rect view{0, 0, g_app_settings.width, g_app_settings.height};  // 11
+    if (g_full_screen) g_window.SetFullScreen(true);
+    const CameraClass::Rect view{0, 0, g_app_settings.width, g_app_settings.height};
     BattleCamera().SetViewWindow(&view, 0.7f, 4.0f / 3.0f);
-    g_window.Show();  // 12
+    g_window.Show();
     g_window.WarpMouse(g_app_settings.width * 0.5f, g_app_settings.height * 0.5f);
-    g_performance_timer.Initialise();  // 13
-    // 14. In this order, each held by one global pointer. The keyboard and
-    //     mouse of the window come first: the input devices read them.
+    g_performance_timer.Initialise();
+    // In this order, each held by one global pointer. The keyboard and
+    // mouse of the window come first: the input devices read them.
     g_input_device = platform::CreateSdlInputDevice(&g_window);
     platform::SetInputDevice(g_input_device.get());
     g_direct_input = new DirectInputClass;
@@ -341,10 +341,10 @@ bool InitApplication() {
     SetConsoleStatisticsSwitch(&g_loop.show_statistics);
     StartBattleInterface();  // the unit markers, order arrows and paths, the order builder
     g_world_skirt = new SkirtClass;
-    // 15. HG_Util start-up (creates HG_Util::Random); HG_Net::Initialize, which
-    //     creates the session manager and hands the loop its pacing, and the
-    //     screens' hooks for it (the message box and the network screens);
-    //     InitTrees.
+    // HG_Util start-up (creates HG_Util::Random); HG_Net::Initialize, which
+    // creates the session manager and hands the loop its pacing, and the
+    // screens' hooks for it (the message box and the network screens);
+    // InitTrees.
     // Every library's class registration, then the factory check: a class
     // left out fails the start here, not a peer's packet much later.
     if (!RegisterGameClasses()) return false;
@@ -357,19 +357,19 @@ bool InitApplication() {
     // The battle load fills the strategic map through the computer player's link.
     SetStrategicLink(&SAI::GetMapLink());
     InitTrees();
-    // 16. The start seed seeds the kit's generator.
+    // The start seed seeds the kit's generator.
     g_start_seed = static_cast<uint32_t>(g_performance_timer.GetMilliseconds());
     platform::RpRandomSeed(g_start_seed);
     HG_Net::g_session_manager->SetSeed(static_cast<int32_t>(g_start_seed));  // the seed a joining client gets
-    init_game_tables();  // 17
+    init_game_tables();
     RegisterFrontEndScreens();
     RegisterScreen(FrontScreen::Battle, &g_in_game_screen);
     SetBattleScreenLink(&g_after_battle_screens);
     SetInputLink(&g_program_input_link);  // over the battle interface's own
     RegisterScreen(FrontScreen::Editor, &g_editor_screen);
-    g_interface_controller->Start(IntroScreen());  // 18
-    platform::crt_srand(g_start_seed);  // 19
-    open_audio(&g_window, 24, "Data\\Music", "Data\\Effects", nullptr, 1);  // 20: its result is not tested
+    g_interface_controller->Start(IntroScreen());
+    platform::crt_srand(g_start_seed);
+    open_audio(&g_window, 24, "Data\\Music", "Data\\Effects", nullptr, 1);  // its result is not tested
     HG_UI::SetSoundPlayer([](const char* file) { play_2d_sound(file); });
     // From here a display that goes away ends the program as a closed window
     // does, with the options kept. Armed last: the GL driver and the audio
@@ -383,15 +383,15 @@ bool InitApplication() {
 
 namespace {
 
-// Steps 12 and 13 of the shutdown, which a failed start takes too: the kit,
+// The end of the shutdown, which a failed start takes too: the kit,
 // the window and the video system, in this order, so that no GL context,
 // display connection or driver thread outlives the program.
 void StopKitAndWindow() {
-    SetGammaControl(nullptr);  // 12
+    SetGammaControl(nullptr);
     kit::EngineStop();
     kit::EngineClose();
     kit::EngineTerm();
-    // 13. DestroyWindow (no COM to uninitialise).
+    // DestroyWindow (no COM to uninitialise).
     g_window.Destroy();
     platform::QuitVideo();
 }
@@ -408,17 +408,17 @@ void AbandonStart() {
 
 bool ShutdownApplication() {
     HG_UI::SetSoundPlayer(nullptr);
-    close_audio();  // 1
-    free_game_tables();  // 2: saves the options
-    delete g_mouse_cursor;  // 3
+    close_audio();
+    free_game_tables();  // saves the options
+    delete g_mouse_cursor;
     g_mouse_cursor = nullptr;
     delete g_world_skirt;
     g_world_skirt = nullptr;
-    if (g_battle_loaded) unload_battle();  // 4
-    if (g_statistics_charset) g_statistics_charset->Destroy();  // 5
+    if (g_battle_loaded) unload_battle();
+    if (g_statistics_charset) g_statistics_charset->Destroy();
     g_statistics_charset = nullptr;
-    if (g_interface_controller) g_interface_controller->PopAll();  // 6
-    // 7.
+    if (g_interface_controller) g_interface_controller->PopAll();
+    // Input and the battle interface.
     delete g_direct_input;
     g_direct_input = nullptr;
     StopBattleInterface();
@@ -427,8 +427,8 @@ bool ShutdownApplication() {
     g_input_controller = nullptr;
     delete g_input;
     g_input = nullptr;
-    // 8. ShutdownEnvironmentSystem, ShutdownTrees, HG_Net::Shutdown, HG_Util
-    //    shutdown.
+    // ShutdownEnvironmentSystem, ShutdownTrees, HG_Net::Shutdown, HG_Util
+    // shutdown.
     ScreenImageClass::SetTextureManager(nullptr);
     SetSoundListener(nullptr);
     ShutdownEnvironmentSystem();
@@ -440,20 +440,20 @@ bool ShutdownApplication() {
     HG_Net::Shutdown();
     HG_Util::Shutdown();
     CameraClass& camera = BattleCamera();
-    if (g_start_world && camera.GetRwCamera()) g_start_world->RemoveCamera(camera.GetRwCamera());  // 9
-    // 10. The buildings a map preview left hold model instances: they go
-    //     first, then every instance left (reported when still in the world).
+    if (g_start_world && camera.GetRwCamera()) g_start_world->RemoveCamera(camera.GetRwCamera());
+    // The buildings a map preview left hold model instances: they go
+    // first, then every instance left (reported when still in the world).
     free_buildings();
     CleanupAllClumps();
     SetWorldModelHooks(nullptr);
-    if (g_start_world) g_start_world->Destroy();  // 11
+    if (g_start_world) g_start_world->Destroy();
     g_start_world = nullptr;
     camera.Destroy();
     CloseConsole();
     delete g_interface_controller;
     platform::SetInputDevice(nullptr);
     g_input_device.reset();
-    StopKitAndWindow();  // 12, 13
+    StopKitAndWindow();
     platform::StopEndingWithTheDisplay();
     return true;
 }

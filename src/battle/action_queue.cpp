@@ -111,16 +111,16 @@ int StartKind(int code) {
 
 void soldier::step_actions() {
     if (rider) return;
-    // 1.
+    // A schedule waiting its turn takes over.
     switch_schedule();
-    // 2.
+    // The head waits out its time.
     action_entry& head = actions[0];
     if (head.time > 0 || head.second_wait > 0) {
         head.time -= g_unit_tick_ms;
         head.second_wait -= g_unit_tick_ms;
         return;
     }
-    // 3.
+    // A clip group entry names the next clips; its overrun delays the next entry.
     if (head.code == UNIT_ACT_GROUP) {
         if (head.group == -1) return;
         anim.next_group = head.group;
@@ -131,15 +131,15 @@ void soldier::step_actions() {
     } else {
         anim.next_group_direct = 0;
     }
-    // 4.
+    // A surrender holds until death.
     if (current_action == UNIT_ACT_SURRENDER && head.code != UNIT_ACT_DEATH) return;
-    // 5. A turn ends on the heading it was timed for.
+    // A turn ends on the heading it was timed for.
     if (current_action == UNIT_ACT_TURN && head.parameter != 0) {
         set_position(position, std::bit_cast<float>(head.parameter));
         if (!MovesWithin(actions, 3)) head.code = UNIT_ACT_REST;
     }
     if (current_action == UNIT_ACT_BAIL_OUT || current_action == UNIT_ACT_DEATH) return;
-    // 6.
+    // The head becomes the current action.
     const int code = head.code;
     switch (StartKind(code)) {
         case 1:
@@ -153,7 +153,7 @@ void soldier::step_actions() {
     }
     if (code == UNIT_ACT_H2H) play_number_at(kHandToHandSound, position);
     if (code == UNIT_ACT_DEATH) clear_actions();
-    // 7.
+    // A move plans its path, or ends, or tries again later.
     if (code == UNIT_ACT_MOVE_AVG) {
         const vehicle* v = kind == 2 ? own_vehicle() : nullptr;
         if (v && v->immobilised) {
@@ -189,7 +189,7 @@ void soldier::step_actions() {
             if (retry) return;
         }
     }
-    // 8.
+    // The next entry.
     next_action();
 }
 
@@ -212,15 +212,15 @@ float StanceTurnTime(int stance) { return models::g_rifle_anim_durations[stance 
 
 void soldier::face_point(const float point[3], int mode) {
     if (life_phase > 2 || rider) return;
-    // 1.
+    // The heading wanted.
     const KitV3d to = {point[0] - position[0], point[1] - position[1], point[2] - position[2]};
     desired_heading = GetHeading(&to);
-    // 2.
+    // Some weapons turn at once.
     if (TurnsAtOnce(weapon_class, mode)) {
         set_position(position, desired_heading);
         return;
     }
-    // 3.
+    // The short way round, and how far.
     float d = std::fabs(heading - desired_heading);
     if (d < 0.01f) return;
     anim.turn_side = heading > desired_heading ? 1 : 0;
@@ -231,7 +231,7 @@ void soldier::face_point(const float point[3], int mode) {
     float ms;
     const vehicle* v = own_vehicle();
     if (kind == 2) {
-        // 4.
+        // A vehicle turns at its class's rate, or its turret alone.
         if (d < hgm::kRadiansPerDegreeF) return;
         if (mode == 100 && v && v->model.roles.turret) {
             aim_turret(point, 4);
@@ -242,18 +242,18 @@ void soldier::face_point(const float point[3], int mode) {
         if (path.spline) vehicle_type_factor(rate);
         ms = d / (rate * hgm::kRadiansPerDegreeF) * 1000.0f;
     } else if (kind == 1) {
-        // 5.
+        // A gun crew by the length of its turn clip.
         if (!v || v->immobilised || v->destroyed || d < 0.03141593f) return;
         ms = d * 0.31830987f * anim.turn_length * 1000.0f;
     } else {
-        // 6.
+        // A man snaps through small turns; larger ones take his stance's time.
         if (d < 0.31415927f) {
             set_position(position, desired_heading);
             return;
         }
         ms = d * 0.31830987f * StanceTurnTime(anim.stance) * 1000.0f + 300.0f;
     }
-    // 7.
+    // The turn, then a rest clip ending on the heading.
     add_action(UNIT_ACT_TURN, -1, 0, 0);
     add_action(UNIT_ACT_GROUP, clip_no::RANDOM_REST, int(ms), std::bit_cast<int32_t>(desired_heading));
 }

@@ -18,7 +18,7 @@ BattleViewLink* g_view_link = nullptr;
 
 void RegisterBattleClasses() {
     HG_Util::RegisterClass<AIOptionsC>();  // made with its defaults, then read
-    HG_Util::RegisterClass<_ScenarioOptionsStreamer>();
+    HG_Util::RegisterClass<ScenarioOptionsStreamer>();
     HG_Util::RegisterClass<soldier>();
     HG_Util::RegisterClass<scenario>();
     HG_Util::RegisterClass<full_group>();

@@ -18,6 +18,7 @@
 #include "battle/map_grid.h"
 #include "battle/movement.h"
 #include "battle/path_finder.h"
+#include "battle/person_names.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/scenario.h"

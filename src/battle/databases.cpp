@@ -7,15 +7,13 @@
 #include <string>
 
 #include "battle/options.h"
+#include "battle/person_names.h"
 #include "battle/table_file.h"
 #include "models/unit_model_files.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "util/constants.h"
-#include "util/fileio.h"
-#include "util/numtext.h"
 #include "util/parser.h"
-#include "util/random_draws.h"
 
 UnitClassTable* unit_class_table = nullptr;
 WeaponTable* weapon_table = nullptr;
@@ -430,36 +428,6 @@ void ReadAnimationFile(const std::string& path) {
     }
 }
 
-// ---- names ----
-
-NamesFile g_names[2];
-// One mark per side for every name a draw can reach (the kit's draws run to
-// 32767), cleared at every battle load.
-constexpr int kNameMarks = 32769;
-bool g_name_used[2][kNameMarks];
-// A draw that meets a name its side already carries draws again, this many
-// times at most; then the next free name down the list is taken.
-constexpr int kNameDraws = 64;
-
-void ReadNames(int side, const char* file) {
-    NamesFile& n = g_names[side];
-    n = NamesFile{};
-    FILE* f = platform::OpenFile(DataPath(file), "rb", platform::PathScope::Data);
-    if (!f) {
-        platform::DebugPrintf("load_game_databases() - %s%s: no names file, new units are \"Unknown\"\n", DataBaseFolder, file);
-        return;
-    }
-    std::vector<char> line(TableFile::kMaxLine + 1);
-    n.loaded = true;
-    if (read_text_line(line.data(), int(line.size()), f) > 0) n.count = HG_Util::ParseInt(line.data());
-    while (read_text_line(line.data(), int(line.size()), f) > 0 && line[0] != '\n') {
-        auto fields = split_table_fields(line.data());
-        std::string name = fields.empty() ? std::string() : std::string(fields[0].substr(0, 25));
-        n.names.push_back(name);
-    }
-    std::fclose(f);
-}
-
 // ---- mini data ----
 
 void ReadMiniData() {
@@ -542,21 +510,21 @@ void load_game_databases() {
     group_type_table->count = 0;
     std::memset(static_cast<void*>(anim_database), 0, sizeof(AnimDatabase));
 
-    // 1. The clip map's defaults, then every animation file in name order.
+    // The clip map's defaults, then every animation file in name order.
     BuildClipMapDefaults();
     std::string pattern = std::string(DataBaseFolder) + "*.azz";
     for (const std::string& name : platform::ListFolder(pattern, platform::PathScope::Data))
         ReadAnimationFile(std::string(DataBaseFolder) + name);
 
-    // 2. Names and their usage marks.
+    // Names and their usage marks.
     clear_person_name_marks();
-    ReadNames(0, DataFileNames[kUsNamesFile]);
-    ReadNames(1, DataFileNames[kGeNamesFile]);
+    read_person_names(0, DataFileNames[kUsNamesFile]);
+    read_person_names(1, DataFileNames[kGeNamesFile]);
 
-    // 3. The terrain element kinds, read for the map grids.
+    // The terrain element kinds, read for the map grids.
     load_terrain_kinds();
 
-    // 4. Each pair, US first: a key both files hold keeps the US row.
+    // Each pair, US first: a key both files hold keeps the US row.
     g_table_problems.clear();
     NoteRows(kUsUnitsFile, ReadUnits(DataFileNames[kUsUnitsFile]), "unit classes");
     NoteRows(kGeUnitsFile, ReadUnits(DataFileNames[kGeUnitsFile]), "unit classes");
@@ -567,10 +535,10 @@ void load_game_databases() {
     NoteRows(kUsGroupsFile, ReadGroups(DataFileNames[kUsGroupsFile]), "group types");
     NoteRows(kGeGroupsFile, ReadGroups(DataFileNames[kGeGroupsFile]), "group types");
 
-    // 5. Ids into row indexes.
+    // Ids into row indexes.
     CrossLink();
 
-    // 6.
+    // The small data file.
     ReadMiniData();
 }
 
@@ -657,48 +625,3 @@ std::string Group_data_base::get_description(int t) {
     if (t < 0 || t >= count()) return std::string();
     return row_text(group_type_table->rows[t], group_word::kTextByte, 499);
 }
-
-namespace {
-
-int draw_person_name(int count) { return int(counted_kit_random() % uint32_t(count)) + 1; }
-
-// The first name after k (wrapping) that the side does not carry; k itself
-// when the side carries every name a draw can reach.
-int next_free_person_name(int side, int k, int count) {
-    const int reach = std::min(count, kNameMarks - 1);
-    for (int step = 1; step <= reach; ++step) {
-        const int next = (k - 1 + step) % reach + 1;
-        if (!g_name_used[side][next]) return next;
-    }
-    return k;
-}
-
-}  // namespace
-
-std::string pick_person_name(int side) {
-    if (side < 0 || side > 1) return "Unknown";
-    const NamesFile& n = g_names[side];
-    // A missing or empty list draws nothing: there is no name to draw from.
-    if (!n.loaded || n.count <= 0) return "Unknown";
-    int k = draw_person_name(n.count);
-    // No two men of a side share a name: draw again while the name is taken.
-    for (int draws = 1; draws < kNameDraws && g_name_used[side][k]; ++draws) k = draw_person_name(n.count);
-    if (g_name_used[side][k]) k = next_free_person_name(side, k, n.count);
-    g_name_used[side][k] = true;
-    if (n.names.empty()) return "Unknown";
-    // A count above the names present gives the last name the file holds.
-    return k <= int(n.names.size()) ? n.names[size_t(k) - 1] : n.names.back();
-}
-
-void clear_person_name_marks() { std::memset(g_name_used, 0, sizeof(g_name_used)); }
-
-void mark_person_name(int side, const std::string& name) {
-    if (side < 0 || side > 1) return;
-    const std::vector<std::string>& names = g_names[side].names;
-    // The first name of the list that reads the same, as a draw of it would mark.
-    const auto at = std::find(names.begin(), names.end(), name);
-    const size_t k = size_t(at - names.begin()) + 1;
-    if (at != names.end() && k < size_t(kNameMarks)) g_name_used[side][k] = true;
-}
-
-const NamesFile& names_file(int side) { return g_names[side < 0 || side > 1 ? 0 : side]; }

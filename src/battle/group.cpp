@@ -177,9 +177,9 @@ int add_team_unit(int team_index, int class_id, bool crew, int vehicle_index, co
 }
 
 void full_group::setup_from_type(int id, const full_group* source) {
-    // 1.
+    // A carried-over group's men stand in for the new ones.
     const soldier* source_unit = source && source->type_id == id ? source->first_unit : nullptr;
-    // 2.
+    // The type's row, name and id.
     vehicle_record = nullptr;
     int row = group_type_index_from_key(id);
     const int32_t* type = TypeRow(row);
@@ -190,8 +190,8 @@ void full_group::setup_from_type(int id, const full_group* source) {
     name = Group_data_base::get_name(row);
     type_row = row;
     type_id = id;
-    // 3. Member entries: team number x 100000 + unit-class id, -1 empty. A
-    //    member whose class no table holds (its link -1) is left out.
+    // Member entries: team number x 100000 + unit-class id, -1 empty. A
+    // member whose class no table holds (its link -1) is left out.
     int32_t members[group_word::kMemberCount];
     bool present[kMaxTeams] = {};
     for (int i = 0; i < group_word::kMemberCount; ++i) {
@@ -205,7 +205,7 @@ void full_group::setup_from_type(int id, const full_group* source) {
         }
         present[number] = true;
     }
-    // 4.
+    // One team for each number present, the first with the group's vehicle.
     bool first = true;
     for (int number = 0; number < kMaxTeams; ++number) {
         if (!present[number]) continue;
@@ -219,17 +219,17 @@ void full_group::setup_from_type(int id, const full_group* source) {
             if (v >= 0) add_team_unit(t, type[group_word::kVehicleId], true, v, nullptr);
         }
         first = false;
-        // 5.
+        // The team's members.
         for (int i = 0; i < group_word::kMemberCount; ++i) {
             if (members[i] < 0 || members[i] / 100000 != number) continue;
             add_team_unit(t, members[i] % 100000, false, -1, source_unit);
             if (source_unit) source_unit = source_unit->next(kGroupLink);
         }
-        // 6.
+        // The crew mounts, the team is finished.
         if (vehicle_record) tm.seat_in_vehicle();
         tm.finish_setup();
     }
-    // 7.
+    // The group's counts.
     init_stats();
 }
 

@@ -48,12 +48,12 @@ int full_group::type_class() const {
 }
 
 void full_group::update() {
-    // 1.
+    // The teams, then the centre.
     for_each_team([](team& t) { t.update(); });
     update_centre();
-    // 2.
+    // An alert lapses after 30 s.
     if (decision_elapsed(alert_time, 30000)) alerted = 0;
-    // 3.
+    // The strongest group firing at or targeted by the men.
     full_group* threat = nullptr;
     for_each_unit([&](soldier& u) {
         if (!u.fit_or_wounded() || !u.last_attacker || !u.targets[0].unit) return;
@@ -63,7 +63,7 @@ void full_group::update() {
         }
     });
     threat_group = threat;
-    // 4. A threat standing on the centre gives no heading: it is kept.
+    // A threat standing on the centre gives no heading: it is kept.
     bool located = false;
     if (threat) {
         std::copy(threat->centre, threat->centre + 3, threat_position);
@@ -77,18 +77,18 @@ void full_group::update() {
         KitV3d v = {threat_position[0] - centre[0], threat_position[1] - centre[1], threat_position[2] - centre[2]};
         heading = GetHeading(&v);
     }
-    // 5.
+    // The group's counts.
     recount();
-    // 6.
+    // Its state, when due.
     if (orders.state_timer.Due()) step_state();
-    // 7.
+    // Its orders, unless it is out.
     if (out_state != 0 && out_state != 2) return;
     follow_orders();
 }
 
 void full_group::step_state() {
     AIGroupOrderList& l = orders;
-    // 1.
+    // The next state where allowed, and a target group.
     const int s = next_state();
     if (s != -1) {
         if (s >= 0 && s <= 5 && group_state_allows(l.state, s)) {
@@ -102,20 +102,20 @@ void full_group::step_state() {
         l.replan = 1;
         announce_state(l.state, l.previous_state);
     }
-    // 2.
+    // The new state's dwell.
     l.state_timer.interval = l.state >= 0 && l.state <= 5 ? kDwell[l.state] : kDwell[0];
     l.state_timer.Reset();
 }
 
 int full_group::next_state() {
     const int state = orders.state;
-    // 1.
+    // State 5 is the last.
     if (state == 5) return -1;
-    // 2.
+    // An eliminated group goes to it.
     if (out_state == 5) return 5;
-    // 3.
+    // A group out of its vehicle falls to 3, or 4 when cut off.
     if (out_state == 3 && state != 3 && state != 4) return is_cut_off() ? 4 : 3;
-    // 4.
+    // Morale moves the others, unless it is off.
     if ((g_options && g_options->morale_off) || (g_scenario && g_scenario->training)) return -1;
     switch (state) {
         case 0:
@@ -329,10 +329,10 @@ int full_group::handle_unit_event(team*, soldier& unit, int code) {
 }
 
 bool full_group::hand_over_weapon(soldier& unit) {
-    // 1.
+    // Only a crew weapon that is whole and not carried.
     weapon_instance* w = g_weapon_instances[unit.weapon_slots[0]];
     if (!w || w->tail[1] != 0 || (w->flags & (2 | 4))) return false;
-    // 2.
+    // The nearest unarmed man to take it.
     auto candidate = [&unit](const soldier& u) {
         return &u != &unit && u.fit_or_wounded() && u.condition != kSurrendered && !u.out_of_play &&
                u.get_weapon_row(0) < 0;
@@ -368,7 +368,7 @@ bool full_group::hand_over_weapon(soldier& unit) {
         if (best && d1 > 10) best = nullptr;
     }
     if (!best) return false;
-    // 3.
+    // He takes the weapon and its rounds; the giver his next weapon.
     best->weapon_slots[0] = w->index;
     unit.weapon_slots[0] = -1;
     for (int k = 0; k < kAmmoKinds; ++k) {

@@ -92,9 +92,9 @@ int heading_degrees(float radians) { return int(radians * (180.0f / hgm::kPiF));
 // ---------------------------------------------------------------- arrival
 
 bool apply_order(const unit_order& order) {
-    // 1.
+    // Nothing is ordered once the battle is over.
     if (!g_scenario || g_scenario->over) return false;
-    // 2.
+    // Support goes to the scenario, and only after the start.
     if (order.order_class == OrderClass::Support) {
         if (!g_scenario->started) return true;  // dropped
         switch (order.kind) {
@@ -104,7 +104,7 @@ bool apply_order(const unit_order& order) {
             default: return false;
         }
     }
-    // 3.
+    // A group's order goes to its handler.
     if (order.group < 0 || order.group >= g_scenario->group_count) return false;
     full_group* g = g_groups[order.group];
     if (!g) return false;
@@ -154,7 +154,7 @@ int OrderValue(const unit_order& o) { return int32_t(uint32_t(uint64_t(o.turn)))
 
 bool full_group::apply_move(const unit_order& o) {
     int value = OrderValue(o);
-    // 1.
+    // A deployment places the group before the start.
     if (o.kind == 3) {
         if (Started()) return false;
         // The point comes from the sender's machine: both machines refuse
@@ -165,11 +165,11 @@ bool full_group::apply_move(const unit_order& o) {
         deploy_at_goal();
         return true;
     }
-    // 2.
+    // Only a group that takes moves moves.
     if (!takes_moves || !is_move_type(o.kind)) return false;
-    // 3, 4.
+    // Where the leg starts and ends.
     Leg leg(*this, o);
-    // 5.
+    // Listed, then passed down.
     bool listed = orders.add_move(leg.append, o.kind, value, leg.to);
     return Tail(*this, listed, leg.append, false,
                 [&] { return pass_move(leg.append, o.kind, value, leg.to, leg.vector); });
@@ -177,14 +177,14 @@ bool full_group::apply_move(const unit_order& o) {
 
 bool full_group::apply_defend(const unit_order& o) {
     int value = OrderValue(o);
-    // 1.
+    // The leg from the centre or the last queued point.
     Leg leg(*this, o);
     bool append = leg.append;
     KitV3d v = {leg.vector[0], leg.vector[1], leg.vector[2]};
-    // 2.
+    // Its heading and length.
     int h = heading_degrees(GetHeading(&v));
     int distance = int(hgm::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
-    // 3.
+    // Listed, then passed down.
     bool listed = orders.add_defend(append, kOrderDefend, value, h, distance, 90);
     return Tail(*this, listed, append, true,
                 [&] { return pass_defend(append, kOrderDefend, value, h, distance, 90); });
@@ -192,33 +192,33 @@ bool full_group::apply_defend(const unit_order& o) {
 
 bool full_group::apply_attack_location(const unit_order& o) {
     int value = OrderValue(o);
-    // 1.
+    // Only a kind the group may attack with.
     if (o.kind == 0 ? !may_attack0 : o.kind == 1 ? !may_attack1 : true) return false;
     int type = o.kind == 0 ? kOrderFirePoint : kOrderAreaFire;
-    // 2.
+    // The point, kept on the map.
     update_centre();
     bool append = orders.appends(o.append);
     float point[3];
     Copy3(point, o.point);
     clamp_to_map(point);
-    // 3.
+    // Listed, then passed down.
     bool listed = orders.add_attack_point(append, type, value, point);
     return Tail(*this, listed, append, false, [&] { return pass_attack_point(append, type, value, point); });
 }
 
 bool full_group::apply_attack_group(const unit_order& o) {
     int value = OrderValue(o);
-    // 1.
+    // Only a kind the group may attack with.
     if (o.kind == 0 ? !may_attack0 : o.kind == 1 ? !may_attack1 : true) return false;
     int type = o.kind == 0 ? kOrderAttackGroup : kOrderAreaFire;
-    // 2.
+    // Appended or not, from the current centre.
     bool append = orders.appends(o.append);
     update_centre();
-    // 3.
+    // The target is a group of the other side.
     if (o.target_group < 0 || o.target_group >= g_scenario->group_count) return false;
     const full_group* target = g_groups[o.target_group];
     if (!target || target->side == side) return false;
-    // 4. Area fire aims at the target's centre as it is now.
+    // Area fire aims at the target's centre as it is now.
     if (type == kOrderAreaFire) {
         float point[3];
         Copy3(point, target->centre);
@@ -297,11 +297,11 @@ void full_group::halt_units() {
 // ---------------------------------------------------------------- carrying out
 
 bool full_group::execute_current_order(bool fresh) {
-    // 1.
+    // The units stop; no current order leaves them so.
     AIGroupOrder o = orders.get_current();
     halt_units();
     if (!o.set) return false;
-    // 2.
+    // The teams carry the order out by its type.
     bool result = true;
     switch (o.type) {
         case 0:
@@ -342,30 +342,30 @@ bool full_group::execute_current_order(bool fresh) {
         default:
             break;
     }
-    // 3.
+    // Under way until the units report it done.
     set_order_done(false);
     return result;
 }
 
 bool full_group::execute_own_order() {
     AIGroupOrder& own = orders.own;
-    // 1.
+    // The units stop first.
     halt_units();
     bool result = true;
-    // 2.
+    // A move shifts the whole group by the centre's way to its point.
     bool move = own.set && is_move_type(own.type);
     float displacement[3] = {0.0f, 0.0f, 0.0f};
     if (move)
         for (int i = 0; i < 3; ++i) displacement[i] = own.point_a[i] - centre[i];
     bool attack_type = own.type >= kOrderAreaFire && own.type <= kOrderFirePoint;
-    // 3.
+    // Each team takes the order.
     for_each_team([&](team& t) {
         if (own.set && own.type < 0) result = false;
         else if (move) result = t.orders.own.set_move(own.type, own.value, own.point_a) && result;
         else if (attack_type) result = false;
         else result = t.orders.own.set_defend(kOrderDefend, own.value, own.heading, own.distance, own.arc) && result;
     });
-    // 4.
+    // Each unit takes it, a defence fanned out by its place.
     int position = 0;
     for_each_unit([&](soldier& u) {
         int at = position;
@@ -384,7 +384,7 @@ bool full_group::execute_own_order() {
                      result;
         }
     });
-    // 5.
+    // The teams move, or face the target or the defended point.
     if (move) {
         for (int i = 0; i < 3; ++i) goal[i] = centre[i] + displacement[i];
         clamp_to_map(goal);
@@ -406,7 +406,7 @@ bool full_group::execute_own_order() {
             for_each_team([&](team& t) { t.face_point(point, own.distance); });
         }
     }
-    // 6.
+    // Under way until the units report it done.
     set_order_done(false);
     return result;
 }
@@ -452,9 +452,9 @@ bool full_group::start_next_order() {
 }
 
 bool full_group::is_order_done() {
-    // 1.
+    // Already done.
     if (orders.order_done) return true;
-    // 2.
+    // Done when every able unit is done, or none is left.
     bool all_done = true;
     for_each_unit([&](soldier& u) {
         if (u.fit_or_wounded() && !u.orders.order_done) all_done = false;
@@ -463,7 +463,7 @@ bool full_group::is_order_done() {
         orders.order_done = 1;
         return true;
     }
-    // 3.
+    // A move is done within 3 of its point.
     AIGroupOrder current;
     if (is_move_type(get_order_type(true)) && get_current_order(&current, true) &&
         order_ground_distance(centre, current.point_a) < 3.0f) {
@@ -471,7 +471,7 @@ bool full_group::is_order_done() {
         orders.order_done = 1;
         return true;
     }
-    // 4.
+    // An engagement is done once nobody fights.
     if (orders.engaged && !alerted) {
         bool fighting = false;
         for_each_unit([&](soldier& u) {
@@ -487,7 +487,7 @@ bool full_group::is_order_done() {
 }
 
 bool full_group::on_order_done() {
-    // 1.
+    // In state 0 the list goes on to its next order.
     if (orders.state == 0) {
         if (StrategicLink* link = GetStrategicLink()) link->OnGroupOrderComplete(index);
         bool result = false;
@@ -495,9 +495,9 @@ bool full_group::on_order_done() {
         else if (has_next_order()) result = start_next_order();
         if (result) return true;
     }
-    // 2.
+    // Else the list empties.
     orders.clear();
-    // 3.
+    // The state's own order, or the default defence, is carried out.
     bool result = false;
     if (orders.state != 0) {
         result = choose_state_order();

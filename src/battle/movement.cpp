@@ -185,10 +185,10 @@ void soldier::place_at(const float point[3]) {
 }
 
 void soldier::set_position(const float point[3], float heading_to) {
-    // 1.
+    // The heading into one turn.
     if (heading_to < 0.0f) heading_to += hgm::kTwoPiF;
     else if (heading_to >= hgm::kTwoPiF) heading_to -= hgm::kTwoPiF;
-    // 2.
+    // The map cell and heading sector of the new point.
     float p[3] = {point[0], point[1], point[2]};
     previous_column = cell_column;
     if (g_map_grid) {
@@ -198,9 +198,9 @@ void soldier::set_position(const float point[3], float heading_to) {
     current_cell = CellIndexAt(p);
     heading = heading_to;
     heading_sector = int(heading * 1.2732395f);
-    // 3.
+    // Standing on the ground or whatever covers it.
     p[1] = StandingHeight(*this, p, current_cell);
-    // 4. Prone men and vehicles lie on the ground; the others stand upright.
+    // Prone men and vehicles lie on the ground; the others stand upright.
     ClumpWrapperClass* model = models ? models->instance() : nullptr;
     if (model) model->SetHeading(heading);
     float pitch = 0.0f, roll = 0.0f;
@@ -226,10 +226,10 @@ void soldier::set_position(const float point[3], float heading_to) {
         v->pitch = pitch;
         v->roll = roll;
     }
-    // 5.
+    // The new position and the cover of its cell.
     std::copy(p, p + 3, position);
     TakeCellCover(*this, current_cell);
-    // 6.
+    // A new cell: the path steps on, the marks move.
     if (current_cell != occupied_cell) {
         if (!path.cells.empty() && g_map_grid && path.next_cell >= 0 && path.next_cell < int(path.cells.size())) {
             const path_cell& next = path.cells[size_t(path.next_cell)];
@@ -241,9 +241,9 @@ void soldier::set_position(const float point[3], float heading_to) {
         occupied_cell = current_cell;
         LookUpInfluenceCells(*this);
     }
-    // 7.
+    // The model follows.
     if (models) models->place(position, heading);
-    // 8. A vehicle carries its crew.
+    // A vehicle carries its crew.
     if (is_vehicle_unit())
         for (soldier* r = next(kGroupLink); r; r = r->next(kGroupLink))
             if (r->rider && r->vehicle_id == vehicle_id) SeatRider(*r, *this, position, heading);
@@ -271,18 +271,18 @@ bool soldier::goal_is_behind() const {
 bool soldier::plan_path_move(const float start[3], const float goal_point[3]) {
     const float s[3] = {start[0], start[1], start[2]};
     float g[3] = {goal_point[0], goal_point[1], goal_point[2]};
-    // 1.
+    // A fresh path to the goal the unit can take.
     if (g_path_grid) g_path_grid->current_unit = this;
     path.subdivided = 0;
     clear_path();
     set_move_goal(g);
     std::copy(move_goal, move_goal + 3, g);
-    // 2.
+    // Too short a move, or no grid, needs no path.
     if (Distance(s, g) < kShortestMove || !g_path_grid || !g_map_grid) return false;
-    // 3. Neither the goal's mark nor the unit's own cell may block the search.
+    // Neither the goal's mark nor the unit's own cell may block the search.
     ReleaseCell(goal_cell, *this);
     LeaveCell(occupied_cell, *this);
-    // 4.
+    // The search from the unit's cell to the goal's.
     const MapGrid& map = *g_map_grid;
     const GridFrame& f = map.frame;
     const int from[2] = {grid_int(std::floor((s[0] - f.origin[0]) * f.inverse)),
@@ -295,16 +295,16 @@ bool soldier::plan_path_move(const float start[3], const float goal_point[3]) {
     PathRecord route;
     for (int slice = 0; slice < 2 && !FindPath(route, *g_path_grid, from, to, kPathMaxSteps); ++slice) {
     }
-    // 5.
+    // The path's length, at least the straight line.
     int count = route.searching() ? 0 : route.length;
     path.length = std::max(float(count) * f.cell_size, Distance(s, g));
     path.covered = 0.001f;
-    // 6.
+    // No route: the unit keeps its cell.
     if (count <= 0) {
         EnterCell(occupied_cell, *this);
         return false;
     }
-    // 7. From the unit's point through the cells' centres toward the goal.
+    // From the unit's point through the cells' centres toward the goal.
     std::vector<kit::V3d> points;
     points.push_back({s[0], s[1], s[2]});
     for (int i = count - 1; i >= 0; --i)
@@ -323,16 +323,16 @@ bool soldier::plan_path_move(const float start[3], const float goal_point[3]) {
         count *= 3;
         path.subdivided = 1;
     }
-    // 8.
+    // The goal is marked and the unit heads for the first point.
     ReserveCell(goal_cell, *this);
     path.first_point[0] = points[1].x;
     path.first_point[1] = points[1].y;
     path.first_point[2] = points[1].z;
     place_at(g);
-    // 9.
+    // The curve through the points.
     path.spline = kit::Spline::Create(points);
     if (path.subdivided) count /= 3;
-    // 10. Each cell with the step on to the next.
+    // Each cell with the step on to the next.
     path.cells.clear();
     for (int i = 0; i < count; ++i) {
         const int k = count - 1 - i;
@@ -341,9 +341,9 @@ bool soldier::plan_path_move(const float start[3], const float goal_point[3]) {
         path.cells.push_back(c);
     }
     path.next_cell = 0;
-    // 11.
+    // The unit's own cell is marked again.
     EnterCell(occupied_cell, *this);
-    // 12.
+    // A vehicle backs to a goal close behind it.
     anim.path_direction = goal_is_behind() ? -1 : 1;
     return true;
 }
@@ -351,10 +351,10 @@ bool soldier::plan_path_move(const float start[3], const float goal_point[3]) {
 float soldier::compute_move_step() {
     unit_anim_state& a = anim;
     const float dt = float(g_unit_tick_ms) * 0.001f;
-    // 1.
+    // The play rate starts at the move's speed.
     float rate = a.speed_scale;
     float distance = 0.0f;
-    // 2. A crew moving its gun walks at the pace of its stance.
+    // A crew moving its gun walks at the pace of its stance.
     if (kind == 1) {
         const int c = a.current_clip - get_animation_base();
         if (c == 2 || c == 15 || c == 19 || c == 25) {
@@ -365,7 +365,7 @@ float soldier::compute_move_step() {
             a.speed_factors[1] = 1.0f;
         }
     }
-    // 3.
+    // The ground's speed for the unit's stance or class.
     if (a.speed_factors[0] != 0.0f) {
         const int32_t* row = KindRowOf(current_cell);
         int32_t h = 0;
@@ -376,7 +376,7 @@ float soldier::compute_move_step() {
         if (h != 0) rate = float(h) * 0.01f * a.speed_scale;
         if (!is_vehicle_unit()) distance = shown_clip_stride(*this) * rate * dt;
     }
-    // 4.
+    // A vehicle speeds up to its top speed along the curve.
     vehicle* v = own_vehicle();
     if (v && path.spline) {
         if (kind == 2 && models) set_clip_stride(models->clip_id, 2.021f);
@@ -393,7 +393,7 @@ float soldier::compute_move_step() {
             rate = distance / (stride * dt);
         }
     }
-    // 5.
+    // Standing still plays at the normal rate.
     if (distance == 0.0f) rate = 1.0f;
     a.play_rate_a = rate;
     return distance;
@@ -410,29 +410,29 @@ int soldier::own_order_type() const {
 }
 
 void soldier::move_to(const float point[3], int style, int span, int base) {
-    // 1.
+    // Full speed.
     anim.speed_scale = anim.max_speed_scale = 1.0f;
-    // 2. Machine gunners do not crawl.
+    // Machine gunners do not crawl.
     const bool machine_gun = weapon_class == 5 || weapon_class == 7 || weapon_class == 11 || weapon_class == 12;
     if (machine_gun && style == 2) style = 1;
     move_style = style;
-    // 3.
+    // The stance of the move's style.
     anim.change_stance(*this, style == 0 ? 2 : style == 1 ? 1 : 0);
     const int mode = style == 0 ? 0 : 1;
-    // 4. The team's close order would narrow the spot to 3; no team keeps one.
+    // The team's close order would narrow the spot to 3; no team keeps one.
     if (is_vehicle_unit()) {
         spot_radius = 2;
         if (vehicle* v = own_vehicle()) v->gear = style == 0 ? 5 : style == 1 ? 4 : 3;
     } else {
         spot_radius = style == 0 ? 6 : style == 1 ? 5 : 4;
     }
-    // 5.
+    // A free spot near the point becomes the goal.
     float spot[3] = {point[0], point[1], point[2]};
     find_spot_near(spot, spot_radius, threat_direction, mode, 0);
     clear_path();
     set_move_goal(spot);
     firing = 0;
-    // 6.
+    // Rest, then move after a random delay.
     const full_group* g = g_groups[group];
     add_action(g && g->alerted ? UNIT_ACT_REST_AIM : UNIT_ACT_REST, -1, 0, 0);
     const int delay = base + counted_rand(DrawCounter::First) % std::max(span, 1);
@@ -466,14 +466,14 @@ void soldier::on_move_finished(int what) {
         report_event(9);
         return;
     }
-    // 1.
+    // The next waypoint, if any is left.
     if (waypoint_index < waypoint_count && waypoint_index >= 0 && waypoint_index < kWaypoints) {
         const waypoint& w = waypoints[waypoint_index];
         move_to(w.point, w.style, 1, 0);
         ++waypoint_index;
         return;
     }
-    // 2.
+    // The last waypoint reached: close in, rest, or crouch in wheat.
     waypoint_count = waypoint_index = 0;
     if (current_action == UNIT_ACT_H2H) return;
     if (melee[0] && firing) {
@@ -486,7 +486,7 @@ void soldier::on_move_finished(int what) {
                cell_type(g_map_grid->words[size_t(current_cell)]) == kWheat) {
         anim.change_stance(*this, 1);
     }
-    // 3.
+    // The arrival is reported unless halting or engaged.
     if (!halting && !(g && g->orders.engaged)) {
         mark_reported();
         report_event(0);
@@ -524,9 +524,9 @@ void soldier::handle_blocked_step(int cell) {
 void soldier::resolve_blocking(int cell) {
     soldier* q = Occupant(cell);
     if (!q || q == this) return;
-    // 1. The pair's class (infantry or vehicle, same side or not) is kept
+    // The pair's class (infantry or vehicle, same side or not) is kept
     // for no one yet.
-    // 2. Head-on: go round.
+    // Head-on: go round.
     float apart = std::fabs(ModelHeading(*this) - ModelHeading(*q));
     if (apart > hgm::kPiF) apart = hgm::kTwoPiF - apart;
     const float goal[3] = {move_goal[0], move_goal[1], move_goal[2]};
@@ -537,7 +537,7 @@ void soldier::resolve_blocking(int cell) {
     unit_anim_state& a = anim;
     unit_anim_state& b = q->anim;
     const float own_stride = shown_clip_stride(*this), their_stride = shown_clip_stride(*q);
-    // 3. The other stands.
+    // The other stands.
     if (their_stride < 0.1f) {
         if (std::fabs(move_goal[0] - q->position[0]) < 2.6f && std::fabs(move_goal[2] - q->position[2]) < 2.6f) {
             float spot[3] = {move_goal[0], move_goal[1], move_goal[2]};
@@ -549,7 +549,7 @@ void soldier::resolve_blocking(int cell) {
         plan_path_move(position, to);
         return;
     }
-    // 4. The other is as fast: it hurries on, this one waits.
+    // The other is as fast: it hurries on, this one waits.
     if (their_stride >= own_stride) {
         b.speed_scale = std::min(b.speed_scale * 1.4f, b.max_speed_scale);
         a.speed_scale *= 0.5f;
@@ -558,7 +558,7 @@ void soldier::resolve_blocking(int cell) {
         a.speed_scale = a.max_speed_scale;
         return;
     }
-    // 5. This one is faster: the other gives way.
+    // This one is faster: the other gives way.
     a.speed_scale = std::min(a.speed_scale * 1.4f, a.max_speed_scale);
     b.speed_scale *= 0.3f;
     if (b.speed_scale >= 0.2f) return;
@@ -573,7 +573,7 @@ void soldier::resolve_blocking(int cell) {
 // Spots and deployment
 
 int soldier::find_spot_near(float p[3], int radius, float threat, int mode, int movement_class_for) const {
-    // 1.
+    // Riders have no spot of their own; the search's terms.
     if (rider) return -1;
     if (!g_map_grid || g_map_grid->x_count <= 0 || g_map_grid->z_count <= 0) return -1;
     radius = std::max(radius, 2);
@@ -627,14 +627,14 @@ int soldier::find_spot_near(float p[3], int radius, float threat, int mode, int 
     }
     // The fallback of the largest square: its first cell, free or not.
     if (chosen < 0) chosen = m.index(std::min(x0, m.x_count - 1), std::min(z0, m.z_count - 1));
-    // 4.
+    // The chosen cell's corner.
     p[0] = float(chosen / m.z_count) * m.frame.cell_size + m.frame.origin[0];
     p[2] = float(chosen % m.z_count) * m.frame.cell_size + m.frame.origin[2];
     return chosen;
 }
 
 void soldier::deploy_at(const float point[3], bool team_heading) {
-    // 1.
+    // Off the map's marks, with no path, waypoints or actions.
     LeaveCell(occupied_cell, *this);
     occupied_cell = -1;
     clear_path();
@@ -642,16 +642,16 @@ void soldier::deploy_at(const float point[3], bool team_heading) {
     clear_actions();
     clear_schedule_queue();
     add_action(UNIT_ACT_REST, -1, 0, 0);
-    // 2.
+    // On the ground, facing the team's heading.
     const KitV3d ground = OnGround({point[0], point[1], point[2]});
     float p[3] = {ground.x, ground.y, ground.z};
     const ::team* t = g_teams[team];
     threat_direction = team_heading && t ? t->heading : 0.0f;
-    // 3.
+    // A spot near the point for the stance.
     const int s = anim.stance;
     find_spot_near(p, spot_radius, threat_direction, s == 1 ? 1 : s == 2 ? 2 : 0, 0);
     p[2] += 0.15f;
-    // 4.
+    // Placed there, its goal's mark released.
     place_at(p);
     ReleaseCell(goal_cell, *this);
     if (!rider) set_position(p, threat_direction);

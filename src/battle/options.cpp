@@ -10,7 +10,8 @@
 #include "world/trees.h"
 
 HG_DEFINE_CLASS(AIOptionsC, HG_Util::Object, "AIOptionsC")
-HG_DEFINE_CLASS(_ScenarioOptionsStreamer, HG_Util::Object, "_ScenarioOptionsStreamer")
+// The name saved operations and campaigns carry, underscore and all.
+HG_DEFINE_CLASS(ScenarioOptionsStreamer, HG_Util::Object, "_ScenarioOptionsStreamer")
 
 AIOptionsC* g_options = nullptr;
 
@@ -161,13 +162,13 @@ bool AIOptionsC::LoadScenarioOptions(const char* path) {
     if (!ar.Load(path, &HG_Util::Object::classInfo, scope_for_game_path(file))) return false;
     for (int i = 0; i < ar.GetCount(); ++i) {
         HG_Util::Object* obj = ar.GetAt(i);
-        if (obj->GetClassInfo() == &_ScenarioOptionsStreamer::classInfo)
-            return TakeScenarioOptions(static_cast<const _ScenarioOptionsStreamer&>(*obj));
+        if (obj->GetClassInfo() == &ScenarioOptionsStreamer::classInfo)
+            return TakeScenarioOptions(static_cast<const ScenarioOptionsStreamer&>(*obj));
     }
     return false;
 }
 
-bool AIOptionsC::TakeScenarioOptions(const _ScenarioOptionsStreamer& s) {
+bool AIOptionsC::TakeScenarioOptions(const ScenarioOptionsStreamer& s) {
     if (!s.InRange()) {
         platform::DebugPrintf("AIOptionsC::TakeScenarioOptions() - Settings out of range, ignored.\n");
         return false;
@@ -191,7 +192,7 @@ bool AIOptionsC::TakeScenarioOptions(const _ScenarioOptionsStreamer& s) {
 }
 
 bool AIOptionsC::WriteScenarioOptions(HG_Util::Archive& ar) const {
-    RefPtr<_ScenarioOptionsStreamer> s = new _ScenarioOptionsStreamer(*this);
+    RefPtr<ScenarioOptionsStreamer> s = new ScenarioOptionsStreamer(*this);
     return ar.Add(s.Get());
 }
 
@@ -229,7 +230,7 @@ HG_Util::String AIOptionsC::GetSearchPattern() const {
     }
 }
 
-_ScenarioOptionsStreamer::_ScenarioOptionsStreamer(const AIOptionsC& o)
+ScenarioOptionsStreamer::ScenarioOptionsStreamer(const AIOptionsC& o)
     : local_side(o.local_side),
       experience0(o.experience[0]),
       experience1(o.experience[1]),
@@ -243,7 +244,7 @@ _ScenarioOptionsStreamer::_ScenarioOptionsStreamer(const AIOptionsC& o)
       campaign_name(o.campaign_name),
       save_name(o.save_name) {}
 
-void _ScenarioOptionsStreamer::Read(HG_Util::Archive& ar) {
+void ScenarioOptionsStreamer::Read(HG_Util::Archive& ar) {
     Object::Read(ar);
     local_side = ar.ReadInt32();
     experience0 = ar.ReadInt32();
@@ -259,7 +260,7 @@ void _ScenarioOptionsStreamer::Read(HG_Util::Archive& ar) {
     ar.ReadString(save_name);
 }
 
-void _ScenarioOptionsStreamer::Write(HG_Util::Archive& ar) const {
+void ScenarioOptionsStreamer::Write(HG_Util::Archive& ar) const {
     Object::Write(ar);
     ar.WriteInt32(local_side);
     ar.WriteInt32(experience0);
@@ -275,15 +276,15 @@ void _ScenarioOptionsStreamer::Write(HG_Util::Archive& ar) const {
     ar.WriteString(save_name);
 }
 
-int _ScenarioOptionsStreamer::MemSize() const {
+int ScenarioOptionsStreamer::MemSize() const {
     return Object::MemSize() + 104 + scenario_name.Length() + campaign_name.Length() + save_name.Length();
 }
 
-int _ScenarioOptionsStreamer::StreamSize() const {
+int ScenarioOptionsStreamer::StreamSize() const {
     return Object::StreamSize() + 45 + scenario_name.Length() + campaign_name.Length() + save_name.Length();
 }
 
-bool _ScenarioOptionsStreamer::InRange() const {
+bool ScenarioOptionsStreamer::InRange() const {
     auto in = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
     return in(local_side, 0, 1) && in(experience0, 0, 2) && in(experience1, 0, 2) && in(time_limit, 0, 3) &&
            in(mission_type, 0, 3) && in(combat_level, 0, 9) && in(game_speed, 0, 2);

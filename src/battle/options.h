@@ -8,7 +8,7 @@
 #include "util/hgstring.h"
 #include "util/object.h"
 
-class _ScenarioOptionsStreamer;
+class ScenarioOptionsStreamer;
 
 class AIOptionsC : public HG_Util::Object {
     HG_DECLARE_CLASS(AIOptionsC)
@@ -35,7 +35,7 @@ public:
     // saved game; false when the file cannot be read, holds none, or holds
     // settings out of range (the settings stay as they were).
     bool LoadScenarioOptions(const char* path);
-    bool TakeScenarioOptions(const _ScenarioOptionsStreamer& s);
+    bool TakeScenarioOptions(const ScenarioOptionsStreamer& s);
     // Adds a scenario-options object holding the battle settings.
     bool WriteScenarioOptions(HG_Util::Archive& ar) const;
 
@@ -96,11 +96,11 @@ public:
 inline constexpr const char kReceivedFolder[] = "game\\save\\received\\";
 
 // The battle settings as saved operations and campaigns carry them.
-class _ScenarioOptionsStreamer : public HG_Util::Object {
-    HG_DECLARE_CLASS(_ScenarioOptionsStreamer)
+class ScenarioOptionsStreamer : public HG_Util::Object {
+    HG_DECLARE_CLASS(ScenarioOptionsStreamer)
 public:
-    _ScenarioOptionsStreamer() = default;
-    explicit _ScenarioOptionsStreamer(const AIOptionsC& o);
+    ScenarioOptionsStreamer() = default;
+    explicit ScenarioOptionsStreamer(const AIOptionsC& o);
 
     void Read(HG_Util::Archive& ar) override;
     void Write(HG_Util::Archive& ar) const override;

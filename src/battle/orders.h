@@ -110,7 +110,8 @@ public:
     int32_t target_group;
 
 private:
-    // Steps 1, 2 and 4 around the setter of step 3.
+    // A fresh list or room at its end, the entry filled by `fill`, counted
+    // when filled, and the first entry current.
     template <class Fill>
     bool add(bool append, Fill fill);
 };

@@ -105,7 +105,7 @@ void scenario::apply_experience() {
 }
 
 bool scenario::award_medals(int side, int level, bool player_awards) {
-    // 1. The wounded, downed and dead get the wound medal.
+    // The wounded, downed and dead get the wound medal.
     int fit = 0, wounded = 0;
     for (int i = 0; i < kBattleRecords; ++i) {
         soldier* u = g_soldiers[i];
@@ -117,7 +117,7 @@ bool scenario::award_medals(int side, int level, bool player_awards) {
             ++fit;
         }
     }
-    // 2.
+    // The quota row by the result level and the fit men.
     int divisor = 5;
     switch (level) {
     case 1: divisor = 4; break;
@@ -133,9 +133,9 @@ bool scenario::award_medals(int side, int level, bool player_awards) {
             break;
         }
     }
-    // 3.
+    // A player gives his side's medals himself, from the row's quota.
     if (player_awards) return set_medal(side, -1, row, true);
-    // 4. The row is the table's: a copy runs down.
+    // The row is the table's: a copy runs down.
     int32_t quota[kMeritKinds];
     for (int k = 0; k < kMeritKinds; ++k) quota[k] = kQuotaRowsTable[row][k];
     const int to_award = std::min(fit + wounded, int(kQuotaRowsTable[row][kMeritKinds]));

@@ -102,31 +102,31 @@ void update_projectiles(int frame_ms) {
             continue;
         }
         const round_in_flight r = g_rounds[i];
-        // 1.
+        // What the round hits.
         resolve_impact(r);
-        // 2.
+        // Where, on the ground.
         float impact[3] = {r.impact[0], r.impact[1], r.impact[2]};
         combat::on_terrain(impact);
-        // 3.
+        // Its sound.
         play_number_at(weapon_word_of(r.weapon_row, weapon_word::kImpactSound), impact);
-        // 4.
+        // Its burst, by the ammunition's size.
         const int k = r.ammo_kind;
         const float size = k >= 0 && k < kAmmoKinds ? float(weapon_word_of(r.weapon_row, weapon_word::kExplosionSize + k)) : 0.0f;
         ShowBurst(r, impact, size);
-        // 5.
+        // Buildings in reach are damaged.
         damage_building_at(impact, size, false);
-        // 6. A smoke round: a white cloud of the round's size.
+        // A smoke round: a white cloud of the round's size.
         if (k == 3 && size > 0.0f)
             if (SmokeController* smoke = EnvironmentSmoke()) {
                 const int puffs = int(size * 4.0f);
                 smoke->AddSmoke(puffs, impact[0], impact[1], impact[2], size * 6.0f, puffs, size, 2.0f * size,
                                 SmokeController::kWhite);
             }
-        // 7.
+        // Suppression around it.
         if (k >= 0 && k < kAmmoKinds)
             influence_fire(impact, weapon_suppression(r.weapon_row, k),
                            weapon_word_of(r.weapon_row, weapon_word::kSuppressionRadius));
-        // 8.
+        // Gone.
         g_rounds.erase(g_rounds.begin() + std::ptrdiff_t(i));
     }
 }

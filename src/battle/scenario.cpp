@@ -266,20 +266,20 @@ soldier* scenario::find_nearest_unit(const float point[3], float radius) const {
 }
 
 void scenario::load_scenario(const HG_Util::String& name) {
-    // 1.
+    // How many faces the men may wear.
     g_face_count = models::count_face_textures();
-    // 2.
+    // Nothing of the last battle.
     reset_for_load();
-    // 3.
+    // The scenario's file.
     read_scenario_file(*this, name);
     // A world that cannot be read would leave the battle on empty ground:
     // it is not fought.
     if (!load_failure.empty()) return;
-    // 4.
+    // The first unit selected.
     if (BattleViewLink* view = GetBattleViewLink()) view->SelectUnit(g_soldiers[0]);
-    // 5.
+    // The grids of its world.
     prepare_map_grids();
-    // 6.
+    // The ground: extents, buildings, paths and cover.
     if (world_loaded()) {
         set_battle_extents();
         create_buildings(EnvironmentPlacements().buildings);
@@ -289,25 +289,25 @@ void scenario::load_scenario(const HG_Util::String& name) {
     } else {
         platform::ShowMessageBox("Need a Main World at this time KWB", "Hedgerow Application Error");
     }
-    // 7.
+    // Each side's units.
     build_side_list(0);
     build_side_list(1);
-    // 8.
+    // Units and teams in place.
     prepare_units_for_battle();
     place_teams();
-    // 9.
+    // The idle schedules.
     g_idle_schedules.build();
-    // 10.
+    // The camera.
     place_camera_for_load();
-    // 11.
+    // The battle's clock from here.
     ResetBattleFrameClock();
-    // 12.
+    // Not started; a training battle by its mission type.
     clock_running = started = decided = over = 0;
     defeated_side = -1;
     training = g_options && g_options->mission_type == 3;
-    // 13.
+    // No support asked for yet.
     support_queue.clear();
-    // 14.
+    // The strategic map, victory locations and players.
     StrategicLink* link = GetStrategicLink();
     if (link) {
         link->ComputeCellBounds();
@@ -428,11 +428,11 @@ bool scenario::check_defeat() {
 void scenario::run_scheduler(int frame_ms) {
     if (!clock_running || frame_ms <= 0) return;
     BattleClocks& s = battle_clocks();
-    // 1.
+    // A 10 ms budget each tick.
     s.budget.interval = 10;
     s.budget.Reset();
     if (s.period.Due()) {
-        // 2. The group phase.
+        // The group phase.
         if (s.group_index < 0 || s.group_index >= group_count) s.group_index = 0;
         while (!s.budget.Due() && s.group_index >= 0 && s.group_index < group_count) {
             if (full_group* g = g_groups[s.group_index]) {
@@ -444,7 +444,7 @@ void scenario::run_scheduler(int frame_ms) {
         s.period.interval = 1000;
         s.period.Reset();
     } else {
-        // 3. The unit phase.
+        // The unit phase.
         if (s.unit_index < 0 || s.unit_index >= unit_count) s.unit_index = 0;
         while (!s.budget.Due() && s.unit_index >= 0 && s.unit_index < unit_count) {
             soldier* u = g_soldiers[s.unit_index];
@@ -455,7 +455,7 @@ void scenario::run_scheduler(int frame_ms) {
             ++s.unit_index;
         }
     }
-    // 4.
+    // Support requests, then defeat.
     process_support_queue();
     check_defeat();
 }
@@ -480,20 +480,20 @@ bool FinishLoad(std::string* failure) {
 
 bool load_battle(const HG_Util::String& name, std::string* failure) {
     reset_battle_state();
-    // 1. The grids are made for the world the scenario names (load_scenario).
+    // The grids are made for the world the scenario names (load_scenario).
     free_map_grids();
-    // 2.
+    // A fresh scenario.
     SetCurrent(new scenario);
-    // 3. The effects reach this battle, and its craters its table, from
-    //    here on.
+    // The effects reach this battle, and its craters its table, from
+    // here on.
     create_victory_stores();
     delete g_shell_hole;
     g_shell_hole = new ShellHole;
     register_battle_effects();
-    // 5.
+    // Its file; a failed load unloads.
     g_scenario->load_scenario(name);
     if (!FinishLoad(failure)) return false;
-    // 6.
+    // Loaded.
     if (BattleViewLink* view = GetBattleViewLink()) view->ClearFollow();
     g_battle_loaded = true;
     return true;
@@ -551,14 +551,14 @@ void unload_battle() {
 
 void run_battle_step(int frame_ms) {
     if (frame_ms <= 0 || !g_scenario || g_scenario->over) return;
-    // 1.
+    // Rounds in flight.
     update_projectiles(frame_ms);
-    // 2.
+    // Influence fades.
     if (g_fine_influence) decay_influence_grids();
-    // 3.
+    // The rest needs the battle and its world.
     if (!g_battle_loaded || !world_loaded()) return;
     scenario& s = *g_scenario;
-    // 4. The spotting pass.
+    // The spotting pass.
     GameTimer& spotting = battle_clocks().spotting;
     if (spotting.Due() && s.started) {
         run_spotting_pass();
@@ -566,17 +566,17 @@ void run_battle_step(int frame_ms) {
         spotting.interval = 500;
         spotting.Reset();
     }
-    // 5. The occupancy pass.
+    // The occupancy pass.
     GameTimer& occupancy = battle_clocks().occupancy;
     if (occupancy.Due() && s.started) {
         RefreshCellOccupancy();
         occupancy.interval = 9300;
         occupancy.Reset();
     }
-    // 6. Never in parallel: a unit may make another re-plan inside its own tick.
+    // Never in parallel: a unit may make another re-plan inside its own tick.
     g_unit_tick_ms = frame_ms;
     for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) unit_tick(*u);
-    // 7. What the camera sees of the buildings is this machine's alone.
+    // What the camera sees of the buildings is this machine's alone.
     float heading = 0.0f, pitch = 0.0f;
     BattleViewLink* view = GetBattleViewLink();
     const bool has_camera = view && view->CameraAngles(&heading, &pitch);
@@ -585,6 +585,6 @@ void run_battle_step(int frame_ms) {
     if (g_victory_locations) g_victory_locations->update(g_local_side, s.clock_running != 0, seconds);
     if (g_debris) g_debris->update(seconds);
     g_timer_table.tick(frame_ms);
-    // 8.
+    // The decisions.
     s.run_scheduler(frame_ms);
 }

@@ -220,12 +220,12 @@ void scenario::read_support_lists(ParserClass& p) {
 
 bool read_scenario_file(scenario& s, const HG_Util::String& name) {
     StrategicLink* link = GetStrategicLink();
-    // 1.
+    // The computer's players buy first.
     if (link) link->PurchaseComputerGroups();
-    // 2.
+    // No records of the last battle.
     free_battle_records();
     s.forget_records();
-    // 3.
+    // A fresh strategic map, and the file.
     HG_Util::String path = ScenarioFolder() + name + ".scn";
     if (link) {
         link->MapInit();
@@ -233,19 +233,19 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
     }
     ParserClass p;
     bool parsed = Parse(p, path);
-    // 4.
+    // Its world.
     TakeWorld(s, Key(p, "ENVIRONMENT", "WORLDFILE"), path);
-    // 5. A scenario without weather is fought in clear weather.
+    // A scenario without weather is fought in clear weather.
     s.supply_status[0] = s.supply_status[1] = 1;
     s.weather = 0;
     g_weather_penalty = g_mini_data.weather_penalty[0];
     if (parsed) s.read_miscellaneous(p);
-    // 6.
+    // A campaign's or operation's carried-over force.
     release_carried_over_groups(s.carried_over);
     if (g_options && g_options->saved_game && (g_options->mission_type == 1 || g_options->mission_type == 2))
         s.carried_over = read_saved_force(g_options->GetSaveFileName());
-    // 7. The groups of every player's list, when all of them fit the
-    //    tables: a man left out would not be seen to be missing.
+    // The groups of every player's list, when all of them fit the
+    // tables: a man left out would not be seen to be missing.
     SAI::CPlayerManager& players = *SAI::g_player_manager;
     TableRecords forces;
     for (int i = 0; i < players.GetNumPlayers(); ++i)
@@ -288,21 +288,21 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
     if (s.records_refused > 0 && s.load_failure.empty())
         s.load_failure = path.str() + ": the battle's tables are full, " + std::to_string(s.records_refused) +
                          " of the forces' records are left out";
-    // 8.
+    // What was not taken over goes.
     release_carried_over_groups(s.carried_over);
-    // 9.
+    // Control areas and victory locations.
     ReadControl(p, path, link);
     ReadVictoryLocations(p, path, link);
-    // 10.
+    // The victory locations' own.
     if (g_victory_locations) g_victory_locations->read_locations(p);
-    // 11.
+    // Links, victory texts, briefing and support.
     s.read_links(p);
     if (!s.read_victory_texts(p)) s.load_default_victory_texts();
     s.read_briefing(p);
     s.read_support_lists(p);
-    // 12.
+    // The companion file.
     ReadCompanion(s, name);
-    // 13.
+    // The combat level's modifier.
     g_combat_modifier = float(g_options ? g_options->combat_level : 5) - 6.0f;
     return true;
 }

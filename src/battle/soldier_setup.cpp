@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "battle/options.h"
+#include "battle/person_names.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "platform/msgbox.h"
@@ -44,7 +45,7 @@ int supply_factor(int side) {
 }
 
 void soldier::reset_for_battle() {
-    // 1.
+    // No model, cell, action or schedule.
     model_index = 0;
     current_cell = occupied_cell = goal_cell = -1000;
     current_action = previous_action = UNIT_ACT_REST;
@@ -54,14 +55,14 @@ void soldier::reset_for_battle() {
     marker = -1;
     clear_actions();
     for (schedule_entry& e : schedule_queue) e = {-1, 0, {0.0f, 0.0f, 0.0f}};
-    // 2.
+    // The spot radius and the scenario's eye heights.
     spot_radius = 6;
     if (g_scenario) {
         for (int i = 0; i < 3; ++i) eye_heights[i] = g_scenario->eye_heights[i];
         vehicle_eye_height = g_scenario->eye_heights[3];
     }
     anim.pending_stance = -1;
-    // 3.
+    // Fit, upright, unseen and unhurt.
     life_phase = 1;
     life_phase_target = 4;
     state = kFit;
@@ -87,7 +88,7 @@ void soldier::reset_for_battle() {
     morale_timer.interval = 10000;
     morale_timer.Reset();
     ammo_low = ammo_empty = 0;
-    // 4.
+    // Full pace, no target, no counts.
     anim.play_rate_a = anim.speed_scale = anim.max_speed_scale = 1.0f;
     // Only the crew of a gun sets its own speed factors: everyone else walks
     // at full pace (the first factor at 0 would end every walk at once).
@@ -101,28 +102,28 @@ void soldier::reset_for_battle() {
     for (auto& block : tick_counters)
         for (int32_t& c : block) c = 0;
     facts.model_class = 0;
-    // 5.
+    // Then the class's equipment.
     scen_init_unit();
 }
 
 void soldier::scen_init_unit() {
-    // 1. A vehicle unit's class field names a vehicle row: it takes the
-    //    first unit class.
+    // A vehicle unit's class field names a vehicle row: it takes the
+    // first unit class.
     int row = is_vehicle_unit() ? 0 : facts.unit_class;
     bool valid = row >= 0;
     if (!valid) ReportNegativeClass('a');
     valid = valid && ValidClassRow(row);
     const int32_t* class_row = valid ? unit_class_table->class_rows[row] : nullptr;
-    // 2.
+    // No forced weapon yet.
     forced_slot = forced_kind = preferred_slot = -1;
     ammo_timer.interval = 0;
     ammo_timer.Reset();
-    // 3.
+    // The first stance and area fire checks at random times.
     stance_timer.interval = counted_rand() % 5000;
     stance_timer.Reset();
     area_fire_timer.interval = counted_rand() % 90000;
     area_fire_timer.Reset();
-    // 4. Without a class row (reported above) the unit gets nothing.
+    // Without a class row (reported above) the unit gets nothing.
     int supply = supply_factor(side);
     for (int slot = 0; slot < kAmmoSlots; ++slot) {
         for (int kind = 0; kind < 5; ++kind) {
@@ -141,9 +142,9 @@ void soldier::scen_init_unit() {
             }
         }
     }
-    // 5.
+    // Nothing carried.
     for (int i = 0; i < 5; ++i) carried[i] = 0;
-    // 6.
+    // The class's weapons.
     for (int slot = 0; slot < kWeaponSlots; ++slot) {
         weapon_slots[slot] = -1;
         if (row < 0) {
@@ -153,7 +154,7 @@ void soldier::scen_init_unit() {
         int weapon = class_row ? class_row[unit_word::kWeapons + slot] : -1;
         if (weapon >= 0) weapon_slots[slot] = create_weapon_instance(weapon, slot, side, -1, -1, -1);
     }
-    // 7.
+    // Morale and the class's words.
     morale_copies[0] = morale_copies[1] = morale_base();
     setup_words[0] = 0;
     setup_words[1] = 1;
@@ -164,7 +165,7 @@ void soldier::scen_init_unit() {
             class_triples[1][i] = class_row[12 + i];
         }
     }
-    // 8.
+    // The weapon class from them.
     set_initial_weapon_class();
 }
 
@@ -187,18 +188,18 @@ void soldier::set_initial_weapon_class() {
 }
 
 void soldier::roll_skills() {
-    // 1.
+    // The group's quality and the man's rank.
     int b = QualityBonus(group);
     // A rank from an outside table can be any value: the sums below are
     // taken wide and saturate, never wrap.
     const int64_t r = int64_t(facts.rank) * 20;
-    // 2.
+    // The class's base skills.
     if (ValidClassRow(facts.unit_class) && !is_vehicle_unit()) {
         const int32_t* row = unit_class_table->personal_rows[facts.unit_class];
         for (int i = 0; i < kSkills; ++i) facts.skills[i] = row[personal_word::kSkills + i];
     }
-    // 3. The options' fixed skills leave out the random spread only: rank
-    //    and quality still count.
+    // The options' fixed skills leave out the random spread only: rank
+    // and quality still count.
     bool random = !(g_options && g_options->fixed_skills);
     for (int i = 0; i < kSkills; ++i) {
         int64_t change = r;

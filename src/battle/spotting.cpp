@@ -164,14 +164,14 @@ namespace {
 ViewResult ViewTest(const soldier& s, float heading, const Facing& facing, float eye, const soldier& t,
                     bool remember) {
     ViewResult r;
-    // 1.
+    // Close enough is seen outright.
     const int d = xz_distance(s.position, t.position);
     const int automatic = AutoSpot(s, t);
     if (automatic >= 0 && d <= automatic) {
         r.seen = true;
         return r;
     }
-    // 2.
+    // Nothing behind the looker.
     const KitV3d to = {t.position[0] - s.position[0], t.position[1] - s.position[1], t.position[2] - s.position[2]};
     // The angle only where its bounds are in doubt: behind is out, and
     // within 45 degrees (or ahead, of a target standing) nothing depends on it.
@@ -181,7 +181,7 @@ ViewResult ViewTest(const soldier& s, float heading, const Facing& facing, float
     const bool need_angle = sector == Sector::kUnsure || (sector == Sector::kAhead && moving);
     const float a = need_angle ? AngleBetween(heading, GetHeading(&to)) : 0.0f;
     if (a > kHalfPi) return r;
-    // 3.
+    // Beyond 45 degrees only a mover, less so the lower he is.
     float factor = 1.0f;
     if (a > kQuarterPi && moving) {
         const float x = a - kQuarterPi;
@@ -198,11 +198,11 @@ ViewResult ViewTest(const soldier& s, float heading, const Facing& facing, float
             factor = 0.65f;
         }
     }
-    // 4.
+    // Cover shortens the distance he is seen at.
     const float c = factor * float(t.cover[1]);
     const bool in_band = d <= 250 || (d <= 500 && c < 750.0f) || (d <= 1000 && c < 500.0f) || (d > 1000 && c < 250.0f);
     if (!in_band) return r;
-    // 5.
+    // The line of sight decides.
     const SightResult w = SightBetween(s, eye, t, t.eye_height(), remember);
     r.walked = true;
     r.open = w.open;
@@ -220,15 +220,15 @@ float soldier::eye_height() const {
 
 bool soldier::can_see(const soldier& t) {
     ++g_can_see_calls;
-    // 1.
+    // Nobody sees in a training battle.
     if (Holding()) return false;
-    // 2.
+    // A man looks from his own eye.
     if (kind == 0) {
         const ViewResult r = ViewTest(*this, heading, FacingMemo(heading), eye_height(), t);
         if (r.walked && r.open) obstruction = r.obstruction;
         return r.seen;
     }
-    // 3. A vehicle unit sees through the eyes of its crew: none left, none.
+    // A vehicle unit sees through the eyes of its crew: none left, none.
     if (!Crewed(*this)) return false;
     const ViewResult r = ViewTest(*this, heading, FacingMemo(heading), eye_height(), t);
     if (r.walked && r.open) obstruction = r.obstruction;
@@ -342,7 +342,7 @@ void soldier::update_visibility() {
     if (rider) return;
     const bool show_all = g_options && g_options->show_all_units;
     const bool own = side == g_local_side || show_all;
-    // 7.
+    // Before the start the enemy is hidden.
     if (g_scenario && !g_scenario->started && !own) {
         if (ClumpWrapperClass* m = models ? models->instance() : nullptr)
             for (kit::Atomic* a : m->GetClump()->Atomics()) a->SetFlags(kit::Atomic::kCollisionTest);
@@ -350,17 +350,17 @@ void soldier::update_visibility() {
         visibility = 0;
         return;
     }
-    // 1.
+    // Seen while spotted, or for a while after.
     bool seen = own;
     if (!own) {
         spot_timer -= g_unit_tick_ms;
         seen = spotted || spot_timer > 0;
     }
-    // 2.
+    // Fully visible or not.
     visibility = seen ? 3 : 0;
-    // 3.
+    // Drawn only within the view range.
     const bool drawn = seen && update_camera_distance();
-    // 4.
+    // The model shown or hidden on a change.
     if (uint8_t(drawn) != shown) {
         if (ClumpWrapperClass* m = models ? models->instance() : nullptr) {
             const uint32_t flags = drawn ? kit::Atomic::kRender | kit::Atomic::kCollisionTest : kit::Atomic::kCollisionTest;
@@ -368,9 +368,9 @@ void soldier::update_visibility() {
         }
         shown = drawn;
     }
-    // 5.
+    // And a vehicle's parts.
     if (kind != 0) show_vehicle_parts(*this, drawn);
-    // 6.
+    // Seen.
     visible = seen;
 }
 

@@ -49,6 +49,7 @@ public:
     virtual void PlayerManagerInit() = 0;
     virtual void PlayerManagerShutdown() = 0;
     virtual void PurchaseComputerGroups() = 0;
+    // An input of the manager's machine (SAI::CComputerPlayer::Input).
     virtual void SetPlayerManagerInput(int input) = 0;
     // The player's attack direction (x, z) on the ground; false when the
     // computer player keeps none for it.

@@ -144,23 +144,23 @@ struct Shelling {
     int shell_step, salvo_step;
 };
 
-// Steps 2-6 of a shelling: the marker, the announcement and the salvos.
+// A shelling: the marker, the announcement and the salvos.
 bool Shell(scenario& s, const unit_order& order, const Shelling& plan, int kind) {
     const int player = order.player;
     const int side = PlayerSide(player);
-    // 2.
+    // A smoke marker at the point.
     SmokeMarker(order.point);
-    // 3.
+    // The side's weapon of the kind.
     const int row = weapon_index_from_id(plan.weapon_id[side == 1 ? 1 : 0] + (kind == 4 ? 0 : kind));
     if (row < 0) return false;
-    // 4.
+    // The announcement.
     const int a = counted_rand(DrawCounter::First);
     const int b = counted_rand(DrawCounter::First);
     bool result = s.queue_support_entry(order.point, plan.announce_delay, -1, -1, side, plan.announce_sound);
-    // 5.
+    // Three to five salvos, the first after a random delay.
     const int salvos = a % 3 + 3;
     int t = b % 5000 + plan.first_delay;
-    // 6.
+    // Four shells a salvo, around a random centre, those on the map.
     for (int salvo = 0; salvo < salvos; ++salvo) {
         float centre[3];
         random_point_near(order.point, plan.salvo_spread, centre);
@@ -280,28 +280,28 @@ void SlopeVector(float m, float out[2]) {
 
 bool scenario::order_air(const unit_order& order) {
     if (!valid_support_player(order.player)) return false;
-    // 1.
+    // The player's aircraft.
     const int player = order.player;
     const int side = PlayerSide(player);
     const int kind = get_air_support_kind(player);
     if (kind < 5 || kind > 8) return false;
-    // 2.
+    // A smoke marker at the point.
     SmokeMarker(order.point);
-    // 3.
+    // The run's centre near it.
     Run run;
     random_point_near(order.point, 15.0f, run.centre);
-    // 4.
+    // A random heading for the run.
     const int m = counted_rand(DrawCounter::Second) % 1000;
     float angle = float(m) * 0.001f * 3.1415927f;
     if (angle == 1.5707964f) angle += 0.01f;
-    // 5.
+    // The announcement.
     int o = counted_rand(DrawCounter::First);
     bool result = queue_support_entry(order.point, 10000, -1, -1, side, 29);
-    // 6.
+    // The engines' sound a random while before the run.
     o %= 5000;
     result = queue_support_entry(order.point, o + 7000, -1, -1, -1, kind == 8 ? 601 : 602) && result;
-    // 7. The across slope is -1 / angle itself: a heading of 0 leaves it
-    //    no number, and every round off the run's line drops out.
+    // The across slope is -1 / angle itself: a heading of 0 leaves it
+    // no number, and every round off the run's line drops out.
     run.side = side;
     run.start = o + 10000;
     SlopeVector(hgm::tan(angle), run.along);
@@ -312,7 +312,7 @@ bool scenario::order_air(const unit_order& order) {
     if (kind == 7) result = SecondPass(*this, run) && result;
     if (kind == 8) result = BombingRun(*this, run) && result;
     ++decision_counts().strikes;
-    // 8.
+    // Spent.
     use_air_support(player);
     return result;
 }
@@ -341,14 +341,14 @@ bool scenario::queue_support_entry(const float point[3], int delay, int row, int
 
 void scenario::process_support_queue() {
     while (!support_queue.empty()) {
-        // 1.
+        // Entries whose time has come, earliest first.
         const AISupportFireC& top = support_queue.top();
         if (!top.active || top.timer.Elapsed() < uint32_t(top.delay)) return;
-        // 2.
+        // Taken off the queue.
         const AISupportFireC e = top;
         support_queue.pop();
         if (e.sound >= 0) {
-            // 3.
+            // A sound: played, and the men near it take cover.
             if (e.side != -1) play_kind_at(e.sound, SAI::GetOtherSide(e.side), e.point);
             else play_number_at(e.sound, e.point);
             for (int i = 0; i < kBattleRecords; ++i) {
@@ -359,7 +359,7 @@ void scenario::process_support_queue() {
                 u->stance_timer.Reset();
             }
         } else {
-            // 4.
+            // A round lands.
             soldier* struck = find_nearest_unit(e.point, 1.25f);
             resolve_support_round(e.weapon_row, e.ammo_kind, e.point, struck);
         }

@@ -153,7 +153,7 @@ void rebuild_group_list(int side, std::vector<Assessed>& side_groups) {
 }  // namespace
 
 void scenario::store_survivors() {
-    // 1. The survivors of this battle only, however often it is asked.
+    // The survivors of this battle only, however often it is asked.
     release_carried_over_groups(carried_over);
     std::vector<Assessed> copies;
     for (int i = 0; i < kBattleRecords; ++i) {
@@ -172,7 +172,7 @@ void scenario::store_survivors() {
         a.group = copy;
         copies.push_back(a);
     }
-    // 2.
+    // Each side's groups are assessed and made whole.
     for (int side = 0; side <= 1; ++side) {
         std::vector<Assessed> side_groups;
         for (const Assessed& a : copies)

@@ -1,5 +1,6 @@
 // team.cpp -- teams: set-up, centre and facing, formation, the orders the
 // group hands down, fire and the end states.
+#include "battle/person_names.h"
 #include "battle/team.h"
 
 #include <algorithm>
@@ -108,12 +109,12 @@ int team::add_soldier(int unit_index, bool set_up, const soldier* source) {
         platform::DebugPrintf("team::add_soldier() - Team %d holds %d units already.\n", index, kCapacity);
         return -1;
     }
-    // 1.
+    // The man joins the team's list and its group.
     soldier_list units{first_unit, kTeamLink};
     units.append(u);
     first_unit = units.head;
     if (full_group* g = g_groups[group]) g->add_soldier(unit_index);
-    // 2.
+    // He takes the team's marks.
     u->team = index;
     u->group = group;
     u->spare_id = spare_id;
@@ -122,7 +123,7 @@ int team::add_soldier(int unit_index, bool set_up, const soldier* source) {
     u->side = side;
     u->player = player;
     u->team_position = unit_count;
-    // 3.
+    // Set up for battle: a carried-over man keeps his name and record, a new one draws them.
     if (set_up) {
         u->reset_for_battle();
         // The team crews the kind of its vehicle once the vehicle has set
@@ -144,7 +145,7 @@ int team::add_soldier(int unit_index, bool set_up, const soldier* source) {
             u->roll_skills();
         }
     }
-    // 4.
+    // His place in the team.
     unit_indexes[unit_count] = unit_index;
     return ++unit_count;
 }
@@ -230,11 +231,11 @@ float team::heading_to_enemy(const float point[3]) const {
 }
 
 void team::deploy() {
-    // 1.
+    // The team's goal is its centre, facing the enemy; the group faces so too.
     std::copy(std::begin(goal), std::end(goal), std::begin(centre));
     heading = heading_to_enemy(goal);
     if (full_group* g = g_groups[group]) g->heading = heading;
-    // 2.
+    // Each man at his place of the formation.
     int place = 0;
     for (soldier* u = first_unit; u; u = u->next(kTeamLink)) {
         float at[3];
@@ -251,10 +252,10 @@ void team::order_units(int mode) {
 }
 
 void team::move_in_formation(int style, int start_delay) {
-    // 1.
+    // The men in order, and the places shuffled.
     order_units(0);
     const int* permutation = random_permutation(unit_count);
-    // 2.
+    // Each able man to his place, each starting later than the last.
     int k = 0;
     int lag = 1;
     for (int i = 0; i < unit_count; ++i) {
@@ -313,7 +314,7 @@ void team::face_point(const float point[3], int hold) {
 }
 
 void team::attack(const float* point, soldier* target) {
-    // 1.
+    // A vehicle team is attacked through its crew unit.
     const team* target_team = nullptr;
     bool group_counts = false;
     bool at_vehicle = false;
@@ -327,11 +328,11 @@ void team::attack(const float* point, soldier* target) {
             if (v && g_soldiers[v->crew_unit]) target = g_soldiers[v->crew_unit];
         }
     }
-    // 2.
+    // A lost vehicle's team does not attack.
     if (vehicle_record && (vehicle_record->abandoned || vehicle_record->destroyed)) return;
-    // 3.
+    // A third of an infantry team, at least one, may use special weapons.
     int allowance = is_infantry() ? std::max(unit_count / 3, 1) : 0;
-    // 4.
+    // Each man fires at his target, or at the point.
     soldier* rotation = target_team ? target_team->first_unit : nullptr;
     int chosen = -1;
     for (soldier* u = first_unit; u; u = u->next(kTeamLink)) {

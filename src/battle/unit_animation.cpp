@@ -286,7 +286,7 @@ int check_crowding(soldier& u) {
     // Copies: the blocking step below may plan a new path and free these cells.
     const path_cell c1 = p.cells[size_t(i1)];
     const path_cell c2 = p.cells[size_t(i2)];
-    // 2. The next cell, once for each path position.
+    // The next cell, once for each path position.
     if (u.anim.checked_path_cell != p.next_cell && g_map_grid->contains(c1.column, c1.row)) {
         u.anim.checked_path_cell = p.next_cell;
         const int cell = g_map_grid->index(c1.column, c1.row);
@@ -311,7 +311,7 @@ int check_crowding(soldier& u) {
         if (a.speed_scale < 0.2f) a.speed_scale = 0.2f;
     }
     if (u.is_vehicle_unit()) return 0;
-    // 5. The vault over a low wall.
+    // The vault over a low wall.
     const ClumpWrapperClass* model = u.models->instance();
     if (!model) return 0;
     for (const path_cell* pc : {&c1, &c2}) {
@@ -354,12 +354,12 @@ void soldier::animate(float d) {
     const float tick = float(g_unit_tick_ms) * 0.001f;
     const bool on_spline = path.spline != nullptr;
     const bool turning = current_action == UNIT_ACT_TURN;
-    // 1.
+    // The turn, by vehicle or by man.
     const int f = on_spline ? a.path_direction : 1;
     a.tick_factor = a.turn_passed ? 0.0f : 1.0f;
     if (kind == 2) turn_vehicle_in_place(*this);
     else turn_unit(*this);
-    // 2. Clip time by the tick or by the distance moved.
+    // Clip time by the tick or by the distance moved.
     const int32_t* rec = unit_anim::record(m.clip_id);
     if (a.blend_remaining <= 0.0f || is_vehicle_unit()) {
         const float stride = unit_anim::stride(rec);
@@ -386,10 +386,10 @@ void soldier::animate(float d) {
             a.pending_time = 0.0f;
         }
     } else {
-        // 3. Blending: the clip time stands.
+        // Blending: the clip time stands.
         unit_anim::BlendStep(*this, tick);
     }
-    // 4.
+    // The vehicle's wheels, mounts and turret.
     ClumpWrapperClass* model = m.instance();
     if (!model) return;
     const KitV3d at = model->GetPosition(), forward = model->GetForward();
@@ -401,7 +401,7 @@ void soldier::animate(float d) {
         }
     }
     if (!on_spline) {
-        // 5.
+        // Off the path: a stop near the goal, or a turning vehicle creeps on.
         const float gx = move_goal[0] - position[0], gz = move_goal[2] - position[2];
         const float to_goal = std::sqrt(gx * gx + gz * gz);
         if (to_goal < 0.8f && !turning && unit_anim::stride(rec) != 0.0f) {
@@ -415,7 +415,7 @@ void soldier::animate(float d) {
             }
         }
     } else {
-        // 6. Along the path spline.
+        // Along the path spline.
         const float increment = d == 0.0f || turning || !(path.length > 0.0f) ? 0.0f : d / path.length;
         if (is_vehicle_unit()) rotate_wheels(*this, a.path_direction == -1 ? -d : d);
         unit_anim::check_crowding(*this);
@@ -444,7 +444,7 @@ void soldier::animate(float d) {
             set_position(there, keep_heading ? heading : along);
         }
     }
-    // 7. The close follow of the battle camera: nothing here feeds the battle.
+    // The close follow of the battle camera: nothing here feeds the battle.
     BattleViewLink* camera = GetBattleViewLink();
     if (camera && camera->FollowsClose(index)) {
         float eye[3] = {position[0], position[1] + 1.0f, position[2]};

@@ -137,15 +137,15 @@ void TopUp(soldier& to, int to_slot, soldier& from, int from_slot, int kind, boo
 }  // namespace
 
 void soldier::decision_step() {
-    // 1.
+    // Wounds, danger and ammunition.
     if (fit_or_wounded()) refresh_status();
-    // 2.
+    // Morale and orders, for a unit still in the fight.
     if (fit_or_wounded() && !out_of_play) {
         if (morale_timer.Due()) update_morale();
         carry_out_orders();
         update_stance_timer();
     }
-    // 3.
+    // A cell asked to be checked is.
     if (cell_check) {
         if (fit_or_wounded() && !rider) check_cell();
         cell_check = 0;
@@ -170,19 +170,19 @@ void soldier::check_ammunition() {
     if (!w || w->load_average <= 0) return;
     const int mark = w->load_average;
     const bool loaded = (w->flags & kWeaponLoaded) != 0;
-    // 1.
+    // Short of rounds: a comrade may share his.
     if ((ammo_low || mark >= SlotTotal(*this, slot)) && share_ammunition()) {
         const int total = SlotTotal(*this, slot);
         if (mark < total) ammo_low = 0;
         if (total != 0 || loaded) ammo_empty = 0;
     }
     const int total = SlotTotal(*this, slot);
-    // 2.
+    // Low on ammunition, said once.
     if (!ammo_low && mark >= total) {
         ammo_low = 1;
         play_kind_at_camera(11, side);
     }
-    // 3.
+    // Out of ammunition, said once.
     if (!ammo_empty && total == 0 && !loaded) {
         ammo_empty = 1;
         play_kind_at_camera(12, side);
@@ -216,9 +216,9 @@ bool soldier::share_ammunition() {
 
 void soldier::update_morale() {
     const full_group* g = GroupAt(group);
-    // 1.
+    // Only infantry of a group not in a fixed state.
     if (!(g && g->orders.state != 0 && g->orders.state != 1) && kind == 0) {
-        // 2.
+        // Out of play: the lowest morale; else a morale roll.
         if (out_of_play) {
             if (morale_state != 6) set_morale_state(6);
         } else if (!(g_options && g_options->morale_off) && !(g_scenario && g_scenario->training)) {
@@ -233,7 +233,7 @@ void soldier::update_morale() {
                     highest = r;
                 }
             }
-            // 2.2
+            // The roll against the threshold: worse, or a chance to recover.
             const int r1 = counted_rand(DrawCounter::First);
             const int r2 = counted_rand(DrawCounter::First);
             const int threshold = morale_threshold;
@@ -251,7 +251,7 @@ void soldier::update_morale() {
             if (next != morale_state) set_morale_state(next);
         }
     }
-    // 3.
+    // The next check in 10 s.
     morale_timer.interval = 10000;
     morale_timer.Reset();
 }
@@ -259,7 +259,7 @@ void soldier::update_morale() {
 void soldier::carry_out_orders() {
     if (rider) return;
     full_group* g = GroupAt(group);
-    // 1.
+    // Following the group's move to its current point.
     if (!is_move_type(own_order_type())) {
         const int group_type = g ? g->get_order_type(true) : -1;
         if (is_move_type(group_type) && !reported()) {
@@ -275,7 +275,7 @@ void soldier::carry_out_orders() {
             }
         }
     }
-    // 2.
+    // The unit's own move: arrived, or moving again when stalled.
     const int own = own_order_type();
     if (is_move_type(own) && !reported()) {
         const AIGroupOrder o = orders.list_active && orders.is_set(orders.current) ? orders.entries[orders.current]
@@ -288,7 +288,7 @@ void soldier::carry_out_orders() {
             move_to(o.point_a, o.type, 1, 0);
         }
     }
-    // 3.
+    // An attack order fires at its target or point.
     const bool attack_order = orders.list_active && orders.is_set(orders.current) &&
                               orders.entries[orders.current].type >= kOrderAreaFire &&
                               orders.entries[orders.current].type <= kOrderFirePoint;
@@ -329,7 +329,7 @@ void soldier::carry_out_orders() {
             add_action(UNIT_ACT_REST_AIM, -1, 0, 0);
         }
     }
-    // 4.
+    // A finished order other than an attack is cleared.
     const int now_type = own_order_type();
     if (reported() && (now_type < kOrderAreaFire || now_type > kOrderFirePoint)) {
         if (orders.count > 0) {
@@ -338,11 +338,11 @@ void soldier::carry_out_orders() {
         }
         if (!orders.list_active) orders.own.clear();
     }
-    // 5.
+    // A vehicle's arrival ends its group's order.
     if (reported() && is_vehicle_unit() && g && g->orders.state == 0) g->orders.order_done = 1;
-    // 6.
+    // Without an order the unit faces the default way.
     if (!orders.own.set) set_default_facing_order();
-    // 7.
+    // Firing ends when no attack is running or waiting.
     if (firing && fire_delay < 0) {
         const bool busy = current_action == UNIT_ACT_AIM || current_action == UNIT_ACT_FIRE ||
                           current_action == UNIT_ACT_H2H || current_action == UNIT_ACT_MOVE_AVG;
@@ -351,7 +351,7 @@ void soldier::carry_out_orders() {
                              find_action(UNIT_ACT_TURN) >= 0;
         if (!busy && !waiting) firing = 0;
     }
-    // 8.
+    // An idle unit picks a target by its order.
     if (firing || fire_delay >= 0 || (g_scenario && g_scenario->training)) return;
     const int type = own_order_type();
     auto fire_in_target_group = [&]() {
@@ -466,20 +466,20 @@ int soldier::best_target_in_sector(int move_type) {
 }
 
 int soldier::score_target(const soldier& t) {
-    // 1.
+    // The target's own value.
     int score = t.facts.target_value;
-    // 2.
+    // Close targets score more.
     const int d = xz_distance(position, t.position);
     if (d <= 10) score += 110 - 10 * d;
     else if (d <= 25) score += 5;
-    // 3.
+    // And targets well within the weapon's range.
     const int row = get_weapon_row(get_active_weapon_slot());
     const int k = ammo_kind >= 0 && ammo_kind < kAmmoKinds ? ammo_kind : 0;
     const int range = row >= 0 ? weapon_word_of(row, weapon_word::kMaxRange + k) : 0;
     const float step = float(range) * 0.05f;
     if (range < d || step < 1.0f) score -= 10;
     else score += 10 - d / int(step);
-    // 4.
+    // The bonus of the target's group class against the unit's.
     const full_group* mine = GroupAt(group);
     const full_group* theirs = GroupAt(t.group);
     const int own_class = mine ? mine->group_class() : -1;
@@ -488,11 +488,11 @@ int soldier::score_target(const soldier& t) {
         score += kTargetBonus[their_class + 4 * own_class];
     else
         Lookup(kClassMoraleFactor, own_class >= 0 && own_class < 4 ? their_class : own_class, 0, "Group class");
-    // 5.
+    // Fewer points for one already under fire, more for one firing at this unit or its group.
     if (t.attackers > 0) score -= 5;
     if (t.target_unit == index) score += 15;
     else if (t.target_group == group) score += 5;
-    // 6.
+    // A random tie-breaker.
     return score + counted_rand(DrawCounter::First) % 5;
 }
 
@@ -519,17 +519,17 @@ bool soldier::consider_area_fire() {
     if (!area_fire_timer.Due()) return false;
     const full_group* g = GroupAt(group);
     bool fired = false;
-    // 1.
+    // The point: the best target, or the target group's centre.
     const soldier* best = targets[0].unit;
     const full_group* tg = g && g->alerted ? GroupAt(g->orders.target_group) : nullptr;
     const float* aim = Alive(best) ? best->position : tg ? tg->centre : nullptr;
     if (aim && g && g->alerted && !Engaged(*this) && fire_delay < 0) {
-        // 2.
+        // A third of the way there, at most 30.
         const int d = xz_distance(position, aim);
         float direction[2];
         float point[3] = {position[0], position[1], position[2]};
         if (ground_direction(position, aim, direction)) step_along(position, direction, std::min(float(d) * 0.33f, 30.0f), point);
-        // 3, 4.
+        // A chance by the smoke rounds the unit carries.
         int chance = 0;
         if (kind == 0 && !rider) {
             for (int slot = 0; slot < kAmmoSlots; ++slot)
@@ -548,7 +548,7 @@ bool soldier::consider_area_fire() {
             if (fired) ++decision_counts().area_fire_shots;
         }
     }
-    // 5.
+    // The next try in 90 s.
     area_fire_timer.interval = 90000;
     area_fire_timer.Reset();
     return fired;

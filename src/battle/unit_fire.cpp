@@ -132,11 +132,11 @@ int soldier::shot_slot() const { return forced_slot >= 0 ? forced_slot : rider ?
 
 bool soldier::update_aim_geometry(bool keep_point) {
     if (is_crew()) return false;
-    // 1.
+    // A rider aims from its vehicle.
     const float* origin = position;
     if (rider)
         if (const vehicle* v = g_vehicles[vehicle_id]) origin = v->position;
-    // 2.
+    // The target's point: the unit, or a vehicle's team centre.
     if (!keep_point) {
         if (target_unit >= 0 && target_vehicle < 0) {
             const soldier* t = g_soldiers[target_unit];
@@ -150,9 +150,9 @@ bool soldier::update_aim_geometry(bool keep_point) {
             return false;
         }
     }
-    // 3.
+    // On the ground.
     combat::on_terrain(target_point);
-    // 4.
+    // Heading and distance to it, and the aim point.
     for (int i = 0; i < 3; ++i) target_vector[i] = target_point[i] - origin[i];
     const KitV3d v = {target_vector[0], target_vector[1], target_vector[2]};
     heading_to_target = GetHeading(&v);
@@ -189,41 +189,41 @@ void FinishBurst(soldier& u) {
 }  // namespace
 
 bool soldier::fire_at_unit(int target, int allow_special) {
-    // 1.
+    // Not while firing or fighting hand to hand.
     if (find_action(UNIT_ACT_FIRE) >= 0 || find_action(UNIT_ACT_H2H) >= 0) return false;
     clear_target();
     soldier* t = g_soldiers[target];
     if (!t) return false;
-    // 2.
+    // A vehicle's crew hands the target to its team.
     if (is_crew()) {
         stop_moving();
         if (::team* own = g_teams[team]) own->attack(nullptr, t);
         return true;
     }
-    // 3.
+    // Reloading, unarmed or unfit units do not start.
     if (CannotStart(*this)) return false;
-    // 4.
+    // A man in a building is fired at as a point.
     if (t->building >= 0) return fire_at_point(t->position, false, allow_special);
     if (t->rider) return false;
     // A wreck or an abandoned vehicle is no target.
     if (t->is_crew())
         if (const vehicle* tv = t->own_vehicle(); !tv || tv->disabled()) return false;
-    // 5.
+    // An unseen target is fired at where it stands.
     obstruction = 0;
     if (!t->spotted || !can_see_unit_direct(*t)) return fire_at_point(t->position, false, allow_special);
-    // 6.
+    // The target.
     target_vehicle = t->is_crew() ? t->vehicle_index : -1;
     target_unit = t->index;
     target_side = t->side;
     target_team = t->team;
     target_group = t->group;
     shot_counter = 0;
-    // 7.
+    // Aim and a weapon for it, or no attack.
     if (!update_aim_geometry(false) || !choose_weapon(false, t->is_crew(), false, allow_special)) {
         clear_target();
         return false;
     }
-    // 8.
+    // The hit value and cover; the target knows it is fired at and by whom.
     const int row = get_weapon_row(firing_slot);
     hit_value = weapon_band_value(row, ammo_kind, target_distance);
     read_target_cover();
@@ -239,13 +239,13 @@ bool soldier::fire_at_unit(int target, int allow_special) {
                 if (soldier* crew = g_soldiers[v->crew_unit]) shooter = crew;
         t->last_attacker = shooter;
     }
-    // 9.
+    // Turn to it.
     if (rider) aim_vehicle_weapon();
     else face_point(target_point, 0);
-    // 10.
+    // The rounds for the chosen weapon.
     rounds_left = get_rounds(firing_slot, ammo_kind);
     firing = 1;
-    // 11.
+    // Close combat weapon: hand to hand.
     if (firing_slot == 4) {
         if (!start_hand_to_hand(true)) {
             clear_target();
@@ -256,19 +256,19 @@ bool soldier::fire_at_unit(int target, int allow_special) {
         shot_counter = 0;
         return true;
     }
-    // 12.
+    // Out of range: no attack.
     if (!InWeaponRange(row, ammo_kind, target_distance)) {
         clear_target();
         return false;
     }
     queue_fire_action();
-    // 13.
+    // The burst's length by the weapon.
     shot_counter = 0;
     if (SingleRoundKind(weapon_kind)) burst = 1;
     else if (GunRider(*this)) burst = counted_rand(DrawCounter::First) % 5 + 1;
     else if (weapon_kind == 8) burst = 6;
     else burst = counted_rand(DrawCounter::First) % 7 + 1;
-    // 14., 15.
+    // Capped to the rounds left, the first round aimed.
     FinishBurst(*this);
     return true;
 }
@@ -583,11 +583,11 @@ bool StillShooting(const soldier& u, int slot, int k) {
 }  // namespace
 
 bool soldier::fire_shot_at_unit() {
-    // 1.
+    // Only while firing; the weapon of this shot.
     if (!firing) return false;
     const int s = shot_slot();
     const weapon_instance* w = s >= 0 && s < kWeaponSlots ? g_weapon_instances[weapon_slots[s]] : nullptr;
-    // 2.
+    // The burst goes on while the target is still in the fight.
     const soldier* t = g_soldiers[target_unit];
     bool goes_on;
     if (target_vehicle >= 0) {
@@ -600,33 +600,33 @@ bool soldier::fire_shot_at_unit() {
         clear_target();
         return false;
     }
-    // 3.
+    // And while the unit has rounds and can still shoot.
     const int k = forced_kind >= 0 ? forced_kind : std::max(ammo_kind, 0);
     if (!StillShooting(*this, s, k)) {
         clear_target();
         return false;
     }
-    // 4.
+    // Face the target.
     const int row = get_weapon_row(s);
     face_point(target_point, 0);
-    // 5.
+    // Extra rounds a shot fires.
     const int per_shot = weapon_word_of(row, weapon_word::kRoundsPerShot);
     const int extra = per_shot > 0 && w ? std::min(per_shot, w->rounds_loaded) - 1 : 0;
-    // 6.
+    // The hit roll.
     const float a = get_accuracy();
     const float P = HitChance(*this, row, k, extra, a);
     const float r = combat::roll(DrawCounter::Second);
     if (r > P) {
-        // 7.
+        // A miss scatters by the distance.
         const float d = float(target_distance);
         Scatter(*this, (a < 1.5f ? (1.5f - a) * 0.2f : 0.02f) * d);
     } else if (target_vehicle < 0) {
-        // 8.
+        // A hit strikes the man or the vehicle.
         hit_target_unit();
     } else {
         hit_target_vehicle();
     }
-    // 9.
+    // The round is fired; the burst goes on.
     release_round();
     if (!is_crew() && !rider && shot_counter < burst) queue_fire_action();
     return true;
@@ -657,13 +657,13 @@ bool soldier::fire_shot_at_point() {
 bool soldier::fire_shot() { return target_unit >= 0 ? fire_shot_at_unit() : fire_shot_at_point(); }
 
 void soldier::release_round() {
-    // 1.
+    // The weapon and ammunition of this shot.
     const int s = shot_slot();
     const bool special = s == kGrenadeSlot || s == 4;
     const int row = get_weapon_row(s);
     weapon_instance* w = !special && s >= 0 && s < kWeaponSlots ? g_weapon_instances[weapon_slots[s]] : nullptr;
     const int k = std::max(ammo_kind, 0);
-    // 2. A rider in a driving vehicle: its hull and turret weapons go off at
+    // A rider in a driving vehicle: its hull and turret weapons go off at
     // once, the main gun with a large flash at its crewman's fire frame.
     const soldier* crew = CrewOf(*this);
     if (crew && crew->kind == 2 && !special) {
@@ -686,7 +686,7 @@ void soldier::release_round() {
             rounds_left = use_round(w);
         }
     } else if (special) {
-        // 3.
+        // A grenade or close combat round.
         rounds_left = use_round(nullptr);
         ++shot_counter;
         if (k < kAmmoKinds && weapon_word_of(row, weapon_word::kBlastRadius + k) > 0)
@@ -700,7 +700,7 @@ void soldier::release_round() {
         rounds_left = use_round(w);
         ++shot_counter;
     }
-    // 4.
+    // A round that does not burst suppresses where it lands.
     if (k < kAmmoKinds && weapon_word_of(row, weapon_word::kBlastRadius + k) < 1)
         influence_fire(aim_point, weapon_suppression(row, k), weapon_word_of(row, weapon_word::kSuppressionRadius));
 }

@@ -120,7 +120,7 @@ int model_for_record(const soldier& unit, const int32_t* record) {
 
 bool load_unit_dff_image(int model, const soldier& unit, models::MemoryBlock* out, int variant) {
     out->bytes.clear();
-    // 1. The skin number's first character.
+    // The skin number's first character.
     int skin = 0;
     if (g_scenario && g_scenario->special_load) {
         const full_group* g = g_groups[unit.group];
@@ -129,14 +129,14 @@ bool load_unit_dff_image(int model, const soldier& unit, models::MemoryBlock* ou
     } else {
         skin = model >= 10000 ? g_skin_counter % 6 : g_skin_counter % 4;
     }
-    // 2.-4.
+    // The model's file under the variant's name.
     const std::string path = models::RewriteModelPath(model, variant);
     const std::vector<uint8_t>* file = models::ModelFileBytes(path);
     if (!file) return false;
-    // 5. The image is 20 bytes longer than the file.
+    // The image is 20 bytes longer than the file.
     out->bytes.assign(file->size() + models::kImageSlack, 0);
     std::memcpy(out->bytes.data(), file->data(), file->size());
-    // 6.-7.
+    // The skin and face written into the image.
     if (models::SkinOffsetCache::Entry* e = models::SkinOffsets().Find(model)) {
         models::SkinRewrite how;
         how.every_skin = unit.kind == 1;
@@ -146,7 +146,7 @@ bool load_unit_dff_image(int model, const soldier& unit, models::MemoryBlock* ou
         how.variant = variant;
         models::RewriteSkinAndFace(*e, out->bytes, file->size(), how);
     }
-    // 8.
+    // Each variant 9 moves the skin counter on.
     if (variant == 9) ++g_skin_counter;
     return true;
 }
@@ -252,7 +252,7 @@ const kit::Animation* AttachClip(ClumpWrapperClass& w, const std::string& path, 
     return fallback && w.UseAnimation(fallback) ? fallback : nullptr;
 }
 
-// Step 8 of a clip start: the clip's timing from its start.
+// A clip just started: its timing from its start.
 void StartClipTiming(soldier& u, unit_model_slot& slot, int c) {
     unit_models& m = *u.models;
     unit_anim_state& a = u.anim;
@@ -304,7 +304,7 @@ void LoadMain(soldier& u, int c, int m) {
     const bool infantry = Infantry(u);
     unit_model_slot* slot = &ms.main();
     if (m == ms.model_id && slot->model) {
-        // 2. Same model: a new clip and a blend from the old one.
+        // Same model: a new clip and a blend from the old one.
         if (c == ms.clip_id) return;
         if (slot->has_clip()) {
             ms.blend_source = slot->clip;
@@ -312,7 +312,7 @@ void LoadMain(soldier& u, int c, int m) {
         }
         slot->clip = AttachClip(*slot->wrapper, models::ClipFilePath(c, infantry), false, false);
     } else {
-        // 3. Where the model comes from.
+        // Where the model comes from.
         models::MemoryBlock image;
         bool from_memory = false;
         std::string by_name;
@@ -327,12 +327,12 @@ void LoadMain(soldier& u, int c, int m) {
             by_name = models::ModelFilePath(m, false);
             if (u.kind == 2) mode = ModelInstance::kCollisionPartsMode;
         }
-        // 4. Empty the current slot; the other one becomes current.
+        // Empty the current slot; the other one becomes current.
         ms.drop_blend_hierarchies();
         slot->unload();
         ms.current = 1 - ms.current;
         slot = &ms.main();
-        // 5.
+        // Loaded from the image or by name; the default model when that fails.
         ClumpWrapperClass& w = Wrapper(u, *slot);
         bool loaded = from_memory ? w.LoadFromMemory(&image, false) != 0
                                   : !by_name.empty() && w.Load(by_name.c_str(), mode) != 0;
@@ -343,13 +343,13 @@ void LoadMain(soldier& u, int c, int m) {
             loaded = w.Load(models::DefaultModelPath(false).c_str()) != 0;
             m = models::kDefaultModel;
         }
-        // 6. Bind the slot.
+        // Bind the slot.
         w.SetFlags(w.Flags() | ClumpWrapperClass::kAnimated);
         slot->model = w.GetClump();
         slot->root = slot->model ? slot->model->GetFrame() : nullptr;
         slot->clip = nullptr;
         ms.blend_source = nullptr;
-        // 7.
+        // Its clip, and a vehicle's frame roles.
         if (slot->model) {
             slot->clip = AttachClip(w, models::ClipFilePath(c, infantry), false, m == models::kDefaultModel);
             if (slot->clip) ms.model_id = m;
@@ -357,7 +357,7 @@ void LoadMain(soldier& u, int c, int m) {
         }
     }
     slot->hierarchy = slot->clip ? slot->wrapper->GetHierarchy() : nullptr;
-    // 8.
+    // The clip's timing starts.
     if (slot->wrapper && (slot->wrapper->Flags() & ClumpWrapperClass::kAnimated)) StartClipTiming(u, *slot, c);
 }
 
@@ -395,15 +395,15 @@ namespace unit_anim {
 void switch_model_and_clip(soldier& u, int c) {
     if (c == u.anim.current_clip) return;
     if (!u.models) u.models = std::make_unique<unit_models>();
-    // 2. A knocked-out driving vehicle plays its stored clips.
+    // A knocked-out driving vehicle plays its stored clips.
     int r = identifier_map(c);
     const vehicle* v = u.kind == 2 ? u.own_vehicle() : nullptr;
     if (v && v->destroyed) r = v->destroyed_clip;
     else if (v && v->immobilised && c != v->class_row[vehicle_word_models::kClipBase] + 11) r = v->immobilised_clip;
     const int32_t* rec = record(r);
-    // 3.
+    // The clip's direction.
     u.anim.clip_direction = rec[anim_word::kUnitValue];
-    // 4. A chain runs to its last record; its first model above 1000 wins.
+    // A chain runs to its last record; its first model above 1000 wins.
     int model = -1;
     if (rec[anim_word::kNext] != -1) {
         if (rec[anim_word::kModel] > 1000) model = rec[anim_word::kModel];
@@ -413,7 +413,7 @@ void switch_model_and_clip(soldier& u, int c) {
         }
     }
     if (model < 0) model = model_for_record(u, rec);
-    // 5.-6.
+    // The main slot, then the attached one.
     LoadMain(u, r, model);
     if (rec[anim_word::kModel] == 2) LoadAttached(u, r, models::kAttachedModel);
     else if (u.models->slots[unit_models::kAttached].model) u.models->slots[unit_models::kAttached].unload();

@@ -32,19 +32,19 @@ AnimationTimer g_animation_timer = nullptr;
 void set_animation_timer(AnimationTimer timer) { g_animation_timer = timer; }
 
 void unit_tick(soldier& u) {
-    // 1.
+    // Units out of the battle do nothing.
     if (u.life_phase > 2) return;
-    // 2.
+    // Timers, burst ends and reports.
     u.update_timers();
-    // 3.
+    // The weapon class of a man on foot.
     if (u.kind == 0 && !u.rider) u.refresh_weapon_class();
-    // 4.
+    // The move clip.
     u.check_move_clip();
-    // 5.
+    // The action queue.
     u.step_actions();
-    // 6.
+    // The animation for the action.
     u.choose_action_animation();
-    // 7.
+    // The animation, timed when asked.
     if (g_animation_timer) {
         const auto t0 = std::chrono::steady_clock::now();
         u.update_animation();
@@ -52,23 +52,23 @@ void unit_tick(soldier& u) {
     } else {
         u.update_animation();
     }
-    // 8.
+    // Turning toward the target.
     u.face_target();
-    // 9.
+    // Seen or hidden.
     u.update_visibility();
-    // 10.
+    // A rider's weapons.
     if (u.rider) u.rider_fire();
-    // 11.
+    // The shot at the clip's fire frame.
     if (u.fire_frame) u.check_fire_frame();
-    // 12.
+    // A vehicle's engine.
     if (u.kind == 2) u.update_engine_sound();
 }
 
 void soldier::update_timers() {
     if (!ClockRuns()) return;
-    // 1.
+    // The idle schedule.
     advance_schedule();
-    // 2. A burst at a target that is gone ends.
+    // A burst at a target that is gone ends.
     if (firing && target_unit >= 0 && target_unit < kBattleRecords) {
         soldier* t = g_soldiers[target_unit];
         if (!InFitToDown(t) || t->out_of_play) {
@@ -77,11 +77,11 @@ void soldier::update_timers() {
             target_unit = -1;
         }
     }
-    // 3.
+    // The fire delay runs down.
     if (fire_delay >= -999999) fire_delay -= g_unit_tick_ms;
-    // 4.
+    // Reports only for a unit under its group's control.
     if (actions[0].code != UNIT_ACT_GROUP) return;
-    // 5. Fired at on the move with nothing to shoot back at.
+    // Fired at on the move with nothing to shoot back at.
     if (turning_or_moving() && attackers > 0 && target_unit < 0) {
         report_event(1);
         if (!last_attacker || !last_attacker->fit_or_wounded()) {
@@ -92,7 +92,7 @@ void soldier::update_timers() {
             return;
         }
     }
-    // 6.
+    // Fired at while not fighting back.
     if (current_action == UNIT_ACT_AIM || current_action == UNIT_ACT_FIRE || current_action == UNIT_ACT_MOVE_AVG ||
         current_action == UNIT_ACT_H2H)
         return;
@@ -154,14 +154,14 @@ void soldier::rider_fire() {
     if (!v || v->abandoned || v->destroyed) return;
     const int row = get_weapon_row(0);
     if (row < 0 || !weapon_table || row >= weapon_table->count || !g_weapon_instances[weapon_slots[0]]) return;
-    // 1. The weapon must bear on the target.
+    // The weapon must bear on the target.
     if (!v->weapon_can_bear(heading_to_target, weapon_slots[0])) return;
-    // 2. The hull and turret machine guns fire at once.
+    // The hull and turret machine guns fire at once.
     if (weapon_slots[0] != v->main_gun()) {
         fire_shot();
         return;
     }
-    // 3. The main gun waits for its unit's fire clip; a shot gives it one.
+    // The main gun waits for its unit's fire clip; a shot gives it one.
     soldier* crew = g_soldiers[v->crew_unit];
     if (!crew || crew->current_action == UNIT_ACT_FIRE || crew->find_action(UNIT_ACT_FIRE) >= 0) return;
     const int counted = shot_counter;

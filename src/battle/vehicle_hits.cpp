@@ -102,12 +102,12 @@ int vehicle_location_total(const int32_t* row, int aspect) {
 }
 
 void vehicle::hit_location(const float direction[3], float heading_of, int* location, int* aspect) const {
-    // 1. From above: a chance that grows with the height the round comes from.
+    // From above: a chance that grows with the height the round comes from.
     int a;
     if (Roll(DrawCounter::Second) < (-direction[1] - 10.0f) * 0.025f) {
         a = 3;
     } else {
-        // 2.
+        // Else front, side or rear by the way the vehicle faces.
         const float r2 = Roll(DrawCounter::Second);
         const soldier* crew = g_soldiers[crew_unit];
         const float own = crew ? crew->heading : 0.0f;
@@ -116,7 +116,7 @@ void vehicle::hit_location(const float direction[3], float heading_of, int* loca
         else a = FoldedDifference(heading_of, own) >= hgm::kPiF * 0.5f ? 0 : 2;
     }
     *aspect = a;
-    // 3. A row without weights for the aspect has only the catch-all location.
+    // A row without weights for the aspect has only the catch-all location.
     const int total = vehicle_location_total(class_row, a);
     if (total <= 0) {
         *location = 5;
@@ -202,7 +202,7 @@ void vehicle::apply_hit(int location, int aspect, int crew_code, int damage_code
     bool explode = true;
     bool leave = false;
     bool changed = false;
-    // 1.
+    // Crew losses: all of them knock the vehicle out; some make a tank's crew leave.
     if (crew_count > 0 && crew_code >= 1) {
         if (crew_code == 4 || crew_code >= crew_count) {
             kill_crew(shooter);
@@ -214,7 +214,7 @@ void vehicle::apply_hit(int location, int aspect, int crew_code, int damage_code
         }
         changed = true;
     }
-    // 2.
+    // The damage: a station, the tracks, or the whole vehicle.
     if (damage_code >= 1 && damage_code <= 4) {
         hit_station(0, damage_code - 1);
         changed = true;
@@ -228,14 +228,14 @@ void vehicle::apply_hit(int location, int aspect, int crew_code, int damage_code
         knock_out(shooter, explode);
         changed = true;
     }
-    // 3.
+    // The crew leaves or takes its stations again.
     if (leave) {
         abandon();
         assign_crew();
     } else if (changed) {
         assign_crew();
     }
-    // 4.
+    // The group counts again.
     if (crew_in != 0 || damage_in != 0) {
         if (full_group* g = g_groups[group]) g->recount();
     }

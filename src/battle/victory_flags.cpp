@@ -94,7 +94,7 @@ void victory_location_store::load_flag(victory_location& l) {
 
 void victory_location_store::set_up() {
     for (victory_location& l : locations) {
-        // 1. The location's strategic cell is one fine influence cell.
+        // The location's strategic cell is one fine influence cell.
         l.influence_cell = -1;
         if (g_fine_influence && fits_int(l.position[0]) && fits_int(l.position[2])) {
             const int x = int(l.position[0]), z = int(l.position[2]);
@@ -104,7 +104,7 @@ void victory_location_store::set_up() {
                 g_fine_influence->cells[size_t(l.influence_cell)].owner = int8_t(owner);
             }
         }
-        // 2.
+        // The location in world units, on the ground.
         const float wx = l.position[0] * 10.0f + 5.0f, wz = l.position[2] * 10.0f + 5.0f;
         l.position[0] = wx;
         l.position[2] = wz;
@@ -112,7 +112,7 @@ void victory_location_store::set_up() {
         // The start heading: 2 pi over the draw mod 200 (0 for a draw of 0).
         const uint32_t draw = counted_kit_random() % 200u;
         l.heading = draw ? 2.0f * 3.1415927f / float(draw) : 0.0f;
-        // 3.
+        // Its flag.
         load_flag(l);
     }
 }

@@ -26,18 +26,18 @@ void EditorScreen::Render() {
     kit::RenderStateSet(kit::RenderState::ZTestEnable, 0);
     kit::RenderStateSet(kit::RenderState::TextureFilter, uint32_t(kit::TextureFilter::Linear));
     kit::RenderStateSet(kit::RenderState::VertexAlphaEnable, 1);
-    // 1. Background and gadgets.
+    // Background and gadgets.
     if (HG_Util::Bitmap* back = pictures[background].Get()) back->Draw(0);
     for (auto& g : gadgets)
         if (g) g->Render();
-    // 2. The Axis side's support rows are named differently.
+    // The Axis side's support rows are named differently.
     if (side_shown == 1)
         for (auto& label : labels_)
             if (label) label->Draw(0);
-    // 3. The map overlay.
+    // The map overlay.
     if (world_loaded) DrawOverlay();
     DrawLists();
-    // 8. The fade.
+    // The fade.
     if (IsFading()) DrawFade();
 }
 
@@ -83,7 +83,7 @@ void EditorScreen::DrawLists() {
         font->blue = b;
         font->alpha = 255;
     };
-    // 4. The file list, its chosen row red.
+    // The file list, its chosen row red.
     if (file_mode != kNoList) {
         for (int i = 0; i < kFileRows && file_scroll + i < int(file_list.size()); ++i) {
             const int row = file_scroll + i;
@@ -92,7 +92,7 @@ void EditorScreen::DrawLists() {
             font->DrawText(file_list[size_t(row)], 606, 615 + 17 * i, kListScale, HG_Util::Font::kLeft);
         }
     }
-    // 5. The three lists.
+    // The three lists.
     ink(0, 0, 0);
     const int tab = category_tab[0];
     const auto& offered = candidates[side_shown][tab];
@@ -113,7 +113,7 @@ void EditorScreen::DrawLists() {
             font->DrawText(Number(e.count), 282, y, kListScale, HG_Util::Font::kRight);
         }
     }
-    // 6. What the side may buy and what it fields, in points.
+    // What the side may buy and what it fields, in points.
     int totals[2] = {0, 0};
     for (int t = 0; t < kTabs; ++t) {
         totals[0] += reserve[side_shown][t].GetTotalCost();
@@ -121,7 +121,7 @@ void EditorScreen::DrawLists() {
     }
     font->DrawText(Number(totals[0]), 291, 451, kListScale, HG_Util::Font::kRight);
     font->DrawText(Number(totals[1]), 291, 686, kListScale, HG_Util::Font::kRight);
-    // 7. The support counts.
+    // The support counts.
     ink(205, 205, 205);
     for (int k = 0; k < kSupportKinds; ++k)
         font->DrawText(Number(support[side_shown][k]), 451, 194 + 21 * k, 0.75f, HG_Util::Font::kRight);

@@ -367,13 +367,13 @@ void InGameScreen::SelectSoldier(int unit_index) {
 // ---------------------------------------------------------------- refresh
 
 void InGameScreen::RefreshPanel() {
-    // 1.
+    // The group icons, out and selected.
     for (int i = 0; i < icon_count_; ++i) {
         const full_group* g = g_groups[icon_group[i]];
         const bool out = GroupOut(g), selected = i == selected_icon;
         SetGadgetState(group_icons[i].Get(), out ? (selected ? 3 : 2) : (selected ? 1 : 0));
     }
-    // 2.
+    // The support buttons the player still has.
     HG_Net::SessionManager* session = Session();
     const int player = session ? session->LocalPlayer() : 0;
     for (int k = 0; k < 3; ++k) {
@@ -384,7 +384,7 @@ void InGameScreen::RefreshPanel() {
             b->hovered = b->left_pressed = b->right_pressed = b->left_clicked = b->right_clicked = 0;
         }
     }
-    // 3.
+    // Each group's order and state on its icon.
     for (int i = 0; i < icon_count_; ++i) {
         full_group* g = g_groups[icon_group[i]];
         if (!g) continue;
@@ -415,7 +415,7 @@ void InGameScreen::RefreshPanel() {
         const int strength = g->strength_value >= g->base_value ? 1 : (g->strength_value <= 0 ? 3 : 2);
         SetGadgetState(strength_lights[i].Get(), strength);
     }
-    // 4.
+    // Each soldier slot's indicators.
     for (int slot = 0; slot < kSlots; ++slot) {
         const soldier* u = slot_unit[slot] >= 0 ? g_soldiers[slot_unit[slot]] : nullptr;
         if (!u) {
@@ -447,12 +447,12 @@ void InGameScreen::DrawHud() {
     if (font) {
         font->red = font->green = font->blue = 0;
         font->alpha = 255;
-        // 1.
+        // The order's distance.
         if (show_distance) {
             const std::string text = std::to_string(int(order_distance)) + " " + Text(19);
             font->DrawText(text, 511, 560, 0.5f, HG_Util::Font::kCentre);
         }
-        // 2.
+        // The selected group's name and its men's rows.
         if (selected_icon >= 0) {
             font->DrawText(group_name, 511, 571, 0.75f, HG_Util::Font::kCentre);
             font->DrawText(group_subtitle, 511, 742, 0.75f, HG_Util::Font::kCentre);
@@ -469,25 +469,25 @@ void InGameScreen::DrawHud() {
                                HG_Util::Font::kLeft);
             }
         }
-        // 3.
+        // The battle clock.
         const int seconds = session ? std::max(0, session->gameTime) / 1000 : 0;
         char clock[16];
         font->DrawText(std::to_string(seconds / 60), 190, 742, 0.75f, HG_Util::Font::kRight);
         std::snprintf(clock, sizeof(clock), ":%02d", seconds % 60);
         font->DrawText(clock, 195, 742, 0.75f, HG_Util::Font::kLeft);
-        // 4.
+        // The weather.
         const int weather = g_scenario ? g_scenario->weather : 0;
         if (weather >= 0 && weather <= 4) font->DrawText(Text(20 + weather), 334, 742, 0.75f, HG_Util::Font::kLeft);
     }
-    // 5.
+    // Paused.
     if (session && session->paused && !g_briefing_pending && chat_font) {
         chat_font->red = chat_font->green = chat_font->blue = 0;
         chat_font->alpha = 255;
         chat_font->DrawText(Text(26), 462, 309, 1.5f, HG_Util::Font::kLeft);
     }
-    // 6.
+    // The jump map.
     if (g_options && g_options->show_minimap) DrawJumpMap();
-    // 7.
+    // The selected man's frame.
     if (selected_slot >= 0 && selected_slot < kSlots && slot_unit[selected_slot] >= 0 && selection_frame) {
         const int x = SlotX(selected_slot), y = SlotY(selected_slot);
         selection_frame->dest = {x - 2, y - 1, x + 167, y + 36};

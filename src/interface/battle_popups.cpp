@@ -151,15 +151,15 @@ bool OrdersMenu::HandleInput(float seconds) {
     // is the line's: none pauses, closes the menu or starts an order, and
     // the line gets them wherever the cursor is.
     const bool chat_keys = g_in_game_screen.ChatTakesKeys();
-    // 1.
+    // P pauses.
     if (!ConsoleOpen() && !chat_keys && Pressed(kKeyP)) TogglePause();
-    // 2.
+    // Paused: only the chat line.
     HG_Net::SessionManager* session = Session();
     if (session && session->paused) {
         if (chat_keys) g_in_game_screen.TakeChatKeys();
         return true;
     }
-    // 3.
+    // Escape closes; the order keys choose.
     GameWindowClass::HandleInput(seconds);
     if (!ConsoleOpen() && !chat_keys) {
         if (Pressed(platform::key::kEscape)) {
@@ -178,17 +178,17 @@ bool OrdersMenu::HandleInput(float seconds) {
             return true;
         }
     }
-    // 4.
+    // A right click closes.
     if (g_direct_input && g_direct_input->ButtonWentDown(1)) {
         if (chat_keys) g_in_game_screen.TakeChatKeys();
         PopIfTop(this);
         return true;
     }
-    // 5. (the battle screen takes the chat's keys itself)
+    // Outside the menu the battle screen takes the input, the chat's keys too.
     int x = 0, y = 0;
     if (g_direct_input) g_direct_input->GetMousePosition(&x, &y);
     if (!Inside(x, y)) return g_in_game_screen.HandleInput(seconds);
-    // 6.
+    // Inside, the chat line gets its keys and the buttons choose.
     if (chat_keys) g_in_game_screen.TakeChatKeys();
     for (int i = 0; i < kButtons; ++i) {
         if (!Clicked(*this, unsigned(i))) continue;

@@ -102,13 +102,13 @@ HG_UI::TextEdit* InGameScreen::ChatLine() const { return dynamic_cast<HG_UI::Tex
 void InGameScreen::Open() {
     if (set_up) return;
     HG_Net::SessionManager* session = Session();
-    // 1.
+    // The window and its fonts.
     GameWindowClass::Open();
     ScreenType = kScreenTypeBattle;
     hud_font = HG_Util::Font::Load("Cornerstone_AA_14");
     chat_font = HG_Util::Font::Load("Times_AA_14");
     weapon_picture_states.clear();
-    // 2.
+    // A fresh battle's flags.
     g_briefing_pending = 0;
     g_victory_hold_running = 0;
     spare = 0.0f;
@@ -117,7 +117,7 @@ void InGameScreen::Open() {
     surrender_requested = 0;
     chat_open = 0;
     connection_lost = 0;
-    // 3.
+    // The panel picture and the fixed gadgets.
     SetPicture(0, "InGame\\InGameScreen.bmp", 0);
     pictures[0]->dest = {0, kHudTop, 1024, 768};
     pictures[0]->dirty = 1;
@@ -180,7 +180,7 @@ void InGameScreen::Open() {
         session->SetChatLogLimit(5);
     }
     next_gadget_id = kFixedGadgets;
-    // 4.
+    // The map dots, the selection frame, the camera arrow and the soldier slots.
     blue_dot = new HG_Util::Bitmap("Gizmos\\Blue_Dot.bmp", 0);
     red_dot = new HG_Util::Bitmap("Gizmos\\Red_Dot.bmp", 0);
     yellow_dot = new HG_Util::Bitmap("Gizmos\\Yellow_Dot.bmp", 0);
@@ -194,7 +194,7 @@ void InGameScreen::Open() {
         slot_unit[i] = -1;
         SetGadget(slot_gadgets[i].Get(), next_gadget_id++);
     }
-    // 5.
+    // The local side, its group panel; the players set up.
     local_side = g_local_side;
     if (session) {
         const int side = session->Players().GetLocalSide();
@@ -205,37 +205,37 @@ void InGameScreen::Open() {
         link->SetPlayerManagerInput(5);
         link->EnableMapUpdates(true);
     }
-    // 6.
+    // The first group selected.
     selected_icon = -1;
     selected_group = nullptr;
     selected_slot = -1;
     selected_soldier = nullptr;
     SelectGroupIcon(0);
     BuildSoldierRows();
-    // 7.
+    // The ambience the options chose.
     stop_music();
     if (!is_music_playing()) {
         const int ambience = g_options ? g_options->ambient_sound : -1;
         if (ambience == 0) play_music("birds.wav");
         else if (ambience == 1) play_music("amb_gunshotsnobirds(lower).wav");
     }
-    // 8.
+    // Empty queues; the session runs.
     if (session) {
         session->queues[HG_Net::kPhaseDeployment].Clear();
         session->queues[HG_Net::kPhaseBattle].Clear();
         session->running = true;
     }
-    // 9.
+    // The orders menu and briefing.
     g_orders_menu.Open();
     g_in_game_briefing.Open();
     ScreenType = kScreenTypeBattle;
     if (session) session->GetFrameTimeDelta();
-    // 10.
+    // The host starts the fade in.
     fade_level = 1.0f;
     fade_running = 0;
     if (session && !session->IsClient())
         session->Enqueue(new HG_Net::EventStartInGameFade(session->phase, session->nextFrameTurn, -1));
-    // 11.
+    // Open.
     set_up = 1;
     all_ended = 0;
     end_sent = 0;
@@ -345,29 +345,29 @@ void InGameScreen::HandleOrderKeys() {
 }
 
 bool InGameScreen::HandleInput(float seconds) {
-    // 1.
+    // No input while fading.
     if (IsFading()) return false;
     HG_Net::SessionManager* session = Session();
-    // 2.
+    // The keys first.
     bool consumed = false;
     if (!ConsoleOpen()) HandleKeys(&consumed);
     if (consumed) return true;
-    // 3.
+    // Paused: only the selected gadget's typing.
     if (session && session->paused) {
         const KeyboardStateClass* keys = Keys();
         if (selected_gadget && keys && keys->AnyKeyPressed()) selected_gadget->OnTextInput(keys->GetTypedText());
         return true;
     }
-    // 4.
+    // The window's gadgets and the order keys.
     GameWindowClass::HandleInput(seconds);
     HandleOrderKeys();
-    // 5.
+    // Above the panel the mouse gives orders, except on the jump map.
     int x = 0, y = 0;
     if (g_direct_input) g_direct_input->GetMousePosition(&x, &y);
     const bool jump_map = g_options && g_options->show_minimap && x >= kJumpLeft && x <= kJumpLeft + kJumpSize &&
                           y >= kJumpTop && y <= kJumpTop + kJumpSize;
     if (y < kHudTop && !jump_map) return g_order_builder ? g_order_builder->Update(seconds) : false;
-    // 6.
+    // On the panel, its clicks.
     HandleHudClicks();
     return true;
 }
@@ -473,21 +473,21 @@ void InGameScreen::CheckVictoryHold() {
 
 void InGameScreen::Update(float seconds) {
     HG_Net::SessionManager* session = Session();
-    // 1.
+    // The window, the phase and the victory hold.
     GameWindowClass::Update(seconds);
     g_deployment_phase = session && session->phase == HG_Net::kPhaseDeployment;
     CheckVictoryHold();
-    // 2.
+    // The time limit or a decided battle ends it.
     if (session && session->timeLimit != -1 && session->gameTime >= session->timeLimit) battle_over = 1;
     if (g_scenario && g_scenario->decided) battle_over = 1;
-    // 3.
+    // A lost connection leaves for the multiplayer screen.
     if (connection_lost) {
         connection_lost = 0;
         PopEveryScreen();
         SwitchOrQuit(&BattleScreenLink::PushMultiplayer);
         return;
     }
-    // 4.1: the pause takes a frame's round trip; the briefing waits for it.
+    // The pause takes a frame's round trip; the briefing waits for it.
     if (g_briefing_pending && session && session->paused) {
         if (!battle_over) {
             if (g_order_builder) g_order_builder->Cancel();
@@ -495,19 +495,19 @@ void InGameScreen::Update(float seconds) {
         }
         g_briefing_pending = 0;
     }
-    // 4.2.
+    // An order for a group that is out is cancelled.
     if (GroupOut(selected_group) && g_order_builder && g_order_builder->IsActive()) g_order_builder->Cancel();
-    // 4.3.
+    // The panel.
     show_distance = g_order_builder && g_order_builder->DistanceShown();
     order_distance = g_order_builder ? g_order_builder->OrderDistance() : 0.0f;
     RefreshPanel();
-    // 4.4.
+    // A surrender asks first.
     if (surrender_requested) {
         surrender_requested = 0;
         if (g_interface_controller) g_interface_controller->Push(&g_surrender_box, 0);
         return;
     }
-    // 4.5.
+    // The end of the battle.
     if (battle_over) EndOfBattle(seconds);
 }
 

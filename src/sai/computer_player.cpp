@@ -17,12 +17,6 @@ namespace {
 
 constexpr int32_t kMaxBoughtGroups = 20;
 
-void AddState(CStateMachine& m, int32_t id, std::initializer_list<std::pair<int32_t, int32_t>> moves) {
-    auto s = std::make_unique<CState>(id, int32_t(moves.size()));
-    for (const auto& [in, next] : moves) s->AddTransition(in, next);
-    m.AddState(s);
-}
-
 }  // namespace
 
 CComputerPlayer& TheComputerPlayer() {
@@ -31,13 +25,13 @@ CComputerPlayer& TheComputerPlayer() {
 }
 
 void CComputerPlayer::Init() {
-    machine_ = std::make_unique<CStateMachine>(3);
-    AddState(*machine_, 1, {{6, 2}, {8, 4}});
-    AddState(*machine_, 2, {{7, 3}, {8, 4}});
-    AddState(*machine_, 3, {{5, 1}});
-    AddState(*machine_, 4, {{7, 3}, {6, 2}});
-    state_ = 3;
-    input_ = 8;
+    machine_ = std::make_unique<CStateMachine>(kWaiting);
+    machine_->AddState(kSettingUp, {{kPlayersSetUp, kRunning}, {kStop, kStopped}});
+    machine_->AddState(kRunning, {{kShutDown, kWaiting}, {kStop, kStopped}});
+    machine_->AddState(kWaiting, {{kScreenOpens, kSettingUp}});
+    machine_->AddState(kStopped, {{kShutDown, kWaiting}, {kPlayersSetUp, kRunning}});
+    state_ = kWaiting;
+    input_ = kStop;
     active_ = true;
     // Every machine knows every side's attack direction from the load on,
     // before any battle screen opens: a deployment faces by it.
@@ -55,7 +49,7 @@ void CComputerPlayer::Shutdown() {
     for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
         if (CPlayerMind* m = MindOf(i)) m->Reset();
     machine_.reset();
-    input_ = 7;
+    input_ = kShutDown;
     active_ = false;
 }
 
@@ -63,11 +57,11 @@ void CComputerPlayer::Update() {
     if (!active_ || !machine_) return;
     Battle().BeginUpdate();
     state_ = machine_->Apply(input_);
-    if (state_ == 1) {
+    if (state_ == kSettingUp) {
         for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
             if (CPlayerMind* m = MindOf(i)) m->input = CPlayerMind::kSetUp;
-        input_ = 6;
-    } else if (state_ == 2) {
+        input_ = kPlayersSetUp;
+    } else if (state_ == kRunning) {
         for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
             if (CPlayerMind* m = MindOf(i)) m->Update();
     }
@@ -217,7 +211,7 @@ int32_t CComputerPlayer::GetBattleResult(int i) {
 }
 
 void CComputerPlayer::EndBattle() {
-    input_ = 8;
+    input_ = kStop;
     BattleAccess& b = Battle();
     if (!b.ScenarioLoaded()) return;
     b.MarkLostSoldiers();

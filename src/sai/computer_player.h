@@ -3,10 +3,7 @@
 // turns the end of a battle into result levels.
 //
 // The roster (battle/roster.h) knows who plays what; this is the manager's
-// machine on top of it (3 waiting, 1 the battle screen opened, 2 players
-// updated, 4 stopped). Inputs stand until replaced: 5 the battle screen
-// opens, 6 its own state-1 step, 7 shut down, 8 loaded, a training battle or
-// the battle's end.
+// machine on top of it. Inputs stand until replaced.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -25,8 +22,16 @@ class CComputerPlayer final : public HG_Net::ComputerPlayerHooks {
 public:
     CComputerPlayer() = default;
 
-    // A battle loads: initial state 3, input 8; every player's home cell
-    // and attack direction.
+    // The manager's machine: waiting until the battle screen opens, then
+    // one tick setting every player up, then updating the players each tick
+    // until stopped; a shut-down waits again. kStop comes with the load, a
+    // training battle's start and the battle's end; the battle and the
+    // screen give their inputs by number through the strategic link.
+    enum State : int32_t { kSettingUp = 1, kRunning = 2, kWaiting = 3, kStopped = 4 };
+    enum Input : int32_t { kScreenOpens = 5, kPlayersSetUp = 6, kShutDown = 7, kStop = 8 };
+
+    // A battle loads: kWaiting, input kStop; every player's home cell and
+    // attack direction.
     void Init();
     void Shutdown();
     // Once per game update that advances time, after the map manager's.
@@ -44,7 +49,7 @@ public:
     void PurchaseComputerGroups();
     // The levels of all players (0 major defeat .. 4 major victory); player i's.
     int32_t GetBattleResult(int i);
-    // Once, when the battle ends: input 8 and the bookkeeping.
+    // Once, when the battle ends: input kStop and the bookkeeping.
     void EndBattle();
     // False, or player i's attack direction in map cells.
     bool GetAttackDirection(int i, float* x, float* y) const;
@@ -64,8 +69,8 @@ public:
 
 private:
     std::unique_ptr<CStateMachine> machine_;
-    int32_t state_ = 3;
-    int32_t input_ = 8;
+    int32_t state_ = kWaiting;
+    int32_t input_ = kStop;
     bool active_ = false;
     bool all_computer_ = false;
 };

@@ -110,7 +110,7 @@ void CTaskForce::SendToHelp(int32_t group) {
 
 void CTaskForce::Update() {
     if (!active) return;
-    // 1. The periodic checks, while running (as the last tick left it).
+    // The periodic checks, while running (as the last tick left it).
     if (activity_state == kActive) {
         if (periodic_timer.Elapsed() > 10000u) {
             RefreshPosition();
@@ -132,11 +132,11 @@ void CTaskForce::Update() {
             objective_delay = (counted_rand(DrawCounter::First) % 1000) * 100 + 20;
         }
     }
-    // 2.
+    // The machines.
     activity_state = activity->Apply(activity_input);
     mission_state = mission->Apply(mission_input);
     action_state = action->Apply(action_input);
-    // 3. The action step.
+    // The action step.
     if (activity_state == kStarting) {
         action_input = kAct;
         activity_input = kStarted;

@@ -143,7 +143,7 @@ TEST_F(OptionsTest, AFileOfAnotherClassOrCutShortChangesNothing) {
     std::string path = ScratchDir() + "/options.sav";
     {
         HG_Util::Archive ar;
-        RefPtr<_ScenarioOptionsStreamer> s = new _ScenarioOptionsStreamer;
+        RefPtr<ScenarioOptionsStreamer> s = new ScenarioOptionsStreamer;
         ar.Add(s.Get());
         ASSERT_TRUE(ar.Save(path.c_str()));
     }
@@ -226,19 +226,19 @@ TEST_F(OptionsTest, ScenarioOptionsTravelInSavesAndAreRangeChecked) {
     // A setting that indexes a table and lies outside it refuses the lot.
     struct Bad {
         const char* what;
-        void (*spoil)(_ScenarioOptionsStreamer&);
+        void (*spoil)(ScenarioOptionsStreamer&);
     };
     const Bad bad[] = {
-        {"game speed 3", [](_ScenarioOptionsStreamer& s) { s.game_speed = 3; }},
-        {"time limit -1", [](_ScenarioOptionsStreamer& s) { s.time_limit = -1; }},
-        {"mission type 4", [](_ScenarioOptionsStreamer& s) { s.mission_type = 4; }},
-        {"combat level 10", [](_ScenarioOptionsStreamer& s) { s.combat_level = 10; }},
-        {"side 2", [](_ScenarioOptionsStreamer& s) { s.local_side = 2; }},
-        {"experience 3", [](_ScenarioOptionsStreamer& s) { s.experience1 = 3; }},
+        {"game speed 3", [](ScenarioOptionsStreamer& s) { s.game_speed = 3; }},
+        {"time limit -1", [](ScenarioOptionsStreamer& s) { s.time_limit = -1; }},
+        {"mission type 4", [](ScenarioOptionsStreamer& s) { s.mission_type = 4; }},
+        {"combat level 10", [](ScenarioOptionsStreamer& s) { s.combat_level = 10; }},
+        {"side 2", [](ScenarioOptionsStreamer& s) { s.local_side = 2; }},
+        {"experience 3", [](ScenarioOptionsStreamer& s) { s.experience1 = 3; }},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.what);
-        _ScenarioOptionsStreamer s(o);
+        ScenarioOptionsStreamer s(o);
         b.spoil(s);
         AIOptionsC target;
         EXPECT_FALSE(target.TakeScenarioOptions(s));

@@ -61,20 +61,32 @@ std::vector<std::string> QueuedOrders(const SAI::CPlayerMind& m) {
 
 // ---------------------------------------------------------------- lives
 
+// The battle and its screen give the manager's inputs by number through the
+// strategic link, and the state walk (the golden runs) records the numbers.
+TEST(ComputerPlayerMachine, TheNamesKeepTheNumbers) {
+    using CP = SAI::CComputerPlayer;
+    const std::pair<int32_t, int32_t> cases[] = {
+        {CP::kSettingUp, 1},    {CP::kRunning, 2},       {CP::kWaiting, 3},  {CP::kStopped, 4},
+        {CP::kScreenOpens, 5},  {CP::kPlayersSetUp, 6},  {CP::kShutDown, 7}, {CP::kStop, 8},
+    };
+    for (const auto& [named, number] : cases) EXPECT_EQ(named, number);
+}
+
 TEST_F(SaiTest, TheBattleScreenSetsUpEveryPlayerAndTheStartRunsOnlyTheComputer) {
     AddGroup(0, 0);
     AddGroup(1, 0);
     Load();
     SAI::CComputerPlayer& cp = SAI::TheComputerPlayer();
-    EXPECT_EQ(cp.GetState(), 3);
+    using CP = SAI::CComputerPlayer;
+    EXPECT_EQ(cp.GetState(), CP::kWaiting);
     Tick();
-    EXPECT_EQ(cp.GetState(), 3);  // input 8: nothing until the screen opens
-    cp.SetInput(5);
+    EXPECT_EQ(cp.GetState(), CP::kWaiting);  // kStop: nothing until the screen opens
+    cp.SetInput(CP::kScreenOpens);
     Tick(0);
-    EXPECT_EQ(cp.GetState(), 1);
+    EXPECT_EQ(cp.GetState(), CP::kSettingUp);
     EXPECT_EQ(Mind(0).input, 10);
     Tick(0);
-    EXPECT_EQ(cp.GetState(), 2);
+    EXPECT_EQ(cp.GetState(), CP::kRunning);
     for (int i : {0, 1}) {
         EXPECT_EQ(Mind(i).state, 5) << i;
         EXPECT_EQ(Mind(i).input, 9) << i;
@@ -96,9 +108,9 @@ TEST_F(SaiTest, TheBattleScreenSetsUpEveryPlayerAndTheStartRunsOnlyTheComputer) 
     EXPECT_EQ(Mind(1).state, 2);
     EXPECT_EQ(Mind(0).state, 4);
     // Stopping the manager stops the players.
-    cp.SetInput(8);
+    cp.SetInput(CP::kStop);
     Tick();
-    EXPECT_EQ(cp.GetState(), 4);
+    EXPECT_EQ(cp.GetState(), CP::kStopped);
 }
 
 TEST_F(SaiTest, TheSetUpDrawsTwiceTheTaskForcesLessOneAndANetworkGameDrawsNothing) {
@@ -199,7 +211,7 @@ TEST_F(SaiTest, TheBattleScreensCallsReachTheMapAndThePlayers) {
 
     battle.log.clear();
     link.EndBattle();
-    EXPECT_EQ(cp.GetInput(), 8);
+    EXPECT_EQ(cp.GetInput(), SAI::CComputerPlayer::kStop);
     ASSERT_GE(battle.log.size(), 2u);
     EXPECT_EQ(battle.log[0], "lost");
     EXPECT_EQ(battle.log[1], "experience");
@@ -283,7 +295,7 @@ TEST_F(SaiTest, TaskForcesAreBuiltClassMapByClassMap) {
     AddGroup(1, 0);
     Load();
     seed_random_draws(1);
-    SAI::TheComputerPlayer().SetInput(5);
+    SAI::TheComputerPlayer().SetInput(SAI::CComputerPlayer::kScreenOpens);
     Tick(0);
     // Before the shuffle: look at the built order through the ids.
     Tick(0);

@@ -189,7 +189,7 @@ TEST_F(Results, EndBattleStopsThePlayersAndKeepsTheBookkeepingOrder) {
         SAI::TheComputerPlayer().SetComputerPlaysAll(c.all_computer);
         Score(1000, 100);
         SAI::TheComputerPlayer().EndBattle();
-        EXPECT_EQ(SAI::TheComputerPlayer().GetInput(), 8);
+        EXPECT_EQ(SAI::TheComputerPlayer().GetInput(), SAI::CComputerPlayer::kStop);
         EXPECT_EQ(battle.log, c.log) << c.mission;
     }
     battle.loaded = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/databases.h"
+#include "battle/person_names.h"
 #include "net/messages.h"
 #include "screen_rig.h"
 #include "screens/soldier_detail.h"

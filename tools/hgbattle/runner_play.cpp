@@ -239,7 +239,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             script[next_line].run(session);
         // The battle screen opens: the set-ups, then its victory updates.
         if (o.computer && tick == kComputerOpenTick) {
-            SAI::TheComputerPlayer().SetInput(5);
+            SAI::TheComputerPlayer().SetInput(SAI::CComputerPlayer::kScreenOpens);
             SAI::g_map_manager->EnableUpdates();
         }
         if (!start_given && session.phase == HG_Net::kPhaseDeployment && (!o.computer || tick >= kComputerStartTick)) {
@@ -469,7 +469,7 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         if (tick == o.open_tick) {
             // The battle screen opens, as its own set-up does it.
             if (StrategicLink* link = GetStrategicLink()) {
-                link->SetPlayerManagerInput(5);
+                link->SetPlayerManagerInput(SAI::CComputerPlayer::kScreenOpens);
                 link->EnableMapUpdates(true);
             }
         }

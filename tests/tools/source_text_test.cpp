@@ -1,0 +1,111 @@
+// The text of src/ and tools/, read from the tree: a comment says what the
+// lines below it do, never only a step number pointing at a list kept
+// elsewhere, and no name in the code is one the language reserves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Finding {
+    std::string file;
+    int line = 0;
+    std::string text;
+};
+
+std::string Listed(const std::vector<Finding>& found) {
+    std::ostringstream s;
+    for (const Finding& f : found) s << f.file << ":" << f.line << ": " << f.text << "\n";
+    return s.str();
+}
+
+// "// 4.", "// 4.2", "// 3)", "// 3, 4.", "// 2.-4." and the like, alone on
+// their line.
+bool OnlyAStepNumber(const std::string& line) {
+    if (line.find("//") == std::string::npos) return false;
+    static const std::regex step(
+        R"(^\s*//\s*[0-9]+(\.[0-9]+)*\.?[).]?(\s*(,|-|and|to)\s*[0-9]+(\.[0-9]+)*\.?[).]?)*\s*$)");
+    return std::regex_match(line, step);
+}
+
+// A name beginning with an underscore and a capital in the code itself, not
+// in a string literal or a comment (a stream name may keep one).
+bool NamesAReservedIdentifier(const std::string& line) {
+    if (line.find('_') == std::string::npos) return false;
+    static const std::regex literal(R"("([^"\\]|\\.)*"|'([^'\\]|\\.)*')");
+    static const std::regex reserved(R"((^|[^A-Za-z0-9_])_[A-Z])");
+    std::string code = std::regex_replace(line, literal, "\"\"");
+    code = code.substr(0, code.find("//"));
+    return std::regex_search(code, reserved);
+}
+
+std::vector<Finding> Scan(const fs::path& root, bool (*rule)(const std::string&)) {
+    std::vector<Finding> found;
+    for (const char* top : {"src", "tools"}) {
+        if (!fs::exists(root / top)) continue;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / top)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            std::ifstream in(e.path());
+            int n = 0;
+            for (std::string line; std::getline(in, line);) {
+                ++n;
+                if (rule(line)) found.push_back({fs::relative(e.path(), root).generic_string(), n, line});
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Finding& a, const Finding& b) { return std::tie(a.file, a.line) < std::tie(b.file, b.line); });
+    return found;
+}
+
+TEST(SourceText, NoCommentIsOnlyAStepNumber) {
+    const std::vector<Finding> found = Scan(fs::path(HG_SOURCE_DIR), OnlyAStepNumber);
+    EXPECT_TRUE(found.empty()) << "comments that say which step, not what:\n" << Listed(found);
+}
+
+TEST(SourceText, NoReservedIdentifier) {
+    const std::vector<Finding> found = Scan(fs::path(HG_SOURCE_DIR), NamesAReservedIdentifier);
+    EXPECT_TRUE(found.empty()) << "reserved identifiers:\n" << Listed(found);
+}
+
+TEST(SourceText, TheRulesTellTheLinesApart) {
+    struct Case {
+        const char* line;
+        bool step;
+        bool reserved;
+    };
+    const Case cases[] = {
+        {"    // 1.", true, false},
+        {"// 4.2", true, false},
+        {"  // 4.2.", true, false},
+        {"    // 3)", true, false},
+        {"    // 3, 4.", true, false},
+        {"    // 2.-4.", true, false},
+        {"    // 14., 15.", true, false},
+        {"    // 1. The weapon must bear on the target.", false, false},
+        {"    // 0.15 square across z = 0.", false, false},
+        {"    // The next waypoint, if any is left.", false, false},
+        {"    close_audio();  // 1", false, false},
+        {"class _ScenarioOptions : public Object {", false, true},
+        {"HG_DEFINE_CLASS(ScenarioOptions, Object, \"_ScenarioOptions\")", false, false},
+        {"    kMipFiles = 0x40,  // from <name>_MIP2.bmp", false, false},
+        {"int x = _Helper(2);", false, true},
+        {"int snake_Case = 0;", false, false},
+        {"extern \"C\" const char* __asan_default_options();", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OnlyAStepNumber(c.line), c.step) << c.line;
+        EXPECT_EQ(NamesAReservedIdentifier(c.line), c.reserved) << c.line;
+    }
+}
+
+}  // namespace
