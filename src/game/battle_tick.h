@@ -1,10 +1,10 @@
-// battle_tick.h -- the battle's share of one game update, in its order.
+// battle_tick.h -- the battle's share of one turn, in its order.
 //
-// The program's game update and the golden runner both run this, so that the
-// runner plays what the program plays: the computer player's managers, the
-// battle's step, the early registry pass, the camera's step (through the
-// battle's view link; its eye goes to the environment) and the full registry
-// pass. A stalled or paused tick (0 ms) runs the two registry passes alone.
+// The first half of RunTurn (game/turn.h), which the program and the golden
+// runner call: the computer player's managers, the battle's step, the early
+// registry pass, the camera's step (through the battle's view link; its eye
+// goes to the environment) and the full registry pass. A stalled or paused
+// tick (0 ms) runs the two registry passes alone.
 #pragma once
 #include <cstdint>
 
