@@ -18,8 +18,7 @@ void EmptyTick(benchmark::State& state) {
     IdleSession session;
     SetSessionLink(&session);
     for (auto _ : state) {
-        GameUpdate(67);
-        GetSessionLink()->Update();
+        GameUpdate();
         UpdateFrameRateClock(67);
     }
     benchmark::DoNotOptimize(g_loop.game_ms_total);

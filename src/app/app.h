@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/window.h"
-#include "sai/game_start.h"
+#include "game/game_start.h"
 
 namespace kit {
 class Charset;
@@ -49,7 +49,6 @@ bool InitAppSettings();
 bool RegisterAppWindowClass();
 bool CreateAppWindow();
 bool StartRenderWare(platform::Window* window);
-bool AttachRenderWarePlugins();
 bool SelectVideoMode();
 
 // Reacts to one message: activation, minimising, close, the wheel.

@@ -10,8 +10,8 @@
 #include "platform/kit/charset.h"
 #include "platform/kit/raster.h"
 #include "platform/msgbox.h"
-#include "sai/battle_tick.h"
-#include "sai/game_start.h"
+#include "game/game_start.h"
+#include "game/turn.h"
 #include "ui/console.h"
 #include "ui/interface_controller.h"
 #include "util/app_state.h"
@@ -86,9 +86,7 @@ int RunMessageLoop(platform::EventSource& events) {
         if (g_loop.tick_accumulator < Session().MsPerTurn()) {
             events.WaitEventFor(TurnWait(Session().MsPerTurn() - g_loop.tick_accumulator));
         } else {
-            GameUpdate(Session().Stalled() || Session().Paused() ? 0 : Session().MsPerTurn());
-            g_loop.tick_accumulator -= Session().MsPerTurn();
-            Session().Update();
+            g_loop.tick_accumulator -= GameUpdate();
             ++g_loop.tick_counter;
             ++g_loop.total_ticks;
             UpdateFrameRateClock(Session().MsPerTurn());
@@ -112,11 +110,13 @@ uint32_t UpdateFrameTimer() {
     return g_loop.frame_interval;
 }
 
-bool GameUpdate(int32_t ms) {
+int32_t GameUpdate() {
+    const int32_t ms = TurnMs(Session());
     if (ms != 0) UpdateFrameRateClock(ms);
-    g_loop.computer_update_seconds = RunBattleTick(ms);
-    g_loop.game_ms_total += static_cast<uint32_t>(ms);
-    return true;
+    const TurnResult turn = RunTurn();
+    g_loop.computer_update_seconds = turn.computer_seconds;
+    g_loop.game_ms_total += static_cast<uint32_t>(turn.ms);
+    return turn.ms_per_turn;
 }
 
 void UpdateFrameRateClock(int32_t ms) {

@@ -64,8 +64,11 @@ void PostQuit(int code);
 
 // The frame interval of this pass (also stored).
 uint32_t UpdateFrameTimer();
-// One tick of ms milliseconds (0 while stalled or paused); returns true.
-bool GameUpdate(int32_t ms);
+// One tick on the registered session link: the frame-rate clock, then the
+// turn (game/turn.h: the battle's tick and the session's step). Returns the
+// turn length the tick uses up (read before the session's step, which may
+// change the speed for the next tick).
+int32_t GameUpdate();
 void UpdateFrameRateClock(int32_t ms);
 // One frame on the kit camera: clear, the render passes around the start
 // world, the statistics; returns whether the picture was shown.

@@ -224,18 +224,6 @@ bool CreateAppWindow() {
     return true;
 }
 
-bool AttachRenderWarePlugins() {
-    using kit::Plugin;
-    // The hierarchical animation twice, as the kit's users always asked for it.
-    for (Plugin p : {Plugin::Random, Plugin::World, Plugin::Spline, Plugin::Collision, Plugin::FrameAnim,
-                     Plugin::HierarchicalAnim, Plugin::Skin, Plugin::HierarchicalAnim, Plugin::LevelOfDetail,
-                     Plugin::UserData}) {
-        if (!kit::PluginAttach(p)) return false;
-    }
-    AttachAtomicNamePlugin();  // the program's own; its result is not tested
-    return true;
-}
-
 bool SelectVideoMode() {
     if (kit::EngineGetNumSubSystems() == 0) return false;
     const int subsystem = kit::EngineGetCurrentSubSystem();
@@ -260,7 +248,7 @@ bool SelectVideoMode() {
 bool StartRenderWare(platform::Window* window) {
     // No file system or native textures of the kit's own to install.
     if (!kit::EngineInit()) return false;
-    if (!AttachRenderWarePlugins()) return false;
+    if (!models::AttachModelPlugins()) return false;
     if (!kit::EngineOpen(window)) return false;
     std::string error;
     // A failure from here on stops the kit again, so that no device outlives

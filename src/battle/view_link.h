@@ -42,7 +42,7 @@ public:
     // The jump to the next unit of the local side that each of the computer
     // player's set-ups asks for last.
     virtual void JumpToNextUnit() {}
-    // The game update's camera step (RunBattleTick, sai/battle_tick.h):
+    // The game update's camera step (RunBattleTick, game/battle_tick.h):
     // advances the camera and gives its eye; false without a camera.
     virtual bool StepCamera(float seconds, float eye[3]) { return false; }
 };

@@ -734,6 +734,7 @@ HG_EXTENSION_KIND(kit::Clump)
 
 bool AttachModelPlugins() {
     using P = kit::Plugin;
+    // The hierarchical animation twice, as the kit's users always asked for it.
     for (P p : {P::Random, P::World, P::Spline, P::Collision, P::FrameAnim, P::HierarchicalAnim, P::Skin,
                 P::HierarchicalAnim, P::LevelOfDetail, P::UserData})
         if (!kit::PluginAttach(p)) return false;

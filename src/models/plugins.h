@@ -60,7 +60,7 @@ bool SkipExtension(ChunkIn& parent);
 bool ApplyRenderPlugin(kit::Atomic& atomic);
 
 // Attaches the kit's plug-ins in the program's start-up order, the atomic
-// name last (for tools and tests; the program attaches them itself).
+// name last: the one list the program, the runner, tools and tests attach.
 // False before kit::EngineInit.
 bool AttachModelPlugins();
 

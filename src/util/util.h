@@ -2,7 +2,7 @@
 //
 // Every library that defines streamable classes has one registration call
 // (HG_Util::RegisterClasses here) and the list of the classes it must leave
-// in the factory, beside it. Start-up (sai/game_start.h) makes every call,
+// in the factory, beside it. Start-up (game/game_start.h) makes every call,
 // then checks the factory against every list, so a registration left out
 // fails the start, not a peer's packet much later. (Registrars in static
 // initialisers of a static library can be dropped by the linker.)

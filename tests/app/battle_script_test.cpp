@@ -59,7 +59,6 @@
 #include "ui/interface_controller.h"
 #include "ui/text_edit.h"
 #include "util/app_state.h"
-#include "util/session_link.h"
 #include "util/test_support.h"
 #include "world/environment.h"
 
@@ -150,9 +149,7 @@ protected:
     void Tick() {
         platform::WindowEvent msg;
         while (platform::MainWindow()->PollEvent(msg)) WindowProc(msg);
-        SessionLink& s = *GetSessionLink();
-        GameUpdate(s.Stalled() || s.Paused() ? 0 : s.MsPerTurn());
-        s.Update();
+        GameUpdate();
         Render(BattleCamera().GetRwCamera());
     }
     void Ticks(int n) {

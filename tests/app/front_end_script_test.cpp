@@ -157,9 +157,7 @@ protected:
             }
             WindowProc(msg);
         }
-        SessionLink& session = *GetSessionLink();
-        GameUpdate(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
-        session.Update();
+        GameUpdate();
         Render(BattleCamera().GetRwCamera());
         if (each_tick_) each_tick_();
     }

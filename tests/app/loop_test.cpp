@@ -273,7 +273,7 @@ TEST_F(LoopTest, GameUpdateRunsTheEarlyPassThenTheFullPassInPriorityOrder) {
     CountingUpdateable devices{-6000, "devices", &order};
     CountingUpdateable controller{-5000, "controller", &order};
     CountingUpdateable keys{-4000, "keys", &order};
-    GameUpdate(67);
+    GameUpdate();
     EXPECT_EQ(order.calls, (std::vector<std::string>{"clump@0", "devices@1", "controller@1", "keys@1",
                                                       "screens@1", "clump@1"}));
     EXPECT_FLOAT_EQ(g_frame_seconds, 0.067f);

@@ -13,7 +13,7 @@
 #include "interface/camera.h"
 #include "net/net.h"
 #include "picture_output.h"
-#include "sai/game_start.h"
+#include "game/game_start.h"
 #include "test_support.h"
 #include "platform/kit/image.h"
 #include "platform/paths.h"

@@ -30,7 +30,7 @@ std::vector<std::string> ReadmeOrder(const fs::path& readme) {
 // The highest library each tool's folder links (tools/CMakeLists.txt).
 const std::map<std::string, std::string> kToolTops = {
     {"hgcontent", "battle"},  // hg_content: hg_battle, hg_models
-    {"hgbattle", "sai"},      // hg_battle_runner: hg_sai
+    {"hgbattle", "game"},     // hg_battle_runner: hg_game
     {"hgrelay", "platform"},  // hg_platform_testing
 };
 
@@ -88,7 +88,7 @@ std::vector<Violation> CheckTree(const fs::path& root, const std::vector<std::st
 TEST(Layers, TheReadmeOrdersEveryLibrary) {
     const std::vector<std::string> order = ReadmeOrder(fs::path(HG_SOURCE_DIR) / "README.md");
     const std::vector<std::string> expected = {"platform", "util", "world", "models", "battle", "net",
-                                               "sai", "ui", "interface", "screens", "editor", "app"};
+                                               "sai", "game", "ui", "interface", "screens", "editor", "app"};
     EXPECT_EQ(order, expected);
 }
 
@@ -107,7 +107,7 @@ protected:
         fs::remove_all(root_);
         Write("README.md",
               "| `src/platform` | x |\n| `src/util` | x |\n| `src/world` | x |\n| `src/models` | x |\n"
-              "| `src/battle` | x |\n| `src/net` | x |\n| `src/sai` | x |\n| `src/ui` | x |\n"
+              "| `src/battle` | x |\n| `src/net` | x |\n| `src/sai` | x |\n| `src/game` | x |\n| `src/ui` | x |\n"
               "| `src/interface` | x |\n");
         order_ = ReadmeOrder(root_ / "README.md");
     }

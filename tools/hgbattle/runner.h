@@ -115,7 +115,8 @@ struct RunnerOptions {
     // Once the battle has loaded, before its first tick.
     std::function<void()> on_load;
     std::function<void()> on_end;
-    // For the benchmarks: the seconds of each tick's game update, in order.
+    // For the benchmarks: the seconds of each tick's turn (the battle's tick
+    // and the session's step), in order.
     std::vector<double>* update_seconds = nullptr;
     // The same in this thread's processor time, which a busy machine's
     // other work does not lengthen.

@@ -15,7 +15,7 @@
 #include "platform/kit/world.h"
 #include "platform/window.h"
 #include "runner.h"
-#include "sai/game_start.h"
+#include "game/game_start.h"
 #include "world/environment.h"
 #include "world/math_helpers.h"
 

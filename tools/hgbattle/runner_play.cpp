@@ -26,6 +26,7 @@
 #include "battle/unit_models.h"
 #include "battle/victory_flags.h"
 #include "battle/view_link.h"
+#include "game/turn.h"
 #include "models/clump_wrapper.h"
 #include "net/event.h"
 #include "net/net.h"
@@ -39,7 +40,6 @@
 #include "platform/rand.h"
 #include "runner_host.h"
 #include "runner_output.h"
-#include "sai/battle_tick.h"
 #include "sai/computer_player.h"
 #include "sai/map_link.h"
 #include "sai/map_manager.h"
@@ -113,8 +113,7 @@ void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
         session.SetPhase(HG_Net::kPhaseDeployment);
         session.StartGame();
         for (int tick = 0; tick < o.linked_ticks && g_scenario; ++tick) {
-            RunBattleTick(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
-            session.Step();
+            RunTurn();
             out << "linked " << tick << " " << Hex(hash_battle_state(TickPart)) << "\n";
         }
         g_options->saved_game = 0;
@@ -254,13 +253,12 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         }
         const auto update_start = std::chrono::steady_clock::now();
         const double cpu_start = o.update_cpu_seconds ? ThreadCpuSeconds() : 0.0;
-        const double computer_seconds = RunBattleTick(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
-        if (o.computer_seconds) o.computer_seconds->push_back(computer_seconds);
+        const TurnResult turn = RunTurn();
+        if (o.computer_seconds) o.computer_seconds->push_back(turn.computer_seconds);
         if (o.update_cpu_seconds) o.update_cpu_seconds->push_back(ThreadCpuSeconds() - cpu_start);
         if (o.update_seconds)
             o.update_seconds->push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - update_start).count());
-        session.Step();
         const uint64_t h = hash_battle_state(TickPart);
         run.add_int64(int64_t(h));
         out << exec_lines.str();
@@ -430,8 +428,7 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
                 return r;
             }
         }
-        RunBattleTick(session.Stalled() || session.Paused() ? 0 : session.MsPerTurn());
-        session.Step();
+        RunTurn();
         if (session.stalled || !session.running) {
             platform::SleepMs(0);
             continue;

@@ -1,5 +1,5 @@
 // battle_tick.cpp
-#include "sai/battle_tick.h"
+#include "game/battle_tick.h"
 
 #include <chrono>
 

@@ -1,5 +1,5 @@
 // game_start.cpp
-#include "sai/game_start.h"
+#include "game/game_start.h"
 
 #include "battle/battle.h"
 #include "models/clump_wrapper.h"
