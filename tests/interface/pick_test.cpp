@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle_screen_rig.h"
+#include "battle_support.h"
 #include "interface/battle_interface.h"
 #include "interface/battle_screen.h"
 #include "interface/camera.h"
@@ -21,7 +23,6 @@
 #include "interface_rig.h"
 #include "ui/game_window.h"
 #include "ui/interface_controller.h"
-#include "util/session_link.h"
 
 namespace {
 
@@ -38,14 +39,9 @@ public:
     }
 };
 
-class PausedSession final : public SessionLink {
+class PausedSession final : public battletest::FakeSession {
 public:
-    int32_t MsPerTurn() const override { return 67; }
-    bool Stalled() const override { return false; }
     bool Paused() const override { return true; }
-    uint32_t GameTimeMs() const override { return 0; }
-    uint32_t GetFrameTimeDelta() override { return 0; }
-    bool Update() override { return true; }
 };
 
 soldier* FirstOfSide(int side) {
@@ -131,12 +127,11 @@ TEST_F(Picking, AClickOnOneOfOurMenSelectsHimAndNoOtherClickDoes) {
         g_input_controller->SetSelectedUnit(nullptr);
         for (int32_t& slot : g_scenario->selection) slot = 0;
         KeepingScreen keeper;
-        PausedSession paused;
-        SessionLink* const session = GetSessionLink();
+        std::optional<PausedSession> paused;
         const int screen = ScreenType;
         switch (c.hold) {
             case kScreenKeepsIt: ASSERT_TRUE(g_interface_controller->Push(&keeper, 0)); break;
-            case kPaused: SetSessionLink(&paused); break;
+            case kPaused: paused.emplace(); break;
             case kMapPreview: ScreenType = kScreenTypeMapPreview; break;
             case kInterfaceDown: StopBattleInterface(); break;
             case kOtherSide: g_local_side = 1; break;
@@ -145,7 +140,7 @@ TEST_F(Picking, AClickOnOneOfOurMenSelectsHimAndNoOtherClickDoes) {
         ClickAt(c.ours ? our_chest_ : their_chest_);
         switch (c.hold) {
             case kScreenKeepsIt: g_interface_controller->Pop(); break;
-            case kPaused: SetSessionLink(session); break;
+            case kPaused: paused.reset(); break;
             case kMapPreview: ScreenType = screen; break;
             case kInterfaceDown: StartBattleInterface(); break;
             case kOtherSide: g_local_side = 0; break;
