@@ -16,6 +16,7 @@
 #include "battle/shell_holes.h"
 #include "interface/camera.h"
 #include "interface/crater_decals.h"
+#include "interface/input_controller.h"
 #include "interface/order_arrows.h"
 #include "interface/order_builder.h"
 #include "interface/unit_markers.h"
@@ -26,7 +27,6 @@
 #include "platform/input.h"
 #include "platform/kit/engine.h"
 #include "platform/msgbox.h"
-#include "ui/input_controller.h"
 
 namespace {
 

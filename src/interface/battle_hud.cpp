@@ -23,10 +23,10 @@
 #include "platform/gfx/device.h"
 #include "platform/kit/engine.h"
 #include "platform/stringtable.h"
-#include "ui/input_controller.h"
 #include "ui/interface_controller.h"
 #include "util/screen_quad.h"
 #include "interface/battle_screen_local.h"
+#include "interface/input_controller.h"
 
 namespace {
 

@@ -1,20 +1,16 @@
 // battle_interface.cpp -- the interface's objects and links.
 #include "interface/battle_interface.h"
 
-#include "battle/records.h"
-#include "battle/scenario.h"
-#include "battle/unit_models.h"
 #include "battle/view_link.h"
 #include "interface/battle_screen.h"
 #include "interface/camera.h"
 #include "interface/crater_decals.h"
+#include "interface/input_controller.h"
 #include "interface/order_arrows.h"
 #include "interface/order_builder.h"
 #include "interface/unit_markers.h"
 #include "sai/map_manager.h"
 #include "ui/direct_input.h"
-#include "ui/input_controller.h"
-#include "world/collideable.h"
 
 namespace {
 
@@ -66,38 +62,6 @@ public:
 
 InterfaceViewLink g_view_link;
 
-// The pick's ray, queries and selection.
-class InterfacePickLink final : public PickLink {
-public:
-    bool PixelRay(int x, int y, kit::V3d* start, kit::V3d* end) override {
-        return BattleCamera().PixelRay(x, y, start, end);
-    }
-    int LineQuery(const kit::V3d& start, const kit::V3d& end, int mask, PickHit* hits, int max) override {
-        if (!Collideable::FindAllAgainstLine(&start, &end, mask)) return 0;
-        int n = 0;
-        for (int i = 0; i < Collideable::HitCount() && n < max; ++i) {
-            const CollisionHit& h = Collideable::Hit(i);
-            hits[n++] = {h.owner, h.owner ? h.owner->TypeMask() : 0, {h.x, h.y, h.z}};
-        }
-        return n;
-    }
-    soldier* UnitOfInstance(const void* instance) override {
-        if (!g_scenario || !instance) return nullptr;
-        for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
-            const ClumpWrapperClass* model = u->models ? u->models->instance() : nullptr;
-            if (model && static_cast<const Collideable*>(model) == instance) return u;
-        }
-        return nullptr;
-    }
-    void SelectSoldier(int unit_index) override {
-        if (g_in_game_screen.set_up) g_in_game_screen.SelectSoldier(unit_index);
-    }
-    // The battle screen's side while it is open, else the battle's.
-    int LocalSide() override { return g_in_game_screen.set_up ? g_in_game_screen.local_side : g_local_side; }
-};
-
-InterfacePickLink g_pick_link;
-
 // The battle screen's own answers; the program registers wider ones.
 class InterfaceInputLink final : public InputLink {
 public:
@@ -107,6 +71,8 @@ public:
 };
 
 InterfaceInputLink g_input_link;
+
+bool g_up = false;
 
 }  // namespace
 
@@ -123,14 +89,16 @@ void StartBattleInterface() {
     if (!g_shell_hole_decals) g_shell_hole_decals = new ShellHoleDecals;
     BattleCamera().SetArrowRenderable(g_arrow_graphics);
     SetBattleViewLink(&g_view_link);
-    SetPickLink(&g_pick_link);
     SetInputLink(&g_input_link);  // start-up registers the program's over it
+    g_up = true;
 }
+
+bool BattleInterfaceUp() { return g_up; }
 
 bool BattleChatOpen() { return g_in_game_screen.set_up && g_in_game_screen.chat_open; }
 
 void StopBattleInterface() {
-    if (GetPickLink() == &g_pick_link) SetPickLink(nullptr);
+    g_up = false;
     if (GetInputLink() == &g_input_link) SetInputLink(nullptr);
     if (GetBattleViewLink() == &g_view_link) SetBattleViewLink(nullptr);
     BattleCamera().SetArrowRenderable(nullptr);

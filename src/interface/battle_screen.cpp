@@ -19,7 +19,6 @@
 #include "platform/input.h"
 #include "ui/console.h"
 #include "ui/direct_input.h"
-#include "ui/input_controller.h"
 #include "ui/input_state.h"
 #include "ui/interface_controller.h"
 #include "ui/text_edit.h"
@@ -28,6 +27,7 @@
 #include "world/environment.h"
 #include "world/world_load.h"
 #include "interface/battle_screen_local.h"
+#include "interface/input_controller.h"
 
 uint8_t g_briefing_pending = 0;
 uint8_t g_victory_hold_running = 0;

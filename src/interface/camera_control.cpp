@@ -6,12 +6,12 @@
 #include "battle/scenario.h"
 #include "battle/unit_models.h"
 #include "interface/camera.h"
+#include "interface/input_controller.h"
 #include "interface/unit_place.h"
 #include "models/clump_wrapper.h"
 #include "platform/input.h"
 #include "platform/mathf.h"
 #include "ui/direct_input.h"
-#include "ui/input_controller.h"
 #include "util/app_state.h"
 #include "world/math_helpers.h"
 #include "interface/letter_keys.h"
@@ -224,7 +224,7 @@ void CameraClass::NextGroup() {
     }
     if (!found) return;
     Follow(found);
-    if (PickLink* link = GetPickLink()) link->SelectSoldier(found->index);
+    SelectOnBattleScreen(found->index);
 }
 
 void CameraClass::JumpToNextUnit() {

@@ -10,13 +10,13 @@
 #include "battle/scenario.h"
 #include "battle/unit_models.h"
 #include "interface/camera.h"
+#include "interface/input_controller.h"
 #include "interface/order_arrows.h"
 #include "interface/order_builder.h"
 #include "interface/unit_place.h"
 #include "platform/kit/engine.h"
 #include "platform/mathf.h"
 #include "ui/direct_input.h"
-#include "ui/input_controller.h"
 #include "world/math_helpers.h"
 
 SoldierDataGraphicsController* g_soldier_markers = nullptr;

@@ -20,12 +20,12 @@
 #include "battle_screen_rig.h"
 #include "interface/battle_popups.h"
 #include "interface/camera.h"
+#include "interface/input_controller.h"
 #include "interface/order_builder.h"
 #include "net/messages.h"
 #include "net/session_events.h"
 #include "net_support.h"
 #include "platform/input.h"
-#include "ui/input_controller.h"
 #include "ui/interface_controller.h"
 #include "ui/text_edit.h"
 

@@ -11,6 +11,7 @@
 #include "battle/unit_models.h"
 #include "battle/view_link.h"
 #include "interface/camera.h"
+#include "interface/input_controller.h"
 #include "interface/order_arrows.h"
 #include "interface_rig.h"
 #include "link_fakes.h"
@@ -23,7 +24,6 @@
 #include "platform/paths.h"
 #include "test_support.h"
 #include "ui/direct_input.h"
-#include "ui/input_controller.h"
 #include "ui/interface_controller.h"
 #include "util/app_state.h"
 #include "util/parser.h"
@@ -605,12 +605,8 @@ TEST_F(FollowKeys, ATapBetweenTwoPollsStepsOnce) {
     }
 }
 
-TEST_F(FollowKeys, NextGroupGoesToTheLocalSidesNextGroupAndSelectsIt) {
-    std::vector<int> selected;
-    FakePickLink link;
-    link.select_soldier = [&](int unit) { selected.push_back(unit); };
-    PickLink* const registered = GetPickLink();
-    SetPickLink(&link);
+// The battle screen's selection that follows is its own test's (pick_test).
+TEST_F(FollowKeys, NextGroupGoesToTheLocalSidesNextGroup) {
     // The German groups follow the American ones; the local side is 0.
     g_local_side = 0;
     std::vector<int> ours;
@@ -628,20 +624,15 @@ TEST_F(FollowKeys, NextGroupGoesToTheLocalSidesNextGroupAndSelectsIt) {
     for (size_t i = 4; i < ours.size(); ++i) Press({kNextGroup});
     Press({kNextGroup});
     EXPECT_EQ(Camera().FollowedGroup(), ours[0]);
-    ASSERT_FALSE(selected.empty());
-    EXPECT_EQ(selected.back(), g_groups[ours[0]]->first_unit->index);
     // With every other group out of reach nothing changes.
     for (size_t i = 1; i < ours.size(); ++i) g_groups[ours[i]]->out_state = 5;
-    const size_t calls = selected.size();
     Press({kNextGroup});
     EXPECT_EQ(Camera().FollowedGroup(), ours[0]);
-    EXPECT_EQ(selected.size(), calls);
     // The other side's player walks the other side.
     g_local_side = 1;
     Press({kNextGroup});
     EXPECT_EQ(Camera().FollowedUnit()->side, 1);
     g_local_side = 0;
-    SetPickLink(registered);
 }
 
 TEST_F(FollowKeys, ShiftBackslashFollowsTheActingUnit) {

@@ -6,6 +6,7 @@
 
 #include "interface/battle_interface.h"
 #include "interface/camera.h"
+#include "interface/input_controller.h"
 #include "models/clump_wrapper.h"
 #include "models/plugins.h"
 #include "platform/kit/camera.h"
@@ -17,7 +18,6 @@
 #include "ui/direct_input.h"
 #include "ui/fake_input.h"
 #include "ui/game_window.h"
-#include "ui/input_controller.h"
 #include "ui/input_state.h"
 #include "ui/interface_controller.h"
 #include "ui/mouse_cursor.h"

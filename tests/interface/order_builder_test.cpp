@@ -12,6 +12,7 @@
 #include "battle/scenario.h"
 #include "battle/unit_models.h"
 #include "interface/camera.h"
+#include "interface/input_controller.h"
 #include "interface/order_arrows.h"
 #include "interface/order_builder.h"
 #include "interface_rig.h"
@@ -19,7 +20,6 @@
 #include "net/session_manager.h"
 #include "net_support.h"
 #include "platform/input.h"
-#include "ui/input_controller.h"
 #include "ui/interface_controller.h"
 #include "world/collideable.h"
 

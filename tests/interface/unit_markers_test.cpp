@@ -13,6 +13,7 @@
 #include "battle/unit_models.h"
 #include "interface/camera.h"
 #include "interface/crater_decals.h"
+#include "interface/input_controller.h"
 #include "interface/order_arrows.h"
 #include "interface/order_builder.h"
 #include "interface/unit_markers.h"
@@ -21,7 +22,6 @@
 #include "platform/kit/engine.h"
 #include "platform/rand.h"
 #include "ui/direct_input.h"
-#include "ui/input_controller.h"
 #include "util/random_draws.h"
 #include "platform/mathf.h"
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "interface/input_controller.h"
 #include "picture_output.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/engine.h"
 #include "platform/paths.h"
 #include "ui/direct_input.h"
-#include "ui/input_controller.h"
 #include "ui/input_state.h"
 #include "ui/interface_controller.h"
 #include "ui/mouse_cursor.h"

@@ -1,24 +1,44 @@
 // input_controller.cpp -- the tick's input to the top screen, and the pick.
-#include "ui/input_controller.h"
+#include "interface/input_controller.h"
 
 #include <cmath>
 
 #include "battle/records.h"
 #include "battle/scenario.h"
+#include "battle/unit_models.h"
+#include "interface/battle_interface.h"
+#include "interface/battle_screen.h"
+#include "interface/camera.h"
 #include "ui/direct_input.h"
 #include "ui/interface_controller.h"
 #include "util/session_link.h"
+#include "world/collideable.h"
 
 InputControllerClass* g_input_controller = nullptr;
 
 namespace {
+
 constexpr int kMaxHits = 500;
 constexpr int kModelInstanceMask = 8;
-PickLink* g_pick_link = nullptr;
+
+// The current scenario's unit whose model instance is the object (null: none).
+soldier* UnitOfInstance(const Collideable* instance) {
+    if (!g_scenario || !instance) return nullptr;
+    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+        const ClumpWrapperClass* model = u->models ? u->models->instance() : nullptr;
+        if (model && static_cast<const Collideable*>(model) == instance) return u;
+    }
+    return nullptr;
+}
+
+// The battle screen's side while it is open, else the battle's.
+int LocalSide() { return g_in_game_screen.set_up ? g_in_game_screen.local_side : g_local_side; }
+
 }  // namespace
 
-void SetPickLink(PickLink* link) { g_pick_link = link; }
-PickLink* GetPickLink() { return g_pick_link; }
+void SelectOnBattleScreen(int unit_index) {
+    if (g_in_game_screen.set_up) g_in_game_screen.SelectSoldier(unit_index);
+}
 
 InputControllerClass::InputControllerClass(InputClass* input) : Updateable(kPriority, "InputController"), input_(input) {}
 
@@ -47,36 +67,37 @@ void InputControllerClass::Update(float seconds) {
 
 void InputControllerClass::Pick() {
     if (!g_direct_input || g_direct_input->CountButtonPresses(0) <= 0) return;
-    PickLink* link = g_pick_link;
-    if (!link) return;
+    if (!BattleInterfaceUp()) return;
     int x = 0, y = 0;
     g_direct_input->GetMousePosition(&x, &y);
     kit::V3d start, end;
-    if (!link->PixelRay(x, y, &start, &end)) return;
+    if (!BattleCamera().PixelRay(x, y, &start, &end)) return;
     const kit::V3d dir{end.x - start.x, end.y - start.y, end.z - start.z};
     const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
     if (len <= 0.0f) return;
     end = {start.x + dir.x / len * kRayLength, start.y + dir.y / len * kRayLength, start.z + dir.z / len * kRayLength};
 
-    static PickHit hits[kMaxHits];
-    const int count = link->LineQuery(start, end, kModelInstanceMask, hits, kMaxHits);
-    const PickHit* nearest = nullptr;
+    if (!Collideable::FindAllAgainstLine(&start, &end, kModelInstanceMask)) return;
+    const Collideable* nearest = nullptr;
+    int nearest_mask = 0;
     float nearest_distance = kPickRange;
-    for (int i = 0; i < count; ++i) {
-        const float dx = hits[i].point.x - start.x, dy = hits[i].point.y - start.y, dz = hits[i].point.z - start.z;
+    for (int i = 0; i < Collideable::HitCount() && i < kMaxHits; ++i) {
+        const CollisionHit& h = Collideable::Hit(i);
+        const float dx = h.x - start.x, dy = h.y - start.y, dz = h.z - start.z;
         const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (d < nearest_distance) {
             nearest_distance = d;
-            nearest = &hits[i];
+            nearest = h.owner;
+            nearest_mask = h.owner ? h.owner->TypeMask() : 0;
         }
     }
-    if (!nearest || nearest->type_mask != kModelInstanceMask) return;
+    if (nearest_distance >= kPickRange || nearest_mask != kModelInstanceMask) return;
 
     // Only the battle selects what it picked.
     if (ScreenType != kScreenTypeBattle) return;
-    soldier* unit = link->UnitOfInstance(nearest->object);
+    soldier* unit = UnitOfInstance(nearest);
     if (!unit) return;
-    if (unit->side != link->LocalSide()) return;
+    if (unit->side != LocalSide()) return;
     SetSelectedUnit(unit);
-    link->SelectSoldier(unit->index);
+    SelectOnBattleScreen(unit->index);
 }
