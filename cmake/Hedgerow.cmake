@@ -61,7 +61,8 @@ set(HG_DATA_DIR "${PROJECT_SOURCE_DIR}/build/data" CACHE PATH "Generated game da
 include_directories(${PROJECT_SOURCE_DIR}/src)
 
 # hg_library(<name> DEPS <libs...> SOURCES <files...>)
-# With the fuzzers, its copy <name>_cov too (see HG_FUZZ_COVERAGE).
+# With the fuzzers, its copy <name>_cov too (see HG_FUZZ_COVERAGE). Neither
+# compiles before the layers' check (hg_layers, tools/CMakeLists.txt) passed.
 function(hg_library name)
   cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
   if(A_SOURCES)
@@ -72,6 +73,7 @@ function(hg_library name)
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${A_DEPS})
   endif()
+  add_dependencies(${name} hg_layers)
   if(HG_FUZZ)
     hg_with_coverage(cov_deps ${A_DEPS})
     if(A_SOURCES)
@@ -82,6 +84,7 @@ function(hg_library name)
       add_library(${name}_cov INTERFACE)
       target_link_libraries(${name}_cov INTERFACE ${cov_deps})
     endif()
+    add_dependencies(${name}_cov hg_layers)
   endif()
 endfunction()
 
