@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
     if (found.empty()) return 0;
     std::fputs(layers::Describe(found).c_str(), stderr);
     std::fprintf(stderr,
-                 "hglayers: %zu against the layers: a library includes and links only the libraries listed above it "
-                 "in README.md's Layout table (lowest first), a tool only up to its folder's entry in kToolTops "
-                 "(tools/hglayers/layers.cpp)\n",
+                 "hglayers: %zu include(s) or link(s) against the layers: a library includes and links only the "
+                 "libraries listed above it in README.md's Layout table (lowest first), a tool only up to its "
+                 "folder's entry in kToolTops (tools/hglayers/layers.cpp)\n",
                  found.size());
     return 1;
 }
