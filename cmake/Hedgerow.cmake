@@ -61,8 +61,7 @@ set(HG_DATA_DIR "${PROJECT_SOURCE_DIR}/build/data" CACHE PATH "Generated game da
 include_directories(${PROJECT_SOURCE_DIR}/src)
 
 # hg_library(<name> DEPS <libs...> SOURCES <files...>)
-# With the fuzzers, its copy <name>_cov too (see HG_FUZZ_COVERAGE). Neither
-# compiles before the layers' check (hg_layers, tools/CMakeLists.txt) passed.
+# With the fuzzers, its copy <name>_cov too (see HG_FUZZ_COVERAGE).
 function(hg_library name)
   cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
   if(A_SOURCES)
@@ -73,7 +72,6 @@ function(hg_library name)
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${A_DEPS})
   endif()
-  add_dependencies(${name} hg_layers)
   if(HG_FUZZ)
     hg_with_coverage(cov_deps ${A_DEPS})
     if(A_SOURCES)
@@ -84,7 +82,6 @@ function(hg_library name)
       add_library(${name}_cov INTERFACE)
       target_link_libraries(${name}_cov INTERFACE ${cov_deps})
     endif()
-    add_dependencies(${name}_cov hg_layers)
   endif()
 endfunction()
 
@@ -187,4 +184,25 @@ function(hg_unit_manifest file)
   file(WRITE "${file}.new" "${text}")
   file(COPY_FILE "${file}.new" "${file}" ONLY_IF_DIFFERENT)
   file(REMOVE "${file}.new")
+endfunction()
+
+# hg_after_layers(): every target that compiles code, but the check's own,
+# waits for the layers' check (hg_layers, tools/CMakeLists.txt), so that a
+# wrong include or link stops the build before anything compiles. Called at
+# the end of the top-level list, when every target is there.
+function(hg_after_layers)
+  set(dirs "${PROJECT_SOURCE_DIR}")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" AND
+         NOT target MATCHES "^hglayers(_check)?$")
+        add_dependencies(${target} hg_layers)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
