@@ -185,3 +185,24 @@ function(hg_unit_manifest file)
   file(COPY_FILE "${file}.new" "${file}" ONLY_IF_DIFFERENT)
   file(REMOVE "${file}.new")
 endfunction()
+
+# hg_after_layers(): every target that compiles code, but the check's own,
+# waits for the layers' check (hg_layers, tools/CMakeLists.txt), so that a
+# wrong include or link stops the build before anything compiles. Called at
+# the end of the top-level list, when every target is there.
+function(hg_after_layers)
+  set(dirs "${PROJECT_SOURCE_DIR}")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" AND
+         NOT target MATCHES "^hglayers(_check)?$")
+        add_dependencies(${target} hg_layers)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

@@ -50,7 +50,7 @@ struct Rig {
         platform::SetDebugHook([](const char*) {});
         platform::SetDataFolder(HG_DATA_DIR);
         models::AttachModelPlugins();
-        InstallWorldModelHooks();
+        SetWorldModelLink(&ModelsForTheWorld());
         rig.effect_textures = gl;
         std::string error;
         ok = rig.Start(gl ? kW : 256, gl ? kH : 192, gl, &error);
@@ -67,7 +67,7 @@ struct Rig {
         skirt.reset();
         ShutdownTrees();
         rig.Stop();
-        SetWorldModelHooks(nullptr);
+        SetWorldModelLink(nullptr);
     }
     worldtest::WorldRig rig;
     std::unique_ptr<SkirtClass> skirt;

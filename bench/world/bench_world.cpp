@@ -27,7 +27,7 @@
 #include "world/environment.h"
 #include "world/land_system.h"
 #include "world/registry.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/skirt.h"
 #include "world/sky.h"
 #include "world/terrain_logic.h"
@@ -63,7 +63,7 @@ worldtest::WorldRig* TheRig() {
         }
         std::fprintf(stderr, "bench_world: %s\n", g_rig->dev->Description().c_str());
         models::AttachModelPlugins();
-        SetWorldModelHooks(&ModelFileReader());
+        SetWorldModelLink(&ModelFileReader());
         InitTrees();
         g_skirt = new SkirtClass;
     }
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     delete g_skirt;
     ShutdownTrees();
-    SetWorldModelHooks(nullptr);
+    SetWorldModelLink(nullptr);
     if (g_rig) g_rig->Stop();
     delete g_rig;
     return 0;

@@ -40,7 +40,7 @@ struct Quiet : HG_Net::TransportListener {
 // The screens as far as the session reaches them from a peer's message: the
 // other player's force goes through force purchase's check against what the
 // scenario gave that player.
-struct Screens : HG_Net::ScreenHooks {
+struct Screens : HG_Net::SessionScreenLink {
     SAI::CPlayerManager* players = nullptr;
     int forces_checked = 0;
     void ShowMessageBox(const std::string&, int, HG_Net::BoxAction, HG_Net::BoxAction) override {}

@@ -18,6 +18,7 @@ void GameSound::StopMusic() { stop_music(); }
 void GameSound::StopAllSounds() { stop_all_sounds(); }
 bool GameSound::IsMusicPlaying() { return is_music_playing(); }
 void GameSound::PlayMusic(const std::string& file) { play_music(file.c_str()); }
+void GameSound::PlayGadgetSound(const char* file_name) { play_2d_sound(file_name); }
 
 GameSound& TheGameSound() {
     static GameSound sound;

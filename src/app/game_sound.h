@@ -1,11 +1,13 @@
 // game_sound.h -- what the sound needs of the game: the sound front end's
-// listener (camera, battle clock, screen, options) and the sessions' audio
-// hooks (a pause silences, an unpause brings back the ambience).
+// listener (camera, battle clock, screen, options), the sessions' audio
+// link (a pause silences, an unpause brings back the ambience) and the
+// gadgets' sounds.
 #pragma once
-#include "net/hooks.h"
+#include "net/links.h"
+#include "ui/gadget.h"
 #include "world/sound_system.h"
 
-class GameSound final : public SoundListener, public HG_Net::AudioHooks {
+class GameSound final : public SoundListenerLink, public HG_Net::SessionAudioLink, public HG_UI::GadgetSoundLink {
 public:
     bool BattleClockRunning() const override;
     KitV3d CameraPosition() const override;
@@ -18,6 +20,8 @@ public:
     void StopAllSounds() override;
     bool IsMusicPlaying() override;
     void PlayMusic(const std::string& file) override;
+
+    void PlayGadgetSound(const char* file_name) override;
 };
 
 // The program's one, registered at start-up.

@@ -36,7 +36,7 @@
 #include "sai/map_link.h"
 #include "screens/front_end.h"
 #include "screens/map_screen.h"
-#include "screens/session_hooks.h"
+#include "screens/session_screens.h"
 #include "util/util.h"
 #include "util/app_state.h"
 #include "util/audio.h"
@@ -116,13 +116,18 @@ constexpr float kFarClip = 1200.0f;
 constexpr float kNearClip = 0.5f;
 
 // The display's gamma control: the device's ramp, the same for every channel.
-bool ApplyGammaRamp(const GammaRamp& ramp) {
-    gfx::Device* dev = kit::EngineDevice();
-    if (!dev || !dev->HasGammaControl()) return false;
-    gfx::GammaRamp g;
-    for (int i = 0; i < 256; ++i) g.red[i] = g.green[i] = g.blue[i] = ramp[size_t(i)];
-    return dev->SetGammaRamp(g);
-}
+class DeviceGamma final : public GammaLink {
+public:
+    bool ApplyGammaRamp(const GammaRamp& ramp) override {
+        gfx::Device* dev = kit::EngineDevice();
+        if (!dev || !dev->HasGammaControl()) return false;
+        gfx::GammaRamp g;
+        for (int i = 0; i < 256; ++i) g.red[i] = g.green[i] = g.blue[i] = ramp[size_t(i)];
+        return dev->SetGammaRamp(g);
+    }
+};
+
+DeviceGamma g_device_gamma;
 
 platform::Settings LoadInstallSettings() {
     platform::Settings s;
@@ -254,7 +259,7 @@ bool StartRenderWare(platform::Window* window) {
     // A failure from here on stops the kit again, so that no device outlives
     // the window its GL context belongs to.
     auto fail = [] {
-        SetGammaControl(nullptr);
+        SetGammaLink(nullptr);
         kit::EngineStop();
         kit::EngineClose();
         kit::EngineTerm();
@@ -264,7 +269,7 @@ bool StartRenderWare(platform::Window* window) {
         if (!error.empty()) platform::DebugPrintf("StartRenderWare() - %s\n", error.c_str());
         return fail();
     }
-    SetGammaControl(ApplyGammaRamp);
+    SetGammaLink(&g_device_gamma);
     kit::ResourcesSetArenaSize(4u << 20);  // its result is not tested
     CameraClass& camera = BattleCamera();
     camera.Create(g_app_settings.width, g_app_settings.height, true);
@@ -320,7 +325,7 @@ bool InitApplication() {
     if (!StartEnvironment(BattleCamera().GetRwCamera(), true, &handles)) return false;
     g_texture_manager = handles.textures;
     g_sound_system = handles.sound;
-    SetSoundListener(&TheGameSound());
+    SetSoundListenerLink(&TheGameSound());
     TextureManager::ApplyTextureSearchPaths();
     ScreenImageClass::SetTextureManager(g_texture_manager);
     new InterfaceControllerClass;  // the screen stack
@@ -331,7 +336,7 @@ bool InitApplication() {
     g_world_skirt = new SkirtClass;
     // HG_Util start-up (creates HG_Util::Random); HG_Net::Initialize, which
     // creates the session manager and hands the loop its pacing, and the
-    // screens' hooks for it (the message box and the network screens);
+    // session's links up for it (the message box and the network screens);
     // InitTrees.
     // Every library's class registration, then the factory check: a class
     // left out fails the start here, not a peer's packet much later.
@@ -339,9 +344,9 @@ bool InitApplication() {
     HG_Net::Machine machine;
     machine.session_port = SessionPortSetting();
     HG_Net::Initialize(machine);
-    HG_Net::g_session_manager->SetScreenHooks(&SessionScreenHooks());
-    HG_Net::g_session_manager->SetAudioHooks(&TheGameSound());
-    HG_Net::g_session_manager->SetComputerPlayerHooks(&SAI::TheComputerPlayer());
+    HG_Net::SetSessionScreenLink(&TheSessionScreens());
+    HG_Net::SetSessionAudioLink(&TheGameSound());
+    HG_Net::SetComputerPlayerLink(&SAI::TheComputerPlayer());
     // The battle load fills the strategic map through the computer player's link.
     SetStrategicLink(&SAI::GetMapLink());
     InitTrees();
@@ -358,7 +363,7 @@ bool InitApplication() {
     g_interface_controller->Start(IntroScreen());
     platform::crt_srand(g_start_seed);
     open_audio(&g_window, 24, "Data\\Music", "Data\\Effects", nullptr, 1);  // its result is not tested
-    HG_UI::SetSoundPlayer([](const char* file) { play_2d_sound(file); });
+    HG_UI::SetGadgetSoundLink(&TheGameSound());
     // From here a display that goes away ends the program as a closed window
     // does, with the options kept. Armed last: the GL driver and the audio
     // have registered their exit handlers by now, and this one, registered
@@ -375,7 +380,7 @@ namespace {
 // the window and the video system, in this order, so that no GL context,
 // display connection or driver thread outlives the program.
 void StopKitAndWindow() {
-    SetGammaControl(nullptr);
+    SetGammaLink(nullptr);
     kit::EngineStop();
     kit::EngineClose();
     kit::EngineTerm();
@@ -395,7 +400,7 @@ void AbandonStart() {
 }  // namespace
 
 bool ShutdownApplication() {
-    HG_UI::SetSoundPlayer(nullptr);
+    HG_UI::SetGadgetSoundLink(nullptr);
     close_audio();
     free_game_tables();  // saves the options
     delete g_mouse_cursor;
@@ -418,7 +423,7 @@ bool ShutdownApplication() {
     // ShutdownEnvironmentSystem, ShutdownTrees, HG_Net::Shutdown, HG_Util
     // shutdown.
     ScreenImageClass::SetTextureManager(nullptr);
-    SetSoundListener(nullptr);
+    SetSoundListenerLink(nullptr);
     ShutdownEnvironmentSystem();
     g_sound_system = nullptr;
     g_environment_settings = nullptr;
@@ -426,6 +431,9 @@ bool ShutdownApplication() {
     if (GetInputLink() == &g_program_input_link) SetInputLink(nullptr);
     ShutdownTrees();
     HG_Net::Shutdown();
+    HG_Net::SetSessionScreenLink(nullptr);
+    HG_Net::SetSessionAudioLink(nullptr);
+    HG_Net::SetComputerPlayerLink(nullptr);
     HG_Util::Shutdown();
     CameraClass& camera = BattleCamera();
     if (g_start_world && camera.GetRwCamera()) g_start_world->RemoveCamera(camera.GetRwCamera());
@@ -433,7 +441,7 @@ bool ShutdownApplication() {
     // first, then every instance left (reported when still in the world).
     free_buildings();
     CleanupAllClumps();
-    SetWorldModelHooks(nullptr);
+    SetWorldModelLink(nullptr);
     if (g_start_world) g_start_world->Destroy();
     g_start_world = nullptr;
     camera.Destroy();

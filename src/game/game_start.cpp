@@ -31,7 +31,7 @@ void CreateStartWorld(kit::Camera* camera) {
 }
 
 bool StartEnvironment(kit::Camera* camera, bool sky, EnvironmentHandles* handles) {
-    InstallWorldModelHooks();
+    SetWorldModelLink(&ModelsForTheWorld());
     EnvironmentStartParams env;
     env.create_sky = sky ? 1 : 0;
     env.camera = camera;

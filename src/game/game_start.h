@@ -19,7 +19,7 @@ extern EnvironmentSettingsClass* g_environment_settings;
 bool RegisterImageFormats();
 // The start world, with the camera in it when it has a frame.
 void CreateStartWorld(kit::Camera* camera);
-// The world's hooks to the models, then the environment on the camera and
+// The world's link to the models, then the environment on the camera and
 // the start world (the sky only where something draws); its handles, with
 // g_environment_settings set.
 bool StartEnvironment(kit::Camera* camera, bool sky, EnvironmentHandles* handles);

@@ -323,7 +323,7 @@ ClumpWrapperClass* StaticWorldObject(int i) {
 
 namespace {
 
-class ModelsForTheWorld final : public WorldModelHooks {
+class KitModelsForTheWorld final : public WorldModelLink {
 public:
     ModelInstance* CreateInstance() override { return new ClumpWrapperClass; }
     kit::Clump* ReadModel(const char* path) override { return models::read_dff_file(path); }
@@ -333,9 +333,9 @@ public:
     void ClearStaticWorldObjects() override { ::ClearStaticWorldObjects(); }
 };
 
-ModelsForTheWorld g_models_for_the_world;
+KitModelsForTheWorld g_models_for_the_world;
 
-class ModelFiles final : public WorldModelHooks {
+class ModelFiles final : public WorldModelLink {
 public:
     kit::Clump* ReadModel(const char* path) override { return models::read_dff_file(path); }
 };
@@ -344,6 +344,6 @@ ModelFiles g_model_files;
 
 }  // namespace
 
-void InstallWorldModelHooks() { SetWorldModelHooks(&g_models_for_the_world); }
+WorldModelLink& ModelsForTheWorld() { return g_models_for_the_world; }
 
-WorldModelHooks& ModelFileReader() { return g_model_files; }
+WorldModelLink& ModelFileReader() { return g_model_files; }

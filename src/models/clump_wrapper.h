@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "world/collideable.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/registry.h"
 
 namespace kit {
@@ -161,9 +161,10 @@ void ClearStaticWorldObjects();
 int StaticWorldObjectCount();
 ClumpWrapperClass* StaticWorldObject(int i);
 
-// Hands the world its table of model functions (start-up, and tests that
-// load worlds with their static objects).
-void InstallWorldModelHooks();
+// The models' side of the world's link: instances, the reader and the
+// static world objects (start-up registers it, as do tests that load worlds
+// with their static objects: SetWorldModelLink(&ModelsForTheWorld())).
+WorldModelLink& ModelsForTheWorld();
 // The models' file reader alone, for a world that makes no instance and
 // keeps no static object (the scenery's tests and benchmarks).
-WorldModelHooks& ModelFileReader();
+WorldModelLink& ModelFileReader();

@@ -151,12 +151,12 @@ void TaskForceData::Execute(SessionManager& session) {
     if (sender == session.LocalPlayer()) {
         session.localTaskForceSent = true;
     } else {
-        if (ScreenHooks* screens = session.GetMachine().screens) screens->SetRemoteTaskForce(available, purchased, points);
+        if (SessionScreenLink* screens = session.Screens()) screens->SetRemoteTaskForce(available, purchased, points);
         session.remoteTaskForceReceived = true;
     }
     if (!session.localTaskForceSent || !session.remoteTaskForceReceived) return;
     session.localTaskForceSent = session.remoteTaskForceReceived = false;
-    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnTaskForcesExchanged();
+    if (SessionScreenLink* screens = session.Screens()) screens->OnTaskForcesExchanged();
 }
 
 DataSync::DataSync() : Event(4, kNoTurn, 0) {
@@ -207,7 +207,7 @@ int DataSync::StreamSize() const { return Event::StreamSize() + kFields * kBattl
 
 void DataSync::Execute(SessionManager& session) {
     if (!session.IsClient()) return;
-    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnEndBattle();
+    if (SessionScreenLink* screens = session.Screens()) screens->OnEndBattle();
     for (int i = 0; i < kBattleRecords; ++i) {
         soldier* s = g_soldiers[i];
         if (!s) continue;

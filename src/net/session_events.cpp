@@ -71,17 +71,17 @@ void HandleEventStartGame(SessionManager& session, Event& event) {
     }
     session.CloseMessageBox();
     session.SetPhase(kPhaseBattle);
-    if (ComputerPlayerHooks* computer = session.GetMachine().computer) computer->StartComputerPlayers();
+    if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->StartComputerPlayers();
     if (g_scenario) g_scenario->start_battle();
     session.clockRunning = true;
-    if (ComputerPlayerHooks* computer = session.GetMachine().computer) computer->HideControlAreas();
+    if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->HideControlAreas();
 }
 
 void HandleEventPauseGame(SessionManager& session, Event& event) {
     if (!event.Is<EventPauseGame>()) return;
     session.paused = true;
     if (g_scenario) g_scenario->pause();
-    if (AudioHooks* audio = session.GetMachine().audio) {
+    if (SessionAudioLink* audio = session.Audio()) {
         audio->StopMusic();
         audio->StopAllSounds();
     }
@@ -91,7 +91,7 @@ void HandleEventUnpauseGame(SessionManager& session, Event& event) {
     if (!event.Is<EventUnpauseGame>() || !session.paused) return;
     session.paused = false;
     if (g_scenario) g_scenario->resume();
-    AudioHooks* audio = session.GetMachine().audio;
+    SessionAudioLink* audio = session.Audio();
     if (!audio) return;
     audio->StopMusic();
     if (audio->IsMusicPlaying()) return;
@@ -106,7 +106,7 @@ void HandleEventSurrender(SessionManager& session, Event& event) {
     // A game paused at the moment of the surrender runs on.
     session.UnpauseGame();
     if (g_scenario) g_scenario->surrender(session.Players().GetPlayerSide(event.player));
-    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnSurrender();
+    if (SessionScreenLink* screens = session.Screens()) screens->OnSurrender();
 }
 
 void HandleEventHostToScenario(SessionManager& session, Event& event) {
@@ -121,7 +121,7 @@ void HandleEventHostToScenario(SessionManager& session, Event& event) {
 
 void HandleEventProceedToTaskForce(SessionManager& session, Event& event) {
     if (!event.Is<EventProceedToTaskForce>() || !session.IsClient()) return;
-    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnProceedToTaskForce();
+    if (SessionScreenLink* screens = session.Screens()) screens->OnProceedToTaskForce();
 }
 
 void HandleEventEndGame(SessionManager& session, Event& event) {
@@ -131,12 +131,12 @@ void HandleEventEndGame(SessionManager& session, Event& event) {
 
 void HandleEventDataLoaded(SessionManager& session, Event& event) {
     if (!event.Is<EventDataLoaded>() || !BothReady(session, kReadyDataLoaded, event)) return;
-    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnAllWorldsLoaded();
+    if (SessionScreenLink* screens = session.Screens()) screens->OnAllWorldsLoaded();
 }
 
 void HandleEventStartInGameFade(SessionManager& session, Event& event) {
     if (!event.Is<EventStartInGameFade>()) return;
-    if (ScreenHooks* screens = session.GetMachine().screens) screens->StartInGameFade();
+    if (SessionScreenLink* screens = session.Screens()) screens->StartInGameFade();
 }
 
 void HandleEventPlayerQuit(SessionManager& session, Event& event) {
@@ -189,12 +189,12 @@ void HandleEventEndBattle(SessionManager& session, Event& event) {
     // A client's battle ends when the host's final unit states arrive; its pair stays set.
     if (session.IsClient()) return;
     session.ClearReadyPair(kReadyEndBattle);
-    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnEndBattle();
+    if (SessionScreenLink* screens = session.Screens()) screens->OnEndBattle();
 }
 
 void HandleEventContinueOp(SessionManager& session, Event& event) {
     if (!event.Is<EventContinueOp>() || !BothReady(session, kReadyContinueOp, event)) return;
-    if (ScreenHooks* screens = session.GetMachine().screens) screens->OnContinueOp();
+    if (SessionScreenLink* screens = session.Screens()) screens->OnContinueOp();
 }
 
 }  // namespace HG_Net

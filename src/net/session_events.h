@@ -4,7 +4,7 @@
 // the end of loading and of the battle, phase changes, quitting and the data
 // checks. Each is queued like any event, executes on every machine at the
 // same frame position, and calls its handler, which acts on the session, the
-// roster, the battle and the layers above (through the machine's hooks).
+// roster, the battle and the layers above (through the links up).
 // Start game, data loaded, phase change, end battle and continue operation
 // act only once both players' events have executed (in a network game).
 #pragma once

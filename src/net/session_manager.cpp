@@ -897,16 +897,16 @@ void SessionManager::ShowMessageBox(int text_id, int style, BoxAction on_ok, Box
 }
 
 void SessionManager::ShowMessageBox(const std::string& text, int style, BoxAction on_ok, BoxAction on_cancel) {
-    if (machine_.screens) machine_.screens->ShowMessageBox(text, style, on_ok, on_cancel);
+    if (SessionScreenLink* screens = Screens()) screens->ShowMessageBox(text, style, on_ok, on_cancel);
     else platform::DebugPrintf("Net: %s\n", text.c_str());
 }
 
 void SessionManager::CloseMessageBox() {
-    if (machine_.screens) machine_.screens->CloseMessageBox();
+    if (SessionScreenLink* screens = Screens()) screens->CloseMessageBox();
 }
 
 void SessionManager::AbortNetworkGame() {
-    if (machine_.screens) machine_.screens->AbortNetworkGame();
+    if (SessionScreenLink* screens = Screens()) screens->AbortNetworkGame();
 }
 
 }  // namespace HG_Net

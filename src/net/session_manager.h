@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "net/event.h"
-#include "net/hooks.h"
+#include "net/links.h"
 #include "net/replay.h"
 #include "net/transport.h"
 #include "util/hgstring.h"
@@ -93,9 +93,10 @@ struct Machine {
     std::function<void(const Event&)> executing;
     // The side shown and commanded here (the battle's g_local_side).
     int32_t* local_side = nullptr;
-    ScreenHooks* screens = nullptr;
-    ComputerPlayerHooks* computer = nullptr;
-    AudioHooks* audio = nullptr;
+    // The links up (net/links.h), this machine's own; unset, the registered ones.
+    SessionScreenLink* screens = nullptr;
+    ComputerPlayerLink* computer = nullptr;
+    SessionAudioLink* audio = nullptr;
 };
 
 // The both-ready pairs: a handler acts once both players' events executed.
@@ -168,10 +169,13 @@ public:
     void OnServerMessage(int code, const PlayerEntry* entry) override;
     void OnClientMessage(int code, const PlayerEntry* entry) override;
 
-    // The layers above register themselves when they start (nullptr withdraws).
-    void SetScreenHooks(ScreenHooks* hooks) { machine_.screens = hooks; }
-    void SetComputerPlayerHooks(ComputerPlayerHooks* hooks) { machine_.computer = hooks; }
-    void SetAudioHooks(AudioHooks* hooks) { machine_.audio = hooks; }
+    // The links up: the machine's own where it has them, else the registered
+    // ones (net/links.h); nullptr when neither is there.
+    SessionScreenLink* Screens() const { return machine_.screens ? machine_.screens : GetSessionScreenLink(); }
+    ComputerPlayerLink* ComputerPlayer() const {
+        return machine_.computer ? machine_.computer : GetComputerPlayerLink();
+    }
+    SessionAudioLink* Audio() const { return machine_.audio ? machine_.audio : GetSessionAudioLink(); }
     // A record of every executed event (a test of the whole program sets it).
     void SetExecutingRecord(std::function<void(const Event&)> record) { machine_.executing = std::move(record); }
 

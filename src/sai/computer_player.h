@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "net/hooks.h"
+#include "net/links.h"
 #include "sai/state_machine.h"
 
 class BattleStateVisitor;
@@ -18,7 +18,7 @@ namespace SAI {
 
 class CPlayer;
 
-class CComputerPlayer final : public HG_Net::ComputerPlayerHooks {
+class CComputerPlayer final : public HG_Net::ComputerPlayerLink {
 public:
     CComputerPlayer() = default;
 
@@ -41,7 +41,7 @@ public:
     int32_t GetState() const { return state_; }
     bool IsActive() const { return active_; }
 
-    // ComputerPlayerHooks.
+    // ComputerPlayerLink.
     void StartComputerPlayers() override;
     void HideControlAreas() override;
 

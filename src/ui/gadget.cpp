@@ -8,15 +8,16 @@ HG_DEFINE_CLASS(Button, Gadget, "Button")
 HG_DEFINE_CLASS(Switch, Gadget, "Switch")
 
 namespace {
-SoundPlayer g_sound_player = nullptr;
+GadgetSoundLink* g_gadget_sound_link = nullptr;
 }  // namespace
 
-void SetSoundPlayer(SoundPlayer player) { g_sound_player = player; }
+void SetGadgetSoundLink(GadgetSoundLink* link) { g_gadget_sound_link = link; }
+GadgetSoundLink* GetGadgetSoundLink() { return g_gadget_sound_link; }
 
 Gadget::~Gadget() = default;
 
 void Gadget::PlaySound(const HG_Util::String& name) const {
-    if (!muted && !name.IsEmpty() && g_sound_player) g_sound_player(name.c_str());
+    if (!muted && !name.IsEmpty() && g_gadget_sound_link) g_gadget_sound_link->PlayGadgetSound(name.c_str());
 }
 
 void Gadget::Select() { selected = 1; }

@@ -19,10 +19,16 @@ namespace HG_UI {
 
 using HG_Util::Rect;
 
-// Plays a screen sound by file name (the audio module's 2-D sound). Until
-// the audio module installs it, gadgets play nothing.
-using SoundPlayer = void (*)(const char* file_name);
-void SetSoundPlayer(SoundPlayer player);
+// Plays a gadget's sound by file name (the audio module's 2-D sound, which
+// the program registers once the audio is open). Until then, and after
+// nullptr withdraws it, gadgets play nothing.
+class GadgetSoundLink {
+public:
+    virtual ~GadgetSoundLink() = default;
+    virtual void PlayGadgetSound(const char* file_name) = 0;
+};
+void SetGadgetSoundLink(GadgetSoundLink* link);
+GadgetSoundLink* GetGadgetSoundLink();
 
 class Gadget : public HG_Util::Object {
     HG_DECLARE_CLASS(Gadget)

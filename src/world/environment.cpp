@@ -20,7 +20,7 @@
 #include "world/land_system.h"
 #include "world/lights.h"
 #include "world/lines.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/sky.h"
 #include "world/sound_system.h"
 #include "world/terrain_logic.h"

@@ -13,7 +13,7 @@ using kit::Cross;
 using kit::Length;
 KitV3d Normalised(const KitV3d& v) { return kit::Normalize(v); }
 
-GammaControl g_gamma_control = nullptr;
+GammaLink* g_gamma_link = nullptr;
 float g_brightness = 0.5f;
 
 }  // namespace
@@ -167,10 +167,11 @@ GammaRamp ComputeGammaRamp(float b) {
 void SetGammaBrightness(float b) {
     if (b >= 0.999f) b = 0.999f;
     if (!(b > 0.0f)) b = 0.0f;
-    if (!g_gamma_control) return;
-    g_gamma_control(ComputeGammaRamp(b));
+    if (!g_gamma_link) return;
+    g_gamma_link->ApplyGammaRamp(ComputeGammaRamp(b));
     g_brightness = b;
 }
 
 float GetGammaBrightness() { return g_brightness; }
-void SetGammaControl(GammaControl control) { g_gamma_control = control; }
+void SetGammaLink(GammaLink* link) { g_gamma_link = link; }
+GammaLink* GetGammaLink() { return g_gamma_link; }

@@ -66,6 +66,13 @@ GammaRamp ComputeGammaRamp(float brightness);
 // display's gamma control; without one, nothing happens.
 void SetGammaBrightness(float brightness);
 float GetGammaBrightness();
-// The render device installs the display's gamma control; nullptr removes it.
-using GammaControl = bool (*)(const GammaRamp& ramp);
-void SetGammaControl(GammaControl control);
+// The display's gamma control, which the program above the world registers
+// once the render device runs; nullptr withdraws it.
+class GammaLink {
+public:
+    virtual ~GammaLink() = default;
+    // Sets the ramp for red, green and blue; false when the display has none.
+    virtual bool ApplyGammaRamp(const GammaRamp& ramp) = 0;
+};
+void SetGammaLink(GammaLink* link);
+GammaLink* GetGammaLink();

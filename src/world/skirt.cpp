@@ -5,7 +5,7 @@
 #include "platform/kit/clump.h"
 #include "world/environment.h"
 #include "world/land_system.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/tick_priorities.h"
 #include "world/world_format.h"
 

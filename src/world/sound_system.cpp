@@ -11,7 +11,7 @@
 
 namespace {
 
-SoundListener* g_listener = nullptr;
+SoundListenerLink* g_listener = nullptr;
 
 // The variants' generator: this machine's alone.
 platform::Lcg g_variants(1);
@@ -65,7 +65,9 @@ int GroundDistance(const KitV3d& a, const float b[3]) {
 
 }  // namespace
 
-void SetSoundListener(SoundListener* listener) { g_listener = listener; }
+void SetSoundListenerLink(SoundListenerLink* link) { g_listener = link; }
+
+SoundListenerLink* GetSoundListenerLink() { return g_listener; }
 
 std::string SoundSystemClass::FileNameOf(int number) {
     char name[32];

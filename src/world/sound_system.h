@@ -6,7 +6,7 @@
 // and hands the file to the audio module (util/audio.h), which plays it on
 // one of the positioned slots. It keeps no state of its own; the camera,
 // the battle clock, the screen and the options come from the layers above
-// through a SoundListener.
+// through a SoundListenerLink.
 //
 // Sounds decide nothing in the battle: the variant of a kind is drawn from a
 // generator of this machine alone, never from the lockstep generators,
@@ -17,9 +17,9 @@
 #include "world/kit_types.h"
 
 // What the front end reads of the layers above the world.
-class SoundListener {
+class SoundListenerLink {
 public:
-    virtual ~SoundListener() = default;
+    virtual ~SoundListenerLink() = default;
     virtual bool BattleClockRunning() const = 0;
     virtual KitV3d CameraPosition() const = 0;
     virtual float CameraYaw() const = 0;  // radians, as GetHeading measures
@@ -28,7 +28,8 @@ public:
     virtual bool MusicOn() const = 0;
 };
 // Not owned; nullptr withdraws (no clock runs, the camera stands at the origin).
-void SetSoundListener(SoundListener* listener);
+void SetSoundListenerLink(SoundListenerLink* link);
+SoundListenerLink* GetSoundListenerLink();
 
 class SoundSystemClass {
 public:

@@ -16,7 +16,7 @@
 #include "world/environment.h"
 #include "world/land_system.h"
 #include "world/math_helpers.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/scenery_switches.h"
 #include "world/static_mesh.h"
 #include "world/world_format.h"

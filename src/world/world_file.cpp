@@ -12,7 +12,7 @@
 #include "world/environment_settings.h"
 #include "world/land_system.h"
 #include "world/lights.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/terrain_logic.h"
 #include "world/trees.h"
 

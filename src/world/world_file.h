@@ -5,7 +5,7 @@
 // patches, land textures), element grid, lights, dividers and trees here;
 // destructible buildings and static objects are kept as placement records
 // for the objects that stand on them, and each static object also becomes a
-// static world object through the world's model functions (model_hooks.h)
+// static world object through the world's model link (model_link.h)
 // when they are set. Every size and count is checked against the bytes in
 // the file, and a file that ends before its end chunk fails the load.
 #pragma once

@@ -32,7 +32,7 @@ namespace {
 
 // The audio module open on the data folder, a listener whose battle clock
 // runs, and the sounds it was asked to start.
-class Ears : public SoundListener {
+class Ears : public SoundListenerLink {
 public:
     explicit Ears(const std::string& scratch) {
         setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -41,13 +41,13 @@ public:
         platform::SetClock(&clock_);
         platform::SetDebugHook([](const char* text) { Log() += text; });
         Log().clear();
-        SetSoundListener(this);
+        SetSoundListenerLink(this);
         open = open_audio(nullptr, 24, "Data\\Music", "Data\\Effects", nullptr, 1) == 1;
         Log().clear();
     }
     ~Ears() override {
         close_audio();
-        SetSoundListener(nullptr);
+        SetSoundListenerLink(nullptr);
         platform::SetDebugHook(nullptr);
         platform::SetClock(nullptr);
         unsetenv("SDL_DISKAUDIOFILE");

@@ -1,6 +1,6 @@
 // battle_screen_rig.h -- the real battle screen on a generated battle, with a
 // real single-player session of its own (roster, options, fake clock), the
-// session's hooks forwarded to the screen as the program's are, and the
+// session's screen link forwarded to the screen as the program's are, and the
 // screens that follow the battle counted instead of pushed.
 #pragma once
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include "interface/battle_screen.h"
 #include "interface_rig.h"
 #include "net/checksums.h"
-#include "net/hooks.h"
+#include "net/links.h"
 #include "net/orders.h"
 #include "net/session_manager.h"
 #include "platform/clock.h"
@@ -23,8 +23,8 @@
 
 namespace itest {
 
-// The program's screen hooks, as far as the battle screen goes.
-class ScreenForwarder final : public HG_Net::ScreenHooks {
+// The program's screen link, as far as the battle screen goes.
+class ScreenForwarder final : public HG_Net::SessionScreenLink {
 public:
     void ShowMessageBox(const std::string& text, int, HG_Net::BoxAction, HG_Net::BoxAction) override { boxes.push_back(text); }
     void CloseMessageBox() override {}

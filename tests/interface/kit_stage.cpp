@@ -23,7 +23,7 @@
 #include "ui/mouse_cursor.h"
 #include "world/environment.h"
 #include "world/environment_settings.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/registry.h"
 #include "world/texture_manager.h"
 
@@ -62,7 +62,7 @@ bool KitStage::StartWorld(bool sky, std::string* error) {
     world_ = kit::World::Create({{3000, 3000, 3000}, {0, 0, 0}});
     world_->AddCamera(camera.GetRwCamera());
     camera.SetWorld(world_);
-    InstallWorldModelHooks();
+    SetWorldModelLink(&ModelsForTheWorld());
     EnvironmentStartParams params;
     params.create_sky = sky ? 1 : 0;
     params.camera = camera.GetRwCamera();
@@ -119,7 +119,7 @@ void KitStage::StopWorld(bool clean_up_clumps) {
     camera.Destroy();
     camera.ForgetBattle();
     if (clean_up_clumps) CleanupAllClumps();
-    SetWorldModelHooks(nullptr);
+    SetWorldModelLink(nullptr);
 }
 
 void KitStage::StopKit() {

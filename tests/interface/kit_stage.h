@@ -27,7 +27,7 @@ public:
     // without gl); false with a reason.
     bool StartKit(bool gl, const char* title, int width, int height, std::string* error);
     // The battle camera at the kit's size in a kit world, the world's model
-    // hooks and the environment (its sky when asked) with the texture paths.
+    // link and the environment (its sky when asked) with the texture paths.
     bool StartWorld(bool sky, std::string* error);
     // The device as the input, the screen stack, the input controller, the
     // mouse cursor when asked, and the battle interface.

@@ -23,7 +23,7 @@
 #include "platform/msgbox.h"
 #include "world/environment.h"
 #include "world/math_helpers.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 
 namespace {
 
@@ -97,14 +97,14 @@ protected:
         params.camera = camera_;
         params.world = world_;
         ASSERT_TRUE(InitEnvironmentSystem(&params));
-        InstallWorldModelHooks();
+        SetWorldModelLink(&ModelsForTheWorld());
         platform::SetDebugHook([](const char* t) { Log() += t; });
         Log().clear();
     }
     void TearDown() override {
         platform::SetDebugHook(nullptr);
         CleanupAllClumps();
-        SetWorldModelHooks(nullptr);
+        SetWorldModelLink(nullptr);
         ShutdownEnvironmentSystem();
         world_->Destroy();
         camera_->Destroy();
@@ -259,7 +259,7 @@ TEST_F(Instances, LineQueriesHitTheNearestPartOfEachModel) {
 
 TEST_F(Instances, StaticWorldObjectsAreNeverHitAndGoTogether) {
     const std::string path = Save(Model({{{0, 0, 0}}}), "well");
-    WorldModelHooks& hooks = WorldModels();
+    WorldModelLink& hooks = WorldModels();
     EXPECT_TRUE(hooks.AddStaticWorldObject(path.c_str(), {1, 2, 3}, 0.5f));
     EXPECT_TRUE(AddStaticWorldObject(path.c_str(), {4, 5, 6}, 1.5f));
     EXPECT_FALSE(AddStaticWorldObject("models\\missing.dff", {0, 0, 0}, 0.0f));

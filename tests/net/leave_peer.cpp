@@ -57,7 +57,7 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
-struct Screens : ScreenHooks {
+struct Screens : SessionScreenLink {
     void ShowMessageBox(const std::string& text, int, BoxAction, BoxAction) override {
         Say("box " + text);
         boxes++;

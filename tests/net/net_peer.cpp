@@ -65,7 +65,7 @@ bool FileThere(const std::string& path) { return platform::PathExists(path); }
 
 // What the sessions ask of the screens: printed, and the force exchange
 // moves the script on.
-struct Screens : ScreenHooks {
+struct Screens : SessionScreenLink {
     void ShowMessageBox(const std::string& text, int, BoxAction, BoxAction) override {
         std::printf("box %s\n", text.c_str());
         box = text;

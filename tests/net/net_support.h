@@ -1,5 +1,5 @@
 // Helpers of the session tests: a machine of its own for each session (its
-// roster, ping clock, seeds, group owners), hooks that record what the
+// roster, ping clock, seeds, group owners), links that record what the
 // sessions ask of the screens, the computer player and the sound, an order
 // sink that records executed orders, and byte helpers.
 #pragma once
@@ -44,9 +44,9 @@ inline RefPtr<HG_Net::Event> TakeMessage(HG_Net::Transport& endpoint) {
 }
 
 // What a session asked of the layers above and of the battle, in order.
-class Recorder : public HG_Net::ScreenHooks,
-                 public HG_Net::ComputerPlayerHooks,
-                 public HG_Net::AudioHooks,
+class Recorder : public HG_Net::SessionScreenLink,
+                 public HG_Net::ComputerPlayerLink,
+                 public HG_Net::SessionAudioLink,
                  public HG_Net::OrderSink {
 public:
     void ShowMessageBox(const std::string& text, int style, HG_Net::BoxAction ok, HG_Net::BoxAction cancel) override {

@@ -208,13 +208,14 @@ TEST_F(Session, TheModuleRunsTheProgramsSession) {
     EXPECT_EQ(GetFrameTimeDelta(), 0u);  // the first call
     SetChatLogLimit(5);
     nettest::Recorder screens;
-    g_session_manager->SetScreenHooks(&screens);
+    SetSessionScreenLink(&screens);
     g_session_manager->Enqueue(new Chat(0, "x", kChatEveryPlayer));
     g_session_manager->Enqueue(new EventStartInGameFade(kPhaseOutside, 10, -1));
     g_session_manager->running = true;
     for (int i = 0; i < 25; ++i) Update();
     EXPECT_EQ(GetChatLogSize(), 1);
     EXPECT_EQ(screens.Joined(), "StartInGameFade");
+    SetSessionScreenLink(nullptr);
     ASSERT_TRUE(Shutdown());
     EXPECT_EQ(g_session_manager, nullptr);
     EXPECT_EQ(GetSessionLink(), nullptr);

@@ -18,7 +18,7 @@
 #include "platform/kit/image.h"
 #include "platform/paths.h"
 #include "screens/front_end.h"
-#include "screens/session_hooks.h"
+#include "screens/session_screens.h"
 #include "ui/interface_controller.h"
 #include "util/small_utils.h"
 #include "util/util.h"
@@ -64,7 +64,7 @@ bool FrontRig::Start(std::string* error, bool gl, const HG_Net::Machine* given) 
     HG_Net::Machine machine;
     if (given) machine = *given;
     HG_Net::Initialize(machine);
-    HG_Net::g_session_manager->SetScreenHooks(&SessionScreenHooks());
+    HG_Net::SetSessionScreenLink(&TheSessionScreens());
     net_ = true;
     init_game_tables();
     tables_ = true;
@@ -82,6 +82,7 @@ void FrontRig::Stop() {
     if (g_battle_loaded || g_scenario) unload_battle();
     if (net_) {
         HG_Net::Shutdown();
+        HG_Net::SetSessionScreenLink(nullptr);
         net_ = false;
     }
     if (tables_) {

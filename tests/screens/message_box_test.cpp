@@ -13,7 +13,7 @@
 #include "net/session_events.h"
 #include "screens/message_box.h"
 #include "screens/network_abort.h"
-#include "screens/session_hooks.h"
+#include "screens/session_screens.h"
 #include "ui/interface_controller.h"
 #include "ui_support.h"
 
@@ -28,7 +28,9 @@ constexpr int kOkLeft = 480, kOkTop = 419, kCancelLeft = 462, kCancelTop = 419;
 
 std::vector<std::string> g_sounds;
 std::vector<std::string> g_calls;
-void PlaySound(const char* file) { g_sounds.push_back(file); }
+struct SoundRecord final : HG_UI::GadgetSoundLink {
+    void PlayGadgetSound(const char* file) override { g_sounds.push_back(file); }
+} g_sound_link;
 void OnOk() { g_calls.push_back(std::string("ok ") + (IsMessageBoxShowing() ? "showing" : "gone")); }
 void OnCancel() { g_calls.push_back("cancel"); }
 void ShowNext() {
@@ -69,12 +71,12 @@ protected:
         std::string error;
         ASSERT_TRUE(rig_.Start(&error)) << error;
         g_interface_controller->Start(&below_);
-        HG_UI::SetSoundPlayer(PlaySound);
+        HG_UI::SetGadgetSoundLink(&g_sound_link);
         g_sounds.clear();
         g_calls.clear();
         rig_.Device().MoveTo(900, 700);
     }
-    void TearDown() override { HG_UI::SetSoundPlayer(nullptr); }
+    void TearDown() override { HG_UI::SetGadgetSoundLink(nullptr); }
 
     void ReadPicture(const std::string& name) {
         std::ifstream f(dir_ / "menus" / (name + ".bmp"), std::ios::binary);
@@ -262,10 +264,11 @@ protected:
         HG_Net::RegisterClasses();
         HG_Net::Initialize();
         session_ = HG_Net::g_session_manager;
-        session_->SetScreenHooks(&SessionScreenHooks());
+        HG_Net::SetSessionScreenLink(&TheSessionScreens());
     }
     void TearDown() override {
         HG_Net::Shutdown();
+        HG_Net::SetSessionScreenLink(nullptr);
         MessageBox::TearDown();
     }
     HG_Net::SessionManager* session_ = nullptr;

@@ -11,7 +11,7 @@
 #include "platform/input.h"
 #include "platform/paths.h"
 #include "screens/front_end.h"
-#include "screens/session_hooks.h"
+#include "screens/session_screens.h"
 #include "ui/interface_controller.h"
 #include "util/util.h"
 
@@ -51,7 +51,7 @@ void ScreenTest::SetUp() {
     machine.checksums = &checksums_;
     HG_Net::Initialize(machine);
     session_ = HG_Net::g_session_manager;
-    session_->SetScreenHooks(&SessionScreenHooks());
+    HG_Net::SetSessionScreenLink(&TheSessionScreens());
     SAI::g_player_manager->CreatePlayers();
     SAI::g_player_manager->SetSinglePlayerMode();
     ScreenType = 0;
@@ -69,6 +69,7 @@ void ScreenTest::TearDown() {
     for (FrontScreen s : {FrontScreen::MainMenu, FrontScreen::ForcePurchase, FrontScreen::BattleSetup})
         RegisterScreen(s, nullptr);
     HG_Net::Shutdown();
+    HG_Net::SetSessionScreenLink(nullptr);
     session_ = nullptr;
     unload_battle();
     SAI::g_player_manager->DropPlayers();

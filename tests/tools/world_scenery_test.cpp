@@ -27,7 +27,7 @@
 #include "world/environment.h"
 #include "world/environment_settings.h"
 #include "world/land_system.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/skirt.h"
 #include "world/sky.h"
 #include "world/static_mesh.h"
@@ -49,11 +49,11 @@ protected:
         std::string error;
         ASSERT_TRUE(rig_.Start(64, 48, false, &error)) << error;
         models::AttachModelPlugins();
-        SetWorldModelHooks(&ModelFileReader());
+        SetWorldModelLink(&ModelFileReader());
     }
     void TearDown() override {
         ShutdownTrees();
-        SetWorldModelHooks(nullptr);
+        SetWorldModelLink(nullptr);
         HG_Util::Texture::SetHighDetailTextures(true);
         TextureManager::SetTextureSearchPaths(1);
         rig_.Stop();

@@ -209,7 +209,10 @@ TEST(Input, TheTypedLineStopsAt1022CharactersAndBackspaces) {
 
 TEST(Input, BrightnessKeysAndTheBattleKeys) {
     InputRig rig;
-    SetGammaControl([](const GammaRamp&) { return true; });
+    struct : GammaLink {
+        bool ApplyGammaRamp(const GammaRamp&) override { return true; }
+    } gamma;
+    SetGammaLink(&gamma);
     SetGammaBrightness(0.5f);
     rig.device.KeyDown(kEquals);
     for (int i = 0; i < 20; ++i) rig.Tick(0.1f);
@@ -251,7 +254,7 @@ TEST(Input, BrightnessKeysAndTheBattleKeys) {
     EXPECT_EQ(g_markers_key_held, 0);
     ScreenType = 0;
     SetInputLink(nullptr);
-    SetGammaControl(nullptr);
+    SetGammaLink(nullptr);
 }
 
 TEST(Input, NothingIsReadWithoutTheFocus) {

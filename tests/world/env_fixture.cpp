@@ -7,7 +7,7 @@
 #include "platform/kit/camera.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/scenery_switches.h"
 #include "world/trees.h"
 #include "world/world_file.h"
@@ -63,13 +63,13 @@ void EnvTest::WriteWorld(const std::string& game_path, const std::vector<uint8_t
 }
 
 SceneryModels::SceneryModels(kit::Clump* (*read_model)(const char* path)) : reader_(read_model) {
-    SetWorldModelHooks(&reader_);
+    SetWorldModelLink(&reader_);
     ResetSwitches();
 }
 
 SceneryModels::~SceneryModels() {
     ShutdownTrees();
-    SetWorldModelHooks(nullptr);
+    SetWorldModelLink(nullptr);
     ResetSwitches();
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "world/kit_types.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world_rig.h"
 
 namespace kit {
@@ -54,7 +54,7 @@ public:
     SceneryModels& operator=(const SceneryModels&) = delete;
 
 private:
-    class Reader final : public WorldModelHooks {
+    class Reader final : public WorldModelLink {
     public:
         explicit Reader(kit::Clump* (*read)(const char* path)) : read_(read) {}
         kit::Clump* ReadModel(const char* path) override { return read_(path); }

@@ -190,17 +190,19 @@ TEST(Gamma, RampsForKnownBrightnesses) {
 
 GammaRamp g_applied;
 int g_applications = 0;
-bool Apply(const GammaRamp& ramp) {
-    g_applied = ramp;
-    ++g_applications;
-    return true;
-}
+struct GammaRecord final : GammaLink {
+    bool ApplyGammaRamp(const GammaRamp& ramp) override {
+        g_applied = ramp;
+        ++g_applications;
+        return true;
+    }
+} g_gamma_record;
 
 TEST(Gamma, SetGammaBrightnessClampsAndNeedsAGammaControl) {
-    SetGammaControl(nullptr);
+    SetGammaLink(nullptr);
     SetGammaBrightness(0.8f);
     EXPECT_EQ(GetGammaBrightness(), 0.5f);  // nothing to set it on
-    SetGammaControl(Apply);
+    SetGammaLink(&g_gamma_record);
     SetGammaBrightness(3.0f);
     EXPECT_EQ(GetGammaBrightness(), 0.999f);
     EXPECT_EQ(g_applied, ComputeGammaRamp(0.999f));
@@ -209,7 +211,7 @@ TEST(Gamma, SetGammaBrightnessClampsAndNeedsAGammaControl) {
     EXPECT_EQ(g_applied, ComputeGammaRamp(0.0f));
     EXPECT_EQ(g_applications, 2);
     SetGammaBrightness(0.5f);
-    SetGammaControl(nullptr);
+    SetGammaLink(nullptr);
 }
 
 }  // namespace

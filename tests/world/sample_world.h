@@ -30,8 +30,8 @@ struct SampleWorld {
         old_data = platform::DataFolder();
         platform::SetDataFolder(DataDir());
         rig.effect_textures = gl;
-        // The grenades read their models through the world's model hooks.
-        InstallWorldModelHooks();
+        // The grenades read their models through the world's model link.
+        SetWorldModelLink(&ModelsForTheWorld());
         if (!rig.Start(kWidth, kHeight, gl, error)) return false;
         if (!LoadEnvironment("models\\world\\bocage.wld")) {
             *error = "the sample world does not load from " + DataDir();
@@ -42,7 +42,7 @@ struct SampleWorld {
     }
     ~SampleWorld() {
         rig.Stop();
-        SetWorldModelHooks(nullptr);
+        SetWorldModelLink(nullptr);
         platform::SetDataFolder(old_data);
         platform::SetDebugHook(nullptr);
     }

@@ -15,10 +15,10 @@
 
 namespace {
 
-class FakeListener : public SoundListener {
+class FakeListener : public SoundListenerLink {
 public:
-    FakeListener() { SetSoundListener(this); }
-    ~FakeListener() override { SetSoundListener(nullptr); }
+    FakeListener() { SetSoundListenerLink(this); }
+    ~FakeListener() override { SetSoundListenerLink(nullptr); }
     bool BattleClockRunning() const override { return clock; }
     KitV3d CameraPosition() const override { return camera; }
     float CameraYaw() const override { return yaw; }

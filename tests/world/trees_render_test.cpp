@@ -23,7 +23,7 @@
 #include "world/environment.h"
 #include "world/environment_settings.h"
 #include "world/land_system.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/scenery_switches.h"
 #include "world/skirt.h"
 #include "world/static_mesh.h"

@@ -21,7 +21,7 @@
 #include "world/collideable.h"
 #include "world/environment.h"
 #include "world/land_system.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/scenery_switches.h"
 #include "world/skirt.h"
 #include "world/static_mesh.h"
@@ -388,8 +388,8 @@ TEST_F(Trees, TheSkirtReadsItsFourPiecesAndTurnsThemOntoTheMapCentre) {
 }
 
 TEST_F(Trees, AHiddenSkirtChangesNoStateAndAMissingPieceHasNoTexture) {
-    WorldModelHooks none;  // no model reads
-    SetWorldModelHooks(&none);
+    WorldModelLink none;  // no model reads
+    SetWorldModelLink(&none);
     SkirtClass empty;
     for (int i = 0; i < SkirtClass::kPieces; ++i) {
         EXPECT_EQ(empty.Piece(i), nullptr);

@@ -17,7 +17,7 @@
 #include "world/environment_settings.h"
 #include "world/land_system.h"
 #include "world/lights.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/terrain_logic.h"
 #include "world/texture_manager.h"
 #include "world/trees.h"
@@ -287,7 +287,7 @@ TEST_F(WorldFile, HandAssembledFileLoadsEveryField) {
 }
 
 // What the reader and the reset ask of the models library, recorded.
-class ModelCalls final : public WorldModelHooks {
+class ModelCalls final : public WorldModelLink {
 public:
     static std::vector<std::string>& Log() {
         static std::vector<std::string> log;
@@ -305,14 +305,14 @@ public:
 TEST_F(WorldFile, StaticObjectsGoThroughTheModelTable) {
     WriteWorld("models\\hand.wld", HandAssembledWorld());
     static ModelCalls hooks;  // outlives an early failure's return
-    SetWorldModelHooks(&hooks);
+    SetWorldModelLink(&hooks);
     ModelCalls::Log().clear();
     ASSERT_TRUE(LoadEnvironment("models\\hand.wld"));
     ASSERT_EQ(ModelCalls::Log().size(), 1u);  // the short name is dropped before
     EXPECT_EQ(ModelCalls::Log()[0], "add models\\wrenns_objects\\well.dff 50 4.9 60 0.5");
     ResetEnvironment();
     EXPECT_EQ(ModelCalls::Log().back(), "clear");
-    SetWorldModelHooks(nullptr);
+    SetWorldModelLink(nullptr);
     const size_t calls = ModelCalls::Log().size();
     EXPECT_FALSE(WorldModels().AddStaticWorldObject("models\\wrenns_objects\\well.dff", {0, 0, 0}, 0.0f));
     EXPECT_EQ(ModelCalls::Log().size(), calls);

@@ -7,7 +7,7 @@
 #include "platform/kit/math.h"
 #include "util/texture.h"
 #include "world/environment.h"
-#include "world/model_hooks.h"
+#include "world/model_link.h"
 #include "world/static_mesh.h"
 #include "world/tick_priorities.h"
 

@@ -56,7 +56,7 @@ public:
     static constexpr float kSpinTumble = 0.873f;  // about 50 degrees a second
     static constexpr float kSpinTurn = 1.396f;    // about 80 degrees a second
 
-    // The models come through the world's model hooks (none without them);
+    // The models come through the world's model link (none without them);
     // load_textures false skips the textures (a headless run).
     explicit ProjectileController(bool load_textures = true);
     ~ProjectileController() override;

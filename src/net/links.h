@@ -1,9 +1,11 @@
-// hooks.h -- what the sessions call of the layers above them.
+// links.h -- what the sessions call of the layers above them.
 //
 // The session events end in screens (the message box, the battle screen, the
 // lobbies), in the computer player and in the sound, all of which are built
-// above this library. Each registers its own interface here at start-up;
-// with none registered the calls do nothing, and the sessions run headless.
+// above this library. Each registers its own link here at start-up; with
+// none registered the calls do nothing, and the sessions run headless. A
+// session's Machine may carry its own (two machines in one test process),
+// which it takes over the registered ones.
 #pragma once
 #include <string>
 
@@ -25,9 +27,9 @@ inline constexpr int kBoxNoButton = 0;
 inline constexpr int kBoxOk = 1;
 inline constexpr int kBoxCancel = 2;
 
-class ScreenHooks {
+class SessionScreenLink {
 public:
-    virtual ~ScreenHooks() = default;
+    virtual ~SessionScreenLink() = default;
     // The one modal box over the top screen.
     virtual void ShowMessageBox(const std::string& text, int style, BoxAction on_ok, BoxAction on_cancel) = 0;
     // Pops the box when it is the top screen.
@@ -51,20 +53,28 @@ public:
     virtual void OnProceedToTaskForce() = 0;
 };
 
-class ComputerPlayerHooks {
+class ComputerPlayerLink {
 public:
-    virtual ~ComputerPlayerHooks() = default;
+    virtual ~ComputerPlayerLink() = default;
     virtual void StartComputerPlayers() = 0;
     virtual void HideControlAreas() = 0;
 };
 
-class AudioHooks {
+class SessionAudioLink {
 public:
-    virtual ~AudioHooks() = default;
+    virtual ~SessionAudioLink() = default;
     virtual void StopMusic() = 0;
     virtual void StopAllSounds() = 0;
     virtual bool IsMusicPlaying() = 0;
     virtual void PlayMusic(const std::string& file) = 0;
 };
+
+// Not owned; nullptr withdraws.
+void SetSessionScreenLink(SessionScreenLink* link);
+SessionScreenLink* GetSessionScreenLink();
+void SetComputerPlayerLink(ComputerPlayerLink* link);
+ComputerPlayerLink* GetComputerPlayerLink();
+void SetSessionAudioLink(SessionAudioLink* link);
+SessionAudioLink* GetSessionAudioLink();
 
 }  // namespace HG_Net

@@ -1,9 +1,9 @@
-// model_hooks.h -- how the world reaches the model instances, the static
+// model_link.h -- how the world reaches the model instances, the static
 // world objects and the model reader, which live in the models library
 // above it.
 //
 // The models library links the world, not the other way round, so start-up
-// registers the models' side of this link (SetWorldModelHooks) before the
+// registers the models' side of this link (SetWorldModelLink) before the
 // first world is loaded. The world file's reader adds its static objects
 // through it, the reset clears them, and the world's effects and scenery
 // make model instances and read model files through it. Until one is
@@ -47,9 +47,9 @@ public:
 };
 
 // Each call of the base does nothing: no instance, no model, no object.
-class WorldModelHooks {
+class WorldModelLink {
 public:
-    virtual ~WorldModelHooks() = default;
+    virtual ~WorldModelLink() = default;
     // A new empty instance, owned by the caller.
     virtual ModelInstance* CreateInstance() { return nullptr; }
     // The first model of a model file (a game path inside the data folder),
@@ -63,9 +63,10 @@ public:
 };
 
 // Start-up registers the models' once (not owned); nullptr withdraws it.
-void SetWorldModelHooks(WorldModelHooks* hooks);
+void SetWorldModelLink(WorldModelLink* link);
+WorldModelLink* GetWorldModelLink();
 // The registered one, or the base, which does nothing.
-WorldModelHooks& WorldModels();
+WorldModelLink& WorldModels();
 
 // Scales every atomic's geometry of the clump uniformly so that its bounding
 // sphere's diameter becomes `size` (a geometry without extent is left

@@ -1,5 +1,5 @@
-// session_hooks.cpp -- the message box and the screens behind the sessions' calls.
-#include "screens/session_hooks.h"
+// session_screens.cpp -- the message box and the screens behind the sessions' calls.
+#include "screens/session_screens.h"
 
 #include "interface/battle_screen.h"
 #include "screens/debriefing.h"
@@ -20,7 +20,7 @@ MessageBoxCallback CallbackOf(HG_Net::BoxAction action) {
     return nullptr;
 }
 
-class ScreenSessionHooks final : public HG_Net::ScreenHooks {
+class ScreensForTheSession final : public HG_Net::SessionScreenLink {
 public:
     void ShowMessageBox(const std::string& text, int style, HG_Net::BoxAction on_ok,
                         HG_Net::BoxAction on_cancel) override {
@@ -45,7 +45,7 @@ public:
 
 }  // namespace
 
-HG_Net::ScreenHooks& SessionScreenHooks() {
-    static ScreenSessionHooks hooks;
-    return hooks;
+HG_Net::SessionScreenLink& TheSessionScreens() {
+    static ScreensForTheSession screens;
+    return screens;
 }

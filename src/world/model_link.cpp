@@ -1,19 +1,21 @@
-// model_hooks.cpp -- the world's link to the models and the clump scaling.
-#include "world/model_hooks.h"
+// model_link.cpp -- the world's link to the models and the clump scaling.
+#include "world/model_link.h"
 
 #include "platform/kit/clump.h"
 #include "platform/kit/geometry.h"
 
 namespace {
 
-WorldModelHooks g_none;
-WorldModelHooks* g_hooks = nullptr;
+WorldModelLink g_none;
+WorldModelLink* g_model_link = nullptr;
 
 }  // namespace
 
-void SetWorldModelHooks(WorldModelHooks* hooks) { g_hooks = hooks; }
+void SetWorldModelLink(WorldModelLink* link) { g_model_link = link; }
 
-WorldModelHooks& WorldModels() { return g_hooks ? *g_hooks : g_none; }
+WorldModelLink* GetWorldModelLink() { return g_model_link; }
+
+WorldModelLink& WorldModels() { return g_model_link ? *g_model_link : g_none; }
 
 void ScaleClumpToSize(kit::Clump* clump, float size) {
     if (!clump) return;
