@@ -114,7 +114,8 @@ uint32_t UpdateFrameTimer() {
 
 bool GameUpdate(int32_t ms) {
     if (ms != 0) UpdateFrameRateClock(ms);
-    g_loop.computer_update_seconds = RunBattleTick(ms);
+    const SessionLink* s = GetSessionLink();
+    g_loop.computer_update_seconds = RunBattleTick({s ? s->CurrentTurn() : 0, s ? s->GameTimeMs() : 0, ms});
     g_loop.game_ms_total += static_cast<uint32_t>(ms);
     return true;
 }
