@@ -119,7 +119,7 @@ void TickAndFrame(benchmark::State& state, bool gl) {
         g_animation_s = g_overlay_s = 0.0;
         const std::clock_t c0 = std::clock();
         const auto t0 = Clock::now();
-        run_battle_step(r.session->msPerTurn);
+        run_battle_step({r.session->CurrentTurn(), r.session->GameTimeMs(), r.session->msPerTurn});
         const auto t1 = Clock::now();
         r.Turn();
         const auto t2 = Clock::now();
@@ -194,7 +194,7 @@ void BM_BattleScreenRendererByItem(benchmark::State& state) {
         g_item_times->mark = std::clock();
     });
     for (auto _ : state) {
-        run_battle_step(r.session->msPerTurn);
+        run_battle_step({r.session->CurrentTurn(), r.session->GameTimeMs(), r.session->msPerTurn});
         r.Turn();
         dev->Finish();
         times.mark = std::clock();

@@ -30,7 +30,7 @@ void BM_BattleDigestLargestBattle(benchmark::State& state) {
         o.on_tick = [&](int tick) {
             if (tick != kMeasureTick) return;
             const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < kDigests; ++i) sink ^= HG_Net::SessionManager::DigestOfBattle();
+            for (int i = 0; i < kDigests; ++i) sink ^= HG_Net::g_session_manager->DigestOfBattle();
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kDigests;
         };
         std::ostringstream out, err;

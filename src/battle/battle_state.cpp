@@ -30,7 +30,6 @@
 #include "platform/kit/spline.h"
 #include "platform/rand.h"
 #include "util/random_draws.h"
-#include "util/session_link.h"
 
 BattleClocks& battle_clocks() {
     static BattleClocks clocks;
@@ -529,10 +528,12 @@ void Group(Visitor& v, const full_group& g) {
     OrderList(v, g.orders);
 }
 
-void WalkSession(Visitor& v) {
-    const SessionLink* s = GetSessionLink();
-    const uint64_t turn = uint64_t(s ? s->CurrentTurn() : 0);
-    Ints(v, {{"turn_low", int32_t(turn)}, {"turn_high", int32_t(turn >> 32)}, {"game_ms", int32_t(s ? s->GameTimeMs() : 0)}});
+// The session's counters as the walk's caller hands them.
+void WalkSession(Visitor& v, const BattleTurn& session) {
+    const uint64_t turn = uint64_t(session.turn);
+    Ints(v, {{"turn_low", int32_t(turn)},
+             {"turn_high", int32_t(turn >> 32)},
+             {"game_ms", int32_t(session.game_time_ms)}});
 }
 
 void WalkRandom(Visitor& v) {
@@ -805,13 +806,13 @@ void WalkComputerPlayer(Visitor& v) {
     if (StrategicLink* link = GetStrategicLink()) link->WalkState(v);
 }
 
-// The parts in walk order.
+// The parts in walk order, after the session's (walked from what the
+// caller hands).
 struct WalkPart {
     const char* name;
     void (*walk)(Visitor&);
 };
 constexpr WalkPart kParts[] = {
-    {"session", WalkSession},
     {"generators and draws", WalkRandom},
     {"clocks", WalkClocks},
     {"timers", WalkTimers},
@@ -918,27 +919,28 @@ private:
 
 }  // namespace
 
-void walk_battle_state(BattleStateVisitor& v) {
+void walk_battle_state(BattleStateVisitor& v, const BattleTurn& session) {
+    if (v.part("session")) WalkSession(v, session);
     for (const WalkPart& p : kParts)
         if (v.part(p.name)) p.walk(v);
 }
 
-uint64_t hash_battle_state(bool (*wants)(const char*)) {
+uint64_t hash_battle_state(const BattleTurn& session, bool (*wants)(const char*)) {
     HashVisitor v(wants);
-    walk_battle_state(v);
+    walk_battle_state(v, session);
     return v.whole.h;
 }
 
-std::string dump_battle_state(bool (*wants)(const char*)) {
+std::string dump_battle_state(const BattleTurn& session, bool (*wants)(const char*)) {
     DumpVisitor v(wants);
-    walk_battle_state(v);
+    walk_battle_state(v, session);
     return std::move(v.out);
 }
 
-BattleDigest digest_battle() {
+BattleDigest digest_battle(const BattleTurn& session) {
     HashVisitor v(nullptr);
     v.split = true;
-    walk_battle_state(v);
+    walk_battle_state(v, session);
     BattleDigest d;
     for (auto& [name, h] : v.parts) d.parts.push_back({name, h.h});
     return d;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_turn.h"
 #include "util/timers.h"
 
 // The battle's game-clock timers and the scheduler's resume indexes. Each
@@ -77,14 +78,16 @@ public:
     template <size_t N>
     void f32s(const char* name, const float (&v)[N]) { floats(name, v, N, true); }
 };
-void walk_battle_state(BattleStateVisitor& visitor);
+// Its first part, "session", is the turn and game time of `session`, which
+// the caller reads off its session (zeros without one).
+void walk_battle_state(BattleStateVisitor& visitor, const BattleTurn& session);
 
 // The 64-bit FNV-1a of the parts a filter lets through (all without one):
 // the golden runner's tick hash.
-uint64_t hash_battle_state(bool (*wants)(const char* part) = nullptr);
+uint64_t hash_battle_state(const BattleTurn& session, bool (*wants)(const char* part) = nullptr);
 // The walk as text, one field a line: "unit[17].queue[2].time = 1250",
 // floats with their bits.
-std::string dump_battle_state(bool (*wants)(const char* part) = nullptr);
+std::string dump_battle_state(const BattleTurn& session, bool (*wants)(const char* part) = nullptr);
 
 // A digest of the battle by part, each part hashed on its own. Two machines,
 // or two battles of one process, that computed the same have equal digests.
@@ -99,4 +102,4 @@ struct BattleDigest {
     // All parts in one number.
     uint64_t total() const;
 };
-BattleDigest digest_battle();
+BattleDigest digest_battle(const BattleTurn& session);

@@ -9,14 +9,22 @@
 #include "battle/roster.h"
 #include "battle/strategic_link.h"
 #include "platform/mathf.h"
-#include "util/session_link.h"
 #include "world/environment.h"
 #include "world/sound_system.h"
 
-uint32_t decision_now() {
-    const SessionLink* s = GetSessionLink();
-    return s ? s->GameTimeMs() : 0;
-}
+namespace {
+
+// Not battle state: every way in hands it anew, so neither the load's reset
+// nor the state walk holds it (the walk is handed the session's own).
+BattleTurn g_handed;
+
+}  // namespace
+
+void hand_battle_turn(const BattleTurn& now) { g_handed = now; }
+
+const BattleTurn& handed_battle_turn() { return g_handed; }
+
+uint32_t decision_now() { return g_handed.game_time_ms; }
 
 bool decision_elapsed(int32_t start, int32_t span) {
     return int64_t(decision_now()) >= int64_t(start) + int64_t(span);

@@ -8,10 +8,18 @@
 #pragma once
 #include <cstdint>
 
+#include "battle/battle_turn.h"
+
 class full_group;
 class soldier;
 
-// The session's game time in ms (0 without a session).
+// The turn and game time the battle was last handed: every way into the
+// battle from the session's side (the step, an executed order, the debug
+// orders) hands them first, and the decisions read them from here.
+void hand_battle_turn(const BattleTurn& now);
+const BattleTurn& handed_battle_turn();
+
+// The game time in ms the battle was handed.
 uint32_t decision_now();
 // now >= start + span, without overflow.
 bool decision_elapsed(int32_t start, int32_t span);

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "battle/decisions.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle/strategic_link.h"
 #include "platform/mathf.h"
-#include "util/session_link.h"
 #include "world/environment.h"
 #include "world/math_helpers.h"
 
@@ -82,16 +82,14 @@ float order_ground_distance(const float a[3], const float b[3]) {
     return std::max(hgm::fabs(a[0] - b[0]), float(int(hgm::fabs(a[2] - b[2]))));
 }
 
-int32_t current_turn_value() {
-    SessionLink* s = GetSessionLink();
-    return s ? int32_t(uint32_t(uint64_t(s->CurrentTurn()))) : 0;
-}
+int32_t current_turn_value() { return int32_t(uint32_t(uint64_t(handed_battle_turn().turn))); }
 
 int heading_degrees(float radians) { return int(radians * (180.0f / hgm::kPiF)); }
 
 // ---------------------------------------------------------------- arrival
 
-bool apply_order(const unit_order& order) {
+bool apply_order(const unit_order& order, const BattleTurn& now) {
+    hand_battle_turn(now);
     // Nothing is ordered once the battle is over.
     if (!g_scenario || g_scenario->over) return false;
     // Support goes to the scenario, and only after the start.

@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "battle/battle_turn.h"
+
 enum class OrderClass { Move, Defend, AttackLocation, AttackGroup, Support, Other };
 
 // What the battle reads of an order.
@@ -23,8 +25,9 @@ struct unit_order {
     int32_t player = -1;       // who sent it: support orders spend his allowance
 };
 
-// Carries the order out on its turn; false when refused.
-bool apply_order(const unit_order& order);
+// Carries the order out on its turn, `now` being the session's turn and game
+// time as its frame executes; false when refused.
+bool apply_order(const unit_order& order, const BattleTurn& now);
 
 // The radians of a side's attack direction, as the computer player's
 // manager keeps it (0 without a computer player).
@@ -37,8 +40,8 @@ float terrain_height(float x, float z, float fallback);
 // z difference cut to whole units.
 float order_ground_distance(const float a[3], const float b[3]);
 
-// The session's current turn, low 32 bits: the value of the orders a group
-// makes for itself.
+// The turn the battle was handed, low 32 bits: the value of the orders a
+// group makes for itself.
 int32_t current_turn_value();
 
 // Whole degrees of a heading in radians, cut toward zero.

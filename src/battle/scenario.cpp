@@ -549,7 +549,9 @@ void unload_battle() {
     g_battle_loaded = false;
 }
 
-void run_battle_step(int frame_ms) {
+void run_battle_step(const BattleTurn& now) {
+    hand_battle_turn(now);
+    const int frame_ms = now.tick_ms;
     if (frame_ms <= 0 || !g_scenario || g_scenario->over) return;
     // Rounds in flight.
     update_projectiles(frame_ms);

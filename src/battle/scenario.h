@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_turn.h"
 #include "battle/records.h"
 #include "battle/support_fire.h"
 #include "util/archive.h"
@@ -262,5 +263,7 @@ void unload_battle();
 // Frees every record of the five battle tables; the current scenario's
 // counts and lists become empty.
 void free_battle_records();
-// The battle's share of a game tick (skipped for a 0 ms tick and once over).
-void run_battle_step(int frame_ms);
+// The battle's share of a game tick: `now` is the session's turn, game time
+// and tick length; the battle keeps the first two for its decisions, and
+// skips the rest for a 0 ms tick and once over.
+void run_battle_step(const BattleTurn& now);

@@ -12,7 +12,8 @@
 #include "world/environment.h"
 #include "world/registry.h"
 
-double RunBattleTick(int32_t ms) {
+double RunBattleTick(const BattleTurn& now) {
+    const int32_t ms = now.tick_ms;
     double computer_seconds = 0.0;
     g_frame_ms = ms;
     g_frame_seconds = static_cast<float>(ms) * 0.001f;
@@ -22,7 +23,7 @@ double RunBattleTick(int32_t ms) {
         SAI::g_map_manager->Update();
         SAI::TheComputerPlayer().Update();
         computer_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - computer_start).count();
-        run_battle_step(ms);
+        run_battle_step(now);
     }
     Updateable::UpdateAll(g_frame_seconds, 0);
     if (ms != 0) {

@@ -8,6 +8,9 @@
 #pragma once
 #include <cstdint>
 
-// Returns the real seconds the computer player's managers took, for
+#include "battle/battle_turn.h"
+
+// `now`: the session's turn and game time and the tick's length (0 stalled or
+// paused). Returns the real seconds the computer player's managers took, for
 // profiling only (0 for a tick of 0 ms).
-double RunBattleTick(int32_t ms);
+double RunBattleTick(const BattleTurn& now);

@@ -10,8 +10,9 @@ int32_t TurnMs(const SessionLink& session) {
 
 TurnResult RunTurn() {
     TurnResult turn;
-    turn.ms = TurnMs(*GetSessionLink());
-    turn.computer_seconds = RunBattleTick(turn.ms);
+    const SessionLink& before = *GetSessionLink();
+    turn.ms = TurnMs(before);
+    turn.computer_seconds = RunBattleTick({before.CurrentTurn(), before.GameTimeMs(), turn.ms});
     SessionLink& session = *GetSessionLink();
     turn.ms_per_turn = session.MsPerTurn();
     session.Update();

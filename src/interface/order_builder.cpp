@@ -1,6 +1,7 @@
 // order_builder.cpp -- orders from the player's clicks on the battlefield.
 #include "interface/order_builder.h"
 
+#include "battle/decisions.h"
 #include "battle/records.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
@@ -411,7 +412,10 @@ void OrderBuilderClass::Acknowledge(const Order& order) {
 
 void OrderBuilderClass::DirectOrder(float seconds) {
     // Orders that skip the session would split the two machines of a network game.
-    if (SessionManager* s = Session(); s && s->PlayersNetworked()) return;
+    SessionManager* s = Session();
+    if (s && s->PlayersNetworked()) return;
+    // What the battle does for them reads the session's turn and game time.
+    hand_battle_turn({s ? s->CurrentTurn() : 0, s ? s->GameTimeMs() : 0, 0});
     FollowUnit(seconds);
     if (right_click_) {
         HideDistance();

@@ -79,7 +79,7 @@ void Order::Execute(SessionManager& session) {
         return;
     }
     unit_order order;
-    if (ToUnitOrder(&order)) apply_order(order);
+    if (ToUnitOrder(&order)) apply_order(order, {session.CurrentTurn(), session.GameTimeMs()});
 }
 
 bool Order::ToUnitOrder(unit_order* out) const {

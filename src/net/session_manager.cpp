@@ -310,7 +310,9 @@ uint64_t SessionManager::BattleDigest() const {
     return machine_.battle_digest ? machine_.battle_digest() : DigestOfBattle();
 }
 
-uint64_t SessionManager::DigestOfBattle() { return hash_battle_state(ComparedPart); }
+uint64_t SessionManager::DigestOfBattle() const {
+    return hash_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart);
+}
 
 uint8_t SessionManager::DigestByte(uint64_t digest) {
     uint8_t byte = 0;

@@ -242,7 +242,7 @@ public:
     // The byte of a digest a client frame carries.
     static uint8_t DigestByte(uint64_t digest);
     // The battle's own digest, as the machines compare it: once a frame.
-    static uint64_t DigestOfBattle();
+    uint64_t DigestOfBattle() const;
 
     // The current seed: start-up's, then each host frame's. The host hands it
     // to a joining client, so both start from the same generators.

@@ -63,6 +63,7 @@ TEST_F(BattleLifeTest, LoadStartPauseResumeEndAndUnload) {
     // Both sides' groups were built with their men: nobody is beaten.
     EXPECT_GT(s.unit_count, 0);
     session.time += 67;
+    hand_battle_turn(session.Now());
     s.run_scheduler(67);
     EXPECT_FALSE(s.decided);
     EXPECT_EQ(s.defeated_side, -1);
@@ -101,7 +102,7 @@ TEST_F(BattleLifeTest, TheBattleStepWaitsForTheWorldAndSkipsEmptyTicks) {
     const auto play = [&session](int ticks, int ms) {
         for (int t = 0; t < ticks; ++t) {
             session.time += 67;
-            run_battle_step(ms);
+            run_battle_step(session.Now(ms));
         }
     };
     // No world is loaded, so the step stops before the units and the scheduler.

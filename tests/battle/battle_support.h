@@ -77,6 +77,8 @@ public:
     int64_t CurrentTurn() const override { return turn; }
     uint32_t GetFrameTimeDelta() override { return 0; }
     bool Update() override { return true; }
+    // What a caller hands the battle of this session.
+    BattleTurn Now(int32_t tick_ms = 0) const { return {turn, time, tick_ms}; }
     uint32_t time = 0;
     int64_t turn = 0;
 };

@@ -41,15 +41,15 @@ protected:
         load_battle("Crossroads");
         EXPECT_TRUE(g_world_loaded);
         Fought f;
-        f.loaded = digest_battle();
+        f.loaded = digest_battle(session_.Now());
         const float middle[3] = {g_battle_extents.extent_x * 0.5f, 0.0f, g_battle_extents.extent_z * 0.5f};
         influence_fire(middle, 1000, 0);
         g_scenario->start_battle();
         for (int t = 0; t < seconds * 1000 / 67; ++t) {
             session_.time += 67;
-            run_battle_step(67);
+            run_battle_step(session_.Now(67));
         }
-        f.played = digest_battle();
+        f.played = digest_battle(session_.Now());
         unload_battle();
         return f;
     }
@@ -117,7 +117,7 @@ TEST_F(SecondBattleTest, TheFirstDecayOfEveryBattleComesAfterNinetySeconds) {
         int ticks = 0;
         while (cell.danger[0] == 1000 && ticks < 3000) {
             session_.time += 67;
-            run_battle_step(67);
+            run_battle_step(session_.Now(67));
             ++ticks;
         }
         EXPECT_EQ(cell.danger[0], 900);
@@ -125,7 +125,7 @@ TEST_F(SecondBattleTest, TheFirstDecayOfEveryBattleComesAfterNinetySeconds) {
         // Played on past the first decay, into the next battle.
         for (int t = 0; t < 500; ++t) {
             session_.time += 67;
-            run_battle_step(67);
+            run_battle_step(session_.Now(67));
         }
         unload_battle();
     }

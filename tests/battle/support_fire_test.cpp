@@ -52,6 +52,11 @@ protected:
             if ((e.sound < 0) == rounds) d.push_back(e.delay);
         return d;
     }
+    // The queue's pass as the step runs it, handed the session's clock.
+    void Process() {
+        hand_battle_turn(session_.Now());
+        g_scenario->process_support_queue();
+    }
     FakeSession session_;
     std::unique_ptr<OwnedMapGrid> grid_;
 };
@@ -88,14 +93,14 @@ TEST_F(SupportTest, ABadPlayerIndexIsRefusedSpendingNothing) {
     for (int k = 0; k < 9; ++k) g_scenario->support[0][k] = g_scenario->support[1][k] = 1;
     seed_random_draws(1);
     for (int player : {-1, 2, 1000000}) {
-        for (int kind : {0, 1, 2}) EXPECT_FALSE(apply_order(Order(kind, player)));
+        for (int kind : {0, 1, 2}) EXPECT_FALSE(apply_order(Order(kind, player), session_.Now()));
     }
     EXPECT_TRUE(g_scenario->support_queue.empty());
     EXPECT_EQ(g_random_draws.first + g_random_draws.second, 0);
     for (int k = 0; k < 9; ++k) EXPECT_EQ(g_scenario->support[0][k], 1);
     // Before the start the order is dropped.
     g_scenario->started = 0;
-    EXPECT_TRUE(apply_order(Order(0, 0)));
+    EXPECT_TRUE(apply_order(Order(0, 0), session_.Now()));
     EXPECT_TRUE(g_scenario->support_queue.empty());
 }
 
@@ -104,7 +109,7 @@ TEST_F(SupportTest, ArtilleryFallsInSalvosOfFour) {
     for (uint32_t seed : {1u, 2u, 77u}) {
         SCOPED_TRACE(seed);
         seed_random_draws(seed);
-        ASSERT_TRUE(apply_order(Order(0, 0)));
+        ASSERT_TRUE(apply_order(Order(0, 0), session_.Now()));
         const std::vector<AISupportFireC> all = Drain();
         const std::vector<int> sounds = Delays(all, false), shells = Delays(all, true);
         ASSERT_EQ(sounds, std::vector<int>{5000});
@@ -130,7 +135,7 @@ TEST_F(SupportTest, ArtilleryFallsInSalvosOfFour) {
 TEST_F(SupportTest, NavalGunfireComesLaterAndFaster) {
     g_scenario->support[1][4] = 1;
     seed_random_draws(5);
-    ASSERT_TRUE(apply_order(Order(2, 1)));
+    ASSERT_TRUE(apply_order(Order(2, 1), session_.Now()));
     const std::vector<AISupportFireC> all = Drain();
     EXPECT_EQ(Delays(all, false), std::vector<int>{15000});
     const std::vector<int> shells = Delays(all, true);
@@ -148,7 +153,7 @@ TEST_F(SupportTest, NavalGunfireComesLaterAndFaster) {
 TEST_F(SupportTest, ABombingRunDropsElevenBombsAlongItsLine) {
     g_scenario->support[0][8] = 1;
     seed_random_draws(1);
-    ASSERT_TRUE(apply_order(Order(1, 0)));
+    ASSERT_TRUE(apply_order(Order(1, 0), session_.Now()));
     const std::vector<AISupportFireC> all = Drain();
     std::vector<int> announce, aircraft;
     for (const AISupportFireC& e : all) {
@@ -178,7 +183,7 @@ TEST_F(SupportTest, AHeadingOfZeroDropsTheOffsetRoundsButNotTheSingleBomb) {
     ASSERT_NE(seed, 0u);
     g_scenario->support[0][6] = 1;  // strafing run and one bomb
     seed_random_draws(seed);
-    EXPECT_TRUE(apply_order(Order(1, 0)));
+    EXPECT_TRUE(apply_order(Order(1, 0), session_.Now()));
     const std::vector<AISupportFireC> all = Drain();
     const std::vector<int> rounds = Delays(all, true);
     ASSERT_EQ(rounds.size(), 1u);
@@ -194,7 +199,7 @@ TEST_F(SupportTest, AMissingWeaponStillUsesTheStrike) {
     ASSERT_GE(row, 0);
     weapon_table->rows[row][weapon_word::kId] = 99999;
     g_scenario->support[0][1] = 1;
-    const bool result = apply_order(Order(0, 0));
+    const bool result = apply_order(Order(0, 0), session_.Now());
     weapon_table->rows[row][weapon_word::kId] = 1041;
     EXPECT_FALSE(result);
     EXPECT_TRUE(g_scenario->support_queue.empty());
@@ -216,7 +221,7 @@ TEST_F(SupportTest, ThePatternAfterAFailedStrafingRunStillFlies) {
         g_scenario->support[0][c.kind] = 1;
         weapon_table->rows[strafe][weapon_word::kId] = 99999;
         seed_random_draws(1);
-        const bool result = apply_order(Order(1, 0));
+        const bool result = apply_order(Order(1, 0), session_.Now());
         weapon_table->rows[strafe][weapon_word::kId] = 1038;
         EXPECT_FALSE(result) << c.kind;
         const std::vector<AISupportFireC> all = Drain();
@@ -279,13 +284,13 @@ TEST_F(SupportTest, AnAirStrikeOfEveryKindHasFlownWithinTwentyEightSeconds) {
             for (int k = 5; k <= 8; ++k) g_scenario->support[0][k] = k == kind ? 1 : 0;
             seed_random_draws(seed);
             const uint32_t ordered = session_.time;
-            ASSERT_TRUE(apply_order(Order(1, 0)));
+            ASSERT_TRUE(apply_order(Order(1, 0), session_.Now()));
             const int planned = g_scenario->support_queue.size();
             ASSERT_GT(planned, 2);
             int first_gone = -1, all_gone = -1;
             for (int t = 0; t <= 40000 && all_gone < 0; t += 100) {
                 session_.time = ordered + uint32_t(t);
-                g_scenario->process_support_queue();
+                Process();
                 const int left = g_scenario->support_queue.size();
                 if (first_gone < 0 && left < planned) first_gone = t;
                 if (left == 0) all_gone = t;
@@ -304,10 +309,10 @@ TEST_F(SupportTest, AShortDelayQueuedLaterHoldsUpEntriesAlreadyDue) {
     session_.time += 9000;
     g_scenario->queue_support_entry(p, 2000, -1, -1, -1, 602);
     session_.time += 1500;  // the first is due, the second is not
-    g_scenario->process_support_queue();
+    Process();
     EXPECT_EQ(g_scenario->support_queue.size(), 2);
     session_.time += 500;
-    g_scenario->process_support_queue();
+    Process();
     EXPECT_TRUE(g_scenario->support_queue.empty());
 }
 
@@ -326,7 +331,7 @@ TEST_F(SupportTest, AnAnnouncementPutsMenStrictlyWithinFiftyUnderFire) {
     rider->rider = 1;
     for (soldier* u : {near, edge, rider}) u->stance_timer.interval = 4000;
     g_scenario->queue_support_entry(p, 0, -1, -1, 1, 27);
-    g_scenario->process_support_queue();
+    Process();
     EXPECT_EQ(near->stance_timer.interval, 0);
     EXPECT_EQ(edge->stance_timer.interval, 4000);
     EXPECT_EQ(rider->stance_timer.interval, 4000);

@@ -85,7 +85,7 @@ TEST_F(TableRoom, ARefusedLoadLeavesNothingAndTheNextLoadIsAsFresh) {
         EXPECT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Duel.scn"));
         seed_random_draws(5);
         EXPECT_TRUE(load_battle("Duel"));
-        return digest_battle().total();
+        return digest_battle(BattleTurn{}).total();
     };
     const uint64_t fresh = good_load();
     const TableRecords loaded = Loaded();
@@ -124,7 +124,7 @@ TEST_F(TableRoom, AForceBeyondTheTablesIsRefusedAndLeavesNothing) {
         SetForces(fair[0], fair[1]);
         seed_random_draws(5);
         EXPECT_TRUE(load_battle("Duel"));
-        return digest_battle().total();
+        return digest_battle(BattleTurn{}).total();
     };
     const uint64_t fresh = good_load();
     const TableRecords fair_loaded = Loaded();

@@ -572,7 +572,7 @@ TEST_F(Animation, VehiclesShowTheirExtraPartsByHatchesAndWrecks) {
         v.opened_up = c.opened_up;
         u.life_phase = c.life_phase;
         v.destroyed = c.destroyed;
-        const uint64_t before = hash_battle_state();
+        const uint64_t before = hash_battle_state(BattleTurn{});
         u.update_visibility();
         EXPECT_EQ(u.shown, 1);
         for (kit::Atomic* a : roles.crew) EXPECT_EQ(a->Flags(), c.extra);
@@ -582,7 +582,7 @@ TEST_F(Animation, VehiclesShowTheirExtraPartsByHatchesAndWrecks) {
             EXPECT_EQ(roles.special_2000->Flags(), 0u);
             EXPECT_EQ(roles.special_3000->Flags(), 0u);
         }
-        EXPECT_EQ(hash_battle_state(), before);
+        EXPECT_EQ(hash_battle_state(BattleTurn{}), before);
         // A new clip keeps them as they are.
         u.set_animation(211);
         for (kit::Atomic* a : roles.crew) EXPECT_EQ(a->Flags(), c.extra);

@@ -964,14 +964,14 @@ TEST_F(HitOutcomes, AVehicleSeesThroughItsCrew) {
 TEST_F(HitOutcomes, HatchesOpenAndCloseOnceEachWay) {
     Build(111, 11);
     EXPECT_EQ(v_->opened_up, 1);
-    const uint64_t open = hash_battle_state();
+    const uint64_t open = hash_battle_state(BattleTurn{});
     EXPECT_FALSE(v_->set_opened_up(true));
     EXPECT_TRUE(v_->set_opened_up(false));
     EXPECT_EQ(v_->opened_up, 0);
-    EXPECT_NE(hash_battle_state(), open);
+    EXPECT_NE(hash_battle_state(BattleTurn{}), open);
     EXPECT_FALSE(v_->set_opened_up(false));
     EXPECT_TRUE(v_->set_opened_up(true));
-    EXPECT_EQ(hash_battle_state(), open);
+    EXPECT_EQ(hash_battle_state(BattleTurn{}), open);
 }
 
 // Its crew buttons up on an assault move and opens up again on a quiet one,

@@ -85,9 +85,9 @@ Played Play(bool look) {
             g_soldier_markers->Render();
             g_shell_hole_decals->Render();
         }
-        run_battle_step(67);
+        run_battle_step({session.CurrentTurn(), session.GameTimeMs(), 67});
         session.Step();
-        out.full.push_back(digest_battle());
+        out.full.push_back(digest_battle({session.CurrentTurn(), session.GameTimeMs()}));
         out.digests.push_back(out.full.back().total());
     }
     out.crt = platform::CrtGenerator().State();

@@ -109,7 +109,7 @@ void FrontRig::Tick(float seconds) {
     const HG_Net::SessionManager* session = HG_Net::g_session_manager;
     if (session && (session->stalled || session->paused)) seconds = 0.0f;
     const int ms = int(seconds * 1000.0f + 0.5f);
-    if (ms != 0) run_battle_step(ms);
+    if (ms != 0) run_battle_step({session ? session->CurrentTurn() : 0, session ? session->GameTimeMs() : 0, ms});
     Updateable::UpdateAll(seconds, 0);
     if (ms != 0) {
         BattleCamera().Update(seconds);

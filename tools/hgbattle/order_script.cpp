@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "battle/decisions.h"
 #include "battle/records.h"
 #include "net/orders.h"
 #include "net/session_events.h"
@@ -61,6 +62,10 @@ Run Post(Make make) {
         s.PostOrder(order.Get());
     };
 }
+
+// A line that tells the battle directly hands it the session's turn and
+// game time first, as every caller of the battle does.
+void HandSessionTurn(const SessionManager& s) { hand_battle_turn({s.CurrentTurn(), s.GameTimeMs(), 0}); }
 
 struct Verb {
     const char* name;
@@ -130,7 +135,8 @@ const Verb kVerbs[] = {
          Reader r(w);
          int32_t group;
          if (!r.Int(&group) || !r.End()) return {};
-         return [group](SessionManager&) {
+         return [group](SessionManager& s) {
+             HandSessionTurn(s);
              if (full_group* g = g_groups[group]) g->surrender();
          };
      }},
@@ -139,7 +145,8 @@ const Verb kVerbs[] = {
          Reader r(w);
          int32_t group;
          if (!r.Int(&group) || !r.End()) return {};
-         return [group](SessionManager&) {
+         return [group](SessionManager& s) {
+             HandSessionTurn(s);
              if (full_group* g = g_groups[group]) g->eliminate();
          };
      }},

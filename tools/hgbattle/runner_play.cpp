@@ -58,6 +58,15 @@ double ThreadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The session's turn and game time as the battle is handed them, with the
+// tick's length the main loop gives a tick of this session.
+BattleTurn SessionTurn(const HG_Net::SessionManager& s) { return {s.CurrentTurn(), s.GameTimeMs(), 0}; }
+BattleTurn TickTurn(const HG_Net::SessionManager& s) {
+    BattleTurn now = SessionTurn(s);
+    now.tick_ms = s.Stalled() || s.Paused() ? 0 : s.MsPerTurn();
+    return now;
+}
+
 // Some man is being shot at, or some round is on its way.
 bool UnderFire() {
     if (!rounds_in_flight().empty()) return true;
@@ -106,7 +115,7 @@ void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
         HG_Net::Initialize();
         HG_Net::BeginBattleLoad();
         load_battle(linked);
-        out << "linked load " << Hex(digest_battle().total()) << "\n";
+        out << "linked load " << Hex(digest_battle(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
         HG_Net::SessionManager& session = *HG_Net::g_session_manager;
         session.msPerTurn = o.tick_ms;
         session.running = true;
@@ -114,7 +123,7 @@ void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
         session.StartGame();
         for (int tick = 0; tick < o.linked_ticks && g_scenario; ++tick) {
             RunTurn();
-            out << "linked " << tick << " " << Hex(hash_battle_state(TickPart)) << "\n";
+            out << "linked " << tick << " " << Hex(hash_battle_state(SessionTurn(session), TickPart)) << "\n";
         }
         g_options->saved_game = 0;
     }
@@ -218,7 +227,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     if (o.custom) DeployInAreas();
     if (o.render) host.Camera().Aim();
     g_followed_unit = o.follow;
-    out << "load " << Hex(digest_battle().total()) << "\n";
+    out << "load " << Hex(digest_battle(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
     if (o.on_load) o.on_load();
 
     HG_Net::SessionManager& session = *HG_Net::g_session_manager;
@@ -259,7 +268,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         if (o.update_seconds)
             o.update_seconds->push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - update_start).count());
-        const uint64_t h = hash_battle_state(TickPart);
+        const uint64_t h = hash_battle_state(SessionTurn(session), TickPart);
         run.add_int64(int64_t(h));
         out << exec_lines.str();
         exec_lines.str("");
@@ -269,7 +278,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             out << "contact " << tick << " " << session.GameTimeMs() << "\n";
         }
         for (int d : o.dumps)
-            if (d == tick) out << "dump " << tick << "\n" << dump_battle_state(TickPart) << "end dump\n";
+            if (d == tick)
+                out << "dump " << tick << "\n" << dump_battle_state(SessionTurn(session), TickPart) << "end dump\n";
         if (o.render) RenderStartWorld(host.Camera().Kit(), nullptr);
         if (o.on_tick) o.on_tick(tick);
         // Once over, the ticks go on with the battle step skipped.
@@ -443,7 +453,7 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
                 leave("the battle \"" + o.scenario + "\" did not load (no world or no units)");
                 return r;
             }
-            out << "load " << Hex(digest_battle().total()) << "\n";
+            out << "load " << Hex(digest_battle(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
             session.SetPhase(HG_Net::kPhaseDeployment);
             loaded = true;
             continue;
@@ -451,7 +461,7 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         if (tick < 0 && session.phase != HG_Net::kPhaseDeployment) continue;
         ++tick;
         if (tick < o.ticks) {
-            const uint64_t h = hash_battle_state(TickPart);
+            const uint64_t h = hash_battle_state(SessionTurn(session), TickPart);
             run.add_int64(int64_t(h));
             tick_out << exec_lines.str();
             tick_out << tick << " " << session.phase << " " << session.currentTurn << " " << session.GameTimeMs()
