@@ -100,7 +100,7 @@ TEST_F(WrongInclude, ARelativeIncludeCountsForTheLibraryItReaches) {
     EXPECT_NE(found[0].rule.find("battle includes interface"), std::string::npos) << found[0].rule;
     EXPECT_EQ(found[1].file, "src/models/bad.cpp");
     EXPECT_EQ(found[2].file, "tools/hgbattle/runner.cpp");
-    EXPECT_NE(found[2].rule.find("tool hgbattle (up to sai) includes ui"), std::string::npos) << found[2].rule;
+    EXPECT_NE(found[2].rule.find("tool hgbattle (up to game) includes ui"), std::string::npos) << found[2].rule;
 }
 
 TEST_F(WrongInclude, ALibraryIncludingATestOrAToolFails) {
@@ -158,21 +158,20 @@ TEST_F(WrongInclude, ALinkLineReachingAboveFails) {
 // The order is the README's alone: a new row is all a new library needs
 // beside its folder and its CMakeLists.txt.
 TEST_F(WrongInclude, ANewRowInTheReadmeOrdersANewLibrary) {
-    Write("src/game/CMakeLists.txt", "hg_library(hg_game SOURCES a.cpp DEPS hg_sai)\n");
-    Write("src/game/a.cpp", "#include \"sai/battle_tick.h\"\n");
-    Write("src/net/CMakeLists.txt", "hg_library(hg_net SOURCES a.cpp)\n");
-    Write("src/sai/CMakeLists.txt", "hg_library(hg_sai SOURCES a.cpp DEPS hg_net)\n");
-    Write("src/ui/CMakeLists.txt", "hg_library(hg_ui SOURCES a.cpp DEPS hg_game)\n");
-    Write("src/ui/a.cpp", "#include \"game/a.h\"\n");
+    Write("src/ui/CMakeLists.txt", "hg_library(hg_ui SOURCES a.cpp)\n");
+    Write("src/hud/CMakeLists.txt", "hg_library(hg_hud SOURCES a.cpp DEPS hg_ui)\n");
+    Write("src/hud/a.cpp", "#include \"ui/a.h\"\n");
+    Write("src/interface/CMakeLists.txt", "hg_library(hg_interface SOURCES a.cpp DEPS hg_hud)\n");
+    Write("src/interface/a.cpp", "#include \"hud/a.h\"\n");
     const std::vector<Violation> before = CheckTree(root_, order_);
     ASSERT_EQ(before.size(), 2u) << Describe(before);
-    EXPECT_EQ(before[0].file, "src/game/a.cpp");
-    EXPECT_NE(before[0].rule.find("src/game is a folder of no known library"), std::string::npos) << before[0].rule;
-    EXPECT_EQ(before[1].file, "src/ui/CMakeLists.txt");
+    EXPECT_EQ(before[0].file, "src/hud/a.cpp");
+    EXPECT_NE(before[0].rule.find("src/hud is a folder of no known library"), std::string::npos) << before[0].rule;
+    EXPECT_EQ(before[1].file, "src/interface/CMakeLists.txt");
     Write("README.md",
           "| `src/platform` | x |\n| `src/util` | x |\n| `src/world` | x |\n| `src/models` | x |\n"
           "| `src/battle` | x |\n| `src/net` | x |\n| `src/sai` | x |\n| `src/game` | x |\n| `src/ui` | x |\n"
-          "| `src/interface` | x |\n");
+          "| `src/hud` | x |\n| `src/interface` | x |\n");
     const std::vector<Violation> found = CheckTree(root_, ReadmeOrder(root_ / "README.md"));
     EXPECT_TRUE(found.empty()) << Describe(found);
 }
