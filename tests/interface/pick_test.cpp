@@ -27,7 +27,7 @@
 namespace {
 
 // Open ground: no model of the world stands near the lines the clicks follow.
-constexpr float kX = 220.0f, kZ = 200.0f;
+constexpr float kPickX = 220.0f, kPickZ = 200.0f;
 
 // A screen over the battle that keeps every tick's input.
 class KeepingScreen final : public GameWindowClass {
@@ -51,7 +51,7 @@ soldier* FirstOfSide(int side) {
 }
 
 // The man's feet at x, z; where his chest is.
-KitV3d Stand(soldier* man, float x, float z = kZ) {
+KitV3d Stand(soldier* man, float x, float z = kPickZ) {
     const float at[3] = {x, itest::InterfaceRig::Ground(x, z), z};
     man->set_position(at, 0.0f);
     return {x, at[1] + 1.0f, z};
@@ -81,9 +81,9 @@ protected:
         ASSERT_TRUE(ours_ && theirs_);
         ClearTheField({ours_, theirs_});
         // Ours in front of the eye, theirs at the side: one man under each click.
-        our_chest_ = Stand(ours_, kX);
-        their_chest_ = Stand(theirs_, kX + 20.0f);
-        rig_.Look({kX, rig_.Ground(kX, kZ + 60.0f) + 20.0f, kZ + 60.0f}, 0.0f, 0.3f);
+        our_chest_ = Stand(ours_, kPickX);
+        their_chest_ = Stand(theirs_, kPickX + 20.0f);
+        rig_.Look({kPickX, rig_.Ground(kPickX, kPickZ + 60.0f) + 20.0f, kPickZ + 60.0f}, 0.0f, 0.3f);
         rig_.Tick();  // the models take their places
         g_input_controller->SetSelectedUnit(nullptr);
     }
@@ -156,8 +156,8 @@ TEST_F(Picking, AClickOnOneOfOurMenSelectsHimAndNoOtherClickDoes) {
 // The nearest man on the line is the one picked: ours behind theirs is not,
 // until theirs steps aside.
 TEST_F(Picking, TheNearestManOnTheLineIsPicked) {
-    const KitV3d chest = Stand(theirs_, kX, kZ + 3.0f);
-    const KitV3d behind = Stand(ours_, kX, kZ - 3.0f);
+    const KitV3d chest = Stand(theirs_, kPickX, kPickZ + 3.0f);
+    const KitV3d behind = Stand(ours_, kPickX, kPickZ - 3.0f);
     // The eye on the line through both chests, looking down it.
     const KitV3d eye = chest + (chest - behind) * 3.0f;
     rig_.Look(eye, 0.0f, std::atan2(eye.y - behind.y, eye.z - behind.z));
@@ -168,7 +168,7 @@ TEST_F(Picking, TheNearestManOnTheLineIsPicked) {
     ClickAt(chest);
     EXPECT_EQ(g_input_controller->GetSelectedUnit(), theirs_);
     g_local_side = 0;
-    Stand(theirs_, kX + 20.0f);
+    Stand(theirs_, kPickX + 20.0f);
     rig_.Tick();
     ClickAt(chest);
     EXPECT_EQ(g_input_controller->GetSelectedUnit(), ours_) << "ours was on the line behind him";
@@ -200,8 +200,8 @@ TEST_F(PickingOnTheBattleScreen, AClickOnOurManSelectsHisGroupOnThePanel) {
     ASSERT_NE(man, nullptr);
     ASSERT_EQ(man->side, S().local_side);
     ClearTheField({man});
-    const KitV3d chest = Stand(man, kX);
-    r_.rig.Look({kX, itest::InterfaceRig::Ground(kX, kZ + 30.0f) + 10.0f, kZ + 30.0f}, 0.0f, 0.3f);
+    const KitV3d chest = Stand(man, kPickX);
+    r_.rig.Look({kPickX, itest::InterfaceRig::Ground(kPickX, kPickZ + 30.0f) + 10.0f, kPickZ + 30.0f}, 0.0f, 0.3f);
     r_.Turn();
     int px = 0, py = 0;
     ASSERT_TRUE(r_.rig.Project(chest, &px, &py));
