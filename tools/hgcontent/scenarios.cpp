@@ -186,9 +186,11 @@ std::vector<Battle> Battles() {
          {std::array<int, 9>{1, 1, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 0, 1, 1, 0, 0, 0}},
          false,
          {"A German battle group holds the crossroads country to the north. Break it: take the crossroads, "
-          "the farm and the high ground beyond. Every arm you have is in this fight.",
+          "the farm and the high ground beyond. Every arm you have is in this fight. The odds are yours and "
+          "meant to be: the Germans are fewer and must make every man count.",
           "Die Amerikaner greifen mit allem an, was sie haben. Haltet die Kreuzung, den Hof und die Hoehen "
-          "im Norden. Luftwaffe und Marineartillerie stehen bereit."},
+          "im Norden. Luftwaffe und Marineartillerie stehen bereit. Ihr seid in der Unterzahl: jeder Mann "
+          "zaehlt."},
          {}},
         // The training ground: a wall to vault, a gap in a bank, a closed pen,
         // a pond, wheat and a track through plough and marsh.
@@ -202,9 +204,11 @@ std::vector<Battle> Battles() {
          false,
          {"The training ground at Le Mesnil. Take your squads over the wall in the west, through the gap in "
           "the bank, round the pen and the pond, and into the wheat. A short exercise: two small forces meet on "
-          "the course and it is settled in minutes.",
+          "the course and it is settled in minutes. It is meant to be one-sided: your three squads outnumber "
+          "the German sections, and the lesson is moving under fire.",
           "Der Uebungsplatz bei Le Mesnil: ueber die Mauer, durch die Lucke im Wall, um Pferch und Teich "
-          "herum und ins Weizenfeld. Eine kurze Uebung: in wenigen Minuten entschieden."},
+          "herum und ins Weizenfeld. Eine kurze Uebung: in wenigen Minuten entschieden. Der Amerikaner ist "
+          "dreifach ueberlegen: haltet so lange ihr koennt."},
          {}},
         // Rifles, machine guns, mortars and flamethrowers of both sides on
         // the training ground's open fields, in clear weather and in fog.
