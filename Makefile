@@ -48,7 +48,7 @@ golden: data
 	scripts/golden $(BUILD) $(DATA)
 
 bench: data
-	scripts/with-display scripts/run-benches $(BUILD)
+	DATA=$(DATA) scripts/with-display scripts/run-benches $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SAN)

@@ -64,5 +64,9 @@ struct DecisionCounts {
     // A vehicle weapon's rounds as its rider chose them, by what he aimed at
     // (0 men, 1 a vehicle, 2 a point) and ammunition kind.
     int64_t rider_rounds[3][5] = {};
+    // Each side's shots (a round, a grenade, a burst's step), and those at a
+    // man or vehicle the side had spotted when the shot went off.
+    int64_t shots[2] = {};
+    int64_t shots_at_spotted[2] = {};
 };
 DecisionCounts& decision_counts();

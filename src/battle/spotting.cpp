@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/databases.h"
+#include "battle/decisions.h"
 #include "battle/line_of_sight.h"
 #include "battle/map_grid.h"
 #include "battle/options.h"
@@ -471,6 +472,12 @@ int soldier::get_rounds(int slot, int k) const {
 int soldier::use_round(weapon_instance* w) {
     const int slot = forced_slot >= 0 ? forced_slot : get_active_weapon_slot();
     if (slot == 4) return 1;
+    if (side == 0 || side == 1) {
+        DecisionCounts& c = decision_counts();
+        ++c.shots[side];
+        const soldier* t = g_soldiers[target_unit];
+        if (t && t->spotted) ++c.shots_at_spotted[side];
+    }
     if (slot == kGrenadeSlot) {
         int k = forced_kind >= 0 ? forced_kind : ammo_kind >= 0 ? ammo_kind : 0;
         if (k >= kAmmoKinds) k = 0;

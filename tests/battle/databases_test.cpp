@@ -154,7 +154,7 @@ TEST_F(DatabasesTest, RowsKeepTheirDerivedWordsAndCrossLinks) {
     ASSERT_GE(gun, 0);
     EXPECT_EQ(vehicle_class_table->rows[gun][vehicle_word::kMount1Weapons + 3], -1);
     EXPECT_EQ(row_text(vehicle_class_table->rows[sherman], vehicle_word::kText1Byte, 25), "m4a3");
-    EXPECT_FLOAT_EQ(row_float(vehicle_class_table->rows[sherman], 25), 13.0f);
+    EXPECT_FLOAT_EQ(row_float(vehicle_class_table->rows[sherman], 25), 11.6f);  // 26 mph
     EXPECT_EQ(Group_data_base::get_second_name(group_type_index_from_key(111)), "Sherman");
     EXPECT_EQ(Group_data_base::get_name(-1), "");
     EXPECT_EQ(Group_data_base::get_name(g.count), "");

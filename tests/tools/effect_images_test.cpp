@@ -146,6 +146,23 @@ TEST_F(EffectImages, EveryNameTheEffectsReadResolvesInBothSetsWithAMaskClearOnIt
     }
 }
 
+// At 300 units a small-arms tracer is all the player sees of a shot: its
+// head glows over at least two fifths of the streak's width, so the streak
+// shows a few pixels wide and points back at the firer.
+TEST_F(EffectImages, SmallArmsTracersGlowWideEnoughToLeadBackToTheFirer) {
+    for (int type : {1, 3, 7, 11, 13}) {  // rifle, sub-machine gun, machine gun, pistol, light machine gun
+        const Frame f = Read(effects::TracerName(type, false), effects::TracerName(type, true));
+        int widest = 0;
+        for (int y = 0; y < f.mask.height; ++y) {
+            int n = 0;
+            for (int x = 0; x < f.mask.width; ++x) n += f.At(x, y) >= 0.5f;
+            widest = std::max(widest, n);
+        }
+        EXPECT_GE(widest * 5, f.mask.width * 2) << effects::TracerName(type, false) << ": " << widest << " of "
+                                                << f.mask.width;
+    }
+}
+
 TEST_F(EffectImages, FramesChangeALittleAtATimeAndLoopsClose) {
     for (const Animation& a : Animations()) {
         std::vector<Frame> frames;

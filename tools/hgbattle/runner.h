@@ -94,6 +94,9 @@ struct RunnerOptions {
     // After the decisions line, the rounds the vehicles' riders chose:
     // "rider_rounds men k0 N k1 N k2 N k4 N vehicles ... points ...".
     bool rider_rounds = false;
+    // The computer on both sides to the end, and after the levels one line
+    // "balance ..." of who won, how and at what cost (runner_balance.h).
+    bool balance = false;
     // Prints "contact TICK MS" on the first tick someone is shot at.
     bool report_contact = false;
     std::vector<int> result_levels;  // per player; empty: no bookkeeping

@@ -21,7 +21,7 @@ std::string RunnerUsage() {
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--plain-sight] [--perturb heading:UNIT:TICK|position:UNIT:TICK|rand:TICK] [--training]\n"
            "                [--time-limit MS] [--victory-hold] [--until-end] [--report-contact] [--end LEVEL,LEVEL]\n"
-           "                [--rider-rounds] [--operation OP | --campaign CAMPAIGN] [--host | --join PORT]\n"
+           "                [--rider-rounds] [--balance] [--operation OP | --campaign CAMPAIGN] [--host | --join PORT]\n"
            "                [--open-tick TICK] [--soak] [--wall-seconds N]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
@@ -136,6 +136,8 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
             o->until_end = true;
         } else if (a == "--rider-rounds") {
             o->rider_rounds = true;
+        } else if (a == "--balance") {
+            o->balance = o->computer = o->until_end = true;
         } else if (a == "--report-contact") {
             o->report_contact = true;
         } else if (a == "--perturb") {

@@ -39,6 +39,7 @@
 #include "platform/paths.h"
 #include "platform/rand.h"
 #include "runner_host.h"
+#include "runner_balance.h"
 #include "runner_output.h"
 #include "sai/computer_player.h"
 #include "sai/map_link.h"
@@ -242,6 +243,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     std::string over;
     int over_tick = -1;
     int contact_tick = -1;
+    BalanceWatch balance;
     for (int tick = 0; tick < o.ticks; ++tick) {
         for (; next_line < script.size() && script[next_line].tick == tick; ++next_line)
             script[next_line].run(session);
@@ -282,6 +284,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
                 out << "dump " << tick << "\n" << dump_battle_state(SessionTurn(session), TickPart) << "end dump\n";
         if (o.render) RenderStartWorld(host.Camera().Kit(), nullptr);
         if (o.on_tick) o.on_tick(tick);
+        if (o.balance) balance.Tick(int64_t(session.GameTimeMs()));
         // Once over, the ticks go on with the battle step skipped.
         if (over.empty() && g_scenario) {
             over = OverReason(o, session, &hold_deadline);
@@ -301,10 +304,21 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         // The battle screen closes and ends the battle.
         SAI::g_map_manager->DisableUpdates();
         SAI::CComputerPlayer& cp = SAI::TheComputerPlayer();
+        if (o.balance) balance.End(over, int64_t(session.GameTimeMs()));
         cp.EndBattle();
         out << "levels";
-        for (int p = 0; p < SAI::g_player_manager->GetNumPlayers(); ++p) out << " " << cp.GetBattleResult(p);
+        int levels_by_side[2] = {-1, -1};
+        for (int p = 0; p < SAI::g_player_manager->GetNumPlayers(); ++p) {
+            const int level = cp.GetBattleResult(p);
+            out << " " << level;
+            const int side = SAI::g_player_manager->GetPlayerSide(p);
+            if (side == 0 || side == 1) levels_by_side[side] = std::max(levels_by_side[side], level);
+        }
         out << "\n";
+        if (o.balance) {
+            balance.Levels(levels_by_side);
+            out << balance.Line(o) << "\n";
+        }
         PrintSettled(o, out);
         // The replay holds what was posted; what executed is its beginning.
         const HG_Net::Replay& replay = session.replay;

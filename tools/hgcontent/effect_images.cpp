@@ -470,6 +470,9 @@ EffectFrame PaintFire(int frame) {
 
 // ---------------------------------------------------------------------------
 // Tracer streaks: brightest at the head (v = 0), fading down to the tail.
+// The small arms' glow fills most of the streak's width: at 300 units it is
+// the one sign of a shot, and it must show wide enough to lead the eye back
+// to the firer.
 
 struct TracerLook {
     const char* name;
@@ -480,14 +483,14 @@ struct TracerLook {
 };
 const TracerLook kTracerLooks[] = {
     {"Tracer0", {1.0f, 0.74f, 0.34f}, 0.42f, 1.0f, 0.0f},
-    {"Tracer0_rifle", {1.0f, 0.88f, 0.52f}, 0.34f, 0.9f, 0.0f},
-    {"Tracer0_sub", {1.0f, 0.84f, 0.44f}, 0.32f, 0.6f, 0.0f},
+    {"Tracer0_rifle", {1.0f, 0.88f, 0.52f}, 0.62f, 0.9f, 0.0f},
+    {"Tracer0_sub", {1.0f, 0.84f, 0.44f}, 0.6f, 0.6f, 0.0f},
     {"Tracer0_AT", {1.0f, 0.44f, 0.18f}, 0.62f, 1.0f, 0.0f},
     {"Tracer0_flame", {1.0f, 0.52f, 0.12f}, 0.75f, 1.0f, 0.7f},
-    {"Tracer0_mg", {1.0f, 0.5f, 0.24f}, 0.4f, 1.0f, 0.0f},
+    {"Tracer0_mg", {1.0f, 0.5f, 0.24f}, 0.66f, 1.0f, 0.0f},
     {"Tracer0_Tank", {1.0f, 0.8f, 0.5f}, 0.6f, 1.0f, 0.0f},
-    {"Tracer0_pistol", {1.0f, 0.92f, 0.64f}, 0.3f, 0.5f, 0.0f},
-    {"Tracer0_light_mg", {1.0f, 0.6f, 0.3f}, 0.36f, 0.85f, 0.0f},
+    {"Tracer0_pistol", {1.0f, 0.92f, 0.64f}, 0.6f, 0.5f, 0.0f},
+    {"Tracer0_light_mg", {1.0f, 0.6f, 0.3f}, 0.64f, 0.85f, 0.0f},
 };
 
 EffectFrame PaintTracer(const TracerLook& look, int index) {

@@ -10,6 +10,7 @@
 #include "battle/databases.h"
 #include "hgcontent/clip_list.h"
 #include "hgcontent/fonts.h"
+#include "hgcontent/period_figures.h"
 #include "hgcontent/table_writer.h"
 #include "util/constants.h"
 #include "util/textwriter.h"
@@ -57,10 +58,27 @@ struct Weapon {
     std::array<int, 5> supp_r;     // suppression radius by kind
 };
 
+// Ranges, rates, magazines and penetration from the published figures
+// (period_figures.cpp); a figure not published keeps the row's own value.
+std::vector<Weapon> WithFigures(std::vector<Weapon> list) {
+    for (Weapon& w : list) {
+        const figures::WeaponFigures* f = figures::WeaponById(w.id);
+        if (!f) continue;
+        if (f->range_m > 0)
+            for (int& r : w.range)
+                if (r > 0) r = f->range_m;
+        if (f->cyclic_rpm > 0) w.per_shot = figures::RoundsPerShot(f->cyclic_rpm);
+        if (f->magazine > 0) w.per_load = f->magazine;
+        if (!f->ap.empty()) w.hit[4] = figures::PenetrationAt(f->ap, 0);
+        if (f->hollow_charge_mm > 0) w.hit[2] = f->hollow_charge_mm;
+    }
+    return list;
+}
+
 std::vector<Weapon> UsWeapons() {
     // Small arms keep a ring-0 blast of 1 for the kinds they fire: a kind
     // without it cannot fire at all.
-    return {
+    return WithFigures({
         {1000, "Hand to hand", kUs, 1, 0, 0, 1, 201, 301, 0, 0, 2, 1, 1, 3, 0, 0,
          {2, 0, 0, 0, 0}, {25, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {30, 0, 0, 0, 0}, {1, 0, 0, 0, 0}},
         // Row 1: every man's grenade slot reads this row, whichever side he
@@ -132,11 +150,11 @@ std::vector<Weapon> UsWeapons() {
         // An officer's flares: a point marked for his men, no harm done.
         {1019, "M8 signal pistol", kUs, 59, 10, 3, 0, 203, 107, 0, 5, 3, 1, 1, 0, 0, 1,
          {0, 0, 0, 150, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 50, 0}, {0, 0, 0, 5, 0}},
-    };
+    });
 }
 
 std::vector<Weapon> GeWeapons() {
-    return {
+    return WithFigures({
         {12000, "Nahkampf", kGe, 31, 0, 0, 1, 201, 301, 0, 0, 2, 1, 1, 3, 0, 0,
          {2, 0, 0, 0, 0}, {25, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {30, 0, 0, 0, 0}, {1, 0, 0, 0, 0}},
         {12001, "Stielhandgranate 24", kGe, 32, 5, 0, 4, 401, 302, 0, 5, 3, 1, 1, 0, 0, 0,
@@ -225,7 +243,7 @@ std::vector<Weapon> GeWeapons() {
          {0, 0, 0, 150, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 50, 0}, {0, 0, 0, 5, 0}},
         {12032, "Kampfpistole", kGe, 73, 10, 3, 4, 401, 125, 0, 5, 3, 1, 1, 0, 0, 1,
          {0, 75, 0, 150, 0}, {0, 20, 0, 0, 0}, {0, 3, 0, 0, 0}, {0, 20, 0, 1, 0}, {0, 150, 0, 50, 0}, {0, 6, 0, 5, 0}},
-    };
+    });
 }
 
 // The hit value of a band of 100 units: full at the muzzle, 40 per cent at
@@ -235,6 +253,15 @@ int BandValue(int hit, int range, int band) {
     if (range <= 0 || d > range) return 0;
     int v = hit * (1000 - 600 * d / range) / 1000;
     return v < 1 ? 1 : v;
+}
+
+// Armour-piercing shot by band: the published penetration at the band's
+// range where there is one, else the straight fall above.
+int ApBandValue(const Weapon& w, int band) {
+    const figures::WeaponFigures* f = figures::WeaponById(w.id);
+    if (!f || f->ap.empty()) return BandValue(w.hit[4], w.range[4], band);
+    if (w.range[4] <= 0 || band * 100 > w.range[4]) return 0;
+    return figures::PenetrationAt(f->ap, band * 100);
 }
 
 std::vector<std::string> WeaponColumns(const Weapon& w) {
@@ -276,7 +303,7 @@ std::vector<std::string> WeaponColumns(const Weapon& w) {
         for (int b = 0; b < 20; ++b) {
             word[size_t(65 + b)] = BandValue(w.hit[0], w.range[0], b);
             word[size_t(85 + b)] = BandValue(w.hit[1], w.range[1], b);
-            word[size_t(105 + b)] = BandValue(w.hit[4], w.range[4], b);
+            word[size_t(105 + b)] = ApBandValue(w, b);
         }
     }
     word[125] = w.hit[2];
@@ -316,11 +343,19 @@ struct UnitRow {
 constexpr std::array<int, 5> L(int k0, int k1 = 0, int k2 = 0, int k3 = 0, int k4 = 0) { return {k0, k1, k2, k3, k4}; }
 constexpr Slot kNone = {0, {0, 0, 0, 0, 0}};
 
+// The rounds a man carries for his first weapon, where a published
+// equipment list gives them (period_figures.cpp).
+std::vector<UnitRow> WithFigures(std::vector<UnitRow> list) {
+    for (UnitRow& u : list)
+        if (const figures::UnitLoadFigures* f = figures::UnitLoadById(u.id)) u.slots[0].loads[0] = f->loads;
+    return list;
+}
+
 std::vector<UnitRow> UsUnits() {
     const Slot grenades = {1001, L(2)};
     const Slot leader_grenades = {1001, L(2, 0, 0, 1)};
     const Slot pistol = {1012, L(3)};
-    return {
+    return WithFigures({
         {1000, "Rifleman", 1001, 0, {0, 0, 0, 0}, -1, {{1006, L(10)}, kNone, kNone, grenades}, {480, 500, 450, 450, 500, 450, 420}, {12, 0, 0}},
         {1001, "Squad Leader", 1002, 3, {3, 0, 0, 0}, -1, {{1008, L(6)}, kNone, kNone, leader_grenades}, {540, 600, 550, 520, 600, 550, 520}, {12, 0, 0}},
         {1002, "Asst Squad Leader", 1001, 2, {2, 0, 0, 0}, -1, {{1006, L(10)}, kNone, kNone, leader_grenades}, {520, 560, 520, 500, 560, 520, 480}, {12, 0, 0}},
@@ -349,14 +384,14 @@ std::vector<UnitRow> UsUnits() {
         // no weapon of his own in the first slot he takes up the weapon of
         // a man who falls beside him.
         {1022, "Ammunition Carrier", 1010, 0, {0, 1, 0, 0}, -1, {kNone, pistol, kNone, kNone}, {450, 470, 430, 430, 470, 430, 390}, {12, 0, 0}},
-    };
+    });
 }
 
 std::vector<UnitRow> GeUnits() {
     const Slot grenades = {12001, L(2)};
     const Slot leader_grenades = {12001, L(2, 0, 0, 1)};
     const Slot pistol = {12010, L(3)};
-    return {
+    return WithFigures({
         {12000, "Schuetze", 12001, 0, {0, 0, 0, 0}, -1, {{12006, L(12)}, kNone, kNone, grenades}, {500, 520, 460, 470, 500, 460, 430}, {11, 0, 0}},
         {12001, "Gruppenfuehrer", 12002, 3, {3, 0, 0, 0}, -1, {{12007, L(6)}, kNone, kNone, leader_grenades}, {550, 620, 560, 540, 600, 560, 520}, {11, 0, 0}},
         {12002, "MG 42 Schuetze 1", 12003, 2, {0, 2, 0, 0}, -1, {{12008, L(5)}, pistol, kNone, kNone}, {540, 560, 500, 480, 540, 470, 450}, {11, 0, 0}},
@@ -391,7 +426,7 @@ std::vector<UnitRow> GeUnits() {
         {12028, "Kanonier sPzB 41", 12005, 2, {0, 4, 0, 0}, -1, {{12025, L(0, 0, 0, 0, 12)}, pistol, kNone, kNone}, {510, 530, 480, 470, 520, 460, 440}, {11, 0, 0}},
         {12029, "Panzerfaust Schuetze (100)", 12001, 1, {0, 4, 0, 0}, -1, {{12006, L(10)}, {12029, L(0, 0, 1)}, kNone, grenades}, {490, 520, 460, 460, 500, 460, 430}, {11, 0, 0}},
         {12030, "Munitionstraeger", 12009, 0, {0, 1, 0, 0}, -1, {kNone, pistol, kNone, kNone}, {450, 480, 440, 440, 480, 440, 400}, {11, 0, 0}},
-    };
+    });
 }
 
 bool WriteUnits(const std::string& path, const std::vector<UnitRow>& units, int code) {
@@ -466,8 +501,35 @@ struct Vehicle {
 
 constexpr Station kNoStation = {-1, 0, {0, 0, 0, 0, 0}};
 
+// Armour (thickness and slope by facing), road speed, crew and turret
+// traverse from the published figures (period_figures.cpp).
+std::vector<Vehicle> WithFigures(std::vector<Vehicle> list) {
+    auto e = [](figures::Plate p) { return figures::EffectiveArmour(p.mm, p.slope); };
+    for (Vehicle& v : list) {
+        const figures::VehicleFigures* f = figures::VehicleById(v.id);
+        if (!f) continue;
+        if (f->armour_source) {
+            v.hull_armour = {e(f->nose), e(f->hull_side), e(f->hull_rear), e(f->roof)};
+            v.superstructure = e(f->upper_side);
+            v.glacis_armour = {e(f->upper_front), e(f->upper_side), e(f->upper_rear), e(f->roof)};
+            v.turret_armour = {e(f->turret_front), e(f->turret_side), e(f->turret_rear), e(f->turret_roof)};
+        }
+        if (f->road_kmh > 0) v.road_speed = figures::SpeedFromKmh(f->road_kmh);
+        if (f->crew > 0) v.crew = f->crew;
+        if (f->turret_turn_s > 0) {
+            // The main gun and whatever turns with it (the coaxial gun).
+            Station* mount = v.main_mount ? v.mount1 : v.mount0;
+            const int turret_rate = mount[0].rate;
+            for (int s = 0; s < 4; ++s)
+                if (mount[s].weapon >= 0 && mount[s].rate == turret_rate)
+                    mount[s].rate = figures::TraverseRate(f->turret_turn_s);
+        }
+    }
+    return list;
+}
+
 std::vector<Vehicle> UsVehicleRows() {
-    return {
+    return WithFigures({
         {1500, "M5A1 Stuart", 10000, "m5a1", "engine_light", 2, 16.0f, 10.0f, 4.0f, 3.0f, 40.0f, 4.4f, 2.3f, 4, 2, 1,
          {{1010, 20, L(12)}, kNoStation, kNoStation, kNoStation},
          {{1025, 30, L(0, 40, 0, 0, 50)}, {1010, 30, L(20)}, kNoStation, kNoStation},
@@ -499,11 +561,11 @@ std::vector<Vehicle> UsVehicleRows() {
          {kNoStation, kNoStation, kNoStation, kNoStation},
          {6, 0, 0, 0}, 0, {6, 0, 0, 0}, {0, 0, 0, 0}, 4, 3,
          L(40, 10, 10, 10, 20), L(20, 20, 10, 10, 30), 10, {40, 30, 20}, {40, 20, 40, 40, 60, 20}, 0},
-    };
+    });
 }
 
 std::vector<Vehicle> GeVehicleRows() {
-    return {
+    return WithFigures({
         {12500, "PzKpfw II Luchs", 10500, "luchs", "engine_light", 2, 16.0f, 10.0f, 4.0f, 3.0f, 40.0f, 4.6f, 2.5f, 4, 2, 1,
          {kNoStation, kNoStation, kNoStation, kNoStation},
          {{12040, 30, L(0, 20, 0, 0, 20)}, {12009, 30, L(12)}, kNoStation, kNoStation},
@@ -535,7 +597,7 @@ std::vector<Vehicle> GeVehicleRows() {
          {kNoStation, kNoStation, kNoStation, kNoStation},
          {8, 0, 0, 0}, 0, {8, 0, 0, 0}, {0, 0, 0, 0}, 4, 3,
          L(40, 10, 10, 10, 20), L(20, 20, 10, 10, 30), 10, {40, 30, 20}, {40, 20, 40, 40, 60, 20}, 0},
-    };
+    });
 }
 
 bool WriteVehicleTables(const std::string& path, const std::vector<Vehicle>& vehicles, int code, int first_block) {

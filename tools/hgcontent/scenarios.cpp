@@ -186,9 +186,11 @@ std::vector<Battle> Battles() {
          {std::array<int, 9>{1, 1, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 0, 1, 1, 0, 0, 0}},
          false,
          {"A German battle group holds the crossroads country to the north. Break it: take the crossroads, "
-          "the farm and the high ground beyond. Every arm you have is in this fight.",
+          "the farm and the high ground beyond. Every arm you have is in this fight. The odds are yours and "
+          "meant to be: the Germans are fewer and must make every man count.",
           "Die Amerikaner greifen mit allem an, was sie haben. Haltet die Kreuzung, den Hof und die Hoehen "
-          "im Norden. Luftwaffe und Marineartillerie stehen bereit."},
+          "im Norden. Luftwaffe und Marineartillerie stehen bereit. Ihr seid in der Unterzahl: jeder Mann "
+          "zaehlt."},
          {}},
         // The training ground: a wall to vault, a gap in a bank, a closed pen,
         // a pond, wheat and a track through plough and marsh.
@@ -201,21 +203,27 @@ std::vector<Battle> Battles() {
          {std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}},
          false,
          {"The training ground at Le Mesnil. Take your squads over the wall in the west, through the gap in "
-          "the bank, round the pen and the pond, and into the wheat.",
+          "the bank, round the pen and the pond, and into the wheat. A short exercise: two small forces meet on "
+          "the course and it is settled in minutes. It is meant to be one-sided: your three squads outnumber "
+          "the German sections, and the lesson is moving under fire.",
           "Der Uebungsplatz bei Le Mesnil: ueber die Mauer, durch die Lucke im Wall, um Pferch und Teich "
-          "herum und ins Weizenfeld."},
+          "herum und ins Weizenfeld. Eine kurze Uebung: in wenigen Minuten entschieden. Der Amerikaner ist "
+          "dreifach ueberlegen: haltet so lange ihr koennt."},
          {}},
         // Rifles, machine guns, mortars and flamethrowers of both sides on
         // the training ground's open fields, in clear weather and in fog.
         FireRange("Firefight", "models\\world\\course.wld", 0,
                   {"A German patrol has crossed the training ground at Le Mesnil. Engage it across the open "
-                   "fields and drive it out of the wheat.",
+                   "fields and drive it out of the wheat. A short fire-fight drill: on open fields the side that "
+                   "fires first and best wins it in minutes.",
                    "Eine amerikanische Einheit steht auf dem Uebungsplatz bei Le Mesnil. Haltet das offene Feld "
-                   "und das Weizenfeld."}),
+                   "und das Weizenfeld. Ein kurzes Gefechtsschiessen: auf offenem Feld in Minuten entschieden."}),
         FireRange("FirefightFog", "models\\world\\course_fog.wld", 3,
                   {"Fog lies on the training ground at Le Mesnil. The German patrol is out there somewhere: find "
-                   "it before it finds you.",
-                   "Nebel liegt ueber dem Uebungsplatz. Findet den Amerikaner, bevor er euch findet."}),
+                   "it before it finds you. A short drill: once the patrols meet in the fog it is over in "
+                   "minutes.",
+                   "Nebel liegt ueber dem Uebungsplatz. Findet den Amerikaner, bevor er euch findet. Eine kurze "
+                   "Uebung: treffen sich die Spaehtrupps, ist es in Minuten vorbei."}),
         // Two companies, 280 men, on level open pasture: the battle whose
         // cost the benchmarks measure, with a strike a side. Fifteen rifle
         // squads a side first, so a battle keeping only its first groups is
@@ -229,9 +237,11 @@ std::vector<Battle> Battles() {
          {std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}},
          false,
          {"Two companies face each other across the open meadow at Les Pres. There is no cover: whoever "
-          "holds the centre when the guns fall silent holds the field.",
+          "holds the centre when the guns fall silent holds the field. With nowhere to hide this fight is "
+          "short and bloody, over in about five minutes: it shows what open ground costs.",
           "Zwei Kompanien stehen sich auf der offenen Wiese bei Les Pres gegenueber. Es gibt keine Deckung: "
-          "wer die Mitte haelt, haelt das Feld."},
+          "wer die Mitte haelt, haelt das Feld. Ohne Deckung ist der Kampf kurz und blutig, in etwa fuenf "
+          "Minuten vorbei."},
          {}},
         // Sections on the training ground: the company's command and its
         // heavier weapons on both sides, gun teams whose ammunition carriers
@@ -246,9 +256,10 @@ std::vector<Battle> Battles() {
          {std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}},
          false,
          {"Battalion wants the training ground at Le Mesnil cleared before the relief comes up. Company "
-          "headquarters goes forward with the machine guns; the observer will mark targets with flares.",
+          "headquarters goes forward with the machine guns; the observer will mark targets with flares. A short "
+          "exercise for a company's sections on open ground, settled in minutes.",
           "Fallschirmjaeger und ein schwerer MG-Trupp halten den Uebungsplatz. Die Munition ist knapp: "
-          "nehmt sie den Gefallenen ab."},
+          "nehmt sie den Gefallenen ab. Eine kurze Uebung auf offenem Gelaende."},
          {}},
         // Armour on the training ground: a tank, an anti-tank gun, a
         // half-track squad and a jeep a side, with a mortar section each.
@@ -261,9 +272,11 @@ std::vector<Battle> Battles() {
          {std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}},
          false,
          {"German armour is crossing the training ground at Le Mesnil. Meet it with the Sherman and the "
-          "anti-tank gun, and keep the half-track out of the mortar fire.",
+          "anti-tank gun, and keep the half-track out of the mortar fire. A short armour drill on open fields: "
+          "guns that see each other across the course settle it in minutes, and the soft vehicles go first.",
           "Amerikanische Panzer auf dem Uebungsplatz bei Le Mesnil. Der Panzer IV und die PaK halten das "
-          "Feld; der Schuetzenpanzer bleibt aus dem Granatwerferfeuer."},
+          "Feld; der Schuetzenpanzer bleibt aus dem Granatwerferfeuer. Eine kurze Panzeruebung auf offenem "
+          "Feld."},
          {}},
     };
 }
