@@ -103,7 +103,9 @@ TEST(BalanceLine, ReportsTheArmouredBattleWithoutChangingIt) {
         const long long first = N(f, "first_vehicle_loss_ms", s), all = N(f, "all_vehicles_lost_ms", s);
         EXPECT_EQ(first < 0, N(f, "vehicles_lost", s) == 0);
         EXPECT_EQ(all >= 0, N(f, "vehicles_lost", s) == N(f, "vehicles", s));
-        if (all >= 0) EXPECT_LE(first, all);
+        if (all >= 0) {
+            EXPECT_LE(first, all);
+        }
         EXPECT_LE(first, N(f, "ms"));
         EXPECT_EQ(N(f, "men", s), men[s]);
         EXPECT_EQ(N(f, "men_lost", s), lost[s]);

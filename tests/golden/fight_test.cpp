@@ -209,7 +209,7 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
         // The station weapons' shots streak and flash.
         EXPECT_GT(t.station_tracers, 0) << armour;
         EXPECT_GT(t.flashes, 0) << armour;
-        if (c.name == "tanks-s13") {
+        if (c.name == "tanks-s3") {
             EXPECT_GT(t.stations_out, 0) << armour;
             EXPECT_GT(t.immobilised, 0) << armour;
             EXPECT_GT(t.abandoned, 0) << armour;
@@ -219,7 +219,9 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
         return;
     }
     EXPECT_GT(t.wounds + t.deaths, 0) << what;
-    if (c.until_end) EXPECT_TRUE(decided) << what;
+    if (c.until_end) {
+        EXPECT_TRUE(decided) << what;
+    }
     if (c.script == "firefight.orders") {
         EXPECT_GT(t.deaths, 0) << what;
         EXPECT_GT(t.blasts, 0) << what;
