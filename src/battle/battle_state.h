@@ -22,15 +22,15 @@
 struct BattleClocks {
     // The spotting and occupancy passes (interval 0: each runs on the first
     // tick after the start).
-    GameTimer spotting{0};
-    GameTimer occupancy{0};
+    GameTimer spotting{0, battle_game_time()};
+    GameTimer occupancy{0, battle_game_time()};
     // The scheduler's budget and period, and where each phase resumes.
-    GameTimer budget{0};
-    GameTimer period{0};
+    GameTimer budget{0, battle_game_time()};
+    GameTimer period{0, battle_game_time()};
     int32_t group_index = 0;
     int32_t unit_index = 0;
     // The influence decay: the first decay call of a battle starts it.
-    GameTimer influence_decay{90000};
+    GameTimer influence_decay{90000, battle_game_time()};
     bool influence_decay_started = false;
 };
 BattleClocks& battle_clocks();

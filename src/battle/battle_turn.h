@@ -15,3 +15,7 @@ struct BattleTurn {
     // reads it.
     int32_t tick_ms = 0;
 };
+
+// The game time in ms the battle was last handed (hand_battle_turn): what the
+// battle's timers start from and measure against.
+uint32_t battle_game_time();

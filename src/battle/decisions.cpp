@@ -22,9 +22,13 @@ BattleTurn g_handed;
 
 void hand_battle_turn(const BattleTurn& now) { g_handed = now; }
 
+void hand_battle_game_time(uint32_t ms) { g_handed.game_time_ms = ms; }
+
 const BattleTurn& handed_battle_turn() { return g_handed; }
 
-uint32_t decision_now() { return g_handed.game_time_ms; }
+uint32_t battle_game_time() { return g_handed.game_time_ms; }
+
+uint32_t decision_now() { return battle_game_time(); }
 
 bool decision_elapsed(int32_t start, int32_t span) {
     return int64_t(decision_now()) >= int64_t(start) + int64_t(span);

@@ -18,6 +18,9 @@ class soldier;
 // orders) hands them first, and the decisions read them from here.
 void hand_battle_turn(const BattleTurn& now);
 const BattleTurn& handed_battle_turn();
+// The game time alone, for the ways in that are handed no turn (the load, the
+// survivors' store at the end).
+void hand_battle_game_time(uint32_t ms);
 
 // The game time in ms the battle was handed.
 uint32_t decision_now();

@@ -80,7 +80,7 @@ void full_group::update() {
     // The group's counts.
     recount();
     // Its state, when due.
-    if (orders.state_timer.Due()) step_state();
+    if (orders.state_timer.Due(battle_game_time())) step_state();
     // Its orders, unless it is out.
     if (out_state != 0 && out_state != 2) return;
     follow_orders();
@@ -104,7 +104,7 @@ void full_group::step_state() {
     }
     // The new state's dwell.
     l.state_timer.interval = l.state >= 0 && l.state <= 5 ? kDwell[l.state] : kDwell[0];
-    l.state_timer.Reset();
+    l.state_timer.Reset(battle_game_time());
 }
 
 int full_group::next_state() {

@@ -109,11 +109,11 @@ void decay_influence_grids() {
     BattleClocks& c = battle_clocks();
     if (!c.influence_decay_started) {
         c.influence_decay_started = true;
-        c.influence_decay.Reset();
+        c.influence_decay.Reset(battle_game_time());
         return;
     }
-    if (!c.influence_decay.Due()) return;
-    c.influence_decay.Reset();
+    if (!c.influence_decay.Due(battle_game_time())) return;
+    c.influence_decay.Reset(battle_game_time());
     decay_influence_step();
 }
 

@@ -72,7 +72,7 @@ AIGroupOrderList::AIGroupOrderList()
       previous_state(-1),
       state_timer(0),
       target_group(-1) {
-    state_timer.Reset();
+    state_timer.Reset(battle_game_time());
 }
 
 void AIGroupOrderList::clear() {

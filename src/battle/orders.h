@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "battle/battle_turn.h"
 #include "util/timers.h"
 
 // Order types.
@@ -106,7 +107,7 @@ public:
     // The group state record.
     int32_t state;          // 0..5
     int32_t previous_state;
-    GameTimer state_timer;  // interval: the state's dwell time
+    GameTimer state_timer{0, battle_game_time()};  // interval: the state's dwell time
     int32_t target_group;
 
 private:

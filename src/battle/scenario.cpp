@@ -430,11 +430,11 @@ void scenario::run_scheduler(int frame_ms) {
     BattleClocks& s = battle_clocks();
     // A 10 ms budget each tick.
     s.budget.interval = 10;
-    s.budget.Reset();
-    if (s.period.Due()) {
+    s.budget.Reset(battle_game_time());
+    if (s.period.Due(battle_game_time())) {
         // The group phase.
         if (s.group_index < 0 || s.group_index >= group_count) s.group_index = 0;
-        while (!s.budget.Due() && s.group_index >= 0 && s.group_index < group_count) {
+        while (!s.budget.Due(battle_game_time()) && s.group_index >= 0 && s.group_index < group_count) {
             if (full_group* g = g_groups[s.group_index]) {
                 ++decision_counts().group_decisions;
                 g->update();
@@ -442,11 +442,11 @@ void scenario::run_scheduler(int frame_ms) {
             ++s.group_index;
         }
         s.period.interval = 1000;
-        s.period.Reset();
+        s.period.Reset(battle_game_time());
     } else {
         // The unit phase.
         if (s.unit_index < 0 || s.unit_index >= unit_count) s.unit_index = 0;
-        while (!s.budget.Due() && s.unit_index >= 0 && s.unit_index < unit_count) {
+        while (!s.budget.Due(battle_game_time()) && s.unit_index >= 0 && s.unit_index < unit_count) {
             soldier* u = g_soldiers[s.unit_index];
             if (u && u->fit_or_wounded()) {
                 ++decision_counts().unit_decisions;
@@ -478,7 +478,8 @@ bool FinishLoad(std::string* failure) {
 
 }  // namespace
 
-bool load_battle(const HG_Util::String& name, std::string* failure) {
+bool load_battle(const HG_Util::String& name, std::string* failure, uint32_t game_time_ms) {
+    hand_battle_game_time(game_time_ms);
     reset_battle_state();
     // The grids are made for the world the scenario names (load_scenario).
     free_map_grids();
@@ -516,7 +517,8 @@ void free_map_grids() {
     free_map_grid();
 }
 
-bool load_battle_map(std::string* failure) {
+bool load_battle_map(std::string* failure, uint32_t game_time_ms) {
+    hand_battle_game_time(game_time_ms);
     reset_battle_state();
     free_map_grids();
     SetCurrent(new scenario);
@@ -562,18 +564,18 @@ void run_battle_step(const BattleTurn& now) {
     scenario& s = *g_scenario;
     // The spotting pass.
     GameTimer& spotting = battle_clocks().spotting;
-    if (spotting.Due() && s.started) {
+    if (spotting.Due(battle_game_time()) && s.started) {
         run_spotting_pass();
         s.update_group_visibility();
         spotting.interval = 500;
-        spotting.Reset();
+        spotting.Reset(battle_game_time());
     }
     // The occupancy pass.
     GameTimer& occupancy = battle_clocks().occupancy;
-    if (occupancy.Due() && s.started) {
+    if (occupancy.Due(battle_game_time()) && s.started) {
         RefreshCellOccupancy();
         occupancy.interval = 9300;
-        occupancy.Reset();
+        occupancy.Reset(battle_game_time());
     }
     // Never in parallel: a unit may make another re-plan inside its own tick.
     g_unit_tick_ms = frame_ms;

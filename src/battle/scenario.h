@@ -147,7 +147,9 @@ public:
     // Carried-over forces (survivors.cpp). Copies every group with its men
     // into the carried-over list, fills the gaps of the groups that held
     // together and takes the broken ones out of their players' group lists.
-    void store_survivors();
+    // The copies' timers start at `game_time_ms`, the session's game time
+    // (0 with no session).
+    void store_survivors(uint32_t game_time_ms = 0);
     // Adds the surviving force to an archive: a scenario with the number of
     // groups, then each group in play with its infantry in list order.
     // False when a written man is lost or a group's infantry differ in
@@ -252,8 +254,10 @@ extern BattleExtents g_battle_extents;
 // scenario folder, and the map screen's load of the options' scenario. A
 // battle without a world it can read is not fought: the load is undone and
 // false returned, with the file and what is wrong with it in `failure`.
-bool load_battle(const HG_Util::String& name, std::string* failure = nullptr);
-bool load_battle_map(std::string* failure = nullptr);
+// `game_time_ms` is the session's game time at the load (0 with no session):
+// what the timers the load starts start from.
+bool load_battle(const HG_Util::String& name, std::string* failure = nullptr, uint32_t game_time_ms = 0);
+bool load_battle_map(std::string* failure = nullptr, uint32_t game_time_ms = 0);
 // The map grid with its words and the influence grids for the loaded world
 // (none without one), and their release with the path grid and cover maps.
 void prepare_map_grids();

@@ -138,7 +138,7 @@ void soldier::construct() {
     fires_through_crew = 0;
     forced_slot = forced_kind = preferred_slot = -1;
     ammo_timer.interval = -1;
-    ammo_timer.Reset();
+    ammo_timer.Reset(battle_game_time());
     target_side = -1;
     aim_heading_degrees = aim_x = aim_z = 0;
     target_distance = 0;
@@ -190,7 +190,7 @@ void soldier::construct() {
     last_attacker = nullptr;
     attack_counter = 0;
     attackers_timer.interval = -1;
-    attackers_timer.Reset();
+    attackers_timer.Reset(battle_game_time());
 
     current_action = previous_action = UNIT_ACT_NONE;
     clear_actions();
@@ -209,11 +209,11 @@ void soldier::construct() {
 
     Fill(morale_states, 2);
     morale_timer.interval = -1;
-    morale_timer.Reset();
+    morale_timer.Reset(battle_game_time());
     stance_timer.interval = -1;
-    stance_timer.Reset();
+    stance_timer.Reset(battle_game_time());
     area_fire_timer.interval = -1;
-    area_fire_timer.Reset();
+    area_fire_timer.Reset(battle_game_time());
 
     Fill(skill_gains, 0);
     morale_gain = 0;

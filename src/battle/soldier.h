@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_turn.h"
 #include "battle/databases.h"
 #include "battle/orders.h"
 #include "battle/unit_anim_state.h"
@@ -569,7 +570,7 @@ public:
     int32_t forced_slot;
     int32_t forced_kind;
     int32_t preferred_slot;
-    GameTimer ammo_timer;
+    GameTimer ammo_timer{0, battle_game_time()};
     // The geometry and bookkeeping of the current attack.
     int32_t target_side;
     int32_t aim_heading_degrees, aim_x, aim_z;
@@ -629,7 +630,7 @@ public:
     int32_t attack_words[6];
     soldier* last_attacker;
     int32_t attack_counter;
-    GameTimer attackers_timer;
+    GameTimer attackers_timer{0, battle_game_time()};
 
     int32_t current_action;
     action_history_entry history[5];
@@ -654,9 +655,9 @@ public:
     uint8_t order_flag;
 
     int32_t morale_states[2];  // current and previous
-    GameTimer morale_timer;
-    GameTimer stance_timer;
-    GameTimer area_fire_timer;
+    GameTimer morale_timer{0, battle_game_time()};
+    GameTimer stance_timer{0, battle_game_time()};
+    GameTimer area_fire_timer{0, battle_game_time()};
     // The low and empty ammunition announcements, each made once.
     uint8_t ammo_low = 0;
     uint8_t ammo_empty = 0;

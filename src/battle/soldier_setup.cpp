@@ -84,9 +84,9 @@ void soldier::reset_for_battle() {
     last_attacker = nullptr;
     attack_counter = 0;
     attackers_timer.interval = 120000;
-    attackers_timer.Reset();
+    attackers_timer.Reset(battle_game_time());
     morale_timer.interval = 10000;
-    morale_timer.Reset();
+    morale_timer.Reset(battle_game_time());
     ammo_low = ammo_empty = 0;
     // Full pace, no target, no counts.
     anim.play_rate_a = anim.speed_scale = anim.max_speed_scale = 1.0f;
@@ -117,12 +117,12 @@ void soldier::scen_init_unit() {
     // No forced weapon yet.
     forced_slot = forced_kind = preferred_slot = -1;
     ammo_timer.interval = 0;
-    ammo_timer.Reset();
+    ammo_timer.Reset(battle_game_time());
     // The first stance and area fire checks at random times.
     stance_timer.interval = counted_rand() % 5000;
-    stance_timer.Reset();
+    stance_timer.Reset(battle_game_time());
     area_fire_timer.interval = counted_rand() % 90000;
-    area_fire_timer.Reset();
+    area_fire_timer.Reset(battle_game_time());
     // Without a class row (reported above) the unit gets nothing.
     int supply = supply_factor(side);
     for (int slot = 0; slot < kAmmoSlots; ++slot) {

@@ -334,7 +334,7 @@ bool scenario::queue_support_entry(const float point[3], int delay, int row, int
     e.delay = delay;
     e.active = 1;
     e.timer.interval = delay;
-    e.timer.Reset();
+    e.timer.Reset(battle_game_time());
     support_queue.push(e);
     return true;
 }
@@ -343,7 +343,7 @@ void scenario::process_support_queue() {
     while (!support_queue.empty()) {
         // Entries whose time has come, earliest first.
         const AISupportFireC& top = support_queue.top();
-        if (!top.active || top.timer.Elapsed() < uint32_t(top.delay)) return;
+        if (!top.active || top.timer.Elapsed(battle_game_time()) < uint32_t(top.delay)) return;
         // Taken off the queue.
         const AISupportFireC e = top;
         support_queue.pop();
@@ -356,7 +356,7 @@ void scenario::process_support_queue() {
                 if (!u || u->rider || !u->fit_or_wounded() || xz_distance(u->position, e.point) >= 50) continue;
                 u->report_event(1);
                 u->stance_timer.interval = 0;
-                u->stance_timer.Reset();
+                u->stance_timer.Reset(battle_game_time());
             }
         } else {
             // A round lands.

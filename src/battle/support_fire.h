@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/battle_turn.h"
 #include "util/timers.h"
 
 struct unit_order;
@@ -29,7 +30,7 @@ public:
     int32_t sound;        // sound number or kind; -1 for a round
     float point[3];
     int32_t delay;        // ms after queuing
-    GameTimer timer;
+    GameTimer timer{0, battle_game_time()};
 };
 
 class AISupportFireQueueC {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/databases.h"
+#include "battle/decisions.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/roster.h"
@@ -152,7 +153,8 @@ void rebuild_group_list(int side, std::vector<Assessed>& side_groups) {
 
 }  // namespace
 
-void scenario::store_survivors() {
+void scenario::store_survivors(uint32_t game_time_ms) {
+    hand_battle_game_time(game_time_ms);
     // The survivors of this battle only, however often it is asked.
     release_carried_over_groups(carried_over);
     std::vector<Assessed> copies;

@@ -141,7 +141,7 @@ void soldier::decision_step() {
     if (fit_or_wounded()) refresh_status();
     // Morale and orders, for a unit still in the fight.
     if (fit_or_wounded() && !out_of_play) {
-        if (morale_timer.Due()) update_morale();
+        if (morale_timer.Due(battle_game_time())) update_morale();
         carry_out_orders();
         update_stance_timer();
     }
@@ -156,10 +156,10 @@ void soldier::refresh_status() {
     if (g_fine_influence && (side == 0 || side == 1))
         if (const InfluenceCell* c = g_fine_influence->at(influence_cell)) danger = c->danger[side];
     check_ammunition();
-    if (attackers_timer.Due()) {
+    if (attackers_timer.Due(battle_game_time())) {
         attackers = 0;
         attackers_timer.interval = 120000;
-        attackers_timer.Reset();
+        attackers_timer.Reset(battle_game_time());
     }
 }
 
@@ -192,7 +192,7 @@ void soldier::check_ammunition() {
 bool soldier::share_ammunition() {
     const full_group* g = GroupAt(group);
     if (!g || const_cast<full_group*>(g)->get_order_type(false) != kOrderDefend) return false;
-    if (kind != 0 || rider || !ammo_timer.Due() || !g_scenario) return false;
+    if (kind != 0 || rider || !ammo_timer.Due(battle_game_time()) || !g_scenario) return false;
     bool gave = false;
     for (soldier* d = g_scenario->unit_list; d; d = d->next(kScenarioLink)) {
         if (d == this || d->side != side || d->kind != 0 || d->rider || d->fit_or_wounded()) continue;
@@ -209,7 +209,7 @@ bool soldier::share_ammunition() {
         for (int k = 0; k < kAmmoKinds; ++k) TopUp(*this, kGrenadeSlot, *d, kGrenadeSlot, k, gave);
     }
     ammo_timer.interval = 120000;
-    ammo_timer.Reset();
+    ammo_timer.Reset(battle_game_time());
     if (gave) ++decision_counts().shares;
     return gave;
 }
@@ -253,7 +253,7 @@ void soldier::update_morale() {
     }
     // The next check in 10 s.
     morale_timer.interval = 10000;
-    morale_timer.Reset();
+    morale_timer.Reset(battle_game_time());
 }
 
 void soldier::carry_out_orders() {
@@ -516,7 +516,7 @@ bool soldier::target_in_sector(const soldier& t, int move_type) const {
 }
 
 bool soldier::consider_area_fire() {
-    if (!area_fire_timer.Due()) return false;
+    if (!area_fire_timer.Due(battle_game_time())) return false;
     const full_group* g = GroupAt(group);
     bool fired = false;
     // The point: the best target, or the target group's centre.
@@ -550,14 +550,14 @@ bool soldier::consider_area_fire() {
     }
     // The next try in 90 s.
     area_fire_timer.interval = 90000;
-    area_fire_timer.Reset();
+    area_fire_timer.Reset(battle_game_time());
     return fired;
 }
 
 void soldier::update_stance_timer() {
-    if (!stance_timer.Due()) return;
+    if (!stance_timer.Due(battle_game_time())) return;
     stance_timer.interval = 5000;
-    stance_timer.Reset();
+    stance_timer.Reset(battle_game_time());
     if (kind == 0 && !rider) choose_stance();
     else if (kind == 2) update_vehicle_exposure();
 }

@@ -230,7 +230,7 @@ bool soldier::fire_at_unit(int target, int allow_special) {
     if (!indirect) {
         ++t->attackers;
         t->attackers_timer.interval = kUnderFireMs;
-        t->attackers_timer.Reset();
+        t->attackers_timer.Reset(battle_game_time());
     }
     if (!is_crew()) {
         soldier* shooter = this;

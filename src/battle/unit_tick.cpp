@@ -88,7 +88,7 @@ void soldier::update_timers() {
             last_attacker = nullptr;
             attackers = 0;
             attackers_timer.interval = 120000;
-            attackers_timer.Reset();
+            attackers_timer.Reset(battle_game_time());
             return;
         }
     }

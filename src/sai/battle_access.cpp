@@ -11,6 +11,7 @@
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
+#include "util/session_link.h"
 #include "world/environment.h"
 
 namespace SAI {
@@ -113,7 +114,8 @@ public:
         if (g_scenario) g_scenario->apply_experience();
     }
     void StoreSurvivors() override {
-        if (g_scenario) g_scenario->store_survivors();
+        SessionLink* s = GetSessionLink();
+        if (g_scenario) g_scenario->store_survivors(s ? s->GameTimeMs() : 0);
     }
     void AwardMedals(int side, int level, bool human) override {
         if (g_scenario) g_scenario->award_medals(side, level, human);

@@ -576,7 +576,8 @@ void GameScreen::Update(float seconds) {
         PushScreen(FrontScreen::ForcePurchase);
     } else if (goMap) {
         std::string failure;
-        if (!load_battle_map(&failure)) {
+        HG_Net::SessionManager* s = Session();
+        if (!load_battle_map(&failure, s ? s->GameTimeMs() : 0)) {
             // The preview needs the world: back to the list, told what is wrong.
             PushScreen(FrontScreen::BattleSetup);
             ShowMessageBox("The map cannot be shown. " + failure + ".", kMessageBoxOk, nullptr, nullptr);

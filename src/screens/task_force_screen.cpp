@@ -485,7 +485,7 @@ void TaskForceScreen::Update(float seconds) {
         if (session) session->pingEnabled = false;
         HG_Net::BeginBattleLoad();
         std::string failure;
-        if (!load_battle(Options().scenario_name, &failure)) {
+        if (!load_battle(Options().scenario_name, &failure, session ? session->GameTimeMs() : 0)) {
             loadPending = allLoaded = false;
             if (session) session->pingEnabled = true;
             CloseMessageBox();

@@ -21,21 +21,20 @@ uint64_t PerformanceTimer::GetMilliseconds() {
     return counter_ / ticks_per_ms_;
 }
 
-GameTimer::GameTimer(int32_t interval_ms) {
-    Reset();
-    interval = interval_ms;
+namespace {
+
+uint32_t SessionGameTime() {
+    SessionLink* s = GetSessionLink();
+    return s ? s->GameTimeMs() : 0;
 }
 
-uint32_t GameTimer::Reset() {
-    SessionLink* s = GetSessionLink();
-    start = s ? s->GameTimeMs() : 0;
-    return start;
-}
+}  // namespace
 
-uint32_t GameTimer::Elapsed() const {
-    SessionLink* s = GetSessionLink();
-    return (s ? s->GameTimeMs() : 0) - start;
-}
+GameTimer::GameTimer(int32_t interval_ms) : GameTimer(interval_ms, SessionGameTime()) {}
+
+uint32_t GameTimer::Reset() { return Reset(SessionGameTime()); }
+
+uint32_t GameTimer::Elapsed() const { return Elapsed(SessionGameTime()); }
 
 void ResetBattleFrameClock() {
     g_battle_real_time = 0;

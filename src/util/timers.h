@@ -25,19 +25,25 @@ private:
 };
 extern PerformanceTimer g_performance_timer;
 
-// A start and an interval on the session's game time. The rule of every user:
-// when Elapsed() >= interval (unsigned), act, maybe change the interval, and
-// Reset(). Interval 0 therefore fires at the first test.
+// A start and an interval on game time. The rule of every user: when
+// Elapsed() >= interval (unsigned), act, maybe change the interval, and
+// Reset(). Interval 0 therefore fires at the first test. The forms without
+// `now` read the session's game time through the session link (0 with none);
+// a caller that is handed the game time (the battle) passes it as `now`.
 class GameTimer {
 public:
     explicit GameTimer(int32_t interval_ms = 0);
+    GameTimer(int32_t interval_ms, uint32_t now) : start(now), interval(interval_ms) {}
     ~GameTimer() = default;
 
-    // start = the running game time (0 with no session manager); returns it.
+    // start = now; returns it.
+    uint32_t Reset(uint32_t now) { return start = now; }
     uint32_t Reset();
     // Game time since the start, modulo 2^32: a game time that restarted below
     // the start (a new battle) reads huge, so the timer is due at once.
+    uint32_t Elapsed(uint32_t now) const { return now - start; }
     uint32_t Elapsed() const;
+    bool Due(uint32_t now) const { return Elapsed(now) >= static_cast<uint32_t>(interval); }
     bool Due() const { return Elapsed() >= static_cast<uint32_t>(interval); }
 
     uint32_t start = 0;

@@ -92,7 +92,7 @@ TEST_F(SecondBattleTest, ALoadPutsTheBattlesOwnStaticsBackToTheirStart) {
     unit_skin_counter() = 11;
     g_battle_extents.extent_x = -3.0f;
     g_weather_penalty = 42;
-    load_battle("Nothing");  // no such battle: nothing of it sets them again
+    load_battle("Nothing", nullptr, session_.time);  // no such battle: nothing of it sets them again
     EXPECT_EQ(c.spotting.interval, 0);
     EXPECT_EQ(c.occupancy.interval, 0);
     EXPECT_EQ(c.spotting.start, 5000u);

@@ -1,11 +1,14 @@
 // The text of src/ and tools/, read from the tree: a comment says what the
 // lines below it do, never only a step number pointing at a list kept
-// elsewhere, and no name in the code is one the language reserves.
+// elsewhere, no name in the code is one the language reserves, and the
+// battle's timers measure the game time the battle is handed, never the
+// session's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -47,9 +50,19 @@ bool NamesAReservedIdentifier(const std::string& line) {
     return std::regex_search(code, reserved);
 }
 
-std::vector<Finding> Scan(const fs::path& root, bool (*rule)(const std::string&)) {
+// A GameTimer started or read without the handed time (the forms that read
+// the session), or one declared to start from the session's time.
+bool ReadsTheSessionsGameTime(const std::string& line) {
+    static const std::regex bare_read(R"((\.|->)(Reset|Elapsed|Due)\(\s*\))");
+    static const std::regex bare_timer(R"(GameTimer\s+\w+\s*(;|\{[^,}]*\}|\([^,)]*\)))");
+    std::string code = line.substr(0, line.find("//"));
+    return std::regex_search(code, bare_read) || std::regex_search(code, bare_timer);
+}
+
+std::vector<Finding> Scan(const fs::path& root, bool (*rule)(const std::string&),
+                          std::initializer_list<const char*> tops = {"src", "tools"}) {
     std::vector<Finding> found;
-    for (const char* top : {"src", "tools"}) {
+    for (const char* top : tops) {
         if (!fs::exists(root / top)) continue;
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / top)) {
             const std::string ext = e.path().extension().string();
@@ -75,6 +88,35 @@ TEST(SourceText, NoCommentIsOnlyAStepNumber) {
 TEST(SourceText, NoReservedIdentifier) {
     const std::vector<Finding> found = Scan(fs::path(HG_SOURCE_DIR), NamesAReservedIdentifier);
     EXPECT_TRUE(found.empty()) << "reserved identifiers:\n" << Listed(found);
+}
+
+TEST(SourceText, BattleTimersMeasureTheHandedGameTime) {
+    const std::vector<Finding> found = Scan(fs::path(HG_SOURCE_DIR), ReadsTheSessionsGameTime, {"src/battle"});
+    EXPECT_TRUE(found.empty()) << "battle timers on the session's game time:\n" << Listed(found);
+}
+
+TEST(SourceText, TheTimerRuleTellsTheLinesApart) {
+    struct Case {
+        const char* line;
+        bool session;
+    };
+    const Case cases[] = {
+        {"    ammo_timer.Reset();", true},
+        {"    if (!top.active || top.timer.Elapsed() < uint32_t(top.delay)) return;", true},
+        {"        if (morale_timer.Due()) update_morale();", true},
+        {"        t->attackers_timer.Reset( );", true},
+        {"    GameTimer ammo_timer;", true},
+        {"    GameTimer spotting{0};", true},
+        {"    GameTimer influence_decay{90000};", true},
+        {"    GameTimer budget(0);", true},
+        {"    ammo_timer.Reset(battle_game_time());", false},
+        {"        if (morale_timer.Due(battle_game_time())) update_morale();", false},
+        {"    GameTimer ammo_timer{0, battle_game_time()};", false},
+        {"    GameTimer influence_decay{90000, battle_game_time()};", false},
+        {"void Timer(Visitor& v, const char* name, const GameTimer& t) {", false},
+        {"    s.reset();  // Reset() on the session's clock", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadsTheSessionsGameTime(c.line), c.session) << c.line;
 }
 
 TEST(SourceText, TheRulesTellTheLinesApart) {

@@ -15,6 +15,7 @@
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "net/orders.h"
+#include "net/session_manager.h"
 #include "platform/paths.h"
 #include "sai/map_manager.h"
 #include "util/random_draws.h"
@@ -41,7 +42,7 @@ void PrintOutcome(const RunnerOptions& o, std::ostream& out) {
     scenario& s = *g_scenario;
     s.mark_lost_soldiers();
     s.apply_experience();
-    if (!o.operation.empty()) s.store_survivors();
+    if (!o.operation.empty()) s.store_survivors(HG_Net::g_session_manager ? HG_Net::g_session_manager->GameTimeMs() : 0);
     SAI::CPlayerManager& players = *SAI::g_player_manager;
     for (int p = 0; p < players.GetNumPlayers() && p < int(o.result_levels.size()); ++p)
         s.award_medals(players.GetPlayerSide(p), o.result_levels[size_t(p)], players.IsHumanPlayer(p));
