@@ -263,13 +263,10 @@ std::vector<Battle> Battles() {
          {}},
         // Armour on the training ground: a tank, an anti-tank gun, a
         // half-track squad and a jeep a side, with a mortar section each.
-        // Each side lists its tank and gun last: the first groups take the
-        // front of the area, so the mortar and the soft vehicles start ahead
-        // and the guns do not find the armour in the first seconds.
         {"Tanks", "models\\world\\course.wld", 0, 1,
          {kTrainingGroundEdges[0], kTrainingGroundEdges[1]},
          WithRearLocations({{18, 18, 1}}, kTrainingGroundOwnRows[0], kTrainingGroundOwnRows[1]),
-         {{105, 114, 113, 115, 111}, {1205, 1213, 1214, 1211, 1215}},
+         {{111, 115, 113, 114, 105}, {1211, 1215, 1213, 1214, 1205}},
          {{101, 103}, {1201, 1203}},
          {300, 300},
          {std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}},
