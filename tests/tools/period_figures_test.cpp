@@ -2,6 +2,7 @@
 // wrote taking them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,6 +26,8 @@ TEST(PeriodFiguresTest, ConversionsToTheTablesUnits) {
         {figures::EffectiveArmour(64, 47), 94, "Sherman glacis, 64 mm at 47 degrees"},
         {figures::EffectiveArmour(100, 0), 100, "an upright plate"},
         {figures::EffectiveArmour(29, 48), 43, "Stuart glacis"},
+        {figures::ArmourPoints(38), 190, "38 mm in protection points"},
+        {figures::ArmourPoints(0), 0, "no armour"},
         {figures::RoundsPerShot(1200), 3, "MG 42"},
         {figures::RoundsPerShot(850), 2, "MG 34"},
         {figures::RoundsPerShot(475), 1, "M1919A4"},
@@ -93,13 +96,16 @@ TEST_F(PeriodTablesTest, WeaponsTakeThePublishedFigures) {
     EXPECT_EQ(Weapon(12008)[22], 3);
     EXPECT_EQ(Weapon(12018)[55], 2000);
     EXPECT_EQ(Weapon(1014)[56], 3008);
-    // Armour-piercing shot by 100-metre band: the KwK 40's 96 mm at 500 m
-    // and 85 mm at 1000 m, the 75 mm M3's 66 mm at 500 yards and nearer.
-    EXPECT_EQ(Weapon(12041)[105 + 5], 96);
-    EXPECT_EQ(Weapon(12041)[105 + 10], 85);
-    EXPECT_EQ(Weapon(1026)[105 + 2], 66);
-    EXPECT_EQ(Weapon(12042)[105 + 1], 120);
-    EXPECT_EQ(Weapon(12028)[125], 200);
+    // Armour-piercing shot by 100-metre band, in protection points: the KwK
+    // 40's 96 mm at 500 m and 85 mm at 1000 m, the 75 mm M3's 66 mm at 500
+    // yards and nearer, the Panzerfaust 60's 200 mm hollow charge.
+    EXPECT_EQ(Weapon(12041)[105 + 5], 96 * 5);
+    EXPECT_EQ(Weapon(12041)[105 + 10], 85 * 5);
+    EXPECT_EQ(Weapon(1026)[105 + 2], 66 * 5);
+    EXPECT_EQ(Weapon(12042)[105 + 1], 120 * 5);
+    EXPECT_EQ(Weapon(12028)[125], 200 * 5);
+    // Burning fuel keeps the ball rounds' scale.
+    EXPECT_EQ(Weapon(1021)[105], 30);
 }
 
 TEST_F(PeriodTablesTest, VehiclesTakeThePublishedFigures) {
@@ -107,14 +113,52 @@ TEST_F(PeriodTablesTest, VehiclesTakeThePublishedFigures) {
     const int32_t* tiger = VehicleRow(12502);
     ASSERT_NE(sherman, nullptr);
     ASSERT_NE(tiger, nullptr);
-    EXPECT_EQ(sherman[vehicle_word::kArmour2], 94);      // 64 mm at 47 degrees
-    EXPECT_EQ(sherman[vehicle_word::kArmour0 + 1], 38);  // upright sides
-    EXPECT_EQ(tiger[vehicle_word::kArmour2], 101);       // 100 mm at 9 degrees
-    EXPECT_EQ(tiger[vehicle_word::kArmour3 + 3], 25);    // turret roof
+    EXPECT_EQ(sherman[vehicle_word::kArmour2], 94 * 5);      // 64 mm at 47 degrees
+    EXPECT_EQ(sherman[vehicle_word::kArmour0 + 1], 38 * 5);  // upright sides
+    EXPECT_EQ(tiger[vehicle_word::kArmour2], 101 * 5);       // 100 mm at 9 degrees
+    EXPECT_EQ(tiger[vehicle_word::kArmour3 + 3], 25 * 5);    // turret roof
     EXPECT_FLOAT_EQ(row_float(sherman, 25), 11.6f);      // 26 mph
     EXPECT_FLOAT_EQ(row_float(tiger, 25), 10.6f);        // 38 km/h
     EXPECT_EQ(tiger[vehicle_word::kMount1Rates], 6);     // a turn in 60 s
     EXPECT_EQ(tiger[vehicle_word::kCrew], 5);
+}
+
+// Rifle and machine-gun fire neither goes through a tank's armour nor hurts
+// its crew through it: a hit value of half the protection or less is
+// stopped (but for a draw of 0 in 1000 at exactly half), and a
+// non-penetrating hit on a tank's armour does nothing. Its guns still go
+// through the other side's tanks at fighting ranges.
+TEST_F(PeriodTablesTest, SmallArmsCannotHarmATankButItsGunsCan) {
+    const int tanks[] = {1500, 1501, 1502, 12500, 12501, 12502};
+    // Not the scoped rifles: their picked rounds may, rarely, go through a
+    // light tank's 20 mm sides.
+    const int small_arms[] = {1006,  1007,  1008,  1009,  1010,  1012,  1020,  12006, 12007,
+                              12008, 12009, 12010, 12012, 12013, 12017, 12018, 12019, 12022};
+    // Every location from the front, the side and the rear; the roof is met
+    // only by rounds from above.
+    namespace v = vehicle_word;
+    const int faces[] = {v::kArmour0,     v::kArmour0 + 1, v::kArmour0 + 2, v::kArmour1,     v::kArmour2,
+                         v::kArmour2 + 1, v::kArmour2 + 2, v::kArmour3,     v::kArmour3 + 1, v::kArmour3 + 2,
+                         v::kArmour4,     v::kArmour5};
+    for (int id : small_arms) {
+        const int32_t* row = Weapon(id);
+        int strongest = 0;
+        for (int band = 0; band < 20; ++band) strongest = std::max(strongest, int(row[65 + band]));
+        EXPECT_GT(strongest, 20) << id;
+        for (int tank : tanks) {
+            const int32_t* t = VehicleRow(tank);
+            ASSERT_NE(t, nullptr);
+            for (int word : faces) EXPECT_LE(2 * strongest, t[word]) << "weapon " << id << " tank " << tank << " word " << word;
+        }
+    }
+    for (int tank : tanks)
+        for (int location = 0; location < 5; ++location)
+            EXPECT_EQ(VehicleRow(tank)[v::kResistance + location], 100) << tank << " location " << location;
+    // The 75 mm guns at 500 m against the other's hull side, the 88 against
+    // the Sherman's glacis.
+    EXPECT_GT(Weapon(12041)[105 + 5], VehicleRow(1501)[vehicle_word::kArmour0 + 1]);
+    EXPECT_GT(Weapon(1026)[105 + 5], VehicleRow(12501)[vehicle_word::kArmour0 + 1]);
+    EXPECT_GT(Weapon(12042)[105 + 5], VehicleRow(1501)[vehicle_word::kArmour2]);
 }
 
 }  // namespace

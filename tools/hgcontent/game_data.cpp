@@ -303,10 +303,13 @@ std::vector<std::string> WeaponColumns(const Weapon& w) {
         for (int b = 0; b < 20; ++b) {
             word[size_t(65 + b)] = BandValue(w.hit[0], w.range[0], b);
             word[size_t(85 + b)] = BandValue(w.hit[1], w.range[1], b);
-            word[size_t(105 + b)] = ApBandValue(w, b);
+            // Burning fuel is no shot at armour: its kind-4 rounds keep the
+            // ball rounds' scale.
+            const int ap = ApBandValue(w, b);
+            word[size_t(105 + b)] = w.incendiary ? ap : figures::ArmourPoints(ap);
         }
     }
-    word[125] = w.hit[2];
+    word[125] = figures::ArmourPoints(w.hit[2]);
     word[126] = w.hit[3];
     std::vector<std::string> f = {w.name, Num(w.side), Num(w.id), "0"};
     for (int n = 4; n <= 145; ++n) f.push_back(Num(word[size_t(n + 6)]));
@@ -533,18 +536,18 @@ std::vector<Vehicle> UsVehicleRows() {
         {1500, "M5A1 Stuart", 10000, "m5a1", "engine_light", 2, 16.0f, 10.0f, 4.0f, 3.0f, 40.0f, 4.4f, 2.3f, 4, 2, 1,
          {{1010, 20, L(12)}, kNoStation, kNoStation, kNoStation},
          {{1025, 30, L(0, 40, 0, 0, 50)}, {1010, 30, L(20)}, kNoStation, kNoStation},
-         {38, 25, 25, 12}, 25, {44, 25, 25, 12}, {51, 32, 32, 13}, 15, 20,
-         L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {70, 50, 70, 75, 85, 40}, 501},
+         {38, 25, 25, 12}, 25, {44, 25, 25, 12}, {51, 32, 32, 13}, 25, 25,
+         L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {100, 100, 100, 100, 100, 99}, 501},
         {1501, "M4A3 Sherman", 10001, "m4a3", "engine_medium", 1, 13.0f, 8.0f, 3.5f, 2.5f, 30.0f, 5.9f, 2.6f, 5, 2, 1,
          {{1010, 20, L(12)}, kNoStation, kNoStation, kNoStation},
          {{1026, 24, L(0, 50, 0, 6, 40)}, {1010, 24, L(20)}, {1011, 40, L(6, 0, 0, 0, 2)}, kNoStation},
-         {76, 38, 38, 19}, 38, {64, 38, 38, 19}, {89, 51, 51, 25}, 20, 25,
-         L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {80, 60, 80, 85, 90, 50}, 502},
+         {76, 38, 38, 19}, 38, {64, 38, 38, 19}, {89, 51, 51, 25}, 25, 25,
+         L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {100, 100, 100, 100, 100, 99}, 502},
         {1502, "M26 Pershing", 10002, "m26", "engine_heavy", 1, 11.0f, 7.0f, 3.0f, 2.0f, 24.0f, 6.3f, 3.5f, 5, 4, 1,
          {{1010, 20, L(12)}, kNoStation, kNoStation, kNoStation},
          {{1027, 20, L(0, 40, 0, 0, 30)}, {1010, 20, L(20)}, {1011, 40, L(6, 0, 0, 0, 2)}, kNoStation},
          {102, 76, 51, 22}, 51, {90, 76, 51, 22}, {102, 76, 76, 25}, 25, 30,
-         L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {85, 65, 85, 90, 90, 55}, 503},
+         L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {100, 100, 100, 100, 100, 99}, 503},
         {1503, "M3 Half-track", 10003, "m3ht", "engine_truck", 3, 18.0f, 10.0f, 5.0f, 3.5f, 35.0f, 6.2f, 2.2f, 2, 1, 0,
          {{1011, 40, L(8, 0, 0, 0, 3)}, {1010, 40, L(12)}, kNoStation, kNoStation},
          {kNoStation, kNoStation, kNoStation, kNoStation},
@@ -569,18 +572,18 @@ std::vector<Vehicle> GeVehicleRows() {
         {12500, "PzKpfw II Luchs", 10500, "luchs", "engine_light", 2, 16.0f, 10.0f, 4.0f, 3.0f, 40.0f, 4.6f, 2.5f, 4, 2, 1,
          {kNoStation, kNoStation, kNoStation, kNoStation},
          {{12040, 30, L(0, 20, 0, 0, 20)}, {12009, 30, L(12)}, kNoStation, kNoStation},
-         {30, 20, 20, 10}, 20, {30, 20, 20, 10}, {30, 20, 20, 12}, 15, 18,
-         L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {65, 45, 65, 70, 85, 40}, 511},
+         {30, 20, 20, 10}, 20, {30, 20, 20, 10}, {30, 20, 20, 12}, 25, 25,
+         L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {100, 100, 100, 100, 100, 99}, 511},
         {12501, "PzKpfw IV Ausf H", 10501, "pziv", "engine_medium", 1, 12.0f, 7.5f, 3.5f, 2.5f, 28.0f, 7.0f, 2.9f, 5, 2, 1,
          {{12009, 20, L(14)}, kNoStation, kNoStation, kNoStation},
          {{12041, 20, L(0, 45, 0, 6, 40)}, {12009, 20, L(20)}, kNoStation, kNoStation},
-         {80, 30, 20, 10}, 30, {80, 30, 20, 10}, {50, 30, 30, 16}, 20, 22,
-         L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {80, 55, 80, 80, 90, 45}, 512},
+         {80, 30, 20, 10}, 30, {80, 30, 20, 10}, {50, 30, 30, 16}, 25, 25,
+         L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {100, 100, 100, 100, 100, 99}, 512},
         {12502, "PzKpfw VI Tiger", 10502, "tiger", "engine_heavy", 1, 10.0f, 6.0f, 3.0f, 1.8f, 22.0f, 8.4f, 3.7f, 5, 4, 1,
          {{12009, 20, L(14)}, kNoStation, kNoStation, kNoStation},
          {{12042, 16, L(0, 45, 0, 0, 45)}, {12009, 16, L(20)}, kNoStation, kNoStation},
          {100, 80, 80, 25}, 80, {100, 80, 80, 25}, {120, 80, 80, 25}, 30, 35,
-         L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {90, 70, 90, 90, 90, 60}, 513},
+         L(35, 10, 15, 30, 10), L(30, 15, 10, 25, 20), 5, {40, 30, 20}, {100, 100, 100, 100, 100, 99}, 513},
         // Class 12018: an open-topped half-track whose crew always shows.
         {12018, "SdKfz 251/1", 10503, "sdkfz251", "engine_truck", 3, 17.0f, 10.0f, 5.0f, 3.5f, 35.0f, 5.8f, 2.1f, 2, 1, 0,
          {{12008, 40, L(10)}, {12009, 40, L(10)}, kNoStation, kNoStation},
@@ -629,14 +632,16 @@ bool WriteVehicleTables(const std::string& path, const std::vector<Vehicle>& veh
                 at(w::kMount1Loads + 5 * s + k) = v.mount1[s].loads[size_t(k)];
             }
         }
+        // Millimetres in the rows, protection points in the table.
+        const auto points = figures::ArmourPoints;
         for (int a = 0; a < 4; ++a) {
-            at(w::kArmour0 + a) = v.hull_armour[size_t(a)];
-            at(w::kArmour2 + a) = v.glacis_armour[size_t(a)];
-            at(w::kArmour3 + a) = v.turret_armour[size_t(a)];
+            at(w::kArmour0 + a) = points(v.hull_armour[size_t(a)]);
+            at(w::kArmour2 + a) = points(v.glacis_armour[size_t(a)]);
+            at(w::kArmour3 + a) = points(v.turret_armour[size_t(a)]);
         }
-        at(w::kArmour1) = v.superstructure;
-        at(w::kArmour4) = v.running_gear;
-        at(w::kArmour5) = v.vitals;
+        at(w::kArmour1) = points(v.superstructure);
+        at(w::kArmour4) = points(v.running_gear);
+        at(w::kArmour5) = points(v.vitals);
         for (int i = 0; i < 5; ++i) {
             at(w::kFrontWeights + i) = v.front_weights[size_t(i)];
             at(w::kSideWeights + i) = v.side_weights[size_t(i)];

@@ -55,6 +55,8 @@ int EffectiveArmour(double mm, double slope_degrees) {
     return Round(mm / std::cos(slope_degrees * kPi / 180.0));
 }
 
+int ArmourPoints(int mm) { return mm * 5; }
+
 float SpeedFromKmh(double kmh) { return float(std::round(kmh / 3.6 * 10.0) / 10.0); }
 
 float SpeedFromMph(double mph) { return SpeedFromKmh(mph * kKmPerMile); }

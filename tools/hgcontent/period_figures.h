@@ -18,6 +18,12 @@ int MillimetresFromInches(double inches);
 // The thickness a horizontal shot meets in a plate of thickness mm laid back
 // slope degrees from the vertical.
 int EffectiveArmour(double mm, double slope_degrees);
+// Armour and the penetration of armour-piercing and hollow-charge rounds in
+// the tables' protection points: five to the millimetre. A ball round's hit
+// value is the game's own measure of what it does against a man's cover
+// (40 to 45 for a rifle at the muzzle); on this scale it meets plate as 8
+// to 9 mm, and rifle fire does not go through a tank's 20 to 30 mm sides.
+int ArmourPoints(int mm);
 // A road speed in km/h (or mph), in world units a second.
 float SpeedFromKmh(double kmh);
 float SpeedFromMph(double mph);

@@ -127,7 +127,7 @@ std::vector<Battle> Battles() {
          {{101, 101, 102, 103, 105, 108, 111}, {1201, 1203, 1204, 1205, 1206, 1208}},
          {{101, 102, 104, 106, 107, 111, 112, 113}, {1201, 1204, 1207, 1209, 1211}},
          {600, 300},
-         {std::array<int, 9>{1, 1, 0, 0, 0, 1, 0, 0, 0}, std::array<int, 9>{0, 0, 1, 0, 0, 0, 0, 0, 0}},
+         {std::array<int, 9>{1, 0, 0, 0, 0, 1, 0, 0, 0}, std::array<int, 9>{0, 0, 1, 0, 0, 0, 0, 0, 0}},
          true,
          {"St. Aubin sits astride the road south. Its church tower sees the whole valley. Clear the "
           "village: the church first, then the square and the mill by the stream. Morning mist will "
@@ -142,10 +142,10 @@ std::vector<Battle> Battles() {
          // area stops short of the hedge before the slope, so the first
          // view looks over it at the ridge and not into it.
          {{17, 16, 5}, {10, 15, 2}, {25, 17, 2}, {17, 5, 1}, {18, 34, 1}},
-         {{101, 101, 103, 104, 106, 107, 108}, {1201, 1201, 1202, 1204, 1205, 1211}},
+         {{101, 101, 101, 103, 104, 106, 107, 107, 108}, {1201, 1201, 1202, 1204, 1205, 1211}},
          {{101, 103, 107, 109, 111}, {1201, 1202, 1206, 1211, 1212, 1213}},
          {250, 500},
-         {std::array<int, 9>{0, 2, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 1, 0, 0, 0, 0, 0}},
+         {std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 1, 0, 0, 0, 0, 0}},
          false,
          {"Take the ridge ahead. The crest and both spurs must be in our hands when the relief arrives. "
           "Expect armour from the north in the rain.",
@@ -272,10 +272,10 @@ std::vector<Battle> Battles() {
          {std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 0, 0, 0, 0, 0, 0}},
          false,
          {"German armour is crossing the training ground at Le Mesnil. Meet it with the Sherman and the "
-          "anti-tank gun, and keep the half-track out of the mortar fire. A short armour drill on open fields: "
-          "guns that see each other across the course settle it in minutes, and the soft vehicles go first.",
+          "anti-tank gun, and keep the half-track out of the mortar fire. An armour drill on open fields: the "
+          "soft vehicles go first, and the tanks and guns that see each other across the course fight it out.",
           "Amerikanische Panzer auf dem Uebungsplatz bei Le Mesnil. Der Panzer IV und die PaK halten das "
-          "Feld; der Schuetzenpanzer bleibt aus dem Granatwerferfeuer. Eine kurze Panzeruebung auf offenem "
+          "Feld; der Schuetzenpanzer bleibt aus dem Granatwerferfeuer. Eine Panzeruebung auf offenem "
           "Feld."},
          {}},
     };
