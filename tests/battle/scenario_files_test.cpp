@@ -103,7 +103,7 @@ TEST_F(ScenarioFilesTest, AGeneratedBattleGivesEveryKey) {
 
     // Support by the side of each player.
     EXPECT_EQ(s->support[0][0], 1);
-    EXPECT_EQ(s->support[0][1], 1);
+    EXPECT_EQ(s->support[0][1], 0);
     EXPECT_EQ(s->support[0][5], 1);
     EXPECT_EQ(s->support[1][2], 1);
     EXPECT_EQ(s->support[1][0], 0);

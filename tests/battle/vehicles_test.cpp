@@ -685,24 +685,24 @@ TEST_F(HitOutcomes, OutWhenSurrenderedOrItsUnitIsOutOfPlay) {
 
 // Seed 1 draws 41, 18467, 6334, 26500, 19169, 15724, 11478. A round head on
 // at an M4A3 (front weights 35, 10, 15, 30, 10, common 5; front hull armour
-// 76; resistance 80 at location 0), worked by hand:
+// 76 mm, 380 points; resistance 100 at location 0), worked by hand:
 //   41 -> 0.041, not below (0 - 10) x 0.025: not the top (second counter);
 //   18467 -> 0.467 below |cos(pi - 0)| = 1: not the side, the difference
 //   pi is at least pi / 2: the front (second counter);
 //   6334 % 105 = 34 < 35: location 0 (first counter);
-//   26500 -> 0.5: hit 100 against 76 gives f = 1.316, 0.658 is not below
-//   0.5, so the round gets through; hit 50 gives f = 2 x 50 / 76 - 1 =
+//   26500 -> 0.5: hit 500 against 380 gives f = 1.316, 0.658 is not below
+//   0.5, so the round gets through; hit 250 gives f = 2 x 250 / 380 - 1 =
 //   0.316, 0.158 < 0.5: the armour holds (second counter).
 // Through: 19169 % 1000 = 169 < 500: crew code 1; 15724 % 1000 = 724 < 1000
 // (700 is not above it): damage code 10; 11478 % 5 picks the man (all
-// first counter). Held: 19169 % 100 = 69 < 80: nothing (first counter).
+// first counter). Held: 19169 % 100 = 69 < 100: nothing (first counter).
 TEST_F(HitOutcomes, ARoundAtATankDrawByDraw) {
     {
         full_group& g = Build(111, 11);
         crew_->heading = 0.0f;
         seed_random_draws(1);
         const float dir[3] = {0.0f, 0.0f, -300.0f};
-        v_->take_round(dir, kPi, 4, 100, 0, nullptr);
+        v_->take_round(dir, kPi, 4, 500, 0, nullptr);
         EXPECT_EQ(g_random_draws.second, 3);
         EXPECT_EQ(g_random_draws.first, 4);
         EXPECT_TRUE(v_->destroyed);
@@ -717,7 +717,7 @@ TEST_F(HitOutcomes, ARoundAtATankDrawByDraw) {
         crew_->heading = 0.0f;
         seed_random_draws(1);
         const float dir[3] = {0.0f, 0.0f, -300.0f};
-        v_->take_round(dir, kPi, 4, 50, 0, nullptr);
+        v_->take_round(dir, kPi, 4, 250, 0, nullptr);
         EXPECT_EQ(g_random_draws.second, 3);
         EXPECT_EQ(g_random_draws.first, 2);
         EXPECT_FALSE(v_->damaged || v_->destroyed || v_->abandoned);
