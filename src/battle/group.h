@@ -92,6 +92,12 @@ public:
     bool is_order_done();
     bool on_order_done();
     int get_order_type(bool recompute);
+    // The order get_order_type(false) would give, with nothing changed: what
+    // this machine shows of the group. The battle's own read hands a list
+    // run out back to the group's own order, and only the battle may do that
+    // (when it happens is part of the lockstep).
+    int shown_order_type() const;
+    bool list_entry_at_hand() const;
     bool get_current_order(AIGroupOrder* out, bool recompute);
     void set_team_waypoints();
     void deploy_at_goal();

@@ -506,16 +506,23 @@ bool full_group::on_order_done() {
     return result;
 }
 
+bool full_group::list_entry_at_hand() const {
+    const int c = orders.current;
+    return c >= 0 && c < AIGroupOrderList::kCapacity && orders.entries[c].set;
+}
+
+int full_group::shown_order_type() const {
+    if (out_state != 0) return -1;
+    if (orders.list_active && list_entry_at_hand())
+        return orders.current < orders.count ? orders.entries[orders.current].type : kOrderDefend;
+    return orders.own.set ? orders.own.type : -1;
+}
+
 int full_group::get_order_type(bool recompute) {
     if (out_state != 0) return -1;
-    if (orders.list_active) {
-        int c = orders.current;
-        if (c >= 0 && c < AIGroupOrderList::kCapacity && orders.entries[c].set)
-            return c < orders.count ? orders.entries[c].type : kOrderDefend;
-        orders.list_active = 0;
-    }
-    if (orders.own.set) return orders.own.type;
-    if (!recompute) return -1;
+    // A list run out hands the group back to its own order.
+    if (orders.list_active && !list_entry_at_hand()) orders.list_active = 0;
+    if (orders.list_active || orders.own.set || !recompute) return shown_order_type();
     set_default_order();
     execute_own_order();
     return orders.own.set ? orders.own.type : kOrderDefend;

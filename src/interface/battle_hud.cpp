@@ -386,10 +386,10 @@ void InGameScreen::RefreshPanel() {
     }
     // Each group's order and state on its icon.
     for (int i = 0; i < icon_count_; ++i) {
-        full_group* g = g_groups[icon_group[i]];
+        const full_group* g = g_groups[icon_group[i]];
         if (!g) continue;
         int order = 0;
-        switch (g->get_order_type(false)) {
+        switch (g->shown_order_type()) {
             case 0: order = 1; break;
             case 1: order = 2; break;
             case 2: order = 3; break;

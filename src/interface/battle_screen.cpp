@@ -483,6 +483,9 @@ void InGameScreen::Update(float seconds) {
     // A lost connection leaves for the multiplayer screen.
     if (connection_lost) {
         connection_lost = 0;
+        // The battle is left unfinished: its clock stops here, or the next
+        // game's deployment would find it running.
+        if (session) session->clockRunning = session->paused = false;
         PopEveryScreen();
         SwitchOrQuit(&BattleScreenLink::PushMultiplayer);
         return;

@@ -17,6 +17,7 @@
 #include "net/session_events.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/dp_transport.h"
 #include "util/random_draws.h"
 #include "util/timers.h"
@@ -36,6 +37,8 @@ constexpr const char* kTextOutOfStep = "The two machines went out of step. The g
 // The host's digests kept: a client frame answers the frame just executed,
 // so a few are plenty.
 constexpr size_t kKeptDigests = 8;
+// Where each machine writes its state of the turn two machines parted at.
+constexpr const char* kOutOfStepFolder = "game\\save\\outofstep\\";
 
 // The cover maps do not change after the load: hashing them every frame
 // would only cost.
@@ -184,6 +187,7 @@ void SessionManager::Step() {
         // the key is the stamp of the client frame that answers it.
         const bool digest = networked && PlayersNetworked() && DigestsBattle();
         const uint8_t byte = digest ? DigestByte(BattleDigest()) : 0;
+        if (digest) KeepFrameDump();
         if (PlayersNetworked() && networked && IsClient()) {
             if (!clientFrame) clientFrame = new ClientFrame;
             FillFrame(*clientFrame);
@@ -314,6 +318,33 @@ uint64_t SessionManager::DigestOfBattle() const {
     return hash_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart);
 }
 
+void SessionManager::KeepFrameDump() {
+    dumps_.push_back({currentTurn, machine_.battle_dump ? machine_.battle_dump()
+                                                       : dump_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart)});
+    while (dumps_.size() > kKeptDigests) dumps_.pop_front();
+}
+
+void SessionManager::WriteOutOfStepDump(int64_t turn) {
+    const auto kept = std::find_if(dumps_.begin(), dumps_.end(), [turn](const FrameDump& d) { return d.taken_on == turn; });
+    if (kept == dumps_.end()) {
+        platform::DebugPrintf("SessionManager - No state of turn %lld is kept here to write out.\n",
+                              static_cast<long long>(turn));
+        return;
+    }
+    const std::string path = std::string(kOutOfStepFolder) + (Players().IsHost() ? "host" : "client") + "-turn-" +
+                             std::to_string(turn) + ".txt";
+    std::string error;
+    if (!platform::MakeFolders(kOutOfStepFolder, platform::PathScope::Save) ||
+        !platform::WriteWholeFile(path, kept->text.data(), kept->text.size(), platform::PathScope::Save, &error)) {
+        platform::DebugPrintf("SessionManager - The state of turn %lld could not be written to %s: %s\n",
+                              static_cast<long long>(turn), path.c_str(), error.c_str());
+        return;
+    }
+    out_of_step_dump_ = path;
+    platform::DebugPrintf("SessionManager - This machine's state of turn %lld is in %s.\n",
+                          static_cast<long long>(turn), platform::ResolvePath(path, platform::PathScope::Save).path.c_str());
+}
+
 uint8_t SessionManager::DigestByte(uint64_t digest) {
     uint8_t byte = 0;
     for (int i = 0; i < 8; ++i) byte ^= uint8_t(digest >> (8 * i));
@@ -341,6 +372,7 @@ void SessionManager::EndOutOfStep(int64_t turn) {
     platform::DebugPrintf("SessionManager - The two machines went out of step: their battles differed at turn %lld. "
                           "The game ends.\n",
                           static_cast<long long>(turn));
+    WriteOutOfStepDump(turn);
     CloseMessageBox();
     // The client has this frame and needs nothing more; the host holds the
     // line until the client, which may not have it yet, has gone.
@@ -745,6 +777,9 @@ bool SessionManager::ChecksumsReady() {
 
 bool SessionManager::HostSession() {
     if (!ChecksumsReady()) return false;
+    // A lobby stands outside any game, whatever phase the last one was left in.
+    ForgetLastSession();
+    phase = pendingPhase = kPhaseOutside;
     std::string name = Players().GetPlayerName(LocalPlayer()).str();
     bool ok = transport_->Host(name, connectionSettings, kMaxPlayers, this);
     pingEnabled = true;
@@ -762,6 +797,7 @@ bool SessionManager::JoinSession(const std::string& address) {
         lastConnectError = transport_->GetLastError();
         return false;
     }
+    ForgetLastSession();
     // Joined on the tick right after its own frame executed, the client has
     // not filled its next frame: it would wait at that frame turn for the
     // host's frame while the host waits for its first client frame. Fill it
@@ -771,7 +807,6 @@ bool SessionManager::JoinSession(const std::string& address) {
         FillFrame(*hostFrame);
         frameReady = true;
     }
-    ForgetLastSession();
     joins_welcome_ = false;
     Players().SetClientMode();
     networked = linked_ = true;
@@ -865,7 +900,21 @@ bool SessionManager::IsReady(ReadyPair pair, int32_t player) const {
 
 void SessionManager::ForgetLastSession() {
     // Flags left by a session that ended halfway must not complete a pair,
-    // an exchange or a scenario transfer of this one.
+    // an exchange or a scenario transfer of this one. A game left in its
+    // battle (out of step, a departure, a box) left its clock running: the
+    // new one starts with its clock stopped and nothing of the last game's
+    // phases queued.
+    clockRunning = paused = false;
+    for (int q = kPhaseSetup; q < kQueueCount; ++q)
+        if (q != kPhaseOutside) queues[q].Clear();
+    dumps_.clear();
+    out_of_step_dump_.clear();
+    // A frame the last host sent, held for a turn that never came, is not
+    // the new game's.
+    if (frame_from_host_) {
+        hostFrame = nullptr;
+        frameReady = frame_from_host_ = false;
+    }
     for (int p = 0; p < kReadyPairCount; ++p) ClearReadyPair(ReadyPair(p));
     ping_armed_ = false;
     digests_.clear();

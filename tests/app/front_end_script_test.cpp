@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -33,6 +34,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "battle/buildings.h"
+#include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/soldier.h"
@@ -47,11 +49,15 @@
 #include "net/session_events.h"
 #include "net/session_manager.h"
 #include "net/transport.h"
+#include "platform/kit/camera.h"
+#include "platform/kit/frame.h"
 #include "platform/testing/child_process.h"
 #include "platform/testing/free_port.h"
 #include "platform/testing/own_display.h"
+#include "platform/testing/udp_relay.h"
 #include "platform/window.h"
 #include "sai/map_manager.h"
+#include "world/environment.h"
 #include "interface/battle_popups.h"
 #include "interface/battle_screen.h"
 #include "screens/basic_training.h"
@@ -1139,6 +1145,331 @@ INSTANTIATE_TEST_SUITE_P(Gaps, DebriefingExits,
                              return std::string(i.param.host_first ? "HostFirst" : "ClientFirst") + "Gap" +
                                     std::to_string(int(i.param.gap * 10.0f)) + "Tenths";
                          });
+
+// Two programs fight a custom battle with bought vehicles through a lossy
+// line, as two players would: each with its own camera, side, sound and
+// pace, each side's scenario groups sent to assault at 0:10 and its bought
+// groups at 3:40. Their battles must stay in step (both compare digests
+// every frame) for at least six minutes of game time; then the host
+// surrenders and both reach the debriefing with the same tally.
+class InStepPrograms : public HostScriptOperation {
+protected:
+    std::string FolderName() const override { return ClientPart() ? "in_step_client" : "in_step_host"; }
+    static constexpr const char* kBattle = "CrossroadsBought";
+    static constexpr int kAssaultAllMs = 10000;
+    static constexpr int kAssaultBoughtMs = 220000;
+    // Six minutes of game time; the soak's longer form asks for more.
+    static int PlayMs() {
+        const char* minutes = std::getenv("HEDGEROW_IN_STEP_MINUTES");
+        return std::max(minutes ? std::atoi(minutes) : 6, 6) * 60000 + 5000;
+    }
+
+    // The host's custom battle: Crossroads with points to buy with.
+    void WriteCustomBattle() {
+        const fs::path data = std::getenv("HEDGEROW_DATA_DIR");
+        std::ifstream in(data / "game" / "battles" / "Crossroads.scn", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        for (const auto& [key, points] : {std::pair<std::string, int>{"PURCHASE_POINTS_0", 555}, {"PURCHASE_POINTS_1", 444}}) {
+            const size_t at = text.find(key);
+            ASSERT_NE(at, std::string::npos) << key;
+            const size_t end = text.find('\n', at);
+            text.replace(at, end - at, key + " = " + std::to_string(points));
+        }
+        const fs::path folder = folder_ / "game" / "save" / "custombattles";
+        fs::create_directories(folder);
+        std::ofstream(folder / (std::string(kBattle) + ".scn"), std::ios::binary) << text;
+    }
+    // Buys the groups of these names from the list on offer, scrolling to each.
+    void Buy(std::initializer_list<const char*> names) {
+        TaskForceScreen& t = g_task_force_screen;
+        const int local = SAI::g_player_manager->GetLocalPlayerIndex();
+        for (const char* name : names) {
+            int index = -1;
+            for (int i = 0; i < t.availableLists[local].GetSize() && index < 0; ++i)
+                if (Group_data_base::get_name(t.availableLists[local].GetEntry(i).type) == name) index = i;
+            ASSERT_GE(index, 0) << name << " is not on offer";
+            while (t.availableScroll > index) ClickGadget(t, TaskForceScreen::kAvailableUp);
+            while (index - t.availableScroll >= TaskForceScreen::kRows) ClickGadget(t, TaskForceScreen::kAvailableDown);
+            const int before = t.purchasedLists[local].GetTotalCount();
+            Click(200, TaskForceScreen::kRowTop + TaskForceScreen::kRowPitch * (index - t.availableScroll) + 5);
+            ASSERT_EQ(t.purchasedLists[local].GetTotalCount(), before + 1) << name;
+        }
+    }
+    static float Ground(float x, float z) {
+        KitV3d p{x, 0.0f, z};
+        GetTerrainHeight(&p);
+        return p.y;
+    }
+    // A ground point on the screen through the battle camera.
+    static bool Project(KitV3d p, int* x, int* y) {
+        const kit::Matrix& m = BattleCamera().GetRwCamera()->GetFrame()->Modelling();
+        const KitV3d v = p - m.pos;
+        const float z = kit::Dot(v, m.at);
+        if (z <= 0.0f) return false;
+        const kit::V2d w = BattleCamera().GetRwCamera()->ViewWindow();
+        *x = int(std::lround(1024.0f * 0.5f * (1.0f - kit::Dot(v, m.right) / (z * w.x))));
+        *y = int(std::lround(768.0f * 0.5f * (1.0f - kit::Dot(v, m.up) / (z * w.y))));
+        return *x >= 0 && *y >= 0 && *x < 1024 && *y < 553;
+    }
+    // ASSAULT for the group icons [first, last) at the crossroads, through
+    // the icons, the key and a click in the 3D view.
+    void Assault(int first, int last) {
+        const BattleExtents& e = g_battle_extents;
+        const float cx = e.inner_x * 0.5f, cz = e.inner_z * 0.5f;
+        BattleCamera().ClearFollow();
+        BattleCamera().SetPosition(cx, Ground(cx, cz + 45.0f) + 30.0f, cz + 45.0f);
+        BattleCamera().SetOrientation(0.0f, 0.5f, 0.0f);
+        Ticks(2);
+        int px = 0, py = 0;
+        ASSERT_TRUE(Project({cx, Ground(cx, cz), cz}, &px, &py));
+        const int from = HG_Net::g_session_manager->replay.Count();
+        for (int icon = first; icon < last; ++icon) {
+            Click(23 + 50 * icon + 20, 678);
+            TapKey(SDL_SCANCODE_Z);
+            Click(px + 4 * (icon - first), py);
+            Ticks(2);
+        }
+        EXPECT_GE(HG_Net::g_session_manager->replay.Count() - from, last - first) << "an order for each group";
+    }
+    // The side's artillery mission on the crossroads, with the first group
+    // selected, through the button and a click in the 3D view.
+    void CallArtillery() {
+        const BattleExtents& e = g_battle_extents;
+        const float cx = e.inner_x * 0.5f, cz = e.inner_z * 0.5f;
+        int px = 0, py = 0;
+        ASSERT_TRUE(Project({cx, Ground(cx, cz - 10.0f), cz - 10.0f}, &px, &py));
+        const int from = HG_Net::g_session_manager->replay.Count();
+        Click(23 + 20, 678);
+        Click(869, 751);
+        Click(px, py);
+        Ticks(2);
+        EXPECT_EQ(HG_Net::g_session_manager->replay.Count() - from, 1) << "the support order";
+    }
+    // From the multiplayer screen to the join lobby. The line may lose the
+    // join's first query, or the host may not host yet: the player tries again.
+    void Join() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+        while (g_interface_controller->Top() != &g_join_lobby) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << Report();
+            if (IsMessageBoxShowing() && (g_message_box.style & kMessageBoxOk)) {
+                g_message_box.CloseIfTop();
+                Ticks(15);
+            }
+            if (g_interface_controller->Top() == &g_multiplayer_screen && !g_multiplayer_screen.IsFading())
+                ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
+            for (int i = 0; i < 10 && g_interface_controller->Top() != &g_join_lobby; ++i) Tick();
+        }
+        ASSERT_TRUE(WaitForTop(&g_join_lobby)) << Report();
+    }
+    // The peer: this test again, in a program of its own on a screen of its
+    // own, joining at `port`.
+    void StartClient(int port) {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string error;
+        ASSERT_TRUE(peer_display_.Start(30000, &error)) << error;
+        ASSERT_TRUE(peer_.Start("/proc/self/exe",
+                                {std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
+                                {std::string(kClientPart) + "=1", peer_display_.Variable(),
+                                 std::string(kPortVariable) + "=" + std::to_string(port)}));
+        each_tick_ = [this] { DrainPeer(); };
+    }
+    // The out-of-step box on this machine, and its OK: back to the
+    // multiplayer screen.
+    void LeaveOutOfStep() {
+        ASSERT_TRUE(WaitFor([] {
+            return IsMessageBoxShowing() && g_message_box.text.str().find("went out of step") != std::string::npos;
+        }, 300)) << Report();
+        ClickGadget(g_message_box, MessageBoxScreen::kOkGadget);
+        ASSERT_TRUE(WaitForTop(&g_multiplayer_screen)) << Report();
+        EXPECT_FALSE(HG_Net::g_session_manager->clockRunning) << "the left battle's clock stopped";
+    }
+    // From the lobby to the debriefing: buy, deploy, start, the two
+    // assaults, and (host) the surrender once the game time is played.
+    void Play(bool host, std::initializer_list<const char*> bought) {
+        HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+        ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
+        ASSERT_EQ(g_game_screen.scenarioNames[g_game_screen.selectedIndex], kBattle);
+        ClickGadget(g_game_screen, GameScreen::kProceed);
+        ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
+        Buy(bought);
+        if (HasFatalFailure()) return;
+        ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+        ASSERT_TRUE(WaitFor([this] { return InDeployment(); }, 180)) << Report();
+        EXPECT_FALSE(s.clockRunning) << "deployment's clock stands";
+        ClickAt(811, 751);  // start
+        ASSERT_TRUE(WaitFor([&s] { return s.phase == HG_Net::kPhaseBattle && s.clockRunning; }, 120)) << Report();
+        const int icons = g_in_game_screen.IconCount();
+        ASSERT_GE(icons, 3);
+        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= uint32_t(kAssaultAllMs) || !s.networked; }, 300)) << Report();
+        Assault(0, icons - 2);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= uint32_t(kAssaultBoughtMs) || !s.networked; }, 1200)) << Report();
+        ASSERT_TRUE(s.networked) << Report();
+        Assault(icons - 2, icons);
+        if (HasFatalFailure()) return;
+        CallArtillery();
+        if (HasFatalFailure()) return;
+        if (host) {
+            const uint32_t play_ms = uint32_t(PlayMs());
+            ASSERT_TRUE(WaitFor([&s, play_ms] { return s.GameTimeMs() >= play_ms || !s.networked; }, 4 * 3600))
+                << Report();
+            ASSERT_EQ(s.OutOfStepTurn(), -1) << Report();
+            ASSERT_TRUE(s.networked) << Report();
+            Surrender();
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_TRUE(WaitFor([] { return g_interface_controller->Top() == &g_debriefing_screen; }, 1200)) << Report();
+        EXPECT_EQ(s.OutOfStepTurn(), -1) << "the two battles went out of step";
+        EXPECT_TRUE(s.OutOfStepDumpPath().empty());
+        EXPECT_GE(s.GameTimeMs(), 0u);
+        // The tally both debriefings show.
+        int lost[2][2] = {};
+        for (int side = 0; side < 2; ++side)
+            for (int kind = 0; kind < 2; ++kind) lost[side][kind] = g_scenario ? g_scenario->count_losses(side, kind) : -1;
+        std::printf("tally %d %d %d %d\n", lost[0][0], lost[0][1], lost[1][0], lost[1][1]);
+        std::fflush(stdout);
+        tally_ = std::to_string(lost[0][0]) + " " + std::to_string(lost[0][1]) + " " + std::to_string(lost[1][0]) +
+                 " " + std::to_string(lost[1][1]);
+    }
+    std::string tally_;
+};
+
+TEST_F(InStepPrograms, ACustomBattleWithBoughtVehiclesThroughALossyLine) {
+    g_options->mission_type = 0;
+    g_options->saved_game = 1;
+    g_options->scenario_name = kBattle;
+    g_options->local_side = 0;
+    if (ClientPart()) {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        ToMultiplayer("Bob");
+        if (HasFatalFailure()) return;
+        ClickGadget(g_multiplayer_screen, MultiplayerScreen::kHostJoinSwitch);
+        Retype(g_multiplayer_screen, MultiplayerScreen::kAddressField, "127.0.0.1");
+        Join();
+        if (HasFatalFailure()) return;
+        Play(false, {"Leichter Panzer", "Sturmgruppe"});
+        return;
+    }
+    WriteCustomBattle();
+    if (HasFatalFailure()) return;
+    // The client reaches the host through a line that loses and delays.
+    platform::UdpRelay::Faults faults;
+    faults.seed = 7;
+    faults.drop = 0.05;
+    faults.duplicate = 0.0;
+    faults.max_delay_ms = 80;
+    platform::UdpRelay relay(port_, faults);
+    ASSERT_NE(relay.Port(), 0);
+    ToMultiplayer("Alice");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(g_multiplayer_screen.hostMode);
+    ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
+    ASSERT_TRUE(TickUntilTop(&g_host_lobby));
+    StartClient(relay.Port());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 180)) << Report();
+    ClickGadget(g_host_lobby, MPHostScreen::kStart);
+    Play(true, {"Light Tank", "Assault Squad"});
+    if (HasFatalFailure()) return;
+    const int status = peer_.Wait(240000);
+    const std::string rest = Report();
+    EXPECT_EQ(status, 0) << rest;
+    EXPECT_NE(rest.find("tally " + tally_), std::string::npos) << "the client's tally differs\n" << rest;
+    const platform::UdpRelay::Counts counts = relay.GetCounts();
+    EXPECT_GT(counts.dropped, 0u) << "the line lost nothing";
+}
+
+// A game that ended out of step leaves nothing behind in either program:
+// the same two play Duel until the client's battle is made to differ, both
+// leave through the out-of-step box, and then the first battle of an
+// operation, with every group sent to assault at 0:05, stays in step from
+// the start of its deployment to the host's surrender.
+TEST_F(InStepPrograms, AfterAnOutOfStepEndAnOperationsBattleStartsTogether) {
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    const bool host = !ClientPart();
+    g_options->mission_type = 0;
+    g_options->saved_game = 0;
+    g_options->scenario_name = "Duel";
+    g_options->local_side = 0;
+    if (host) {
+        ToMultiplayer("Alice");
+        if (HasFatalFailure()) return;
+        ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
+        ASSERT_TRUE(TickUntilTop(&g_host_lobby));
+        StartClient(port_);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 180))
+            << Report();
+        ClickGadget(g_host_lobby, MPHostScreen::kStart);
+    } else {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        ToMultiplayer("Bob");
+        if (HasFatalFailure()) return;
+        ClickGadget(g_multiplayer_screen, MultiplayerScreen::kHostJoinSwitch);
+        Retype(g_multiplayer_screen, MultiplayerScreen::kAddressField, "127.0.0.1");
+        Join();
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    BuyAndLoad();
+    if (HasFatalFailure()) return;
+    // The client's battle parts from the host's: one man a little aside.
+    if (!host) {
+        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= 3000; })) << Report();
+        soldier* man = g_scenario ? g_scenario->unit_list : nullptr;
+        ASSERT_NE(man, nullptr);
+        man->position[0] += 0.5f;
+    }
+    LeaveOutOfStep();
+    if (HasFatalFailure()) return;
+
+    // The operation's first battle in the same two programs.
+    g_options->mission_type = 1;
+    g_options->saved_game = 0;
+    g_options->scenario_name = "Cobra";
+    g_options->campaign_name = "Cobra\\";
+    g_options->save_name = "instep";
+    if (host) {
+        ASSERT_TRUE(g_multiplayer_screen.hostMode);
+        ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
+        ASSERT_TRUE(WaitForTop(&g_host_lobby)) << Report();
+        EXPECT_FALSE(s.clockRunning);
+        ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 180))
+            << Report();
+        ClickGadget(g_host_lobby, MPHostScreen::kStart);
+    } else {
+        Join();
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
+    if (host) ASSERT_EQ(g_game_screen.scenarioNames[g_game_screen.selectedIndex], "Cobra");
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    ASSERT_TRUE(WaitFor([this] { return InDeployment(); }, 180)) << Report();
+    const uint32_t deployment_time = s.GameTimeMs();
+    Ticks(30);
+    EXPECT_EQ(s.GameTimeMs(), deployment_time) << "deployment's clock stands";
+    ClickAt(811, 751);  // start
+    ASSERT_TRUE(WaitFor([&s] { return s.phase == HG_Net::kPhaseBattle && s.clockRunning; }, 120)) << Report();
+    ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= 5000 || !s.networked; }, 300)) << Report();
+    Assault(0, g_in_game_screen.IconCount());
+    if (HasFatalFailure()) return;
+    if (host) {
+        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= 45000 || !s.networked; }, 600)) << Report();
+        ASSERT_EQ(s.OutOfStepTurn(), -1) << Report();
+        ASSERT_TRUE(s.networked) << Report();
+        Surrender();
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(WaitFor([] { return g_interface_controller->Top() == &g_debriefing_screen; }, 600)) << Report();
+    EXPECT_EQ(s.OutOfStepTurn(), -1) << "the operation's battle went out of step";
+    if (!host) return;
+    const int status = peer_.Wait(240000);
+    EXPECT_EQ(status, 0) << Report();
+}
 
 // A copy of this program playing a script ends on SIGTERM as the game does,
 // also while it waits for a peer that never comes: SDL turns the signal into

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_state.h"
 #include "battle/databases.h"
 #include "battle/group.h"
 #include "battle/records.h"
@@ -214,6 +215,35 @@ TEST_F(BattleScreen, ALostConnectionLeavesForTheMultiplayerScreenWithoutEndEvent
     EXPECT_EQ(r_.Executed("EventEndBattle p0"), 0);
     EXPECT_FALSE(S().set_up);
     EXPECT_EQ(Top(), nullptr);
+    // The battle left unfinished stops its clock: the next game's deployment
+    // would find it running.
+    EXPECT_FALSE(r_.session->clockRunning);
+    const uint32_t time = r_.session->GameTimeMs();
+    r_.Turns(30);
+    EXPECT_EQ(r_.session->GameTimeMs(), time);
+}
+
+// The panel shows each group's order as the battle would read it, and its
+// reading changes nothing of the battle: a group whose order list has run
+// out is handed back to its own order by the battle's own read alone, at
+// the turn the battle makes it on every machine.
+TEST_F(BattleScreen, ThePanelReadsTheBattleAndChangesNothingOfIt) {
+    Open();
+    StartBattle();
+    full_group& g = *g_groups[S().IconGroup(0)];
+    g.orders.list_active = 1;
+    g.orders.current = g.orders.count;  // the list has run out
+    for (int i = 0; i < AIGroupOrderList::kCapacity; ++i) g.orders.entries[i].set = 0;
+    g.orders.own.set = 1;
+    g.orders.own.type = kOrderDefend;
+    const uint64_t before = hash_battle_state({r_.session->CurrentTurn(), r_.session->GameTimeMs()});
+    S().RefreshPanel();
+    EXPECT_EQ(hash_battle_state({r_.session->CurrentTurn(), r_.session->GameTimeMs()}), before);
+    EXPECT_EQ(g.orders.list_active, 1);
+    EXPECT_EQ(S().OrderIconGadget(0)->state, 4) << "the group's own order, defend";
+    // The battle's read hands the group back to its own order.
+    EXPECT_EQ(g.get_order_type(false), kOrderDefend);
+    EXPECT_EQ(g.orders.list_active, 0);
 }
 
 TEST_F(BattleScreen, OpeningEmptiesTheBattleQueuesAndFadesInThroughAnEvent) {

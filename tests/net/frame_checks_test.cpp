@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 #include "net/messages.h"
 #include "net/session_events.h"
+#include "platform/paths.h"
 #include "net_support.h"
 #include "test_support.h"
 
@@ -32,7 +36,23 @@ protected:
     uint64_t host_part = 0, client_part = 0;
     int host_digests = 0, client_digests = 0;
 
+    // Each machine's state text of a turn, as the battle's dump would give it.
+    static std::string StateText(const char* who, int64_t turn, uint64_t part) {
+        return std::string(who) + " turn " + std::to_string(turn) + " part " + std::to_string(part) + "\n";
+    }
+    std::filesystem::path save_;
+    std::string previous_save_;
+
     void SetUp() override {
+        // An out-of-step end writes each machine's state into the save folder.
+        previous_save_ = platform::SaveFolder();
+        save_ = std::filesystem::path(HG_BINARY_DIR) / "test-output" / "net" /
+                testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(save_);
+        std::filesystem::create_directories(save_);
+        platform::SetSaveFolder(save_.string());
+        host.machine.battle_dump = [this] { return StateText("host", host.session->currentTurn, host_part); };
+        client.machine.battle_dump = [this] { return StateText("client", client.session->currentTurn, client_part); };
         host.machine.battle_digest = [this] {
             ++host_digests;
             return uint64_t(host.session->currentTurn) * 0x9e3779b97f4a7c15ull + host_part;
@@ -47,9 +67,14 @@ protected:
         host.recorder.session = host.session.get();
         client.recorder.session = client.session.get();
     }
+    void TearDown() override { platform::SetSaveFolder(previous_save_); }
     void Tick() {
         host.Run(1);
         client.Run(1);
+    }
+    static std::string ReadText(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     // Joined, in the battle phase with the clock running on both.
     testing::AssertionResult StartBattle() {
@@ -103,6 +128,69 @@ TEST_F(Digests, BattlesThatPartEndBothMachinesAtTheSameFrame) {
     EXPECT_FALSE(host.session->networked);
     EXPECT_FALSE(line.First().IsConnected());
     EXPECT_EQ(host.recorder.box_text, kOutOfStepBox) << "the departure changes nothing of the box";
+    // Each wrote its state of the turn they parted at, to be compared.
+    const std::filesystem::path folder = save_ / "game" / "save" / "outofstep";
+    const std::string t = std::to_string(turn);
+    EXPECT_EQ(ReadText(folder / ("host-turn-" + t + ".txt")), StateText("host", turn, 0));
+    EXPECT_EQ(ReadText(folder / ("client-turn-" + t + ".txt")), StateText("client", turn, 1));
+    EXPECT_EQ(client.session->OutOfStepDumpPath(), "game\\save\\outofstep\\client-turn-" + t + ".txt");
+    EXPECT_NE(log.Get().find("client-turn-" + t + ".txt"), std::string::npos) << "the log says where";
+}
+
+// A game that ended out of step in its battle leaves nothing to the next one
+// in the same programs: it starts outside any phase with its clock stopped,
+// no frame, digest or queued event of the last game; its deployment's clock
+// stands on both, and its battle stays in step.
+TEST_F(Digests, AfterAnOutOfStepEndTheNextGameStartsClean) {
+    ASSERT_TRUE(StartBattle());
+    for (int i = 0; i < 100; ++i) Tick();
+    client_part = 1;
+    for (int i = 0; i < 60 && (host.session->OutOfStepTurn() < 0 || client.session->OutOfStepTurn() < 0); ++i) Tick();
+    ASSERT_GE(host.session->OutOfStepTurn(), 0);
+    for (int i = 0; i < 10; ++i) Tick();
+    ASSERT_FALSE(host.session->networked || client.session->networked);
+    // Left as the battle screen leaves on the box: the old battle's orders
+    // queued, nothing else of the session touched.
+    host.session->Enqueue(new OrderMove(*host.session, 0, 1, kMoveAssault, false, {1.0f, 2.0f, 3.0f}));
+    client_part = 0;
+    host.recorder.box_text = client.recorder.box_text = "";
+    for (int i = 0; i < 50; ++i) Tick();
+
+    ASSERT_TRUE(host.session->HostSession());
+    EXPECT_FALSE(host.session->clockRunning);
+    EXPECT_EQ(host.session->phase, kPhaseOutside) << "a lobby stands outside any game";
+    ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+    for (int i = 0; i < 200 && !(host.session->phase == kPhaseSetup && client.session->phase == kPhaseSetup); ++i)
+        Tick();
+    ASSERT_EQ(host.session->phase, kPhaseSetup);
+    ASSERT_EQ(client.session->phase, kPhaseSetup);
+    for (TestMachine* m : {&host, &client}) {
+        EXPECT_FALSE(m->session->clockRunning);
+        EXPECT_FALSE(m->session->paused);
+        EXPECT_EQ(m->session->OutOfStepTurn(), -1);
+        EXPECT_TRUE(m->session->OutOfStepDumpPath().empty());
+    }
+    host.session->SetPhase(kPhaseDeployment);
+    client.session->SetPhase(kPhaseDeployment);
+    for (int i = 0; i < 200 && !(host.session->phase == kPhaseDeployment && client.session->phase == kPhaseDeployment);
+         ++i)
+        Tick();
+    for (int i = 0; i < 60; ++i) Tick();
+    EXPECT_EQ(host.session->GameTimeMs(), 0u) << "deployment's clock stands";
+    EXPECT_EQ(client.session->GameTimeMs(), 0u);
+    host.recorder.orders.clear();
+    client.recorder.orders.clear();
+    host.session->SetPhase(kPhaseBattle);
+    client.session->SetPhase(kPhaseBattle);
+    for (int i = 0; i < 200 && !(host.session->phase == kPhaseBattle && client.session->phase == kPhaseBattle); ++i)
+        Tick();
+    host.session->clockRunning = client.session->clockRunning = true;
+    for (int i = 0; i < 300; ++i) Tick();
+    EXPECT_EQ(host.session->OutOfStepTurn(), -1);
+    EXPECT_EQ(host.session->GameTimeMs(), client.session->GameTimeMs());
+    EXPECT_TRUE(host.recorder.orders.empty()) << "the last game's order ran in this one";
+    EXPECT_TRUE(host.session->networked && client.session->networked);
+    EXPECT_EQ(host.recorder.box_text, "");
 }
 
 // The client's frame carries the byte on the wire; equal battles never end,

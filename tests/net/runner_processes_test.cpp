@@ -3,6 +3,7 @@
 // machine: both end the game, out of step, at the same frame soon after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,27 @@ TEST(TwoRunners, BattlesThatDifferByOneMansPositionEndOutOfStepTogether) {
     EXPECT_LE(a.tick, kPerturbTick + 40) << h;
     EXPECT_LE(b.tick, kPerturbTick + 40) << c;
     EXPECT_LE(std::abs(a.tick - b.tick), 10) << "within a frame of each other: " << h << " / " << c;
+    // Each wrote its state of that turn beside its log: the moved man's
+    // position is where they first differ.
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    const std::string name = "-turn-" + std::to_string(a.turn) + ".txt";
+    const std::vector<std::string> ours = read(fs::path(host.folder) / "game" / "save" / "outofstep" / ("host" + name));
+    const std::vector<std::string> theirs =
+        read(fs::path(client.folder) / "game" / "save" / "outofstep" / ("client" + name));
+    ASSERT_FALSE(ours.empty()) << "the host wrote no state; see " << root;
+    ASSERT_EQ(ours.size(), theirs.size());
+    std::vector<std::string> differ;
+    for (size_t i = 0; i < ours.size(); ++i)
+        if (ours[i] != theirs[i]) differ.push_back(ours[i]);
+    ASSERT_FALSE(differ.empty()) << "the two states are the same";
+    EXPECT_TRUE(std::any_of(differ.begin(), differ.end(),
+                            [](const std::string& l) { return l.rfind("unit[3].position", 0) == 0; }))
+        << differ.front();
 }
 
 }  // namespace
