@@ -319,6 +319,9 @@ uint64_t SessionManager::DigestOfBattle() const {
 }
 
 void SessionManager::KeepFrameDump() {
+    // The role as the frames go now: by the time the dump is written the
+    // client may have let its connection go.
+    dump_role_ = IsClient() ? "client" : "host";
     dumps_.push_back({currentTurn, machine_.battle_dump ? machine_.battle_dump()
                                                        : dump_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart)});
     while (dumps_.size() > kKeptDigests) dumps_.pop_front();
@@ -331,7 +334,7 @@ void SessionManager::WriteOutOfStepDump(int64_t turn) {
                               static_cast<long long>(turn));
         return;
     }
-    const std::string path = std::string(kOutOfStepFolder) + (Players().IsHost() ? "host" : "client") + "-turn-" +
+    const std::string path = std::string(kOutOfStepFolder) + dump_role_ + "-turn-" +
                              std::to_string(turn) + ".txt";
     std::string error;
     if (!platform::MakeFolders(kOutOfStepFolder, platform::PathScope::Save) ||
@@ -777,6 +780,9 @@ bool SessionManager::ChecksumsReady() {
 
 bool SessionManager::HostSession() {
     if (!ChecksumsReady()) return false;
+    // A line an out-of-step end still holds for the last client goes: the
+    // player has left that game for this one, and its port is this one's.
+    if (holding_line_) Disconnect();
     // A lobby stands outside any game, whatever phase the last one was left in.
     ForgetLastSession();
     phase = pendingPhase = kPhaseOutside;

@@ -330,6 +330,7 @@ private:
         std::string text;
     };
     std::deque<FrameDump> dumps_;
+    std::string dump_role_ = "host";
     std::string out_of_step_dump_;
     void KeepFrameDump();
     void WriteOutOfStepDump(int64_t turn);

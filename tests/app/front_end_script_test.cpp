@@ -164,9 +164,12 @@ protected:
             WindowProc(msg);
         }
         GameUpdate();
-        Render(BattleCamera().GetRwCamera());
+        if (++ticks_run_ % render_every_ == 0) Render(BattleCamera().GetRwCamera());
         if (each_tick_) each_tick_();
     }
+    // A frame drawn every this many ticks (a slow machine's pace).
+    int render_every_ = 1;
+    int64_t ticks_run_ = 0;
     std::function<void()> each_tick_;
     static constexpr int kEndedByQuit = 143;
     // Waiting for the other machine's turns, a screen's time stands still
@@ -1155,6 +1158,12 @@ INSTANTIATE_TEST_SUITE_P(Gaps, DebriefingExits,
 class InStepPrograms : public HostScriptOperation {
 protected:
     std::string FolderName() const override { return ClientPart() ? "in_step_client" : "in_step_host"; }
+    // Each draws at a pace of its own, as two machines would; the battle
+    // must not care.
+    void SetUp() override {
+        HostScriptOperation::SetUp();
+        render_every_ = ClientPart() ? 2 : 3;
+    }
     static constexpr const char* kBattle = "CrossroadsBought";
     static constexpr int kAssaultAllMs = 10000;
     static constexpr int kAssaultBoughtMs = 220000;
