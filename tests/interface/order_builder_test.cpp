@@ -123,6 +123,15 @@ protected:
         return {};
     }
     int QueueCount(int q) const { return session_->queues[q].Count(); }
+    // A click that gave nothing: no order, no call, the mode left for the
+    // next click (then cancelled).
+    void ExpectNothingGiven() {
+        EXPECT_TRUE(PostedOrders().empty());
+        EXPECT_TRUE(g_sounds.empty());
+        EXPECT_TRUE(g_order_builder->IsActive()) << "the mode stays for the next click";
+        EXPECT_EQ(g_order_builder->PendingCount(), 0);
+        g_order_builder->Cancel();
+    }
 
     itest::InterfaceRig rig_;
     std::unique_ptr<nettest::TestMachine> machine_;
@@ -401,10 +410,7 @@ TEST_F(OrderBuilding, AFireClickFiresAtTheEnemyItMeetsAndPassesOurOwnMen) {
         const std::vector<Posted> got = PostedOrders();
         EXPECT_EQ(int(g_sounds.size()), c.sounds);
         if (c.order.empty()) {
-            EXPECT_TRUE(got.empty());
-            EXPECT_TRUE(g_order_builder->IsActive()) << "the mode stays for the next click";
-            EXPECT_EQ(g_order_builder->PendingCount(), 0);
-            g_order_builder->Cancel();
+            ExpectNothingGiven();
             continue;
         }
         ASSERT_EQ(got.size(), 1u);
@@ -491,18 +497,17 @@ TEST_F(OrderBuilding, AFireClickAmongOurOwnMenGivesNothingOnePastThemFires) {
         rig_.Tick();
         const std::vector<Posted> got = PostedOrders();
         if (c.order.empty()) {
-            EXPECT_TRUE(got.empty());
-            EXPECT_TRUE(g_sounds.empty());
-            EXPECT_TRUE(g_order_builder->IsActive()) << "the mode stays for the next click";
-            EXPECT_EQ(g_order_builder->PendingCount(), 0);
-            g_order_builder->Cancel();
+            ExpectNothingGiven();
             continue;
         }
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].what, c.order);
         EXPECT_EQ(g_sounds.size(), 1u);
-        if (c.order == "OrderAttackGroup") EXPECT_EQ(got[0].kind, enemy->group);
-        else EXPECT_NEAR(PositionOf(0).z, kZ - 30.0f, 1.5f);
+        if (c.order == "OrderAttackGroup") {
+            EXPECT_EQ(got[0].kind, enemy->group);
+        } else {
+            EXPECT_NEAR(PositionOf(0).z, kZ - 30.0f, 1.5f);
+        }
     }
 }
 
@@ -518,7 +523,9 @@ TEST_F(OrderBuilding, AGroupTheBattleRefusesGetsNoOrderAndNoCall) {
         g_sounds.clear();
         g_order_builder->Begin(mode, acting_);
         Hover(kX + 5.0f, kZ - 60.0f);
-        if (mode == kModeFire) EXPECT_EQ(g_order_builder->Path(0)->refused, 1);
+        if (mode == kModeFire) {
+            EXPECT_EQ(g_order_builder->Path(0)->refused, 1);
+        }
         rig_.Device().Click(0);
         rig_.Tick();
         const bool taken = mode == kModeDefend;

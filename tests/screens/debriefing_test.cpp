@@ -226,8 +226,11 @@ TEST_F(Debriefing, TheSaveIsOfferedOnlyWhereThereIsSomethingToSave) {
         for (int y = 460; y < 545; y += 3)
             for (int x = 912; x < 982; x += 3, ++points)
                 bare += bool(Shows(plate, 912 - 925, 460 - 370, x + 925 - 912, y + 370 - 460));
-        if (c.offered) EXPECT_LT(bare, points * 2 / 3) << "the label and the button: " << bare << " of " << points;
-        else EXPECT_GT(bare, points * 17 / 20) << bare << " of " << points;
+        if (c.offered) {
+            EXPECT_LT(bare, points * 2 / 3) << "the label and the button: " << bare << " of " << points;
+        } else {
+            EXPECT_GT(bare, points * 17 / 20) << bare << " of " << points;
+        }
         g_interface_controller->Pop();
         g_debriefing_screen.Close();
         Ticks(2);
