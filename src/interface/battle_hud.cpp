@@ -54,6 +54,7 @@ const char* Text(int id) {
 }
 
 using battle_screen_local::GroupOut;
+using battle_screen_local::Disable;
 bool VehicleCrewKind(const soldier& u) { return u.kind >= 1 && u.kind <= 3; }
 
 // What the soldier rows read of a man. The grenade slot's ammunition holds
@@ -373,16 +374,17 @@ void InGameScreen::RefreshPanel() {
         const bool out = GroupOut(g), selected = i == selected_icon;
         SetGadgetState(group_icons[i].Get(), out ? (selected ? 3 : 2) : (selected ? 1 : 0));
     }
-    // The support buttons the player still has.
+    // The support buttons the player still has. A group that is out has its
+    // builds cancelled on their first tick, so while one is selected they
+    // are dark rather than taking clicks that come to nothing.
     HG_Net::SessionManager* session = Session();
     const int player = session ? session->LocalPlayer() : 0;
     for (int k = 0; k < 3; ++k) {
         HG_UI::Gadget* b = GetGadget(unsigned(kArtilleryButton + k));
         if (!b) continue;
-        if (b->enabled && !LocalPlayerHasSupport(player, k)) {
-            b->enabled = 0;
-            b->hovered = b->left_pressed = b->right_pressed = b->left_clicked = b->right_clicked = 0;
-        }
+        const bool usable = LocalPlayerHasSupport(player, k) && !GroupOut(selected_group);
+        if (b->enabled && !usable) Disable(*b);
+        else if (!b->enabled && usable) b->enabled = 1;
     }
     // Each group's order and state on its icon.
     for (int i = 0; i < icon_count_; ++i) {

@@ -267,6 +267,10 @@ void LayDefendArc(const KitV3d& centre, const KitV3d& radius_vector, const int32
 }
 
 int OrderPath::SegmentFireLine() {
+    if (refused) {
+        IndirectFireLinePoints(start, end, kit::Length(end - start) + 1.0f, 0.0f, segment_points);
+        return kFireSegments;
+    }
     // A weapon that fires indirectly shows its reach instead of the view.
     const team* t = unit ? g_teams[unit->team] : nullptr;
     int least = 0, reach = 0;
@@ -364,6 +368,7 @@ OrderPath* OrderPathPool::Allocate(soldier* unit, int kind) {
         p.kind = kind;
         p.arrow_count = 0;
         p.segment_count = 0;
+        p.refused = 0;
         p.in_use = 1;
         ++in_use_;
         return &p;

@@ -115,6 +115,8 @@ struct OrderPath {
     soldier* unit = nullptr;
     KitV3d start, end;
     uint8_t in_use = 0;
+    // A fire the builder would refuse: the whole line black.
+    uint8_t refused = 0;
 
     OrderPath();
     // Takes the arrows of the path's kind and lays them.

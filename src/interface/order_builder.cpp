@@ -1,6 +1,8 @@
 // order_builder.cpp -- orders from the player's clicks on the battlefield.
 #include "interface/order_builder.h"
 
+#include <cmath>
+
 #include "battle/decisions.h"
 #include "battle/records.h"
 #include "battle/roster.h"
@@ -100,6 +102,17 @@ int AcknowledgementKind(const Order& o) {
         }
     }
     return 1;
+}
+
+// How near a fire order's target may come to our own men: the acting
+// group's only in their very midst (its men stand close to what they fight
+// hand to hand), anyone else's within a burst's or a blast's reach.
+constexpr float kOwnGroupReach = 5.0f;
+constexpr float kFriendReach = 15.0f;
+
+float GroundDistance(const float a[3], const KitV3d& b) {
+    const float dx = a[0] - b.x, dz = a[2] - b.z;
+    return std::sqrt(dx * dx + dz * dz);
 }
 
 // In battle a group that is busy answers in its own words.
@@ -274,6 +287,14 @@ bool OrderBuilderClass::Update(float seconds) {
             if (IsActive() && PickGround() && path_count_ > 0) {
                 OrderPath* last = paths_[path_count_ - 1];
                 last->end = picked_;
+                // The line shows a fire the click would not give: where the
+                // click would aim, a man beyond or the ground.
+                if (mode_ == kModeFire) {
+                    const KitV3d ground_point = picked_;
+                    PickUnit();
+                    last->refused = FireRefused(picked_) ? 1 : 0;
+                    picked_ = ground_point;
+                }
                 last->UpdateArrows(seconds);
                 if (mode_ <= kModeDeploy && ScreenType == kScreenTypeBattle) {
                     order_distance_ = kit::Length(last->end - paths_[0]->start);
@@ -315,10 +336,42 @@ void OrderBuilderClass::Commit() {
 
 // A man hit stands in for the ground; a training battle fires at the place
 // where the line met him.
+//
+// A fire whose target would fall among our own men is no order at all: no
+// order, no call, the mode stays for the next click.
 void OrderBuilderClass::CommitFire(bool ground) {
     soldier* target = PickUnit();
+    if (!target && !ground) return;
+    if (FireRefused(picked_)) return;
     if (target && !(g_scenario && g_scenario->training)) IssueAttackGroup(target->group);
-    else if (target || ground) IssueAttackLocation(kAttackFire);
+    else IssueAttackLocation(kAttackFire);
+}
+
+// The pick passes our own men, so a click on one of them lands on the
+// ground he stands on.
+bool OrderBuilderClass::FireRefused(const KitV3d& target) const {
+    if (!g_scenario) return false;
+    if (!GroupTakes(kModeFire)) return true;
+    const int own_side = LocalSide();
+    const int own_group = unit_ ? unit_->group : -1;
+    for (const soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+        if (u->side != own_side || u->state < kFit || u->state > kDown || u->out_of_play) continue;
+        const float reach = u->group == own_group ? kOwnGroupReach : kFriendReach;
+        if (GroundDistance(u->position, target) < reach) return true;
+    }
+    return false;
+}
+
+// The battle refuses, without a word, a move from a group that takes none
+// and an attack of a kind the group may not make: such a click gives no
+// order and no call.
+bool OrderBuilderClass::GroupTakes(int mode) const {
+    const full_group* g = unit_ ? g_groups[unit_->group] : nullptr;
+    if (!g) return true;
+    if (IsMoveMode(mode)) return g->takes_moves != 0;
+    if (mode == kModeFire) return g->may_attack0 != 0;
+    if (mode == kModeSmoke) return g->may_attack1 != 0;
+    return true;
 }
 
 void OrderBuilderClass::Issue(Order* order) {
@@ -339,18 +392,21 @@ void OrderBuilderClass::Issue(Order* order) {
 void OrderBuilderClass::IssueMove(int kind) {
     SessionManager* s = Session();
     if (!s || !unit_ || SelectionLevel() != kGroupLevel) return;
+    if (!GroupTakes(mode_)) return;
     Issue(new OrderMove(*s, s->LocalPlayer(), unit_->group, kind, false, AsPoint(picked_)));
 }
 
 void OrderBuilderClass::IssueAttackGroup(int target_group) {
     SessionManager* s = Session();
     if (!s || !unit_ || SelectionLevel() != kGroupLevel) return;
+    if (!GroupTakes(mode_)) return;
     Issue(new OrderAttackGroup(*s, s->LocalPlayer(), unit_->group, kAttackFire, false, target_group));
 }
 
 void OrderBuilderClass::IssueAttackLocation(int kind) {
     SessionManager* s = Session();
     if (!s || !unit_ || SelectionLevel() != kGroupLevel) return;
+    if (!GroupTakes(mode_)) return;
     Issue(new OrderAttackLocation(*s, s->LocalPlayer(), unit_->group, kind, false, AsPoint(picked_)));
 }
 

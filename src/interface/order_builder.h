@@ -100,6 +100,10 @@ private:
     void FollowUnit(float seconds);
     void Commit();
     void CommitFire(bool ground);
+    // Whether a fire at the point would fall among the local side's own men.
+    bool FireRefused(const KitV3d& target) const;
+    // Whether the acting group takes an order of the mode at all.
+    bool GroupTakes(int mode) const;
     void DirectOrder(float seconds);
     void DirectMove();
     void CopyWaypoint(int i);

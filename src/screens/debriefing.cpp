@@ -44,6 +44,12 @@ constexpr const char* kForwardLit = "Debriefing\\Forward_Cable_Lit.bmp";
 constexpr const char* kRecordsLit = "Debriefing\\Records_Cable_Lit.bmp";
 constexpr const char* kSavePressed = "Debriefing\\Save_Pressed.bmp";
 
+constexpr const char* kBackground = "Debriefing\\Debrief_screen.bmp";
+// The save button with its label above it, and a bare stretch of the plate
+// of the same size (below the Axis picture, right of the result text).
+constexpr Rect kSaveCoverRect{912, 460, 982, 545};
+constexpr Rect kBarePlate{925, 370, 995, 455};
+
 const char* const kLevelNames[kLevels] = {"Major_Defeat", "Minor_Defeat", "Draw", "Minor_Victory", "Major_Victory"};
 
 // Loss rows: the labels' ids left and right, and the figures' indexes.
@@ -151,7 +157,7 @@ void DebriefingScreen::Open() {
     const int figures[6][2] = {{1, 0}, {0, 0}, {1, 3}, {0, 3}, {1, 1}, {0, 1}};
     for (int i = 0; i < 6; ++i) lossFigures[i] = std::to_string(CountLosses(figures[i][0], figures[i][1]));
 
-    screens::SetFullScreenBackground(*this, "Debriefing\\Debrief_screen.bmp");
+    screens::SetFullScreenBackground(*this, kBackground);
     SetGadget(screens::MakeButton(Rect{908, 655, 991, 739}, {{1, kForwardLit}, {2, kForwardLit}},
                                   "highbeep.wav", "ClickD.wav")
                   .Get(),
@@ -179,6 +185,16 @@ void DebriefingScreen::Open() {
     RefPtr<HG_UI::Gadget> caption = screens::MakePlain(Rect{876, 642, 988, 656}, {{0, "Debriefing\\To_Main_Screen.bmp"}}, 0);
     caption->hidden = nextScenario.IsEmpty() ? 0 : 1;
     SetGadget(caption.Get(), kToMainCaption);
+    // With nothing to save the plate's save button and its label are not
+    // offered: a patch of the bare plate beside them covers both.
+    if (nextScenario.IsEmpty()) {
+        RefPtr<HG_UI::Gadget> cover = screens::MakePlain(kSaveCoverRect, {{0, kBackground}}, 0);
+        if (HG_Util::Bitmap* patch = cover->pictures[0].Get()) {
+            patch->image = kBarePlate;
+            patch->dirty = 1;
+        }
+        SetGadget(cover.Get(), kSaveCover);
+    }
 
     for (int channel = 1; channel <= 23; ++channel) stop_3d_sound(channel);
     stop_music();

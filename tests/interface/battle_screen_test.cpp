@@ -730,6 +730,33 @@ TEST_F(BattleScreen, SupportButtonsFollowTheLocalPlayersSupport) {
     EXPECT_EQ(g_order_builder->Mode(), kModeAir);
 }
 
+// An order for a group that is out is cancelled on the tick it begins, so
+// with such a group selected the support buttons are dark and take no
+// click; another group selected, they light again.
+TEST_F(BattleScreen, SupportButtonsAreDarkWhileTheSelectedGroupIsOut) {
+    Open();
+    StartBattle();
+    full_group& out = *g_groups[S().IconGroup(1)];
+    out.out_state = 5;
+    S().SelectGroupIcon(1);
+    r_.Turn();
+    for (int button : {InGameScreen::kArtilleryButton, InGameScreen::kAirButton})
+        EXPECT_FALSE(S().GetGadget(unsigned(button))->enabled) << button;
+    r_.ClickAt(869, 751);
+    r_.Turn();
+    EXPECT_FALSE(g_order_builder->IsActive());
+    S().SelectGroupIcon(0);
+    r_.Turn();
+    for (int button : {InGameScreen::kArtilleryButton, InGameScreen::kAirButton})
+        EXPECT_TRUE(S().GetGadget(unsigned(button))->enabled) << button;
+    EXPECT_FALSE(S().GetGadget(InGameScreen::kNavalButton)->enabled) << "no naval guns to light";
+    r_.ClickAt(869, 751);
+    r_.Turn();
+    EXPECT_EQ(g_order_builder->Mode(), kModeArtillery);
+    g_order_builder->Cancel();
+    out.out_state = 0;
+}
+
 TEST_F(BattleScreen, AJumpMapClickMovesTheCameraKeepingItsHeight) {
     r_.rig.Options().show_minimap = 1;
     Open();

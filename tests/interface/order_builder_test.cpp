@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/group.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/unit_models.h"
@@ -122,6 +123,15 @@ protected:
         return {};
     }
     int QueueCount(int q) const { return session_->queues[q].Count(); }
+    // A click that gave nothing: no order, no call, the mode left for the
+    // next click (then cancelled).
+    void ExpectNothingGiven() {
+        EXPECT_TRUE(PostedOrders().empty());
+        EXPECT_TRUE(g_sounds.empty());
+        EXPECT_TRUE(g_order_builder->IsActive()) << "the mode stays for the next click";
+        EXPECT_EQ(g_order_builder->PendingCount(), 0);
+        g_order_builder->Cancel();
+    }
 
     itest::InterfaceRig rig_;
     std::unique_ptr<nettest::TestMachine> machine_;
@@ -330,8 +340,8 @@ TEST_F(OrderBuilding, FireAtAUnitAttacksItsGroupUnlessTraining) {
 
 // Fire clicks on men: an enemy met by the line stands in for the ground the
 // line never reaches (it leaves the land past the map's edge); one of our
-// own men is no target, so the click fires at the ground beyond him, or,
-// with no ground there, builds nothing and says nothing.
+// own men is no target, and the ground the line reaches past him is where
+// he stands, so the click builds nothing and says nothing.
 TEST_F(OrderBuilding, AFireClickFiresAtTheEnemyItMeetsAndPassesOurOwnMen) {
     soldier* enemy = nullptr;
     for (soldier* u = g_scenario->unit_list; u && !enemy; u = u->next(kScenarioLink))
@@ -352,7 +362,7 @@ TEST_F(OrderBuilding, AFireClickFiresAtTheEnemyItMeetsAndPassesOurOwnMen) {
         {"an enemy with no ground beyond, in training", enemy, kAtTheEdge, true, "OrderAttackLocation", 1},
         {"an enemy on the field", enemy, kOnTheField, false, "OrderAttackGroup", 1},
         {"our man with no ground beyond", own, kAtTheEdge, false, "", 0},
-        {"our man on the field", own, kOnTheField, false, "OrderAttackLocation", 1},
+        {"our man on the field", own, kOnTheField, false, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,10 +410,7 @@ TEST_F(OrderBuilding, AFireClickFiresAtTheEnemyItMeetsAndPassesOurOwnMen) {
         const std::vector<Posted> got = PostedOrders();
         EXPECT_EQ(int(g_sounds.size()), c.sounds);
         if (c.order.empty()) {
-            EXPECT_TRUE(got.empty());
-            EXPECT_TRUE(g_order_builder->IsActive()) << "the mode stays for the next click";
-            EXPECT_EQ(g_order_builder->PendingCount(), 0);
-            g_order_builder->Cancel();
+            ExpectNothingGiven();
             continue;
         }
         ASSERT_EQ(got.size(), 1u);
@@ -411,19 +418,123 @@ TEST_F(OrderBuilding, AFireClickFiresAtTheEnemyItMeetsAndPassesOurOwnMen) {
         EXPECT_EQ(got[0].group, acting_->group);
         if (c.order == "OrderAttackGroup") {
             EXPECT_EQ(got[0].kind, enemy->group);
-        } else if (c.man == enemy) {
+        } else {
             // Training fires where the line met the man.
             EXPECT_NEAR(PositionOf(0).x, foot.x, 1.5f);
             EXPECT_NEAR(PositionOf(0).z, foot.z, 1.5f);
-        } else {
-            // Past our man, at the ground the line reaches.
-            EXPECT_NEAR(PositionOf(0).x, ground.x, 0.1f);
-            EXPECT_NEAR(PositionOf(0).z, ground.z, 0.1f);
-            EXPECT_LT(PositionOf(0).z, foot.z - 0.5f);
         }
         EXPECT_FALSE(g_order_builder->IsActive());
     }
     g_scenario->training = false;
+}
+
+// A fire click that would put the target among our own men gives no order
+// and no call, and the line shows it black before the click; the mode
+// stays. A click clearly past them, at the ground or at an enemy, fires.
+TEST_F(OrderBuilding, AFireClickAmongOurOwnMenGivesNothingOnePastThemFires) {
+    soldier* enemy = nullptr;
+    for (soldier* u = g_scenario->unit_list; u && !enemy; u = u->next(kScenarioLink))
+        if (u->side == 1 && u->kind == 0) enemy = u;
+    ASSERT_TRUE(enemy && enemy->models);
+    // A man of another group with three friends round him, and one of the
+    // acting group's own.
+    std::vector<soldier*> friends;
+    soldier* own_group_man = nullptr;
+    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+        if (u->side != 0 || u->kind != 0) continue;
+        if (u->group != acting_->group && friends.size() < 4) friends.push_back(u);
+        else if (u->group == acting_->group && u != acting_ && !own_group_man) own_group_man = u;
+    }
+    ASSERT_EQ(friends.size(), 4u);
+    ASSERT_TRUE(own_group_man);
+    const KitV3d far_away{kX + 300.0f, rig_.Ground(kX + 300.0f, kZ + 300.0f), kZ + 300.0f};
+    auto place = [&](soldier* u, float x, float z) {
+        const float at[3] = {x, rig_.Ground(x, z), z};
+        u->set_position(at, 0.0f);
+    };
+    enum Aim { kOnTheMan, kAtTheGround };
+    const struct {
+        const char* name;
+        soldier* clicked;  // the man the cursor is on, or none
+        float x, z;        // where the cursor goes (the man stands there)
+        Aim aim;
+        bool enemy_there;
+        std::string order;
+    } cases[] = {
+        {"on our man among his friends", friends[0], kX, kZ, kOnTheMan, false, ""},
+        {"on the ground among them", nullptr, kX + 1.5f, kZ - 1.5f, kAtTheGround, false, ""},
+        {"on an enemy standing among them", enemy, kX + 1.0f, kZ - 2.0f, kOnTheMan, true, ""},
+        {"on a man of the firing group, alone", own_group_man, kX + 40.0f, kZ - 10.0f, kOnTheMan, false, ""},
+        {"30 m past them, on the ground", nullptr, kX, kZ - 30.0f, kAtTheGround, false, "OrderAttackLocation"},
+        {"30 m past them, on an enemy", enemy, kX, kZ - 30.0f, kOnTheMan, true, "OrderAttackGroup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session_->replay.Clear();
+        g_sounds.clear();
+        // The friends stand round (kX, kZ); the case's man where the cursor goes.
+        for (size_t i = 0; i < friends.size(); ++i)
+            place(friends[i], kX + (i % 2 ? 2.0f : -2.0f), kZ + (i < 2 ? 2.0f : -2.0f));
+        place(own_group_man, far_away.x, far_away.z);
+        place(enemy, far_away.x, far_away.z + 10.0f);
+        if (c.clicked) place(c.clicked, c.x, c.z);
+        rig_.Tick();  // the models take their places
+        g_order_builder->Begin(kModeFire, acting_);
+        int px = 0, py = 0;
+        const float lift = c.aim == kOnTheMan ? 1.0f : 0.0f;
+        ASSERT_TRUE(rig_.Project({c.x, rig_.Ground(c.x, c.z) + lift, c.z}, &px, &py));
+        rig_.Device().MoveTo(px, py);
+        rig_.Tick();
+        // The line shows what the click would do: black all along when refused.
+        ASSERT_EQ(g_order_builder->PathCount(), 1);
+        const OrderPath* path = g_order_builder->Path(0);
+        EXPECT_EQ(path->refused, c.order.empty() ? 1 : 0);
+        if (c.order.empty()) {
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(path->segment_points[i], path->start) << i;
+            EXPECT_EQ(path->segment_points[4], path->end);
+        }
+        rig_.Device().Click(0);
+        rig_.Tick();
+        const std::vector<Posted> got = PostedOrders();
+        if (c.order.empty()) {
+            ExpectNothingGiven();
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].what, c.order);
+        EXPECT_EQ(g_sounds.size(), 1u);
+        if (c.order == "OrderAttackGroup") {
+            EXPECT_EQ(got[0].kind, enemy->group);
+        } else {
+            EXPECT_NEAR(PositionOf(0).z, kZ - 30.0f, 1.5f);
+        }
+    }
+}
+
+// A group the battle would not let fire, smoke or move (a heavy mortar
+// section's class takes no such orders) gets no order and no call for
+// those clicks, and its fire line is black. A defence it takes.
+TEST_F(OrderBuilding, AGroupTheBattleRefusesGetsNoOrderAndNoCall) {
+    full_group& g = *g_groups[acting_->group];
+    g.may_attack0 = g.may_attack1 = g.takes_moves = 0;
+    for (int mode : {kModeFire, kModeSmoke, kModeAssault, kModeMarch, kModeCaution, kModeDefend}) {
+        SCOPED_TRACE(mode);
+        session_->replay.Clear();
+        g_sounds.clear();
+        g_order_builder->Begin(mode, acting_);
+        Hover(kX + 5.0f, kZ - 60.0f);
+        if (mode == kModeFire) {
+            EXPECT_EQ(g_order_builder->Path(0)->refused, 1);
+        }
+        rig_.Device().Click(0);
+        rig_.Tick();
+        const bool taken = mode == kModeDefend;
+        EXPECT_EQ(PostedOrders().size(), taken ? 1u : 0u);
+        EXPECT_EQ(g_sounds.size(), taken ? 1u : 0u);
+        EXPECT_EQ(g_order_builder->IsActive(), !taken);
+        g_order_builder->Cancel();
+    }
+    g.may_attack0 = g.may_attack1 = g.takes_moves = 1;
 }
 
 TEST_F(OrderBuilding, ADeploymentClickOutsideTheOwnAreaDoesNothing) {

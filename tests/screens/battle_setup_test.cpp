@@ -618,31 +618,39 @@ TEST_F(Setup, TheMapPreviewDrawsTheWorldAboveItsPanelAndScrollsALongBriefing) {
 
 }  // namespace
 
-// A click on SAVED soon after the mission type changed (0 to 1.2 s later,
-// at ticks of 50, 67 and 100 ms): the switch turns on and saved games are
-// listed, each time.
+// A click on SAVED soon after a click on a mission type (0 to 1.2 s later,
+// at ticks of 50, 67 and 100 ms), whether the type changed or BATTLE was
+// clicked again: the switch turns on, each time.
 TEST_F(Setup, SavedTakesAClickSoonAfterTheMissionTypeChanged) {
-    for (float tick : {0.05f, 0.067f, 0.1f}) {
-        for (int gap = 0; gap * tick <= 1.2f; ++gap) {
-            SCOPED_TRACE(std::to_string(tick) + " s ticks, " + std::to_string(gap) + " ticks later");
-            Select("", 0);
-            Show(&g_game_screen);
-            const HG_UI::Gadget* saved = g_game_screen.GetGadget(GameScreen::kSavedGames);
-            ASSERT_EQ(saved->state, 0);
-            rig.Device().MoveTo(676, 545);  // OPERATION
-            rig.Tick(tick);
-            rig.Device().Click(0);
-            rig.Tick(tick);
-            ASSERT_EQ(g_options->mission_type, 1);
-            rig.Device().MoveTo(780, 671);  // SAVED
-            rig.Ticks(gap, tick);
-            rig.Device().Click(0);
-            rig.Tick(tick);
-            rig.Tick(tick);
-            EXPECT_EQ(g_options->saved_game, 1);
-            EXPECT_EQ(saved->state, 1);
-            g_interface_controller->PopAll();
-            g_interface_controller->Start(nullptr);
+    const struct {
+        const char* name;
+        int from;  // the type before the click
+        int x;     // the clicked region
+        int to;
+    } regions[] = {{"OPERATION", 0, 676, 1}, {"BATTLE after OPERATION", 1, 540, 0}, {"BATTLE again", 0, 540, 0}};
+    for (const auto& r : regions) {
+        for (float tick : {0.05f, 0.067f, 0.1f}) {
+            for (int gap = 0; gap * tick <= 1.25f; ++gap) {
+                SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(tick) + " s ticks, " + std::to_string(gap) + " ticks later");
+                Select("", r.from);
+                Show(&g_game_screen);
+                const HG_UI::Gadget* saved = g_game_screen.GetGadget(GameScreen::kSavedGames);
+                ASSERT_EQ(saved->state, 0);
+                rig.Device().MoveTo(r.x, 545);
+                rig.Tick(tick);
+                rig.Device().Click(0);
+                rig.Tick(tick);
+                ASSERT_EQ(g_options->mission_type, r.to);
+                rig.Device().MoveTo(780, 671);  // SAVED
+                rig.Ticks(gap, tick);
+                rig.Device().Click(0);
+                rig.Tick(tick);
+                rig.Tick(tick);
+                EXPECT_EQ(g_options->saved_game, 1);
+                EXPECT_EQ(saved->state, 1);
+                g_interface_controller->PopAll();
+                g_interface_controller->Start(nullptr);
+            }
         }
     }
 }

@@ -199,6 +199,44 @@ TEST_F(Debriefing, TheNextBattleFollowsTheAlliedResultAndNeedsItsFile) {
     for (auto [x, y] : {std::pair{10, 5}, {100, 7}}) EXPECT_TRUE(Shows("Debriefing/To_Main_Screen", 876, 642, x, y));
 }
 
+// Only a debriefing with a next battle offers the save: otherwise a bare
+// stretch of the plate covers the plate's save button and its label, and
+// a click there does nothing.
+TEST_F(Debriefing, TheSaveIsOfferedOnlyWhereThereIsSomethingToSave) {
+    const std::string plate = "Debriefing/Debrief_screen";
+    const struct {
+        const char* name;
+        int mission;
+        bool offered;
+    } cases[] = {{"a battle", 0, false}, {"an operation with its next battle", 1, true}};
+    Results(3, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.offered) Operation("NCO School");
+        else options_.mission_type = c.mission;
+        options_.campaign_name = "..\\Basic\\";
+        Open();
+        Frame(std::string("screens_debrief_save_") + (c.offered ? "offered" : "not_offered"));
+        EXPECT_EQ(g_debriefing_screen.GetGadget(DebriefingScreen::kSave)->enabled, c.offered ? 1 : 0);
+        // The plate's red button and the "SAVE" above it, or the bare plate.
+        for (auto [x, y] : {std::pair{947, 513}, {930, 495}, {964, 530}})
+            EXPECT_EQ(bool(Shows(plate, 0, 0, x, y)), c.offered) << x << "," << y;
+        // Screen points of the cover's rectangle that show the bare plate's patch.
+        int bare = 0, points = 0;
+        for (int y = 460; y < 545; y += 3)
+            for (int x = 912; x < 982; x += 3, ++points)
+                bare += bool(Shows(plate, 912 - 925, 460 - 370, x + 925 - 912, y + 370 - 460));
+        if (c.offered) {
+            EXPECT_LT(bare, points * 2 / 3) << "the label and the button: " << bare << " of " << points;
+        } else {
+            EXPECT_GT(bare, points * 17 / 20) << bare << " of " << points;
+        }
+        g_interface_controller->Pop();
+        g_debriefing_screen.Close();
+        Ticks(2);
+    }
+}
+
 TEST_F(Debriefing, ContinueWithoutANextBattleGoesToTheMainMenu) {
     Results(2, 2);
     Open();
