@@ -643,6 +643,9 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     const int32_t local = LocalPlayer();
     const std::string name = !who.empty() ? who : Players().GetPlayerName(Players().GetRemotePlayerIndex()).str();
     partnerLeft = true;
+    if (!kept_while_away_.empty())
+        platform::DebugPrintf("SessionManager - %zu messages kept while away are read before the departure.\n",
+                              kept_while_away_.size());
     // A quit, a cancel or a fault the other machine sent before it went
     // ends the game with its own reason. Nothing kept while away outlives
     // the session.
