@@ -20,6 +20,7 @@ enum class BoxAction {
     None,
     AbortNetworkGame,  // ConnectionLostDispatcher: the current network screen aborts
     CancelJoin,        // SendClientCanceled: the client leaves the host's scenario screen
+    LeaveAwayPartner,  // LeaveAwayPartner: the player stops waiting for one who is away
 };
 
 // Message box styles: bit 0 OK, bit 1 Cancel, 0 no button (a please-wait box).

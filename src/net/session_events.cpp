@@ -174,7 +174,7 @@ void HandleEventFileMissing(SessionManager& session, Event& event) {
     if (!event.Is<EventFileMissing>() || session.IsClient()) return;
     AIOptionsC* options = session.Options();
     // The request carries no sender: however often it comes, the scenario's
-    // files go once a game.
+    // files go once for each setup the host sends.
     if (!options || !session.FirstFileRequest(options->GetScenarioFileName().str())) return;
     EnqueueScenarioFiles(session, *options);
 }

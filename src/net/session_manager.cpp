@@ -39,6 +39,11 @@ constexpr const char* kTextOutOfStep = "The two machines went out of step. The g
 constexpr size_t kKeptDigests = 8;
 // Where each machine writes its state of the turn two machines parted at.
 constexpr const char* kOutOfStepFolder = "game\\save\\outofstep\\";
+// As many messages as the transport lets wait unread: a peer in step sends
+// a frame or two and a ping while the other machine is away.
+constexpr size_t kMaxKeptWhileAway = 32;
+// The wait for the other machine after which its player is taken for away.
+constexpr uint32_t kAwayBoxAfterMs = 30000;
 
 // The cover maps do not change after the load: hashing them every frame
 // would only cost.
@@ -163,10 +168,7 @@ void SessionManager::Step() {
     } else if (!clientFrame) {
         clientFrame = new ClientFrame;
     }
-    // A transport that let the connection go without a word (a send failed
-    // as the peer left) ends the session as a lost connection would; the
-    // ping alone would never notice where it is switched off.
-    if (networked && linked_ && !transport_->IsConnected()) PeerGone(std::string(), Departure::Lost);
+    NoticeDroppedConnection();
     // Out of step, the host held the line until the client had the frame
     // that says so; once the client has gone it is let go.
     if (holding_line_ && !networked) Disconnect();
@@ -200,6 +202,7 @@ void SessionManager::Step() {
         frameReady = false;
     }
     stalled = currentTurn >= nextFrameTurn && !frameReady;
+    WatchAwayPartner();
     if (!stalled && running) {
         ++currentTurn;
         if (clockRunning && !paused) gameTime += msPerTurn;
@@ -213,6 +216,8 @@ void SessionManager::Step() {
 }
 
 size_t SessionManager::FillFrame(Frame& frame, size_t budget) {
+    // A host frame filled here is this machine's own, never judged as the host's.
+    if (&frame == hostFrame.Get()) host_frame_judged_for_ = -1;
     frame.Clear();
     frame.queue = phase;
     frame.turn = nextFrameTurn;
@@ -225,12 +230,14 @@ size_t SessionManager::FillFrame(Frame& frame, size_t budget) {
 void SessionManager::ExecuteHostFrame() {
     RefPtr<HostFrame> frame = hostFrame;
     if (!frame) return;
-    const bool from_host = frame_from_host_;
-    frame_from_host_ = false;
-    if (from_host && networked && IsClient()) {
+    const int32_t judged_for = host_frame_judged_for_;
+    host_frame_judged_for_ = -1;
+    // Judged by where it came from, whether or not the host is still there:
+    // a host that forges a frame and leaves at once gets nothing of it run.
+    if (judged_for >= 0) {
         // Judged as it executes: the host may have filled it turns earlier
         // than this machine reaches it, the state is the same on both now.
-        if (const char* what = RefusedFromHost(*frame)) {
+        if (const char* what = RefusedFromHost(*frame, judged_for)) {
             frame->Clear();
             EndRefused(what);
             return;
@@ -254,7 +261,7 @@ std::vector<uint8_t> BytesOf(Event* event) {
 
 }  // namespace
 
-const char* SessionManager::RefusedFromHost(const HostFrame& frame) const {
+const char* SessionManager::RefusedFromHost(const HostFrame& frame, int32_t me) const {
     // What this machine sent in the client frame this one answers: its own
     // events come back among the host's, byte for byte.
     std::vector<std::vector<uint8_t>> sent;
@@ -269,7 +276,6 @@ const char* SessionManager::RefusedFromHost(const HostFrame& frame) const {
         }
         return false;
     };
-    const int32_t me = LocalPlayer();
     bool host_end_follows = false;
     for (int i = frame.Count() - 1; i >= 0; --i) {
         Event* event = frame.GetAt(i);
@@ -396,6 +402,7 @@ bool SessionManager::AnswerPing(Event* object) {
     if (!ping) return false;
     if (ping->counter == -1) {
         ping_armed_ = false;
+        if (waiting_) partner_answered_ = true;
     } else if (ping->player != LocalPlayer()) {
         ping->counter = -1;
         Send(ping);
@@ -408,14 +415,78 @@ void SessionManager::AnswerWhileAway() {
     // The transport hands over only what arrived by its last update, and
     // reports a departure meanwhile as it would in a tick.
     transport_->Update();
+    // Found gone before a ping's answer fails on it: a departure, as in a tick.
+    NoticeDroppedConnection();
     if (!networked) return;
     // Pings are answered at once and go no further; the rest keeps its order.
     ReceivedMessage message;
-    for (int n = 0; n < 256 && transport_->Receive(message); ++n) {
+    // (A ping's answer that fails ends the session.)
+    while (networked && transport_->Receive(message)) {
         Packet packet;
         if (packet.Parse(message.bytes.data(), message.bytes.size()) && AnswerPing(packet.GetObject())) continue;
+        if (kept_while_away_.size() >= kMaxKeptWhileAway) {
+            // The transport's flood rule, kept here: the session ends as a
+            // lost connection rather than hold whatever a peer sends.
+            platform::DebugPrintf("SessionManager::AnswerWhileAway() - More than %zu messages came while away: the "
+                                  "connection is lost.\n",
+                                  kMaxKeptWhileAway);
+            PeerGone(std::string(), Departure::Lost);
+            return;
+        }
         kept_while_away_.push_back(std::move(message));
     }
+}
+
+void SessionManager::NoticeDroppedConnection() {
+    // A transport that let the connection go without a word (a send failed
+    // as the peer left) ends the session as a lost connection would; the
+    // ping alone would never notice where it is switched off.
+    if (networked && linked_ && !transport_->IsConnected()) PeerGone(std::string(), Departure::Lost);
+}
+
+namespace {
+
+// "45 seconds" in steps of five, then whole minutes: the box is built anew
+// only when its text changes.
+std::string AwayFor(uint32_t ms) {
+    const uint32_t seconds = ms / 1000;
+    if (seconds < 60) return std::to_string(seconds / 5 * 5) + " seconds";
+    const uint32_t minutes = seconds / 60;
+    return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
+}  // namespace
+
+void SessionManager::WatchAwayPartner() {
+    const bool waiting = stalled && networked && PlayersNetworked() && out_of_step_turn_ < 0 && fault_text_.empty();
+    if (!waiting) {
+        waiting_ = false;
+        // Back (or gone, or the game ended): the box of the wait goes.
+        if (!away_box_text_.empty()) CloseMessageBox();
+        return;
+    }
+    const uint32_t now = PingNow();
+    if (!waiting_) {
+        waiting_ = true;
+        partner_answered_ = false;
+        waiting_since_ = now;
+    }
+    // Only a machine that answers the pings is away; a silent one is left
+    // to the ping rule, which ends the game.
+    const uint32_t waited = now - waiting_since_;
+    if (waited < kAwayBoxAfterMs || !partner_answered_) return;
+    const std::string name = Players().GetPlayerName(Players().GetRemotePlayerIndex()).str();
+    const std::string text = name + " has been away for " + AwayFor(waited) + ". Press Cancel to leave the game.";
+    // Shown anew only when the text changes: each show rebuilds the box.
+    if (text == away_box_text_) return;
+    ShowMessageBox(text, kBoxCancel, BoxAction::None, BoxAction::LeaveAwayPartner);
+    away_box_text_ = text;
+}
+
+void SessionManager::LeaveAwayPartner() {
+    // The box pops itself after the click.
+    away_box_text_.clear();
+    if (networked || linked_) PeerGone(std::string(), Departure::Abandoned);
 }
 
 void SessionManager::ReceiveMessages() {
@@ -538,7 +609,7 @@ bool SessionManager::TakeHostFrame(HostFrame* frame) {
         }
     }
     hostFrame = frame;
-    frame_from_host_ = true;
+    host_frame_judged_for_ = LocalPlayer();
     frameReady = true;
     return true;
 }
@@ -607,15 +678,21 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     const int32_t local = LocalPlayer();
     const std::string name = !who.empty() ? who : Players().GetPlayerName(Players().GetRemotePlayerIndex()).str();
     partnerLeft = true;
+    if (!kept_while_away_.empty())
+        platform::DebugPrintf("SessionManager - %zu messages kept while away are read before the departure.\n",
+                              kept_while_away_.size());
     // A quit, a cancel or a fault the other machine sent before it went
-    // ends the game with its own reason.
-    if (RunEndingEventLeftBehind()) {
+    // ends the game with its own reason. Nothing kept while away outlives
+    // the session.
+    const bool ended = RunEndingEventLeftBehind();
+    kept_while_away_.clear();
+    if (ended) {
         if (networked || linked_) Disconnect();
         return;
     }
     const HG_Util::String line = HG_Util::String(name) + LoadResourceString(kTextPlayerLeft);
     // (Deployment, battle and debriefing are a game's, whatever the lobby said.)
-    if (may_go_on && TakesNewcomers() && phase <= kPhaseOutside) {
+    if (may_go_on && how != Departure::Abandoned && TakesNewcomers() && phase <= kPhaseOutside) {
         // The host's lobby goes on hosting and waits for the next client.
         networked = linked_ = false;
         Players().SetSinglePlayerMode();
@@ -644,6 +721,11 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
         return;
     }
     Players().SetSinglePlayerMode();
+    // The player chose to leave: back to the multiplayer screen, no box.
+    if (how == Departure::Abandoned) {
+        AbortNetworkGame();
+        return;
+    }
     // A box showing (a wait) takes the text in place: one box, shown once.
     std::string text = TakeFaultText();
     if (text.empty()) text = LoadResourceString(kTextConnectionLost).str();
@@ -671,9 +753,11 @@ bool SessionManager::RunEndingEventLeftBehind() {
     if (frameReady && (ending = EndingEventOf(hostFrame.Get()))) {
         hostFrame->Clear();
         frameReady = false;
+        host_frame_judged_for_ = -1;
     }
+    // What was kept while away came first, and is read first.
     ReceivedMessage message;
-    while (!ending && transport_->Receive(message)) {
+    while (!ending && TakeMessage(message)) {
         Packet packet;
         if (!packet.Parse(message.bytes.data(), message.bytes.size())) break;
         Event* object = packet.GetObject();
@@ -692,9 +776,8 @@ void SessionManager::KeepFrameLeftBehind(Frame& frame) {
     // surrender) still execute, at its turn, as a frame of this machine.
     if (frameReady) return;
     if (!Players().IsHost()) {
-        if (!frame.Is<HostFrame>()) return;
-        hostFrame = static_cast<HostFrame*>(&frame);
-        frameReady = true;
+        // The host's, judged as any frame of the host when it executes.
+        if (frame.Is<HostFrame>()) TakeHostFrame(static_cast<HostFrame*>(&frame));
         return;
     }
     if (!frame.Is<ClientFrame>()) return;
@@ -917,12 +1000,14 @@ void SessionManager::ForgetLastSession() {
     out_of_step_dump_.clear();
     // A frame the last host sent, held for a turn that never came, is not
     // the new game's.
-    if (frame_from_host_) {
+    if (host_frame_judged_for_ >= 0) {
         hostFrame = nullptr;
-        frameReady = frame_from_host_ = false;
+        frameReady = false;
+        host_frame_judged_for_ = -1;
     }
     for (int p = 0; p < kReadyPairCount; ++p) ClearReadyPair(ReadyPair(p));
     ping_armed_ = false;
+    kept_while_away_.clear();
     digests_.clear();
     battle_ending_ = out_of_step_sent_ = victory_held_seen_ = false;
     out_of_step_turn_ = -1;
@@ -954,11 +1039,14 @@ void SessionManager::ShowMessageBox(int text_id, int style, BoxAction on_ok, Box
 }
 
 void SessionManager::ShowMessageBox(const std::string& text, int style, BoxAction on_ok, BoxAction on_cancel) {
+    // Another box takes the away box's place: the wait no longer closes it.
+    away_box_text_.clear();
     if (SessionScreenLink* screens = Screens()) screens->ShowMessageBox(text, style, on_ok, on_cancel);
     else platform::DebugPrintf("Net: %s\n", text.c_str());
 }
 
 void SessionManager::CloseMessageBox() {
+    away_box_text_.clear();
     if (SessionScreenLink* screens = Screens()) screens->CloseMessageBox();
 }
 

@@ -168,6 +168,9 @@ public:
         return true;
     }
     void AnswerWhileAway() override;
+    // The player stops waiting for a partner who is away (the away box's
+    // way out): a departure, as if the partner had gone.
+    void LeaveAwayPartner();
 
     // TransportListener.
     void OnServerMessage(int code, const PlayerEntry* entry) override;
@@ -300,8 +303,16 @@ private:
     FrameStampDelta frame_delta_;
     int32_t seed_ = 0;
     bool ping_armed_ = false;
-    // Messages taken in while the game was away, oldest first, for the next step.
+    // Messages taken in while the game was away, oldest first, for the next
+    // step or the departure handling; they end with the session.
     std::deque<ReceivedMessage> kept_while_away_;
+    // The wait for a partner who is away: since when this machine has
+    // stalled, whether the other answered a ping meanwhile, and what the
+    // away box shows (empty: no box of this wait).
+    bool waiting_ = false;
+    bool partner_answered_ = false;
+    uint32_t waiting_since_ = 0;
+    std::string away_box_text_;
     // Set while the transport holds the connection of this session (a join
     // or a client's arrival), so that its silent loss can be told.
     bool linked_ = false;
@@ -347,9 +358,9 @@ private:
     bool joins_welcome_ = false;
     std::string fault_text_;
 
-    // Client: what in the host's frame it may not execute (the text goes
-    // after "The host sent"); nullptr when all may run.
-    const char* RefusedFromHost(const HostFrame& frame) const;
+    // Client: what in the host's frame player `me` may not execute (the
+    // text goes after "The host sent"); nullptr when all may run.
+    const char* RefusedFromHost(const HostFrame& frame, int32_t me) const;
     // The battle has reached an end the battle screen ends it at.
     bool BattleEndReached() const;
     void EndRefused(const char* what);
@@ -360,8 +371,10 @@ private:
     // Host: the client frame's digest byte against its own of the same turn.
     void CheckClientDigest(const ClientFrame& frame);
 
-    // The held host frame came from the host (not filled here).
-    bool frame_from_host_ = false;
+    // The held host frame came from the host (not filled here): the player
+    // it is judged for, this machine's seat when it came; -1 for a frame of
+    // its own.
+    int32_t host_frame_judged_for_ = -1;
 
     // The frame's bytes as counted against the packet limit; what does not
     // fit the budget waits.
@@ -382,11 +395,18 @@ private:
     bool Send(Event* object);
     void RunPingTimer();
     uint32_t PingNow() const;
+    // A transport that let the connection go without a word: a lost connection.
+    void NoticeDroppedConnection();
+    // After 30 s of waiting for the other machine, which answers the pings,
+    // a box says who is away and for how long, with a way out; it closes
+    // when the wait ends.
+    void WatchAwayPartner();
     void LoseConnection();
     // How the other machine went: the transport says it left (a host keeps
     // its port then), or that the connection is lost; or the pings found
     // it silent, or it broke the protocol.
-    enum class Departure { Left, Lost, Broken };
+    // Abandoned: this machine's player stopped waiting for the other.
+    enum class Departure { Left, Lost, Broken, Abandoned };
     // The other machine is gone (`who`, or its player's name when empty):
     // reacted to once per session, by what this machine is doing. Where the
     // transport told of it, the host's lobby, a single battle's deployment

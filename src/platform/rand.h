@@ -26,7 +26,7 @@ private:
     uint32_t state_;
 };
 
-// The process-wide generator that the Parts call `rand`/`srand`.
+// The process-wide generator behind the game's `rand`/`srand` calls.
 int crt_rand();
 void crt_srand(uint32_t seed);
 Lcg& CrtGenerator();

@@ -34,3 +34,7 @@ void SendClientCanceled() {
     if (!session) return;
     session->Enqueue(new HG_Net::EventClientCanceled(session->phase, session->nextFrameTurn, session->LocalPlayer()));
 }
+
+void LeaveAwayPartner() {
+    if (HG_Net::SessionManager* session = HG_Net::g_session_manager) session->LeaveAwayPartner();
+}

@@ -10,3 +10,7 @@ void ConnectionLostDispatcher();
 // Tells the host that the client left its scenario screen: an
 // EventClientCanceled for the next frame, from the local player.
 void SendClientCanceled();
+
+// The player stops waiting for the other, who is away: the session ends as
+// on a departure (a single battle plays on alone).
+void LeaveAwayPartner();

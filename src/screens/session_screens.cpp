@@ -15,6 +15,7 @@ MessageBoxCallback CallbackOf(HG_Net::BoxAction action) {
     switch (action) {
         case HG_Net::BoxAction::AbortNetworkGame: return ConnectionLostDispatcher;
         case HG_Net::BoxAction::CancelJoin: return SendClientCanceled;
+        case HG_Net::BoxAction::LeaveAwayPartner: return LeaveAwayPartner;
         case HG_Net::BoxAction::None: break;
     }
     return nullptr;

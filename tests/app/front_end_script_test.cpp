@@ -1265,8 +1265,14 @@ protected:
                 g_message_box.CloseIfTop();
                 Ticks(15);
             }
-            if (g_interface_controller->Top() == &g_multiplayer_screen && !g_multiplayer_screen.IsFading())
+            if (g_interface_controller->Top() == &g_multiplayer_screen && !g_multiplayer_screen.IsFading()) {
+                // Joining, never hosting: both programs' settings name one port.
+                if (g_multiplayer_screen.hostMode) {
+                    ClickGadget(g_multiplayer_screen, MultiplayerScreen::kHostJoinSwitch);
+                    Retype(g_multiplayer_screen, MultiplayerScreen::kAddressField, "127.0.0.1");
+                }
                 ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
+            }
             for (int i = 0; i < 10 && g_interface_controller->Top() != &g_join_lobby; ++i) Tick();
         }
         ASSERT_TRUE(WaitForTop(&g_join_lobby)) << Report();

@@ -5,6 +5,8 @@
 // then play on together in lockstep.
 #include <gtest/gtest.h>
 
+#include "net/messages.h"
+#include "net/session_events.h"
 #include "net_support.h"
 
 namespace {
@@ -20,6 +22,8 @@ protected:
 
     void SetUp() override {
         host.options.mission_type = client.options.mission_type = 1;  // a lost connection shows its box
+        client.options.player_name = "Monty";
+        for (TestMachine* m : {&host, &client}) m->session->SetChatLogLimit(10);
         ASSERT_TRUE(host.session->HostSession());
         ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
         ASSERT_TRUE(Until([&] { return Both(kPhaseSetup); }));
@@ -46,6 +50,15 @@ protected:
             if (answers) away.session->AnswerWhileAway();
         }
     }
+    // The host's player as the client knows him.
+    std::string HostName() const { return client.players.GetPlayerName(0).str(); }
+    // The client has just sent its frame, which the host has not merged yet:
+    // what the host enqueues now goes in its next frame, which the client,
+    // away from here on, keeps.
+    testing::AssertionResult ClientJustSentItsFrame() {
+        if (Until([&] { return client.session->currentTurn % 10 == 1; })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no frame sent";
+    }
 };
 
 TEST_F(AwayFromTheGame, APlayerAwayForLongerThanThePingRuleKeepsTheGame) {
@@ -54,14 +67,16 @@ TEST_F(AwayFromTheGame, APlayerAwayForLongerThanThePingRuleKeepsTheGame) {
         TestMachine& here = away == &host ? client : host;
         Away(*away, true, 90);
         EXPECT_TRUE(here.session->Stalled()) << "the other machine waited for the away one's frame";
-        EXPECT_TRUE(here.recorder.box_text.empty()) << here.recorder.box_text;
+        // The wait's own box, nothing that ends the game.
+        EXPECT_NE(here.recorder.box_text.find(" has been away for 1 minute"), std::string::npos)
+            << here.recorder.box_text;
         EXPECT_TRUE(here.session->networked);
         // Back: both play on together, the frames kept while away in order.
         const int64_t turn = here.session->currentTurn;
         ASSERT_TRUE(Until([&] {
             return host.session->currentTurn > turn + 200 && client.session->currentTurn > turn + 200;
         })) << "host at " << host.session->currentTurn << ", client at " << client.session->currentTurn;
-        EXPECT_TRUE(host.recorder.box_text.empty() && client.recorder.box_text.empty());
+        EXPECT_FALSE(host.recorder.box_showing || client.recorder.box_showing);
         const auto& a = host.recorder.executed;
         const auto& b = client.recorder.executed;
         const size_t common = std::min(a.size(), b.size());
@@ -76,6 +91,174 @@ TEST_F(AwayFromTheGame, AMachineThatAnswersNothingIsTakenForGone) {
     Away(client, false, 61);
     EXPECT_FALSE(host.session->networked);
     EXPECT_NE(host.recorder.box_text.find("Connection lost"), std::string::npos) << host.recorder.box_text;
+}
+
+std::string LastChat(const TestMachine& m) {
+    const int n = m.session->GetChatLogSize();
+    return n ? m.session->GetChatLogEntry(n - 1)->GetText().str() : std::string();
+}
+
+int Shown(const TestMachine& m, const std::string& text) {
+    int n = 0;
+    for (const std::string& call : m.recorder.calls) n += call == "ShowMessageBox " + text;
+    return n;
+}
+
+constexpr const char* kLost = "Connection lost. Press OK to abort.";
+
+// ---------------------------------------------------------------- what was kept while away
+
+// The host's quit reached the client while it was away, and then the host
+// died: the departure reads what was kept first, and the quit's own text
+// is shown.
+TEST_F(AwayFromTheGame, AQuitKeptWhileAwayIsReadFirstWhenTheHostDies) {
+    ASSERT_TRUE(ClientJustSentItsFrame());
+    host.session->Enqueue(new EventPlayerQuit(kPhaseControl, kNoTurn, 0));
+    Away(client, true, 2);
+    line.Kill(line.First(), kConnectionLost);
+    client.session->AnswerWhileAway();
+    EXPECT_EQ(client.recorder.box_text, "The host has left the game.");
+    EXPECT_EQ(Shown(client, kLost), 0) << client.recorder.Joined();
+    EXPECT_FALSE(client.session->networked);
+}
+
+// A frame kept while away goes with the session it came in: the host dies
+// in a single battle, the client plays on alone, and the next game in the
+// same program (a new host on the same line) executes nothing of the old.
+TEST_F(AwayFromTheGame, NothingKeptWhileAwayReachesTheNextGame) {
+    host.options.mission_type = client.options.mission_type = 0;
+    for (TestMachine* m : {&host, &client}) m->owners[2] = 0;
+    ASSERT_TRUE(ClientJustSentItsFrame());
+    host.session->PostOrder(new OrderMove(*host.session, 0, 2, 0, false, Point3{4, 0, 4}));
+    Away(client, true, 2);
+    line.Kill(line.First(), kConnectionLost);
+    client.session->AnswerWhileAway();
+    EXPECT_FALSE(client.session->networked);
+    EXPECT_EQ(client.recorder.box_text, "");
+    client.Run(50);  // the single battle goes on alone
+
+    TestMachine next_host{&line.First(), 7000};
+    client.recorder.executed.clear();
+    ASSERT_TRUE(next_host.session->HostSession());
+    ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+    for (int i = 0; i < 100; ++i) {
+        next_host.Run(1);
+        client.Run(1);
+    }
+    ASSERT_EQ(client.session->phase, kPhaseSetup);
+    EXPECT_TRUE(client.session->networked);
+    EXPECT_EQ(client.recorder.box_text, "");
+    ASSERT_FALSE(client.recorder.executed.empty());
+    for (const std::string& e : client.recorder.executed) {
+        EXPECT_EQ(e.find("Order"), std::string::npos) << e;
+        EXPECT_EQ(e.find("seed 1"), std::string::npos) << "the old host's seed: " << e;
+    }
+}
+
+// A peer that sends and sends while this machine is away does not grow its
+// queue without limit: past what the transport lets wait, the session ends
+// as a lost connection, as the transport's own flood rule ends it.
+TEST_F(AwayFromTheGame, APeerFloodingAnAwayMachineEndsTheSession) {
+    RefPtr<Chat> chat = new Chat(0, "spam", kChatEveryPlayer);
+    RefPtr<ClientFrame> frame = new ClientFrame;
+    frame->AddEvent(chat.Get());
+    for (int i = 0; i < 100; ++i) {
+        line.First().Send(nettest::Serialize(frame.Get()));
+        if (i % 10 == 9) client.session->AnswerWhileAway();
+    }
+    EXPECT_FALSE(client.session->networked);
+    EXPECT_EQ(client.recorder.box_text, kLost);
+}
+
+// ---------------------------------------------------------------- a departure while away
+
+// The host's ping waits unanswered when the client's transport lets the
+// connection go without a word: the away loop's update finds it gone, a
+// departure as in a tick, so a single battle plays on alone; answering the
+// ping first would fail, and the failed send would end the game with a box.
+TEST_F(AwayFromTheGame, AConnectionFoundGoneWhileAwayIsADeparture) {
+    host.options.mission_type = client.options.mission_type = 0;
+    Away(client, false, 31);  // the host's first ping is on its way
+    line.Second().DropSilently();
+    client.session->AnswerWhileAway();
+    EXPECT_FALSE(client.session->networked);
+    EXPECT_EQ(client.recorder.box_text, "") << client.recorder.Joined();
+    const int64_t turn = client.session->currentTurn;
+    client.Run(20);
+    EXPECT_GT(client.session->currentTurn, turn) << "plays on alone";
+    EXPECT_EQ(LastChat(client), HostName() + " has left the game.");
+}
+
+// ---------------------------------------------------------------- a partner who does not come back
+
+constexpr const char* kAwayTail = ". Press Cancel to leave the game.";
+
+// Ten minutes away: after 30 s of waiting the other player reads who is
+// away and for how long, the box growing with the wait; its Cancel leaves
+// the game as a departure on both machines: a single battle plays on
+// alone, an operation goes back to the multiplayer screen.
+class LeavingAnAwayPartner : public AwayFromTheGame, public testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(LeavingAnAwayPartner, AfterThirtySecondsTheWaitingPlayerIsToldAndMayLeave) {
+    const auto [mission, host_away] = GetParam();
+    host.options.mission_type = client.options.mission_type = mission;
+    TestMachine& away = host_away ? host : client;
+    TestMachine& here = host_away ? client : host;
+    const std::string name = host_away ? HostName() : "Monty";
+    here.recorder.calls.clear();
+    Away(away, true, 29);
+    EXPECT_FALSE(here.recorder.box_showing) << here.recorder.Joined();
+    Away(away, true, 3);  // its wait began up to two frames after the other went
+    ASSERT_TRUE(here.recorder.box_showing) << here.recorder.Joined();
+    EXPECT_EQ(here.recorder.box_text, name + " has been away for 30 seconds" + kAwayTail);
+    EXPECT_EQ(here.recorder.box_style, kBoxCancel);
+    EXPECT_EQ(here.recorder.box_cancel, BoxAction::LeaveAwayPartner);
+    Away(away, true, 600 - 32);
+    EXPECT_EQ(here.recorder.box_text, name + " has been away for 9 minutes" + kAwayTail);
+    EXPECT_TRUE(here.session->networked);
+
+    // Cancel: the one who waited leaves without a box of its own.
+    here.recorder.calls.clear();
+    here.session->LeaveAwayPartner();
+    EXPECT_FALSE(here.session->networked);
+    EXPECT_FALSE(here.players.IsNetworked());
+    // The away one, back, hears of the departure.
+    away.Run(5);
+    EXPECT_FALSE(away.session->networked);
+    if (mission == 0) {
+        EXPECT_EQ(here.recorder.Joined().find("ShowMessageBox"), std::string::npos) << here.recorder.Joined();
+        EXPECT_EQ(away.recorder.box_text, "");
+        for (TestMachine* m : {&here, &away}) {
+            const int64_t turn = m->session->currentTurn;
+            m->Run(20);
+            EXPECT_GT(m->session->currentTurn, turn) << "plays on alone";
+        }
+        EXPECT_EQ(LastChat(here), name + " has left the game.");
+    } else {
+        EXPECT_EQ(here.recorder.Joined(), "AbortNetworkGame");
+        EXPECT_EQ(away.recorder.box_text, kLost);
+        EXPECT_EQ(away.recorder.box_ok, BoxAction::AbortNetworkGame);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MissionsAndSides, LeavingAnAwayPartner,
+                         testing::Combine(testing::Values(0, 1), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                             return std::string(std::get<0>(info.param) == 0 ? "SingleBattle" : "Operation") +
+                                    (std::get<1>(info.param) ? "HostAway" : "ClientAway");
+                         });
+
+// A partner back within the minute: the box goes by itself and both play on.
+TEST_F(AwayFromTheGame, ThePartnersReturnClosesTheBox) {
+    Away(client, true, 50);
+    ASSERT_TRUE(host.recorder.box_showing);
+    EXPECT_EQ(host.recorder.box_text, std::string("Monty has been away for 45 seconds") + kAwayTail);
+    const int64_t turn = host.session->currentTurn;
+    ASSERT_TRUE(Until([&] { return host.session->currentTurn > turn + 5; }));
+    EXPECT_FALSE(host.recorder.box_showing) << "closed as the wait ended";
+    ASSERT_TRUE(Until([&] { return host.session->currentTurn > turn + 100; }));
+    EXPECT_FALSE(host.recorder.box_showing);
+    EXPECT_TRUE(host.session->networked && client.session->networked);
 }
 
 }  // namespace

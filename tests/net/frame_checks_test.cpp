@@ -259,7 +259,9 @@ struct ForgedFrameClient {
     TestMachine machine{&line.Second(), 5000};
     RefPtr<ClientFrame> sent;
 
-    testing::AssertionResult Join() {
+    // `steps` of 20 or more leave it waiting at turn 20; fewer take the
+    // answer before its turn.
+    testing::AssertionResult Join(int steps = 25) {
         for (int g = 0; g < 10; ++g) machine.owners[g] = g < 5 ? 0 : 1;
         if (!line.First().Host("Host", ConnectionSettings(), 2, &listener)) return testing::AssertionFailure();
         SessionManager& s = *machine.session;
@@ -267,8 +269,8 @@ struct ForgedFrameClient {
         s.timeLimit = 900000;
         if (!s.JoinSession("127.0.0.1")) return testing::AssertionFailure() << "no join";
         s.PostOrder(new OrderMove(s, 1, 5, 0, false, Point3{1, 0, 2}));
-        machine.Run(25);
-        if (!s.Stalled()) return testing::AssertionFailure() << "not waiting";
+        machine.Run(steps);
+        if (steps >= 20 && !s.Stalled()) return testing::AssertionFailure() << "not waiting";
         RefPtr<Event> first = TakeMessage(line.First());
         if (!first || !first->Is<ClientFrame>()) return testing::AssertionFailure() << "no client frame";
         sent = static_cast<ClientFrame*>(first.Get());
@@ -293,16 +295,21 @@ struct ForgedFrameClient {
 
 class ForgedHostFrames : public NetTest {};
 
-TEST_F(ForgedHostFrames, EachIsRefusedWithTheReasonAndNothingOfItRuns) {
-    const char* kOrderBox = "The host sent an order for one of your groups. The game will abort.";
-    const char* kStatesBox = "The host sent the battle's final states before its end. The game will abort.";
-    const char* kEndBox = "The host sent the end of a battle that has not ended. The game will abort.";
-    struct Case {
-        const char* name;
-        std::function<std::vector<Event*>(ForgedFrameClient&)> own;
-        int32_t game_time;
-        const char* box;  // nullptr: the frame runs
-    } cases[] = {
+namespace {
+
+const char* kOrderBox = "The host sent an order for one of your groups. The game will abort.";
+const char* kStatesBox = "The host sent the battle's final states before its end. The game will abort.";
+const char* kEndBox = "The host sent the end of a battle that has not ended. The game will abort.";
+
+struct ForgedCase {
+    const char* name;
+    std::function<std::vector<Event*>(ForgedFrameClient&)> own;
+    int32_t game_time;
+    const char* box;  // nullptr: the frame runs
+};
+
+std::vector<ForgedCase> ForgedCases() {
+    return {
         {"the host's own orders and the client's echo", [](ForgedFrameClient& w) {
              return std::vector<Event*>{w.Move(0, 2, 3), new OrderAttackGroup(*w.machine.session, 0, 1, 0, false, 5)};
          }, 0, nullptr},
@@ -329,7 +336,23 @@ TEST_F(ForgedHostFrames, EachIsRefusedWithTheReasonAndNothingOfItRuns) {
              return std::vector<Event*>{new EventEndBattle(kPhaseBattle, 20, 0), new DataSync};
          }, 900000, kStatesBox},
     };
-    for (const Case& c : cases) {
+}
+
+// The refused frame: the box says why, its OK aborts, nothing of it ran.
+void ExpectRefused(ForgedFrameClient& w, const ForgedCase& c, const std::string& log) {
+    TestMachine& m = w.machine;
+    EXPECT_FALSE(m.session->networked);
+    EXPECT_FALSE(w.line.Second().IsConnected());
+    EXPECT_EQ(m.recorder.box_text, c.box);
+    EXPECT_EQ(m.recorder.box_ok, BoxAction::AbortNetworkGame);
+    EXPECT_TRUE(m.recorder.executed.empty()) << "nothing of the refused frame ran";
+    EXPECT_NE(log.find("The host's frame of turn 20 is refused"), std::string::npos) << log;
+}
+
+}  // namespace
+
+TEST_F(ForgedHostFrames, EachIsRefusedWithTheReasonAndNothingOfItRuns) {
+    for (const ForgedCase& c : ForgedCases()) {
         SCOPED_TRACE(c.name);
         ForgedFrameClient w;
         ASSERT_TRUE(w.Join());
@@ -345,12 +368,44 @@ TEST_F(ForgedHostFrames, EachIsRefusedWithTheReasonAndNothingOfItRuns) {
             EXPECT_FALSE(m.recorder.executed.empty());
             continue;
         }
-        EXPECT_FALSE(m.session->networked);
-        EXPECT_FALSE(w.line.Second().IsConnected());
-        EXPECT_EQ(m.recorder.box_text, c.box);
-        EXPECT_EQ(m.recorder.box_ok, BoxAction::AbortNetworkGame);
-        EXPECT_TRUE(m.recorder.executed.empty()) << "nothing of the refused frame ran";
-        EXPECT_NE(log.Get().find("The host's frame of turn 20 is refused"), std::string::npos) << log.Get();
+        ExpectRefused(w, c, log.Get());
+    }
+}
+
+// A host that forges a frame and leaves at once gets nothing of it run:
+// the frame its departure leaves behind, and one the client took before
+// the departure came, are judged as any frame of the host, whether the
+// client plays on alone (a single battle) or its game ends.
+TEST_F(ForgedHostFrames, AForgedFrameIsRefusedThoughTheHostLeftAtOnce) {
+    for (const bool taken_before : {false, true}) {
+        for (const int mission : {0, 1}) {
+            for (const ForgedCase& c : ForgedCases()) {
+                SCOPED_TRACE(std::string(c.name) + (taken_before ? ", taken before the departure" : ", left behind") +
+                             (mission == 0 ? ", a single battle" : ", an operation"));
+                ForgedFrameClient w;
+                w.machine.options.mission_type = mission;
+                ASSERT_TRUE(w.Join(taken_before ? 12 : 25));
+                TestMachine& m = w.machine;
+                m.session->gameTime = c.game_time;
+                RefPtr<HostFrame> frame = w.Answer(c.own(w));
+                utiltest::DebugCapture log;
+                w.line.First().Send(Serialize(frame.Get()));
+                if (taken_before) {
+                    m.Run(1);
+                    ASSERT_TRUE(m.session->frameReady) << "the frame waits for its turn";
+                    ASSERT_LT(m.session->currentTurn, 20);
+                }
+                w.line.Kill(w.line.First(), kConnectionLost);
+                const int64_t to_turn_20 = 20 - m.session->currentTurn;
+                m.Run(int(to_turn_20) + 1);
+                if (!c.box) {
+                    EXPECT_EQ(m.recorder.box_text, mission == 0 ? "" : "Connection lost. Press OK to abort.");
+                    EXPECT_FALSE(m.recorder.executed.empty()) << "the host's own frame still runs";
+                    continue;
+                }
+                ExpectRefused(w, c, log.Get());
+            }
+        }
     }
 }
 

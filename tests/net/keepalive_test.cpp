@@ -98,8 +98,8 @@ protected:
         })) << "host at " << host->session->currentTurn << ", client at " << client->session->currentTurn;
         EXPECT_TRUE(host->session->networked);
         EXPECT_TRUE(client->session->networked);
-        EXPECT_TRUE(host->recorder.box_text.empty()) << host->recorder.box_text;
-        EXPECT_TRUE(client->recorder.box_text.empty()) << client->recorder.box_text;
+        EXPECT_FALSE(host->recorder.box_showing) << host->recorder.box_text;
+        EXPECT_FALSE(client->recorder.box_showing) << client->recorder.box_text;
         const auto& a = host->recorder.executed;
         const auto& b = client->recorder.executed;
         const size_t common = std::min(a.size(), b.size());
@@ -152,7 +152,9 @@ TEST_F(KeepAlive, AGameAwayFromItsWindowAnswersTheOthersPings) {
     }
     EXPECT_TRUE(host->session->Stalled());
     EXPECT_TRUE(host->session->networked);
-    EXPECT_TRUE(host->recorder.box_text.empty()) << host->recorder.box_text;
+    // The wait's own box, which goes when the client is back.
+    EXPECT_NE(host->recorder.box_text.find(" has been away for 1 minute"), std::string::npos)
+        << host->recorder.box_text;
     BothPlayOn();
 }
 

@@ -1,8 +1,9 @@
 // The text of src/ and tools/, read from the tree: a comment says what the
 // lines below it do, never only a step number pointing at a list kept
-// elsewhere, no name in the code is one the language reserves, and the
+// elsewhere, no name in the code is one the language reserves, the
 // battle's timers measure the game time the battle is handed, never the
-// session's.
+// session's, and no file (tests/ too) names the written rules the game was
+// built from: the code says what it does in its own words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +60,15 @@ bool ReadsTheSessionsGameTime(const std::string& line) {
     return std::regex_search(code, bare_read) || std::regex_search(code, bare_timer);
 }
 
+// "the Parts", "Part 3", "the spec", "specification": the rules' document
+// named rather than what the code does.
+bool NamesTheRulesDocument(const std::string& line) {
+    static const std::regex parts(R"((^|[^A-Za-z_])(the Parts|Parts? [0-9]+)([^A-Za-z0-9_]|$))");
+    static const std::regex spec(R"((^|[^A-Za-z_])((the|its|this) spec|specification)([^A-Za-z0-9_]|$))",
+                                 std::regex::ECMAScript | std::regex::icase);
+    return std::regex_search(line, parts) || std::regex_search(line, spec);
+}
+
 std::vector<Finding> Scan(const fs::path& root, bool (*rule)(const std::string&),
                           std::initializer_list<const char*> tops = {"src", "tools"}) {
     std::vector<Finding> found;
@@ -83,6 +93,31 @@ std::vector<Finding> Scan(const fs::path& root, bool (*rule)(const std::string&)
 TEST(SourceText, NoCommentIsOnlyAStepNumber) {
     const std::vector<Finding> found = Scan(fs::path(HG_SOURCE_DIR), OnlyAStepNumber);
     EXPECT_TRUE(found.empty()) << "comments that say which step, not what:\n" << Listed(found);
+}
+
+TEST(SourceText, NoFileNamesTheRulesDocument) {
+    std::vector<Finding> found = Scan(fs::path(HG_SOURCE_DIR), NamesTheRulesDocument, {"src", "tools", "tests"});
+    // This file's own table of lines the rule must tell apart.
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [](const Finding& f) { return f.file == "tests/tools/source_text_test.cpp"; }),
+                found.end());
+    EXPECT_TRUE(found.empty()) << "lines that name the rules' document:\n" << Listed(found);
+}
+
+TEST(SourceText, TheDocumentRuleTellsTheLinesApart) {
+    const std::pair<const char*, bool> cases[] = {
+        {"// The process-wide generator that the Parts call `rand`/`srand`.", true},
+        {"    // as Part 3 has it", true},
+        {"// what the spec says of the frame", true},
+        {"// The specification's order of the checks.", true},
+        {"// Words of the vehicle-class row the models read (Part of the row layout in", false},
+        {"    for (const Part& p : parts) {", false},
+        {"    Parts p;", false},
+        {"bool WriteAvi(const std::string& host_path, const AviSpec& spec, int frames,", false},
+        {"    if (spec.width < 2) return false;", false},
+        {"// A scenario's specular maps.", false},
+    };
+    for (const auto& [line, names] : cases) EXPECT_EQ(NamesTheRulesDocument(line), names) << line;
 }
 
 TEST(SourceText, NoReservedIdentifier) {
