@@ -57,6 +57,38 @@ TEST_F(DebriefingAfterDeparture, AClientWhoseHostLeftReadsItsOwnSide) {
     EXPECT_NE(g_debriefing_screen.resultText.str(), ResultTextFor(0, 4).str());
 }
 
+// Both read a single battle's debriefing; the host is killed: the client
+// is told who left, reads on, and its OK leaves it on the debriefing. A
+// departure told before the debriefing opened is not told again.
+TEST_F(DebriefingAfterDeparture, ADepartureInASingleBattlesDebriefingIsTold) {
+    for (bool gone_before : {false, true}) {
+        SCOPED_TRACE(gone_before ? "gone in the battle" : "gone in the debriefing");
+        SAI::g_player_manager->SetResultLevel(0, 4);
+        SAI::g_player_manager->SetResultLevel(1, 0);
+        SAI::g_player_manager->SetClientMode();
+        SAI::g_player_manager->SetPlayerName(0, "Ike");
+        session_->networked = true;
+        session_->phase = gone_before ? HG_Net::kPhaseBattle : HG_Net::kPhaseDebriefing;
+        if (gone_before) session_->OnClientMessage(HG_Net::kConnectionLost, nullptr);
+        Open();
+        session_->phase = HG_Net::kPhaseDebriefing;
+        if (!gone_before) session_->OnClientMessage(HG_Net::kConnectionLost, nullptr);
+        Ticks(3);
+        if (gone_before) {
+            EXPECT_FALSE(IsMessageBoxShowing());
+        } else {
+            ASSERT_TRUE(IsMessageBoxShowing());
+            EXPECT_EQ(g_message_box.text.str(), "Ike has left the game.");
+            Click(512, 432);
+            Ticks(20);
+            EXPECT_FALSE(IsMessageBoxShowing());
+        }
+        EXPECT_EQ(Top(), &g_debriefing_screen);
+        g_interface_controller->PopAll();
+        g_debriefing_screen.Close();
+    }
+}
+
 // The host waits for its client's continue; the client leaves: the wait
 // ends with one box, and its OK reaches the multiplayer screen.
 TEST_F(DebriefingAfterDeparture, AnOperationsWaitForThePartnerEndsWhenItLeaves) {
