@@ -564,6 +564,21 @@ void InGameScreen::DrawVictoryHoldCountdown() {
     font->DrawText(text, 496, 535, 1.5f, HG_Util::Font::kLeft);
 }
 
+std::string InGameScreen::WaitingLine() const {
+    HG_Net::SessionManager* session = Session();
+    if (!session || !session->networked || stalled_seconds < kWaitingLineAfter) return std::string();
+    const SAI::CPlayerManager& players = session->Players();
+    return "Waiting for " + players.GetPlayerName(players.GetRemotePlayerIndex()).str();
+}
+
+void InGameScreen::DrawWaitingLine() {
+    const std::string line = WaitingLine();
+    if (line.empty() || !chat_font) return;
+    HG_Util::Font& font = *chat_font;
+    font.red = 255, font.green = 255, font.blue = 255, font.alpha = 255;
+    font.DrawText(line, 511, 260, 1.5f, HG_Util::Font::kCentre);
+}
+
 void InGameScreen::DrawChatLog() {
     HG_Net::SessionManager* session = Session();
     HG_Util::Font* font = chat_font.Get();

@@ -117,6 +117,7 @@ void InGameScreen::Open() {
     surrender_requested = 0;
     chat_open = 0;
     connection_lost = 0;
+    stalled_seconds = 0.0f;
     // The panel picture and the fixed gadgets.
     SetPicture(0, "InGame\\InGameScreen.bmp", 0);
     pictures[0]->dest = {0, kHudTop, 1024, 768};
@@ -384,6 +385,8 @@ void InGameScreen::HandleHudClicks() {
         end_delay = 0.0f;
     }
     if (clicked(kStartSwitch)) {
+        // The other machine may be away: the wait shows now, not when its frame comes.
+        if (session && session->networked) HG_Net::ShowDeploymentWait(*session);
         if (session) session->StartGame();
         if (HG_UI::Gadget* s = GetGadget(kStartSwitch)) Disable(*s);
     }
@@ -477,6 +480,9 @@ void InGameScreen::Update(float seconds) {
     GameWindowClass::Update(seconds);
     g_deployment_phase = session && session->phase == HG_Net::kPhaseDeployment;
     CheckVictoryHold();
+    // A stalled tick passes no game time; the ticks still come at the turn's pace.
+    if (session && session->networked && session->Stalled()) stalled_seconds += float(session->MsPerTurn()) * 0.001f;
+    else stalled_seconds = 0.0f;
     // The time limit or a decided battle ends it.
     if (session && session->timeLimit != -1 && session->gameTime >= session->timeLimit) battle_over = 1;
     if (g_scenario && g_scenario->decided) battle_over = 1;
@@ -554,5 +560,6 @@ void InGameScreen::Render() {
     DrawHud();
     DrawVictoryHoldCountdown();
     DrawChatLog();
+    DrawWaitingLine();
     if (IsFading()) DrawFade();
 }

@@ -103,6 +103,10 @@ public:
     void DrawHud();
     void DrawVictoryHoldCountdown();
     void DrawChatLog();
+    // "Waiting for" and the other player's name once the battle has stood
+    // still for the other machine 3 s; "" otherwise.
+    std::string WaitingLine() const;
+    void DrawWaitingLine();
 
     // The acting unit as the selection rule gives it (also handed to the
     // input controller and the orders menu).
@@ -144,6 +148,9 @@ public:
     uint8_t all_ended = 0;
     uint8_t end_sent = 0;
     uint8_t chat_open = 0;
+    // How long the battle has stood still waiting for the other machine's frame.
+    float stalled_seconds = 0.0f;
+    static constexpr float kWaitingLineAfter = 3.0f;
 
     // The panel (battle_hud.cpp).
     RefPtr<HG_Util::Bitmap> blue_dot, red_dot, yellow_dot, selection_frame;

@@ -300,6 +300,27 @@ TEST_F(Departure, ARunningGameTakesNoNewcomer) {
     }
 }
 
+// A newcomer at the door of a running game is told at once that the game
+// has begun, with the client playing or after it left; the host plays on
+// and keeps its port. The host's lobby still takes the next client.
+TEST_F(Departure, ANewcomerAtARunningGameIsToldItHasStarted) {
+    for (bool partner_left : {false, true}) {
+        SCOPED_TRACE(partner_left ? "after the client left" : "with the client playing");
+        Game g(0);
+        g.Join();
+        g.LeaveLobby();
+        g.GoTo(kPhaseBattle);
+        if (partner_left) g.Kill(false, kPlayerLeft);
+        g.Tick(30);
+        TestMachine stranger(&g.line.Second(), 9000);
+        EXPECT_FALSE(stranger.session->JoinSession("127.0.0.1"));
+        EXPECT_EQ(stranger.session->lastConnectError, kErrorGameStarted);
+        g.Tick(10);
+        EXPECT_TRUE(g.h.session->GetTransport().IsConnected());
+        EXPECT_EQ(g.h.session->phase, kPhaseBattle);
+    }
+}
+
 // A fault one machine finds (a world, a load it refuses) reaches the other
 // before either disconnects: both end the game, each with its box.
 TEST_F(Departure, AFaultFoundOnOneMachineEndsTheGameOnBoth) {
