@@ -20,6 +20,7 @@
 #include "interface/order_builder.h"
 #include "net/messages.h"
 #include "net/session_manager.h"
+#include "platform/clock.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/engine.h"
 #include "platform/stringtable.h"
@@ -566,7 +567,9 @@ void InGameScreen::DrawVictoryHoldCountdown() {
 
 std::string InGameScreen::WaitingLine() const {
     HG_Net::SessionManager* session = Session();
-    if (!session || !session->networked || stalled_seconds < kWaitingLineAfter) return std::string();
+    if (!session || !session->networked || !stalled_seen ||
+        platform::GetClock().TimeMs() - stalled_since_ms < kWaitingLineAfterMs)
+        return std::string();
     const SAI::CPlayerManager& players = session->Players();
     return "Waiting for " + players.GetPlayerName(players.GetRemotePlayerIndex()).str();
 }

@@ -16,6 +16,7 @@
 #include "net/messages.h"
 #include "net/session_events.h"
 #include "net/session_manager.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "ui/console.h"
 #include "ui/direct_input.h"
@@ -117,7 +118,7 @@ void InGameScreen::Open() {
     surrender_requested = 0;
     chat_open = 0;
     connection_lost = 0;
-    stalled_seconds = 0.0f;
+    stalled_seen = false;
     // The panel picture and the fixed gadgets.
     SetPicture(0, "InGame\\InGameScreen.bmp", 0);
     pictures[0]->dest = {0, kHudTop, 1024, 768};
@@ -480,9 +481,9 @@ void InGameScreen::Update(float seconds) {
     GameWindowClass::Update(seconds);
     g_deployment_phase = session && session->phase == HG_Net::kPhaseDeployment;
     CheckVictoryHold();
-    // A stalled tick passes no game time; the ticks still come at the turn's pace.
-    if (session && session->networked && session->Stalled()) stalled_seconds += float(session->MsPerTurn()) * 0.001f;
-    else stalled_seconds = 0.0f;
+    const bool stalled = session && session->networked && session->Stalled();
+    if (stalled && !stalled_seen) stalled_since_ms = platform::GetClock().TimeMs();
+    stalled_seen = stalled;
     // The time limit or a decided battle ends it.
     if (session && session->timeLimit != -1 && session->gameTime >= session->timeLimit) battle_over = 1;
     if (g_scenario && g_scenario->decided) battle_over = 1;

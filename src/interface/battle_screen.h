@@ -148,9 +148,11 @@ public:
     uint8_t all_ended = 0;
     uint8_t end_sent = 0;
     uint8_t chat_open = 0;
-    // How long the battle has stood still waiting for the other machine's frame.
-    float stalled_seconds = 0.0f;
-    static constexpr float kWaitingLineAfter = 3.0f;
+    // Standing still for the other machine's frame since this clock time
+    // (the real clock: a stalled tick passes no game time).
+    bool stalled_seen = false;
+    uint32_t stalled_since_ms = 0;
+    static constexpr uint32_t kWaitingLineAfterMs = 3000;
 
     // The panel (battle_hud.cpp).
     RefPtr<HG_Util::Bitmap> blue_dot, red_dot, yellow_dot, selection_frame;

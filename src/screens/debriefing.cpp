@@ -189,6 +189,7 @@ void DebriefingScreen::Open() {
     waitingBoxShown = false;
     partnerLostShown = false;
     departureTold = session && session->partnerLeft;
+    departureLine = "";
     continueStarted = false;
     continueHeld = false;
     if (session) session->pingEnabled = false;
@@ -280,13 +281,12 @@ void DebriefingScreen::Update(float seconds) {
         ShowMessageBox(HG_Net::MakeFileErrorText(saveErrorFile), kMessageBoxOk, nullptr, nullptr);
         saveErrorFile.clear();
     }
-    if (session && session->partnerLeft && !departureTold && !partnerLostShown && leaveTarget != kToContinue) {
-        // The debriefing goes on alone, as the battle does, with word of who left.
+    if (session && session->partnerLeft && !departureTold) {
+        // The debriefing goes on alone, as the battle does, with a line that
+        // says who left; no box stands in the way of its buttons.
         departureTold = true;
-        SAI::CPlayerManager* players = Players();
-        if (players && !IsMessageBoxShowing())
-            ShowMessageBox(players->GetPlayerName(players->GetRemotePlayerIndex()) + screens::Text(kTextPlayerLeft),
-                           kMessageBoxOk, nullptr, nullptr);
+        if (SAI::CPlayerManager* players = Players())
+            departureLine = players->GetPlayerName(players->GetRemotePlayerIndex()) + screens::Text(kTextPlayerLeft);
     }
     if (leaveTarget == kToContinue && !nextScenario.IsEmpty() && !continueStarted && !abortToLobby) {
         if (session && session->partnerLeft) {
@@ -394,6 +394,7 @@ void DebriefingScreen::Render() {
         textFont->red = textFont->green = textFont->blue = 0;
         textFont->alpha = 255;
         textFont->DrawWrappedText(resultText.str(), 172, 417, 1.0f, kTextWidth, HG_Util::Font::kLeft, kTextLines, firstLine);
+        if (!departureLine.IsEmpty()) textFont->DrawText(departureLine.str(), 512, 560, 1.0f, HG_Util::Font::kCentre);
     }
     if (IsFading()) DrawFade();
 }

@@ -47,8 +47,9 @@ public:
     // The other player left: the operation cannot go on together, said once.
     bool partnerLostShown = false;
     // The other player's departure while this screen is up was told (or
-    // came before it opened, told where it happened).
+    // came before it opened, told where it happened), in this line.
     bool departureTold = false;
+    HG_Util::String departureLine;
     bool continueStarted = false;
     // Continue was clicked before the debriefing phase began: its event
     // waits here until the phase is the debriefing's.

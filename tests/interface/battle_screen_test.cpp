@@ -728,10 +728,12 @@ TEST_F(BattleScreen, CloseForgetsTheBuildItsPendingOrdersAndTheActingUnit) {
 // ---------------------------------------------------------------- two machines
 
 // The battle screen's program hosts over a line in memory; a test machine,
-// "Monty", is the client. While `peer_away` the client runs no step.
+// "Monty", is the client. While `peer_away` the client runs no step. The
+// program's clock moves a turn's length each turn.
 class NetworkedBattleScreen : public testing::Test {
 protected:
     void SetUp() override {
+        platform::SetClock(&clock_);
         r_.transport = &line_.First();
         std::string error;
         ASSERT_TRUE(r_.Start(false, "StAubin", &error)) << error;
@@ -739,6 +741,7 @@ protected:
         peer_ = std::make_unique<nettest::TestMachine>(&line_.Second(), 5000);
         peer_->options.player_name = "Monty";
         r_.each_turn = [this] {
+            clock_.AdvanceMs(67);
             if (!peer_away_) peer_->Run(1);
         };
         r_.players.SetPlayerName(0, "Ike");
@@ -753,11 +756,13 @@ protected:
     void TearDown() override {
         r_.each_turn = nullptr;
         r_.Stop();
+        platform::SetClock(nullptr);
         if (GetStrategicLink() == &map_) SetStrategicLink(nullptr);
     }
     bool Both(int32_t phase) const { return r_.session->phase == phase && peer_->session->phase == phase; }
     InGameScreen& S() { return g_in_game_screen; }
 
+    platform::FakeClock clock_;
     MemoryLine line_;  // before the rig: the session ends before the line goes
     BattleScreenRig r_;
     HoldingMap map_;

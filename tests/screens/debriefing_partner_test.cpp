@@ -57,8 +57,8 @@ TEST_F(DebriefingAfterDeparture, AClientWhoseHostLeftReadsItsOwnSide) {
     EXPECT_NE(g_debriefing_screen.resultText.str(), ResultTextFor(0, 4).str());
 }
 
-// Both read a single battle's debriefing; the host is killed: the client
-// is told who left, reads on, and its OK leaves it on the debriefing. A
+// Both read a single battle's debriefing; the host is killed: the client's
+// debriefing says who left, with no box in the way of its buttons. A
 // departure told before the debriefing opened is not told again.
 TEST_F(DebriefingAfterDeparture, ADepartureInASingleBattlesDebriefingIsTold) {
     for (bool gone_before : {false, true}) {
@@ -74,15 +74,8 @@ TEST_F(DebriefingAfterDeparture, ADepartureInASingleBattlesDebriefingIsTold) {
         session_->phase = HG_Net::kPhaseDebriefing;
         if (!gone_before) session_->OnClientMessage(HG_Net::kConnectionLost, nullptr);
         Ticks(3);
-        if (gone_before) {
-            EXPECT_FALSE(IsMessageBoxShowing());
-        } else {
-            ASSERT_TRUE(IsMessageBoxShowing());
-            EXPECT_EQ(g_message_box.text.str(), "Ike has left the game.");
-            Click(512, 432);
-            Ticks(20);
-            EXPECT_FALSE(IsMessageBoxShowing());
-        }
+        EXPECT_EQ(g_debriefing_screen.departureLine.str(), gone_before ? "" : "Ike has left the game.");
+        EXPECT_FALSE(IsMessageBoxShowing());
         EXPECT_EQ(Top(), &g_debriefing_screen);
         g_interface_controller->PopAll();
         g_debriefing_screen.Close();
