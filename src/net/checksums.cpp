@@ -156,10 +156,11 @@ std::string DataFileChecksums::FirstDifferingExtra(const std::vector<NamedDigest
     // where the lists part names the file.
     const std::vector<NamedDigest> theirs = ByResolvedName(extras);
     const std::vector<NamedDigest> own = ByResolvedName(extras_);
-    // The name as this machine lists it, where it has the file.
-    auto shown = [this](const std::string& resolved) {
-        for (const NamedDigest& file : extras_)
-            if (ResolvedName(file.name) == resolved) return std::string(DataBaseFolder) + file.name;
+    // The name as this machine lists it, else as the other does.
+    auto shown = [&](const std::string& resolved) {
+        for (const std::vector<NamedDigest>* list : {&extras_, &extras})
+            for (const NamedDigest& file : *list)
+                if (ResolvedName(file.name) == resolved) return std::string(DataBaseFolder) + file.name;
         return std::string(DataBaseFolder) + resolved;
     };
     for (size_t i = 0; i < std::max(own.size(), theirs.size()); ++i) {

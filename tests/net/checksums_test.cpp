@@ -275,7 +275,7 @@ TEST_F(Checksums, OnlyTheAnimationFilesTheDatabasesReadDecideAJoin) {
         std::vector<std::pair<std::string, std::string>> host_files, client_files;
         std::string named;  // "": the join goes on
     } cases[] = {
-        {"a clip file on one machine alone", {}, {{"extra.azz", Clip(4001)}}, "Data\\Base\\extra.azz"},
+        {"a clip file on one machine alone", {}, {{"Extra.azz", Clip(4001)}}, "Data\\Base\\Extra.azz"},
         {"a changed clip file", {{"Walk.azz", Clip(4001)}}, {{"Walk.azz", Clip(4001) + Clip(4002)}},
          "Data\\Base\\Walk.azz"},
         {"a stray file of head lines", {}, {{"Unused.azz", "Unused clips\nnone\n"}}, ""},
