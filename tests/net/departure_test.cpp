@@ -263,8 +263,9 @@ TEST_F(Departure, TheHostsLobbyWaitsForTheNextClient) {
     EXPECT_EQ(next.session->phase, kPhaseSetup);
 }
 
-// A running game takes no newcomer: the join is refused and nothing of the
-// running session changes (phase, turns, clock, roster).
+// A running game takes no newcomer: the join is refused, told at once that
+// the game has begun, and nothing of the running session changes (phase,
+// turns, clock, roster).
 TEST_F(Departure, ARunningGameTakesNoNewcomer) {
     for (bool partner_left : {false, true}) {
         SCOPED_TRACE(partner_left ? "after the client left" : "with the client playing");
@@ -283,6 +284,11 @@ TEST_F(Departure, ARunningGameTakesNoNewcomer) {
         const bool networked = s.networked;
         const int64_t turn = s.currentTurn;
         const int32_t time = s.gameTime;
+        TestMachine newcomer(&g.line.Second(), 9000);
+        EXPECT_FALSE(newcomer.session->JoinSession("127.0.0.1"));
+        EXPECT_EQ(newcomer.session->lastConnectError, kErrorGameStarted);
+        g.Tick(5);
+        EXPECT_TRUE(s.GetTransport().IsConnected()) << "the host keeps its port";
         s.OnServerMessage(kClientJoined, nullptr);
         PlayerEntry stranger{77, "Stranger", "127.0.0.2"};
         s.OnServerMessage(kClientJoined, &stranger);
@@ -297,27 +303,6 @@ TEST_F(Departure, ARunningGameTakesNoNewcomer) {
             EXPECT_EQ(s.GetChatLogEntry(i)->GetText().str().find("Stranger"), std::string::npos);
         if (partner_left) EXPECT_FALSE(s.GetTransport().IsConnected());  // sent away with the port
         else EXPECT_TRUE(g.c.session->networked);
-    }
-}
-
-// A newcomer at the door of a running game is told at once that the game
-// has begun, with the client playing or after it left; the host plays on
-// and keeps its port. The host's lobby still takes the next client.
-TEST_F(Departure, ANewcomerAtARunningGameIsToldItHasStarted) {
-    for (bool partner_left : {false, true}) {
-        SCOPED_TRACE(partner_left ? "after the client left" : "with the client playing");
-        Game g(0);
-        g.Join();
-        g.LeaveLobby();
-        g.GoTo(kPhaseBattle);
-        if (partner_left) g.Kill(false, kPlayerLeft);
-        g.Tick(30);
-        TestMachine stranger(&g.line.Second(), 9000);
-        EXPECT_FALSE(stranger.session->JoinSession("127.0.0.1"));
-        EXPECT_EQ(stranger.session->lastConnectError, kErrorGameStarted);
-        g.Tick(10);
-        EXPECT_TRUE(g.h.session->GetTransport().IsConnected());
-        EXPECT_EQ(g.h.session->phase, kPhaseBattle);
     }
 }
 
