@@ -190,6 +190,8 @@ void DebriefingScreen::Open() {
     partnerLostShown = false;
     departureTold = session && session->partnerLeft;
     departureLine = "";
+    // Named now: once the other has gone, the roster no longer holds him.
+    partnerName = players && players->IsNetworked() ? players->GetPlayerName(players->GetRemotePlayerIndex()) : "";
     continueStarted = false;
     continueHeld = false;
     if (session) session->pingEnabled = false;
@@ -283,10 +285,10 @@ void DebriefingScreen::Update(float seconds) {
     }
     if (session && session->partnerLeft && !departureTold) {
         // The debriefing goes on alone, as the battle does, with a line that
-        // says who left; no box stands in the way of its buttons.
+        // says who left; no box stands in the way of its buttons. A box
+        // showing already says why the game ended (a fault, a lost line).
         departureTold = true;
-        if (SAI::CPlayerManager* players = Players())
-            departureLine = players->GetPlayerName(players->GetRemotePlayerIndex()) + screens::Text(kTextPlayerLeft);
+        if (!IsMessageBoxShowing() && !partnerName.IsEmpty()) departureLine = partnerName + screens::Text(kTextPlayerLeft);
     }
     if (leaveTarget == kToContinue && !nextScenario.IsEmpty() && !continueStarted && !abortToLobby) {
         if (session && session->partnerLeft) {

@@ -50,6 +50,8 @@ public:
     // came before it opened, told where it happened), in this line.
     bool departureTold = false;
     HG_Util::String departureLine;
+    // The other player of the network game this debriefing opened in.
+    HG_Util::String partnerName;
     bool continueStarted = false;
     // Continue was clicked before the debriefing phase began: its event
     // waits here until the phase is the debriefing's.
