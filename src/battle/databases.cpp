@@ -389,15 +389,19 @@ void BuildClipMapDefaults() {
     }
 }
 
+// Head lines start with a letter (the first field is the line's start
+// unless the line opens with a separator).
+bool IsAnimationHeadLine(const TableFile& f) {
+    const char first = f.Text(0).empty() ? 0 : f.Text(0)[0];
+    return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+}
+
 void ReadAnimationFile(const std::string& path) {
     TableFile f;
     if (!f.OpenHeadless(path)) return;
     AnimDatabase& a = *anim_database;
     while (f.NextRow()) {
-        char first = f.Text(0).empty() ? 0 : f.Text(0)[0];
-        // Head lines start with a letter (the first field is the line's start
-        // unless the line opens with a separator).
-        if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) continue;
+        if (IsAnimationHeadLine(f)) continue;
         f.ExpectColumns(kAnimColumns);
         int id = f.Int(0);
         if (id < 0 || id >= kAnimRecords) {
@@ -512,9 +516,7 @@ void load_game_databases() {
 
     // The clip map's defaults, then every animation file in name order.
     BuildClipMapDefaults();
-    std::string pattern = std::string(DataBaseFolder) + "*.azz";
-    for (const std::string& name : platform::ListFolder(pattern, platform::PathScope::Data))
-        ReadAnimationFile(std::string(DataBaseFolder) + name);
+    for (const std::string& name : animation_file_names()) ReadAnimationFile(std::string(DataBaseFolder) + name);
 
     // Names and their usage marks.
     clear_person_name_marks();
@@ -540,6 +542,18 @@ void load_game_databases() {
 
     // The small data file.
     ReadMiniData();
+}
+
+std::vector<std::string> animation_file_names() {
+    return platform::ListFolder(std::string(DataBaseFolder) + "*.azz", platform::PathScope::Data);
+}
+
+bool animation_file_gives_records(const std::string& path) {
+    TableFile f;
+    if (!f.OpenHeadless(path)) return false;
+    while (f.NextRow())
+        if (!IsAnimationHeadLine(f)) return true;
+    return false;
 }
 
 std::string battle_tables_problem() { return g_table_problems.empty() ? std::string() : g_table_problems.front(); }

@@ -192,6 +192,12 @@ void free_game_tables();
 // names, terrain elements, units, weapons, vehicles, groups, cross-links,
 // mini data. Rows already held are dropped first.
 void load_game_databases();
+// The animation files the load reads, as the data folder lists them (every
+// "*.azz" of "Data\Base\", in name order, whatever their case).
+std::vector<std::string> animation_file_names();
+// The file holds a line the load takes as a record (not only head lines):
+// without one it leaves the animations as they were.
+bool animation_file_gives_records(const std::string& path);
 // The first side table (units, weapons, vehicles, group types of either
 // nation) the last load found unreadable or empty, as the file and what is
 // wrong with it; "" when every one holds rows. No battle is fought without them.

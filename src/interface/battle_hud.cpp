@@ -20,6 +20,7 @@
 #include "interface/order_builder.h"
 #include "net/messages.h"
 #include "net/session_manager.h"
+#include "platform/clock.h"
 #include "platform/gfx/device.h"
 #include "platform/kit/engine.h"
 #include "platform/stringtable.h"
@@ -564,6 +565,23 @@ void InGameScreen::DrawVictoryHoldCountdown() {
     char text[16];
     std::snprintf(text, sizeof(text), ":%02d", remaining % 60);
     font->DrawText(text, 496, 535, 1.5f, HG_Util::Font::kLeft);
+}
+
+std::string InGameScreen::WaitingLine() const {
+    HG_Net::SessionManager* session = Session();
+    if (!session || !session->networked || !stalled_seen ||
+        platform::GetClock().TimeMs() - stalled_since_ms < kWaitingLineAfterMs)
+        return std::string();
+    const SAI::CPlayerManager& players = session->Players();
+    return "Waiting for " + players.GetPlayerName(players.GetRemotePlayerIndex()).str();
+}
+
+void InGameScreen::DrawWaitingLine() {
+    const std::string line = WaitingLine();
+    if (line.empty() || !chat_font) return;
+    HG_Util::Font& font = *chat_font;
+    font.red = 255, font.green = 255, font.blue = 255, font.alpha = 255;
+    font.DrawText(line, 511, 260, 1.5f, HG_Util::Font::kCentre);
 }
 
 void InGameScreen::DrawChatLog() {

@@ -16,6 +16,7 @@
 #include "net/messages.h"
 #include "net/session_events.h"
 #include "net/session_manager.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "ui/console.h"
 #include "ui/direct_input.h"
@@ -117,6 +118,7 @@ void InGameScreen::Open() {
     surrender_requested = 0;
     chat_open = 0;
     connection_lost = 0;
+    stalled_seen = false;
     // The panel picture and the fixed gadgets.
     SetPicture(0, "InGame\\InGameScreen.bmp", 0);
     pictures[0]->dest = {0, kHudTop, 1024, 768};
@@ -384,6 +386,8 @@ void InGameScreen::HandleHudClicks() {
         end_delay = 0.0f;
     }
     if (clicked(kStartSwitch)) {
+        // The other machine may be away: the wait shows now, not when its frame comes.
+        if (session && session->networked) HG_Net::ShowDeploymentWait(*session);
         if (session) session->StartGame();
         if (HG_UI::Gadget* s = GetGadget(kStartSwitch)) Disable(*s);
     }
@@ -477,6 +481,9 @@ void InGameScreen::Update(float seconds) {
     GameWindowClass::Update(seconds);
     g_deployment_phase = session && session->phase == HG_Net::kPhaseDeployment;
     CheckVictoryHold();
+    const bool stalled = session && session->networked && session->Stalled();
+    if (stalled && !stalled_seen) stalled_since_ms = platform::GetClock().TimeMs();
+    stalled_seen = stalled;
     // The time limit or a decided battle ends it.
     if (session && session->timeLimit != -1 && session->gameTime >= session->timeLimit) battle_over = 1;
     if (g_scenario && g_scenario->decided) battle_over = 1;
@@ -557,5 +564,6 @@ void InGameScreen::Render() {
     DrawHud();
     DrawVictoryHoldCountdown();
     DrawChatLog();
+    DrawWaitingLine();
     if (IsFading()) DrawFade();
 }

@@ -103,6 +103,10 @@ public:
     void DrawHud();
     void DrawVictoryHoldCountdown();
     void DrawChatLog();
+    // "Waiting for" and the other player's name once the battle has stood
+    // still for the other machine 3 s; "" otherwise.
+    std::string WaitingLine() const;
+    void DrawWaitingLine();
 
     // The acting unit as the selection rule gives it (also handed to the
     // input controller and the orders menu).
@@ -144,6 +148,11 @@ public:
     uint8_t all_ended = 0;
     uint8_t end_sent = 0;
     uint8_t chat_open = 0;
+    // Standing still for the other machine's frame since this clock time
+    // (the real clock: a stalled tick passes no game time).
+    bool stalled_seen = false;
+    uint32_t stalled_since_ms = 0;
+    static constexpr uint32_t kWaitingLineAfterMs = 3000;
 
     // The panel (battle_hud.cpp).
     RefPtr<HG_Util::Bitmap> blue_dot, red_dot, yellow_dot, selection_frame;

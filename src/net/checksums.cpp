@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "battle/databases.h"
 #include "battle/fnv_hash.h"
 
 namespace HG_Net {
@@ -68,16 +69,18 @@ bool DataFileChecksums::Compute() {
         digests_[i] = sums.digest;
     }
     extras_.clear();
-    for (const std::string& name : platform::ListFolder(std::string(DataBaseFolder) + "*.azz", platform::PathScope::Data)) {
+    for (const std::string& name : animation_file_names()) {
         if (!ok) break;
         if (IsDataTableName(name)) continue;
+        const std::string path = DataBaseFolder + name;
         FileSums sums;
-        if (!SumFile(DataBaseFolder + name, &sums, platform::PathScope::Data)) {
+        if (!SumFile(path, &sums, platform::PathScope::Data)) {
             error_ = name;
             ok = false;
             break;
         }
-        extras_.push_back(NamedDigest{name, sums.digest});
+        // A file the load takes no record from leaves the battle as it is.
+        if (animation_file_gives_records(path)) extras_.push_back(NamedDigest{name, sums.digest});
     }
     computed_ = ok;
     return ok;
@@ -130,18 +133,41 @@ std::vector<std::string> DataFileChecksums::Differing(const std::vector<uint8_t>
     return names;
 }
 
+namespace {
+
+// The data folder resolves a name whatever its case: "Run.AZZ" and
+// "run.azz" are the same file to the load.
+std::string ResolvedName(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+    return lower;
+}
+
+std::vector<NamedDigest> ByResolvedName(std::vector<NamedDigest> list) {
+    for (NamedDigest& file : list) file.name = ResolvedName(file.name);
+    std::sort(list.begin(), list.end(), [](const NamedDigest& a, const NamedDigest& b) { return a.name < b.name; });
+    return list;
+}
+
+}  // namespace
+
 std::string DataFileChecksums::FirstDifferingExtra(const std::vector<NamedDigest>& extras) const {
     // The same names in the same order on both machines: the first place
     // where the lists part names the file.
-    std::vector<NamedDigest> theirs = extras;
-    std::sort(theirs.begin(), theirs.end(), [](const NamedDigest& a, const NamedDigest& b) { return a.name < b.name; });
-    std::vector<NamedDigest> own = extras_;
-    std::sort(own.begin(), own.end(), [](const NamedDigest& a, const NamedDigest& b) { return a.name < b.name; });
+    const std::vector<NamedDigest> theirs = ByResolvedName(extras);
+    const std::vector<NamedDigest> own = ByResolvedName(extras_);
+    // The name as this machine lists it, else as the other does.
+    auto shown = [&](const std::string& resolved) {
+        for (const std::vector<NamedDigest>* list : {&extras_, &extras})
+            for (const NamedDigest& file : *list)
+                if (ResolvedName(file.name) == resolved) return std::string(DataBaseFolder) + file.name;
+        return std::string(DataBaseFolder) + resolved;
+    };
     for (size_t i = 0; i < std::max(own.size(), theirs.size()); ++i) {
-        if (i >= own.size()) return std::string(DataBaseFolder) + theirs[i].name;
-        if (i >= theirs.size()) return std::string(DataBaseFolder) + own[i].name;
+        if (i >= own.size()) return shown(theirs[i].name);
+        if (i >= theirs.size()) return shown(own[i].name);
         if (own[i] == theirs[i]) continue;
-        return std::string(DataBaseFolder) + std::min(own[i].name, theirs[i].name);
+        return shown(std::min(own[i].name, theirs[i].name));
     }
     return std::string();
 }

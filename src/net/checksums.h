@@ -52,7 +52,9 @@ public:
     // its table name becomes the error text, the later bytes keep their
     // values and the result is false; the checksums then do not count as
     // computed, so that nobody sends or compares them. The animation files
-    // the databases read beside the table's ("*.azz") get digests too.
+    // the databases read beside the table's ("*.azz") get digests too, those
+    // that give the databases a record (a stray file of head lines changes
+    // nothing).
     bool Compute();
     // A file's byte into *out; when the file cannot be read the path becomes
     // the error text, *out is unchanged and the result false.
@@ -70,7 +72,8 @@ public:
     std::vector<std::string> Differing(const std::vector<uint8_t>& bytes, const std::vector<uint64_t>& digests) const;
     // The first name, in name order, of an animation file beyond the table
     // that one list has and the other lacks or has with another digest;
-    // empty when the lists agree.
+    // empty when the lists agree. Names count as the data folder resolves
+    // them, whatever their case.
     std::string FirstDifferingExtra(const std::vector<NamedDigest>& extras) const;
     const std::vector<NamedDigest>& GetExtras() const { return extras_; }
 

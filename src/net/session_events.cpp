@@ -62,11 +62,15 @@ std::string FilesDifferText(const std::string& file) {
     return text + " " + shown;
 }
 
+void ShowDeploymentWait(SessionManager& session) {
+    session.ShowMessageBox(kTextWaitingForDeployment, kBoxCancel, BoxAction::None, BoxAction::AbortNetworkGame);
+}
+
 void HandleEventStartGame(SessionManager& session, Event& event) {
     if (!event.Is<EventStartGame>()) return;
     if (!BothReady(session, kReadyStartGame, event)) {
         if (event.player == session.LocalPlayer())
-            session.ShowMessageBox(kTextWaitingForDeployment, kBoxNoButton, BoxAction::None, BoxAction::None);
+            ShowDeploymentWait(session);
         return;
     }
     session.CloseMessageBox();

@@ -162,6 +162,7 @@ uint32_t SessionManager::PingNow() const {
 }
 
 void SessionManager::Step() {
+    transport_->CloseJoins(!joins_welcome_);
     transport_->Update();
     if (!IsClient()) {
         if (!hostFrame) hostFrame = new HostFrame;

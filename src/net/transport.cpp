@@ -76,6 +76,7 @@ bool MemoryLine::Endpoint::Host(const std::string& player_name, const Connection
                                 TransportListener* listener) {
     if (IsConnected()) return false;
     hosting_ = true;
+    joins_closed_ = false;
     listener_ = listener;
     name_ = player_name;
     events_.push_back({kHostPlayerMade, PlayerEntry{id_, name_, ""}});
@@ -84,8 +85,9 @@ bool MemoryLine::Endpoint::Host(const std::string& player_name, const Connection
 
 bool MemoryLine::Endpoint::Join(const std::string& player_name, const std::string&, int,
                                 TransportListener* listener) {
-    if (IsConnected() || !peer_->hosting_ || peer_->has_client_ || line_->severed_) {
-        last_error_ = peer_->hosting_ && peer_->has_client_ ? kErrorSessionFull : kErrorNoConnection;
+    if (IsConnected() || !peer_->hosting_ || peer_->has_client_ || peer_->joins_closed_ || line_->severed_) {
+        if (peer_->hosting_ && peer_->joins_closed_) last_error_ = kErrorGameStarted;
+        else last_error_ = peer_->hosting_ && peer_->has_client_ ? kErrorSessionFull : kErrorNoConnection;
         return false;
     }
     joined_ = true;

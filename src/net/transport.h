@@ -29,6 +29,8 @@ enum TransportCode : int {
 // Result codes kept from the original transport: the screens compare against them.
 inline constexpr int32_t kErrorSessionFull = int32_t(0x80158610u);
 inline constexpr int32_t kErrorNoConnection = int32_t(0x80158480u);
+// The host's game has begun: it takes no newcomer.
+inline constexpr int32_t kErrorGameStarted = platform::kNetErrorGameStarted;
 
 inline constexpr int kSessionPort = 1944;
 
@@ -67,6 +69,9 @@ public:
     // The port the last Host failed on because another program holds it; 0
     // when it did not fail so (or the transport cannot tell).
     virtual int HostPortInUse() const { return 0; }
+    // A host whose game has begun answers a newcomer's join with
+    // kErrorGameStarted at once (a transport without newcomers ignores it).
+    virtual void CloseJoins(bool) {}
     // To the other machine (the host sends to every client).
     virtual bool Send(const std::vector<uint8_t>& bytes) = 0;
     // The oldest waiting message; false when none waits.
@@ -138,6 +143,7 @@ public:
         // A client's transport after a send that failed as its host left:
         // no longer connected, and nobody told.
         void DropSilently() { joined_ = false; }
+        void CloseJoins(bool closed) override { joins_closed_ = closed; }
 
     private:
         friend class MemoryLine;
@@ -149,6 +155,7 @@ public:
         bool hosting_ = false;
         bool joined_ = false;     // client side: connected to the host
         bool has_client_ = false; // host side
+        bool joins_closed_ = false;
         int32_t last_error_ = 0;
         std::string name_;
         std::deque<std::pair<int, PlayerEntry>> events_;
@@ -180,6 +187,7 @@ public:
               TransportListener* listener) override;
     int32_t GetLastError() const override { return dp_.client_get_last_error(); }
     int HostPortInUse() const override { return dp_.HostPortInUse(); }
+    void CloseJoins(bool closed) override { dp_.server_close_joins(closed); }
     // The host sends to every client, a client to the host.
     bool Send(const std::vector<uint8_t>& bytes) override;
     bool Receive(ReceivedMessage& out) override;

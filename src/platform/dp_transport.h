@@ -64,6 +64,8 @@ enum NetCode : int {
 // Result codes kept from DirectPlay: the screens compare against them.
 inline constexpr int32_t kNetErrorSessionFull = int32_t(0x80158610u);
 inline constexpr int32_t kNetErrorNoConnection = int32_t(0x80158480u);
+// Ours: the host's game has begun and takes no newcomer.
+inline constexpr int32_t kNetErrorGameStarted = int32_t(0x80158690u);
 
 // Service-provider kinds of a provider record; settings codes 2, 3 and 6
 // mean TCP/IP too, code 1 finds the TCP/IP record without naming it on the
@@ -249,6 +251,10 @@ public:
                      const std::string& session_name, Callback callback);
     bool server_is_initialized() const;
     bool server_is_hosting() const;
+    // While closed, a newcomer's hello is answered with the started-game
+    // refusal (its join fails at once with kNetErrorGameStarted as the last
+    // error) instead of being taken.
+    void server_close_joins(bool closed);
     // Sends to every joined client; true with no client, false with no session.
     bool server_send_all(const void* data, size_t size);
     bool server_receive(int index, ReceivedMessage& out);

@@ -163,7 +163,8 @@ bool DpTransport::client_join(const std::string& player_name, const std::string&
     }
     if (s.join_accepted && !s.join_lost) return true;
     s.connected = false;
-    if (s.join_refused && s.join_refusal == kNetErrorSessionFull) last_error_ = kNetErrorSessionFull;
+    if (s.join_refused && (s.join_refusal == kNetErrorSessionFull || s.join_refusal == kNetErrorGameStarted))
+        last_error_ = s.join_refusal;
     enet_peer_reset(s.host_peer);
     s.host_peer = nullptr;
     s.client_received.clear();

@@ -84,6 +84,7 @@ struct DpTransport::State {
     bool server_initialized = false;
     bool hosting = false;
     bool refuse_connections = false;  // nothing sets it
+    bool joins_closed = false;        // the game has begun: a hello is refused
     Callback server_callback;
     PendingList server_pending;
     int32_t send_number = 0;

@@ -22,6 +22,11 @@ NetGuid FreshInstance() {
 bool DpTransport::server_is_initialized() const { return state_->server_initialized; }
 bool DpTransport::server_is_hosting() const { return state_->hosting; }
 
+void DpTransport::server_close_joins(bool closed) {
+    State::Lock lock(state_->mu);
+    state_->joins_closed = closed;
+}
+
 int DpTransport::HostPort() const {
     State::Lock lock(state_->mu);
     return state_->server ? state_->server->address.port : 0;
@@ -123,6 +128,7 @@ void DpTransport::State::HandleServerEvent(ENetEvent& e) {
                     for (const PeerSlot& s : slots) named += s.named;
                     int32_t refusal = 0;
                     if (application != kApplicationGuid) refusal = kNetErrorNoConnection;
+                    else if (joins_closed) refusal = kNetErrorGameStarted;
                     else if (named + 1 >= max_players) refusal = kNetErrorSessionFull;
                     if (refusal) {
                         SendInternal(e.peer, wire::WriteRefusal(refusal));
@@ -187,6 +193,7 @@ bool DpTransport::server_host(const std::string& player_name, ConnectionSettings
     }
     s.session_name = session_name;
     s.hosting = true;
+    s.joins_closed = false;
     // The host's own player is made first (code 1 at the next update).
     s.server_events.push_back({State::SystemEvent::CreatePlayer, s.next_player_id++, player_name});
     return true;

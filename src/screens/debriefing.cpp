@@ -62,6 +62,7 @@ constexpr int kLeftLabelX = 225, kRightLabelX = 593, kFigureGap = 8;
 
 using screens_local::Session;
 using screens_local::kTextConnectionLost;
+using screens_local::kTextPlayerLeft;
 
 using screens_local::Players;
 
@@ -203,6 +204,10 @@ void DebriefingScreen::Open() {
     continueConfirmed = false;
     waitingBoxShown = false;
     partnerLostShown = false;
+    departureTold = session && session->partnerLeft;
+    departureLine = "";
+    // Named now: once the other has gone, the roster no longer holds him.
+    partnerName = players && players->IsNetworked() ? players->GetPlayerName(players->GetRemotePlayerIndex()) : "";
     continueStarted = false;
     continueHeld = false;
     if (session) session->pingEnabled = false;
@@ -217,17 +222,17 @@ void DebriefingScreen::Close() {
     textFont.Release();
 }
 
-void DebriefingScreen::QueueContinue() {
+bool DebriefingScreen::QueueContinue() {
     HG_Net::SessionManager* session = Session();
     if (!session) {
         continueConfirmed = true;
-        return;
+        return true;
     }
     // The event belongs to the debriefing's phase: queued before that phase
     // began, it would go with the queue the phase change empties.
     if (session->phase != HG_Net::kPhaseDebriefing) {
         continueHeld = true;
-        return;
+        return true;
     }
     SAI::CPlayerManager* players = Players();
     const bool networked = players && players->IsNetworked();
@@ -235,11 +240,12 @@ void DebriefingScreen::QueueContinue() {
     // have come and its files are the host's (sent where they differ).
     if (networked && session->IsClient() && !session->scenarioFileReady) {
         continueHeld = true;
-        return;
+        return true;
     }
     continueHeld = false;
-    if (networked && !session->IsClient() && !SendNextBattle(*session)) return;
+    if (networked && !session->IsClient() && !SendNextBattle(*session)) return false;
     session->Enqueue(new HG_Net::EventContinueOp(session->phase, session->nextFrameTurn, session->LocalPlayer()));
+    return true;
 }
 
 bool DebriefingScreen::SendNextBattle(HG_Net::SessionManager& session) {
@@ -249,8 +255,8 @@ bool DebriefingScreen::SendNextBattle(HG_Net::SessionManager& session) {
     const HG_Util::String file = g_options->GetScenarioFileName();
     uint8_t checksum = 0;
     if (!HG_Net::ChecksumFile(file.str(), &checksum, scope_for_game_path(file))) {
-        if (session.GetTransport().IsConnected()) session.Disconnect();
-        ShowMessageBox(HG_Net::MakeFileErrorText(file.str()), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+        // The client is told, with the file named, before the game ends on both.
+        session.EndGameForFault(HG_Net::MakeFileErrorText(file.str()), file.str());
         return false;
     }
     auto* settings = new HG_Net::ScenarioData(*g_options, checksum);
@@ -264,8 +270,8 @@ bool DebriefingScreen::HandleInput(float seconds) {
     if (IsFading() || leaveTarget >= 0) return false;
     const bool result = GameWindowClass::HandleInput(seconds);
     if (screens::Clicked(*this, kContinue)) {
-        if (!nextScenario.IsEmpty()) QueueContinue();
-        leaveTarget = kToContinue;
+        // A continue the host could not send ends the game with its fault box.
+        if (nextScenario.IsEmpty() || QueueContinue()) leaveTarget = kToContinue;
     } else if (screens::Clicked(*this, kRecords)) {
         leaveTarget = kToRecords;
         leaveTimer = 0.45f;
@@ -293,6 +299,13 @@ void DebriefingScreen::Update(float seconds) {
         ShowMessageBox(HG_Net::MakeFileErrorText(saveErrorFile), kMessageBoxOk, nullptr, nullptr);
         saveErrorFile.clear();
     }
+    if (session && session->partnerLeft && !departureTold) {
+        // The debriefing goes on alone, as the battle does, with a line that
+        // says who left; no box stands in the way of its buttons. A box
+        // showing already says why the game ended (a fault, a lost line).
+        departureTold = true;
+        if (!IsMessageBoxShowing() && !partnerName.IsEmpty()) departureLine = partnerName + screens::Text(kTextPlayerLeft);
+    }
     if (leaveTarget == kToContinue && !nextScenario.IsEmpty() && !continueStarted && !abortToLobby) {
         if (session && session->partnerLeft) {
             // The operation's next battle needs the other player, who left:
@@ -307,7 +320,10 @@ void DebriefingScreen::Update(float seconds) {
             leaveTarget = kNone;
             return;
         }
-        if (continueHeld) QueueContinue();
+        if (continueHeld && !QueueContinue()) {
+            leaveTarget = kNone;
+            return;
+        }
         SAI::CPlayerManager* players = Players();
         if (players && players->IsNetworked()) {
             if (continueConfirmed) {
@@ -396,6 +412,7 @@ void DebriefingScreen::Render() {
         textFont->red = textFont->green = textFont->blue = 0;
         textFont->alpha = 255;
         textFont->DrawWrappedText(resultText.str(), 172, 417, 1.0f, kTextWidth, HG_Util::Font::kLeft, kTextLines, firstLine);
+        if (!departureLine.IsEmpty()) textFont->DrawText(departureLine.str(), 512, 560, 1.0f, HG_Util::Font::kCentre);
     }
     if (IsFading()) DrawFade();
 }

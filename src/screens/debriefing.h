@@ -46,6 +46,12 @@ public:
     bool waitingBoxShown = false;
     // The other player left: the operation cannot go on together, said once.
     bool partnerLostShown = false;
+    // The other player's departure while this screen is up was told (or
+    // came before it opened, told where it happened), in this line.
+    bool departureTold = false;
+    HG_Util::String departureLine;
+    // The other player of the network game this debriefing opened in.
+    HG_Util::String partnerName;
     bool continueStarted = false;
     // Continue was clicked before the debriefing phase began: its event
     // waits here until the phase is the debriefing's.
@@ -65,9 +71,10 @@ public:
     static int32_t axisResult;
 
 private:
-    void QueueContinue();
+    // False when the host's next battle could not be sent (the game ends).
+    bool QueueContinue();
     // The host's settings and checksums of the next battle, ahead of its
-    // continue; false, with the game ended, when its file cannot be read.
+    // continue; false, with the fault told to both, when its file cannot be read.
     bool SendNextBattle(HG_Net::SessionManager& session);
 };
 

@@ -280,9 +280,15 @@ void MPJoinScreen::StartSession() {
     session->Players().SetClientMode();
     TakePlayerName(*session, name);
     bool joined = false;
-    for (int i = 0; i < kJoinAttempts && !joined; ++i) joined = session->JoinSession(address);
+    // A host whose game has begun says so: it is not asked again.
+    session->lastConnectError = 0;
+    for (int i = 0; i < kJoinAttempts && !joined && session->lastConnectError != HG_Net::kErrorGameStarted; ++i)
+        joined = session->JoinSession(address);
     g_message_box.CloseIfTop();
-    if (!joined) ShowMessageBox(screens::Text(kTextLobbyJoinFailed), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+    if (joined) return;
+    const bool started = session->lastConnectError == HG_Net::kErrorGameStarted;
+    ShowMessageBox(started ? HG_Util::String(screens_local::kGameStartedText) : screens::Text(kTextLobbyJoinFailed),
+                   kMessageBoxOk, ConnectionLostDispatcher, nullptr);
 }
 
 void MPJoinScreen::Update(float seconds) {

@@ -177,8 +177,10 @@ void MultiplayerScreen::Update(float seconds) {
             if (!hostMode)
                 text = session && session->lastConnectError == HG_Net::kErrorSessionFull ? kTextGameFull
                                                                                          : kTextJoinFailed;
-            ShowMessageBox(hostMode ? screens_local::HostFailedText(screens::Text(text)) : screens::Text(text),
-                           kMessageBoxOk, nullptr, nullptr);
+            HG_Util::String shown = hostMode ? screens_local::HostFailedText(screens::Text(text)) : screens::Text(text);
+            if (!hostMode && session && session->lastConnectError == HG_Net::kErrorGameStarted)
+                shown = screens_local::kGameStartedText;
+            ShowMessageBox(shown, kMessageBoxOk, nullptr, nullptr);
         } else {
             choice = kToLobby;
             countdown = 0.5f;

@@ -45,5 +45,9 @@ inline constexpr const char* kTitleFont = "Cornerstone_AA_14";
 
 // "Connection lost. Press OK to abort."
 inline constexpr int kTextConnectionLost = 64;
+// A running game's answer to a join.
+inline constexpr const char* kGameStartedText = "The game has already started.";
+// " has left the game." after a player's name.
+inline constexpr int kTextPlayerLeft = 67;
 
 }  // namespace screens_local

@@ -103,6 +103,7 @@ void TaskForceScreen::Open() {
     thumbnailSlots = std::make_unique<std::map<int, int>>();
     doneClicked = loadPending = allLoaded = false;
     forcesExchanged = remoteRefused = abortToLobby = false;
+    leaveAsked = quitSent = false;
     leaveTimer = 1.0f;
     leaveTarget = -1;
     AIOptionsC& o = Options();
@@ -352,14 +353,36 @@ void TaskForceScreen::TakeRemoteTaskForce(const SAI::GroupList& available, const
     purchasePoints[remote] = points;
 }
 
+void TaskForceScreen::QuitNetworkGame() {
+    HG_Net::SessionManager* s = Session();
+    if (quitSent) return;
+    if (!s || !Networked()) {
+        OnConnectionLost();
+        return;
+    }
+    quitSent = true;
+    quitWait = kQuitWait;
+    s->Enqueue(new HG_Net::EventPlayerQuit(HG_Net::kPhaseControl, HG_Net::kNoTurn, LocalPlayer()));
+}
+
+namespace {
+
+// The force purchase's waiting box: its cancel leaves the game.
+void LeaveForcePurchaseWait() { g_task_force_screen.QuitNetworkGame(); }
+
+}  // namespace
+
 void TaskForceScreen::OnConnectionLost() {
+    // The quit has executed here, so it has gone to the other machine: the
+    // line goes now, before the other's departure could be reported here.
+    if (HG_Net::SessionManager* s = Session(); s && quitSent && s->GetTransport().IsConnected()) s->Disconnect();
     leaveTimer = 0.5f;
     StartFade(true, 0.4f);
     abortToLobby = true;
 }
 
 bool TaskForceScreen::HandleInput(float seconds) {
-    if (IsFading() || leaveTarget >= 0) return false;
+    if (IsFading() || leaveTarget >= 0 || quitSent) return false;
     const bool consumed = GameWindowClass::HandleInput(seconds);
     SAI::CPlayerManager* pm = PlayerManager();
     const int local = LocalPlayer();
@@ -384,7 +407,8 @@ bool TaskForceScreen::HandleInput(float seconds) {
                 if (doneClicked) break;
                 doneClicked = true;
                 if (networked) {
-                    ShowMessageBox(LoadResourceString(kTextWaitingForRemote), 0, nullptr, nullptr);
+                    ShowMessageBox(LoadResourceString(kTextWaitingForRemote), kMessageBoxCancel, nullptr,
+                                   LeaveForcePurchaseWait);
                     if (HG_Net::SessionManager* s = Session(); s && ValidPlayer(shownPlayer))
                         s->Enqueue(new HG_Net::TaskForceData(availableLists[shownPlayer], purchasedLists[shownPlayer],
                                                              purchasePoints[shownPlayer], local));
@@ -394,12 +418,21 @@ bool TaskForceScreen::HandleInput(float seconds) {
                 }
                 break;
             case kBack:
+                if (networked) {
+                    // Leaving ends the game for both: asked first.
+                    if (leaveAsked) {
+                        QuitNetworkGame();
+                        break;
+                    }
+                    leaveAsked = true;
+                    const HG_Util::String other = pm ? pm->GetPlayerName(pm->GetRemotePlayerIndex()) : "";
+                    ShowMessageBox("Press BACK again to leave the game. " + other + " will be told that you left.",
+                                   kMessageBoxOk, nullptr, nullptr);
+                    break;
+                }
                 leaveTarget = 2;
                 leaveTimer = 0.5f;
                 StartFade(true, 0.4f);
-                if (networked)
-                    if (HG_Net::SessionManager* s = Session())
-                        s->Enqueue(new HG_Net::EventPlayerQuit(0, HG_Net::kNoTurn, local));
                 break;
             case kReset:
                 LoadLists(networked && pm ? pm->GetRemotePlayerIndex() : -1);
@@ -507,6 +540,14 @@ void TaskForceScreen::Update(float seconds) {
         if (session) session->pingEnabled = true;
         return;
     }
+    if (quitSent && !abortToLobby && session) {
+        // Stalled ticks pass no time; they still come at the turn's pace.
+        quitWait -= seconds > 0.0f ? seconds : float(session->MsPerTurn()) * 0.001f;
+        if (quitWait <= 0.0f) {
+            if (session->GetTransport().IsConnected() || session->networked) session->Disconnect();
+            OnConnectionLost();
+        }
+    }
     leaveTimer -= seconds;
     if (leaveTimer > 0.0f) return;
     InterfaceControllerClass* stack = g_interface_controller;
@@ -525,10 +566,6 @@ void TaskForceScreen::Update(float seconds) {
         case 2:
             if (Options().mission_type == 3) {
                 SwitchScreen(FrontScreen::BasicTraining);
-            } else if (Networked()) {
-                // The quit event's handling pops every screen.
-                leaveTarget = -1;
-                PushScreen(FrontScreen::Multiplayer);
             } else {
                 SwitchScreen(FrontScreen::BattleSetup);
             }

@@ -37,6 +37,12 @@ public:
     // player was quicker), it waits for the scenario's lists to be checked.
     void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points);
     void OnConnectionLost();
+    // This player leaves the network game: the quit goes to the other
+    // machine, and the game is left when it executes here, or after
+    // kQuitWait of ticks when the other machine does not answer (a departure
+    // it finds for itself).
+    void QuitNetworkGame();
+    static constexpr float kQuitWait = 3.0f;
 
     float leaveTimer = 1.0f;
     int32_t leaveTarget = -1;  // 1 the battle, 2 back
@@ -44,6 +50,10 @@ public:
     bool allLoaded = false;
     bool abortToLobby = false;
     bool remoteRefused = false;
+    // A network game's BACK asks first; the next BACK leaves.
+    bool leaveAsked = false;
+    bool quitSent = false;
+    float quitWait = 0.0f;
     // Why the battle could not start, shown once the screen before is back.
     std::string refusal;
     // Why the done button does not take the local force ("" when it does).

@@ -42,6 +42,7 @@ bool BattleScreenRig::Start(bool gl, const std::string& battle, std::string* err
     HG_Net::Machine machine;
     machine.players = &players;
     machine.options = &session_options;
+    machine.transport = transport;
     machine.ping_clock = &clock;
     machine.draw_seed = [] { return 1234; };
     machine.reseed = [](int32_t) {};
@@ -102,6 +103,7 @@ void BattleScreenRig::Turn() {
     const bool idle = session->Paused() || session->Stalled();
     rig.Tick(idle ? 0.0f : float(session->msPerTurn) * 0.001f);
     session->Step();
+    if (each_turn) each_turn();
     if (g_in_game_screen.all_ended && all_ended_turn < 0) all_ended_turn = session->currentTurn;
 }
 

@@ -26,7 +26,11 @@ namespace itest {
 // The program's screen link, as far as the battle screen goes.
 class ScreenForwarder final : public HG_Net::SessionScreenLink {
 public:
-    void ShowMessageBox(const std::string& text, int, HG_Net::BoxAction, HG_Net::BoxAction) override { boxes.push_back(text); }
+    void ShowMessageBox(const std::string& text, int style, HG_Net::BoxAction, HG_Net::BoxAction cancel) override {
+        boxes.push_back(text);
+        last_style = style;
+        last_cancel = cancel;
+    }
     void CloseMessageBox() override {}
     void AbortNetworkGame() override {}
     void OnSurrender() override { g_in_game_screen.OnSurrender(); }
@@ -40,6 +44,8 @@ public:
     void OnContinueOp() override {}
     void OnProceedToTaskForce() override {}
     std::vector<std::string> boxes;
+    int last_style = -1;
+    HG_Net::BoxAction last_cancel = HG_Net::BoxAction::None;
 };
 
 // Executed orders are kept, not applied: the battle stays as the test put it.
@@ -78,6 +84,11 @@ public:
 
     // What executed, by class name ("EventEndBattle p0"), in order.
     int Executed(const std::string& what) const;
+
+    // Set before Start: the session's transport (none: a single-player one).
+    HG_Net::Transport* transport = nullptr;
+    // Run after every turn (another machine's step).
+    std::function<void()> each_turn;
 
     InterfaceRig rig;
     SAI::CPlayerManager players;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -782,6 +783,83 @@ TEST_F(BattleScreen, CloseForgetsTheBuildItsPendingOrdersAndTheActingUnit) {
 }
 
 // ---------------------------------------------------------------- two machines
+
+// The battle screen's program hosts over a line in memory; a test machine,
+// "Monty", is the client. While `peer_away` the client runs no step. The
+// program's clock moves a turn's length each turn.
+class NetworkedBattleScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetClock(&clock_);
+        r_.transport = &line_.First();
+        std::string error;
+        ASSERT_TRUE(r_.Start(false, "StAubin", &error)) << error;
+        SetStrategicLink(&map_);
+        peer_ = std::make_unique<nettest::TestMachine>(&line_.Second(), 5000);
+        peer_->options.player_name = "Monty";
+        r_.each_turn = [this] {
+            clock_.AdvanceMs(67);
+            if (!peer_away_) peer_->Run(1);
+        };
+        r_.players.SetPlayerName(0, "Ike");
+        ASSERT_TRUE(r_.session->HostSession());
+        ASSERT_TRUE(peer_->session->JoinSession("127.0.0.1"));
+        ASSERT_TRUE(r_.RunUntil([&] { return r_.session->networked && Both(kPhaseSetup); }));
+        r_.session->SetPhase(kPhaseDeployment);
+        peer_->session->SetPhase(kPhaseDeployment);
+        ASSERT_TRUE(r_.RunUntil([&] { return Both(kPhaseDeployment); }));
+        ASSERT_TRUE(r_.Open(kPhaseDeployment));
+    }
+    void TearDown() override {
+        r_.each_turn = nullptr;
+        r_.Stop();
+        platform::SetClock(nullptr);
+        if (GetStrategicLink() == &map_) SetStrategicLink(nullptr);
+    }
+    bool Both(int32_t phase) const { return r_.session->phase == phase && peer_->session->phase == phase; }
+    InGameScreen& S() { return g_in_game_screen; }
+
+    platform::FakeClock clock_;
+    MemoryLine line_;  // before the rig: the session ends before the line goes
+    BattleScreenRig r_;
+    HoldingMap map_;
+    std::unique_ptr<nettest::TestMachine> peer_;
+    bool peer_away_ = false;
+};
+
+// The battle stands still for the other machine: after 3 s the screen says
+// whom it waits for, and the line goes when play goes on.
+TEST_F(NetworkedBattleScreen, AfterThreeSecondsOfWaitingTheScreenNamesTheOtherPlayer) {
+    r_.Turns(20);
+    EXPECT_EQ(S().WaitingLine(), "");
+    peer_away_ = true;
+    // 2 s: a short stall says nothing.
+    r_.Turns(30);
+    ASSERT_TRUE(r_.session->Stalled());
+    EXPECT_EQ(S().WaitingLine(), "");
+    r_.Turns(45);
+    EXPECT_EQ(S().WaitingLine(), "Waiting for Monty");
+    peer_away_ = false;
+    EXPECT_TRUE(r_.RunUntil([&] { return S().WaitingLine().empty(); }, 30));
+    EXPECT_TRUE(r_.session->networked);
+}
+
+// START while the other machine stands still shows the wait at once, with
+// a cancel that leaves the game; the box goes once both have started.
+TEST_F(NetworkedBattleScreen, StartWhileTheOtherIsAwayShowsTheWaitAtOnce) {
+    r_.Turns(20);
+    peer_away_ = true;
+    r_.Turns(20);
+    const size_t before = r_.screens.boxes.size();
+    r_.ClickAt(811, 751);
+    ASSERT_EQ(r_.screens.boxes.size(), before + 1) << "nothing shown until the other is back";
+    EXPECT_EQ(r_.screens.boxes.back(), "Waiting for other player to finish deployment...");
+    EXPECT_EQ(r_.screens.last_style, kBoxCancel);
+    EXPECT_EQ(r_.screens.last_cancel, BoxAction::AbortNetworkGame);
+    peer_away_ = false;
+    peer_->session->StartGame();
+    EXPECT_TRUE(r_.RunUntil([&] { return r_.session->phase == kPhaseBattle && r_.session->clockRunning; }, 100));
+}
 
 class TwoMachineEnd : public nettest::NetTest {
 protected:

@@ -34,6 +34,8 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
         utiltest::WriteFile(dir + "/" + name, bytes);
     }
+    // One record row of an animation file.
+    static std::string Clip(int id) { return std::to_string(id) + "\t1\t2\t0.5\t-1\t-1\t8\t0\t0\t-1\n"; }
     // The thirteen database files of a data folder below dir, file i holding
     // the byte i + 1 and digits whose XOR is 0, unless `change` names it,
     // which gets an "x" more or, with `swap`, two of its digits swapped.
@@ -164,23 +166,29 @@ TEST_F(Checksums, TheFirstDifferingFileIsFoundByByteOrDigest) {
 // table's: those beyond it are compared by name and digest.
 TEST_F(Checksums, AnimationFilesBeyondTheTableAreComparedByNameAndDigest) {
     const std::string set = DataSet("own");
-    Write("own/Data/Base/walk.azz", "walk");
-    Write("own/Data/Base/Run.AZZ", "run");
+    const std::string walk = Clip(4001), run = Clip(4002);
+    Write("own/Data/Base/walk.azz", walk);
+    Write("own/Data/Base/Run.AZZ", run);
+    Write("own/Data/Base/Notes.azz", "Clips still to come\nnone yet\n");
     platform::SetDataFolder(set);
     DataFileChecksums own;
     ASSERT_TRUE(own.Compute());
-    // In name order, the table's own animation file left to the table.
-    ASSERT_EQ(own.GetExtras(), (std::vector<NamedDigest>{{"Run.AZZ", DigestBytes("run")}, {"walk.azz", DigestBytes("walk")}}));
+    // In name order, the table's own animation file left to the table, and
+    // one of head lines alone, from which the databases take nothing, left out.
+    ASSERT_EQ(own.GetExtras(), (std::vector<NamedDigest>{{"Run.AZZ", DigestBytes(run)}, {"walk.azz", DigestBytes(walk)}}));
     struct Case {
         const char* name;
         std::vector<NamedDigest> theirs;
         std::string first;
     } cases[] = {
-        {"the same, in another order", {{"walk.azz", DigestBytes("walk")}, {"Run.AZZ", DigestBytes("run")}}, ""},
-        {"one lacking", {{"Run.AZZ", DigestBytes("run")}}, "Data\\Base\\walk.azz"},
-        {"one more", {{"Run.AZZ", DigestBytes("run")}, {"jump.azz", 1}, {"walk.azz", DigestBytes("walk")}},
+        {"the same, in another order", {{"walk.azz", DigestBytes(walk)}, {"Run.AZZ", DigestBytes(run)}}, ""},
+        {"the same, named in another case", {{"run.azz", DigestBytes(run)}, {"WALK.azz", DigestBytes(walk)}}, ""},
+        {"one lacking", {{"Run.AZZ", DigestBytes(run)}}, "Data\\Base\\walk.azz"},
+        {"one more", {{"Run.AZZ", DigestBytes(run)}, {"jump.azz", 1}, {"walk.azz", DigestBytes(walk)}},
          "Data\\Base\\jump.azz"},
-        {"one other", {{"Run.AZZ", DigestBytes("nur")}, {"walk.azz", DigestBytes("walk")}}, "Data\\Base\\Run.AZZ"},
+        {"one other", {{"Run.AZZ", DigestBytes("nur")}, {"walk.azz", DigestBytes(walk)}}, "Data\\Base\\Run.AZZ"},
+        {"one other, named in another case", {{"run.azz", DigestBytes(walk)}, {"walk.azz", DigestBytes(walk)}},
+         "Data\\Base\\Run.AZZ"},
         {"none", {}, "Data\\Base\\Run.AZZ"},
     };
     for (const Case& c : cases) {
@@ -257,26 +265,45 @@ TEST_F(Checksums, AChangedDatabaseOnOneMachineEndsTheJoinNamedOnBoth) {
     }
 }
 
-// An animation file beyond the table on one machine alone ends the join,
-// named on both.
-TEST_F(Checksums, AnAnimationFileOnOneMachineAloneEndsTheJoinNamedOnBoth) {
-    MemoryLine line;
-    platform::SetDataFolder(DataSet("host"));
-    TestMachine host(&line.First());
-    const std::string client_set = DataSet("client");
-    Write("client/Data/Base/extra.azz", "more clips");
-    platform::SetDataFolder(client_set);
-    TestMachine client(&line.Second());
-    ASSERT_TRUE(host.session->HostSession());
-    ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
-    const std::string box = "Data files do not match.  The game will abort. Data\\Base\\extra.azz";
-    for (int i = 0; i < 200 && !(host.recorder.box_text == box && client.recorder.box_text == box); ++i) {
-        host.Run(1);
-        client.Run(1);
+// Animation files beyond the table on both machines: one the databases read
+// with a record of its own on one machine alone, or changed on one, ends the
+// join, named on both; a stray file of head lines alone, or the same file
+// named in another case, joins.
+TEST_F(Checksums, OnlyTheAnimationFilesTheDatabasesReadDecideAJoin) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> host_files, client_files;
+        std::string named;  // "": the join goes on
+    } cases[] = {
+        {"a clip file on one machine alone", {}, {{"Extra.azz", Clip(4001)}}, "Data\\Base\\Extra.azz"},
+        {"a changed clip file", {{"Walk.azz", Clip(4001)}}, {{"Walk.azz", Clip(4001) + Clip(4002)}},
+         "Data\\Base\\Walk.azz"},
+        {"a stray file of head lines", {}, {{"Unused.azz", "Unused clips\nnone\n"}}, ""},
+        {"the same file in another case", {{"Walk.azz", Clip(4001)}}, {{"WALK.AZZ", Clip(4001)}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryLine line;
+        const std::string host_set = DataSet(std::string("host ") + c.name);
+        for (const auto& [file, bytes] : c.host_files) Write(std::string("host ") + c.name + "/Data/Base/" + file, bytes);
+        platform::SetDataFolder(host_set);
+        TestMachine host(&line.First());
+        const std::string client_set = DataSet(std::string("client ") + c.name);
+        for (const auto& [file, bytes] : c.client_files)
+            Write(std::string("client ") + c.name + "/Data/Base/" + file, bytes);
+        platform::SetDataFolder(client_set);
+        TestMachine client(&line.Second());
+        ASSERT_TRUE(host.session->HostSession());
+        ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+        const std::string box = c.named.empty() ? "" : "Data files do not match.  The game will abort. " + c.named;
+        for (int i = 0; i < 200; ++i) {
+            host.Run(1);
+            client.Run(1);
+        }
+        EXPECT_EQ(host.recorder.box_text, box);
+        EXPECT_EQ(client.recorder.box_text, box);
+        EXPECT_EQ(host.session->networked && client.session->networked, c.named.empty());
     }
-    EXPECT_EQ(host.recorder.box_text, box);
-    EXPECT_EQ(client.recorder.box_text, box);
-    EXPECT_FALSE(host.session->networked || client.session->networked);
 }
 
 // The same data on both machines: the join goes on, nothing ends it.

@@ -263,8 +263,9 @@ TEST_F(Departure, TheHostsLobbyWaitsForTheNextClient) {
     EXPECT_EQ(next.session->phase, kPhaseSetup);
 }
 
-// A running game takes no newcomer: the join is refused and nothing of the
-// running session changes (phase, turns, clock, roster).
+// A running game takes no newcomer: the join is refused, told at once that
+// the game has begun, and nothing of the running session changes (phase,
+// turns, clock, roster).
 TEST_F(Departure, ARunningGameTakesNoNewcomer) {
     for (bool partner_left : {false, true}) {
         SCOPED_TRACE(partner_left ? "after the client left" : "with the client playing");
@@ -283,6 +284,11 @@ TEST_F(Departure, ARunningGameTakesNoNewcomer) {
         const bool networked = s.networked;
         const int64_t turn = s.currentTurn;
         const int32_t time = s.gameTime;
+        TestMachine newcomer(&g.line.Second(), 9000);
+        EXPECT_FALSE(newcomer.session->JoinSession("127.0.0.1"));
+        EXPECT_EQ(newcomer.session->lastConnectError, kErrorGameStarted);
+        g.Tick(5);
+        EXPECT_TRUE(s.GetTransport().IsConnected()) << "the host keeps its port";
         s.OnServerMessage(kClientJoined, nullptr);
         PlayerEntry stranger{77, "Stranger", "127.0.0.2"};
         s.OnServerMessage(kClientJoined, &stranger);

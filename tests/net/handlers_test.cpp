@@ -108,7 +108,9 @@ TEST_F(Handlers, StartGameWaitsForBothPlayersAndOnlyTheSenderSeesTheBox) {
         EXPECT_FALSE(m.session->clockRunning);
         if (first == 0) {
             EXPECT_EQ(m.recorder.Joined(), "ShowMessageBox Waiting for other player to finish deployment...");
-            EXPECT_EQ(m.recorder.box_style, kBoxNoButton);
+            // The wait's way out leaves the game as a departure.
+            EXPECT_EQ(m.recorder.box_style, kBoxCancel);
+            EXPECT_EQ(m.recorder.box_cancel, BoxAction::AbortNetworkGame);
         } else {
             EXPECT_TRUE(m.recorder.calls.empty());
         }

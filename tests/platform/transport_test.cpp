@@ -298,6 +298,28 @@ TEST_F(Transport, AThirdPlayerIsRefusedAsTheSessionIsFull) {
     EXPECT_EQ(host->ServerPlayers().size(), 2u);
 }
 
+// A host whose game has begun closes its joins: a newcomer, with the client
+// playing or after it left, is refused at once as a started game and the
+// host's session goes on; opened again, the next client is taken.
+TEST_F(Transport, AClosedHostTellsANewcomerItsGameHasStarted) {
+    Host();
+    Join();
+    host->server_close_joins(true);
+    std::unique_ptr<DpTransport> third = Started(folder, "third", nullptr);
+    const uint64_t start = ElapsedMs();
+    EXPECT_FALSE(JoinServiced(*third, *host, "Patton", host->HostPort()));
+    EXPECT_LT(ElapsedMs() - start, 2000u) << "told at once, not at the join's time-out";
+    EXPECT_EQ(third->client_get_last_error(), kNetErrorGameStarted);
+    EXPECT_FALSE(third->client_is_connected());
+    client->client_shutdown();
+    ASSERT_TRUE(Within(10000, [&] { return host_reports.Count(kNetPlayerLeft) == 1; }, [&] { host->dp_update(); }));
+    EXPECT_FALSE(JoinServiced(*third, *host, "Patton", host->HostPort()));
+    EXPECT_EQ(third->client_get_last_error(), kNetErrorGameStarted);
+    EXPECT_TRUE(host->server_is_hosting());
+    host->server_close_joins(false);
+    EXPECT_TRUE(JoinServiced(*third, *host, "Patton", host->HostPort()));
+}
+
 // The host list keeps every session found, newest first, and a session that
 // answers again is updated in place; a join goes to the address it asked,
 // whatever heads the list.

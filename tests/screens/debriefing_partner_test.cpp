@@ -57,6 +57,42 @@ TEST_F(DebriefingAfterDeparture, AClientWhoseHostLeftReadsItsOwnSide) {
     EXPECT_NE(g_debriefing_screen.resultText.str(), ResultTextFor(0, 4).str());
 }
 
+// Both read a single battle's debriefing; the host is killed: the client's
+// debriefing says who left, with no box in the way of its buttons. A
+// departure told before the debriefing opened is not told again, nor one
+// whose box already says why the game ended.
+TEST_F(DebriefingAfterDeparture, ADepartureInASingleBattlesDebriefingIsTold) {
+    struct Case {
+        const char* name;
+        bool gone_before, box_first;
+        const char* line;
+    } cases[] = {
+        {"gone in the debriefing", false, false, "Ike has left the game."},
+        {"gone in the battle", true, false, ""},
+        {"gone with a fault's box", false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SAI::g_player_manager->SetResultLevel(0, 4);
+        SAI::g_player_manager->SetResultLevel(1, 0);
+        SAI::g_player_manager->SetClientMode();
+        SAI::g_player_manager->SetPlayerName(0, "Ike");
+        session_->networked = true;
+        session_->phase = c.gone_before ? HG_Net::kPhaseBattle : HG_Net::kPhaseDebriefing;
+        if (c.gone_before) session_->OnClientMessage(HG_Net::kConnectionLost, nullptr);
+        Open();
+        session_->phase = HG_Net::kPhaseDebriefing;
+        if (c.box_first) ShowMessageBox("Data files do not match.  The game will abort.", kMessageBoxOk, nullptr, nullptr);
+        if (!c.gone_before) session_->OnClientMessage(HG_Net::kConnectionLost, nullptr);
+        Ticks(3);
+        EXPECT_EQ(g_debriefing_screen.departureLine.str(), c.line);
+        EXPECT_EQ(IsMessageBoxShowing(), c.box_first);
+        EXPECT_EQ(g_interface_controller->Contains(&g_debriefing_screen), true);
+        g_interface_controller->PopAll();
+        g_debriefing_screen.Close();
+    }
+}
+
 // The host waits for its client's continue; the client leaves: the wait
 // ends with one box, and its OK reaches the multiplayer screen.
 TEST_F(DebriefingAfterDeparture, AnOperationsWaitForThePartnerEndsWhenItLeaves) {

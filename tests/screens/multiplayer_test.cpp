@@ -407,6 +407,30 @@ TEST_F(Lobby, ACommandLineJoinTriesTwentyTimesThenOkReturnsToTheMultiplayerScree
     EXPECT_EQ(Top(), &g_multiplayer_screen);
 }
 
+// A running game refuses the join: the player is told so at once, from the
+// command line's lobby after one attempt and from the multiplayer screen.
+TEST_F(Lobby, AJoinRefusedByARunningGameSaysTheGameHasStarted) {
+    transport_.join_error = HG_Net::kErrorGameStarted;
+    g_join_lobby.SetJoinInfo("Bob", "127.0.0.1");
+    OpenJoin();
+    Ticks(1);
+    EXPECT_EQ(transport_.joins.size(), 1u) << "a host that says its game has begun is not asked again";
+    EXPECT_EQ(BoxText(), "The game has already started.");
+    EXPECT_EQ(g_message_box.onOk, &ConnectionLostDispatcher);
+}
+
+TEST_F(Multiplayer, AJoinRefusedByARunningGameSaysTheGameHasStarted) {
+    options_.host_address = "10.0.0.5";
+    transport_.join_error = HG_Net::kErrorGameStarted;
+    Open();
+    Click(760, 238);
+    Forward();
+    Ticks(2);
+    EXPECT_EQ(transport_.joins.size(), 1u);
+    EXPECT_EQ(BoxText(), "The game has already started.");
+    g_message_box.CloseIfTop();
+}
+
 TEST_F(Lobby, ACommandLineJoinStopsAtItsFirstSuccess) {
     transport_.join_results = {false, false, true};
     g_join_lobby.SetJoinInfo("Bob", "10.1.2.3");

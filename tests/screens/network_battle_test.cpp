@@ -417,6 +417,27 @@ TEST_F(NextBattle, TheHostsContinueSendsTheNextBattleAndItsFiles) {
     EXPECT_EQ(g_options->GetScenarioFileName().str(), "game\\operations\\Cobra\\Cobra2.scn");
 }
 
+// The host's next battle was removed before its continue: the client's box
+// names the file, the host's says it cannot read it, and both end the game.
+TEST_F(NextBattle, AHostWhoseNextBattleIsGoneTellsTheClientTheFile) {
+    IntoDebriefing(true, "ClientCobra", 0, 0);
+    if (HasFatalFailure()) return;
+    const std::string next = "game\\operations\\Cobra\\Cobra2.scn";
+    ASSERT_TRUE(fs::remove(Local(rig, next)));
+    ClickGadget(g_debriefing_screen, DebriefingScreen::kContinue);
+    HG_Net::SessionManager& theirs = *peer->session;
+    ASSERT_TRUE(TickUntil([&] { return peer->recorder.box_showing && !theirs.networked; }, 100))
+        << "the client was told nothing";
+    EXPECT_EQ(peer->recorder.box_text, HG_Net::FilesDifferText(next));
+    EXPECT_EQ(peer->recorder.box_ok, HG_Net::BoxAction::AbortNetworkGame);
+    Tick();
+    ASSERT_TRUE(IsMessageBoxShowing());
+    EXPECT_EQ(g_message_box.text.str(), HG_Net::MakeFileErrorText(next));
+    EXPECT_EQ(Count("EventContinueOp"), 0);
+    ClickGadget(g_message_box, MessageBoxScreen::kOkGadget);
+    EXPECT_TRUE(TickUntilTop(&g_multiplayer_screen, 100));
+}
+
 // The client waits for the host's next battle; its cancel ends the game.
 TEST_F(NextBattle, CancelWhileWaitingForTheHostEndsInTheMultiplayerScreen) {
     IntoDebriefing(false, "HostCobra", 0, 0);

@@ -82,6 +82,7 @@ protected:
     // One tick of both machines; the peer's in its own save folder when it has one.
     void Tick() {
         rig.Tick();
+        if (peer_away) return;
         if (peer_save_folder.empty()) {
             peer->Run(1);
             return;
@@ -131,6 +132,8 @@ protected:
     std::unique_ptr<TestMachine> peer;
     std::vector<std::string> executed;
     std::string peer_save_folder;
+    // The peer runs no step: its program stands still (away, or hung).
+    bool peer_away = false;
 };
 
 TEST_F(Peer, TheHostsProceedSendsTheSettingsThenTheProceedInOneFrame) {
@@ -348,6 +351,56 @@ TEST_F(Exchange, BothForcesKnownTheHostLoadsInTheNextUpdateAndWaitsForTheClient)
     for (int i = 0; i < 60 && s.phase != 3; ++i) Tick();
     EXPECT_EQ(s.phase, 3);
     EXPECT_EQ(peer->session->phase, 3);
+}
+
+// The host's BACK asks first; the second leaves, and the client is told
+// that the host left, not that the connection was lost.
+TEST_F(Exchange, TheHostsBackAsksFirstAndTheClientIsToldWhoLeft) {
+    ClickGadget(g_task_force_screen, TaskForceScreen::kBack);
+    ASSERT_TRUE(IsMessageBoxShowing());
+    EXPECT_EQ(g_message_box.text.str(), "Press BACK again to leave the game. Peer will be told that you left.");
+    Ticks(30);
+    EXPECT_TRUE(line.First().IsConnected()) << "nothing left yet";
+    EXPECT_TRUE(peer->session->networked);
+    ClickGadget(g_message_box, MessageBoxScreen::kOkGadget);
+    Ticks(3);
+    EXPECT_EQ(rig.Top(), &g_task_force_screen);
+    ClickGadget(g_task_force_screen, TaskForceScreen::kBack);
+    ASSERT_TRUE(TickUntilTop(&g_multiplayer_screen, 120));
+    EXPECT_FALSE(line.First().IsConnected());
+    Ticks(5);
+    EXPECT_FALSE(peer->session->networked);
+    EXPECT_EQ(peer->recorder.box_text, "The host has left the game.");
+    EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
+}
+
+// The wait for the other force has a way out, also while the other machine
+// stands still: the cancel leaves as a departure. The other machine, there,
+// is told that the host left; back from standing still, it finds the
+// connection lost.
+class ForceWait : public Exchange {
+protected:
+    void CancelTheWait(bool away, const std::string& peer_reads) {
+        peer_away = away;
+        ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+        ASSERT_TRUE(IsMessageBoxShowing());
+        EXPECT_EQ(g_message_box.text.str(), "Waiting for remote player...");
+        EXPECT_EQ(g_message_box.style, kMessageBoxCancel);
+        ClickGadget(g_message_box, MessageBoxScreen::kCancelGadget);
+        ASSERT_TRUE(TickUntilTop(&g_multiplayer_screen, 150));
+        EXPECT_FALSE(line.First().IsConnected());
+        peer_away = false;
+        Ticks(5);
+        EXPECT_FALSE(peer->session->networked);
+        EXPECT_TRUE(peer->recorder.box_showing);
+        EXPECT_EQ(peer->recorder.box_text, peer_reads);
+    }
+};
+
+TEST_F(ForceWait, TheCancelLeavesAndTheClientIsToldWhoLeft) { CancelTheWait(false, "The host has left the game."); }
+
+TEST_F(ForceWait, TheCancelLeavesWhileTheClientStandsStill) {
+    CancelTheWait(true, "Connection lost. Press OK to abort.");
 }
 
 TEST_F(Exchange, AForceThePeersPlayerCouldNotHaveBoughtEndsTheGame) {
