@@ -457,7 +457,11 @@ bool ShutdownApplication() {
 int WindowProc(const platform::WindowEvent& msg) {
     g_mouse_wheel.middle_held = 0;
     switch (msg.type) {
+        case platform::WindowEvent::Repaint:
+            if (gfx::Device* dev = kit::EngineDevice()) dev->ForgetShownFrame();
+            return 0;
         case platform::WindowEvent::Activate:
+            if (gfx::Device* dev = kit::EngineDevice()) dev->ForgetShownFrame();
             g_app_window.active = msg.active;
             g_app_window.minimised = msg.minimised;
             g_app_window.loop_running = !msg.minimised;
