@@ -20,6 +20,7 @@
 #include "platform/kit/frame.h"
 #include "platform/kit/image.h"
 #include "platform/kit/world.h"
+#include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/rand.h"
@@ -284,6 +285,7 @@ bool StartRenderWare(platform::Window* window) {
 }
 
 bool InitApplication() {
+    platform::KeepLargeBlocksApart();
     // The version text reads the string table, so it is built here and not
     // during static initialisation.
     BuildVersionText();

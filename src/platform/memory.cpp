@@ -11,6 +11,12 @@ namespace platform {
 
 void ReturnFreeMemory() { malloc_trim(0); }
 
+void KeepLargeBlocksApart() {
+    // Set by hand, the threshold no longer rises to the size of each large
+    // block freed, which sent the next battle's blocks into the heap.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
 long ResidentKb() {
     std::ifstream status("/proc/self/status");
     std::string line;
