@@ -49,7 +49,7 @@ void BM_FiveBattles(benchmark::State& state) {
     }
     state.counters["idle_fresh_ms"] = fresh_ms;
     state.counters["idle_after_ms"] = after_ms;
-    state.counters["idle_growth_pct"] = fresh_ms > 0.0 ? 100.0 * (after_ms - fresh_ms) / fresh_ms : 0.0;
+    state.counters["idle_growth_ms"] = after_ms - fresh_ms;
     state.counters["rss_fresh_mb"] = double(fresh_kb) / 1024.0;
     state.counters["rss_first_mb"] = double(first_kb) / 1024.0;
     state.counters["rss_after_mb"] = double(after_kb) / 1024.0;
