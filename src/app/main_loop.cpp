@@ -5,7 +5,11 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "editor/editor_screen.h"
+#include "interface/battle_screen.h"
 #include "interface/camera.h"
+#include "platform/gfx/device.h"
+#include "platform/kit/engine.h"
 #include "platform/kit/camera.h"
 #include "platform/kit/charset.h"
 #include "platform/kit/raster.h"
@@ -125,15 +129,33 @@ void UpdateFrameRateClock(int32_t ms) {
     g_loop.previous_seconds = g_loop.running_seconds;
 }
 
+// An unchanged screen of the front end is shown again without being drawn
+// (the device compares the frame with the last one shown). The battle and the
+// editor move their 3D view nearly every frame and would only pay for
+// holding it.
+void ChooseFrameReuse() {
+    gfx::Device* dev = kit::EngineDevice();
+    if (!dev || !g_interface_controller) return;
+    const bool moving =
+        g_interface_controller->Contains(&g_in_game_screen) || g_interface_controller->Contains(&g_editor_screen);
+    dev->SetFrameReuse(!moving);
+}
+
 bool Render(kit::Camera* camera) {
-    return RenderStartWorld(camera, [](kit::Camera* c) {
-        // Drawn only while the console-visible flag is set, which nothing sets.
-        if (kit::Raster::PushContext(c->GetRaster())) {
-            DrawConsole();
-            kit::Raster::PopContext();
-        }
-        DrawStatistics();
-    });
+    ChooseFrameReuse();
+    // A screen over the whole picture hides the 3D view: it is not drawn.
+    const bool hidden = g_interface_controller && g_interface_controller->HidesWorld();
+    return RenderStartWorld(
+        camera,
+        [](kit::Camera* c) {
+            // Drawn only while the console-visible flag is set, which nothing sets.
+            if (kit::Raster::PushContext(c->GetRaster())) {
+                DrawConsole();
+                kit::Raster::PopContext();
+            }
+            DrawStatistics();
+        },
+        hidden);
 }
 
 bool UpdateStatisticsLine(std::string* line) {

@@ -20,6 +20,7 @@
 #include "platform/kit/frame.h"
 #include "platform/kit/image.h"
 #include "platform/kit/world.h"
+#include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/rand.h"
@@ -284,6 +285,7 @@ bool StartRenderWare(platform::Window* window) {
 }
 
 bool InitApplication() {
+    platform::KeepLargeBlocksApart();
     // The version text reads the string table, so it is built here and not
     // during static initialisation.
     BuildVersionText();
@@ -457,7 +459,11 @@ bool ShutdownApplication() {
 int WindowProc(const platform::WindowEvent& msg) {
     g_mouse_wheel.middle_held = 0;
     switch (msg.type) {
+        case platform::WindowEvent::Repaint:
+            if (gfx::Device* dev = kit::EngineDevice()) dev->ForgetShownFrame();
+            return 0;
         case platform::WindowEvent::Activate:
+            if (gfx::Device* dev = kit::EngineDevice()) dev->ForgetShownFrame();
             g_app_window.active = msg.active;
             g_app_window.minimised = msg.minimised;
             g_app_window.loop_running = !msg.minimised;

@@ -27,6 +27,7 @@
 #include "battle/view_link.h"
 #include "battle/unit_models.h"
 #include "models/unit_model_files.h"
+#include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "util/refptr.h"
 #include "util/texture.h"
@@ -549,6 +550,8 @@ void unload_battle() {
     SetCurrent(nullptr);
     HG_Util::Texture::EvictManagedTextures();
     g_battle_loaded = false;
+    // What the battle took is free now; the allocator gives it back.
+    platform::ReturnFreeMemory();
 }
 
 void run_battle_step(const BattleTurn& now) {

@@ -14,6 +14,7 @@
 #include "world/environment.h"
 #include "world/environment_settings.h"
 #include "world/registry.h"
+#include "world/tick_priorities.h"
 
 kit::World* g_start_world = nullptr;
 EnvironmentSettingsClass* g_environment_settings = nullptr;
@@ -50,7 +51,7 @@ bool RegisterGameClasses() {
     return HG_Util::Initialize();
 }
 
-bool RenderStartWorld(kit::Camera* camera, void (*overlay)(kit::Camera* camera)) {
+bool RenderStartWorld(kit::Camera* camera, void (*overlay)(kit::Camera* camera), bool world_hidden) {
     if (!camera) return false;
     // The clear colour is the environment settings' fog colour; black until
     // the environment exists.
@@ -67,10 +68,14 @@ bool RenderStartWorld(kit::Camera* camera, void (*overlay)(kit::Camera* camera))
         kit::RenderStateSet(kit::RenderState::FogEnable, 1);
         kit::RenderStateSet(kit::RenderState::FogColor, kit::PackArgb(clear));
         kit::RenderStateSet(kit::RenderState::FogType, uint32_t(kit::FogType::Linear));
-        Renderable::RenderAllBeforeWorld();
-        kit::RenderStateSet(kit::RenderState::ZTestEnable, 1);
-        if (g_start_world) g_start_world->Render();
-        Renderable::RenderAllAfterWorld();
+        if (world_hidden) {
+            Renderable::RenderAllAfterWorld(kRenderScreens);
+        } else {
+            Renderable::RenderAllBeforeWorld();
+            kit::RenderStateSet(kit::RenderState::ZTestEnable, 1);
+            if (g_start_world) g_start_world->Render();
+            Renderable::RenderAllAfterWorld();
+        }
         if (overlay) overlay(camera);
         camera->EndUpdate();
     }

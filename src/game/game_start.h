@@ -28,5 +28,6 @@ bool StartEnvironment(kit::Camera* camera, bool sky, EnvironmentHandles* handles
 bool RegisterGameClasses();
 // One frame on the camera: cleared to the fog colour, the render passes
 // around the start world, then the overlay (nullptr none); whether the
-// picture was shown.
-bool RenderStartWorld(kit::Camera* camera, void (*overlay)(kit::Camera* camera));
+// picture was shown. world_hidden: a screen covers the whole picture, and
+// only the screens and what is drawn over them are drawn.
+bool RenderStartWorld(kit::Camera* camera, void (*overlay)(kit::Camera* camera), bool world_hidden = false);

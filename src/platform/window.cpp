@@ -316,6 +316,10 @@ bool Window::PollEvent(WindowEvent& out) {
                         w.active = false;
                         w.minimised = true;
                         break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        w.type = WindowEvent::Repaint;
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
                         if (!minimised_) break;  // also sent when a maximised window returns
                         minimised_ = false;

@@ -24,6 +24,7 @@ struct WindowEvent {
         Activate,      // the window's activation or minimised state changed (WM_ACTIVATE)
         ActivateApp,   // the application gained or lost the focus (WM_ACTIVATEAPP)
         MouseWheel,    // a wheel movement (WM_MOUSEWHEEL)
+        Repaint,       // the window lost what it showed: uncovered or resized (WM_PAINT)
         Other,         // anything else; the loop only dispatches it
     };
     Type type = None;

@@ -68,6 +68,11 @@ void GameWindowClass::StartFade(bool out, float seconds) {
 
 bool GameWindowClass::IsFading() const { return fade_running || fade_level > 0.0f; }
 
+bool GameWindowClass::CoversThePicture() const {
+    const HG_Util::Bitmap* back = pictures[background].Get();
+    return back && back->Covers(HG_Util::Rect{0, 0, 1024, 768});
+}
+
 void GameWindowClass::DrawFade() {
     if (!g_fade_bitmap) return;
     g_fade_bitmap->alpha = fade_level;

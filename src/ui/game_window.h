@@ -70,6 +70,9 @@ public:
     void StartFade(bool out, float seconds);
     // A fade runs, or the level is above 0 (a faded-out screen stays covered).
     bool IsFading() const;
+    // Whether the screen's background, drawn first, gives every pixel of
+    // the whole picture its own colour: nothing drawn before it shows.
+    bool CoversThePicture() const;
     void DrawFade();
 
     // The shared fade picture, loaded and released by the screen stack.

@@ -87,6 +87,14 @@ void InterfaceControllerClass::Update(float seconds) {
     }
 }
 
+bool InterfaceControllerClass::HidesWorld() const {
+    for (WindowNode* n = head_; n; n = n->next) {
+        if (n->window->CoversThePicture()) return true;
+        if (n->window->window_flags & GameWindowClass::kFlagOpaque) break;
+    }
+    return false;
+}
+
 void InterfaceControllerClass::Render() {
     std::vector<GameWindowClass*> drawn;
     for (WindowNode* n = head_; n; n = n->next) {

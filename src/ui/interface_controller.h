@@ -55,6 +55,10 @@ public:
     void Update(float seconds) override;
     void Render() override;
 
+    // Whether a screen drawn covers the whole picture: the 3D view and
+    // everything drawn before the screens would not show.
+    bool HidesWorld() const;
+
     GameWindowClass* Top() const { return top_; }
     bool Contains(const GameWindowClass* window) const;
 

@@ -109,6 +109,22 @@ bool Bitmap::Draw(int filter) {
     return true;
 }
 
+bool Bitmap::Covers(const Rect& area) const {
+    if (!loaded || PackQuadColor(alpha, red, green, blue) >> 24 != 255u) return false;
+    if (area.left < dest.left || area.top < dest.top || area.right > dest.right || area.bottom > dest.bottom)
+        return false;
+    if (image.right <= image.left || image.bottom <= image.top) return false;
+    for (int i = 0; i < tile_count; ++i) {
+        const Tile& t = tiles[i];
+        const bool shown = image.left < t.source.right && t.source.left < image.right &&
+                           image.top < t.source.bottom && t.source.top < image.bottom;
+        if (!shown) continue;
+        const gfx::Surface* surface = t.texture ? t.texture->GetSurface() : nullptr;
+        if (!surface || gfx::DescribeFormat(surface->Format()).a_mask != 0) return false;
+    }
+    return true;
+}
+
 bool Bitmap::DrawMany(const Placement* placements, int count, int filter) {
     if (!loaded || tile_count != 1) return false;
     gfx::Device* dev = kit::EngineDevice();

@@ -48,6 +48,10 @@ public:
     bool DrawMany(const Placement* placements, int count, int filter);
 
     bool IsLoaded() const { return loaded != 0; }
+    // Whether a draw gives every pixel of the area its own colour whatever
+    // lay there: the area lies within dest, the alpha is full and every tile
+    // shown is loaded and has no alpha.
+    bool Covers(const Rect& area) const;
     int TileCount() const { return tile_count; }
 
     struct Tile {

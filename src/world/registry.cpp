@@ -123,10 +123,10 @@ void Renderable::RenderAllBeforeWorld() {
     EndRenderPass();
 }
 
-void Renderable::RenderAllAfterWorld() {
+void Renderable::RenderAllAfterWorld(int from) {
     BeginRenderPass();
     for (Renderable* r = g_render_head; r; r = r->next_)
-        if (r->enabled_ == 1 && r->priority_ >= 0) Timed(g_render_timer, *r, [r] { r->Render(); });
+        if (r->enabled_ == 1 && r->priority_ >= from) Timed(g_render_timer, *r, [r] { r->Render(); });
     EndRenderPass();
 }
 

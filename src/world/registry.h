@@ -67,11 +67,11 @@ public:
 
     virtual void Render() = 0;
 
-    // Items with priority below 0, then those at 0 and above; only items
-    // whose enabled flag is exactly 1. Each pass is bracketed by
+    // Items with priority below 0, then those at `from` (0) and above; only
+    // items whose enabled flag is exactly 1. Each pass is bracketed by
     // BeginRenderPass and EndRenderPass.
     static void RenderAllBeforeWorld();
-    static void RenderAllAfterWorld();
+    static void RenderAllAfterWorld(int from = 0);
     static int Count();
     // While set, told after each item's Render how long it took to hand its
     // draws over (the benchmarks' breakdown of a frame).

@@ -17,7 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -26,6 +28,7 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "app/program_driver.h"
 #include "battle/group.h"
 #include "battle/options.h"
 #include "battle/records.h"
@@ -44,7 +47,11 @@
 #include "net/orders.h"
 #include "net/session_manager.h"
 #include "sai/map_manager.h"
+#include "game/game_start.h"
+#include "platform/gfx/device.h"
 #include "platform/kit/camera.h"
+#include "platform/kit/engine.h"
+#include "platform/memory.h"
 #include "platform/kit/frame.h"
 #include "platform/window.h"
 #include "screens/basic_training.h"
@@ -67,7 +74,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace HG_Net;
 
-class BattleScript : public testing::Test {
+class BattleScript : public testing::Test, protected ProgramDriver {
 protected:
     void SetUp() override {
         const char* data = std::getenv("HEDGEROW_DATA_DIR");
@@ -75,120 +82,12 @@ protected:
         if (!std::getenv("DISPLAY")) HG_CANNOT_START("no display");
         // A data folder of its own: the game folder (options, saves, the
         // stored force) copied, the rest linked.
-        folder_ = fs::path(HG_BINARY_DIR) / "test-output" / "battle_script";
-        ASSERT_TRUE(utiltest::MirrorData(data, folder_));
-        const std::string ini = (folder_ / "hedgerow.ini").string();
-        FILE* f = std::fopen(ini.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "Install Path = %s\nInstall Type = 1\nCD Drive = \n", folder_.c_str());
-        std::fclose(f);
-        setenv("HEDGEROW_SETTINGS", ini.c_str(), 1);
-        setenv("HEDGEROW_WINDOWED", "1", 1);
-        old_cwd_ = fs::current_path();
-        static char arg0[] = "hedgerow";
-        static char* argv[] = {arg0, nullptr};
-        SetCommandLine(1, argv);
-        ASSERT_TRUE(InitApplication());
-        started_ = true;
-        // Battle setup shows what the options hold.
-        g_options->mission_type = 0;
-        g_options->saved_game = 0;
-        g_options->scenario_name = "StAubin";
-        g_options->time_limit = 3;
-        g_options->game_speed = 1;
-        g_options->local_side = 0;
-        g_options->auto_orders_menu = 0;
-        g_options->show_minimap = 1;
-        Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; });
+        std::string why;
+        ASSERT_TRUE(StartProgram(data, fs::path(HG_BINARY_DIR) / "test-output" / "battle_script", &why)) << why;
     }
-    void TearDown() override {
-        if (started_) EXPECT_TRUE(ShutdownApplication());
-        std::error_code ec;
-        fs::current_path(old_cwd_, ec);
-    }
+    void TearDown() override { EXPECT_TRUE(StopProgram()); }
 
-    // ---- SDL events
-    template <class F>
-    void Push(Uint32 type, F fill) {
-        SDL_Event e{};
-        e.type = type;
-        e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(platform::MainWindow()->NativeHandle()));
-        fill(e);
-        SDL_PushEvent(&e);
-    }
-    void Key(SDL_Scancode sc, bool down) {
-        Push(down ? SDL_KEYDOWN : SDL_KEYUP, [&](SDL_Event& e) {
-            e.key.keysym.scancode = sc;
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        });
-    }
-    void Move(int x, int y) {
-        mouse_x_ = x, mouse_y_ = y;
-        Push(SDL_MOUSEMOTION, [&](SDL_Event& e) {
-            e.motion.x = x;
-            e.motion.y = y;
-        });
-    }
-    void Button(int button, bool down) {
-        Push(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, [&](SDL_Event& e) {
-            e.button.button = Uint8(button);
-            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = mouse_x_;
-            e.button.y = mouse_y_;
-        });
-    }
-    void Wheel(int notches) {
-        Push(SDL_MOUSEWHEEL, [&](SDL_Event& e) {
-            e.wheel.y = notches;
-            e.wheel.preciseY = float(notches);
-            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-        });
-    }
-
-    // ---- the loop's own steps, one tick
-    void Tick() {
-        platform::WindowEvent msg;
-        while (platform::MainWindow()->PollEvent(msg)) WindowProc(msg);
-        GameUpdate();
-        Render(BattleCamera().GetRwCamera());
-    }
-    void Ticks(int n) {
-        for (int i = 0; i < n; ++i) Tick();
-    }
-    bool RunUntil(const std::function<bool()>& done, int limit = 300) {
-        for (int i = 0; i < limit && !done(); ++i) Tick();
-        return done();
-    }
-    bool RunUntilTop(const GameWindowClass* screen, int limit = 300) {
-        return RunUntil([&] { return g_interface_controller->Top() == screen && !screen->IsFading(); }, limit);
-    }
-    void ClickGadget(const GameWindowClass& w, int index) {
-        const HG_UI::Gadget* g = w.GetGadget(unsigned(index));
-        ASSERT_NE(g, nullptr);
-        ClickAt((g->hit_rect.left + g->hit_rect.right) / 2, (g->hit_rect.top + g->hit_rect.bottom) / 2);
-    }
-    void TapKey(SDL_Scancode sc) {
-        Key(sc, true);
-        Tick();
-        Key(sc, false);
-        Tick();
-    }
-    void ClickAt(int x, int y, int button = SDL_BUTTON_LEFT) {
-        Move(x, y);
-        Tick();
-        Button(button, true);
-        Tick();
-        Button(button, false);
-        Tick();
-    }
-    // A press and release that both come between two ticks.
-    void QuickClickAt(int x, int y, int button = SDL_BUTTON_LEFT) {
-        Move(x, y);
-        Tick();
-        Button(button, true);
-        Button(button, false);
-        Tick();
-    }
+    void ClickGadget(const GameWindowClass& w, int index) { ASSERT_TRUE(ProgramDriver::ClickGadget(w, index)); }
 
     // ---- the world through the camera
     static float Ground(float x, float z) {
@@ -269,26 +168,11 @@ protected:
     }
     soldier* Acting() const { return g_input_controller->GetSelectedUnit(); }
 
-    // From the battle screen in deployment: start, then surrender, into the
-    // debriefing.
     void StartAndSurrender() {
-        ClickAt(811, 751);
-        ASSERT_TRUE(RunUntil([&] { return Session().phase == kPhaseBattle && Session().clockRunning; }));
-        Ticks(5);
-        TapKey(SDL_SCANCODE_ESCAPE);
-        Tick();
-        ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
-        ClickAt(568, 361);
-        ASSERT_TRUE(RunUntilTop(&g_debriefing_screen, 300));
-    }
-    bool InDeployment() const {
-        return g_in_game_screen.set_up && !g_in_game_screen.IsFading() && g_session_manager->phase == kPhaseDeployment &&
-               g_interface_controller->Top() == &g_in_game_screen;
+        std::string why;
+        ASSERT_TRUE(ProgramDriver::StartAndSurrender(&why)) << why;
     }
 
-    fs::path folder_, old_cwd_;
-    bool started_ = false;
-    int mouse_x_ = 512, mouse_y_ = 300;
 };
 
 TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
@@ -726,6 +610,76 @@ TEST_F(BattleScript, AnOperationFromItsSurrenderToTheExit) {
     ClickGadget(g_main_menu, MainMenuScreen::kExit);
     ASSERT_TRUE(RunUntil([&] { return g_app_settings.quit != 0; }, 100));
     EXPECT_EQ(RunMessageLoop(*platform::MainWindow()), 0);
+}
+
+// A screen whose background covers the whole picture hides the 3D view,
+// which is then not drawn: the main menu (the sky behind it) and the
+// debriefing (the battle's world behind it) show the same pixels either
+// way; the battle screen does not hide its view.
+TEST_F(BattleScript, ScreensOverTheWholePictureShowTheSamePixelsWithoutThe3DView) {
+    gfx::Device* dev = kit::EngineDevice();
+    auto same_pixels = [&](const char* where) {
+        SCOPED_TRACE(where);
+        EXPECT_TRUE(g_interface_controller->HidesWorld());
+        dev->SetFrameReuse(false);
+        std::vector<uint32_t> drawn[2];
+        uint64_t draws[2] = {};
+        for (int hidden = 0; hidden < 2; ++hidden) {
+            dev->ResetStats();
+            ASSERT_TRUE(RenderStartWorld(BattleCamera().GetRwCamera(), nullptr, hidden == 1));
+            draws[hidden] = dev->Stats().draws;
+            ASSERT_TRUE(dev->ReadPixels(false, 0, 0, 1024, 768, &drawn[hidden]));
+        }
+        EXPECT_GT(draws[0], draws[1]) << "the 3D view drew nothing behind the screen";
+        size_t differing = 0;
+        for (size_t i = 0; i < drawn[0].size(); ++i) differing += drawn[0][i] != drawn[1][i];
+        EXPECT_EQ(differing, 0u);
+    };
+    std::string why;
+    ASSERT_TRUE(SkipIntro(&why)) << why;
+    same_pixels("the main menu");
+    ClickGadget(g_main_menu, MainMenuScreen::kPlay);
+    ASSERT_TRUE(RunUntilTop(&g_game_screen));
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    ASSERT_TRUE(RunUntilTop(&g_task_force_screen));
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    ASSERT_TRUE(RunUntil([&] { return InDeployment(); }));
+    EXPECT_FALSE(g_interface_controller->HidesWorld());
+    StartAndSurrender();
+    ASSERT_TRUE(g_battle_loaded);
+    same_pixels("the debriefing");
+}
+
+// Five battles played and left in one program, each from the main menu
+// through ten seconds of battle to the debriefing's continue. The idle main
+// menu costs no more after them than before the first, and the resident
+// memory after each is back near where it was after the first (what the
+// first loads for good, the tables and the sounds, stays). The idle menu is
+// not drawn again while nothing on it changes, and the 3D view it covers is
+// not drawn at all: a fifth of a core at 15 frames a second is far above it.
+TEST_F(BattleScript, FiveBattlesLeaveTheIdleMenuAndTheMemoryAsTheyWere) {
+    constexpr int kBattleTicks = 150;
+    std::string why;
+    ASSERT_TRUE(SkipIntro(&why)) << why;
+    const double fresh_cpu = IdleCpuMsPerTick();
+    const long fresh_kb = platform::ResidentKb();
+    std::printf("fresh: idle menu %.2f ms a frame, %ld kB resident\n", fresh_cpu, fresh_kb);
+    std::vector<double> cpu;
+    std::vector<long> kb;
+    for (int battle = 1; battle <= 5; ++battle) {
+        ASSERT_TRUE(PlayAndLeaveABattle(&why, kBattleTicks)) << "battle " << battle << ": " << why;
+        cpu.push_back(IdleCpuMsPerTick());
+        kb.push_back(platform::ResidentKb());
+        std::printf("after battle %d: idle menu %.2f ms a frame, %ld kB resident\n", battle, cpu.back(), kb.back());
+    }
+    // A fifth of a core at 15 frames a second, and flat within a tenth (a
+    // millisecond's grace for a machine busy with other work).
+    for (double ms : cpu) {
+        EXPECT_LE(ms, 1000.0 * 0.2 / 15.0);
+        EXPECT_LE(ms, fresh_cpu * 1.1 + 1.0) << "fresh " << fresh_cpu << " ms";
+    }
+    for (long k : kb) EXPECT_LE(k, kb[0] + kb[0] / 10) << "after the first battle " << kb[0] << " kB";
+    EXPECT_LE(kb[0], fresh_kb + fresh_kb / 2) << "fresh " << fresh_kb << " kB";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "platform/gfx/surface.h"
 #include "platform/kit/camera.h"
@@ -503,6 +504,11 @@ protected:
     }
 
     std::vector<uint32_t> Scene() {
+        DrawScene();
+        return Read();
+    }
+
+    void DrawScene() {
         dev().ResetState();
         dev().Clear(gfx::kClearTarget | gfx::kClearZBuffer, 0xFF203040u, 1.0f);
         dev().ResetStats();
@@ -540,7 +546,6 @@ protected:
         Line(end - 1.0f, 150.0f, 1.0f, 5, 1, 0xFF80FFFFu);
         Line(120.0f, 150.0f, 1.0f, 8, 0, 0xFFFFFFFFu);
         Line(120.0f, 163.0f, 1.0f, 8, 2, 0xFF8040FFu);
-        return Read();
     }
 
     std::unique_ptr<gfx::Surface> glyphs_[3];
@@ -604,6 +609,105 @@ TEST_F(Batching, ATextureWrittenWhileDrawsWaitIsWrittenAfterThem) {
     EXPECT_TRUE(ColorNear(Pixel(15, 15), 0xFF0000, 0));
     EXPECT_TRUE(ColorNear(Pixel(35, 15), 0x0000FF, 0));
     EXPECT_TRUE(ColorNear(Pixel(55, 15), 0x00FF00, 0));
+}
+
+// Frames held for reuse: the same frame again, call for call, is neither
+// drawn nor shown again, and the picture stays the one drawn without reuse;
+// a moved quad, a texture written since, a new gamma ramp or a window that
+// lost its picture has the frame drawn in full; reading the picture in the
+// middle of a frame draws what waits.
+using FrameReuse = Batching;
+
+TEST_F(FrameReuse, AnUnchangedFrameIsShownWithoutDrawingAndAnyChangeIsDrawn) {
+    const std::vector<uint32_t> plain = Scene();
+    dev().SetFrameReuse(true);
+    ASSERT_TRUE(dev().Present());  // the frame it was turned on in is shown as drawn
+    // Draws a frame (the scene, then `extra`) and shows it; whether it was drawn.
+    auto frame = [&](const std::function<void()>& extra) {
+        DrawScene();
+        extra();
+        EXPECT_TRUE(dev().Present());
+        const gfx::DeviceStats& stats = dev().Stats();
+        EXPECT_EQ(stats.frames_reused, stats.renderer_draws > 0 ? 0u : 1u);
+        return stats.renderer_draws > 0;
+    };
+    const auto nothing = [] {};
+    EXPECT_TRUE(frame(nothing)) << "the first frame held has nothing to compare with";
+    EXPECT_FALSE(frame(nothing));
+    EXPECT_FALSE(frame(nothing));
+    EXPECT_EQ(Read(), plain);
+    // Frames until one is reused: the one after a read is drawn.
+    auto settle = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (!frame(nothing)) return;
+        ADD_FAILURE() << "no frame was reused";
+    };
+
+    const struct {
+        const char* what;
+        std::function<void()> before;  // between the frames
+        std::function<void()> extra;   // in the frame
+    } changes[] = {
+        {"a quad a pixel to the right", nothing, [&] { Line(120.0f + 1.0f, 163.0f, 1.0f, 8, 2, 0xFF8040FFu); }},
+        {"a texture written between the frames",
+         [&] {
+             gfx::Surface::Locked lk = glyphs_[1]->Lock(0);
+             std::memset(lk.bits, 0xFF, size_t(lk.pitch));
+             glyphs_[1]->Unlock(0);
+         },
+         nothing},
+        {"a gamma ramp", [&] { dev().SetGammaRamp(gfx::GammaRamp::Identity()); }, nothing},
+        {"the window's picture lost", [&] { dev().ForgetShownFrame(); }, nothing},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        settle();
+        c.before();
+        EXPECT_TRUE(frame(c.extra));
+        const std::vector<uint32_t> shown = Read();
+        // The same change drawn without reuse gives the same picture.
+        dev().SetFrameReuse(false);
+        DrawScene();
+        c.extra();
+        EXPECT_EQ(Read(), shown);
+        dev().SetFrameReuse(true);
+        EXPECT_TRUE(dev().Present());
+    }
+
+    // Read in the middle of a frame: the held draws are drawn first, and the
+    // frame, no longer held whole, cannot stand for the next.
+    DrawScene();
+    const std::vector<uint32_t> mid = Read();
+    EXPECT_NE(std::count(mid.begin(), mid.end(), mid[0]), std::ptrdiff_t(mid.size()));
+    EXPECT_GT(dev().Stats().renderer_draws, 0u);
+    EXPECT_TRUE(dev().Present());
+    EXPECT_TRUE(frame(nothing));
+    EXPECT_FALSE(frame(nothing));
+}
+
+// A frame held past the record's size is drawn as it goes; a texture freed
+// while a held draw reads it is drawn with it first.
+TEST_F(FrameReuse, ALargeFrameAndAFreedTextureAreDrawnAtOnce) {
+    dev().SetFrameReuse(true);
+    ASSERT_TRUE(dev().Present());
+    Unlit();
+    std::vector<hgtest::ScreenVertex> big(60000, hgtest::ScreenVertex{-5.0f, -5.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 0, 0});
+    dev().ResetStats();
+    const size_t draws = gfx::Device::kMaxReuseBytes / (big.size() * sizeof big[0]) + 1;
+    for (size_t i = 0; i < draws; ++i)
+        ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, hgtest::kScreenFvf, big.data(), uint32_t(big.size())));
+    EXPECT_EQ(dev().Stats().draws, draws) << "handed on once the record grew too large";
+    ASSERT_TRUE(dev().Present());
+
+    GlyphStates();
+    dev().SetRenderState(RenderState::AlphaBlendEnable, 0u);
+    dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+    dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Texture);
+    auto red = SolidSurface(gfx::SurfaceFormat::R5G6B5, 2, {0xFF0000});
+    dev().SetTexture(0, red.get());
+    ASSERT_TRUE(DrawScreenQuad(dev(), 9.5f, 9.5f, 19.5f, 19.5f, 0xFFFFFFFFu));
+    red.reset();
+    EXPECT_TRUE(ColorNear(Pixel(15, 15), 0xFF0000, 0));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/gfx/backend.h"
 #include "platform/gfx/draw_batch.h"
@@ -202,6 +203,94 @@ uint32_t DirtyOf(StageState s) {
 }
 
 // ---------------------------------------------------------------------------
+// A frame's clears and draws, held for reuse
+
+struct FrameRecord {
+    struct Op {
+        uint32_t state = 0;  // index into states
+        bool clear = false;
+        uint32_t flags = 0, argb = 0;  // a clear
+        float z = 0.0f;
+        Primitive type = Primitive::TriangleList;  // a draw
+        uint32_t fvf = 0, stride = 0, vertex_count = 0, index_count = 0;
+        size_t vertex_at = 0, index_at = 0;
+        bool indexed = false;
+
+        bool operator==(const Op& o) const {
+            if (state != o.state || clear != o.clear) return false;
+            if (clear) return flags == o.flags && argb == o.argb && std::memcmp(&z, &o.z, sizeof z) == 0;
+            return type == o.type && fvf == o.fvf && vertex_count == o.vertex_count && indexed == o.indexed &&
+                   index_count == o.index_count && vertex_at == o.vertex_at && index_at == o.index_at;
+        }
+    };
+    // Each state a run of calls drew in; equal neighbours are kept once.
+    std::vector<DeviceState> states;
+    std::vector<Op> ops;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+
+    void Reset() {
+        states.clear();
+        ops.clear();
+        vertices.clear();
+        indices.clear();
+    }
+    size_t Bytes() const {
+        return states.size() * sizeof(DeviceState) + ops.size() * sizeof(Op) + vertices.size() +
+               indices.size() * sizeof(uint16_t);
+    }
+    // States are compared byte for byte: equal bytes draw the same pixels.
+    uint32_t StateOf(const DeviceState& s) {
+        if (states.empty() || std::memcmp(&states.back(), &s, sizeof s) != 0) states.push_back(s);
+        return uint32_t(states.size() - 1);
+    }
+    void AddClear(const DeviceState& s, uint32_t flags, uint32_t argb, float z) {
+        Op op;
+        op.state = StateOf(s);
+        op.clear = true;
+        op.flags = flags;
+        op.argb = argb;
+        op.z = z;
+        ops.push_back(op);
+    }
+    void AddDraw(const DeviceState& s, const DrawCall& call) {
+        Op op;
+        op.state = StateOf(s);
+        op.type = call.type;
+        op.fvf = call.fvf;
+        op.stride = call.stride;
+        op.vertex_count = call.vertex_count;
+        op.vertex_at = vertices.size();
+        const auto* v = static_cast<const uint8_t*>(call.vertices);
+        vertices.insert(vertices.end(), v, v + size_t(call.stride) * call.vertex_count);
+        op.indexed = call.indices != nullptr;
+        if (op.indexed) {
+            op.index_count = call.index_count;
+            op.index_at = indices.size();
+            indices.insert(indices.end(), call.indices, call.indices + call.index_count);
+        }
+        ops.push_back(op);
+    }
+    DrawCall CallOf(const Op& op) const {
+        return DrawCall{op.type, op.fvf, op.stride, vertices.data() + op.vertex_at, op.vertex_count,
+                        op.indexed ? indices.data() + op.index_at : nullptr, op.index_count};
+    }
+    bool Uses(const Surface* surface) const {
+        for (const DeviceState& s : states)
+            for (const Surface* t : s.texture)
+                if (t == surface) return true;
+        return false;
+    }
+    bool operator==(const FrameRecord& o) const {
+        if (ops != o.ops || states.size() != o.states.size() || vertices != o.vertices || indices != o.indices)
+            return false;
+        for (size_t i = 0; i < states.size(); ++i)
+            if (std::memcmp(&states[i], &o.states[i], sizeof(DeviceState)) != 0) return false;
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------------------
 // The device
 
 std::unique_ptr<Device> Device::CreateGL(platform::Window* window, int width, int height,
@@ -222,9 +311,12 @@ Device::Device(std::unique_ptr<Backend> backend, int width, int height, bool nul
     gamma_ = GammaRamp::Identity();
     ResetState();
     if (!null_) batch_ = std::make_unique<DrawBatch>();
+    record_ = std::make_unique<FrameRecord>();
+    shown_ = std::make_unique<FrameRecord>();
 }
 
 Device::~Device() {
+    StopHolding();
     FlushDraws();
     for (Surface* s : surfaces_) {
         backend_->ForgetSurface(s);
@@ -378,7 +470,38 @@ void Device::ForgetSurface(Surface* surface) {
 }
 
 void Device::SurfaceChanging(Surface* surface) {
+    // A waiting draw sees the texture as it was when the draw was made.
+    if (holding_ && record_->Uses(surface)) StopHolding();
+    if (shown_valid_ && shown_->Uses(surface)) shown_valid_ = false;
     if (batch_ && batch_->Uses(surface)) FlushDraws();
+}
+
+void Device::SetFrameReuse(bool on) {
+    if (null_ || on == reuse_) return;
+    StopHolding();
+    reuse_ = on;
+    shown_valid_ = false;
+    shown_->Reset();
+}
+
+void Device::StopHolding() {
+    if (!holding_) return;
+    holding_ = false;
+    Replay(*record_);
+    record_->Reset();
+}
+
+void Device::Replay(const FrameRecord& record) {
+    const DeviceState live = state_;
+    for (const FrameRecord::Op& op : record.ops) {
+        const DeviceState& s = record.states[op.state];
+        dirty_ |= DirtyBetween(state_, s);
+        state_ = s;
+        if (op.clear) ClearNow(op.flags, op.argb, op.z);
+        else DrawNow(record.CallOf(op));
+    }
+    dirty_ |= DirtyBetween(state_, live);
+    state_ = live;
 }
 
 void Device::SetBatching(bool on) {
@@ -470,6 +593,14 @@ void Device::SetViewport(const Viewport& vp) {
 }
 
 bool Device::Clear(uint32_t flags, uint32_t argb, float z) {
+    if (holding_) {
+        record_->AddClear(state_, flags, argb, z);
+        return true;
+    }
+    return ClearNow(flags, argb, z);
+}
+
+bool Device::ClearNow(uint32_t flags, uint32_t argb, float z) {
     FlushDraws();
     return backend_->Clear(state_, dirty_, flags, argb, z);
 }
@@ -493,6 +624,15 @@ bool Device::Draw(Primitive type, uint32_t fvf, const void* vertices, uint32_t v
     if (!stride || !vertices || vertex_count == 0) return false;
     if (type < Primitive::PointList || type > Primitive::TriangleFan) return false;
     DrawCall call{type, fvf, stride, vertices, vertex_count, indices, index_count};
+    if (holding_) {
+        record_->AddDraw(state_, call);
+        if (record_->Bytes() > kMaxReuseBytes) StopHolding();
+        return true;
+    }
+    return DrawNow(call);
+}
+
+bool Device::DrawNow(const DrawCall& call) {
     if (batch_) {
         if (batch_->Full()) FlushDraws();
         if (DrawBatch::Accepts(call)) {
@@ -531,6 +671,7 @@ bool Device::SetGammaRamp(const GammaRamp& ramp) {
     if (!backend_->HasGamma()) return false;
     gamma_ = ramp;
     backend_->SetGamma(ramp);
+    shown_valid_ = false;
     return true;
 }
 
@@ -546,11 +687,30 @@ void Device::SetRendererSlice(int64_t ns) {
 }
 
 bool Device::Present() {
+    bool keep = false;
+    if (holding_) {
+        holding_ = false;
+        if (shown_valid_ && *record_ == *shown_) {
+            record_->Reset();
+            ++stats_.frames_reused;
+            holding_ = true;
+            return true;
+        }
+        Replay(*record_);
+        std::swap(record_, shown_);
+        record_->Reset();
+        keep = true;
+    }
     FlushDraws();
-    return backend_->Present();
+    const bool ok = backend_->Present();
+    // Only a frame held whole and shown may stand for the next.
+    shown_valid_ = keep && ok;
+    holding_ = reuse_;
+    return ok;
 }
 
 bool Device::Finish() {
+    StopHolding();
     FlushDraws();
     return backend_->Finish();
 }
@@ -559,6 +719,7 @@ bool Device::ReadPixels(bool after_gamma, int x, int y, int w, int h,
                         std::vector<uint32_t>* out) const {
     if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width_ || y + h > height_) return false;
     // The picture as drawn so far: nothing may still wait.
+    const_cast<Device*>(this)->StopHolding();
     const_cast<Device*>(this)->FlushDraws();
     return backend_->ReadPixels(after_gamma, x, y, w, h, out);
 }

@@ -68,10 +68,13 @@ struct DeviceStats {
     uint64_t uniform_uploads = 0;
     uint64_t stream_reallocations = 0;  // a streaming buffer given fresh storage (a frame outgrew it)
     uint64_t renderer_slices = 0;       // times the draws so far were handed to the renderer mid-frame
+    uint64_t frames_reused = 0;         // presents that kept the picture already shown (SetFrameReuse)
 };
 
 class Backend;
 class DrawBatch;
+struct DrawCall;
+struct FrameRecord;
 
 class Device {
 public:
@@ -170,6 +173,23 @@ public:
     static constexpr int64_t kDefaultSliceNs = 2'000'000;
     void SetRendererSlice(int64_t ns);
 
+    // Frame reuse (off by default; nothing on the null device): the clears
+    // and draws of a frame wait in a record until Present. A record equal,
+    // call for call and state for state, to the one last shown, none of
+    // whose textures was written or dropped since, is neither drawn nor
+    // shown again: the window keeps its picture, and an unchanged screen
+    // costs the rasteriser nothing. Whatever needs the picture before
+    // Present (reading it, Finish, writing a texture a waiting draw reads, a
+    // record past kMaxReuseBytes) draws the record at once, and that frame
+    // goes on as it would without reuse. The first Present after turning it
+    // on shows in full.
+    static constexpr size_t kMaxReuseBytes = 4u << 20;
+    void SetFrameReuse(bool on);
+    bool FrameReuse() const { return reuse_; }
+    // The window lost the picture it showed (uncovered, resized, restored):
+    // the next Present draws and shows in full.
+    void ForgetShownFrame() { shown_valid_ = false; }
+
     // The display gamma ramp, applied to every pixel that Present shows.
     bool HasGammaControl() const;
     bool SetGammaRamp(const GammaRamp& ramp);
@@ -200,6 +220,13 @@ private:
     Device(std::unique_ptr<Backend> backend, int width, int height, bool null);
     bool Draw(Primitive type, uint32_t fvf, const void* vertices, uint32_t vertex_count,
               const uint16_t* indices, uint32_t index_count);
+    // A clear and a draw handed on now, past any record.
+    bool ClearNow(uint32_t flags, uint32_t argb, float z);
+    bool DrawNow(const DrawCall& call);
+    // Draws a record in its own states; the device's state is left as it was.
+    void Replay(const FrameRecord& record);
+    // Ends the holding of this frame: what waits is drawn now.
+    void StopHolding();
     void Adopt(Surface* surface);
 
     std::unique_ptr<Backend> backend_;
@@ -213,6 +240,12 @@ private:
     GammaRamp gamma_;
     DeviceStats stats_;
     std::unordered_set<Surface*> surfaces_;  // membership only; never iterated for an order
+    // Frame reuse: this frame's record while it is held, and the last frame
+    // shown in full from a record.
+    bool reuse_ = false;
+    bool holding_ = false;
+    bool shown_valid_ = false;
+    std::unique_ptr<FrameRecord> record_, shown_;
 };
 
 // Bits of a float for the float render states.
