@@ -1255,6 +1255,16 @@ protected:
         Ticks(2);
         EXPECT_EQ(HG_Net::g_session_manager->replay.Count() - from, 1) << "the support order";
     }
+    // Esc until the surrender box shows (a mode left open takes the first),
+    // and its surrender.
+    void SurrenderNow() {
+        for (int i = 0; i < 4 && g_interface_controller->Top() != &g_surrender_box; ++i) {
+            TapKey(SDL_SCANCODE_ESCAPE);
+            Tick();
+        }
+        ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
+        Click(568, 361);
+    }
     // From the multiplayer screen to the join lobby. The line may lose the
     // join's first query, or the host may not host yet: the player tries again.
     void Join() {
@@ -1331,7 +1341,7 @@ protected:
                 << Report();
             ASSERT_EQ(s.OutOfStepTurn(), -1) << Report();
             ASSERT_TRUE(s.networked) << Report();
-            Surrender();
+            SurrenderNow();
             if (HasFatalFailure()) return;
         }
         ASSERT_TRUE(WaitFor([] { return g_interface_controller->Top() == &g_debriefing_screen; }, 1200)) << Report();
@@ -1476,7 +1486,7 @@ TEST_F(InStepPrograms, AfterAnOutOfStepEndAnOperationsBattleStartsTogether) {
         ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= 45000 || !s.networked; }, 600)) << Report();
         ASSERT_EQ(s.OutOfStepTurn(), -1) << Report();
         ASSERT_TRUE(s.networked) << Report();
-        Surrender();
+        SurrenderNow();
         if (HasFatalFailure()) return;
     }
     ASSERT_TRUE(WaitFor([] { return g_interface_controller->Top() == &g_debriefing_screen; }, 600)) << Report();
