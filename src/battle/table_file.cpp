@@ -47,7 +47,6 @@ bool TableFile::OpenHeadless(const std::string& path) {
     fields_.clear();
     for (int attempt = 0; attempt < 3 && !file_; ++attempt)
         file_ = platform::OpenFile(path, "rb", platform::PathScope::Data);
-    if (!file_) platform::DebugPrintf("load_game_databases() - %s: the file cannot be opened\n", path.c_str());
     return file_ != nullptr;
 }
 
