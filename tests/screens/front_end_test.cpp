@@ -312,12 +312,17 @@ void OnFinishShowsABox() {
     ShowMessageBox("Saved.", kMessageBoxOk, nullptr, nullptr);
 }
 
+// The save box pushed with a proposed name; nothing finished yet.
+void PushSaveBox(const char* name, SavePopupCallback finish) {
+    g_finished = 0;
+    g_save_popup.name = name;
+    g_save_popup.onFinish = finish;
+    g_interface_controller->Push(&g_save_popup, 0);
+}
+
 TEST_F(FrontEnd, TheSaveBoxEnablesFinishAtItsFirstInputAndHandsOverTheTypedName) {
     Show(&g_main_menu);
-    g_finished = 0;
-    g_save_popup.name = "Cobra";
-    g_save_popup.onFinish = OnFinish;
-    g_interface_controller->Push(&g_save_popup, 0);
+    PushSaveBox("Cobra", OnFinish);
     EXPECT_FALSE(g_save_popup.GetGadget(SavePopupScreen::kFinish)->enabled) << "disabled at open";
     rig.Tick();
     EXPECT_TRUE(g_save_popup.GetGadget(SavePopupScreen::kFinish)->enabled);
@@ -340,10 +345,7 @@ TEST_F(FrontEnd, TheSaveBoxEnablesFinishAtItsFirstInputAndHandsOverTheTypedName)
 
 TEST_F(FrontEnd, AnEmptiedSaveNameDisablesFinishAndCancelCallsNothing) {
     Show(&g_main_menu);
-    g_finished = 0;
-    g_save_popup.name = "A";
-    g_save_popup.onFinish = OnFinish;
-    g_interface_controller->Push(&g_save_popup, 0);
+    PushSaveBox("A", OnFinish);
     rig.Click(500, 392);
     rig.Device().Tap(14);  // backspace
     rig.Ticks(2);
@@ -359,10 +361,7 @@ TEST_F(FrontEnd, AnEmptiedSaveNameDisablesFinishAndCancelCallsNothing) {
 // a word as it is typed; a full field says so.
 TEST_F(FrontEnd, TheSaveBoxRefusesBlankNamesAndForeignLettersWithAWord) {
     Show(&g_main_menu);
-    g_finished = 0;
-    g_save_popup.name = "";
-    g_save_popup.onFinish = OnFinish;
-    g_interface_controller->Push(&g_save_popup, 0);
+    PushSaveBox("", OnFinish);
     rig.Tick();
     auto* field = static_cast<HG_UI::TextEdit*>(g_save_popup.GetGadget(SavePopupScreen::kName));
     EXPECT_STREQ(g_save_popup.Note(), "");
