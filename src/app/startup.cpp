@@ -58,6 +58,7 @@
 #include "world/math_helpers.h"
 #include "world/scenery_switches.h"
 #include "world/screen_image.h"
+#include "world/rain.h"
 #include "world/skirt.h"
 #include "world/registry.h"
 #include "world/texture_manager.h"
@@ -109,6 +110,7 @@ public:
 ProgramInputLink g_program_input_link;
 
 SkirtClass* g_world_skirt = nullptr;
+RainClass* g_world_rain = nullptr;
 
 // The camera position kept while the application is in the background.
 kit::V3d g_deactivated_position;
@@ -336,6 +338,7 @@ bool InitApplication() {
     SetConsoleStatisticsSwitch(&g_loop.show_statistics);
     StartBattleInterface();  // the unit markers, order arrows and paths, the order builder
     g_world_skirt = new SkirtClass;
+    g_world_rain = new RainClass;  // falls only while a battle in rain is shown
     // HG_Util start-up (creates HG_Util::Random); HG_Net::Initialize, which
     // creates the session manager and hands the loop its pacing, and the
     // session's links up for it (the message box and the network screens);
@@ -409,6 +412,8 @@ bool ShutdownApplication() {
     g_mouse_cursor = nullptr;
     delete g_world_skirt;
     g_world_skirt = nullptr;
+    delete g_world_rain;
+    g_world_rain = nullptr;
     if (g_battle_loaded) unload_battle();
     if (g_statistics_charset) g_statistics_charset->Destroy();
     g_statistics_charset = nullptr;

@@ -524,10 +524,11 @@ void load_game_databases() {
     read_person_names(1, DataFileNames[kGeNamesFile]);
 
     // The terrain element kinds, read for the map grids.
+    g_table_problems.clear();
     load_terrain_kinds();
+    NoteRows(kElementsFile, terrain_kind_table->count, "terrain kinds");
 
     // Each pair, US first: a key both files hold keeps the US row.
-    g_table_problems.clear();
     NoteRows(kUsUnitsFile, ReadUnits(DataFileNames[kUsUnitsFile]), "unit classes");
     NoteRows(kGeUnitsFile, ReadUnits(DataFileNames[kGeUnitsFile]), "unit classes");
     NoteRows(kUsWeaponsFile, ReadWeapons(DataFileNames[kUsWeaponsFile]), "weapons");

@@ -40,11 +40,13 @@ TableFile::~TableFile() {
 
 bool TableFile::OpenHeadless(const std::string& path) {
     if (file_) std::fclose(file_);
+    file_ = nullptr;
     path_ = path;
     line_ = 0;
     version_ = 0;
     fields_.clear();
-    file_ = open_file_retry(path.c_str(), "rb", platform::PathScope::Data);
+    for (int attempt = 0; attempt < 3 && !file_; ++attempt)
+        file_ = platform::OpenFile(path, "rb", platform::PathScope::Data);
     return file_ != nullptr;
 }
 

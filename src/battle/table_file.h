@@ -24,8 +24,9 @@ public:
     TableFile(const TableFile&) = delete;
     TableFile& operator=(const TableFile&) = delete;
 
-    // Opens a file of the data folder (with the "Unable to open" box when it
-    // cannot be opened).
+    // Opens a file of the data folder, tried 3 times; false when it does not
+    // open, with no box: the reader says which table is missing, and the
+    // battle it stops says so in the game's own box.
     bool Open(const std::string& path);
     // Opens a file without a header (the animation tables).
     bool OpenHeadless(const std::string& path);

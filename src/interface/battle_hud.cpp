@@ -588,6 +588,9 @@ void InGameScreen::DrawChatLog() {
     HG_Net::SessionManager* session = Session();
     HG_Util::Font* font = chat_font.Get();
     if (!session || !font) return;
+    // Right of the orders menu, which is drawn over the battle screen: a
+    // line from the screen's edge lay half under its top frame.
+    constexpr int kLeft = OrdersMenu::kRight + 12, kWidth = 821 - kLeft;
     int y = 36;
     for (int i = 0; i < session->GetChatLogSize(); ++i) {
         const HG_Net::Chat* line = session->GetChatLogEntry(i);
@@ -605,9 +608,9 @@ void InGameScreen::DrawChatLog() {
         // bright ground and sky.
         font->red = font->green = font->blue = 0;
         font->alpha = 255;
-        font->DrawWrappedText(text, 16, y + 1, 1.0f, 806, HG_Util::Font::kLeft, 100, 0);
+        font->DrawWrappedText(text, kLeft + 1, y + 1, 1.0f, kWidth, HG_Util::Font::kLeft, 100, 0);
         font->red = r, font->green = g, font->blue = b;
-        font->DrawWrappedText(text, 15, y, 1.0f, 806, HG_Util::Font::kLeft, 100, 0);
+        font->DrawWrappedText(text, kLeft, y, 1.0f, kWidth, HG_Util::Font::kLeft, 100, 0);
         y += 50;
     }
 }

@@ -23,6 +23,7 @@
 #include "ui/input_state.h"
 #include "ui/interface_controller.h"
 #include "ui/text_edit.h"
+#include "world/rain.h"
 #include "util/app_state.h"
 #include "util/audio.h"
 #include "world/environment.h"
@@ -106,6 +107,8 @@ void InGameScreen::Open() {
     // The window and its fonts.
     GameWindowClass::Open();
     ScreenType = kScreenTypeBattle;
+    // The HUD names the weather; a battle in rain shows it falling too.
+    SetRainFalling(g_scenario && g_scenario->weather == 1);  // 1: rain
     hud_font = HG_Util::Font::Load("Cornerstone_AA_14");
     chat_font = HG_Util::Font::Load("Times_AA_14");
     weapon_picture_states.clear();
@@ -245,6 +248,7 @@ void InGameScreen::Open() {
 
 void InGameScreen::Close() {
     if (!set_up) return;
+    SetRainFalling(false);
     if (g_world_loaded) UnloadWorldFile();
     GameWindowClass::Close();
     hud_font.Release();

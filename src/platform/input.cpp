@@ -213,6 +213,16 @@ private:
                 key_events_.Push({code, down});
                 break;
             }
+            case SDL_TEXTINPUT:
+                // One press and release for each letter beyond plain ASCII;
+                // ASCII comes through its key already.
+                for (const char* p = e.text.text; *p; ++p) {
+                    const auto byte = static_cast<unsigned char>(*p);
+                    if (byte < 0x80 || (byte & 0xC0) == 0x80) continue;
+                    key_events_.Push({key::kForeignLetter, true});
+                    key_events_.Push({key::kForeignLetter, false});
+                }
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 const int b = ButtonIndex(e.button.button);

@@ -45,6 +45,9 @@ inline constexpr uint8_t kRight = 0xCD;
 inline constexpr uint8_t kEnd = 0xCF;
 inline constexpr uint8_t kDown = 0xD0;
 inline constexpr uint8_t kDelete = 0xD3;
+// No key has it: a press stands for a typed letter outside the key tables
+// (an accented letter, another script), so a text field can refuse it.
+inline constexpr uint8_t kForeignLetter = 0x59;
 }  // namespace key
 
 // The game's key code of an SDL scancode; 0 for a key the game does not know.

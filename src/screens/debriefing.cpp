@@ -196,6 +196,11 @@ void DebriefingScreen::Open() {
         }
         SetGadget(cover.Get(), kSaveCover);
     }
+    // An operation's or campaign's arrow leads on to its next battle: it
+    // says so, where the last battle's says it leads to the main screen.
+    RefPtr<HG_UI::Gadget> next = screens::MakePlain(Rect{876, 642, 988, 656}, {{0, "Debriefing\\To_Next_Battle.bmp"}}, 0);
+    next->hidden = nextScenario.IsEmpty() ? 1 : 0;
+    SetGadget(next.Get(), kToNextCaption);
 
     for (int channel = 1; channel <= 23; ++channel) stop_3d_sound(channel);
     stop_music();

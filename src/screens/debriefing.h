@@ -23,7 +23,8 @@ class DebriefingScreen final : public GameWindowClass {
 public:
     enum Gadgets {
         kContinue = 0, kRecords = 1, kAlliedPicture = 2, kAxisPicture = 3, kSave = 4, kVideo = 5,
-        kTextUp = 6, kTextDown = 7, kToMainCaption = 8, kSaveCover = 9
+        kTextUp = 6, kTextDown = 7, kToMainCaption = 8, kSaveCover = 9,
+        kToNextCaption = 10  // the continue arrow's caption while a next battle follows
     };
     enum Target { kNone = -1, kToContinue = 0, kToRecords = 1, kToSaveBox = 4, kToVideo = 5 };
     static constexpr int kTextLines = 5;

@@ -36,6 +36,13 @@ using front::Picture;
 
 constexpr int kTextCorrupt = 18;  // "The selected scenario file is corrupt and cannot be used."
 
+// The corrupt text with the file it means, so the player knows which to mend.
+HG_Util::String CorruptScenarioText() {
+    HG_Util::String text = LoadResourceString(kTextCorrupt);
+    if (g_options) text = text + " File: " + g_options->GetScenarioFileName();
+    return text;
+}
+
 constexpr Rect kGameRects[21] = {
     {163, 308, 315, 452}, {474, 633, 583, 737}, {676, 640, 817, 705}, {473, 515, 881, 578}, {82, 236, 169, 303},
     {314, 239, 401, 306}, {32, 657, 109, 736},  {908, 655, 991, 739}, {906, 537, 989, 621}, {343, 445, 394, 476},
@@ -396,7 +403,7 @@ void GameScreen::SelectRow(int32_t row) {
 
 void GameScreen::Proceed() {
     if (!scenario_file_is_complete()) {
-        ShowMessageBox(LoadResourceString(kTextCorrupt), kMessageBoxOk, nullptr, nullptr);
+        ShowMessageBox(CorruptScenarioText(), kMessageBoxOk, nullptr, nullptr);
         return;
     }
     HG_Net::SessionManager* session = Session();
@@ -474,7 +481,7 @@ bool GameScreen::HandleInput(float seconds) {
                     StartLeaving();
                     goMap = true;
                 } else {
-                    ShowMessageBox(LoadResourceString(kTextCorrupt), kMessageBoxOk, nullptr, nullptr);
+                    ShowMessageBox(CorruptScenarioText(), kMessageBoxOk, nullptr, nullptr);
                 }
                 break;
             case kAid1:

@@ -47,6 +47,8 @@ CharacterTables MakeTables() {
     t.plain[14] = t.shifted[14] = 8;   // Backspace
     t.plain[28] = t.shifted[28] = 10;  // Return
     t.plain[60] = t.shifted[60] = 7;   // F2
+    t.plain[platform::key::kForeignLetter] = t.shifted[platform::key::kForeignLetter] =
+        DirectInputClass::kForeignCharacter;
     return t;
 }
 
@@ -190,10 +192,12 @@ void DirectInputClass::PollKeyboard() {
         if (!down) continue;
         const char c = CharacterOf(code, shift_ != 0);
         if (keyboard) keyboard->AppendTypedChar(c);
+        if (!text_field_) continue;
         if (c == 8) {
+            // The length only: what a player types stays out of the log.
             if (line_length_ > 0) {
                 line_[--line_length_] = 0;
-                platform::DebugPrintf("Backspacing (string is now %s)\n", line_);
+                platform::DebugPrintf("Backspacing (string is now %d characters)\n", line_length_);
             }
         } else if (c != 0 && c != 7 && line_length_ + 2 < kLineMax) {
             // A key that types nothing must not end the line early.
@@ -201,6 +205,17 @@ void DirectInputClass::PollKeyboard() {
             line_[line_length_] = 0;
         }
     }
+}
+
+void DirectInputClass::FocusTextField(const void* field) {
+    if (field == text_field_) return;
+    text_field_ = field;
+    line_length_ = 0;
+    line_[0] = 0;
+}
+
+void DirectInputClass::ReleaseTextField(const void* field) {
+    if (field == text_field_) FocusTextField(nullptr);
 }
 
 void DirectInputClass::GlobalKeys(float seconds) {

@@ -68,11 +68,20 @@ public:
     bool KeyWentDown(int code) const {
         return code >= 0 && code < 256 && ((keyboard_state[code] & 0x80) != 0 || key_presses_[code] > 0);
     }
-    // The console's input line.
+    // The line typed into the text field that has the keyboard focus; empty
+    // while no field has it, so keys meant for the camera or the orders are
+    // never gathered as text.
     const char* TypedLine() const { return line_; }
+    // A text field that takes typing gains or loses the focus; each change
+    // starts the line afresh. Losing it is ignored for a field that no longer
+    // has it.
+    void FocusTextField(const void* field);
+    void ReleaseTextField(const void* field);
 
     // The character a key types, from the US-layout tables; 0 for none.
+    // A letter beyond the tables types kForeignCharacter.
     static char CharacterOf(int code, bool shifted);
+    static constexpr char kForeignCharacter = 0x7F;
 
     // Bit 7 set while the key is held (this tick's immediate state); the
     // screens and the camera read it directly.
@@ -99,6 +108,7 @@ private:
     bool cursor_released_ = true;
     char line_[kLineMax] = {};
     int line_length_ = 0;
+    const void* text_field_ = nullptr;
     int shift_ = 0;
     bool space_latch_ = false;
     bool comma_latch_ = false;

@@ -78,6 +78,13 @@ bool FakeInputDevice::Type(std::string_view text) {
     };
     std::vector<Stroke> strokes;
     for (char c : text) {
+        // A letter beyond ASCII comes as the device sends it: one press of
+        // the foreign-letter key for its first byte of UTF-8.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            if ((byte & 0xC0) != 0x80) strokes.push_back({platform::key::kForeignLetter, false});
+            continue;
+        }
         bool found = false;
         for (int code = 1; code < 256 && !found; ++code) {
             for (bool shift : {false, true}) {

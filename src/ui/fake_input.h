@@ -29,7 +29,8 @@ public:
     void KeyDown(uint8_t code);
     void KeyUp(uint8_t code);
     void Tap(uint8_t code);
-    // False (and nothing fed) when a character has no key.
+    // False (and nothing fed) when a character has no key. A letter beyond
+    // ASCII (UTF-8) is a press of the foreign-letter key.
     bool Type(std::string_view text);
     void MoveTo(int x, int y);
     void ButtonDown(int button);

@@ -185,6 +185,8 @@ void GameWindowClass::Open() { ShowCursor((window_flags & kFlagCursor) != 0); }
 void GameWindowClass::Close() {
     for (RefPtr<HG_Util::Bitmap>& p : pictures) p.Release();
     gadgets.clear();
+    // Deselected, not only let go: a field gives back the keyboard focus.
+    if (selected_gadget) selected_gadget->Deselect();
     selected_gadget.Release();
     set_up = 0;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "ui/direct_input.h"
 #include "ui/input_state.h"
 
 namespace HG_UI {
@@ -15,7 +16,9 @@ TextEdit::TextEdit() {
     state = 0;
 }
 
-TextEdit::~TextEdit() = default;
+TextEdit::~TextEdit() {
+    if (g_direct_input) g_direct_input->ReleaseTextField(this);
+}
 
 float TextEdit::LineStep() const {
     // The font's widest glyph, as the visible line count measures it.
@@ -69,6 +72,8 @@ void TextEdit::SetAllowedChars(const HG_Util::String& chars) { allowed_ = chars;
 
 void TextEdit::SetText(const HG_Util::String& text, bool caret_to_end) {
     text_ = text;
+    refused_ = 0;
+    refused_full_ = false;
     if (caret_to_end || caret_ > text_.Length()) caret_ = text_.Length();
     Wrap();
     PlaceCaret();
@@ -115,11 +120,14 @@ void TextEdit::Select() {
         PlaceCaret();
     }
     selected = 1;
+    // Only a field that can be typed into gathers the typed line.
+    if (g_direct_input && max_length_ > 0 && enabled) g_direct_input->FocusTextField(this);
 }
 
 void TextEdit::Deselect() {
     if (selected) caret_visible_ = 0;
     selected = 0;
+    if (g_direct_input) g_direct_input->ReleaseTextField(this);
 }
 
 void TextEdit::Update(float seconds) {
@@ -174,8 +182,16 @@ void TextEdit::OnTextInput(const HG_Util::String& typed) {
             if (caret_ > 0) text.erase(size_t(--caret_), 1);
         } else if (code < 32) {
             // Return and the bell of F2 are not text: nothing to insert.
-        } else if (int(text.size()) < max_length_ &&
-                   (allowed_.IsEmpty() || allowed_.str().find(c) != std::string::npos)) {
+        } else if (max_length_ == 0) {
+            // A field that takes no typing refuses nothing either.
+        } else if (!(allowed_.IsEmpty() || allowed_.str().find(c) != std::string::npos) ||
+                   (font_ && !font_->GetGlyph(code))) {
+            ++refused_;
+            refused_full_ = false;
+        } else if (int(text.size()) >= max_length_) {
+            ++refused_;
+            refused_full_ = true;
+        } else {
             text.insert(size_t(caret_++), 1, c);
         }
     }

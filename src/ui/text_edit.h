@@ -30,8 +30,8 @@ public:
     void Render() override;
     void Update(float seconds) override;
     // Home, End, Left, Right and Delete pressed this tick, then the typed
-    // characters: backspace, inserts while below the maximum length and in
-    // the allowed set.
+    // characters: backspace, inserts while below the maximum length, in
+    // the allowed set and drawable by the font.
     void OnTextInput(const HG_Util::String& typed) override;
 
     // Both set the rectangle and recompute the visible line count.
@@ -54,6 +54,13 @@ public:
     int GetFirstLine() const { return first_line_; }
     // Stored as given; the screens clamp it.
     void SetFirstLine(int line) { first_line_ = line; }
+
+    // Typed characters the field did not take: outside the allowed set, with
+    // no glyph in the font, or past the maximum length. Counted since the
+    // text was last set, so a screen can say why at once.
+    int RefusedCount() const { return refused_; }
+    bool RefusedFull() const { return refused_full_; }
+    bool IsFull() const { return max_length_ > 0 && text_.Length() >= max_length_; }
 
     int GetCaret() const { return caret_; }
     bool CaretVisible() const { return caret_visible_ != 0; }
@@ -86,6 +93,8 @@ private:
     int red_ = 255, green_ = 255, blue_ = 255, alpha_ = 255;
     bool shadow_ = false;
     HG_Util::String allowed_;
+    int refused_ = 0;
+    bool refused_full_ = false;  // the last refusal was for want of room
 };
 
 }  // namespace HG_UI

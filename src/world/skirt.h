@@ -9,8 +9,16 @@
 // every other (LoadEnvironment decides before it opens the file); the
 // console's skirt command toggles it. The hidden flag is the environment's,
 // so the loader and the console need no skirt to set it.
+//
+// Round the map's edge it draws a hedge just outside the ground, standing
+// from the apron to a little above the edge's height: the map's own hedges
+// run into it rather than stopping in the open, and the step from the map
+// down to the apron is hidden. It follows the loaded land (size and edge
+// heights) and, as the rest of the skirt, is only drawn.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "util/refptr.h"
 #include "util/texture.h"
@@ -38,12 +46,25 @@ public:
     void Render() override;
 
     const StaticMesh* Piece(int i) const { return pieces_[i].get(); }
+    // The border hedge as the last frame drew it (empty without a land).
+    const std::vector<StaticMeshVertex>& BorderVertices() const { return border_; }
+    static constexpr float kBorderHeight = 2.4f;     // above the map's edge
+    static constexpr float kBorderThickness = 2.0f;  // outward from the edge
     HG_Util::Texture* PieceTexture(int i) const { return textures_[i].Get(); }
     // The skirt's world matrix: a quarter turn about x, then the map's centre
     // (the origin without a land).
     static DeviceMatrix Placement();
 
+    // Builds the border again when the land's size or edge heights changed
+    // (each frame calls it; it costs a few height lookups when nothing did).
+    void FollowLand();
+
 private:
+
     std::unique_ptr<StaticMesh> pieces_[kPieces];
     RefPtr<HG_Util::Texture> textures_[kPieces];
+    RefPtr<HG_Util::Texture> hedge_;
+    std::vector<StaticMeshVertex> border_;
+    std::vector<uint16_t> border_indices_;
+    std::vector<float> border_key_;  // the land's size and sampled edge heights it was built for
 };

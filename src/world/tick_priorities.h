@@ -56,6 +56,8 @@ inline constexpr int kTickDebugLines = 2;
 // The trees choose their detail levels by the camera's distance, on the
 // patches the last frame saw.
 inline constexpr int kTickTrees = 2;
+// Rain falls round the camera (drawing only, its own random numbers).
+inline constexpr int kTickRain = 2;
 
 // ---- the frame: Renderable priorities
 //
@@ -90,6 +92,8 @@ inline constexpr int kRenderDebugLines = 100;
 inline constexpr int kRenderTrees = 121;
 inline constexpr int kRenderSmoke = 122;
 inline constexpr int kRenderBursts = 123;
+// Rain over the scene and its smoke, under the arrows drawn on top.
+inline constexpr int kRenderRain = 123;
 // The order arrows while the camera is high: over the world.
 inline constexpr int kRenderArrowsOnTop = 124;
 // The screens, over the 3D picture, and the cursor over them.

@@ -435,7 +435,7 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
              EXPECT_EQ(group_type_table->rows[t][group_word::kVehicle], -1);
              EXPECT_EQ(group_type_table->count, 49);
          },
-         "Unable to open Data\\Base\\GE_Vehicle.txt"},
+         "Data\\Base\\GE_Vehicle.txt: the file cannot be opened"},
         {"a names file that counts no names",
          [](const std::string& d) {
              WriteFile(BaseFile(d, "USNames.txt"), "0\nSomebody\n");

@@ -166,7 +166,8 @@ TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
             }
     EXPECT_GT(changed, 60);
     EXPECT_NEAR(paused_left, 462, 3);
-    // The chat: the player's line in orange from (15, 36), the system's 50 lower in yellow.
+    // The chat: the player's line in orange from (172, 36), right of the
+    // orders menu, the system's 50 lower in yellow.
     auto orange = [](uint32_t p) {
         const Rgb c = Of(p);
         return c.r > 200 && c.g > 90 && c.g < 160 && c.b < 80;
@@ -175,9 +176,9 @@ TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
         const Rgb c = Of(p);
         return c.r > 200 && c.g > 200 && c.b < 80;
     };
-    EXPECT_GT(Count(15, 36, 500, 60, orange), 40);
-    EXPECT_GT(Count(15, 86, 500, 110, yellow), 40);
-    EXPECT_EQ(Count(15, 86, 500, 110, orange), 0);
+    EXPECT_GT(Count(172, 36, 660, 60, orange), 40);
+    EXPECT_GT(Count(172, 86, 660, 110, yellow), 40);
+    EXPECT_EQ(Count(172, 86, 660, 110, orange), 0);
     // The jump map: the first group's blue dot where its centre maps.
     const full_group* own = g_groups[g_in_game_screen.IconGroup(1)];
     const int dx = 839 + int(std::floor(180.0f * own->centre[0] / g_battle_extents.extent_x));
@@ -188,6 +189,29 @@ TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
     const int sx = 839 + int(std::floor(180.0f * g->centre[0] / g_battle_extents.extent_x));
     const int sy = 5 + int(std::floor(180.0f * g->centre[2] / g_battle_extents.extent_z));
     EXPECT_TRUE(yellow(At(sx + 1, sy + 1))) << std::hex << At(sx + 1, sy + 1);
+}
+
+// The orders menu is drawn over the battle screen: the sent line must not
+// lie under its frame, so the menu hides none of it.
+TEST_F(BattleScreenRender, TheSentChatLineStaysClearOfTheOrdersMenu) {
+    ASSERT_TRUE(r_.Open(kPhaseDeployment));
+    r_.session->phase = kPhaseBattle;
+    LookAtFirstGroup();
+    r_.Turn();
+    r_.session->AddChatLine(new Chat(0, "Mortars on the hedge, then we go.", kChatEveryPlayer));
+    auto orange = [](uint32_t p) {
+        const Rgb c = Of(p);
+        return c.r > 200 && c.g > 90 && c.g < 160 && c.b < 80;
+    };
+    Draw();
+    const int alone = Count(0, 30, 830, 70, orange);
+    EXPECT_GT(alone, 40);
+    g_interface_controller->Push(&g_orders_menu, 0);
+    r_.Turn();
+    Draw();
+    ASSERT_TRUE(r_.rig.Save("battle_screen_chat_and_menu"));
+    EXPECT_TRUE(Steel(At(55, 120))) << "the menu is up";
+    EXPECT_NEAR(Count(0, 30, 830, 70, orange), alone, 3);
 }
 
 TEST_F(BattleScreenRender, TheCameraArrowTurnsWithTheView) {

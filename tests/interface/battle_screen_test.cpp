@@ -28,8 +28,10 @@
 #include "net/session_events.h"
 #include "net_support.h"
 #include "platform/input.h"
+#include "ui/direct_input.h"
 #include "ui/interface_controller.h"
 #include "ui/text_edit.h"
+#include "world/rain.h"
 
 namespace {
 
@@ -310,6 +312,44 @@ TEST_F(BattleScreen, AnEmptyChatLineSendsNothingATypedOneGoesToEveryone) {
     ASSERT_EQ(r_.session->GetChatLogSize(), 1);
     EXPECT_EQ(std::string(r_.session->GetChatLogEntry(0)->GetText().c_str()), "hold the mill");
     EXPECT_EQ(r_.session->GetChatLogEntry(0)->target, kChatEveryPlayer);
+}
+
+// Order keys and camera keys are no text; the chat line gathers only what is
+// typed while it is open, and lets it go when it closes.
+TEST_F(BattleScreen, OnlyTheOpenChatLineGathersTypedText) {
+    Open();
+    ASSERT_TRUE(r_.rig.Device().Type("]][[rtgrtg"));
+    r_.Turn();
+    EXPECT_STREQ(g_direct_input->TypedLine(), "");
+    r_.Tap(kEnter);
+    ASSERT_TRUE(S().chat_open);
+    ASSERT_TRUE(r_.rig.Device().Type("left flank"));
+    r_.Turn();
+    EXPECT_STREQ(g_direct_input->TypedLine(), "left flank");
+    r_.Tap(kEnter);
+    EXPECT_FALSE(S().chat_open);
+    EXPECT_STREQ(g_direct_input->TypedLine(), "");
+    ASSERT_TRUE(r_.rig.Device().Type("zxcv"));
+    r_.Turn();
+    EXPECT_STREQ(g_direct_input->TypedLine(), "");
+}
+
+// The HUD names the weather; in rain the battle shows it falling, and the
+// rain stops with the battle screen.
+TEST_F(BattleScreen, ABattleInRainLetsTheRainFall) {
+    RainClass rain;
+    g_scenario->weather = 1;
+    Open();
+    EXPECT_TRUE(rain.Falling());
+    g_interface_controller->PopAll();
+    EXPECT_FALSE(rain.Falling());
+}
+
+TEST_F(BattleScreen, ABattleInFogShowsNoRain) {
+    RainClass rain;
+    g_scenario->weather = 2;
+    Open();
+    EXPECT_FALSE(rain.Falling());
 }
 
 TEST_F(BattleScreen, EscAndPDoNothingOnceOverOrWithASurrenderPending) {

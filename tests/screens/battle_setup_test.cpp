@@ -262,8 +262,12 @@ TEST_F(Setup, AnIncompleteScenarioShowsTheCorruptText) {
     Show(&g_game_screen);
     ClickGadget(g_game_screen, GameScreen::kProceed);
     EXPECT_TRUE(IsMessageBoxShowing());
-    EXPECT_EQ(g_message_box.text.str(), "The selected scenario file is corrupt and cannot be used.");
+    EXPECT_EQ(g_message_box.text.str(),
+              "The selected scenario file is corrupt and cannot be used. File: game\\battles\\Broken.scn");
     EXPECT_FALSE(g_game_screen.leaving);
+    CloseMessageBox();
+    ClickGadget(g_game_screen, GameScreen::kViewMap);
+    EXPECT_NE(g_message_box.text.str().find("Broken.scn"), std::string::npos) << "the map preview's refusal too";
 }
 
 // ---- data a battle cannot do without ---------------------------------------------

@@ -237,6 +237,20 @@ TEST_F(Debriefing, TheSaveIsOfferedOnlyWhereThereIsSomethingToSave) {
     }
 }
 
+// An operation's continue arrow leads to its next battle and says so.
+TEST_F(Debriefing, AnOperationsContinueArrowIsCaptionedForTheNextBattle) {
+    Results(4, 0);
+    Operation("NCO School");
+    options_.campaign_name = "..\\Basic\\";
+    Open();
+    ASSERT_FALSE(g_debriefing_screen.nextScenario.IsEmpty());
+    Frame("screens_debrief_next_caption");
+    EXPECT_EQ(g_debriefing_screen.GetGadget(DebriefingScreen::kToMainCaption)->hidden, 1);
+    ASSERT_NE(g_debriefing_screen.GetGadget(DebriefingScreen::kToNextCaption), nullptr);
+    EXPECT_EQ(g_debriefing_screen.GetGadget(DebriefingScreen::kToNextCaption)->hidden, 0);
+    for (auto [x, y] : {std::pair{10, 5}, {100, 7}}) EXPECT_TRUE(Shows("Debriefing/To_Next_Battle", 876, 642, x, y));
+}
+
 TEST_F(Debriefing, ContinueWithoutANextBattleGoesToTheMainMenu) {
     Results(2, 2);
     Open();

@@ -312,12 +312,17 @@ void OnFinishShowsABox() {
     ShowMessageBox("Saved.", kMessageBoxOk, nullptr, nullptr);
 }
 
+// The save box pushed with a proposed name; nothing finished yet.
+void PushSaveBox(const char* name, SavePopupCallback finish) {
+    g_finished = 0;
+    g_save_popup.name = name;
+    g_save_popup.onFinish = finish;
+    g_interface_controller->Push(&g_save_popup, 0);
+}
+
 TEST_F(FrontEnd, TheSaveBoxEnablesFinishAtItsFirstInputAndHandsOverTheTypedName) {
     Show(&g_main_menu);
-    g_finished = 0;
-    g_save_popup.name = "Cobra";
-    g_save_popup.onFinish = OnFinish;
-    g_interface_controller->Push(&g_save_popup, 0);
+    PushSaveBox("Cobra", OnFinish);
     EXPECT_FALSE(g_save_popup.GetGadget(SavePopupScreen::kFinish)->enabled) << "disabled at open";
     rig.Tick();
     EXPECT_TRUE(g_save_popup.GetGadget(SavePopupScreen::kFinish)->enabled);
@@ -340,10 +345,7 @@ TEST_F(FrontEnd, TheSaveBoxEnablesFinishAtItsFirstInputAndHandsOverTheTypedName)
 
 TEST_F(FrontEnd, AnEmptiedSaveNameDisablesFinishAndCancelCallsNothing) {
     Show(&g_main_menu);
-    g_finished = 0;
-    g_save_popup.name = "A";
-    g_save_popup.onFinish = OnFinish;
-    g_interface_controller->Push(&g_save_popup, 0);
+    PushSaveBox("A", OnFinish);
     rig.Click(500, 392);
     rig.Device().Tap(14);  // backspace
     rig.Ticks(2);
@@ -353,6 +355,44 @@ TEST_F(FrontEnd, AnEmptiedSaveNameDisablesFinishAndCancelCallsNothing) {
     EXPECT_EQ(g_finished, 0);
     EXPECT_EQ(g_save_popup.name.str(), "A");
     EXPECT_EQ(rig.Top(), &g_main_menu);
+}
+
+// A name of blanks is no name; a letter the name cannot hold is refused with
+// a word as it is typed; a full field says so.
+TEST_F(FrontEnd, TheSaveBoxRefusesBlankNamesAndForeignLettersWithAWord) {
+    Show(&g_main_menu);
+    PushSaveBox("", OnFinish);
+    rig.Tick();
+    auto* field = static_cast<HG_UI::TextEdit*>(g_save_popup.GetGadget(SavePopupScreen::kName));
+    EXPECT_STREQ(g_save_popup.Note(), "");
+    rig.Click(500, 392);
+    rig.Device().Type("     ");
+    rig.Ticks(2);
+    EXPECT_EQ(field->GetText().str(), "     ");
+    EXPECT_FALSE(g_save_popup.GetGadget(SavePopupScreen::kFinish)->enabled) << "blanks alone";
+    EXPECT_STREQ(g_save_popup.Note(), "A name needs a letter or a digit");
+    ClickGadget(g_save_popup, SavePopupScreen::kFinish);
+    EXPECT_EQ(g_finished, 0);
+    for (int i = 0; i < 5; ++i) rig.Device().Tap(14);
+    rig.Device().Type("M\xC3\xBCller");
+    rig.Ticks(2);
+    EXPECT_EQ(field->GetText().str(), "Mller");
+    EXPECT_STREQ(g_save_popup.Note(), "Only letters A-Z, digits and blanks") << "at once, as it is typed";
+    rig.Frame("front_save_box_refused");
+    rig.Ticks(60);
+    EXPECT_STREQ(g_save_popup.Note(), "") << "the word goes after a while";
+    rig.Device().Type(" Strasse 12345678 9");
+    rig.Ticks(2);
+    EXPECT_EQ(field->GetText().Length(), SavePopupScreen::kMaxNameLength);
+    EXPECT_STREQ(g_save_popup.Note(), "The name is full: 19 letters");
+    rig.Frame("front_save_box_full");
+    rig.Device().Tap(14);
+    rig.Device().Tap(14);
+    rig.Device().Type(" ");
+    rig.Ticks(2);
+    ClickGadget(g_save_popup, SavePopupScreen::kFinish);
+    EXPECT_EQ(g_finished, 1);
+    EXPECT_EQ(g_finished_name, "Mller Strasse 123") << "without its outer blanks";
 }
 
 TEST_F(FrontEnd, TheSaveBoxPopsOnlyItselfWhenItsFunctionShowedABox) {

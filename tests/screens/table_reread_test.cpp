@@ -11,6 +11,7 @@
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "front_rig.h"
+#include "platform/msgbox.h"
 #include "screens/game_screen.h"
 #include "screens/message_box.h"
 #include "screens/task_force_screen.h"
@@ -90,6 +91,20 @@ TEST_F(TableReread, ATableTakenAwayOrPutBackCountsFromTheNextBattle) {
     EXPECT_EQ(box, refused);
     std::ofstream(table, std::ios::binary) << whole;
     EXPECT_TRUE(Proceed()) << box;
+}
+
+// A missing table is told once, in the game's own box over battle setup,
+// naming the file: never the plain system box on a black screen, neither at
+// start-up nor when the battle is set up.
+TEST_F(TableReread, AMissingTableShowsNoSystemBox) {
+    fs::remove(table);
+    const long boxes = platform::MessageBoxCount();
+    load_game_databases();  // as start-up reads them
+    EXPECT_EQ(battle_tables_problem(), "Data\\Base\\GE_Units.txt: the file cannot be opened");
+    EXPECT_FALSE(Proceed());
+    EXPECT_EQ(box, "The battle cannot start. Data\\Base\\GE_Units.txt: the file cannot be opened.");
+    EXPECT_EQ(platform::MessageBoxCount(), boxes);
+    std::ofstream(table, std::ios::binary) << whole;
 }
 
 }  // namespace

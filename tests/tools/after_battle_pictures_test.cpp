@@ -45,6 +45,7 @@ TEST(AfterBattlePictures, EachIsTheSizeOfItsRectangle) {
                  {"Gizmos/Basic_Switch_L", 84, 116}, {"Gizmos/Up_Arrow_1", 18, 33},
                  {"Debriefing/Allied_Draw", 359, 192},
                  {"Debriefing/Axis_Draw", 362, 198}, {"Debriefing/To_Main_Screen", 112, 14},
+                 {"Debriefing/To_Next_Battle", 112, 14},
                  {"SoldierDetail/Stats_Field", 735, 26}, {"Medals/A_MOH", 170, 146}, {"Medals/Mini_KC", 17, 27},
                  {"Ranks/fj_cpt", 17, 26},
                  {"Guns/1001", 116, 18}, {"BasicTraining/NCO_Pic", 404, 422}};

@@ -18,6 +18,7 @@
 
 #include "hgcontent/clip_list.h"
 #include "hgcontent/game_data.h"
+#include "hgcontent/mesh_builder.h"
 #include "hgcontent/model_list.h"
 #include "hgcontent/models_gen.h"
 #include "hgcontent/world_gen.h"
@@ -118,6 +119,31 @@ protected:
 std::string ModelsGen::dir_;
 
 std::vector<uint8_t> ToVec(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// A quad drawn on both sides shows each corner's texel from behind too: a
+// flag read from behind is mirrored, as through the cloth, never upside down.
+TEST(MeshBuilder, ABothSidedQuadsBackKeepsEachCornersTexel) {
+    meshgen::MeshBuilder m;
+    m.Material("flag");
+    m.SetUv({0.0f, 0.0f, 1.0f, 0.78f});
+    m.Quad({0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, true);
+    kit::Geometry* g = m.Build();
+    ASSERT_EQ(g->NumVertices(), 8);
+    ASSERT_EQ(g->NumTriangles(), 4);
+    const kit::MorphTarget& t = g->GetMorphTarget(0);
+    const std::vector<kit::V2d>& uv = g->TexCoords(0);
+    for (int front = 0; front < 4; ++front)
+        for (int back = 4; back < 8; ++back) {
+            if (t.positions[size_t(front)].x != t.positions[size_t(back)].x ||
+                t.positions[size_t(front)].y != t.positions[size_t(back)].y)
+                continue;
+            SCOPED_TRACE("corner " + std::to_string(front));
+            EXPECT_EQ(uv[size_t(back)].x, uv[size_t(front)].x);
+            EXPECT_EQ(uv[size_t(back)].y, uv[size_t(front)].y);
+            EXPECT_LT(t.normals[size_t(back)].z * t.normals[size_t(front)].z, 0.0f) << "the back faces the other way";
+        }
+    g->Release();
+}
 
 TEST_F(ModelsGen, EveryModelReadsAndWritesBackToItsBytes) {
     std::vector<std::string> files = models_gen::InfantryModelFiles();

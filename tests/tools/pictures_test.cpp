@@ -9,6 +9,7 @@
 
 #include "hgcontent/box_pictures.h"
 #include "hgcontent/fonts.h"
+#include "hgcontent/game_data.h"
 #include "hgcontent/front_end_pictures.h"
 #include "hgcontent/pictures.h"
 #include "hgcontent/sounds.h"
@@ -223,6 +224,20 @@ TEST(Pictures, EachKindOfGroupHasAnAmericanAndAGermanThumbnail) {
         EXPECT_EQ(CountNear(us, 0, 0, w, h, kFieldGrey, 3), 0);
         EXPECT_GT(CountNear(de, 0, 0, w, h, kFieldGrey, 3), 100);
         EXPECT_EQ(CountNear(de, 0, 0, w, h, kOlive, 3), 0);
+    }
+}
+
+// A group type's card shows what the type is: the anti-tank teams (class 3:
+// bazooka, Panzerschreck, Panzerfaust) the anti-tank picture, the mortar
+// teams (classes 7 and 20) a mortar, on either side.
+TEST(Pictures, EachGroupTypesThumbnailShowsItsKind) {
+    constexpr int kAntiTank = 7, kMortar = 5, kHeavyMortar = 6;
+    for (const gamedata::GroupThumbnail& g : gamedata::GroupThumbnails()) {
+        SCOPED_TRACE("group type " + std::to_string(g.key));
+        const int kind = g.thumbnail % gamedata::kGermanThumbnails;
+        if (g.group_class == 3) EXPECT_EQ(kind, kAntiTank);
+        if (g.group_class == 7 || g.group_class == 20) EXPECT_TRUE(kind == kMortar || kind == kHeavyMortar) << kind;
+        if (kind == kMortar || kind == kHeavyMortar) EXPECT_TRUE(g.group_class == 7 || g.group_class == 20);
     }
 }
 

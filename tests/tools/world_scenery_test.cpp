@@ -33,6 +33,7 @@
 #include "world/static_mesh.h"
 #include "world/texture_manager.h"
 #include "world/trees.h"
+#include "world/world_format.h"
 #include "world_rig.h"
 
 namespace {
@@ -212,6 +213,35 @@ TEST_F(WorldScenery, TheApronLiesUnderEveryWorldsGroundAndTheHillsStandUp) {
     }
 }
 
+// The map's edge is a hedge, not a hard line where the hedges stop: the
+// skirt stands one just outside the ground all round, from below the apron
+// to above the edge's height, and follows each world's size and ground.
+TEST_F(WorldScenery, AHedgeRunsRoundTheMapsEdge) {
+    SkirtClass skirt;
+    for (const char* world : {"models\\world\\bocage.wld", "models\\ridge.wld"}) {
+        SCOPED_TRACE(world);
+        ASSERT_TRUE(LoadEnvironment(world));
+        skirt.FollowLand();
+        const std::vector<StaticMeshVertex>& v = skirt.BorderVertices();
+        ASSERT_FALSE(v.empty());
+        const float sx = float(EnvironmentLand()->PatchesX()) * wld::kPatchSize;
+        const float sz = float(EnvironmentLand()->PatchesZ()) * wld::kPatchSize;
+        float lo_x = 1e9f, hi_x = -1e9f, lo_z = 1e9f, hi_z = -1e9f;
+        for (const StaticMeshVertex& p : v) {
+            lo_x = std::min(lo_x, p.x), hi_x = std::max(hi_x, p.x), lo_z = std::min(lo_z, p.z), hi_z = std::max(hi_z, p.z);
+            EXPECT_TRUE(p.x <= 0.0f || p.x >= sx || p.z <= 0.0f || p.z >= sz) << "inside the map at " << p.x << "," << p.z;
+            if (p.y < -2.5f) continue;  // its foot, under the apron
+            KitV3d ground{std::clamp(p.x, 0.05f, sx - 0.05f), 0.0f, std::clamp(p.z, 0.05f, sz - 0.05f)};
+            GetTerrainHeight(&ground);
+            EXPECT_NEAR(p.y, ground.y + SkirtClass::kBorderHeight, 0.01f) << "its top over the edge";
+        }
+        EXPECT_FLOAT_EQ(lo_x, -SkirtClass::kBorderThickness);
+        EXPECT_FLOAT_EQ(hi_x, sx + SkirtClass::kBorderThickness);
+        EXPECT_FLOAT_EQ(lo_z, -SkirtClass::kBorderThickness);
+        EXPECT_FLOAT_EQ(hi_z, sz + SkirtClass::kBorderThickness);
+    }
+}
+
 // The skirt's pictures tile without a seam (the rings repeat them round and
 // across: a seam shows as an edge between every two panels of the hills) and
 // carry no line across (it would run round a ring as a contour). The apron's
@@ -248,6 +278,21 @@ TEST_F(WorldScenery, TheSkirtTexturesTileWithoutLinesAndTheApronsTexelsAreSmall)
             worst = std::max(worst, std::fabs(rows[size_t(y)] - 0.5f * (rows[size_t((y + 4) % h)] +
                                                                         rows[size_t((y + h - 4) % h)])));
         EXPECT_LT(worst, 8.0f) << "a line across the picture";
+    }
+    // The apron repeats its grass every ten metres or so, over and over: a
+    // band of rows or columns darker than the rest became a regular pattern
+    // of dark stripes. Bands of eight rows, and of eight columns, are alike.
+    {
+        const kit::Image img = Picture("textures\\skirt_grass.bmp");
+        const int w = img.width, h = img.height;
+        for (bool across : {true, false}) {
+            const int n = across ? h : w;
+            std::vector<float> band(size_t(n / 8), 0.0f);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) band[size_t((across ? y : x) / 8)] += brightness(img.At(x, y));
+            const auto [lo, hi] = std::minmax_element(band.begin(), band.end());
+            EXPECT_LT((*hi - *lo) / float(8 * (across ? w : h)), 6.0f) << (across ? "rows" : "columns");
+        }
     }
     // The apron's texels: for each of its triangles, the texels a metre
     // (the root of its area in texels over its area in square metres).

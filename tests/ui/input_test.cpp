@@ -9,6 +9,7 @@
 #include "ui/direct_input.h"
 #include "ui/input_state.h"
 #include "ui/interface_controller.h"
+#include "ui/text_edit.h"
 #include "ui_support.h"
 #include "world/math_helpers.h"
 
@@ -191,6 +192,8 @@ TEST(Input, TheCursorIsConfinedWhileTheRightButtonDragsInTheBattle) {
 
 TEST(Input, TheTypedLineStopsAt1022CharactersAndBackspaces) {
     InputRig rig;
+    const int field = 0;
+    g_direct_input->FocusTextField(&field);
     for (int i = 0; i < 100; ++i) {
         rig.device.Type("abcdefghij");
         rig.Tick();
@@ -205,6 +208,40 @@ TEST(Input, TheTypedLineStopsAt1022CharactersAndBackspaces) {
     rig.device.Tap(kBackspace);
     rig.Tick();
     EXPECT_EQ(std::string(g_direct_input->TypedLine()).size(), 1021u);
+}
+
+// Camera keys, order keys and the chat are not one long text: only the field
+// with the focus gathers the line, it starts afresh when the field closes,
+// and the log never repeats what was typed.
+TEST(Input, OnlyTheFocusedFieldGathersTheTypedLineAndTheLogKeepsItsText) {
+    InputRig rig;
+    TestScreen screen;
+    RefPtr<HG_UI::TextEdit> field = new HG_UI::TextEdit;
+    field->SetMaxLength(40);
+    screen.SetGadget(field.Get(), 0);
+    g_interface_controller->Push(&screen, 0);
+    auto typed = [&](const char* text) {
+        rig.device.Type(text);
+        rig.Tick();
+        return std::string(g_direct_input->TypedLine());
+    };
+    EXPECT_EQ(typed("]][[rtgrtg"), "") << "no field has the focus";
+    screen.SelectGadget(field.Get());
+    EXPECT_EQ(typed("hunter2"), "hunter2");
+    EXPECT_EQ(field->GetText().str(), "hunter2");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(typed("\b"), "hunter");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("hunt"), std::string::npos) << log;
+    screen.SelectGadget(nullptr);
+    EXPECT_EQ(std::string(g_direct_input->TypedLine()), "") << "cleared when the field closes";
+    EXPECT_EQ(typed("zxcv"), "");
+    EXPECT_EQ(field->GetText().str(), "hunter") << "a field without the focus takes no keys";
+    screen.SelectGadget(field.Get());
+    EXPECT_EQ(typed("ab"), "ab");
+    g_interface_controller->Pop();  // the field's screen closes with the field selected
+    EXPECT_EQ(typed("cd"), "");
+    EXPECT_FALSE(field->selected);
 }
 
 TEST(Input, BrightnessKeysAndTheBattleKeys) {

@@ -87,6 +87,41 @@ TEST_F(TextEditTest, MaximumLengthZeroAndAllowedCharacters) {
     EXPECT_EQ(Text(), "23478");
 }
 
+// What the field cannot hold is counted as it is typed, so the screen can
+// say so at once: a letter beyond the key tables, one the font cannot draw,
+// one outside the allowed set, one past the maximum length.
+TEST_F(TextEditTest, CharactersTheFieldCannotHoldAreRefusedAsTheyAreTyped) {
+    struct Step {
+        const char* what;
+        const char* typed;
+        const char* text;
+        int refused;
+        bool full;
+    };
+    field_->SetMaxLength(6);
+    const Step steps[] = {
+        {"letters it can draw", "ab", "ab", 0, false},
+        {"accented letters", "\xC3\xBC\xC3\x9F", "ab", 2, false},
+        {"a capital the font lacks", "Q", "ab", 3, false},
+        {"backspace is no refusal", "\b", "a", 3, false},
+        {"up to the maximum length", "bcdefg", "abcdef", 4, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        Keys([&](FakeInputDevice& d) { ASSERT_TRUE(d.Type(s.typed)); });
+        EXPECT_EQ(Text(), s.text);
+        EXPECT_EQ(field_->RefusedCount(), s.refused);
+        EXPECT_EQ(field_->RefusedFull(), s.full);
+    }
+    EXPECT_TRUE(field_->IsFull());
+    field_->SetAllowedChars("abc");
+    field_->SetText("", true);
+    Keys([](FakeInputDevice& d) { d.Type("abz"); });
+    EXPECT_EQ(Text(), "ab");
+    EXPECT_EQ(field_->RefusedCount(), 1) << "counted afresh from the text set";
+    EXPECT_FALSE(field_->IsFull());
+}
+
 TEST_F(TextEditTest, CaretPlacementWrapAndVisibleLines) {
     EXPECT_EQ(field_->GetVisibleLineCount(), 5);  // (89 - 50 + 1) / 8
     field_->SetText("abcd efgh ijkl", true);

@@ -19,6 +19,7 @@
 #include "world/effects/projectiles.h"
 #include "world/effects/smoke.h"
 #include "world/effects/tracers.h"
+#include "world/rain.h"
 #include "world/registry.h"
 
 namespace {
@@ -125,6 +126,51 @@ TEST_F(EffectsRender, ATracerBrightensItsStreakBehindItsHeadAndNothingAhead) {
         Screen(t.current + d * ahead, &x, &y);
         EXPECT_LE(std::abs(At(px, x, y).Sum() - At(baseline_, x, y).Sum()), 3) << ahead;
     }
+}
+
+// A battle in rain shows it: pale streaks over the view while the rain
+// falls, moving with each tick, still while a tick brings no time (paused),
+// and nothing at all once it stops. Its drops draw no battle random number.
+TEST_F(EffectsRender, RainFallsAsPaleStreaksOnlyWhileItIsFalling) {
+    RainClass rain;
+    ASSERT_EQ(WorldRain(), &rain);
+    Renderable& drawing = rain;
+    // The same frame without the rain's drawing.
+    auto dry = [&] {
+        drawing.SetEnabled(0);
+        std::vector<uint32_t> px = world_.Draw();
+        drawing.SetEnabled(1);
+        return px;
+    };
+    world_.Draw();
+    EXPECT_EQ(rain.DrawnCount(), 0) << "no rain before it falls";
+    const RandomDrawCounters draws = g_random_draws;
+    SetRainFalling(true);
+    Tick();
+    const std::vector<uint32_t> wet = world_.Draw(), without = dry();
+    ASSERT_TRUE(hgtest::SaveTestPicture(wet, kW, kH, "effects_rain"));
+    EXPECT_EQ(rain.DrawnCount(), RainClass::kDrops);
+    int changed = 0, paler = 0;
+    for (size_t i = 0; i < wet.size(); ++i) {
+        if ((wet[i] & 0xFFFFFF) == (without[i] & 0xFFFFFF)) continue;
+        ++changed;
+        paler += SumRgbOf(wet[i]).Sum() > SumRgbOf(without[i]).Sum();
+    }
+    EXPECT_GT(changed, kW * kH / 50) << "streaks over the view";
+    EXPECT_GT(paler, changed * 3 / 4) << "pale grey rain";
+    Tick(0.0f);
+    EXPECT_EQ(world_.Draw(), wet) << "a tick without time leaves the drops where they hang";
+    Tick();
+    const std::vector<uint32_t> later = world_.Draw();
+    EXPECT_NE(later, dry()) << "still raining";
+    EXPECT_NE(later, wet) << "the drops fall on";
+    EXPECT_EQ(g_random_draws.first, draws.first) << "the rain draws no battle random number";
+    EXPECT_EQ(g_random_draws.second, draws.second);
+    EXPECT_EQ(g_random_draws.kit, draws.kit);
+    SetRainFalling(false);
+    Tick();
+    EXPECT_EQ(world_.Draw(), dry()) << "stopped: nothing drawn";
+    EXPECT_EQ(rain.DrawnCount(), 0);
 }
 
 TEST_F(EffectsRender, DirtStandsOnItsPoint) {

@@ -511,6 +511,7 @@ std::map<std::string, Painter> Catalogue() {
     m["Multiplayer/Multiplayer_Join"] = [] { return Multiplayer(2); };
     m["Debriefing/Debrief_screen"] = [] { return Debriefing(); };
     m["Debriefing/To_Main_Screen"] = [] { return Caption("TO MAIN SCREEN", 112, 14); };
+    m["Debriefing/To_Next_Battle"] = [] { return Caption("TO NEXT BATTLE", 112, 14); };
     // The debriefing's controls hovered and pressed: its own, unlettered,
     // since its plate carries the labels (the front end's carry theirs).
     m["Debriefing/Forward_Cable_Lit"] = [] { return CablePlug(83, 84, true, true, false); };

@@ -753,7 +753,7 @@ std::vector<Group> GeGroups() {
         {1205, "Granatwerfertrupp", "GrW 34", 12001, 100, 3, 2, 1, 7, 0, {12006, 12013, 12013}, 4,
          "An 8cm mortar with high explosive and smoke."},
         {1206, "Panzerschrecktrupp", "Schreck", 12001, 80, 2, 2, 1, 3, 0, {12005, 12013}, 3,
-         "A Panzerschreck and its loader."},
+         "A Panzerschreck and its loader.", 7},
         {1207, "Panzerfausttrupp", "Faust", 12001, 70, 2, 2, 1, 3, 0, {12004, 12004, 12004}, 3,
          "Three men with Panzerfausts waiting behind a hedge."},
         {1208, "Zugtrupp", "Zug", 12000, 60, 3, 3, 3, 17, 0, {12007, 12001, 12000}, 6,
@@ -1068,6 +1068,13 @@ std::vector<GroupIcon> GroupIcons() {
     }
     std::sort(out.begin(), out.end(),
               [](const GroupIcon& a, const GroupIcon& b) { return a.side != b.side ? a.side < b.side : a.icon < b.icon; });
+    return out;
+}
+
+std::vector<GroupThumbnail> GroupThumbnails() {
+    std::vector<GroupThumbnail> out;
+    for (const std::vector<Group>& table : {UsGroups(), GeGroups()})
+        for (const Group& g : table) out.push_back({g.key, g.group_class, g.ThumbnailNumber()});
     return out;
 }
 

@@ -59,6 +59,15 @@ struct GroupIcon {
 };
 std::vector<GroupIcon> GroupIcons();
 
+// Each group type's thumbnail (column "Thumbnail"), with its class, in
+// table order, Americans first.
+struct GroupThumbnail {
+    int key;
+    int group_class;
+    int thumbnail;  // German ones from kGermanThumbnails on
+};
+std::vector<GroupThumbnail> GroupThumbnails();
+
 // Every weapon picture number of both weapon tables with the weapon that
 // shows it (the first row of that number); sorted by number.
 struct WeaponPicture {

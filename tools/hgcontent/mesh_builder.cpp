@@ -99,7 +99,15 @@ void MeshBuilder::Quad(V3d a, V3d b, V3d c, V3d d, bool both_sides) {
     const int i2 = Vertex(c, n, 1, 0, weights_), i3 = Vertex(d, n, 0, 0, weights_);
     Tri(i0, i1, i2);
     Tri(i0, i2, i3);
-    if (both_sides) Quad(d, c, b, a, false);
+    if (!both_sides) return;
+    // The back: the same corners wound the other way, each with its front
+    // texture coordinate, so the picture reads from behind as through the
+    // cloth (mirrored, not upside down).
+    const V3d back = kit::Normalize(kit::Cross(c - d, b - d));
+    const int j3 = Vertex(d, back, 0, 0, weights_), j2 = Vertex(c, back, 1, 0, weights_);
+    const int j1 = Vertex(b, back, 1, 1, weights_), j0 = Vertex(a, back, 0, 1, weights_);
+    Tri(j3, j2, j1);
+    Tri(j3, j1, j0);
 }
 
 void MeshBuilder::Sheet(int rows, int cols, const std::function<V3d(int row, int col)>& at) {

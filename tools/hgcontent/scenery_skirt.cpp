@@ -1,6 +1,7 @@
 // scenery_skirt.cpp -- the world's skirt: the grass apron under and round
 // every map and the rings of low hills beyond it, with their textures.
 #include <algorithm>
+#include <vector>
 
 #include "hgcontent/scenery_kit.h"
 
@@ -97,6 +98,7 @@ Canvas SkirtTexture(bool grass) {
     const Color base = grass ? Color{86, 112, 56} : Color{78, 100, 54};
     const Color light = grass ? Color{96, 120, 62} : Color{100, 110, 62};
     const Color dark = grass ? Color{74, 100, 50} : Color{60, 84, 44};
+    std::vector<float> tone(size_t(kSize) * kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             const float broad = SkirtNoise(x, y, kSize, grass ? 4 : 2, seed);
@@ -104,7 +106,28 @@ Canvas SkirtTexture(bool grass) {
             const float fine = SkirtNoise(x, y, kSize, 32, seed + 2);
             // Little of the finest: drawn point-filtered far off, fine
             // contrast shimmers in rows.
-            const float t = 0.55f * broad + 0.35f * mid + 0.1f * fine;  // 0..1, about 0.5
+            tone[size_t(y) * kSize + size_t(x)] = 0.55f * broad + 0.35f * mid + 0.1f * fine;  // 0..1, about 0.5
+        }
+    if (grass) {
+        // The apron repeats the picture 120 times across and 96 round: a row
+        // or a column darker on the whole than the others becomes a dark
+        // stripe every ten metres. Each row's and column's mean is brought
+        // to the picture's, so the patches stay and the stripes go.
+        std::vector<float> rows(size_t(kSize), 0.0f), cols(size_t(kSize), 0.0f);
+        float all = 0.0f;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float t = tone[size_t(y) * kSize + size_t(x)];
+                rows[size_t(y)] += t / float(kSize);
+                cols[size_t(x)] += t / float(kSize);
+                all += t / float(kSize * kSize);
+            }
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) tone[size_t(y) * kSize + size_t(x)] += all - rows[size_t(y)] - cols[size_t(x)] + all;
+    }
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float t = tone[size_t(y) * kSize + size_t(x)];
             const Color col = t > 0.5f ? Mix(base, light, std::min(1.0f, (t - 0.5f) * 3.0f))
                                        : Mix(base, dark, std::min(1.0f, (0.5f - t) * 3.0f));
             c.Set(x, y, col);
