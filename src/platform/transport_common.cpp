@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -335,6 +336,11 @@ ENetHost* DpTransport::State::CreateHost(uint16_t port, size_t peers) {
     if (!bind.empty() && enet_address_set_host_ip(&address, bind.c_str()) != 0) return nullptr;
     ENetHost* host = enet_host_create(&address, peers, 1, 0, 0);
     if (!host) return nullptr;
+    // A program this one starts must not inherit the socket: it would hold
+    // the session's port after the session let it go, and the next host on
+    // it would find the port taken.
+    const int fd_flags = fcntl(host->socket, F_GETFD);
+    if (fd_flags >= 0) fcntl(host->socket, F_SETFD, fd_flags | FD_CLOEXEC);
     ApplyLimits(host);
     EnsureServiceThread();
     return host;

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/testing/child_process.h"
 #include "platform/testing/free_port.h"
 #include "transport_support.h"
 
@@ -57,6 +58,26 @@ TEST(TransportPort, HostingOnAPortAnotherProgramHoldsNamesThePort) {
         EXPECT_EQ(host->HostPortInUse(), 0);
         host->server_shutdown();
     }
+}
+
+// A program started while this one hosts (a second copy of the game, a
+// display server) takes none of its sockets: once the session lets the
+// port go, it hosts there again at once.
+TEST(TransportPort, AProgramStartedWhileHostingDoesNotKeepThePort) {
+    platform::FakeClock clock;
+    auto host = Started(TestFolder(), "host", &clock);
+    const int port = platform::FreeUdpPort();
+    ASSERT_NE(port, 0);
+    platform::ConnectionSettings settings;
+    settings.port = port;
+    ASSERT_TRUE(host->server_host("Ike", settings, 2, "", nullptr));
+    platform::ChildProcess child;
+    ASSERT_TRUE(child.Start("/bin/sleep", {"30"}));
+    host->server_shutdown();
+    EXPECT_TRUE(host->server_host("Ike", settings, 2, "", nullptr)) << "the child holds port " << port;
+    EXPECT_EQ(host->HostPortInUse(), 0);
+    host->server_shutdown();
+    child.Terminate(2000);
 }
 
 TEST(TransportPort, OtherFailuresNameNoPort) {
