@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "battle_view.h"
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/program_driver.h"
@@ -90,21 +91,8 @@ protected:
     void ClickGadget(const GameWindowClass& w, int index) { ASSERT_TRUE(ProgramDriver::ClickGadget(w, index)); }
 
     // ---- the world through the camera
-    static float Ground(float x, float z) {
-        KitV3d p{x, 0.0f, z};
-        GetTerrainHeight(&p);
-        return p.y;
-    }
-    bool Project(KitV3d p, int* x, int* y) const {
-        const kit::Matrix& m = BattleCamera().GetRwCamera()->GetFrame()->Modelling();
-        const KitV3d v = p - m.pos;
-        const float z = kit::Dot(v, m.at);
-        if (z <= 0.0f) return false;
-        const kit::V2d w = BattleCamera().GetRwCamera()->ViewWindow();
-        *x = int(std::lround(1024.0f * 0.5f * (1.0f - kit::Dot(v, m.right) / (z * w.x))));
-        *y = int(std::lround(768.0f * 0.5f * (1.0f - kit::Dot(v, m.up) / (z * w.y))));
-        return *x >= 0 && *y >= 0 && *x < 1024 && *y < 553;
-    }
+    static float Ground(float x, float z) { return battleview::Ground(x, z); }
+    static bool Project(KitV3d p, int* x, int* y) { return battleview::Project(p, x, y); }
     // Aims at a ground point and clicks it; the point aimed at.
     KitV3d ClickGround(float x, float z) {
         const KitV3d p{x, Ground(x, z), z};

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "battle_view.h"
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "battle/buildings.h"
@@ -1205,22 +1206,8 @@ protected:
             ASSERT_EQ(t.purchasedLists[local].GetTotalCount(), before + 1) << name;
         }
     }
-    static float Ground(float x, float z) {
-        KitV3d p{x, 0.0f, z};
-        GetTerrainHeight(&p);
-        return p.y;
-    }
-    // A ground point on the screen through the battle camera.
-    static bool Project(KitV3d p, int* x, int* y) {
-        const kit::Matrix& m = BattleCamera().GetRwCamera()->GetFrame()->Modelling();
-        const KitV3d v = p - m.pos;
-        const float z = kit::Dot(v, m.at);
-        if (z <= 0.0f) return false;
-        const kit::V2d w = BattleCamera().GetRwCamera()->ViewWindow();
-        *x = int(std::lround(1024.0f * 0.5f * (1.0f - kit::Dot(v, m.right) / (z * w.x))));
-        *y = int(std::lround(768.0f * 0.5f * (1.0f - kit::Dot(v, m.up) / (z * w.y))));
-        return *x >= 0 && *y >= 0 && *x < 1024 && *y < 553;
-    }
+    static float Ground(float x, float z) { return battleview::Ground(x, z); }
+    static bool Project(KitV3d p, int* x, int* y) { return battleview::Project(p, x, y); }
     // ASSAULT for the group icons [first, last) at the crossroads, through
     // the icons, the key and a click in the 3D view.
     void Assault(int first, int last) {
@@ -1255,6 +1242,14 @@ protected:
         Ticks(2);
         EXPECT_EQ(HG_Net::g_session_manager->replay.Count() - from, 1) << "the support order";
     }
+    // The host plays on, in step, to the game time and surrenders.
+    void PlayOnAndSurrender(uint32_t game_ms, int seconds) {
+        HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+        ASSERT_TRUE(WaitFor([&s, game_ms] { return s.GameTimeMs() >= game_ms || !s.networked; }, seconds)) << Report();
+        ASSERT_EQ(s.OutOfStepTurn(), -1) << Report();
+        ASSERT_TRUE(s.networked) << Report();
+        SurrenderNow();
+    }
     // Esc until the surrender box shows (a mode left open takes the first),
     // and its surrender.
     void SurrenderNow() {
@@ -1264,6 +1259,14 @@ protected:
         }
         ASSERT_EQ(g_interface_controller->Top(), &g_surrender_box);
         Click(568, 361);
+    }
+    // The client's program, its lines read as they come: from its intro to
+    // the join lobby as Bob.
+    void ClientToJoinLobby() {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        ToMultiplayer("Bob");
+        if (HasFatalFailure()) return;
+        Join();
     }
     // From the multiplayer screen to the join lobby. The line may lose the
     // join's first query, or the host may not host yet: the player tries again.
@@ -1336,12 +1339,7 @@ protected:
         CallArtillery();
         if (HasFatalFailure()) return;
         if (host) {
-            const uint32_t play_ms = uint32_t(PlayMs());
-            ASSERT_TRUE(WaitFor([&s, play_ms] { return s.GameTimeMs() >= play_ms || !s.networked; }, 4 * 3600))
-                << Report();
-            ASSERT_EQ(s.OutOfStepTurn(), -1) << Report();
-            ASSERT_TRUE(s.networked) << Report();
-            SurrenderNow();
+            PlayOnAndSurrender(uint32_t(PlayMs()), 4 * 3600);
             if (HasFatalFailure()) return;
         }
         ASSERT_TRUE(WaitFor([] { return g_interface_controller->Top() == &g_debriefing_screen; }, 1200)) << Report();
@@ -1366,12 +1364,7 @@ TEST_F(InStepPrograms, ACustomBattleWithBoughtVehiclesThroughALossyLine) {
     g_options->scenario_name = kBattle;
     g_options->local_side = 0;
     if (ClientPart()) {
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        ToMultiplayer("Bob");
-        if (HasFatalFailure()) return;
-        ClickGadget(g_multiplayer_screen, MultiplayerScreen::kHostJoinSwitch);
-        Retype(g_multiplayer_screen, MultiplayerScreen::kAddressField, "127.0.0.1");
-        Join();
+        ClientToJoinLobby();
         if (HasFatalFailure()) return;
         Play(false, {"Leichter Panzer", "Sturmgruppe"});
         return;
@@ -1428,12 +1421,7 @@ TEST_F(InStepPrograms, AfterAnOutOfStepEndAnOperationsBattleStartsTogether) {
             << Report();
         ClickGadget(g_host_lobby, MPHostScreen::kStart);
     } else {
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        ToMultiplayer("Bob");
-        if (HasFatalFailure()) return;
-        ClickGadget(g_multiplayer_screen, MultiplayerScreen::kHostJoinSwitch);
-        Retype(g_multiplayer_screen, MultiplayerScreen::kAddressField, "127.0.0.1");
-        Join();
+        ClientToJoinLobby();
         if (HasFatalFailure()) return;
     }
     ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
@@ -1469,7 +1457,9 @@ TEST_F(InStepPrograms, AfterAnOutOfStepEndAnOperationsBattleStartsTogether) {
         if (HasFatalFailure()) return;
     }
     ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
-    if (host) ASSERT_EQ(g_game_screen.scenarioNames[g_game_screen.selectedIndex], "Cobra");
+    if (host) {
+        ASSERT_EQ(g_game_screen.scenarioNames[g_game_screen.selectedIndex], "Cobra");
+    }
     ClickGadget(g_game_screen, GameScreen::kProceed);
     ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
     ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
@@ -1483,10 +1473,7 @@ TEST_F(InStepPrograms, AfterAnOutOfStepEndAnOperationsBattleStartsTogether) {
     Assault(0, g_in_game_screen.IconCount());
     if (HasFatalFailure()) return;
     if (host) {
-        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= 45000 || !s.networked; }, 600)) << Report();
-        ASSERT_EQ(s.OutOfStepTurn(), -1) << Report();
-        ASSERT_TRUE(s.networked) << Report();
-        SurrenderNow();
+        PlayOnAndSurrender(45000, 600);
         if (HasFatalFailure()) return;
     }
     ASSERT_TRUE(WaitFor([] { return g_interface_controller->Top() == &g_debriefing_screen; }, 600)) << Report();
