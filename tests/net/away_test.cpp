@@ -93,18 +93,18 @@ TEST_F(AwayFromTheGame, AMachineThatAnswersNothingIsTakenForGone) {
     EXPECT_NE(host.recorder.box_text.find("Connection lost"), std::string::npos) << host.recorder.box_text;
 }
 
-std::string LastChat(const TestMachine& m) {
+std::string AwayLastChat(const TestMachine& m) {
     const int n = m.session->GetChatLogSize();
     return n ? m.session->GetChatLogEntry(n - 1)->GetText().str() : std::string();
 }
 
-int Shown(const TestMachine& m, const std::string& text) {
+int AwayBoxesShown(const TestMachine& m, const std::string& text) {
     int n = 0;
     for (const std::string& call : m.recorder.calls) n += call == "ShowMessageBox " + text;
     return n;
 }
 
-constexpr const char* kLost = "Connection lost. Press OK to abort.";
+constexpr const char* kLostBox = "Connection lost. Press OK to abort.";
 
 // ---------------------------------------------------------------- what was kept while away
 
@@ -118,7 +118,7 @@ TEST_F(AwayFromTheGame, AQuitKeptWhileAwayIsReadFirstWhenTheHostDies) {
     line.Kill(line.First(), kConnectionLost);
     client.session->AnswerWhileAway();
     EXPECT_EQ(client.recorder.box_text, "The host has left the game.");
-    EXPECT_EQ(Shown(client, kLost), 0) << client.recorder.Joined();
+    EXPECT_EQ(AwayBoxesShown(client, kLostBox), 0) << client.recorder.Joined();
     EXPECT_FALSE(client.session->networked);
 }
 
@@ -167,7 +167,7 @@ TEST_F(AwayFromTheGame, APeerFloodingAnAwayMachineEndsTheSession) {
         if (i % 10 == 9) client.session->AnswerWhileAway();
     }
     EXPECT_FALSE(client.session->networked);
-    EXPECT_EQ(client.recorder.box_text, kLost);
+    EXPECT_EQ(client.recorder.box_text, kLostBox);
 }
 
 // ---------------------------------------------------------------- a departure while away
@@ -186,7 +186,7 @@ TEST_F(AwayFromTheGame, AConnectionFoundGoneWhileAwayIsADeparture) {
     const int64_t turn = client.session->currentTurn;
     client.Run(20);
     EXPECT_GT(client.session->currentTurn, turn) << "plays on alone";
-    EXPECT_EQ(LastChat(client), HostName() + " has left the game.");
+    EXPECT_EQ(AwayLastChat(client), HostName() + " has left the game.");
 }
 
 // ---------------------------------------------------------------- a partner who does not come back
@@ -233,10 +233,10 @@ TEST_P(LeavingAnAwayPartner, AfterThirtySecondsTheWaitingPlayerIsToldAndMayLeave
             m->Run(20);
             EXPECT_GT(m->session->currentTurn, turn) << "plays on alone";
         }
-        EXPECT_EQ(LastChat(here), name + " has left the game.");
+        EXPECT_EQ(AwayLastChat(here), name + " has left the game.");
     } else {
         EXPECT_EQ(here.recorder.Joined(), "AbortNetworkGame");
-        EXPECT_EQ(away.recorder.box_text, kLost);
+        EXPECT_EQ(away.recorder.box_text, kLostBox);
         EXPECT_EQ(away.recorder.box_ok, BoxAction::AbortNetworkGame);
     }
 }
