@@ -36,6 +36,7 @@
 #include "app/main_loop.h"
 #include "battle/buildings.h"
 #include "battle/databases.h"
+#include "battle/group.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/soldier.h"
@@ -1229,14 +1230,23 @@ protected:
         EXPECT_GE(HG_Net::g_session_manager->replay.Count() - from, last - first) << "an order for each group";
     }
     // The side's artillery mission on the crossroads, with the first group
-    // selected, through the button and a click in the 3D view.
+    // still in the battle selected, through the button and a click in the
+    // 3D view (none once every group is out).
     void CallArtillery() {
         const BattleExtents& e = g_battle_extents;
         const float cx = e.inner_x * 0.5f, cz = e.inner_z * 0.5f;
         int px = 0, py = 0;
         ASSERT_TRUE(Project({cx, Ground(cx, cz - 10.0f), cz - 10.0f}, &px, &py));
+        int icon = -1;
+        for (int i = 0; i < g_in_game_screen.IconCount() && icon < 0; ++i) {
+            const full_group* g = g_groups[g_in_game_screen.IconGroup(i)];
+            if (g && g->out_state == 0) icon = i;
+        }
+        if (icon < 0) return;
         const int from = HG_Net::g_session_manager->replay.Count();
-        Click(23 + 20, 678);
+        Click(23 + 50 * icon + 20, 678);
+        ASSERT_NE(g_in_game_screen.GetGadget(InGameScreen::kArtilleryButton), nullptr);
+        ASSERT_TRUE(g_in_game_screen.GetGadget(InGameScreen::kArtilleryButton)->enabled) << "the mission is there";
         Click(869, 751);
         Click(px, py);
         Ticks(2);
