@@ -190,7 +190,6 @@ void SessionManager::Step() {
         // the key is the stamp of the client frame that answers it.
         const bool digest = networked && PlayersNetworked() && DigestsBattle();
         const uint8_t byte = digest ? DigestByte(BattleDigest()) : 0;
-        if (digest) KeepFrameDump();
         if (PlayersNetworked() && networked && IsClient()) {
             if (!clientFrame) clientFrame = new ClientFrame;
             FillFrame(*clientFrame);
@@ -325,34 +324,26 @@ uint64_t SessionManager::DigestOfBattle() const {
     return hash_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart);
 }
 
-void SessionManager::KeepFrameDump() {
-    // The role as the frames go now: by the time the dump is written the
-    // client may have let its connection go.
-    dump_role_ = IsClient() ? "client" : "host";
-    dumps_.push_back({currentTurn, machine_.battle_dump ? machine_.battle_dump()
-                                                       : dump_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart)});
-    while (dumps_.size() > kKeptDigests) dumps_.pop_front();
-}
-
 void SessionManager::WriteOutOfStepDump(int64_t turn) {
-    const auto kept = std::find_if(dumps_.begin(), dumps_.end(), [turn](const FrameDump& d) { return d.taken_on == turn; });
-    if (kept == dumps_.end()) {
-        platform::DebugPrintf("SessionManager - No state of turn %lld is kept here to write out.\n",
-                              static_cast<long long>(turn));
-        return;
-    }
-    const std::string path = std::string(kOutOfStepFolder) + dump_role_ + "-turn-" +
-                             std::to_string(turn) + ".txt";
+    // Both machines execute the frame that ends the game at one turn, in one
+    // order of events: their states here are the two to compare. Nothing is
+    // kept frame by frame (a large battle's walk as text is megabytes).
+    const std::string text = machine_.battle_dump ? machine_.battle_dump()
+                                                  : dump_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart);
+    // The client writes this before it lets its connection go.
+    const std::string path =
+        std::string(kOutOfStepFolder) + (IsClient() ? "client" : "host") + "-turn-" + std::to_string(turn) + ".txt";
     std::string error;
     if (!platform::MakeFolders(kOutOfStepFolder, platform::PathScope::Save) ||
-        !platform::WriteWholeFile(path, kept->text.data(), kept->text.size(), platform::PathScope::Save, &error)) {
-        platform::DebugPrintf("SessionManager - The state of turn %lld could not be written to %s: %s\n",
-                              static_cast<long long>(turn), path.c_str(), error.c_str());
+        !platform::WriteWholeFile(path, text.data(), text.size(), platform::PathScope::Save, &error)) {
+        platform::DebugPrintf("SessionManager - The state at turn %lld could not be written to %s: %s\n",
+                              static_cast<long long>(currentTurn), path.c_str(), error.c_str());
         return;
     }
     out_of_step_dump_ = path;
-    platform::DebugPrintf("SessionManager - This machine's state of turn %lld is in %s.\n",
-                          static_cast<long long>(turn), platform::ResolvePath(path, platform::PathScope::Save).path.c_str());
+    platform::DebugPrintf("SessionManager - This machine's state at turn %lld, where both ended, is in %s.\n",
+                          static_cast<long long>(currentTurn),
+                          platform::ResolvePath(path, platform::PathScope::Save).path.c_str());
 }
 
 uint8_t SessionManager::DigestByte(uint64_t digest) {
@@ -997,7 +988,6 @@ void SessionManager::ForgetLastSession() {
     clockRunning = paused = false;
     for (int q = kPhaseSetup; q < kQueueCount; ++q)
         if (q != kPhaseOutside) queues[q].Clear();
-    dumps_.clear();
     out_of_step_dump_.clear();
     // A frame the last host sent, held for a turn that never came, is not
     // the new game's.

@@ -89,9 +89,9 @@ struct Machine {
     // The battle's digest, which both machines of a network battle compare
     // at every frame (a test's stand-in; the battle's own hash without one).
     std::function<uint64_t()> battle_digest;
-    // The battle's state as text, kept for the frames the digest compares so
-    // that two machines out of step can be compared line by line (a test's
-    // stand-in; the battle's own dump without one).
+    // The battle's state as text, written where two machines end out of step
+    // so that they can be compared line by line (a test's stand-in; the
+    // battle's own dump without one).
     std::function<std::string()> battle_dump;
     // Told of every event of a frame just before it executes (a test's record).
     std::function<void(const Event&)> executing;
@@ -246,8 +246,8 @@ public:
     void EndOutOfStep(int64_t turn);
     // The turn whose digests differed; -1 while the machines are in step.
     int64_t OutOfStepTurn() const { return out_of_step_turn_; }
-    // Where this machine wrote its state of the turn the machines parted at
-    // (a path in the save folder); empty until then.
+    // Where this machine wrote its state at the frame that ended the game out
+    // of step (a path in the save folder); empty until then.
     const std::string& OutOfStepDumpPath() const { return out_of_step_dump_; }
     // The byte of a digest a client frame carries.
     static uint8_t DigestByte(uint64_t digest);
@@ -334,16 +334,9 @@ private:
         uint8_t byte;
     };
     std::deque<FrameDigest> digests_;
-    // This machine's state at each of its last digested frames, by the turn
-    // it was taken on: what an out-of-step end writes out.
-    struct FrameDump {
-        int64_t taken_on;
-        std::string text;
-    };
-    std::deque<FrameDump> dumps_;
-    std::string dump_role_ = "host";
+    // Where this machine wrote its state at the out-of-step end (the
+    // digests' turn names the file).
     std::string out_of_step_dump_;
-    void KeepFrameDump();
     void WriteOutOfStepDump(int64_t turn);
     // An end of the battle has executed: from there the two machines' battles
     // part on purpose (the host's final states, each one's own end).

@@ -128,11 +128,18 @@ TEST_F(Digests, BattlesThatPartEndBothMachinesAtTheSameFrame) {
     EXPECT_FALSE(host.session->networked);
     EXPECT_FALSE(line.First().IsConnected());
     EXPECT_EQ(host.recorder.box_text, kOutOfStepBox) << "the departure changes nothing of the box";
-    // Each wrote its state of the turn they parted at, to be compared.
+    // Each wrote its state at the frame that ended both, one turn on both,
+    // in a file named by the turn the digests differed at.
     const std::filesystem::path folder = save_ / "game" / "save" / "outofstep";
     const std::string t = std::to_string(turn);
-    EXPECT_EQ(ReadText(folder / ("host-turn-" + t + ".txt")), StateText("host", turn, 0));
-    EXPECT_EQ(ReadText(folder / ("client-turn-" + t + ".txt")), StateText("client", turn, 1));
+    const std::string ours = ReadText(folder / ("host-turn-" + t + ".txt"));
+    const std::string theirs = ReadText(folder / ("client-turn-" + t + ".txt"));
+    const size_t at = ours.find(" part ");
+    ASSERT_NE(at, std::string::npos) << ours;
+    const int64_t ended = std::stoll(ours.substr(std::string("host turn ").size()));
+    EXPECT_GT(ended, turn) << "the frame that told them, after the one that differed";
+    EXPECT_EQ(ours, StateText("host", ended, 0));
+    EXPECT_EQ(theirs, StateText("client", ended, 1));
     EXPECT_EQ(client.session->OutOfStepDumpPath(), "game\\save\\outofstep\\client-turn-" + t + ".txt");
     EXPECT_NE(log.Get().find("client-turn-" + t + ".txt"), std::string::npos) << "the log says where";
 }
