@@ -37,7 +37,7 @@ constexpr const char* kTextOutOfStep = "The two machines went out of step. The g
 // The host's digests kept: a client frame answers the frame just executed,
 // so a few are plenty.
 constexpr size_t kKeptDigests = 8;
-// Where each machine writes its state of the turn two machines parted at.
+// Where each machine writes its state at the frame that ends a game out of step.
 constexpr const char* kOutOfStepFolder = "game\\save\\outofstep\\";
 // As many messages as the transport lets wait unread: a peer in step sends
 // a frame or two and a ping while the other machine is away.

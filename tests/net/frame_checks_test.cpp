@@ -144,6 +144,23 @@ TEST_F(Digests, BattlesThatPartEndBothMachinesAtTheSameFrame) {
     EXPECT_NE(log.Get().find("client-turn-" + t + ".txt"), std::string::npos) << "the log says where";
 }
 
+// A host still holding the line for a client that has not yet heard of the
+// out-of-step end lets it go when its player hosts again at once.
+TEST_F(Digests, AHostHoldingAnOutOfStepLineHostsAgainAtOnce) {
+    ASSERT_TRUE(StartBattle());
+    for (int i = 0; i < 100; ++i) Tick();
+    client_part = 1;
+    for (int i = 0; i < 60 && host.session->OutOfStepTurn() < 0; ++i) {
+        host.Run(1);
+        if (host.session->OutOfStepTurn() < 0) client.Run(1);
+    }
+    ASSERT_GE(host.session->OutOfStepTurn(), 0);
+    ASSERT_TRUE(host.session->networked) << "the line is held for the client";
+    EXPECT_TRUE(host.session->HostSession());
+    EXPECT_FALSE(host.session->networked);
+    EXPECT_EQ(host.session->OutOfStepTurn(), -1);
+}
+
 // A game that ended out of step in its battle leaves nothing to the next one
 // in the same programs: it starts outside any phase with its clock stopped,
 // no frame, digest or queued event of the last game; its deployment's clock
