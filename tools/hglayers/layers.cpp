@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -198,11 +199,9 @@ private:
             const bool commented = in_comment;
             const std::string code = CodeOf(line, &in_comment);
             if (battle)
-                for (const BattleBan& ban : kBattleBans) {
-                    const std::regex re(ban.pattern);
-                    for (std::sregex_iterator it(code.begin(), code.end(), re), end; it != end; ++it)
-                        banned[(*it)[1].str()].push_back({n, ban.why});
-                }
+                for (size_t b = 0; b < std::size(kBattleBans); ++b)
+                    for (std::sregex_iterator it(code.begin(), code.end(), bans_[b]), end; it != end; ++it)
+                        banned[(*it)[1].str()].push_back({n, kBattleBans[b].why});
             if (commented || !std::regex_search(line, m, include)) continue;
             const bool quoted = m[1].matched;
             const std::string text = std::regex_replace(m[0].str(), std::regex(R"(^\s+)"), "");
@@ -236,9 +235,9 @@ private:
         }
     }
 
-    // The line's code: comments and string and character literals blanked
-    // (a raw string is taken as one line). in_comment carries a /* */ comment
-    // over the line's end.
+    // The line's code: comments and string and character literals blanked (a
+    // raw string as a plain one, so none with a quote inside). in_comment
+    // carries a /* */ comment over the line's end.
     static std::string CodeOf(const std::string& line, bool* in_comment) {
         std::string out(line.size(), ' ');
         for (size_t i = 0; i < line.size(); ++i) {
@@ -482,6 +481,11 @@ private:
     std::vector<std::string> order_;  // the table's rows, each once
     std::vector<Violation> found_;
     std::map<std::pair<std::string, std::string>, int> battle_uses_;  // file, name -> uses
+    std::vector<std::regex> bans_ = [] {
+        std::vector<std::regex> bans;
+        for (const BattleBan& ban : kBattleBans) bans.emplace_back(ban.pattern);
+        return bans;
+    }();
 };
 
 }  // namespace
