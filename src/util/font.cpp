@@ -23,13 +23,6 @@ Font* g_fonts = nullptr;
 bool g_atlas_drawing = true;
 constexpr size_t kLineSeen = 254;  // characters of a table line that count
 
-// Whether the stage-0 texture wraps both ways, as the atlas's borders do.
-bool Wraps(const gfx::Device& dev) {
-    constexpr uint32_t kWrap = static_cast<uint32_t>(gfx::Address::Wrap);
-    return dev.GetTextureStageState(0, gfx::StageState::AddressU) == kWrap &&
-           dev.GetTextureStageState(0, gfx::StageState::AddressV) == kWrap;
-}
-
 
 // A decimal integer after optional blanks; false when there is none. Values
 // beyond an int are held at its limits.
@@ -222,7 +215,7 @@ void Font::DrawText(std::string_view text, int x, int y, float scale, int alignm
         }
     }
     const float top = float(y);
-    if (atlas_ && g_atlas_drawing && Wraps(*dev)) return DrawFromAtlas(placed, top, scale, colour);
+    if (atlas_ && g_atlas_drawing && StageZeroWraps(*dev)) return DrawFromAtlas(placed, top, scale, colour);
     for (const auto& [g, left] : placed) {
         dev->SetTexture(0, g->texture->GetSurface());
         DrawScreenQuad(dev, left, top, left + scale * float(g->width), top + scale * float(g->height), 0.0f, 0.0f,
