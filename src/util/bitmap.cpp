@@ -26,6 +26,8 @@ namespace {
 // two, which a float keeps exactly. Filtering then weighs the same texels
 // alike. Pictures are known by their texture's name (file and region); the
 // arrays grow by doubling and keep their layers while the program runs.
+// Every picture goes through Find at each draw, so that one written since
+// is taken in again.
 class SharedLayers {
 public:
     static constexpr int kSide = 64;
@@ -41,25 +43,34 @@ public:
         if (!a) a = &arrays_.emplace_back(Array{s->Format()});
         const std::string& name = texture.GetName().str();
         if (auto it = a->layers.find(name); it != a->layers.end()) {
+            // A picture written since it was taken in is taken in again.
+            if (it->second.generation != s->Generation()) {
+                Fill(a->surface.get(), it->second.layer, *s);
+                it->second.generation = s->Generation();
+            }
             *array = a->surface.get();
-            *layer = it->second;
+            *layer = it->second.layer;
             return true;
         }
         const int used = int(a->layers.size());
         if (used == gfx::Surface::kMaxLayers) return false;
         if ((!a->surface || used == a->surface->Layers()) && !Grow(a)) return false;
         Fill(a->surface.get(), used, *s);
-        a->layers.emplace(name, used);
+        a->layers.emplace(name, Layer{used, s->Generation()});
         *array = a->surface.get();
         *layer = used;
         return true;
     }
 
 private:
+    struct Layer {
+        int layer;
+        uint32_t generation;  // the picture's surface when it was taken in
+    };
     struct Array {
         gfx::SurfaceFormat format;
         std::unique_ptr<gfx::Surface> surface;
-        std::unordered_map<std::string, int> layers;
+        std::unordered_map<std::string, Layer> layers;
     };
 
     static bool Grow(Array* a) {

@@ -4,7 +4,10 @@
 // build/test-output/ and chosen pixels are checked.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/gfx/device.h"
+#include "platform/gfx/surface.h"
 #include "platform/kit/engine.h"
 #include "ui/interface_controller.h"
 #include "ui/mouse_cursor.h"
@@ -270,6 +273,26 @@ TEST_F(ScreenRender, AScreenOfGadgetsTextAFadedPopUpAndTheCursor) {
     Frame("ui_screen_13_cursor", false);
     EXPECT_GT(At(500 + 4, 600 + 8) >> 8 & 255, 0xA0u);
     EXPECT_TRUE(Near(At(500 + 20, 600 + 2), darkened(kBoxWhite), 10));
+}
+
+// A small picture drawn from the shared layers shows what its texture holds
+// now: one written after it was first drawn is drawn as written.
+TEST_F(ScreenRender, APictureWrittenAfterItsFirstDrawShowsAsWritten) {
+    rig_.Device().MoveTo(900, 740);
+    Frame("ui_screen_picture_before");
+    EXPECT_TRUE(Near(At(305, 105), kSwitchOff));
+    gfx::Surface* s = board_.GetGadget(1)->pictures[0]->GetTile(0).texture->GetSurface();
+    ASSERT_TRUE(s);
+    gfx::Surface::Locked lk = s->Lock(0);
+    ASSERT_TRUE(lk.bits);
+    const gfx::ChannelLayout l = gfx::LayoutOf(gfx::DescribeFormat(s->Format()));
+    const uint16_t white = uint16_t(gfx::PackPixel(l, 255, 255, 255, 255));
+    ASSERT_EQ(gfx::BytesPerPixel(s->Format()), 2);
+    for (int y = 0; y < lk.height; ++y)
+        for (int x = 0; x < lk.width; ++x) std::memcpy(static_cast<uint8_t*>(lk.bits) + y * lk.pitch + x * 2, &white, 2);
+    s->Unlock(0);
+    Frame("ui_screen_picture_after");
+    EXPECT_TRUE(Near(At(305, 105), 0xFFFFFF));
 }
 
 // A line goes out as one draw from the font's atlas, and its pixels are
