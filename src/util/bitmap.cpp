@@ -2,7 +2,10 @@
 #include "util/bitmap.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -13,6 +16,104 @@
 namespace HG_Util {
 
 HG_DEFINE_CLASS(Bitmap, Object, "Bitmap")
+
+namespace {
+
+// The texture arrays small pictures share, one per pixel format. A layer is
+// kSide x kSide and holds its picture's texture repeated across it: both
+// sides are powers of two, so the layer wraps exactly as the texture does,
+// and the texture coordinates are the texture's own scaled by a power of
+// two, which a float keeps exactly. Filtering then weighs the same texels
+// alike. Pictures are known by their texture's name (file and region); the
+// arrays grow by doubling and keep their layers while the program runs.
+// Every picture goes through Find at each draw, so that one written since
+// is taken in again.
+class SharedLayers {
+public:
+    static constexpr int kSide = 64;
+
+    // The array and layer holding the texture's picture; false when the
+    // texture is too large or has mip levels or layers of its own.
+    bool Find(const Texture& texture, gfx::Surface** array, int* layer) {
+        const gfx::Surface* s = texture.GetSurface();
+        if (!s || s->MipCount() != 1 || s->Layers() != 1 || s->Width() > kSide || s->Height() > kSide) return false;
+        Array* a = nullptr;
+        for (Array& each : arrays_)
+            if (each.format == s->Format()) a = &each;
+        if (!a) a = &arrays_.emplace_back(Array{s->Format()});
+        const std::string& name = texture.GetName().str();
+        if (auto it = a->layers.find(name); it != a->layers.end()) {
+            // A picture written since it was taken in is taken in again.
+            if (it->second.generation != s->Generation()) {
+                Fill(a->surface.get(), it->second.layer, *s);
+                it->second.generation = s->Generation();
+            }
+            *array = a->surface.get();
+            *layer = it->second.layer;
+            return true;
+        }
+        const int used = int(a->layers.size());
+        if (used == gfx::Surface::kMaxLayers) return false;
+        if ((!a->surface || used == a->surface->Layers()) && !Grow(a)) return false;
+        Fill(a->surface.get(), used, *s);
+        a->layers.emplace(name, Layer{used, s->Generation()});
+        *array = a->surface.get();
+        *layer = used;
+        return true;
+    }
+
+private:
+    struct Layer {
+        int layer;
+        uint32_t generation;  // the picture's surface when it was taken in
+    };
+    struct Array {
+        gfx::SurfaceFormat format;
+        std::unique_ptr<gfx::Surface> surface;
+        std::unordered_map<std::string, Layer> layers;
+    };
+
+    static bool Grow(Array* a) {
+        gfx::SurfaceDesc d;
+        d.width = d.height = kSide;
+        d.format = a->format;
+        d.layers = a->surface ? std::min(a->surface->Layers() * 2, gfx::Surface::kMaxLayers) : 16;
+        std::unique_ptr<gfx::Surface> grown = gfx::Surface::Create(d);
+        if (!grown) return false;
+        if (a->surface) {
+            gfx::Surface::Locked lk = grown->Lock(0);
+            if (!lk.bits) return false;
+            std::memcpy(lk.bits, a->surface->Bits(0), size_t(a->surface->Pitch(0)) * kSide * a->surface->Layers());
+            grown->Unlock(0);
+        }
+        a->surface = std::move(grown);
+        return true;
+    }
+
+    static void Fill(gfx::Surface* array, int layer, const gfx::Surface& s) {
+        const size_t bpp = size_t(gfx::BytesPerPixel(s.Format()));
+        gfx::Surface::Locked lk = array->Lock(0);
+        if (!lk.bits) return;
+        for (int y = 0; y < kSide; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(lk.bits) + (size_t(layer) * kSide + size_t(y)) * size_t(lk.pitch);
+            const uint8_t* from = s.Bits(0) + size_t(y % s.Height()) * size_t(s.Pitch(0));
+            for (int x = 0; x < kSide; x += s.Width()) std::memcpy(row + size_t(x) * bpp, from, size_t(s.Width()) * bpp);
+        }
+        array->Unlock(0);
+    }
+
+    std::vector<Array> arrays_;
+};
+
+SharedLayers& Layers() {
+    static SharedLayers layers;
+    return layers;
+}
+bool g_shared_layers = true;
+
+}  // namespace
+
+void Bitmap::SetSharedLayers(bool on) { g_shared_layers = on; }
 
 uint32_t PackQuadColor(int alpha, int red, int green, int blue) {
     auto c = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
@@ -97,12 +198,23 @@ bool Bitmap::Draw(int filter) {
     // need not read what lies under it (a full-screen picture is 786,432
     // pixels).
     const bool full_strength = colour >> 24 == 255u;
+    const bool shared = g_shared_layers && StageZeroWraps(*dev);
     for (int i = 0; i < tile_count; ++i) {
         const Tile& t = tiles[i];
         if (!t.visible || !t.texture) continue;
         gfx::Surface* surface = t.texture->GetSurface();
         const bool opaque = full_strength && surface && gfx::DescribeFormat(surface->Format()).a_mask == 0;
         dev->SetRenderState(gfx::RenderState::AlphaBlendEnable, opaque ? 0u : 1u);
+        gfx::Surface* array = nullptr;
+        int layer = 0;
+        if (shared && Layers().Find(*t.texture, &array, &layer)) {
+            const float su = float(t.texture_width) / float(SharedLayers::kSide);
+            const float sv = float(t.texture_height) / float(SharedLayers::kSide);
+            dev->SetTexture(0, array);
+            DrawScreenQuad(dev, t.x0 - 0.5f, t.y0 - 0.5f, t.x1 - 0.5f, t.y1 - 0.5f, t.u0 * su, t.v0 * sv, t.u1 * su,
+                           t.v1 * sv, colour, layer);
+            continue;
+        }
         dev->SetTexture(0, surface);
         DrawScreenQuad(dev, t.x0 - 0.5f, t.y0 - 0.5f, t.x1 - 0.5f, t.y1 - 0.5f, t.u0, t.v0, t.u1, t.v1, colour);
     }

@@ -7,6 +7,11 @@
 // rectangle, tinted by a colour and faded by an alpha. Whoever changes the
 // rectangles, the colour or the alpha sets dirty, and the geometry is rebuilt
 // at the next draw.
+//
+// Small pictures (icons, lights, buttons) draw from texture arrays they
+// share, a layer each, so that a panel of them is a few draws rather than a
+// texture switch a picture; the pixels are those of the picture's own
+// texture (bitmap.cpp says why).
 #pragma once
 #include <cstdint>
 
@@ -48,6 +53,9 @@ public:
     bool DrawMany(const Placement* placements, int count, int filter);
 
     bool IsLoaded() const { return loaded != 0; }
+    // Off, every picture draws from its own textures (the pictures are the
+    // same; tests compare the two).
+    static void SetSharedLayers(bool on);
     // Whether a draw gives every pixel of the area its own colour whatever
     // lay there: the area lies within dest, the alpha is full and every tile
     // shown is loaded and has no alpha.

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "platform/gfx/device.h"
+#include "platform/gfx/surface.h"
 #include "platform/kit/engine.h"
 #include "platform/paths.h"
 #include "util/bitmap.h"
@@ -18,6 +20,7 @@ HG_DEFINE_CLASS(Font, Object, "Font")
 namespace {
 
 Font* g_fonts = nullptr;
+bool g_atlas_drawing = true;
 constexpr size_t kLineSeen = 254;  // characters of a table line that count
 
 
@@ -53,6 +56,8 @@ bool ParseGlyphLine(std::string_view line, GlyphLine* out) {
 }
 
 Font* Font::First() { return g_fonts; }
+
+void Font::SetAtlasDrawing(bool on) { g_atlas_drawing = on; }
 
 Font* Font::Load(const char* name) {
     if (!name) return nullptr;
@@ -112,6 +117,58 @@ void Font::ReadGlyphTable(const std::string& table, const std::string& picture) 
             glyph.v = float(h) / float(th);
         }
     }
+    BuildAtlas();
+}
+
+void Font::BuildAtlas() {
+    // One layer per glyph texture (characters may share one), all of the
+    // largest glyph texture's size. A smaller glyph texture is repeated
+    // across its layer: both sides are powers of two, so the layer wraps
+    // exactly as the glyph's own texture does, and its texture coordinates
+    // are the glyph's own scaled by a power of two, which a float keeps
+    // exactly. Filtering then weighs the same texels alike.
+    std::vector<const Texture*> layers;
+    gfx::SurfaceFormat format = gfx::SurfaceFormat::A8R8G8B8;
+    int width = 1, height = 1;
+    for (const Glyph& g : glyphs_) {
+        if (!g.texture) continue;
+        const gfx::Surface* s = g.texture->GetSurface();
+        if (!s || s->MipCount() != 1 || s->Layers() != 1) return;
+        if (layers.empty()) format = s->Format();
+        else if (s->Format() != format) return;
+        if (std::find(layers.begin(), layers.end(), g.texture.Get()) != layers.end()) continue;
+        layers.push_back(g.texture.Get());
+        width = std::max(width, s->Width());
+        height = std::max(height, s->Height());
+    }
+    if (layers.empty() || int(layers.size()) > gfx::Surface::kMaxLayers) return;
+    gfx::SurfaceDesc d;
+    d.width = width;
+    d.height = height;
+    d.format = format;
+    d.layers = int(layers.size());
+    std::unique_ptr<gfx::Surface> atlas = gfx::Surface::Create(d);
+    if (!atlas) return;
+    const size_t bpp = size_t(gfx::BytesPerPixel(format));
+    gfx::Surface::Locked lk = atlas->Lock(0);
+    if (!lk.bits) return;
+    for (size_t k = 0; k < layers.size(); ++k) {
+        const gfx::Surface* s = layers[k]->GetSurface();
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(lk.bits) + (k * size_t(height) + size_t(y)) * size_t(lk.pitch);
+            const uint8_t* from = s->Bits(0) + size_t(y % s->Height()) * size_t(s->Pitch(0));
+            for (int x = 0; x < width; x += s->Width()) std::memcpy(row + size_t(x) * bpp, from, size_t(s->Width()) * bpp);
+        }
+    }
+    atlas->Unlock(0);
+    for (Glyph& g : glyphs_) {
+        if (!g.texture) continue;
+        g.atlas_layer = int(std::find(layers.begin(), layers.end(), g.texture.Get()) - layers.begin());
+        const gfx::Surface* s = g.texture->GetSurface();
+        g.atlas_u = g.u * float(s->Width()) / float(width);
+        g.atlas_v = g.v * float(s->Height()) / float(height);
+    }
+    atlas_ = std::move(atlas);
 }
 
 Font::~Font() {
@@ -139,26 +196,64 @@ void Font::DrawText(std::string_view text, int x, int y, float scale, int alignm
     const uint32_t colour = PackQuadColor(alpha, red, green, blue);
     float pen = float(x);
     if (alignment == kCentre) pen = float(x) - MeasureText(text, scale) / 2.0f;
-    const float top = float(y);
-    auto draw = [&](const Glyph& g, float left) {
-        dev->SetTexture(0, g.texture->GetSurface());
-        DrawScreenQuad(dev, left, top, left + scale * float(g.width), top + scale * float(g.height), 0.0f, 0.0f, g.u,
-                       g.v, colour);
-    };
+    // Each glyph with its pen position, in the order the glyphs are drawn.
+    static thread_local std::vector<std::pair<const Glyph*, float>> placed;
+    placed.clear();
     if (alignment == kRight) {
         for (size_t i = text.size(); i-- > 0;) {
             const Glyph* g = GetGlyph(static_cast<unsigned char>(text[i]));
             if (!g) continue;
             pen -= scale * float(g->width);
-            draw(*g, pen);
+            placed.push_back({g, pen});
         }
     } else {
         for (char ch : text) {
             const Glyph* g = GetGlyph(static_cast<unsigned char>(ch));
             if (!g) continue;
-            draw(*g, pen);
+            placed.push_back({g, pen});
             pen += scale * float(g->width);
         }
+    }
+    const float top = float(y);
+    if (atlas_ && g_atlas_drawing && StageZeroWraps(*dev)) return DrawFromAtlas(placed, top, scale, colour);
+    for (const auto& [g, left] : placed) {
+        dev->SetTexture(0, g->texture->GetSurface());
+        DrawScreenQuad(dev, left, top, left + scale * float(g->width), top + scale * float(g->height), 0.0f, 0.0f,
+                       g->u, g->v, colour);
+    }
+}
+
+void Font::DrawFromAtlas(const std::vector<std::pair<const Glyph*, float>>& placed, float top, float scale,
+                         uint32_t colour) {
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t color;
+        float u, v;
+        float layer, unused;
+    };
+    static thread_local std::vector<Vertex> vertices;
+    static thread_local std::vector<uint16_t> indices;
+    gfx::Device* dev = kit::EngineDevice();
+    dev->SetTexture(0, atlas_.get());
+    constexpr size_t kQuadsPerDraw = 16384;  // 16-bit indices
+    for (size_t first = 0; first < placed.size(); first += kQuadsPerDraw) {
+        vertices.clear();
+        indices.clear();
+        for (size_t k = first; k < std::min(placed.size(), first + kQuadsPerDraw); ++k) {
+            const Glyph& g = *placed[k].first;
+            const float x0 = placed[k].second, x1 = x0 + scale * float(g.width);
+            const float y0 = top, y1 = top + scale * float(g.height);
+            const float layer = float(g.atlas_layer);
+            const uint16_t base = uint16_t(vertices.size());
+            vertices.push_back({x0, y0, 0.0f, 2.0f, colour, 0.0f, 0.0f, layer, 0.0f});
+            vertices.push_back({x1, y0, 0.0f, 2.0f, colour, g.atlas_u, 0.0f, layer, 0.0f});
+            vertices.push_back({x0, y1, 0.0f, 2.0f, colour, 0.0f, g.atlas_v, layer, 0.0f});
+            vertices.push_back({x1, y1, 0.0f, 2.0f, colour, g.atlas_u, g.atlas_v, layer, 0.0f});
+            for (uint16_t i : {0, 3, 2, 0, 1, 3}) indices.push_back(uint16_t(base + i));
+        }
+        constexpr uint32_t kFvf = gfx::fvf::kXyzRhw | gfx::fvf::kDiffuse | gfx::fvf::Tex(2);
+        dev->DrawIndexedPrimitive(gfx::Primitive::TriangleList, kFvf, vertices.data(), uint32_t(vertices.size()),
+                                  indices.data(), uint32_t(indices.size()));
     }
 }
 

@@ -67,8 +67,30 @@ ScreenQuadStates::~ScreenQuadStates() {
     dev_->SetRenderState(RenderState::DestBlend, dest_blend_);
 }
 
+bool StageZeroWraps(const gfx::Device& device) {
+    constexpr uint32_t kWrap = static_cast<uint32_t>(gfx::Address::Wrap);
+    return device.GetTextureStageState(0, StageState::AddressU) == kWrap &&
+           device.GetTextureStageState(0, StageState::AddressV) == kWrap;
+}
+
 bool DrawScreenQuad(gfx::Device* device, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                    float v1, uint32_t color) {
+                    float v1, uint32_t color, int layer) {
+    static constexpr uint16_t kIndices[6] = {0, 3, 2, 0, 1, 3};
+    if (layer >= 0) {
+        struct Vertex {
+            float x, y, z, rhw;
+            uint32_t color;
+            float u, v;
+            float layer, unused;
+        };
+        const float l = float(layer);
+        const Vertex quad[4] = {{x0, y0, 0.0f, 2.0f, color, u0, v0, l, 0.0f},
+                                {x1, y0, 0.0f, 2.0f, color, u1, v0, l, 0.0f},
+                                {x0, y1, 0.0f, 2.0f, color, u0, v1, l, 0.0f},
+                                {x1, y1, 0.0f, 2.0f, color, u1, v1, l, 0.0f}};
+        constexpr uint32_t kFvf = gfx::fvf::kXyzRhw | gfx::fvf::kDiffuse | gfx::fvf::Tex(2);
+        return device->DrawIndexedPrimitive(gfx::Primitive::TriangleList, kFvf, quad, 4, kIndices, 6);
+    }
     struct Vertex {
         float x, y, z, rhw;
         uint32_t color;
@@ -78,7 +100,6 @@ bool DrawScreenQuad(gfx::Device* device, float x0, float y0, float x1, float y1,
                             {x1, y0, 0.0f, 2.0f, color, u1, v0},
                             {x0, y1, 0.0f, 2.0f, color, u0, v1},
                             {x1, y1, 0.0f, 2.0f, color, u1, v1}};
-    static constexpr uint16_t kIndices[6] = {0, 3, 2, 0, 1, 3};
     constexpr uint32_t kFvf = gfx::fvf::kXyzRhw | gfx::fvf::kDiffuse | gfx::fvf::Tex(1);
     return device->DrawIndexedPrimitive(gfx::Primitive::TriangleList, kFvf, quad, 4, kIndices, 6);
 }

@@ -35,9 +35,15 @@ private:
 
 // One quad of pre-transformed vertices (z 0, reciprocal w 2) from (x0, y0)
 // to (x1, y1) with the texture coordinates (u0, v0) to (u1, v1), drawn as
-// the triangles 0 3 2 and 0 1 3 with the stage-0 texture the caller bound.
+// the triangles 0 3 2 and 0 1 3 with the stage-0 texture the caller bound;
+// with a layer (0 or more), from that layer of a texture array.
 bool DrawScreenQuad(gfx::Device* device, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                    float v1, uint32_t color);
+                    float v1, uint32_t color, int layer = -1);
+
+// Whether the stage-0 texture wraps both ways: the atlases' layers repeat
+// their pictures, so that they stand in for the pictures' own textures
+// only then.
+bool StageZeroWraps(const gfx::Device& device);
 
 // The smallest power of two not below n (1 for n up to 1): the texture size
 // of a picture's last tile or of a glyph.

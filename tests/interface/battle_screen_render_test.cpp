@@ -19,7 +19,11 @@
 #include "interface/input_controller.h"
 #include "interface/order_builder.h"
 #include "net/messages.h"
+#include "platform/gfx/device.h"
+#include "platform/kit/engine.h"
 #include "ui/interface_controller.h"
+#include "util/bitmap.h"
+#include "util/font.h"
 #include "util/test_support.h"
 #include "world/environment.h"
 #include "world/environment_settings.h"
@@ -189,6 +193,55 @@ TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
     const int sx = 839 + int(std::floor(180.0f * g->centre[0] / g_battle_extents.extent_x));
     const int sy = 5 + int(std::floor(180.0f * g->centre[2] / g_battle_extents.extent_z));
     EXPECT_TRUE(yellow(At(sx + 1, sy + 1))) << std::hex << At(sx + 1, sy + 1);
+}
+
+// The HUD's texts draw from the fonts' atlases and its icons from the shared
+// layers: the battle screen is the same to the pixel as with every glyph
+// and picture drawn from its own texture, and the interface reaches the
+// renderer in a few draws where it took a texture switch a glyph or icon.
+TEST_F(BattleScreenRender, TheHudFromAtlasesIsTheSameToThePixelInAFewDraws) {
+    ASSERT_TRUE(r_.Open(kPhaseDeployment));
+    r_.session->phase = kPhaseBattle;
+    LookAtFirstGroup();
+    r_.Turn();
+    r_.session->AddChatLine(new Chat(0, "Hold the church until the tanks come up.", kChatEveryPlayer));
+    r_.session->gameTime = 754000;
+    r_.session->paused = true;
+    g_in_game_screen.show_distance = 1;
+    g_in_game_screen.order_distance = 57.9f;
+    r_.Turn();
+    gfx::Device* dev = kit::EngineDevice();
+    // The renderer's draws for the interface alone: the frame less the same
+    // frame without the interface controller's screens.
+    auto renderer_draws = [&](const std::string& name) {
+        Draw();  // the shared layers take in the pictures first seen
+        dev->ResetStats();
+        Draw();
+        const uint64_t all = dev->Stats().renderer_draws;
+        if (!name.empty()) EXPECT_TRUE(r_.rig.Save(name));
+        g_interface_controller->Renderable::SetEnabled(0);
+        dev->ResetStats();
+        Draw();
+        g_interface_controller->Renderable::SetEnabled(1);
+        return all - dev->Stats().renderer_draws;
+    };
+    const uint64_t batched = renderer_draws("battle_screen_hud_atlas");
+    Draw();
+    const std::vector<uint32_t> atlas = r_.rig.Pixels();
+    HG_Util::Font::SetAtlasDrawing(false);
+    HG_Util::Bitmap::SetSharedLayers(false);
+    const uint64_t one_by_one = renderer_draws("battle_screen_hud_own_textures");
+    Draw();
+    HG_Util::Font::SetAtlasDrawing(true);
+    HG_Util::Bitmap::SetSharedLayers(true);
+    const std::vector<uint32_t>& own = r_.rig.Pixels();
+    int differ = 0, first = -1;
+    for (size_t i = 0; i < atlas.size(); ++i) {
+        if ((atlas[i] & 0xFFFFFF) == (own[i] & 0xFFFFFF)) continue;
+        if (differ++ == 0) first = int(i);
+    }
+    EXPECT_EQ(differ, 0) << "first at " << first % 1024 << ", " << first / 1024;
+    EXPECT_LE(batched * 4, one_by_one) << batched;
 }
 
 // The orders menu is drawn over the battle screen: the sent line must not

@@ -372,6 +372,63 @@ TEST_F(DeviceRender, SixteenBitFormatsWithMipChains) {
     Save("device_mip_chains");
 }
 
+// A texture of layers: each screen quad draws the layer its vertices name,
+// between draws from plain textures on the same stage; what a layered
+// surface may be is held.
+TEST_F(DeviceRender, EachQuadDrawsTheLayerItsVerticesName) {
+    gfx::SurfaceDesc d;
+    d.width = d.height = 4;
+    d.format = gfx::SurfaceFormat::R5G6B5;
+    d.layers = 3;
+    auto layers = gfx::Surface::Create(d);
+    ASSERT_TRUE(layers);
+    const uint32_t colours[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    {
+        gfx::Surface::Locked lk = layers->Lock(0);
+        ASSERT_EQ(lk.height, 12);
+        const gfx::ChannelLayout l = gfx::LayoutOf(gfx::DescribeFormat(d.format));
+        for (int y = 0; y < lk.height; ++y)
+            for (int x = 0; x < lk.width; ++x) {
+                const uint32_t c = colours[y / 4];
+                const uint16_t px = uint16_t(gfx::PackPixel(l, c >> 16, (c >> 8) & 255, c & 255, 255));
+                std::memcpy(static_cast<uint8_t*>(lk.bits) + y * lk.pitch + x * 2, &px, 2);
+            }
+        layers->Unlock(0);
+    }
+    auto plain = SolidSurface(gfx::SurfaceFormat::R5G6B5, 4, {0xFFFFFF});
+    Unlit();
+    dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);
+    dev().SetTextureStageState(0, StageState::ColorArg1, TextureArg::Texture);
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t color;
+        float u, v, layer, unused;
+    };
+    const uint16_t quad[6] = {0, 3, 2, 0, 1, 3};
+    for (int k = 0; k < 3; ++k) {
+        const float x0 = 10.0f + 20.0f * float(k), x1 = x0 + 8.0f, y0 = 10.0f, y1 = 18.0f, l = float(2 - k);
+        const Vertex v[4] = {{x0, y0, 0, 1, ~0u, 0, 0, l, 0}, {x1, y0, 0, 1, ~0u, 1, 0, l, 0},
+                             {x0, y1, 0, 1, ~0u, 0, 1, l, 0}, {x1, y1, 0, 1, ~0u, 1, 1, l, 0}};
+        dev().SetTexture(0, layers.get());
+        ASSERT_TRUE(dev().DrawIndexedPrimitive(gfx::Primitive::TriangleList,
+                                               gfx::fvf::kXyzRhw | gfx::fvf::kDiffuse | gfx::fvf::Tex(2), v, 4, quad,
+                                               6));
+        dev().SetTexture(0, plain.get());
+        ASSERT_TRUE(DrawScreenQuad(dev(), x0, 30.0f, x1, 38.0f, 0xFFFFFFFFu));
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(ColorNear(Pixel(14 + 20 * k, 14), colours[2 - k], 0)) << k;
+        EXPECT_TRUE(ColorNear(Pixel(14 + 20 * k, 34), 0xFFFFFF, 0)) << k;
+    }
+    Save("device_texture_layers");
+
+    d.layers = gfx::Surface::kMaxLayers + 1;
+    EXPECT_FALSE(gfx::Surface::Create(d));
+    d.layers = 2;
+    d.mip_count = 2;
+    EXPECT_FALSE(gfx::Surface::Create(d));
+}
+
 TEST_F(DeviceRender, LockedChangesAndEvictionReachTheScreen) {
     Unlit();
     dev().SetTextureStageState(0, StageState::ColorOp, TextureOp::SelectArg1);

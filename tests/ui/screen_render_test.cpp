@@ -4,6 +4,11 @@
 // build/test-output/ and chosen pixels are checked.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/gfx/device.h"
+#include "platform/gfx/surface.h"
+#include "platform/kit/engine.h"
 #include "ui/interface_controller.h"
 #include "ui/mouse_cursor.h"
 #include "ui/text_edit.h"
@@ -92,6 +97,52 @@ public:
     }
 };
 
+// Lines in both fonts at the scales the screens use, each alignment, pens
+// on and between pixels, in several colours and half faded: every glyph of
+// the fonts' tables drawn somewhere.
+class TextSheet : public uitest::TestScreen {
+public:
+    TextSheet() : TestScreen(GameWindowClass::kFlagOpaque) {}
+    void Open() override {
+        if (set_up) return;
+        GameWindowClass::Open();
+        SetPicture(0, "Board.bmp", 0);
+        fonts[0] = HG_Util::Font::Load("Times_AA_14");
+        fonts[1] = HG_Util::Font::Load("Cornerstone_AA_14");
+        set_up = 1;
+    }
+    void Close() override {
+        for (auto& f : fonts) f.Release();
+        GameWindowClass::Close();
+    }
+    void Render() override {
+        GameWindowClass::Render();
+        if (!with_text) return;
+        static const float kScales[] = {0.5f, 0.6f, 0.75f, 1.0f, 1.5f};
+        static const int kColours[][4] = {{0, 0, 0, 255}, {255, 255, 255, 255}, {160, 20, 20, 128}, {30, 90, 200, 255}};
+        std::string all;
+        for (int c = 32; c < 255; ++c) all += char(c);
+        lines = 0;
+        int row = 0;
+        for (auto& font : fonts) {
+            for (float scale : kScales) {
+                for (int align = 0; align < 3; ++align, ++row) {
+                    const int* colour = kColours[row % 4];
+                    font->red = colour[0], font->green = colour[1], font->blue = colour[2], font->alpha = colour[3];
+                    const int x = align == HG_Util::Font::kLeft ? 3 : align == HG_Util::Font::kRight ? 1021 : 511;
+                    // A third of the characters a line, so that each line starts elsewhere.
+                    const size_t third = all.size() / 3, from = third * size_t(row % 3);
+                    font->DrawText(std::string_view(all).substr(from, third), x, 4 + row * 25, scale, align);
+                    ++lines;
+                }
+            }
+        }
+    }
+    RefPtr<HG_Util::Font> fonts[2];
+    bool with_text = true;
+    int lines = 0;
+};
+
 class ScreenRender : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,6 +173,7 @@ protected:
     }
 
     std::filesystem::path dir_;
+    TextSheet sheet_;
     Board board_;
     Box box_;
     uitest::RenderRig rig_;  // last: it empties the stack before the screens go
@@ -221,6 +273,61 @@ TEST_F(ScreenRender, AScreenOfGadgetsTextAFadedPopUpAndTheCursor) {
     Frame("ui_screen_13_cursor", false);
     EXPECT_GT(At(500 + 4, 600 + 8) >> 8 & 255, 0xA0u);
     EXPECT_TRUE(Near(At(500 + 20, 600 + 2), darkened(kBoxWhite), 10));
+}
+
+// A small picture drawn from the shared layers shows what its texture holds
+// now: one written after it was first drawn is drawn as written.
+TEST_F(ScreenRender, APictureWrittenAfterItsFirstDrawShowsAsWritten) {
+    rig_.Device().MoveTo(900, 740);
+    Frame("ui_screen_picture_before");
+    EXPECT_TRUE(Near(At(305, 105), kSwitchOff));
+    gfx::Surface* s = board_.GetGadget(1)->pictures[0]->GetTile(0).texture->GetSurface();
+    ASSERT_TRUE(s);
+    gfx::Surface::Locked lk = s->Lock(0);
+    ASSERT_TRUE(lk.bits);
+    const gfx::ChannelLayout l = gfx::LayoutOf(gfx::DescribeFormat(s->Format()));
+    const uint16_t white = uint16_t(gfx::PackPixel(l, 255, 255, 255, 255));
+    ASSERT_EQ(gfx::BytesPerPixel(s->Format()), 2);
+    for (int y = 0; y < lk.height; ++y)
+        for (int x = 0; x < lk.width; ++x) std::memcpy(static_cast<uint8_t*>(lk.bits) + y * lk.pitch + x * 2, &white, 2);
+    s->Unlock(0);
+    Frame("ui_screen_picture_after");
+    EXPECT_TRUE(Near(At(305, 105), 0xFFFFFF));
+}
+
+// A line goes out as one draw from the font's atlas, and its pixels are
+// those the glyphs give drawn one by one from their own textures.
+TEST_F(ScreenRender, TextFromTheAtlasIsGlyphByGlyphToThePixelInOneDrawALine) {
+    g_interface_controller->Start(&sheet_);
+    for (const auto& f : sheet_.fonts) ASSERT_TRUE(f && f->Atlas());
+    gfx::Device* dev = kit::EngineDevice();
+    auto draws = [&](const std::string& name) {
+        dev->ResetStats();
+        Frame(name);
+        return dev->Stats().draws;
+    };
+    sheet_.with_text = false;
+    const uint64_t ground = draws("ui_text_sheet_ground");
+    sheet_.with_text = true;
+    const uint64_t batched = draws("ui_text_sheet_atlas");
+    const std::vector<uint32_t> atlas = rig_.Pixels();
+    EXPECT_EQ(batched - ground, uint64_t(sheet_.lines));
+
+    HG_Util::Font::SetAtlasDrawing(false);
+    const uint64_t one_by_one = draws("ui_text_sheet_glyphs");
+    HG_Util::Font::SetAtlasDrawing(true);
+    EXPECT_GT(one_by_one - ground, uint64_t(sheet_.lines) * 30);
+    const std::vector<uint32_t>& glyphs = rig_.Pixels();
+    ASSERT_EQ(atlas.size(), glyphs.size());
+    int differ = 0, first = -1;
+    for (size_t i = 0; i < atlas.size(); ++i) {
+        if ((atlas[i] & 0xFFFFFF) == (glyphs[i] & 0xFFFFFF)) continue;
+        if (differ++ == 0) first = int(i);
+    }
+    EXPECT_EQ(differ, 0) << "first at " << first % 1024 << ", " << first / 1024;
+    int ink = 0;
+    for (uint32_t p : atlas) ink += Near(p & 0xFFFFFF, kParchment, 2) ? 0 : 1;
+    EXPECT_GT(ink, 20000) << "the sheet's text";
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ public:
     void Frame(const std::string& name, bool tick = true);
     // The kept frame's colour at a pixel, 0xRRGGBB.
     uint32_t At(int x, int y) const { return pixels_[size_t(y) * 1024 + size_t(x)] & 0xFFFFFFu; }
+    const std::vector<uint32_t>& Pixels() const { return pixels_; }
     void Tick(float seconds = 0.067f) { input_->Tick(seconds); }
     FakeInputDevice& Device() { return input_->device; }
 

@@ -153,7 +153,13 @@ GLint GLAddress(uint32_t a) {
 struct GLTexture {
     GLuint id = 0;
     int levels = 0;
+    GLenum target = GL_TEXTURE_2D;
 };
+
+// A surface of several layers is a texture array, read by the programs
+// built for one on stage 0.
+bool IsArray(const Surface* s) { return s && s->Layers() > 1; }
+GLenum TargetOf(const Surface* s) { return IsArray(s) ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D; }
 
 // A linked pixel pipeline and what was last set on its own uniforms.
 struct Program {
@@ -164,13 +170,13 @@ struct Program {
 
 // The per-pixel choices a specialised program is compiled for: each stage's
 // colour op and arguments, alpha op and arguments, then alpha test on and its
-// comparison, fog mode, specular on.
-using PixelKey = std::array<uint8_t, 16>;
+// comparison, fog mode, specular on, and whether stage 0 holds an array.
+using PixelKey = std::array<uint8_t, 17>;
 
 // False when a value lies outside what the specialised programs are built
 // for; the general program draws those.
 bool PixelKeyOf(const DeviceState& s, PixelKey* key) {
-    uint32_t v[16];
+    uint32_t v[17];
     int n = 0;
     for (int st = 0; st < kMaxTextureStages; ++st) {
         v[n++] = s.S(st, StageState::ColorOp);
@@ -185,6 +191,7 @@ bool PixelKeyOf(const DeviceState& s, PixelKey* key) {
     const uint32_t mode = s.R(RenderState::FogTableMode);
     v[n++] = s.R(RenderState::FogEnable) != 0 && mode <= 3 ? mode : 0;
     v[n++] = s.R(RenderState::SpecularEnable) != 0;
+    v[n++] = IsArray(s.texture[0]);
     for (int i = 0; i < n; ++i) {
         if (v[i] > 255) return false;
         (*key)[size_t(i)] = uint8_t(v[i]);
@@ -203,7 +210,7 @@ std::string PixelPrelude(const PixelKey& k) {
                   "const int f_specular = %d;\n",
                   k[0], k[1], k[2], k[6], k[7], k[8], k[3], k[4], k[5], k[9], k[10], k[11], k[12], k[13], k[14],
                   k[15]);
-    return text;
+    return std::string(k[16] ? "#define TEX0_ARRAY\n" : "") + text;
 }
 
 class GLBackend final : public Backend {
@@ -253,7 +260,7 @@ private:
     void ApplyViewport(const Viewport& vp);
     void ApplyUniforms(const DeviceState& s, uint32_t dirty, DeviceStats* stats);
     void ApplyTextures(const DeviceState& s, DeviceStats* stats);
-    void BindTexture(int stage, GLuint id, DeviceStats* stats);
+    void BindTexture(int stage, GLuint id, GLenum target, DeviceStats* stats);
     GLuint Upload(Surface* surface, DeviceStats* stats);
     // Deletes a surface's GL texture and forgets it was bound.
     void DropTexture(GLTexture* rec);
@@ -283,7 +290,8 @@ private:
     platform::Window* window_;
     int width_, height_;
     std::string description_;
-    Program general_;
+    Program general_, general_array_;
+    bool current_array_ = false;  // current_ is built for an array on stage 0
     std::map<PixelKey, Program> variants_;  // id 0: failed to build, the general one draws
     Program* current_ = nullptr;
     GLuint present_program_ = 0;
@@ -323,6 +331,7 @@ GLBackend::~GLBackend() {
     glDeleteVertexArrays(1, &empty_vao_);
     for (auto& kv : variants_) glDeleteProgram(kv.second.id);
     glDeleteProgram(general_.id);
+    glDeleteProgram(general_array_.id);
     glDeleteProgram(present_program_);
 }
 
@@ -342,9 +351,11 @@ bool GLBackend::MakeProgram(const std::string& prelude, Program* out, std::strin
 }
 
 Program* GLBackend::ProgramFor(const DeviceState& s, uint32_t dirty) {
-    if (current_ && !(dirty & dirty::kShading)) return current_;
+    const bool array0 = IsArray(s.texture[0]);
+    if (current_ && !(dirty & dirty::kShading) && current_array_ == array0) return current_;
+    current_array_ = array0;
     PixelKey key;
-    current_ = &general_;
+    current_ = array0 ? &general_array_ : &general_;
     if (!PixelKeyOf(s, &key)) return current_;
     auto it = variants_.find(key);
     if (it == variants_.end()) {
@@ -370,7 +381,9 @@ bool GLBackend::Init(std::string* error) {
                    (version ? version : "?") + ")";
     slice_start_ = ThreadCpuNs();
 
-    if (!MakeProgram(glsl::kFragmentFromBlock, &general_, error)) return false;
+    if (!MakeProgram(glsl::kFragmentFromBlock, &general_, error) ||
+        !MakeProgram(std::string("#define TEX0_ARRAY\n") + glsl::kFragmentFromBlock, &general_array_, error))
+        return false;
     present_program_ = glsl::Link(glsl::kPresentVertex, glsl::kPresentFragment, false, error);
     if (!present_program_) return false;
     glUseProgram(present_program_);
@@ -618,12 +631,13 @@ GLuint GLBackend::Upload(Surface* surface, DeviceStats* stats) {
     if (fresh) {
         glGenTextures(1, &rec->id);
         rec->levels = surface->MipCount();
-        glBindTexture(GL_TEXTURE_2D, rec->id);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, rec->levels - 1);
+        rec->target = TargetOf(surface);
+        glBindTexture(rec->target, rec->id);
+        glTexParameteri(rec->target, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(rec->target, GL_TEXTURE_MAX_LEVEL, rec->levels - 1);
         surface->MarkAllDirty();
     } else {
-        glBindTexture(GL_TEXTURE_2D, rec->id);
+        glBindTexture(rec->target, rec->id);
     }
     uint32_t levels = surface->DirtyLevels();
     if (levels) {
@@ -637,6 +651,11 @@ GLuint GLBackend::Upload(Surface* surface, DeviceStats* stats) {
         }
         for (int i = 0; i < surface->MipCount(); ++i) {
             if (!(levels & (1u << i))) continue;
+            if (rec->target == GL_TEXTURE_2D_ARRAY) {
+                glTexImage3D(GL_TEXTURE_2D_ARRAY, i, internal, surface->LevelWidth(i), surface->LevelHeight(i),
+                             surface->Layers(), 0, format, type, surface->Bits(i));
+                continue;
+            }
             glTexImage2D(GL_TEXTURE_2D, i, internal, surface->LevelWidth(i), surface->LevelHeight(i), 0,
                          format, type, surface->Bits(i));
         }
@@ -647,10 +666,10 @@ GLuint GLBackend::Upload(Surface* surface, DeviceStats* stats) {
     return rec->id;
 }
 
-void GLBackend::BindTexture(int stage, GLuint id, DeviceStats* stats) {
+void GLBackend::BindTexture(int stage, GLuint id, GLenum target, DeviceStats* stats) {
     if (applied_.valid && applied_.texture[stage] == id) return;
     glActiveTexture(GL_TEXTURE0 + stage);
-    glBindTexture(GL_TEXTURE_2D, id);
+    glBindTexture(target, id);
     applied_.texture[stage] = id;
     ++stats->pipeline_changes;
 }
@@ -659,6 +678,7 @@ void GLBackend::ApplyTextures(const DeviceState& s, DeviceStats* stats) {
     for (int st = 0; st < kMaxTextureStages; ++st) {
         Surface* surf = s.texture[st];
         GLuint id = white_tex_;
+        const GLenum target = TargetOf(surf);
         if (surf) {
             auto* rec = static_cast<GLTexture*>(surf->device_data());
             if (!rec || rec->id == 0 || surf->DirtyLevels()) {
@@ -669,7 +689,7 @@ void GLBackend::ApplyTextures(const DeviceState& s, DeviceStats* stats) {
                 id = rec->id;
             }
         }
-        BindTexture(st, id, stats);
+        BindTexture(st, id, target, stats);
         // Sampler state of the stage.
         uint32_t want[6] = {s.S(st, StageState::AddressU), s.S(st, StageState::AddressV),
                             s.S(st, StageState::BorderColor), s.S(st, StageState::MagFilter),

@@ -59,6 +59,7 @@ out vec4 v_diffuse;
 out vec4 v_specular;
 out vec2 v_uv0;
 out vec2 v_uv1;
+flat out float v_layer;
 out float v_depth;
 
 vec2 TexSet(int i) {
@@ -77,6 +78,7 @@ vec4 Source(int src, vec4 material) {
 void main() {
     v_uv0 = TexSet(u_tex_sets.x);
     v_uv1 = TexSet(u_tex_sets.y);
+    v_layer = TexSet(u_tex_sets.x + 1).x;  // stage 0's layer when it holds an array
     vec4 diffuse_in = u_layout.x != 0 ? a_diffuse : vec4(1.0);
     vec4 specular_in = u_layout.y != 0 ? a_specular : vec4(0.0);
     if (u_layout.z != 0) {
@@ -154,12 +156,17 @@ void main() {
 )";
 
 const char kFragmentShader[] = R"(
+#ifdef TEX0_ARRAY
+uniform sampler2DArray u_tex0;
+#else
 uniform sampler2D u_tex0;
+#endif
 uniform sampler2D u_tex1;
 in vec4 v_diffuse;
 in vec4 v_specular;
 in vec2 v_uv0;
 in vec2 v_uv1;
+flat in float v_layer;
 in float v_depth;
 out vec4 o_color;
 
@@ -202,7 +209,11 @@ bool Compare(int func, float a, float ref) {
 
 void main() {
     vec4 cur = v_diffuse;
+#ifdef TEX0_ARRAY
+    vec4 t0 = texture(u_tex0, vec3(v_uv0, v_layer));
+#else
     vec4 t0 = texture(u_tex0, v_uv0);
+#endif
     vec4 t1 = texture(u_tex1, v_uv1);
     for (int s = 0; s < 2; ++s) {
         ivec4 c = f_stage_color[s];

@@ -64,6 +64,8 @@ std::unique_ptr<Surface> Surface::Create(const SurfaceDesc& desc) {
     if (desc.width < 1 || desc.height < 1 || desc.width > kMaxSide || desc.height > kMaxSide)
         return nullptr;
     if (desc.mip_count < 1 || desc.mip_count > 13) return nullptr;
+    if (desc.layers < 1 || desc.layers > kMaxLayers || (desc.layers > 1 && (desc.mip_count != 1 || !desc.texture)))
+        return nullptr;
     std::unique_ptr<Surface> s(new Surface(desc));
     const int bpp = BytesPerPixel(desc.format);
     int w = desc.width, h = desc.height;
@@ -72,7 +74,7 @@ std::unique_ptr<Surface> Surface::Create(const SurfaceDesc& desc) {
         lv.width = w;
         lv.height = h;
         lv.pitch = w * bpp;
-        lv.bytes.assign(static_cast<size_t>(lv.pitch) * h, 0);
+        lv.bytes.assign(static_cast<size_t>(lv.pitch) * h * desc.layers, 0);
         s->levels_.push_back(std::move(lv));
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
@@ -102,7 +104,7 @@ Surface::Locked Surface::Lock(int level) {
     out.bits = lv.bytes.data();
     out.pitch = lv.pitch;
     out.width = lv.width;
-    out.height = lv.height;
+    out.height = lv.height * desc_.layers;
     return out;
 }
 

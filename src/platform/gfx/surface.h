@@ -50,12 +50,17 @@ struct SurfaceDesc {
     bool managed = true;    // the device may evict its copy and upload it again
     int mip_count = 1;      // levels including the top one; each halves the size (at least 1)
     int texture_stage = 0;  // the stage the surface is meant for (a hint only)
+    // Above 1: a texture of this many width x height pictures, stacked one
+    // under the other in memory (one level only). A screen draw chooses the
+    // picture by the first coordinate of the texture set after the stage's own.
+    int layers = 1;
 };
 
 class Surface {
 public:
     // Largest side the device accepts; anything larger is refused.
     static constexpr int kMaxSide = 4096;
+    static constexpr int kMaxLayers = 256;  // what every GL 3.3 device holds
 
     // A surface with every pixel 0; nullptr for a size or mip count out of range.
     static std::unique_ptr<Surface> Create(const SurfaceDesc& desc);
@@ -68,6 +73,7 @@ public:
     int Height() const { return desc_.height; }
     SurfaceFormat Format() const { return desc_.format; }
     int MipCount() const { return static_cast<int>(levels_.size()); }
+    int Layers() const { return desc_.layers; }
     int LevelWidth(int level) const;
     int LevelHeight(int level) const;
 
@@ -77,7 +83,8 @@ public:
         int width = 0;
         int height = 0;
     };
-    // Gives write access to one level; nullptr bits for a bad level or a
+    // Gives write access to one level (every layer: height x layers rows);
+    // nullptr bits for a bad level or a
     // level already locked. Every Lock needs its Unlock.
     Locked Lock(int level = 0);
     void Unlock(int level = 0);
