@@ -25,6 +25,10 @@ endif()
 
 add_compile_options(${HG_COMMON_FLAGS})
 
+# Warnings are errors in the project's own code, so that none comes back
+# (hg_own_warnings_as_errors); code taken from elsewhere keeps its warnings.
+option(HG_WERROR "Treat warnings in the project's own code as errors" ON)
+
 # Unity builds: every target made from here on compiles its sources eight to
 # a unit, which parses the headers they share once a unit instead of once a
 # source (HG_UNITY=OFF: one by one). Names a source keeps to itself must then
@@ -207,5 +211,30 @@ function(hg_after_layers)
        NOT target MATCHES "^hglayers(_check)?$")
       add_dependencies(${target} hg_layers)
     endif()
+  endforeach()
+endfunction()
+
+# hg_own_warnings_as_errors(): -Werror on every target that compiles code
+# from the project's own folders (with HG_WERROR). Called at the end of the
+# top-level list, when every target is there.
+function(hg_own_warnings_as_errors)
+  if(NOT HG_WERROR)
+    return()
+  endif()
+  hg_all_targets(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(own IN ITEMS src tools tests bench fuzz)
+      cmake_path(APPEND PROJECT_SOURCE_DIR "${own}" OUTPUT_VARIABLE own_dir)
+      cmake_path(IS_PREFIX own_dir "${source_dir}" NORMALIZE inside)
+      if(inside)
+        target_compile_options(${target} PRIVATE -Werror)
+        break()
+      endif()
+    endforeach()
   endforeach()
 endfunction()

@@ -59,6 +59,11 @@ inline int KeyZ(uint32_t key) { return int(key & 0xFFFF); }
 constexpr uint32_t kKeyStep[8] = {uint32_t(-(1 << 16) - 1), uint32_t(-1), (1u << 16) - 1, 1u << 16,
                                   (1u << 16) + 1, 1u, uint32_t(-(1 << 16) + 1), uint32_t(-(1 << 16))};
 
+}  // namespace
+
+// PathSearch, which path_finder.h names, holds the nodes and the open list,
+// so they share its linkage.
+
 // One cell's node in one search; valid while its stamp is the search's.
 // Eight bytes, so that a cell's neighbours share few cache lines. An open
 // node's block in the open list is kept apart.
@@ -207,8 +212,6 @@ private:
     std::vector<int32_t> bound_;  // by block id
     size_t used_ = 0;
 };
-
-}  // namespace
 
 // A node whose children the carry pass has still to look at.
 struct Pending {

@@ -27,6 +27,8 @@ public:
     // The unit the player last selected (null clears it).
     void SetSelectedUnit(soldier* unit);
     soldier* GetSelectedUnit() const { return selected_unit_; }
+    // The input it was made with.
+    InputClass* GetInput() const { return input_; }
 
     int mode = 0;  // the unit markers read it
 

@@ -26,6 +26,10 @@ std::string AvError(int code) {
     return text;
 }
 
+}  // namespace
+
+// Decoder::State holds these two, so they share its linkage.
+
 // Bytes in memory as an input for libavformat.
 struct MemoryInput {
     std::vector<uint8_t> bytes;
@@ -101,6 +105,8 @@ struct Container {
         return true;
     }
 };
+
+namespace {
 
 AVCodecContext* OpenDecoder(AVStream* stream) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);

@@ -138,7 +138,9 @@ protected:
             if (o->Is<OrderAttackGroup>()) kind = static_cast<const OrderAttackGroup*>(o)->targetGroup;
             if (o->Is<OrderDefend>()) pos = static_cast<const OrderDefend*>(o)->position;
             if (o->Is<OrderSupport>()) pos = static_cast<const OrderSupport*>(o)->position, kind = static_cast<const OrderSupport*>(o)->kind;
-            if (x.kind != -2) EXPECT_EQ(kind, x.kind);
+            if (x.kind != -2) {
+                EXPECT_EQ(kind, x.kind);
+            }
             if (x.check_position) {
                 EXPECT_NEAR(pos.x, x.at.x, 0.5f);
                 EXPECT_NEAR(pos.z, x.at.z, 0.5f);

@@ -275,7 +275,9 @@ TEST_F(Survivors, CountsAreBoundedByWhatIsThere) {
         int n = 0;
         for (full_group* at = list; at; at = at->next) ++n;
         EXPECT_EQ(n, c.read_groups) << c.what;
-        if (list) EXPECT_EQ(int(CopiesOf(list).size()), c.read_men) << c.what;
+        if (list) {
+            EXPECT_EQ(int(CopiesOf(list).size()), c.read_men) << c.what;
+        }
         release_carried_over_groups(list);
     }
 }

@@ -193,7 +193,9 @@ TEST_F(VehiclesTest, EveryGeneratedVehicleGroupIsSetUp) {
         }
         // The men the group carries beside its crew keep their weapons.
         g.for_each_unit([](soldier& u) {
-            if (!u.rider && !u.is_vehicle_unit()) EXPECT_GE(u.weapon_slots[0], 0) << u.name();
+            if (!u.rider && !u.is_vehicle_unit()) {
+                EXPECT_GE(u.weapon_slots[0], 0) << u.name();
+            }
         });
     }
 }
@@ -569,7 +571,9 @@ TEST_F(HitOutcomes, CrewLossesInADrivingVehicleMakeItsCrewBailOut) {
     EXPECT_TRUE(crew_->has_action(UNIT_ACT_BAIL_OUT));
     EXPECT_EQ(v_->destroyed_clip, v_->class_row[vehicle_word::kClipBase] + 28);
     g.for_each_unit([](soldier& u) {
-        if (u.kind == 0 && u.fit_or_wounded()) EXPECT_EQ(u.morale_state, 6);
+        if (u.kind == 0 && u.fit_or_wounded()) {
+            EXPECT_EQ(u.morale_state, 6);
+        }
     });
     // Abandoned: nobody mans a station.
     for (int code = 0; code < vehicle::kStations; ++code) EXPECT_EQ(v_->occupants[code], -1);
@@ -799,7 +803,9 @@ TEST_F(HitOutcomes, ABlastReachesTheVehicleWithinItsRadius) {
         seed_random_draws(1);
         apply_blast(at, -1, mortar, 1);
         EXPECT_EQ(g_random_draws.second > 0, c.drawn);
-        if (!c.drawn) EXPECT_EQ(g_random_draws.first, fire_draws);
+        if (!c.drawn) {
+            EXPECT_EQ(g_random_draws.first, fire_draws);
+        }
     }
 }
 

@@ -146,7 +146,7 @@ TEST_F(Checksums, TheFirstDifferingFileIsFoundByByteOrDigest) {
         {"two digests: the first named", bytes, with(with(digests, 9, 0ull), 4, 0ull), 4},
         {"no digests", bytes, {}, 0},
         {"twelve bytes", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), digests, 12},
-        {"fourteen digests", bytes, [&] { auto d = digests; d.push_back(0); return d; }(), DataFileCount},
+        {"fourteen digests", bytes, [&] { auto d = digests; d.resize(d.size() + 1); return d; }(), DataFileCount},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

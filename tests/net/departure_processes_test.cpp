@@ -129,7 +129,7 @@ TEST_P(PeerKilled, TheOtherKnows) {
     dead.process.Wait(0);
     const uint64_t killed = NowMs();
     const std::string departed = std::string("chat ") + (k.host_dies ? "Ike" : "Monty") + " has left the game.";
-    if (k.goes_on || std::string(k.stage) == "lobby" && !k.host_dies) {
+    if (k.goes_on || (std::string(k.stage) == "lobby" && !k.host_dies)) {
         // The host's lobby and the games that go on: no box, the line, the turns.
         ASSERT_TRUE(survivor.WaitFor(departed, 35000)) << survivor.All();
         EXPECT_LT(NowMs() - killed, 35000u);

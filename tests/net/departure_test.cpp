@@ -230,12 +230,16 @@ TEST_F(Departure, TheWaitsOfTheSurvivorsOwnEventsComplete) {
         TestMachine& s = g.Survivor(k.host_dies);
         k.wait(*s.session);
         g.Tick(40);
-        if (*k.call) ASSERT_EQ(s.recorder.Joined().find(k.call), std::string::npos) << "acted before the other";
+        if (*k.call) {
+            ASSERT_EQ(s.recorder.Joined().find(k.call), std::string::npos) << "acted before the other";
+        }
         ASSERT_EQ(s.session->phase, k.phase);
         s.recorder.calls.clear();
         g.Kill(k.host_dies, k.host_dies ? kConnectionLost : kPlayerLeft);
         g.Tick(60);
-        if (*k.call) EXPECT_NE(s.recorder.Joined().find(k.call), std::string::npos) << s.recorder.Joined();
+        if (*k.call) {
+            EXPECT_NE(s.recorder.Joined().find(k.call), std::string::npos) << s.recorder.Joined();
+        }
         EXPECT_EQ(s.session->phase, k.phase_after);
         EXPECT_EQ(Shown(s, kLost), 0);
     }

@@ -220,7 +220,9 @@ TEST_F(Messages, ThePacketFuzzersSeedsAreWholeMessages) {
         const std::vector<uint8_t> wire(bytes.begin(), bytes.end());
         RefPtr<Event> event = Parse(wire);
         EXPECT_TRUE(event);
-        if (event) EXPECT_EQ(Serialize(event.Get()), wire);
+        if (event) {
+            EXPECT_EQ(Serialize(event.Get()), wire);
+        }
         ++seeds;
     }
     EXPECT_GE(seeds, 15);
@@ -295,7 +297,7 @@ protected:
     }
     // The host's setup for a scenario of the battles folder, with the
     // checksums of the companion and world the host reads.
-    ScenarioData* Setup(const std::string& name, uint8_t checksum) {
+    ScenarioData* HostSetup(const std::string& name, uint8_t checksum) {
         host.options.scenario_name = name;
         host.options.mission_type = 0;
         host.options.saved_game = 0;
@@ -305,7 +307,7 @@ protected:
     // The host's setup of the scenario its battles folder holds.
     ScenarioData* SetupOf(const std::string& name) {
         const std::string bytes = Read(host_dir + "/game/battles/" + name + ".scn");
-        return Setup(name, ChecksumBytes(bytes.data(), bytes.size()));
+        return HostSetup(name, ChecksumBytes(bytes.data(), bytes.size()));
     }
     std::string Received(const std::string& file) const { return Read(client_dir + "/save/game/save/received/" + file); }
 };
@@ -320,7 +322,7 @@ TEST_F(TwoMachines, TheSetupActsOnBothAndTheClientPlaysTheOtherSide) {
     host.options.SetExperience(1, 0);
     host.options.show_all_units = 1;
     host.options.combat_level = 7;
-    host.session->Enqueue(Setup("Ridge", ChecksumBytes("ridge", 5)));
+    host.session->Enqueue(HostSetup("Ridge", ChecksumBytes("ridge", 5)));
     ASSERT_TRUE(TickUntil([&] { return client.session->scenarioFileReady; }));
     for (TestMachine* m : {&host, &client}) {
         SCOPED_TRACE(m == &host ? "host" : "client");
@@ -359,7 +361,7 @@ TEST_F(TwoMachines, SettingsOutOfRange) {
         SCOPED_TRACE(c.time_index);
         host.session->timeLimit = 1234;
         host.session->msPerTurn = 75;
-        RefPtr<ScenarioData> setup = Setup("Ridge", 0);
+        RefPtr<ScenarioData> setup = HostSetup("Ridge", 0);
         setup->timeLimitIndex = c.time_index;
         setup->speedIndex = c.speed;
         setup->missionType = c.mission;
@@ -474,12 +476,14 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
             // The host's file is the one it sends, but for the case where they differ.
             const std::string& summed = c.bytes.size() == wanted.size() ? wanted : c.bytes;
             Write(host_dir + "/game/battles/Ridge.scn", summed);
-            ExecuteOn(client, Setup("Ridge", ChecksumBytes(summed.data(), summed.size())));
+            ExecuteOn(client, HostSetup("Ridge", ChecksumBytes(summed.data(), summed.size())));
             ASSERT_EQ(client.session->AwaitedScenarioFile(), "Ridge");
         }
         ExecuteOn(client, xfer(c.file_name, c.bytes));
         // The game ends on both machines with the file named, a frame later.
-        if (c.ends) ASSERT_TRUE(TickUntil([&] { return client.recorder.box_ok == BoxAction::AbortNetworkGame; }));
+        if (c.ends) {
+            ASSERT_TRUE(TickUntil([&] { return client.recorder.box_ok == BoxAction::AbortNetworkGame; }));
+        }
         EXPECT_EQ(Read(file), own);
         EXPECT_EQ(Received("Ridge.scn"), c.written ? c.bytes : "<none>");
         // The host read no companion: an empty one stands for it.
@@ -505,7 +509,7 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
     Write(host_dir + "/game/battles/Ridge.scn", wanted);
     ExecuteOn(client, xfer("Ridge.scn", "later"));
     EXPECT_EQ(Received("Ridge.scn"), "<none>");
-    ExecuteOn(client, Setup("Ridge", ChecksumBytes(wanted.data(), wanted.size())));
+    ExecuteOn(client, HostSetup("Ridge", ChecksumBytes(wanted.data(), wanted.size())));
     ExecuteOn(client, xfer("Ridge.scn", wanted));
     ExecuteOn(client, xfer("Ridge.scn", "later"));
     EXPECT_EQ(Received("Ridge.scn"), wanted);
@@ -516,7 +520,7 @@ TEST_F(TwoMachines, AScenarioNameThatIsNoPlainNameEntersNoPath) {
     Write(client_dir + "/game/Evil.scn", "x");
     for (const char* name : {"..\\Evil", "../Evil", "sub\\Evil", "c:Evil", "..", ""}) {
         SCOPED_TRACE(name);
-        RefPtr<ScenarioData> setup = Setup(name, ChecksumBytes("x", 1));
+        RefPtr<ScenarioData> setup = HostSetup(name, ChecksumBytes("x", 1));
         ExecuteOn(client, setup.Get());
         EXPECT_FALSE(client.session->scenarioFileReady);
         EXPECT_TRUE(client.session->AwaitedScenarioFile().empty());

@@ -100,7 +100,9 @@ TEST(OwnDisplay, TakesAProgramOnTheGamesScreenAndLeavesNoLock) {
         first_name = first.Name();
         EXPECT_NE(first.Name(), second.Name());
         const char* ours = std::getenv("DISPLAY");
-        if (ours) EXPECT_NE(first.Name(), ours);
+        if (ours) {
+            EXPECT_NE(first.Name(), ours);
+        }
 
         platform::ChildProcess child;
         ASSERT_TRUE(child.Start("xdpyinfo", {}, {first.Variable()}));

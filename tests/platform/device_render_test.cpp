@@ -767,8 +767,6 @@ TEST_F(FrameReuse, ALargeFrameAndAFreedTextureAreDrawnAtOnce) {
     EXPECT_TRUE(ColorNear(Pixel(15, 15), 0xFF0000, 0));
 }
 
-}  // namespace
-
 // The uniform blocks go to fresh places in a ring that is replaced when it
 // fills; a run of draws that change only their transform fills it several
 // times over, and the pixels' inputs set before the run must still reach the
@@ -828,7 +826,9 @@ TEST_F(DeviceRender, StreamingRingsGoRoundFromFrameToFrame) {
             big[59998] = {2, -2, -10, colour};
             big[59999] = {0, 2, -10, colour};
             ASSERT_TRUE(dev().DrawPrimitive(gfx::Primitive::TriangleList, kColorFvf, big.data(), 60000));
-            if (present) ASSERT_TRUE(dev().Present());
+            if (present) {
+                ASSERT_TRUE(dev().Present());
+            }
             ASSERT_TRUE(ColorNear(Pixel(Px(0), Py(0)), colour, 0)) << "frame " << frame;
         }
         // Far more than the rings hold went through them.
@@ -837,3 +837,5 @@ TEST_F(DeviceRender, StreamingRingsGoRoundFromFrameToFrame) {
         EXPECT_EQ(dev().Stats().stream_reallocations, 0u);
     }
 }
+
+}  // namespace

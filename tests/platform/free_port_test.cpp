@@ -29,7 +29,9 @@ TEST(FreeUdpPort, IsFreeNeverTheGamesAndBelowWhatTheKernelHandsOut) {
         const int port = platform::FreeUdpPort();
         ASSERT_GT(port, 0);
         EXPECT_NE(port, 1944);
-        if (low > 21000) EXPECT_LT(port, low) << "a bind to port 0 elsewhere could be given it";
+        if (low > 21000) {
+            EXPECT_LT(port, low) << "a bind to port 0 elsewhere could be given it";
+        }
         // Free: a host takes it at once.
         const int fd = socket(AF_INET, SOCK_DGRAM, 0);
         ASSERT_GE(fd, 0);

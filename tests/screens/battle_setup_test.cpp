@@ -620,8 +620,6 @@ TEST_F(Setup, TheMapPreviewDrawsTheWorldAboveItsPanelAndScrollsALongBriefing) {
     EXPECT_EQ(g_scenario, nullptr);
 }
 
-}  // namespace
-
 // A click on SAVED soon after a click on a mission type (0 to 1.2 s later,
 // at ticks of 50, 67 and 100 ms), whether the type changed or BATTLE was
 // clicked again: the switch turns on, each time.
@@ -658,3 +656,5 @@ TEST_F(Setup, SavedTakesAClickSoonAfterTheMissionTypeChanged) {
         }
     }
 }
+
+}  // namespace

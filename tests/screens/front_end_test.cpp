@@ -60,12 +60,18 @@ protected:
     // Every picture of the window and its gadgets is loaded.
     void ExpectAllPictures(const GameWindowClass& w, const std::string& what) {
         for (int i = 0; i < GameWindowClass::kPictureSlots; ++i)
-            if (w.pictures[i]) EXPECT_TRUE(w.pictures[i]->IsLoaded()) << what << " picture " << i;
+            if (w.pictures[i]) {
+                EXPECT_TRUE(w.pictures[i]->IsLoaded()) << what << " picture " << i;
+            }
         for (size_t g = 0; g < w.gadgets.size(); ++g) {
             if (!w.gadgets[g]) continue;
             for (size_t s = 0; s < w.gadgets[g]->pictures.size(); ++s)
-                if (w.gadgets[g]->pictures[s]) EXPECT_TRUE(w.gadgets[g]->pictures[s]->IsLoaded()) << what << " gadget " << g << " slot " << s;
-            if (auto* t = dynamic_cast<HG_UI::TextEdit*>(w.gadgets[g].Get())) EXPECT_NE(t->GetFont(), nullptr) << what << " text " << g;
+                if (w.gadgets[g]->pictures[s]) {
+                    EXPECT_TRUE(w.gadgets[g]->pictures[s]->IsLoaded()) << what << " gadget " << g << " slot " << s;
+                }
+            if (auto* t = dynamic_cast<HG_UI::TextEdit*>(w.gadgets[g].Get())) {
+                EXPECT_NE(t->GetFont(), nullptr) << what << " text " << g;
+            }
         }
     }
     void SelectScenario(const char* name, int type = 0, bool saved = false) {

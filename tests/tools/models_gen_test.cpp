@@ -287,9 +287,13 @@ TEST_F(ModelsGen, VehiclesCarryTheTokensOfTheirParts) {
         EXPECT_EQ(r.gun != nullptr, turreted || kind == 1);
         // Driving vehicles hide a collision box; guns keep their shield with the crew.
         EXPECT_EQ(r.special_2000 != nullptr, kind == 2);
-        if (kind == 2) EXPECT_NE(r.special_3000, nullptr);
+        if (kind == 2) {
+            EXPECT_NE(r.special_3000, nullptr);
+        }
         // A tank's open hatch lid goes with its crew.
-        if (turreted && kind == 2) EXPECT_GE(r.crew.size(), 1u);
+        if (turreted && kind == 2) {
+            EXPECT_GE(r.crew.size(), 1u);
+        }
         EXPECT_GE(r.crew_counted + int(r.crew.size()), 1);
         // Every weapon has its mount's muzzle.
         for (int i = 0; i < 4; ++i) {

@@ -235,9 +235,15 @@ TEST(Pictures, EachGroupTypesThumbnailShowsItsKind) {
     for (const gamedata::GroupThumbnail& g : gamedata::GroupThumbnails()) {
         SCOPED_TRACE("group type " + std::to_string(g.key));
         const int kind = g.thumbnail % gamedata::kGermanThumbnails;
-        if (g.group_class == 3) EXPECT_EQ(kind, kAntiTank);
-        if (g.group_class == 7 || g.group_class == 20) EXPECT_TRUE(kind == kMortar || kind == kHeavyMortar) << kind;
-        if (kind == kMortar || kind == kHeavyMortar) EXPECT_TRUE(g.group_class == 7 || g.group_class == 20);
+        if (g.group_class == 3) {
+            EXPECT_EQ(kind, kAntiTank);
+        }
+        if (g.group_class == 7 || g.group_class == 20) {
+            EXPECT_TRUE(kind == kMortar || kind == kHeavyMortar) << kind;
+        }
+        if (kind == kMortar || kind == kHeavyMortar) {
+            EXPECT_TRUE(g.group_class == 7 || g.group_class == 20);
+        }
     }
 }
 

@@ -64,8 +64,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ArchiveTest, RecordBytesAreLittleEndianWithoutPadding) {
     Archive ar;
     Record* r = new Record;
@@ -348,3 +346,5 @@ TEST_F(ArchiveTest, SaveReportsAFileThatCannotBeMade) {
     EXPECT_FALSE(ar.Save((dir + "/no/such/folder/x.sav").c_str()));
     EXPECT_FALSE(ar.Save(dir.c_str()));  // a folder
 }
+
+}  // namespace

@@ -28,8 +28,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ObjectTest, KindTestsWalkUpTheClassChain) {
     DerivedRecord derived;
     Sibling sibling;
@@ -177,3 +175,5 @@ TEST_F(ObjectTest, StartUpSeedsBothGeneratorsFromTheClock) {
     EXPECT_EQ(HG_Util::GetRandom(), nullptr);
     platform::SetClock(nullptr);
 }
+
+}  // namespace

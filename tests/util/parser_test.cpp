@@ -33,8 +33,6 @@ protected:
     std::string path_;
 };
 
-}  // namespace
-
 TEST_F(ParserTest, ValueForms) {
     ASSERT_TRUE(Parse(
         "# a comment\n"
@@ -289,3 +287,5 @@ TEST(FileRoutines, RetriedOpenAndWrite) {
     EXPECT_NE(box.find("Unable to write to cache.cov"), std::string::npos) << box;
     std::fclose(f);
 }
+
+}  // namespace

@@ -378,8 +378,8 @@ TEST_F(Trees, TheSkirtReadsItsFourPiecesAndTurnsThemOntoTheMapCentre) {
     w.PutInt(0);  // no land textures
     w.EndChunk();
     w.End();
-    WriteWorld("models\wide.wld", w.Take());
-    ASSERT_TRUE(LoadEnvironment("models\wide.wld"));
+    WriteWorld("models\\wide.wld", w.Take());
+    ASSERT_TRUE(LoadEnvironment("models\\wide.wld"));
     ASSERT_EQ(EnvironmentLand()->PatchesX(), 10);
     const DeviceMatrix on = SkirtClass::Placement();
     EXPECT_EQ(on._41, 900.0f);

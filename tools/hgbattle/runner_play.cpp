@@ -59,14 +59,8 @@ double ThreadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The session's turn and game time as the battle is handed them, with the
-// tick's length the main loop gives a tick of this session.
+// The session's turn and game time as the battle is handed them.
 BattleTurn SessionTurn(const HG_Net::SessionManager& s) { return {s.CurrentTurn(), s.GameTimeMs(), 0}; }
-BattleTurn TickTurn(const HG_Net::SessionManager& s) {
-    BattleTurn now = SessionTurn(s);
-    now.tick_ms = s.Stalled() || s.Paused() ? 0 : s.MsPerTurn();
-    return now;
-}
 
 // Some man is being shot at, or some round is on its way.
 bool UnderFire() {

@@ -25,9 +25,6 @@ using pictures::Picture;
 
 constexpr int kW = 1024, kH = 768;
 
-// Rectangles as the screens give them: left, top, right, bottom.
-Box R(int l, int t, int r, int b) { return Box{l, t, r, b}; }
-
 // ---- the controls every screen shares ------------------------------------
 
 enum class Gizmo { RedLamp, BackCable, GoCable, Up, Down, Plus, Minus, Toggle, Khaki };
