@@ -31,13 +31,7 @@
 #include "platform/rand.h"
 #include "util/random_draws.h"
 
-BattleClocks& battle_clocks() {
-    static BattleClocks clocks;
-    return clocks;
-}
-
 void reset_battle_state() {
-    battle_clocks() = BattleClocks{};
     clear_person_name_marks();
     unit_skin_counter() = 0;
     g_battle_extents = BattleExtents{};
@@ -47,7 +41,6 @@ void reset_battle_state() {
     restore_clip_strides();
     g_marked_cells.count = 0;
     clear_projectiles();
-    decision_counts() = DecisionCounts{};
 }
 
 uint64_t BattleDigest::total() const {

@@ -17,22 +17,25 @@
 #include "battle/battle_turn.h"
 #include "util/timers.h"
 
-// The battle's game-clock timers and the scheduler's resume indexes. Each
-// starts as the first tick of a battle in a fresh process finds it.
+// The battle's game-clock timers and the scheduler's resume indexes, each
+// started at the game time the battle was built with.
 struct BattleClocks {
+    explicit BattleClocks(uint32_t now)
+        : spotting{0, now}, occupancy{0, now}, budget{0, now}, period{0, now}, influence_decay{90000, now} {}
     // The spotting and occupancy passes (interval 0: each runs on the first
     // tick after the start).
-    GameTimer spotting{0, battle_game_time()};
-    GameTimer occupancy{0, battle_game_time()};
+    GameTimer spotting;
+    GameTimer occupancy;
     // The scheduler's budget and period, and where each phase resumes.
-    GameTimer budget{0, battle_game_time()};
-    GameTimer period{0, battle_game_time()};
+    GameTimer budget;
+    GameTimer period;
     int32_t group_index = 0;
     int32_t unit_index = 0;
     // The influence decay: the first decay call of a battle starts it.
-    GameTimer influence_decay{90000, battle_game_time()};
+    GameTimer influence_decay;
     bool influence_decay_started = false;
 };
+// The bound battle's (battle_object.h).
 BattleClocks& battle_clocks();
 
 // The start of every battle load (and of the map screen's): the clocks, the

@@ -80,7 +80,7 @@ void soldier::load_schedule_step(int k) {
 void soldier::advance_schedule() {
     const idle_schedule* s = g_idle_schedules.get(schedule);
     if (schedule == 0 || !s) return;
-    step.time_left -= g_unit_tick_ms;
+    step.time_left -= unit_tick_ms();
     if (step.time_left >= 0) return;
     if (step.callback) step.callback(*this);
     ++schedule_step_index;
@@ -101,7 +101,7 @@ void soldier::advance_schedule() {
 void soldier::switch_schedule() {
     schedule_entry& head = schedule_queue[0];
     if (head.delay > 0) {
-        head.delay -= g_unit_tick_ms;
+        head.delay -= unit_tick_ms();
         return;
     }
     if (head.schedule == -1) return;

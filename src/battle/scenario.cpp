@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "battle/battle_doors_local.h"
 #include "battle/battle_effects.h"
+#include "battle/battle_object.h"
 #include "battle/buildings.h"
 #include "battle/battle_state.h"
 #include "battle/cover_map.h"
@@ -479,8 +481,19 @@ bool FinishLoad(std::string* failure) {
 
 }  // namespace
 
-bool load_battle(const HG_Util::String& name, std::string* failure, uint32_t game_time_ms) {
-    hand_battle_game_time(game_time_ms);
+bool load_battle(const HG_Util::String& name, std::string* failure, const BattleTurn& now) {
+    return start_game_battle(now).Load(name, failure, now);
+}
+
+bool load_battle_map(std::string* failure, const BattleTurn& now) {
+    return start_game_battle(now).LoadMap(failure, now);
+}
+
+void unload_battle() { bound_battle().End(); }
+
+void run_battle_step(const BattleTurn& now) { bound_battle().Step(now); }
+
+bool load_battle_here(const HG_Util::String& name, std::string* failure) {
     reset_battle_state();
     // The grids are made for the world the scenario names (load_scenario).
     free_map_grids();
@@ -518,8 +531,7 @@ void free_map_grids() {
     free_map_grid();
 }
 
-bool load_battle_map(std::string* failure, uint32_t game_time_ms) {
-    hand_battle_game_time(game_time_ms);
+bool load_battle_map_here(std::string* failure) {
     reset_battle_state();
     free_map_grids();
     SetCurrent(new scenario);
@@ -529,7 +541,7 @@ bool load_battle_map(std::string* failure, uint32_t game_time_ms) {
     return true;
 }
 
-void unload_battle() {
+void unload_battle_here() {
     if (BattleViewLink* view = GetBattleViewLink()) view->ForgetBattle();
     if (StrategicLink* link = GetStrategicLink()) {
         link->MapShutdown();
@@ -554,9 +566,8 @@ void unload_battle() {
     platform::ReturnFreeMemory();
 }
 
-void run_battle_step(const BattleTurn& now) {
-    hand_battle_turn(now);
-    const int frame_ms = now.tick_ms;
+void run_battle_step_here() {
+    const int frame_ms = handed_battle_turn().tick_ms;
     if (frame_ms <= 0 || !g_scenario || g_scenario->over) return;
     // Rounds in flight.
     update_projectiles(frame_ms);
@@ -581,7 +592,7 @@ void run_battle_step(const BattleTurn& now) {
         occupancy.Reset(battle_game_time());
     }
     // Never in parallel: a unit may make another re-plan inside its own tick.
-    g_unit_tick_ms = frame_ms;
+    unit_tick_ms() = frame_ms;
     for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) unit_tick(*u);
     // What the camera sees of the buildings is this machine's alone.
     float heading = 0.0f, pitch = 0.0f;

@@ -254,20 +254,22 @@ extern BattleExtents g_battle_extents;
 // scenario folder, and the map screen's load of the options' scenario. A
 // battle without a world it can read is not fought: the load is undone and
 // false returned, with the file and what is wrong with it in `failure`.
-// `game_time_ms` is the session's game time at the load (0 with no session):
-// what the timers the load starts start from.
-bool load_battle(const HG_Util::String& name, std::string* failure = nullptr, uint32_t game_time_ms = 0);
-bool load_battle_map(std::string* failure = nullptr, uint32_t game_time_ms = 0);
+// `now` is the session's turn and game time at the load (zeros with no
+// session): what the timers the load starts start from. Each builds the
+// game's battle afresh (battle_object.h) and loads through its door.
+bool load_battle(const HG_Util::String& name, std::string* failure = nullptr, const BattleTurn& now = {});
+bool load_battle_map(std::string* failure = nullptr, const BattleTurn& now = {});
 // The map grid with its words and the influence grids for the loaded world
 // (none without one), and their release with the path grid and cover maps.
 void prepare_map_grids();
 void free_map_grids();
-// Frees everything the load built and releases the scenario.
+// Frees everything the load built and releases the scenario: the bound
+// battle's end.
 void unload_battle();
 // Frees every record of the five battle tables; the current scenario's
 // counts and lists become empty.
 void free_battle_records();
 // The battle's share of a game tick: `now` is the session's turn, game time
 // and tick length; the battle keeps the first two for its decisions, and
-// skips the rest for a 0 ms tick and once over.
+// skips the rest for a 0 ms tick and once over. The bound battle's step.
 void run_battle_step(const BattleTurn& now);

@@ -687,7 +687,7 @@ struct soldier_list {
     bool append(soldier* unit);
 };
 
-// Advances one unit by one game tick (g_unit_tick_ms): its timers and idle
+// Advances one unit by one game tick (unit_tick_ms()): its timers and idle
 // schedule, weapon class, action queue, models and movement, facing, a
 // rider's gun and a vehicle's engine sound. Units are ticked one after
 // another in list order: a later unit sees what earlier ones did.

@@ -288,13 +288,13 @@ TEST_F(UnitTick, ATickOfNoMillisecondsChangesNoTimerFireDelayOrSchedule) {
     u.load_schedule_step(0);
     const schedule_step before = u.step;
     u.schedule_queue[0] = {3, 400, {0.0f, 0.0f, 0.0f}};
-    g_unit_tick_ms = 0;
+    unit_tick_ms() = 0;
     for (int i = 0; i < 5; ++i) unit_tick(u);
     EXPECT_EQ(u.fire_delay, 500);
     EXPECT_EQ(u.step.time_left, before.time_left);
     EXPECT_EQ(u.schedule, 2);
     EXPECT_EQ(u.schedule_queue[0].delay, 400);
-    g_unit_tick_ms = 67;
+    unit_tick_ms() = 67;
     unit_tick(u);
     EXPECT_EQ(u.fire_delay, 433);
     EXPECT_EQ(u.step.time_left, before.time_left - 67);
