@@ -3,33 +3,53 @@
 #include "battle/battle_object.h"
 
 #include "battle/battle_doors_local.h"
+#include "battle/scenario.h"
+#include "battle/shell_holes.h"
+#include "battle/victory_flags.h"
 
 namespace {
 
 // The game's battle, and the one a door has bound (none outside the doors).
-// These two are the only way the free routines find a battle.
-std::unique_ptr<Battle> g_game_battle;
+// These two are the only way the free routines find a battle. The game's
+// battle is never freed at exit: the tables and caches its records let go
+// of may be gone by then.
+Battle* g_game_battle = nullptr;
 Battle* g_bound = nullptr;
 
 }  // namespace
 
 Battle::Battle(const BattleTurn& now) : state_(std::make_unique<BattleState>(now)) {}
 
-Battle::~Battle() = default;
+Battle::~Battle() {
+    // What it lets go of belongs to this battle.
+    BoundBattle bound(*this);
+    BattleState& s = *state_;
+    free_map_grids();
+    free_victory_stores();
+    delete s.shell_hole;
+    s.shell_hole = nullptr;
+    if (scenario* sc = s.current_scenario) {
+        s.current_scenario = nullptr;
+        sc->Release();
+    }
+    state_.reset();
+}
 
 BoundBattle::BoundBattle(Battle& battle) : previous_(g_bound) { g_bound = &battle; }
 
 BoundBattle::~BoundBattle() { g_bound = previous_; }
 
 Battle& game_battle() {
-    if (!g_game_battle) g_game_battle = std::make_unique<Battle>();
+    if (!g_game_battle) g_game_battle = new Battle;
     return *g_game_battle;
 }
 
 Battle& bound_battle() { return g_bound ? *g_bound : game_battle(); }
 
 Battle& start_game_battle(const BattleTurn& now) {
-    g_game_battle = std::make_unique<Battle>(now);
+    Battle* old = g_game_battle;
+    g_game_battle = new Battle(now);
+    delete old;
     return *g_game_battle;
 }
 
@@ -76,3 +96,22 @@ uint32_t battle_game_time() { return bound_battle().state().handed.game_time_ms;
 BattleClocks& battle_clocks() { return bound_battle().state().clocks; }
 
 DecisionCounts& decision_counts() { return bound_battle().state().decisions; }
+
+BattleRecords& battle_records() { return bound_battle().state().records; }
+
+std::vector<round_in_flight>& rounds_in_flight_slot() { return bound_battle().state().rounds; }
+
+scenario*& scenario_slot() { return bound_battle().state().current_scenario; }
+bool& battle_loaded_slot() { return bound_battle().state().loaded; }
+float& combat_modifier_slot() { return bound_battle().state().combat_modifier; }
+int32_t& weather_penalty_slot() { return bound_battle().state().weather_penalty; }
+
+MapGrid*& map_grid_slot() { return bound_battle().state().map_grid; }
+PathGrid*& path_grid_slot() { return bound_battle().state().path_grid; }
+CoverMaps*& cover_maps_slot() { return bound_battle().state().cover_maps; }
+InfluenceGrid*& fine_influence_slot() { return bound_battle().state().fine_influence; }
+InfluenceGrid*& coarse_influence_slot() { return bound_battle().state().coarse_influence; }
+
+victory_location_store*& victory_locations_slot() { return bound_battle().state().victory_locations; }
+debris_store*& debris_store_slot() { return bound_battle().state().debris; }
+ShellHole*& shell_hole_slot() { return bound_battle().state().shell_hole; }

@@ -18,13 +18,24 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/battle_state.h"
 #include "battle/battle_turn.h"
 #include "battle/decisions.h"
+#include "battle/projectiles.h"
+#include "battle/records.h"
 #include "util/hgstring.h"
 
 struct unit_order;
+class scenario;
+class MapGrid;
+class PathGrid;
+struct CoverMaps;
+struct InfluenceGrid;
+class victory_location_store;
+class debris_store;
+class ShellHole;
 
 // What a battle owns, reached by the free routines through bound_battle().
 struct BattleState {
@@ -39,6 +50,28 @@ struct BattleState {
     int32_t unit_tick_ms = 0;
     BattleClocks clocks;
     DecisionCounts decisions;
+    // Units, teams, groups, vehicles and weapon instances.
+    BattleRecords records;
+    std::vector<round_in_flight> rounds;
+
+    // The scenario's running state (g_scenario, reference-counted), and what
+    // its load set: loaded, the accuracy offset, the weather's sight penalty.
+    scenario* current_scenario = nullptr;
+    bool loaded = false;
+    float combat_modifier = -1.0f;
+    int32_t weather_penalty = 0;
+
+    // The map grid with its path grid, cover and influence maps.
+    MapGrid* map_grid = nullptr;
+    PathGrid* path_grid = nullptr;
+    CoverMaps* cover_maps = nullptr;
+    InfluenceGrid* fine_influence = nullptr;
+    InfluenceGrid* coarse_influence = nullptr;
+
+    // The victory locations' holders and the debris; the craters' table.
+    victory_location_store* victory_locations = nullptr;
+    debris_store* debris = nullptr;
+    ShellHole* shell_hole = nullptr;
 };
 
 class Battle {

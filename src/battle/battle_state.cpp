@@ -35,12 +35,9 @@ void reset_battle_state() {
     clear_person_name_marks();
     unit_skin_counter() = 0;
     g_battle_extents = BattleExtents{};
-    g_weather_penalty = 0;
-    g_combat_modifier = -1.0f;
     // A driving vehicle writes its clip's stride into the shared table.
     restore_clip_strides();
     g_marked_cells.count = 0;
-    clear_projectiles();
 }
 
 uint64_t BattleDigest::total() const {

@@ -40,16 +40,6 @@
 
 HG_DEFINE_CLASS(scenario, HG_Util::Object, "scenario")
 
-RecordTable<soldier, kBattleRecords> g_soldiers;
-RecordTable<team, kBattleRecords> g_teams;
-RecordTable<full_group, kBattleRecords> g_groups;
-RecordTable<vehicle, kBattleRecords> g_vehicles;
-RecordTable<weapon_instance, kWeaponInstances> g_weapon_instances;
-
-scenario* g_scenario = nullptr;
-bool g_battle_loaded = false;
-float g_combat_modifier = -1.0f;
-int32_t g_weather_penalty = 0;
 BattleExtents g_battle_extents = {};
 int32_t g_starting_posture = 1;
 int32_t g_local_side = 0;
@@ -130,8 +120,9 @@ int scenario::StreamSize() const { return Object::StreamSize() + 8; }
 
 namespace {
 
-template <class T, int N>
-int Place(RecordTable<T, N>& table, T* record, int32_t& count, int32_t& refused, const char* function) {
+template <class T, int N, RecordTable<T, N> BattleRecords::*Table>
+int Place(const BoundRecordTable<T, N, Table>& table, T* record, int32_t& count, int32_t& refused,
+          const char* function) {
     int index = table.Insert(record);
     if (index < 0) {
         // The table has freed the record.

@@ -16,6 +16,7 @@
 #include "util/archive.h"
 #include "util/hgstring.h"
 #include "util/object.h"
+#include "battle/bound_state.h"
 
 class ParserClass;
 struct unit_order;
@@ -224,12 +225,16 @@ public:
 };
 
 // The current scenario (reference-counted; nullptr when no battle exists).
-extern scenario* g_scenario;
-extern bool g_battle_loaded;
+scenario*& scenario_slot();  // the bound battle's (battle_object.h)
+inline constexpr BoundPointer<scenario*, scenario_slot> g_scenario{};
+bool& battle_loaded_slot();
+inline constexpr BoundValue<bool, battle_loaded_slot> g_battle_loaded{};
 // The accuracy offset of the battle: the options' combat level - 6.
-extern float g_combat_modifier;
+float& combat_modifier_slot();
+inline constexpr BoundValue<float, combat_modifier_slot> g_combat_modifier{};
 // The line-of-sight penalty per step of the scenario's weather.
-extern int32_t g_weather_penalty;
+int32_t& weather_penalty_slot();
+inline constexpr BoundValue<int32_t, weather_penalty_slot> g_weather_penalty{};
 
 // The stance units start a battle in; kept across battles.
 extern int32_t g_starting_posture;
