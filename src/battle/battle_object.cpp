@@ -6,6 +6,7 @@
 #include "battle/scenario.h"
 #include "battle/shell_holes.h"
 #include "battle/victory_flags.h"
+#include "platform/rand.h"
 
 namespace {
 
@@ -18,26 +19,61 @@ Battle* g_bound = nullptr;
 
 }  // namespace
 
-Battle::Battle(const BattleTurn& now) : state_(std::make_unique<BattleState>(now)) {}
+// A new battle starts from the generators as they stand (the seed event
+// comes before the load).
+Battle::Battle(const BattleTurn& now) : state_(std::make_unique<BattleState>(now)) { LeaveGenerators(); }
 
 Battle::~Battle() {
-    // What it lets go of belongs to this battle.
-    BoundBattle bound(*this);
-    BattleState& s = *state_;
-    free_map_grids();
-    free_victory_stores();
-    delete s.shell_hole;
-    s.shell_hole = nullptr;
-    if (scenario* sc = s.current_scenario) {
-        s.current_scenario = nullptr;
-        sc->Release();
+    {
+        // What it lets go of belongs to this battle.
+        BoundBattle bound(*this);
+        BattleState& s = *state_;
+        free_map_grids();
+        free_victory_stores();
+        delete s.shell_hole;
+        s.shell_hole = nullptr;
+        if (scenario* sc = s.current_scenario) {
+            s.current_scenario = nullptr;
+            sc->Release();
+        }
+        BattleRecords& r = s.records;
+        r.soldiers.DeleteAll();
+        r.teams.DeleteAll();
+        r.groups.DeleteAll();
+        r.vehicles.DeleteAll();
+        r.weapon_instances.DeleteAll();
     }
     state_.reset();
 }
 
-BoundBattle::BoundBattle(Battle& battle) : previous_(g_bound) { g_bound = &battle; }
+void Battle::LeaveGenerators() {
+    BattleState::Generators& g = state_->generators;
+    g.crt = platform::CrtGenerator().State();
+    g.kit = platform::KitGenerator().State();
+    g.draws = g_random_draws;
+}
 
-BoundBattle::~BoundBattle() { g_bound = previous_; }
+void Battle::TakeGenerators() {
+    const BattleState::Generators& g = state_->generators;
+    platform::CrtGenerator().SetState(g.crt);
+    platform::KitGenerator().SetState(g.kit);
+    g_random_draws = g.draws;
+}
+
+// The bound battle's generators are the process's own: a change of binding
+// puts the old battle's away and takes out the new one's.
+void BoundBattle::Rebind(Battle* to) {
+    Battle& from = bound_battle();
+    g_bound = to;
+    Battle& now = bound_battle();
+    if (&from == &now) return;
+    from.LeaveGenerators();
+    now.TakeGenerators();
+}
+
+BoundBattle::BoundBattle(Battle& battle) : previous_(g_bound) { Rebind(&battle); }
+
+BoundBattle::~BoundBattle() { Rebind(previous_); }
 
 Battle& game_battle() {
     if (!g_game_battle) g_game_battle = new Battle;
@@ -87,6 +123,11 @@ void Battle::Walk(BattleStateVisitor& visitor, const BattleTurn& session) {
     walk_battle_state(visitor, session);
 }
 
+BattleDigest Battle::Digest(const BattleTurn& session) {
+    BoundBattle bound(*this);
+    return digest_battle(session);
+}
+
 int32_t& unit_tick_ms() { return bound_battle().state().unit_tick_ms; }
 
 const BattleTurn& handed_battle_turn() { return bound_battle().state().handed; }
@@ -115,3 +156,6 @@ InfluenceGrid*& coarse_influence_slot() { return bound_battle().state().coarse_i
 victory_location_store*& victory_locations_slot() { return bound_battle().state().victory_locations; }
 debris_store*& debris_store_slot() { return bound_battle().state().debris; }
 ShellHole*& shell_hole_slot() { return bound_battle().state().shell_hole; }
+
+SideUnitLists& side_units_slot() { return bound_battle().state().side_units; }
+timer_table& timer_table_slot() { return bound_battle().state().timers; }

@@ -23,9 +23,11 @@
 #include "battle/battle_state.h"
 #include "battle/battle_turn.h"
 #include "battle/decisions.h"
+#include "battle/idle_schedules.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
 #include "util/hgstring.h"
+#include "util/random_draws.h"
 
 struct unit_order;
 class scenario;
@@ -53,6 +55,16 @@ struct BattleState {
     // Units, teams, groups, vehicles and weapon instances.
     BattleRecords records;
     std::vector<round_in_flight> rounds;
+    // Each side's units, chained through the side's link.
+    soldier_list side_units[4] = {{nullptr, 0}, {nullptr, 1}, {nullptr, 2}, {nullptr, 3}};
+    // The battle map's callback timers.
+    timer_table timers;
+    // The two generators and the draw counters, while another battle is
+    // bound: the bound battle's live in the generators themselves.
+    struct Generators {
+        uint32_t crt = 1, kit = 1;
+        RandomDrawCounters draws;
+    } generators;
 
     // The scenario's running state (g_scenario, reference-counted), and what
     // its load set: loaded, the accuracy offset, the weather's sight penalty.
@@ -102,12 +114,18 @@ public:
     // The whole state in walk order; `session` is the caller's turn and
     // game time (the walk's first part).
     void Walk(BattleStateVisitor& visitor, const BattleTurn& session);
+    // The walk digested by part (digest_battle of this battle).
+    BattleDigest Digest(const BattleTurn& session);
 
     BattleState& state() { return *state_; }
     const BattleState& state() const { return *state_; }
 
 private:
     friend class BoundBattle;
+    // The generators move between the process's and the battle's own copy
+    // as the binding changes.
+    void TakeGenerators();
+    void LeaveGenerators();
     std::unique_ptr<BattleState> state_;
 };
 
@@ -121,6 +139,7 @@ public:
     BoundBattle& operator=(const BoundBattle&) = delete;
 
 private:
+    static void Rebind(Battle* to);
     Battle* previous_;
 };
 

@@ -16,6 +16,21 @@ struct BoundPointer {
     }
 };
 
+// A record field: `g_timer_table->tick(ms)`, `const timer_table& t = g_timer_table`.
+template <class T, T& (*Field)()>
+struct BoundRecord {
+    operator T&() const { return Field(); }
+    T* operator->() const { return &Field(); }
+};
+
+// An array field: `g_side_units[side]`, and a range over it.
+template <class T, int N, T (&(*Field)())[N]>
+struct BoundArray {
+    T& operator[](int i) const { return Field()[i]; }
+    T* begin() const { return Field(); }
+    T* end() const { return Field() + N; }
+};
+
 // A number or flag field.
 template <class T, T& (*Field)()>
 struct BoundValue {

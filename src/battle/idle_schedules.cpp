@@ -10,7 +10,6 @@
 #include "util/random_draws.h"
 
 idle_schedule_table g_idle_schedules;
-timer_table g_timer_table;
 
 // ---------------------------------------------------------------------------
 // The schedules
@@ -179,7 +178,7 @@ void timer_table::run_slot(int slot, int32_t ms) {
 }
 
 void start_battle_timers() {
-    g_timer_table.clear();
-    g_timer_table.set_definitions();
-    g_timer_table.start(0);
+    g_timer_table->clear();
+    g_timer_table->set_definitions();
+    g_timer_table->start(0);
 }

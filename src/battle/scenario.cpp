@@ -473,7 +473,12 @@ bool FinishLoad(std::string* failure) {
 }  // namespace
 
 bool load_battle(const HG_Util::String& name, std::string* failure, const BattleTurn& now) {
-    return start_game_battle(now).Load(name, failure, now);
+    // The battle map's timers, which the map's load starts, run on into the
+    // battle fought on it.
+    const timer_table map_timers = game_battle().state().timers;
+    Battle& battle = start_game_battle(now);
+    battle.state().timers = map_timers;
+    return battle.Load(name, failure, now);
 }
 
 bool load_battle_map(std::string* failure, const BattleTurn& now) {
@@ -549,7 +554,7 @@ void unload_battle_here() {
     if (g_scenario) release_carried_over_groups(g_scenario->carried_over);
     free_battle_records();
     clear_projectiles();
-    g_timer_table.clear();
+    g_timer_table->clear();
     SetCurrent(nullptr);
     HG_Util::Texture::EvictManagedTextures();
     g_battle_loaded = false;
@@ -593,7 +598,7 @@ void run_battle_step_here() {
     const float seconds = float(frame_ms) / 1000.0f;
     if (g_victory_locations) g_victory_locations->update(g_local_side, s.clock_running != 0, seconds);
     if (g_debris) g_debris->update(seconds);
-    g_timer_table.tick(frame_ms);
+    g_timer_table->tick(frame_ms);
     // The decisions.
     s.run_scheduler(frame_ms);
 }

@@ -523,12 +523,12 @@ TEST(CallbackTimers, AOneShotFreesItsSlotAndAFullTableTakesSlotZero) {
 TEST_F(UnitTick, ABattleMapHasOneInfluenceTimerHoweverOftenItLoads) {
     for (int visit = 0; visit < 3; ++visit) start_battle_timers();
     int taken = 0;
-    for (const timer_slot& s : g_timer_table.slots) taken += s.id != -1;
+    for (const timer_slot& s : g_timer_table->slots) taken += s.id != -1;
     EXPECT_EQ(taken, 1);
-    EXPECT_EQ(g_timer_table.slots[0].time_left, 2000);
-    EXPECT_EQ(g_timer_table.slots[0].repeat, 1);
+    EXPECT_EQ(g_timer_table->slots[0].time_left, 2000);
+    EXPECT_EQ(g_timer_table->slots[0].repeat, 1);
     unload_battle();
-    for (const timer_slot& s : g_timer_table.slots) EXPECT_EQ(s.id, -1) << "the unload clears them";
+    for (const timer_slot& s : g_timer_table->slots) EXPECT_EQ(s.id, -1) << "the unload clears them";
 }
 
 }  // namespace
