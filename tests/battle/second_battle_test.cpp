@@ -6,28 +6,15 @@
 #include "battle/battle_state.h"
 #include "battle/influence.h"
 #include "battle/unit_models.h"
-#include "battle_support.h"
+#include "crossroads_world.h"
 #include "util/random_draws.h"
 #include "world/world_load.h"
-#include "world_rig.h"
 
 namespace battletest {
 namespace {
 
-class SecondBattleTest : public BattleTest {
+class SecondBattleTest : public CrossroadsWorldTest {
 protected:
-    void SetUp() override {
-        BattleTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(rig_.Start(320, 240, false, &error)) << error;
-        ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
-    }
-    void TearDown() override {
-        unload_battle();
-        rig_.Stop();
-        BattleTest::TearDown();
-    }
-
     struct Fought {
         BattleDigest loaded, played;
     };
@@ -61,8 +48,6 @@ protected:
         EXPECT_EQ(again.total(), fresh.total());
     }
 
-    worldtest::WorldRig rig_;
-    FakeSession session_;
 };
 
 // Each test runs in a process of its own, so the first battle here is a

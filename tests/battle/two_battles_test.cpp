@@ -5,33 +5,26 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/battle_object.h"
 #include "battle/battle_state.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
-#include "battle_support.h"
+#include "crossroads_world.h"
 #include "util/random_draws.h"
-#include "world_rig.h"
 
 namespace battletest {
 namespace {
 
-class TwoBattlesTest : public BattleTest {
+class TwoBattlesTest : public CrossroadsWorldTest {
 protected:
-    void SetUp() override {
-        BattleTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(rig_.Start(320, 240, false, &error)) << error;
-        ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
-    }
     void TearDown() override {
         for (std::unique_ptr<Battle>& b : battles_) {
             if (b) b->End();
             b.reset();
         }
-        rig_.Stop();
-        BattleTest::TearDown();
+        CrossroadsWorldTest::TearDown();
     }
 
     // Crossroads from seed 4242, loaded and started at game time 0.
@@ -48,8 +41,6 @@ protected:
         return b;
     }
 
-    worldtest::WorldRig rig_;
-    FakeSession session_;
     std::vector<std::unique_ptr<Battle>> battles_;
 };
 
