@@ -118,7 +118,7 @@ BENCHMARK(BM_ClipChangeWithinAModel)->Unit(benchmark::kMicrosecond);
 // every man and the models' early update pass included.
 void BM_UnitAnimationTick(benchmark::State& state) {
     if (!Ready()) return state.SkipWithError("no data set");
-    g_unit_tick_ms = kTickMs;
+    unit_tick_ms() = kTickMs;
     std::vector<soldier*> units = MakeUnits();
     for (soldier* u : units) u->set_animation(clip_no::RANDOM_REST);
     auto start_walk = [](soldier& u) {
@@ -172,7 +172,7 @@ void BM_UnitAnimationTick(benchmark::State& state) {
     state.counters["max_us"] = ticks.back();
     state.counters["fallbacks"] = double(models::FallbackCount());
     free_battle_records();
-    g_unit_tick_ms = 0;
+    unit_tick_ms() = 0;
 }
 BENCHMARK(BM_UnitAnimationTick)->Unit(benchmark::kMillisecond)->Iterations(1);
 

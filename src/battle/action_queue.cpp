@@ -116,8 +116,8 @@ void soldier::step_actions() {
     // The head waits out its time.
     action_entry& head = actions[0];
     if (head.time > 0 || head.second_wait > 0) {
-        head.time -= g_unit_tick_ms;
-        head.second_wait -= g_unit_tick_ms;
+        head.time -= unit_tick_ms();
+        head.second_wait -= unit_tick_ms();
         return;
     }
     // A clip group entry names the next clips; its overrun delays the next entry.

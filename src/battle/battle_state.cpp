@@ -31,23 +31,13 @@
 #include "platform/rand.h"
 #include "util/random_draws.h"
 
-BattleClocks& battle_clocks() {
-    static BattleClocks clocks;
-    return clocks;
-}
-
 void reset_battle_state() {
-    battle_clocks() = BattleClocks{};
     clear_person_name_marks();
     unit_skin_counter() = 0;
     g_battle_extents = BattleExtents{};
-    g_weather_penalty = 0;
-    g_combat_modifier = -1.0f;
     // A driving vehicle writes its clip's stride into the shared table.
     restore_clip_strides();
     g_marked_cells.count = 0;
-    clear_projectiles();
-    decision_counts() = DecisionCounts{};
 }
 
 uint64_t BattleDigest::total() const {

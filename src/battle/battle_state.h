@@ -1,14 +1,13 @@
-// battle_state.h -- what a battle keeps outside its records, the reset that
-// starts every battle from what a fresh process holds, and a digest of the
-// whole battle state.
+// battle_state.h -- the battle's clocks, the reset of what a battle still
+// keeps outside its object, and a digest of the whole battle state.
 //
 // Two players are in lockstep only when a battle computes the same on a
 // machine that has fought battles before as on one that has just started.
-// So every static the battle reads either belongs to the battle (its clocks
-// below, the name marks, the extents...) and goes back to its start value in
-// reset_battle_state, or is rebuilt by every load, or holds nothing that
-// depends on a battle (the databases, the options, registries, scratch).
-// State a new battle-scoped static adds goes here too.
+// So the battle's state lives in its object (battle_object.h), which every
+// load builds afresh; the few statics the battle reads besides either go
+// back to their start value in reset_battle_state, or are rebuilt by every
+// load, or hold nothing that depends on a battle (the databases, the
+// options, registries, scratch).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,31 +16,35 @@
 #include "battle/battle_turn.h"
 #include "util/timers.h"
 
-// The battle's game-clock timers and the scheduler's resume indexes. Each
-// starts as the first tick of a battle in a fresh process finds it.
+// The battle's game-clock timers and the scheduler's resume indexes, each
+// started at the game time the battle was built with.
 struct BattleClocks {
+    explicit BattleClocks(uint32_t now)
+        : spotting{0, now}, occupancy{0, now}, budget{0, now}, period{0, now}, influence_decay{90000, now} {}
     // The spotting and occupancy passes (interval 0: each runs on the first
     // tick after the start).
-    GameTimer spotting{0, battle_game_time()};
-    GameTimer occupancy{0, battle_game_time()};
+    GameTimer spotting;
+    GameTimer occupancy;
     // The scheduler's budget and period, and where each phase resumes.
-    GameTimer budget{0, battle_game_time()};
-    GameTimer period{0, battle_game_time()};
+    GameTimer budget;
+    GameTimer period;
     int32_t group_index = 0;
     int32_t unit_index = 0;
     // The influence decay: the first decay call of a battle starts it.
-    GameTimer influence_decay{90000, battle_game_time()};
+    GameTimer influence_decay;
     bool influence_decay_started = false;
 };
+// The bound battle's (battle_object.h).
 BattleClocks& battle_clocks();
 
-// The start of every battle load (and of the map screen's): the clocks, the
-// person names' usage marks, the skin counter of the unit models, the world
-// extents, the weather penalty, the combat modifier, the clip strides a
-// battle wrote into the animation table and the cell marks go back to what a
-// fresh process holds. Units carried over from a saved force mark their own
-// names again when they are set up. The callback timers belong to the
-// battle map: its load starts them afresh and the unload clears them.
+// The start of every battle load (and of the map screen's), for what is not
+// yet in the battle object: the person names' usage marks, the skin counter
+// of the unit models, the world extents, the clip strides a battle wrote
+// into the animation table and the cell marks go back to what a fresh
+// process holds. Units carried over from a saved force mark their own names
+// again when they are set up. The callback timers belong to the battle map:
+// its load starts them afresh, the battle load carries them on, the unload
+// clears them.
 void reset_battle_state();
 
 // One walk over the whole battle state, in a fixed order: the digest, the

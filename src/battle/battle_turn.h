@@ -16,6 +16,6 @@ struct BattleTurn {
     int32_t tick_ms = 0;
 };
 
-// The game time in ms the battle was last handed (hand_battle_turn): what the
+// The game time in ms the bound battle was last handed (a door): what the
 // battle's timers start from and measure against.
 uint32_t battle_game_time();

@@ -19,7 +19,6 @@
 #include "world/math_helpers.h"
 #include "world/world_load.h"
 
-CoverMaps* g_cover_maps = nullptr;
 
 namespace {
 

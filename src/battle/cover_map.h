@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "battle/bound_state.h"
 
 class MapGrid;
 
@@ -44,7 +45,8 @@ struct CoverMaps {
 };
 
 // The battle's cover maps; nullptr while no battle map is loaded.
-extern CoverMaps* g_cover_maps;
+CoverMaps*& cover_maps_slot();  // the bound battle's (battle_object.h)
+inline constexpr BoundPointer<CoverMaps*, cover_maps_slot> g_cover_maps{};
 
 // Sized for the map grid, every record 0. False without a map grid.
 bool allocate_cover_maps();

@@ -12,22 +12,6 @@
 #include "world/environment.h"
 #include "world/sound_system.h"
 
-namespace {
-
-// Not battle state: every way in hands it anew, so neither the load's reset
-// nor the state walk holds it (the walk is handed the session's own).
-BattleTurn g_handed;
-
-}  // namespace
-
-void hand_battle_turn(const BattleTurn& now) { g_handed = now; }
-
-void hand_battle_game_time(uint32_t ms) { g_handed.game_time_ms = ms; }
-
-const BattleTurn& handed_battle_turn() { return g_handed; }
-
-uint32_t battle_game_time() { return g_handed.game_time_ms; }
-
 uint32_t decision_now() { return battle_game_time(); }
 
 bool decision_elapsed(int32_t start, int32_t span) {
@@ -87,7 +71,3 @@ void step_along(const float from[3], const float direction[2], float d, float ou
     out[1] = terrain_height(out[0], out[2], out[1]);
 }
 
-DecisionCounts& decision_counts() {
-    static DecisionCounts counts;
-    return counts;
-}

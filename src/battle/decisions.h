@@ -13,14 +13,10 @@
 class full_group;
 class soldier;
 
-// The turn and game time the battle was last handed: every way into the
-// battle from the session's side (the step, an executed order, the debug
-// orders) hands them first, and the decisions read them from here.
-void hand_battle_turn(const BattleTurn& now);
+// The turn and game time the bound battle was last handed: every door of the
+// battle object (battle_object.h) is handed them, and the decisions read them
+// from here.
 const BattleTurn& handed_battle_turn();
-// The game time alone, for the ways in that are handed no turn (the load, the
-// survivors' store at the end).
-void hand_battle_game_time(uint32_t ms);
 
 // The game time in ms the battle was handed.
 uint32_t decision_now();
@@ -53,7 +49,8 @@ void step_along(const float from[3], const float direction[2], float d, float ou
 // hatches to open: only 11, 12, 13 and 19 do).
 int wanted_exposure(const soldier& unit, full_group& g);
 
-// The counts of what the decisions did since the battle loaded.
+// The counts of what the decisions did since the battle loaded (the bound
+// battle's).
 struct DecisionCounts {
     int64_t state_changes[6][6] = {};  // by (from, to)
     int64_t hand_overs = 0;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "battle/battle_doors_local.h"
+#include "battle/battle_object.h"
 #include "battle/decisions.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"
@@ -88,8 +90,9 @@ int heading_degrees(float radians) { return int(radians * (180.0f / hgm::kPiF));
 
 // ---------------------------------------------------------------- arrival
 
-bool apply_order(const unit_order& order, const BattleTurn& now) {
-    hand_battle_turn(now);
+bool apply_order(const unit_order& order, const BattleTurn& now) { return bound_battle().ApplyOrder(order, now); }
+
+bool apply_order_here(const unit_order& order) {
     // Nothing is ordered once the battle is over.
     if (!g_scenario || g_scenario->over) return false;
     // Support goes to the scenario, and only after the start.

@@ -10,7 +10,6 @@
 #include "util/random_draws.h"
 
 idle_schedule_table g_idle_schedules;
-timer_table g_timer_table;
 
 // ---------------------------------------------------------------------------
 // The schedules
@@ -80,7 +79,7 @@ void soldier::load_schedule_step(int k) {
 void soldier::advance_schedule() {
     const idle_schedule* s = g_idle_schedules.get(schedule);
     if (schedule == 0 || !s) return;
-    step.time_left -= g_unit_tick_ms;
+    step.time_left -= unit_tick_ms();
     if (step.time_left >= 0) return;
     if (step.callback) step.callback(*this);
     ++schedule_step_index;
@@ -101,7 +100,7 @@ void soldier::advance_schedule() {
 void soldier::switch_schedule() {
     schedule_entry& head = schedule_queue[0];
     if (head.delay > 0) {
-        head.delay -= g_unit_tick_ms;
+        head.delay -= unit_tick_ms();
         return;
     }
     if (head.schedule == -1) return;
@@ -179,7 +178,7 @@ void timer_table::run_slot(int slot, int32_t ms) {
 }
 
 void start_battle_timers() {
-    g_timer_table.clear();
-    g_timer_table.set_definitions();
-    g_timer_table.start(0);
+    g_timer_table->clear();
+    g_timer_table->set_definitions();
+    g_timer_table->start(0);
 }

@@ -9,8 +9,6 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 
-InfluenceGrid* g_fine_influence = nullptr;
-InfluenceGrid* g_coarse_influence = nullptr;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "battle/bound_state.h"
 
 class soldier;
 struct vehicle;
@@ -33,8 +34,10 @@ struct InfluenceGrid {
     InfluenceCell* at(int index) { return index >= 0 && index < int(cells.size()) ? &cells[size_t(index)] : nullptr; }
 };
 
-extern InfluenceGrid* g_fine_influence;
-extern InfluenceGrid* g_coarse_influence;
+InfluenceGrid*& fine_influence_slot();  // the bound battle's (battle_object.h)
+inline constexpr BoundPointer<InfluenceGrid*, fine_influence_slot> g_fine_influence{};
+InfluenceGrid*& coarse_influence_slot();  // the bound battle's (battle_object.h)
+inline constexpr BoundPointer<InfluenceGrid*, coarse_influence_slot> g_coarse_influence{};
 
 // Both grids over the current map grid, every cell unowned and calm.
 void create_influence_grids();

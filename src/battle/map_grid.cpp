@@ -13,7 +13,6 @@
 #include "world/terrain_logic.h"
 #include "battle/battle_local.h"
 
-MapGrid* g_map_grid = nullptr;
 
 namespace {
 

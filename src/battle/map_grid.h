@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "world/kit_types.h"
+#include "battle/bound_state.h"
 
 class HeightFieldClass;
 class TerrainLogicClass;
@@ -149,7 +150,8 @@ private:
 };
 
 // The battle's grid; nullptr while no battle map is loaded.
-extern MapGrid* g_map_grid;
+MapGrid*& map_grid_slot();  // the bound battle's (battle_object.h)
+inline constexpr BoundPointer<MapGrid*, map_grid_slot> g_map_grid{};
 
 // Makes the battle's grid for the environment's element grid and land, in
 // place of any grid before; free_map_grid lets it go.

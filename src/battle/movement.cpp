@@ -350,7 +350,7 @@ bool soldier::plan_path_move(const float start[3], const float goal_point[3]) {
 
 float soldier::compute_move_step() {
     unit_anim_state& a = anim;
-    const float dt = float(g_unit_tick_ms) * 0.001f;
+    const float dt = float(unit_tick_ms()) * 0.001f;
     // The play rate starts at the move's speed.
     float rate = a.speed_scale;
     float distance = 0.0f;

@@ -26,7 +26,6 @@
 #include "world/terrain_logic.h"
 #include "battle/battle_local.h"
 
-PathGrid* g_path_grid = nullptr;
 
 namespace {
 

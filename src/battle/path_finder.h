@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "battle/bound_state.h"
 
 class MapGrid;
 class soldier;
@@ -45,7 +46,8 @@ public:
     soldier* current_unit = nullptr;
 };
 
-extern PathGrid* g_path_grid;
+PathGrid*& path_grid_slot();  // the bound battle's (battle_object.h)
+inline constexpr BoundPointer<PathGrid*, path_grid_slot> g_path_grid{};
 
 // The battle's path grid over g_map_grid (nothing without one).
 void build_path_grid();

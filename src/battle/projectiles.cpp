@@ -20,8 +20,6 @@
 
 namespace {
 
-std::vector<round_in_flight> g_rounds;
-
 constexpr float kBurstFrameTime = 0.0667f;
 
 int TruncAbs(float d) { return std::abs(int(d)); }
@@ -55,7 +53,7 @@ void ShowBurst(const round_in_flight& r, const float impact[3], float size) {
 
 }  // namespace
 
-const std::vector<round_in_flight>& rounds_in_flight() { return g_rounds; }
+
 
 int round_flight_ms(int weapon_row, float d) {
     const int t = int(d * 0.0014285714f * 1000.0f);
@@ -87,7 +85,7 @@ void projectile(int weapon_row, const float from[3], const float to[3], int kind
         const float dx = from[0] - to[0], dy = from[1] - to[1], dz = from[2] - to[2];
         r.time_left = round_flight_ms(weapon_row, hgm::sqrt(dx * dx + dy * dy + dz * dz));
     }
-    g_rounds.push_back(r);
+    rounds_in_flight_slot().push_back(r);
 }
 
 void resolve_impact(const round_in_flight& r) { apply_blast(r.impact, r.shooter, r.weapon_row, r.ammo_kind); }
@@ -95,13 +93,13 @@ void resolve_impact(const round_in_flight& r) { apply_blast(r.impact, r.shooter,
 void update_projectiles(int frame_ms) {
     // Indexes, not iterators: an impact may launch rounds, which join the
     // tail and are met later in this walk.
-    for (size_t i = 0; i < g_rounds.size();) {
-        g_rounds[i].time_left -= frame_ms;
-        if (g_rounds[i].time_left >= 0) {
+    for (size_t i = 0; i < rounds_in_flight_slot().size();) {
+        rounds_in_flight_slot()[i].time_left -= frame_ms;
+        if (rounds_in_flight_slot()[i].time_left >= 0) {
             ++i;
             continue;
         }
-        const round_in_flight r = g_rounds[i];
+        const round_in_flight r = rounds_in_flight_slot()[i];
         // What the round hits.
         resolve_impact(r);
         // Where, on the ground.
@@ -127,11 +125,11 @@ void update_projectiles(int frame_ms) {
             influence_fire(impact, weapon_suppression(r.weapon_row, k),
                            weapon_word_of(r.weapon_row, weapon_word::kSuppressionRadius));
         // Gone.
-        g_rounds.erase(g_rounds.begin() + std::ptrdiff_t(i));
+        rounds_in_flight_slot().erase(rounds_in_flight_slot().begin() + std::ptrdiff_t(i));
     }
 }
 
-void clear_projectiles() { g_rounds.clear(); }
+void clear_projectiles() { rounds_in_flight_slot().clear(); }
 
 int xz_distance(const float a[3], const float b[3]) {
     const int dx = TruncAbs(a[0] - b[0]), dz = TruncAbs(a[2] - b[2]);

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "battle/battle_doors_local.h"
 #include "battle/battle_effects.h"
+#include "battle/battle_object.h"
 #include "battle/buildings.h"
 #include "battle/battle_state.h"
 #include "battle/cover_map.h"
@@ -38,16 +40,6 @@
 
 HG_DEFINE_CLASS(scenario, HG_Util::Object, "scenario")
 
-RecordTable<soldier, kBattleRecords> g_soldiers;
-RecordTable<team, kBattleRecords> g_teams;
-RecordTable<full_group, kBattleRecords> g_groups;
-RecordTable<vehicle, kBattleRecords> g_vehicles;
-RecordTable<weapon_instance, kWeaponInstances> g_weapon_instances;
-
-scenario* g_scenario = nullptr;
-bool g_battle_loaded = false;
-float g_combat_modifier = -1.0f;
-int32_t g_weather_penalty = 0;
 BattleExtents g_battle_extents = {};
 int32_t g_starting_posture = 1;
 int32_t g_local_side = 0;
@@ -128,8 +120,9 @@ int scenario::StreamSize() const { return Object::StreamSize() + 8; }
 
 namespace {
 
-template <class T, int N>
-int Place(RecordTable<T, N>& table, T* record, int32_t& count, int32_t& refused, const char* function) {
+template <class T, int N, RecordTable<T, N> BattleRecords::*Table>
+int Place(const BoundRecordTable<T, N, Table>& table, T* record, int32_t& count, int32_t& refused,
+          const char* function) {
     int index = table.Insert(record);
     if (index < 0) {
         // The table has freed the record.
@@ -479,8 +472,24 @@ bool FinishLoad(std::string* failure) {
 
 }  // namespace
 
-bool load_battle(const HG_Util::String& name, std::string* failure, uint32_t game_time_ms) {
-    hand_battle_game_time(game_time_ms);
+bool load_battle(const HG_Util::String& name, std::string* failure, const BattleTurn& now) {
+    // The battle map's timers, which the map's load starts, run on into the
+    // battle fought on it.
+    const timer_table map_timers = game_battle().state().timers;
+    Battle& battle = start_game_battle(now);
+    battle.state().timers = map_timers;
+    return battle.Load(name, failure, now);
+}
+
+bool load_battle_map(std::string* failure, const BattleTurn& now) {
+    return start_game_battle(now).LoadMap(failure, now);
+}
+
+void unload_battle() { bound_battle().End(); }
+
+void run_battle_step(const BattleTurn& now) { bound_battle().Step(now); }
+
+bool load_battle_here(const HG_Util::String& name, std::string* failure) {
     reset_battle_state();
     // The grids are made for the world the scenario names (load_scenario).
     free_map_grids();
@@ -518,8 +527,7 @@ void free_map_grids() {
     free_map_grid();
 }
 
-bool load_battle_map(std::string* failure, uint32_t game_time_ms) {
-    hand_battle_game_time(game_time_ms);
+bool load_battle_map_here(std::string* failure) {
     reset_battle_state();
     free_map_grids();
     SetCurrent(new scenario);
@@ -529,7 +537,7 @@ bool load_battle_map(std::string* failure, uint32_t game_time_ms) {
     return true;
 }
 
-void unload_battle() {
+void unload_battle_here() {
     if (BattleViewLink* view = GetBattleViewLink()) view->ForgetBattle();
     if (StrategicLink* link = GetStrategicLink()) {
         link->MapShutdown();
@@ -546,7 +554,7 @@ void unload_battle() {
     if (g_scenario) release_carried_over_groups(g_scenario->carried_over);
     free_battle_records();
     clear_projectiles();
-    g_timer_table.clear();
+    g_timer_table->clear();
     SetCurrent(nullptr);
     HG_Util::Texture::EvictManagedTextures();
     g_battle_loaded = false;
@@ -554,9 +562,8 @@ void unload_battle() {
     platform::ReturnFreeMemory();
 }
 
-void run_battle_step(const BattleTurn& now) {
-    hand_battle_turn(now);
-    const int frame_ms = now.tick_ms;
+void run_battle_step_here() {
+    const int frame_ms = handed_battle_turn().tick_ms;
     if (frame_ms <= 0 || !g_scenario || g_scenario->over) return;
     // Rounds in flight.
     update_projectiles(frame_ms);
@@ -581,7 +588,7 @@ void run_battle_step(const BattleTurn& now) {
         occupancy.Reset(battle_game_time());
     }
     // Never in parallel: a unit may make another re-plan inside its own tick.
-    g_unit_tick_ms = frame_ms;
+    unit_tick_ms() = frame_ms;
     for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) unit_tick(*u);
     // What the camera sees of the buildings is this machine's alone.
     float heading = 0.0f, pitch = 0.0f;
@@ -591,7 +598,7 @@ void run_battle_step(const BattleTurn& now) {
     const float seconds = float(frame_ms) / 1000.0f;
     if (g_victory_locations) g_victory_locations->update(g_local_side, s.clock_running != 0, seconds);
     if (g_debris) g_debris->update(seconds);
-    g_timer_table.tick(frame_ms);
+    g_timer_table->tick(frame_ms);
     // The decisions.
     s.run_scheduler(frame_ms);
 }

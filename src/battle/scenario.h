@@ -16,6 +16,7 @@
 #include "util/archive.h"
 #include "util/hgstring.h"
 #include "util/object.h"
+#include "battle/bound_state.h"
 
 class ParserClass;
 struct unit_order;
@@ -224,12 +225,16 @@ public:
 };
 
 // The current scenario (reference-counted; nullptr when no battle exists).
-extern scenario* g_scenario;
-extern bool g_battle_loaded;
+scenario*& scenario_slot();  // the bound battle's (battle_object.h)
+inline constexpr BoundPointer<scenario*, scenario_slot> g_scenario{};
+bool& battle_loaded_slot();
+inline constexpr BoundValue<bool, battle_loaded_slot> g_battle_loaded{};
 // The accuracy offset of the battle: the options' combat level - 6.
-extern float g_combat_modifier;
+float& combat_modifier_slot();
+inline constexpr BoundValue<float, combat_modifier_slot> g_combat_modifier{};
 // The line-of-sight penalty per step of the scenario's weather.
-extern int32_t g_weather_penalty;
+int32_t& weather_penalty_slot();
+inline constexpr BoundValue<int32_t, weather_penalty_slot> g_weather_penalty{};
 
 // The stance units start a battle in; kept across battles.
 extern int32_t g_starting_posture;
@@ -254,20 +259,22 @@ extern BattleExtents g_battle_extents;
 // scenario folder, and the map screen's load of the options' scenario. A
 // battle without a world it can read is not fought: the load is undone and
 // false returned, with the file and what is wrong with it in `failure`.
-// `game_time_ms` is the session's game time at the load (0 with no session):
-// what the timers the load starts start from.
-bool load_battle(const HG_Util::String& name, std::string* failure = nullptr, uint32_t game_time_ms = 0);
-bool load_battle_map(std::string* failure = nullptr, uint32_t game_time_ms = 0);
+// `now` is the session's turn and game time at the load (zeros with no
+// session): what the timers the load starts start from. Each builds the
+// game's battle afresh (battle_object.h) and loads through its door.
+bool load_battle(const HG_Util::String& name, std::string* failure = nullptr, const BattleTurn& now = {});
+bool load_battle_map(std::string* failure = nullptr, const BattleTurn& now = {});
 // The map grid with its words and the influence grids for the loaded world
 // (none without one), and their release with the path grid and cover maps.
 void prepare_map_grids();
 void free_map_grids();
-// Frees everything the load built and releases the scenario.
+// Frees everything the load built and releases the scenario: the bound
+// battle's end.
 void unload_battle();
 // Frees every record of the five battle tables; the current scenario's
 // counts and lists become empty.
 void free_battle_records();
 // The battle's share of a game tick: `now` is the session's turn, game time
 // and tick length; the battle keeps the first two for its decisions, and
-// skips the rest for a 0 ms tick and once over.
+// skips the rest for a 0 ms tick and once over. The bound battle's step.
 void run_battle_step(const BattleTurn& now);

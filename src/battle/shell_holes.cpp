@@ -3,7 +3,6 @@
 
 #include "util/random_draws.h"
 
-ShellHole* g_shell_hole = nullptr;
 uint32_t ShellHole::next_serial_ = 0;
 
 int ShellHole::AddHole(const float position[3], int kind, float rotation, float size, bool blast) {

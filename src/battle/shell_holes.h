@@ -7,6 +7,7 @@
 // The table is made by load_battle and goes with unload_battle.
 #pragma once
 #include <cstdint>
+#include "battle/bound_state.h"
 
 class ShellHole {
 public:
@@ -44,4 +45,5 @@ private:
 };
 
 // The current battle's table (nullptr outside a battle).
-extern ShellHole* g_shell_hole;
+ShellHole*& shell_hole_slot();  // the bound battle's (battle_object.h)
+inline constexpr BoundPointer<ShellHole*, shell_hole_slot> g_shell_hole{};

@@ -11,7 +11,6 @@
 
 HG_DEFINE_CLASS(soldier, HG_Util::Object, "soldier")
 
-soldier_list g_side_units[4] = {{nullptr, 0}, {nullptr, 1}, {nullptr, 2}, {nullptr, 3}};
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "battle/battle_turn.h"
 #include "battle/databases.h"
 #include "battle/orders.h"
+#include "battle/bound_state.h"
 #include "battle/unit_anim_state.h"
 #include "util/archive.h"
 #include "util/object.h"
@@ -687,7 +688,7 @@ struct soldier_list {
     bool append(soldier* unit);
 };
 
-// Advances one unit by one game tick (g_unit_tick_ms): its timers and idle
+// Advances one unit by one game tick (unit_tick_ms()): its timers and idle
 // schedule, weapon class, action queue, models and movement, facing, a
 // rider's gun and a vehicle's engine sound. Units are ticked one after
 // another in list order: a later unit sees what earlier ones did.
@@ -698,7 +699,10 @@ using AnimationTimer = void (*)(double seconds);
 void set_animation_timer(AnimationTimer timer);
 
 // One list per side index 0..3; list s uses link slot s.
-extern soldier_list g_side_units[4];
+// The bound battle's (battle_object.h).
+using SideUnitLists = soldier_list[4];
+SideUnitLists& side_units_slot();
+inline constexpr BoundArray<soldier_list, 4, side_units_slot> g_side_units{};
 
 // The XOR of the bytes an object writes on its own into an archive.
 uint8_t stream_checksum(const HG_Util::Object& obj);

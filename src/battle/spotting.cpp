@@ -354,7 +354,7 @@ void soldier::update_visibility() {
     // Seen while spotted, or for a while after.
     bool seen = own;
     if (!own) {
-        spot_timer -= g_unit_tick_ms;
+        spot_timer -= unit_tick_ms();
         seen = spotted || spot_timer > 0;
     }
     // Fully visible or not.

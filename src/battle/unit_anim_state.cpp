@@ -4,7 +4,6 @@
 #include "util/random_draws.h"
 
 int32_t g_face_count = 1;
-int32_t g_unit_tick_ms = 0;
 
 void unit_anim_state::init() {
     stance = previous_stance = pending_stance = -1;

@@ -351,7 +351,7 @@ void soldier::animate(float d) {
     if (rider || !models) return;
     unit_anim_state& a = anim;
     unit_models& m = *models;
-    const float tick = float(g_unit_tick_ms) * 0.001f;
+    const float tick = float(unit_tick_ms()) * 0.001f;
     const bool on_spline = path.spline != nullptr;
     const bool turning = current_action == UNIT_ACT_TURN;
     // The turn, by vehicle or by man.

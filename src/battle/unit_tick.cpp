@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kNoSound = 30;
 
-bool ClockRuns() { return g_scenario && g_scenario->clock_running && g_unit_tick_ms > 0; }
+bool ClockRuns() { return g_scenario && g_scenario->clock_running && unit_tick_ms() > 0; }
 
 bool InFitToDown(const soldier* u) { return u && u->state >= kFit && u->state <= kDown; }
 
@@ -78,7 +78,7 @@ void soldier::update_timers() {
         }
     }
     // The fire delay runs down.
-    if (fire_delay >= -999999) fire_delay -= g_unit_tick_ms;
+    if (fire_delay >= -999999) fire_delay -= unit_tick_ms();
     // Reports only for a unit under its group's control.
     if (actions[0].code != UNIT_ACT_GROUP) return;
     // Fired at on the move with nothing to shoot back at.

@@ -24,7 +24,7 @@ constexpr float kDegreesPerRadian = 57.29578f;
 // The vehicle class whose crew figures its clips alone show and hide.
 constexpr int kKeepsItsCrew = 12018;
 
-float TickSeconds() { return float(g_unit_tick_ms) * 0.001f; }
+float TickSeconds() { return float(unit_tick_ms()) * 0.001f; }
 
 // Into [0, 2 pi), whichever way it left.
 float WrapHeading(float h) {

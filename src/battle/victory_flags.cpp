@@ -18,8 +18,6 @@
 #include "util/parser.h"
 #include "util/random_draws.h"
 
-victory_location_store* g_victory_locations = nullptr;
-debris_store* g_debris = nullptr;
 
 namespace {
 

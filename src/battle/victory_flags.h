@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "battle/bound_state.h"
 
 class ClumpWrapperClass;
 class ParserClass;
@@ -105,8 +106,10 @@ private:
     kit::Animation* clips_[kImages] = {};
 };
 
-extern victory_location_store* g_victory_locations;
-extern debris_store* g_debris;
+victory_location_store*& victory_locations_slot();  // the bound battle's (battle_object.h)
+inline constexpr BoundPointer<victory_location_store*, victory_locations_slot> g_victory_locations{};
+debris_store*& debris_store_slot();  // the bound battle's (battle_object.h)
+inline constexpr BoundPointer<debris_store*, debris_store_slot> g_debris{};
 
 // Made by the battle load, freed by its unload.
 void create_victory_stores();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "battle/battle_object.h"
 #include "battle/decisions.h"
 #include "battle/records.h"
 #include "battle/roster.h"
@@ -470,8 +471,13 @@ void OrderBuilderClass::DirectOrder(float seconds) {
     // Orders that skip the session would split the two machines of a network game.
     SessionManager* s = Session();
     if (s && s->PlayersNetworked()) return;
-    // What the battle does for them reads the session's turn and game time.
-    hand_battle_turn({s ? s->CurrentTurn() : 0, s ? s->GameTimeMs() : 0, 0});
+    // A local order to the game's battle, handed the session's turn and game
+    // time.
+    game_battle().ApplyOrder({s ? s->CurrentTurn() : 0, s ? s->GameTimeMs() : 0, 0},
+                             [this, seconds] { DirectOrderHanded(seconds); });
+}
+
+void OrderBuilderClass::DirectOrderHanded(float seconds) {
     FollowUnit(seconds);
     if (right_click_) {
         HideDistance();

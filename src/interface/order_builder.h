@@ -105,6 +105,7 @@ private:
     // Whether the acting group takes an order of the mode at all.
     bool GroupTakes(int mode) const;
     void DirectOrder(float seconds);
+    void DirectOrderHanded(float seconds);
     void DirectMove();
     void CopyWaypoint(int i);
     void Issue(HG_Net::Order* order);

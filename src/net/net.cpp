@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "battle/decisions.h"
 #include "net/messages.h"
 #include "net/orders.h"
 #include "net/session_events.h"
@@ -84,10 +83,6 @@ uint32_t GetFrameTimeDelta() { return g_session_manager ? g_session_manager->Get
 
 void BeginBattleLoad() {
     if (g_session_manager) g_session_manager->BeginBattleLoad();
-    // The load reads the turn and game time the session stands at, not the
-    // last battle's.
-    const SessionManager* s = g_session_manager;
-    hand_battle_turn({s ? s->CurrentTurn() : 0, s ? s->GameTimeMs() : 0, 0});
 }
 
 int GetChatLogSize() { return g_session_manager ? g_session_manager->GetChatLogSize() : 0; }

@@ -584,7 +584,7 @@ void GameScreen::Update(float seconds) {
     } else if (goMap) {
         std::string failure;
         HG_Net::SessionManager* s = Session();
-        if (!load_battle_map(&failure, s ? s->GameTimeMs() : 0)) {
+        if (!load_battle_map(&failure, s ? BattleTurn{s->CurrentTurn(), s->GameTimeMs(), 0} : BattleTurn{})) {
             // The preview needs the world: back to the list, told what is wrong.
             PushScreen(FrontScreen::BattleSetup);
             ShowMessageBox("The map cannot be shown. " + failure + ".", kMessageBoxOk, nullptr, nullptr);

@@ -518,7 +518,8 @@ void TaskForceScreen::Update(float seconds) {
         if (session) session->pingEnabled = false;
         HG_Net::BeginBattleLoad();
         std::string failure;
-        if (!load_battle(Options().scenario_name, &failure, session ? session->GameTimeMs() : 0)) {
+        if (!load_battle(Options().scenario_name, &failure,
+                         session ? BattleTurn{session->CurrentTurn(), session->GameTimeMs(), 0} : BattleTurn{})) {
             loadPending = allLoaded = false;
             if (session) session->pingEnabled = true;
             CloseMessageBox();

@@ -63,7 +63,7 @@ TEST_F(BattleLifeTest, LoadStartPauseResumeEndAndUnload) {
     // Both sides' groups were built with their men: nobody is beaten.
     EXPECT_GT(s.unit_count, 0);
     session.time += 67;
-    hand_battle_turn(session.Now());
+    HandTurn(session.Now());
     s.run_scheduler(67);
     EXPECT_FALSE(s.decided);
     EXPECT_EQ(s.defeated_side, -1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/roster.h"
@@ -24,6 +25,10 @@ namespace battletest {
 
 using utiltest::DebugCapture;
 using utiltest::ReadFile;
+
+// A test that calls the battle's routines directly hands the game's battle
+// the turn first, as a door would.
+inline void HandTurn(const BattleTurn& now) { game_battle().state().handed = now; }
 
 // The data folder `make data` generated, named by HEDGEROW_DATA_DIR (ctest
 // sets it; run a test binary by hand with it set).

@@ -74,7 +74,7 @@ TEST_F(BattleTurnTest, TheDecisionsClockIsTheGameTimeHanded) {
     };
     for (const ElapsedCase& c : cases) {
         SCOPED_TRACE(c.handed_ms);
-        hand_battle_turn({0, c.handed_ms, 0});
+        HandTurn({0, c.handed_ms, 0});
         EXPECT_EQ(decision_now(), c.handed_ms);
         EXPECT_EQ(decision_elapsed(c.start, c.span), c.elapsed);
     }
@@ -83,7 +83,7 @@ TEST_F(BattleTurnTest, TheDecisionsClockIsTheGameTimeHanded) {
 bool SessionPart(const char* part) { return std::strcmp(part, "session") == 0; }
 
 TEST_F(BattleTurnTest, TheWalksSessionPartIsWhatItsCallerHands) {
-    hand_battle_turn({5, 6, 67});
+    HandTurn({5, 6, 67});
     const BattleTurn walked{(int64_t(3) << 32) + 2, 4000, 0};
     EXPECT_EQ(dump_battle_state(walked, SessionPart), "# session\nturn_low = 2\nturn_high = 3\ngame_ms = 4000\n");
     // Equal stamps hash equal; the session's counters are part of the hash.

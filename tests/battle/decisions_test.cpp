@@ -22,7 +22,7 @@ protected:
         g_map_grid = &grid_->grid();
         create_influence_grids();
         session_.time = 100000;
-        hand_battle_turn(session_.Now());
+        HandTurn(session_.Now());
         g_scenario->started = g_scenario->clock_running = 1;
         us_ = &Group(101, 0);
         them_ = &Group(1201, 1);
@@ -276,7 +276,7 @@ TEST_F(DecisionTest, AManHaltedShortOfHisMoveSetsOffAgainOnceTheOrderIsOld) {
     for (const ResumeCase& c : cases) {
         SCOPED_TRACE(c.what);
         session_.turn = 1000;
-        hand_battle_turn(session_.Now());
+        HandTurn(session_.Now());
         const float offset[3] = {0.0f, 0.0f, -30.0f};
         u.order_move(false, 1, int32_t(session_.turn - c.turns_since_order), offset);
         u.orders.list_active = 1;

@@ -6,28 +6,15 @@
 #include "battle/battle_state.h"
 #include "battle/influence.h"
 #include "battle/unit_models.h"
-#include "battle_support.h"
+#include "crossroads_world.h"
 #include "util/random_draws.h"
 #include "world/world_load.h"
-#include "world_rig.h"
 
 namespace battletest {
 namespace {
 
-class SecondBattleTest : public BattleTest {
+class SecondBattleTest : public CrossroadsWorldTest {
 protected:
-    void SetUp() override {
-        BattleTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(rig_.Start(320, 240, false, &error)) << error;
-        ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
-    }
-    void TearDown() override {
-        unload_battle();
-        rig_.Stop();
-        BattleTest::TearDown();
-    }
-
     struct Fought {
         BattleDigest loaded, played;
     };
@@ -61,8 +48,6 @@ protected:
         EXPECT_EQ(again.total(), fresh.total());
     }
 
-    worldtest::WorldRig rig_;
-    FakeSession session_;
 };
 
 // Each test runs in a process of its own, so the first battle here is a
@@ -92,13 +77,15 @@ TEST_F(SecondBattleTest, ALoadPutsTheBattlesOwnStaticsBackToTheirStart) {
     unit_skin_counter() = 11;
     g_battle_extents.extent_x = -3.0f;
     g_weather_penalty = 42;
-    load_battle("Nothing", nullptr, session_.time);  // no such battle: nothing of it sets them again
-    EXPECT_EQ(c.spotting.interval, 0);
-    EXPECT_EQ(c.occupancy.interval, 0);
-    EXPECT_EQ(c.spotting.start, 5000u);
-    EXPECT_EQ(c.group_index + c.unit_index, 0);
-    EXPECT_FALSE(c.influence_decay_started);
-    EXPECT_EQ(c.influence_decay.interval, 90000);
+    load_battle("Nothing", nullptr, {0, session_.time, 0});  // no such battle: nothing of it sets them again
+    // The load built a fresh battle: its clocks start at the load's time.
+    const BattleClocks& d = battle_clocks();
+    EXPECT_EQ(d.spotting.interval, 0);
+    EXPECT_EQ(d.occupancy.interval, 0);
+    EXPECT_EQ(d.spotting.start, 5000u);
+    EXPECT_EQ(d.group_index + d.unit_index, 0);
+    EXPECT_FALSE(d.influence_decay_started);
+    EXPECT_EQ(d.influence_decay.interval, 90000);
     EXPECT_EQ(unit_skin_counter(), 0);
     EXPECT_EQ(g_battle_extents.extent_x, 0.0f);
     EXPECT_EQ(g_weather_penalty, g_mini_data.weather_penalty[0]);

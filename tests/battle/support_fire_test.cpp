@@ -54,7 +54,7 @@ protected:
     }
     // The queue's pass as the step runs it, handed the session's clock.
     void Process() {
-        hand_battle_turn(session_.Now());
+        HandTurn(session_.Now());
         g_scenario->process_support_queue();
     }
     FakeSession session_;
@@ -306,10 +306,10 @@ TEST_F(SupportTest, AnAirStrikeOfEveryKindHasFlownWithinTwentyEightSeconds) {
 TEST_F(SupportTest, AShortDelayQueuedLaterHoldsUpEntriesAlreadyDue) {
     const float p[3] = {50.0f, 0.0f, 50.0f};
     // Queued as an executed order queues them: handed the session's clock.
-    hand_battle_turn(session_.Now());
+    HandTurn(session_.Now());
     g_scenario->queue_support_entry(p, 10000, -1, -1, -1, 601);
     session_.time += 9000;
-    hand_battle_turn(session_.Now());
+    HandTurn(session_.Now());
     g_scenario->queue_support_entry(p, 2000, -1, -1, -1, 602);
     session_.time += 1500;  // the first is due, the second is not
     Process();

@@ -32,7 +32,7 @@ const int32_t* Record(const soldier& u) { return unit_anim::record(u.models->cli
 TEST_F(Animation, ClipTimeFollowsTheTickAtEveryGameSpeed) {
     for (int ms : {50, 67, 100}) {
         SCOPED_TRACE(ms);
-        g_unit_tick_ms = ms;
+        unit_tick_ms() = ms;
         soldier& u = Infantry(1000, 2, 0);
         u.set_animation(41);  // STAND_REST, 30 frames, looping
         ASSERT_EQ(ClipNumber(u), 41);
@@ -54,7 +54,7 @@ TEST_F(Animation, ClipTimeFollowsTheTickAtEveryGameSpeed) {
         EXPECT_NEAR(u.models->main().hierarchy->CurrentTime(), std::fmod(expected, u.anim.clip_duration), 1e-3f);
     }
     // After a second at 50 ms the frame number is 14.925373.
-    g_unit_tick_ms = 50;
+    unit_tick_ms() = 50;
     soldier& u = Infantry(1000, 2, 0);
     u.set_animation(41);
     for (int t = 0; t < 20; ++t) u.animate(0.0f);
@@ -67,13 +67,13 @@ TEST_F(Animation, DistanceWalkedDrivesMovingClips) {
     const float stride = unit_anim::stride(Record(u));
     ASSERT_GT(stride, 0.0f);
     for (int ms : {50, 100}) {
-        g_unit_tick_ms = ms;
+        unit_tick_ms() = ms;
         const float before = u.anim.clip_time;
         u.animate(0.75f);
         EXPECT_FLOAT_EQ(u.anim.clip_time - before, 0.75f / stride);
     }
     // A clip shorter than half a second counts a frame every tick.
-    g_unit_tick_ms = 67;
+    unit_tick_ms() = 67;
     soldier& s = Infantry(1000, 1, 0);
     s.set_animation(3);  // SLOW_TO_NEU, 8 frames
     ASSERT_LT(s.anim.clip_duration, 0.5f);

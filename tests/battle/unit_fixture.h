@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "battle/battle_object.h"
 #include "battle/battle_state.h"
 #include "battle/group_orders.h"
 #include "battle/records.h"
@@ -33,10 +34,11 @@ protected:
         seed_random_draws(1);
     }
 
-    // An empty current scenario in place of the one before, with the
-    // battle's own state reset as a battle load resets it.
+    // An empty current scenario in place of the one before, in a fresh
+    // game battle as a battle load builds one.
     static void NewScenario() {
         unload_battle();
+        start_game_battle();
         reset_battle_state();
         g_scenario = new scenario;
         g_scenario->AddRef();

@@ -28,12 +28,12 @@ protected:
     static void TearDownTestSuite() { kit::EngineTerm(); }
     void SetUp() override {
         UnitTables::SetUp();
-        g_unit_tick_ms = 67;
+        unit_tick_ms() = 67;
         models::ResetFallbacks();
     }
     void TearDown() override {
         UnitTables::TearDown();
-        g_unit_tick_ms = 0;
+        unit_tick_ms() = 0;
     }
 
     // An infantryman of the unit class, standing at the point.
@@ -87,7 +87,7 @@ protected:
         u.animate(distance);
         // The early update pass that follows the battle's step puts the
         // models where their units stand.
-        Updateable::UpdateAll(float(g_unit_tick_ms) * 0.001f, 0);
+        Updateable::UpdateAll(float(unit_tick_ms()) * 0.001f, 0);
     }
 
     static int Base(const soldier& u) { return u.get_animation_base(); }

@@ -288,13 +288,13 @@ TEST_F(UnitTick, ATickOfNoMillisecondsChangesNoTimerFireDelayOrSchedule) {
     u.load_schedule_step(0);
     const schedule_step before = u.step;
     u.schedule_queue[0] = {3, 400, {0.0f, 0.0f, 0.0f}};
-    g_unit_tick_ms = 0;
+    unit_tick_ms() = 0;
     for (int i = 0; i < 5; ++i) unit_tick(u);
     EXPECT_EQ(u.fire_delay, 500);
     EXPECT_EQ(u.step.time_left, before.time_left);
     EXPECT_EQ(u.schedule, 2);
     EXPECT_EQ(u.schedule_queue[0].delay, 400);
-    g_unit_tick_ms = 67;
+    unit_tick_ms() = 67;
     unit_tick(u);
     EXPECT_EQ(u.fire_delay, 433);
     EXPECT_EQ(u.step.time_left, before.time_left - 67);
@@ -523,12 +523,12 @@ TEST(CallbackTimers, AOneShotFreesItsSlotAndAFullTableTakesSlotZero) {
 TEST_F(UnitTick, ABattleMapHasOneInfluenceTimerHoweverOftenItLoads) {
     for (int visit = 0; visit < 3; ++visit) start_battle_timers();
     int taken = 0;
-    for (const timer_slot& s : g_timer_table.slots) taken += s.id != -1;
+    for (const timer_slot& s : g_timer_table->slots) taken += s.id != -1;
     EXPECT_EQ(taken, 1);
-    EXPECT_EQ(g_timer_table.slots[0].time_left, 2000);
-    EXPECT_EQ(g_timer_table.slots[0].repeat, 1);
+    EXPECT_EQ(g_timer_table->slots[0].time_left, 2000);
+    EXPECT_EQ(g_timer_table->slots[0].repeat, 1);
     unload_battle();
-    for (const timer_slot& s : g_timer_table.slots) EXPECT_EQ(s.id, -1) << "the unload clears them";
+    for (const timer_slot& s : g_timer_table->slots) EXPECT_EQ(s.id, -1) << "the unload clears them";
 }
 
 }  // namespace

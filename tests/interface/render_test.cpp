@@ -55,9 +55,9 @@ protected:
     void Put(soldier* u, float x, float z, float heading = 0.0f) {
         const float at[3] = {x, rig_.Ground(x, z), z};
         u->set_position(at, heading);
-        g_unit_tick_ms = 67;
+        unit_tick_ms() = 67;
         for (int t = 0; t < 4; ++t) u->animate(0.0f);
-        g_unit_tick_ms = 0;
+        unit_tick_ms() = 0;
     }
     KitV3d On(float x, float z, float lift = 0.0f) { return {x, rig_.Ground(x, z) + lift, z}; }
     // A tick (the models to their places, the land round the eye), then a frame.

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/battle_state.h"
 #include "battle/databases.h"
 #include "net/net.h"
@@ -79,6 +80,7 @@ void ScreenTest::TearDown() {
 
 void ScreenTest::NewBattle() {
     unload_battle();
+    start_game_battle();
     reset_battle_state();
     g_scenario = new scenario;
     g_scenario->AddRef();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "battle/battle_object.h"
 #include "battle/decisions.h"
 #include "battle/records.h"
 #include "net/orders.h"
@@ -63,9 +64,12 @@ Run Post(Make make) {
     };
 }
 
-// A line that tells the battle directly hands it the session's turn and
-// game time first, as every caller of the battle does.
-void HandSessionTurn(const SessionManager& s) { hand_battle_turn({s.CurrentTurn(), s.GameTimeMs(), 0}); }
+// A line that tells the battle directly is a local order to the game's
+// battle, handed the session's turn and game time.
+template <class F>
+void TellBattle(const SessionManager& s, F&& order) {
+    game_battle().ApplyOrder({s.CurrentTurn(), s.GameTimeMs(), 0}, order);
+}
 
 struct Verb {
     const char* name;
@@ -136,8 +140,9 @@ const Verb kVerbs[] = {
          int32_t group;
          if (!r.Int(&group) || !r.End()) return {};
          return [group](SessionManager& s) {
-             HandSessionTurn(s);
-             if (full_group* g = g_groups[group]) g->surrender();
+             TellBattle(s, [group] {
+                 if (full_group* g = g_groups[group]) g->surrender();
+             });
          };
      }},
     {"eliminate-group", "GROUP  (every man of the group is killed)",
@@ -146,8 +151,9 @@ const Verb kVerbs[] = {
          int32_t group;
          if (!r.Int(&group) || !r.End()) return {};
          return [group](SessionManager& s) {
-             HandSessionTurn(s);
-             if (full_group* g = g_groups[group]) g->eliminate();
+             TellBattle(s, [group] {
+                 if (full_group* g = g_groups[group]) g->eliminate();
+             });
          };
      }},
     {"pause", "",

@@ -109,7 +109,7 @@ void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
         load_battle_map();
         HG_Net::Initialize();
         HG_Net::BeginBattleLoad();
-        load_battle(linked, nullptr, HG_Net::g_session_manager->GameTimeMs());
+        load_battle(linked, nullptr, SessionTurn(*HG_Net::g_session_manager));
         out << "linked load " << Hex(digest_battle(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
         HG_Net::SessionManager& session = *HG_Net::g_session_manager;
         session.msPerTurn = o.tick_ms;
@@ -211,7 +211,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     HG_Net::Initialize(machine);
     HG_Net::BeginBattleLoad();
     std::string failure = "no units";
-    load_battle(o.scenario.c_str(), &failure, HG_Net::g_session_manager->GameTimeMs());
+    load_battle(o.scenario.c_str(), &failure, SessionTurn(*HG_Net::g_session_manager));
     if (!g_scenario || !g_world_loaded || g_scenario->unit_count == 0) {
         err << "hgbattle: the battle \"" << o.scenario << "\" did not load (" << failure << ")\n";
         HG_Net::Shutdown();
@@ -456,7 +456,7 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             // Both machines load on this turn, from the same generators.
             load_battle_map();
             HG_Net::BeginBattleLoad();
-            load_battle(o.scenario.c_str(), nullptr, session.GameTimeMs());
+            load_battle(o.scenario.c_str(), nullptr, SessionTurn(session));
             if (!g_scenario || !g_world_loaded || g_scenario->unit_count == 0) {
                 leave("the battle \"" + o.scenario + "\" did not load (no world or no units)");
                 return r;

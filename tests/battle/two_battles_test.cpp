@@ -1,0 +1,89 @@
+// Battles side by side in one process: each battle object owns its state,
+// so two built alike compute alike tick by tick, and a third told one thing
+// differently parts from them on that tick.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/battle_object.h"
+#include "battle/battle_state.h"
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "crossroads_world.h"
+#include "util/random_draws.h"
+
+namespace battletest {
+namespace {
+
+class TwoBattlesTest : public CrossroadsWorldTest {
+protected:
+    void TearDown() override {
+        for (std::unique_ptr<Battle>& b : battles_) {
+            if (b) b->End();
+            b.reset();
+        }
+        CrossroadsWorldTest::TearDown();
+    }
+
+    // Crossroads from seed 4242, loaded and started at game time 0.
+    Battle& Start() {
+        seed_random_draws(4242);
+        battles_.push_back(std::make_unique<Battle>());
+        Battle& b = *battles_.back();
+        std::string failure;
+        EXPECT_TRUE(b.Load("Crossroads", &failure, {})) << failure;
+        b.ApplyOrder(BattleTurn{}, [] {
+            ASSERT_NE(g_scenario, nullptr);
+            g_scenario->start_battle();
+        });
+        return b;
+    }
+
+    std::vector<std::unique_ptr<Battle>> battles_;
+};
+
+TEST_F(TwoBattlesTest, TwoBattlesOfOneScenarioAndSeedWalkAlikeEveryTickAndAMovedManPartsAThird) {
+    Battle& a = Start();
+    Battle& b = Start();
+    Battle& moved = Start();
+    ASSERT_EQ(a.Digest({}), b.Digest({}));
+    ASSERT_EQ(a.Digest({}), moved.Digest({}));
+    // The battle the game plays is none of them, and stays as it was.
+    const uint64_t game = game_battle().Digest({}).total();
+
+    constexpr int kTicks = 150;
+    constexpr int kMoveAt = 60;
+    int units_differ = 0;
+    for (int tick = 0; tick < kTicks; ++tick) {
+        session_.time += 67;
+        const BattleTurn now{tick + 1, session_.time, 67};
+        if (tick == kMoveAt) {
+            moved.ApplyOrder(now, [] {
+                soldier* u = g_soldiers[0];
+                ASSERT_NE(u, nullptr);
+                u->position[0] += 1.0f;
+            });
+        }
+        a.Step(now);
+        b.Step(now);
+        moved.Step(now);
+        const BattleDigest da = a.Digest(now), db = b.Digest(now), dm = moved.Digest(now);
+        ASSERT_EQ(da, db) << "tick " << tick;
+        if (tick < kMoveAt) {
+            ASSERT_EQ(dm, da) << "tick " << tick;
+        } else {
+            ASSERT_NE(dm.total(), da.total()) << "tick " << tick;
+            for (size_t i = 0; i < da.parts.size(); ++i)
+                if (da.parts[i].name == "units") units_differ += da.parts[i].hash != dm.parts[i].hash;
+        }
+    }
+    EXPECT_EQ(units_differ, kTicks - kMoveAt);
+    // The battles decided things: their walks are not those of the start.
+    EXPECT_GT(a.state().decisions.unit_decisions, 0);
+    EXPECT_EQ(game_battle().Digest({}).total(), game);
+}
+
+}  // namespace
+}  // namespace battletest
