@@ -5,6 +5,7 @@
 // points. It registers itself here when it starts; with nothing registered
 // those calls do nothing, and the battle runs without a computer player.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 class BattleStateVisitor;
@@ -56,8 +57,9 @@ public:
     virtual bool GetAttackDirection(int player, float* x, float* z) { return false; }
     // The group finished its current order while in state 0.
     virtual void OnGroupOrderComplete(int group) {}
-    // The battle screen closes: the players' battle results.
-    virtual void EndBattle() {}
+    // The battle screen closes at the game time handed: the players' battle
+    // results.
+    virtual void EndBattle(uint32_t game_time_ms) {}
     // A player was (re)initialised: its fresh state machine, input 9, active.
     virtual std::unique_ptr<SAI::PlayerMind> CreatePlayerMind(SAI::CPlayer& player) = 0;
     // The computer player's share of the battle state walk (its machines,

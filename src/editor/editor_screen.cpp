@@ -10,6 +10,7 @@
 #include "util/editor_layout.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "net/session_manager.h"
 #include "platform/stringtable.h"
 #include "sai/map_manager.h"
 #include "screens/front_end.h"
@@ -37,6 +38,9 @@ constexpr int kTextNotSaved = 68;
 
 using Rect = HG_Util::Rect;
 using namespace editor_layout;
+
+// The strategic map's update timer starts at the session's game time.
+uint32_t SessionGameTime() { return HG_Net::g_session_manager ? HG_Net::g_session_manager->GameTimeMs() : 0; }
 
 struct ListPlace {
     int gadget, top, rows;
@@ -111,7 +115,7 @@ int EditorScreen::SideOf(int type) {
 
 void EditorScreen::Open() {
     if (set_up) return;
-    SAI::g_map_manager->Init();
+    SAI::g_map_manager->Init(SessionGameTime());
     ForgetLastPaint();
     GameWindowClass::Open();
     supply_status[0] = supply_status[1] = 0;
@@ -306,7 +310,7 @@ void EditorScreen::SetPointsText() {
 }
 
 void EditorScreen::NewMap() {
-    SAI::g_map_manager->Init();
+    SAI::g_map_manager->Init(SessionGameTime());
     SAI::g_map_manager->SetMapSize(kGridCells, kGridCells);
     ForgetLastPaint();
 }

@@ -255,7 +255,8 @@ void InGameScreen::Close() {
     chat_font.Release();
     if (StrategicLink* link = GetStrategicLink()) {
         link->EnableMapUpdates(false);
-        link->EndBattle();
+        HG_Net::SessionManager* session = Session();
+        link->EndBattle(session ? session->GameTimeMs() : 0);
     }
     weapon_picture_states.clear();
     for (int i = 0; i < kIcons; ++i) {

@@ -57,7 +57,8 @@ public:
 class ComputerPlayerLink {
 public:
     virtual ~ComputerPlayerLink() = default;
-    virtual void StartComputerPlayers() = 0;
+    // The game starts at `now`, the session's game time as the start executes.
+    virtual void StartComputerPlayers(uint32_t now) = 0;
     virtual void HideControlAreas() = 0;
 };
 

@@ -75,7 +75,7 @@ void HandleEventStartGame(SessionManager& session, Event& event) {
     }
     session.CloseMessageBox();
     session.SetPhase(kPhaseBattle);
-    if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->StartComputerPlayers();
+    if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->StartComputerPlayers(session.GameTimeMs());
     if (g_scenario) g_scenario->start_battle();
     session.clockRunning = true;
     if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->HideControlAreas();

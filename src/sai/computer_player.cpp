@@ -24,7 +24,7 @@ CComputerPlayer& TheComputerPlayer() {
     return player;
 }
 
-void CComputerPlayer::Init() {
+void CComputerPlayer::Init(uint32_t now) {
     machine_ = std::make_unique<CStateMachine>(kWaiting);
     machine_->AddState(kSettingUp, {{kPlayersSetUp, kRunning}, {kStop, kStopped}});
     machine_->AddState(kRunning, {{kShutDown, kWaiting}, {kStop, kStopped}});
@@ -37,23 +37,23 @@ void CComputerPlayer::Init() {
     // before any battle screen opens: a deployment faces by it.
     for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i) {
         if (CPlayerMind* m = MindOf(i)) {
-            m->Reset();
+            m->Reset(now);
             m->ChooseHomeCell();
         }
     }
 }
 
-void CComputerPlayer::Shutdown() {
+void CComputerPlayer::Shutdown(uint32_t now) {
     if (!active_) return;
     // The roster stays for the screens after the battle; the players' battles go.
     for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
-        if (CPlayerMind* m = MindOf(i)) m->Reset();
+        if (CPlayerMind* m = MindOf(i)) m->Reset(now);
     machine_.reset();
     input_ = kShutDown;
     active_ = false;
 }
 
-void CComputerPlayer::Update() {
+void CComputerPlayer::Update(uint32_t now) {
     if (!active_ || !machine_) return;
     Battle().BeginUpdate();
     state_ = machine_->Apply(input_);
@@ -63,7 +63,7 @@ void CComputerPlayer::Update() {
         input_ = kPlayersSetUp;
     } else if (state_ == kRunning) {
         for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
-            if (CPlayerMind* m = MindOf(i)) m->Update();
+            if (CPlayerMind* m = MindOf(i)) m->Update(now);
     }
 }
 
@@ -76,10 +76,10 @@ bool CComputerPlayer::IsComputerPlayer(int i) const {
     return all_computer_ && !g_player_manager->IsNetworked() && i >= 0 && i < g_player_manager->GetNumPlayers();
 }
 
-void CComputerPlayer::StartComputerPlayers() {
+void CComputerPlayer::StartComputerPlayers(uint32_t now) {
     for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
         if (IsComputerPlayer(i))
-            if (CPlayerMind* m = MindOf(i)) m->Start();
+            if (CPlayerMind* m = MindOf(i)) m->Start(now);
 }
 
 void CComputerPlayer::HideControlAreas() {
@@ -210,13 +210,13 @@ int32_t CComputerPlayer::GetBattleResult(int i) {
     return roster.GetResultLevel(i);
 }
 
-void CComputerPlayer::EndBattle() {
+void CComputerPlayer::EndBattle(uint32_t game_time_ms) {
     input_ = kStop;
     BattleAccess& b = Battle();
     if (!b.ScenarioLoaded()) return;
     b.MarkLostSoldiers();
     b.ApplyExperience();
-    if (b.MissionType() == 1 || b.MissionType() == 2) b.StoreSurvivors();
+    if (b.MissionType() == 1 || b.MissionType() == 2) b.StoreSurvivors(game_time_ms);
     for (int p = 0; p < g_player_manager->GetNumPlayers(); ++p)
         b.AwardMedals(g_player_manager->GetPlayerSide(p), GetBattleResult(p), !IsComputerPlayer(p));
 }

@@ -60,7 +60,7 @@ bool CMap::Build() {
 
 void CMap::Reset() { cells_.clear(); }
 
-COwnershipMap::COwnershipMap() { update_timer_.Reset(); }
+COwnershipMap::COwnershipMap(uint32_t now) { update_timer_.Reset(now); }
 
 COwnershipMap::~COwnershipMap() { HideControlAreas(); }
 
@@ -248,11 +248,11 @@ void COwnershipMap::GetCentre(const CMapCell& cell, float out[3]) {
 
 // ---------------------------------------------------------------- victory locations
 
-void COwnershipMap::Update() {
-    if (enabled_ && update_timer_.Elapsed() > 15000u) UpdateVictoryLocations();
+void COwnershipMap::Update(uint32_t now) {
+    if (enabled_ && update_timer_.Elapsed(now) > 15000u) UpdateVictoryLocations(now);
 }
 
-void COwnershipMap::UpdateVictoryLocations() {
+void COwnershipMap::UpdateVictoryLocations(uint32_t now) {
     BattleAccess& b = Battle();
     for (int32_t index : victory_locations_) {
         if (index < 0 || size_t(index) >= cells_.size()) continue;
@@ -260,7 +260,7 @@ void COwnershipMap::UpdateVictoryLocations() {
         const int owner = b.InfluenceOwner(c.x, c.y);
         c.holder = owner == 0 || owner == 1 ? owner : owner == -1 ? 2 : -1;
     }
-    update_timer_.Reset();
+    update_timer_.Reset(now);
 }
 
 bool COwnershipMap::AllVictoryLocationsHeldBy(int32_t side) const {

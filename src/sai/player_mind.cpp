@@ -46,7 +46,7 @@ CPlayerMind* MindOf(int player_index) {
     return g_player_manager ? MindOf(g_player_manager->GetPlayer(player_index)) : nullptr;
 }
 
-CPlayerMind::CPlayerMind(CPlayer& player) : player_(player) { Reset(); }
+CPlayerMind::CPlayerMind(CPlayer& player, uint32_t now) : player_(player) { Reset(now); }
 
 CPlayerMind::~CPlayerMind() {
     if (active) input = kStop;
@@ -55,7 +55,7 @@ CPlayerMind::~CPlayerMind() {
     active = false;
 }
 
-void CPlayerMind::Reset() {
+void CPlayerMind::Reset(uint32_t now) {
     machine_ = std::make_unique<CStateMachine>(kWaiting);
     machine_->AddState(kPlanning, {{kPlanned, kRunning}});
     machine_->AddState(kRunning, {{kStop, kStopped}});
@@ -69,7 +69,7 @@ void CPlayerMind::Reset() {
     order_states_.clear();
     task_forces_.clear();
     queue_.clear();
-    for (GameTimer* t : {&plan_timer, &dispatch_timer, &support_timer}) t->Reset();
+    for (GameTimer* t : {&plan_timer, &dispatch_timer, &support_timer}) t->Reset(now);
     support_started = false;
     support_target = -1;
     posture = 0;
@@ -85,36 +85,36 @@ bool CPlayerMind::NeedsOrders(int32_t group) const {
     return it != order_states_.end() && it->second.needs_orders == 1;
 }
 
-void CPlayerMind::Update() {
+void CPlayerMind::Update(uint32_t now) {
     state = machine_->Apply(input);
     switch (state) {
         case kSettingUp:
-            SetUp();
+            SetUp(now);
             break;
         case kPlanning:
-            if (plan_timer.Elapsed() > 3000u) {
+            if (plan_timer.Elapsed(now) > 3000u) {
                 Replan();
                 input = kPlanned;
             }
-            support_timer.Reset();
+            support_timer.Reset(now);
             break;
         case kRunning:
-            for (const auto& tf : task_forces_) tf->Update();
-            Dispatch();
+            for (const auto& tf : task_forces_) tf->Update(now);
+            Dispatch(now);
             break;
         default:
             break;
     }
 }
 
-void CPlayerMind::Start() {
-    plan_timer.Reset();
+void CPlayerMind::Start(uint32_t now) {
+    plan_timer.Reset(now);
     input = kStart;
 }
 
 // ---------------------------------------------------------------- set-up
 
-void CPlayerMind::SetUp() {
+void CPlayerMind::SetUp(uint32_t now) {
     // Both machines of a network game set up both players, each when its
     // own battle screen opens: the shared generator must not notice.
     const bool networked = g_player_manager->IsNetworked();
@@ -129,7 +129,7 @@ void CPlayerMind::SetUp() {
         own_groups_.push_back(g);
         order_states_[g] = OrderState{};
     }
-    BuildTaskForces();
+    BuildTaskForces(now);
     // The initial plan.
     int32_t opposing = 0;
     for (CPlayer* p : g_player_manager->GetOpposingPlayers(Side()))
@@ -151,13 +151,13 @@ void CPlayerMind::SetUp() {
     TheComputerPlayer().JumpCamera();
 }
 
-void CPlayerMind::BuildTaskForces() {
+void CPlayerMind::BuildTaskForces(uint32_t now) {
     task_forces_.clear();
     BattleAccess& b = Battle();
     std::vector<int32_t> maps[kClassMaps];
     for (int32_t g : own_groups_) maps[ClassMapOf(b.GroupClass(g))].push_back(g);
     auto make = [&](TaskForceKind kind, int32_t initial, std::initializer_list<int32_t> groups) {
-        task_forces_.push_back(MakeTaskForce(*this, kind));
+        task_forces_.push_back(MakeTaskForce(*this, kind, now));
         CTaskForce& tf = *task_forces_.back();
         for (int32_t g : groups) tf.AddGroup(g);
         tf.Init(int32_t(task_forces_.size()), initial, Index(), Side());
@@ -222,9 +222,9 @@ int CPlayerMind::AddOrder(HG_Net::Order* order) {
     return int(queue_.size());
 }
 
-void CPlayerMind::Dispatch() {
+void CPlayerMind::Dispatch(uint32_t now) {
     if (queue_.empty()) return;
-    if (dispatch_timer.Elapsed() > 10u) {
+    if (dispatch_timer.Elapsed(now) > 10u) {
         if (HG_Net::SessionManager* s = HG_Net::g_session_manager) {
             RefPtr<HG_Net::Order> o = queue_.front();
             queue_.pop_front();
@@ -232,7 +232,7 @@ void CPlayerMind::Dispatch() {
             s->PostOrder(o.Get());
         }
     }
-    dispatch_timer.Reset();
+    dispatch_timer.Reset(now);
 }
 
 void CPlayerMind::OnGroupOrderComplete(int32_t group) {
@@ -270,7 +270,7 @@ int32_t CPlayerMind::AttachToTaskForce(CTaskForce&) {
 
 // ---------------------------------------------------------------- help and support
 
-void CPlayerMind::RequestHelp(int32_t asking_id, int32_t group) {
+void CPlayerMind::RequestHelp(int32_t asking_id, int32_t group, uint32_t now) {
     if (posture == 1) {
         for (const auto& tf : task_forces_) {
             if (tf->id == asking_id) continue;
@@ -279,10 +279,10 @@ void CPlayerMind::RequestHelp(int32_t asking_id, int32_t group) {
         }
     }
     const uint32_t wait = support_started ? 60000u : 120000u;
-    if (support_timer.Elapsed() > wait) {
+    if (support_timer.Elapsed(now) > wait) {
         ChooseSupportTarget();
         RequestSupportFire();
-        support_timer.Reset();
+        support_timer.Reset(now);
         support_started = true;
     }
 }

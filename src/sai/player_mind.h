@@ -37,16 +37,18 @@ struct OrderState {
 
 class CPlayerMind final : public PlayerMind {
 public:
-    explicit CPlayerMind(CPlayer& player);
+    // `now` (here and below): the game time the caller was handed, which the
+    // mind's timers start from and measure against.
+    CPlayerMind(CPlayer& player, uint32_t now);
     ~CPlayerMind() override;
 
     // Back to what a fresh player holds: its machine, kSetUpDone, active.
-    void Reset();
-    void Update();
+    void Reset(uint32_t now);
+    void Update(uint32_t now);
     // The queue's new count.
     int AddOrder(HG_Net::Order* order);
     void OnGroupOrderComplete(int32_t group);
-    void RequestHelp(int32_t asking_id, int32_t group);
+    void RequestHelp(int32_t asking_id, int32_t group, uint32_t now);
     // The first untaken infantry or tank task force, taken for the
     // commander; its id, or -1.
     int32_t AttachToTaskForce(CTaskForce& commander);
@@ -56,7 +58,7 @@ public:
     void ChooseHomeCell();
     void Replan();
     // Restarts the plan timer and gives kStart (the battle starts).
-    void Start();
+    void Start(uint32_t now);
 
     CPlayer& Player() const { return player_; }
     int32_t Index() const;
@@ -79,7 +81,7 @@ public:
     int32_t input = kSetUpDone;
     int32_t state = kWaiting;
     bool active = false;
-    GameTimer plan_timer, dispatch_timer, support_timer;
+    GameTimer plan_timer{0, 0}, dispatch_timer{0, 0}, support_timer{0, 0};
     bool support_started = false;
     int32_t support_target = -1;
     int32_t posture = 0;
@@ -87,10 +89,10 @@ public:
     float home_cell[2] = {0.0f, 0.0f};
 
 private:
-    void SetUp();
-    void BuildTaskForces();
+    void SetUp(uint32_t now);
+    void BuildTaskForces(uint32_t now);
     void Shuffle();
-    void Dispatch();
+    void Dispatch(uint32_t now);
     void ChooseSupportTarget();
     void RequestSupportFire();
     void RequestSupport();

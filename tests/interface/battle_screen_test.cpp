@@ -58,7 +58,7 @@ public:
     void PlayerManagerShutdown() override {}
     void PurchaseComputerGroups() override {}
     void SetPlayerManagerInput(int input) override { inputs.push_back(input); }
-    void EndBattle() override { ++ended; }
+    void EndBattle(uint32_t) override { ++ended; }
     std::unique_ptr<SAI::PlayerMind> CreatePlayerMind(SAI::CPlayer&) override { return nullptr; }
     int holder = -1;
     bool updates = false;

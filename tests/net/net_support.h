@@ -75,7 +75,7 @@ public:
     void OnAllWorldsLoaded() override { calls.push_back("OnAllWorldsLoaded"); }
     void OnContinueOp() override { calls.push_back("OnContinueOp"); }
     void OnProceedToTaskForce() override { calls.push_back("OnProceedToTaskForce"); }
-    void StartComputerPlayers() override { calls.push_back("StartComputerPlayers"); }
+    void StartComputerPlayers(uint32_t) override { calls.push_back("StartComputerPlayers"); }
     void HideControlAreas() override { calls.push_back("HideControlAreas"); }
     void StopMusic() override { calls.push_back("StopMusic"); }
     void StopAllSounds() override { calls.push_back("StopAllSounds"); }

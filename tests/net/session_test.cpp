@@ -122,15 +122,15 @@ TEST_F(Session, GameTimeGrowsByTheTickLengthWhileTheClockRuns) {
         EXPECT_EQ(session.gameTime, 30 * ms);
         EXPECT_EQ(session.MsPerTurn(), ms);
         EXPECT_EQ(session.currentTurn, 35);
-        // Game timers, and orders stamping their turn, read the registered session.
+        // Orders stamping their turn read the registered session; a timer
+        // measures the game time it is handed.
         SetSessionLink(&session);
         EXPECT_EQ(GetSessionLink()->CurrentTurn(), 35);
-        GameTimer timer(10 * ms);
-        timer.Reset();
+        GameTimer timer(10 * ms, session.GameTimeMs());
         for (int i = 0; i < 9; ++i) session.Step();
-        EXPECT_FALSE(timer.Due());
+        EXPECT_FALSE(timer.Due(session.GameTimeMs()));
         session.Step();
-        EXPECT_TRUE(timer.Due());
+        EXPECT_TRUE(timer.Due(session.GameTimeMs()));
         SetSessionLink(nullptr);
     }
 }

@@ -210,7 +210,7 @@ TEST_F(SaiTest, TheBattleScreensCallsReachTheMapAndThePlayers) {
     EXPECT_EQ(holder(), 1);
 
     battle.log.clear();
-    link.EndBattle();
+    link.EndBattle(clock.time);
     EXPECT_EQ(cp.GetInput(), SAI::CComputerPlayer::kStop);
     ASSERT_GE(battle.log.size(), 2u);
     EXPECT_EQ(battle.log[0], "lost");
@@ -562,7 +562,7 @@ TEST_F(SaiTest, SupportGoesByArtilleryThenAirThenNavalAndNeedsATarget) {
         StartBattle();
         SAI::CPlayerMind& m = Mind(1);
         clock.time += 120001;
-        m.RequestHelp(1, 1);
+        m.RequestHelp(1, 1, clock.time);
         int sent = -1;
         for (size_t k = 0; k < m.QueuedOrders(); ++k)
             if (auto* s = dynamic_cast<const OrderSupport*>(m.QueuedOrder(k))) {
@@ -648,7 +648,7 @@ TEST_F(SaiTest, TheDefensivePlanHoldsTheVictoryLocationThenMovesToCover) {
 TEST_F(SaiTest, ASideWithoutCellsPlacesNothingAndFacesNowhere) {
     AddGroup(0, 0);
     AddGroup(1, 0);
-    SAI::g_map_manager->Init();
+    SAI::g_map_manager->Init(clock.time);
     SAI::g_map_manager->SetMapSize(36, 36);
     SAI::g_map_manager->SetCellControl({3, 3, 1, 0}, 0);
     Load();

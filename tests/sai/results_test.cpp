@@ -123,7 +123,7 @@ protected:
         AddGroup(1, 0);
         battle.groups[0].value = value0;
         battle.groups[1].value = value1;
-        SAI::g_map_manager->Init();
+        SAI::g_map_manager->Init(clock.time);
         SAI::g_map_manager->SetMapSize(36, 36);
         SAI::g_map_manager->SetCellControl({0, 0, 1, 0}, 0);
         SAI::g_map_manager->SetCellControl({9, 9, 1, 1}, 0);
@@ -188,13 +188,13 @@ TEST_F(Results, EndBattleStopsThePlayersAndKeepsTheBookkeepingOrder) {
         battle.mission_type = c.mission;
         SAI::TheComputerPlayer().SetComputerPlaysAll(c.all_computer);
         Score(1000, 100);
-        SAI::TheComputerPlayer().EndBattle();
+        SAI::TheComputerPlayer().EndBattle(clock.time);
         EXPECT_EQ(SAI::TheComputerPlayer().GetInput(), SAI::CComputerPlayer::kStop);
         EXPECT_EQ(battle.log, c.log) << c.mission;
     }
     battle.loaded = false;
     battle.log.clear();
-    SAI::TheComputerPlayer().EndBattle();
+    SAI::TheComputerPlayer().EndBattle(clock.time);
     EXPECT_TRUE(battle.log.empty());
 }
 

@@ -305,7 +305,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         SAI::g_map_manager->DisableUpdates();
         SAI::CComputerPlayer& cp = SAI::TheComputerPlayer();
         if (o.balance) balance.End(over, int64_t(session.GameTimeMs()));
-        cp.EndBattle();
+        cp.EndBattle(session.GameTimeMs());
         out << "levels";
         int levels_by_side[2] = {-1, -1};
         for (int p = 0; p < SAI::g_player_manager->GetNumPlayers(); ++p) {
