@@ -10,7 +10,7 @@
 
 class BattleStateVisitor;
 
-namespace SAI {
+namespace HG_Battle {
 
 class CPlayer;
 
@@ -21,7 +21,7 @@ public:
     virtual ~PlayerMind() = default;
 };
 
-}  // namespace SAI
+}  // namespace HG_Battle
 
 class StrategicLink {
 public:
@@ -46,7 +46,7 @@ public:
     // Every victory location is held by the side (lockstep state).
     virtual bool AllVictoryLocationsHeldBy(int side) { return false; }
 
-    // SAI::CPlayerManager.
+    // HG_Battle::CPlayerManager.
     virtual void PlayerManagerInit() = 0;
     virtual void PlayerManagerShutdown() = 0;
     virtual void PurchaseComputerGroups() = 0;
@@ -61,7 +61,7 @@ public:
     // results.
     virtual void EndBattle(uint32_t game_time_ms) {}
     // A player was (re)initialised: its fresh state machine, input 9, active.
-    virtual std::unique_ptr<SAI::PlayerMind> CreatePlayerMind(SAI::CPlayer& player) = 0;
+    virtual std::unique_ptr<HG_Battle::PlayerMind> CreatePlayerMind(HG_Battle::CPlayer& player) = 0;
     // The computer player's share of the battle state walk (its machines,
     // queues, targets, timers, holders, claims and assignments).
     virtual void WalkState(BattleStateVisitor& visitor) {}

@@ -294,7 +294,7 @@ bool EditorScreen::IsSidePlayable(int side) const {
         if (!groups[side][t].IsEmpty()) return true;
     for (int t = 0; t < kTabs; ++t)
         for (int e = 0; e < reserve[side][t].GetSize(); ++e)
-            if (SAI::GroupList::GetGroupCost(reserve[side][t].GetEntry(e).type) <= purchase_points[side]) return true;
+            if (HG_Battle::GroupList::GetGroupCost(reserve[side][t].GetEntry(e).type) <= purchase_points[side]) return true;
     return false;
 }
 
@@ -404,7 +404,7 @@ bool EditorScreen::HandleInput(float seconds) {
                 RefreshListCounts();
             } else if (index == kReserveList) {
                 const int row = ListRow(index, 10);
-                SAI::GroupList& from = reserve[side_shown][category_tab[0]];
+                HG_Battle::GroupList& from = reserve[side_shown][category_tab[0]];
                 if (row >= 0 && row + list_scroll[1] < from.GetSize()) {
                     const int type = from.GetEntry(row + list_scroll[1]).type;
                     groups[side_shown][category_tab[0]].Add(type);
@@ -465,7 +465,7 @@ bool EditorScreen::HandleInput(float seconds) {
             if (index == kReserveList || index == kGroupsList) {
                 const int list = index == kReserveList ? 1 : 2;
                 const int row = ListRow(index, 10);
-                SAI::GroupList& from = (list == 1 ? reserve : groups)[side_shown][category_tab[0]];
+                HG_Battle::GroupList& from = (list == 1 ? reserve : groups)[side_shown][category_tab[0]];
                 if (row >= 0 && row + list_scroll[list] < from.GetSize()) {
                     const int type = from.GetEntry(row + list_scroll[list]).type;
                     from.Remove(type);

@@ -9,7 +9,7 @@
 #pragma once
 #include <string>
 
-namespace SAI {
+namespace HG_Battle {
 class GroupList;
 }
 
@@ -43,7 +43,7 @@ public:
     virtual void OnEndBattle() = 0;
     // Force purchase: the other player's force (its available and purchased
     // groups and the points it has left); then both forces are known.
-    virtual void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased,
+    virtual void SetRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased,
                                     int points) = 0;
     virtual void OnTaskForcesExchanged() = 0;
     // Force purchase: both worlds are loaded.

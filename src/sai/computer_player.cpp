@@ -35,7 +35,7 @@ void CComputerPlayer::Init(uint32_t now) {
     active_ = true;
     // Every machine knows every side's attack direction from the load on,
     // before any battle screen opens: a deployment faces by it.
-    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i) {
+    for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i) {
         if (CPlayerMind* m = MindOf(i)) {
             m->Reset(now);
             m->ChooseHomeCell();
@@ -46,7 +46,7 @@ void CComputerPlayer::Init(uint32_t now) {
 void CComputerPlayer::Shutdown(uint32_t now) {
     if (!active_) return;
     // The roster stays for the screens after the battle; the players' battles go.
-    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
+    for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
         if (CPlayerMind* m = MindOf(i)) m->Reset(now);
     machine_.reset();
     input_ = kShutDown;
@@ -58,11 +58,11 @@ void CComputerPlayer::Update(uint32_t now) {
     Battle().BeginUpdate();
     state_ = machine_->Apply(input_);
     if (state_ == kSettingUp) {
-        for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
+        for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
             if (CPlayerMind* m = MindOf(i)) m->input = CPlayerMind::kSetUp;
         input_ = kPlayersSetUp;
     } else if (state_ == kRunning) {
-        for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
+        for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
             if (CPlayerMind* m = MindOf(i)) m->Update(now);
     }
 }
@@ -72,12 +72,12 @@ void CComputerPlayer::JumpCamera() const {
 }
 
 bool CComputerPlayer::IsComputerPlayer(int i) const {
-    if (g_player_manager->IsComputerPlayer(i)) return true;
-    return all_computer_ && !g_player_manager->IsNetworked() && i >= 0 && i < g_player_manager->GetNumPlayers();
+    if (HG_Battle::g_player_manager->IsComputerPlayer(i)) return true;
+    return all_computer_ && !HG_Battle::g_player_manager->IsNetworked() && i >= 0 && i < HG_Battle::g_player_manager->GetNumPlayers();
 }
 
 void CComputerPlayer::StartComputerPlayers(uint32_t now) {
-    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
+    for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
         if (IsComputerPlayer(i))
             if (CPlayerMind* m = MindOf(i)) m->Start(now);
 }
@@ -100,9 +100,9 @@ void CComputerPlayer::OnGroupOrderComplete(int32_t group) {
 
 // ---------------------------------------------------------------- purchases
 
-void AutoPurchase(CPlayer& player, const TableRecords* room) {
-    GroupList& groups = player.GetGroups();
-    GroupList& reserve = player.GetReserve();
+void AutoPurchase(HG_Battle::CPlayer& player, const TableRecords* room) {
+    HG_Battle::GroupList& groups = player.GetGroups();
+    HG_Battle::GroupList& reserve = player.GetReserve();
     int32_t n = groups.GetTotalCount();
     int32_t points = player.GetPurchasePoints();
     TableRecords force = room ? group_list_records(groups) : TableRecords{};
@@ -111,12 +111,12 @@ void AutoPurchase(CPlayer& player, const TableRecords* room) {
         if (points <= 0 || reserve.IsEmpty() || n >= kMaxBoughtGroups) break;
         bool affordable = false;
         for (int i = 0; i < reserve.GetSize(); ++i)
-            if (GroupList::GetGroupCost(reserve.GetEntry(i).type) <= points) affordable = true;
+            if (HG_Battle::GroupList::GetGroupCost(reserve.GetEntry(i).type) <= points) affordable = true;
         if (!affordable) break;
         int bought = 0;
         for (int i = 0; i < reserve.GetSize();) {
-            const GroupList::Entry e = reserve.GetEntry(i);
-            const int32_t cost = GroupList::GetGroupCost(e.type);
+            const HG_Battle::GroupList::Entry e = reserve.GetEntry(i);
+            const int32_t cost = HG_Battle::GroupList::GetGroupCost(e.type);
             const int size = reserve.GetSize();
             // A reserve entry with nothing left (from a save or the peer)
             // is not bought: only a removal that succeeds pays for a group.
@@ -140,18 +140,18 @@ void AutoPurchase(CPlayer& player, const TableRecords* room) {
 }
 
 void CComputerPlayer::PurchaseComputerGroups() {
-    const int players = g_player_manager->GetNumPlayers();
-    std::vector<CPlayer*> buyers;
+    const int players = HG_Battle::g_player_manager->GetNumPlayers();
+    std::vector<HG_Battle::CPlayer*> buyers;
     for (int i = 0; i < players; ++i)
         if (IsComputerPlayer(i))
-            if (CPlayer* p = g_player_manager->GetPlayer(i)) buyers.push_back(p);
+            if (HG_Battle::CPlayer* p = HG_Battle::g_player_manager->GetPlayer(i)) buyers.push_back(p);
     // Each buys only what still fits the battle's tables beside every
     // player's force; the computer's players still to buy share what is left
     // evenly, so the first does not crowd out the others.
     for (size_t k = 0; k < buyers.size(); ++k) {
         TableRecords all;
         for (int i = 0; i < players; ++i)
-            if (CPlayer* p = g_player_manager->GetPlayer(i)) all += group_list_records(p->GetGroups());
+            if (HG_Battle::CPlayer* p = HG_Battle::g_player_manager->GetPlayer(i)) all += group_list_records(p->GetGroups());
         const TableRecords room = group_list_records(buyers[k]->GetGroups()) +
                                   even_part(battle_table_capacity() - all, int(buyers.size() - k));
         AutoPurchase(*buyers[k], &room);
@@ -161,7 +161,7 @@ void CComputerPlayer::PurchaseComputerGroups() {
 // ---------------------------------------------------------------- results
 
 int32_t CComputerPlayer::GetBattleResult(int i) {
-    CPlayerManager& roster = *g_player_manager;
+    HG_Battle::CPlayerManager& roster = *HG_Battle::g_player_manager;
     const int n = roster.GetNumPlayers();
     BattleAccess& b = Battle();
     const int defeated = b.DefeatedSide();
@@ -217,8 +217,8 @@ void CComputerPlayer::EndBattle(uint32_t game_time_ms) {
     b.MarkLostSoldiers();
     b.ApplyExperience();
     if (b.MissionType() == 1 || b.MissionType() == 2) b.StoreSurvivors(game_time_ms);
-    for (int p = 0; p < g_player_manager->GetNumPlayers(); ++p)
-        b.AwardMedals(g_player_manager->GetPlayerSide(p), GetBattleResult(p), !IsComputerPlayer(p));
+    for (int p = 0; p < HG_Battle::g_player_manager->GetNumPlayers(); ++p)
+        b.AwardMedals(HG_Battle::g_player_manager->GetPlayerSide(p), GetBattleResult(p), !IsComputerPlayer(p));
 }
 
 // ---------------------------------------------------------------- the state walk
@@ -228,13 +228,13 @@ void CComputerPlayer::Walk(BattleStateVisitor& v) const {
     // player up when its own battle screen opens: the machines and the
     // players' plans are this machine's. What both share is the attack
     // direction a deployment faces and the map below.
-    const bool networked = g_player_manager->IsNetworked();
+    const bool networked = HG_Battle::g_player_manager->IsNetworked();
     if (!networked) {
         v.i32("state", state_);
         v.i32("input", input_);
         v.u8("active", active_ ? 1 : 0);
     }
-    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i) {
+    for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i) {
         v.enter("player", i);
         if (const CPlayerMind* m = MindOf(i)) {
             if (networked) m->WalkShared(v);

@@ -14,9 +14,12 @@
 class BattleStateVisitor;
 struct TableRecords;
 
+namespace HG_Battle {
+class CPlayer;
+}
+
 namespace SAI {
 
-class CPlayer;
 
 class CComputerPlayer final : public HG_Net::ComputerPlayerLink {
 public:
@@ -85,6 +88,6 @@ CComputerPlayer& TheComputerPlayer();
 // A player's purchase from its reserve (at most 20 bought groups in its
 // list, and with `room` no group its whole list would not fit); a player
 // left with none gets one of the fallback type.
-void AutoPurchase(CPlayer& player, const TableRecords* room = nullptr);
+void AutoPurchase(HG_Battle::CPlayer& player, const TableRecords* room = nullptr);
 
 }  // namespace SAI

@@ -55,7 +55,7 @@ void MapLink::OnGroupOrderComplete(int group) { TheComputerPlayer().OnGroupOrder
 
 void MapLink::EndBattle(uint32_t game_time_ms) { TheComputerPlayer().EndBattle(game_time_ms); }
 
-std::unique_ptr<PlayerMind> MapLink::CreatePlayerMind(CPlayer& player) {
+std::unique_ptr<HG_Battle::PlayerMind> MapLink::CreatePlayerMind(HG_Battle::CPlayer& player) {
     return std::make_unique<CPlayerMind>(player, Battle().HandedGameTime());
 }
 

@@ -31,7 +31,7 @@ public:
     bool GetAttackDirection(int player, float* x, float* z) override;
     void OnGroupOrderComplete(int group) override;
     void EndBattle(uint32_t game_time_ms) override;
-    std::unique_ptr<PlayerMind> CreatePlayerMind(CPlayer& player) override;
+    std::unique_ptr<HG_Battle::PlayerMind> CreatePlayerMind(HG_Battle::CPlayer& player) override;
     void WalkState(BattleStateVisitor& visitor) override;
 };
 

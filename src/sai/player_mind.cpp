@@ -38,15 +38,15 @@ int32_t Take(std::vector<int32_t>& map) {
 
 }  // namespace
 
-CPlayerMind* MindOf(const CPlayer* player) {
+CPlayerMind* MindOf(const HG_Battle::CPlayer* player) {
     return player ? dynamic_cast<CPlayerMind*>(player->GetMind()) : nullptr;
 }
 
 CPlayerMind* MindOf(int player_index) {
-    return g_player_manager ? MindOf(g_player_manager->GetPlayer(player_index)) : nullptr;
+    return HG_Battle::g_player_manager ? MindOf(HG_Battle::g_player_manager->GetPlayer(player_index)) : nullptr;
 }
 
-CPlayerMind::CPlayerMind(CPlayer& player, uint32_t now) : player_(player) { Reset(now); }
+CPlayerMind::CPlayerMind(HG_Battle::CPlayer& player, uint32_t now) : player_(player) { Reset(now); }
 
 CPlayerMind::~CPlayerMind() {
     if (active) input = kStop;
@@ -117,7 +117,7 @@ void CPlayerMind::Start(uint32_t now) {
 void CPlayerMind::SetUp(uint32_t now) {
     // Both machines of a network game set up both players, each when its
     // own battle screen opens: the shared generator must not notice.
-    const bool networked = g_player_manager->IsNetworked();
+    const bool networked = HG_Battle::g_player_manager->IsNetworked();
     const uint32_t generator = platform::CrtGenerator().State();
     const RandomDrawCounters counters = g_random_draws;
 
@@ -132,7 +132,7 @@ void CPlayerMind::SetUp(uint32_t now) {
     BuildTaskForces(now);
     // The initial plan.
     int32_t opposing = 0;
-    for (CPlayer* p : g_player_manager->GetOpposingPlayers(Side()))
+    for (HG_Battle::CPlayer* p : HG_Battle::g_player_manager->GetOpposingPlayers(Side()))
         if (const CPlayerMind* m = MindOf(p)) opposing += int32_t(m->OwnGroups().size());
     posture = int32_t(own_groups_.size()) < opposing ? 1 : 0;
     ChooseHomeCell();
@@ -228,7 +228,7 @@ void CPlayerMind::Dispatch(uint32_t now) {
         if (HG_Net::SessionManager* s = HG_Net::g_session_manager) {
             RefPtr<HG_Net::Order> o = queue_.front();
             queue_.pop_front();
-            o->turn = s->nextFrameTurn;
+            o->turn = s->NextFrameTurn();
             s->PostOrder(o.Get());
         }
     }
@@ -290,8 +290,8 @@ void CPlayerMind::RequestHelp(int32_t asking_id, int32_t group, uint32_t now) {
 void CPlayerMind::ChooseSupportTarget() {
     support_target = -1;
     BattleAccess& b = Battle();
-    const std::vector<CPlayer*> opposing = g_player_manager->GetOpposingPlayers(Side());
-    for (CPlayer* p : opposing) {
+    const std::vector<HG_Battle::CPlayer*> opposing = HG_Battle::g_player_manager->GetOpposingPlayers(Side());
+    for (HG_Battle::CPlayer* p : opposing) {
         const CPlayerMind* m = MindOf(p);
         if (!m) continue;
         for (int32_t g : m->OwnGroups()) {
@@ -306,7 +306,7 @@ void CPlayerMind::ChooseSupportTarget() {
     float home[3];
     COwnershipMap::GetCentre(map->GetCell(int32_t(home_cell[0]), int32_t(home_cell[1])), home);
     int32_t best = 1000000;
-    for (CPlayer* p : opposing) {
+    for (HG_Battle::CPlayer* p : opposing) {
         const CPlayerMind* m = MindOf(p);
         if (!m) continue;
         for (int32_t g : m->OwnGroups()) {

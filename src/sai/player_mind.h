@@ -26,20 +26,23 @@ namespace HG_Net {
 class Order;
 }
 
+namespace HG_Battle {
+class CPlayer;
+}
+
 namespace SAI {
 
-class CPlayer;
 
 struct OrderState {
     int32_t needs_orders = -1;
     int32_t spare = -1;
 };
 
-class CPlayerMind final : public PlayerMind {
+class CPlayerMind final : public HG_Battle::PlayerMind {
 public:
     // `now` (here and below): the game time the caller was handed, which the
     // mind's timers start from and measure against.
-    CPlayerMind(CPlayer& player, uint32_t now);
+    CPlayerMind(HG_Battle::CPlayer& player, uint32_t now);
     ~CPlayerMind() override;
 
     // Back to what a fresh player holds: its machine, kSetUpDone, active.
@@ -60,7 +63,7 @@ public:
     // Restarts the plan timer and gives kStart (the battle starts).
     void Start(uint32_t now);
 
-    CPlayer& Player() const { return player_; }
+    HG_Battle::CPlayer& Player() const { return player_; }
     int32_t Index() const;
     int32_t Side() const;
     const std::vector<int32_t>& OwnGroups() const { return own_groups_; }
@@ -97,7 +100,7 @@ private:
     void RequestSupportFire();
     void RequestSupport();
 
-    CPlayer& player_;
+    HG_Battle::CPlayer& player_;
     std::unique_ptr<CStateMachine> machine_;
     std::vector<int32_t> own_groups_;  // ascending
     std::map<int32_t, OrderState> order_states_;
@@ -106,7 +109,7 @@ private:
 };
 
 // The mind of a player (nullptr when it has none of this kind).
-CPlayerMind* MindOf(const CPlayer* player);
+CPlayerMind* MindOf(const HG_Battle::CPlayer* player);
 CPlayerMind* MindOf(int player_index);
 
 }  // namespace SAI

@@ -191,7 +191,7 @@ void CTaskForce::StrengthCheck(uint32_t now) {
 
 bool CTaskForce::OpposingSideWeakened() const {
     int32_t all = 0, in = 0;
-    for (CPlayer* p : g_player_manager->GetOpposingPlayers(side)) {
+    for (HG_Battle::CPlayer* p : HG_Battle::g_player_manager->GetOpposingPlayers(side)) {
         const CPlayerMind* mind = MindOf(p);
         if (!mind) continue;
         for (int32_t g : mind->OwnGroups()) {
@@ -208,7 +208,7 @@ bool CTaskForce::OpposingSideWeakened() const {
 void CTaskForce::ChooseTarget() {
     attack_target = -1;
     BattleAccess& b = Battle();
-    for (CPlayer* p : g_player_manager->GetOpposingPlayers(side)) {
+    for (HG_Battle::CPlayer* p : HG_Battle::g_player_manager->GetOpposingPlayers(side)) {
         const CPlayerMind* mind = MindOf(p);
         if (!mind) continue;
         for (int32_t g : mind->OwnGroups()) {
@@ -222,10 +222,10 @@ void CTaskForce::ChooseTarget() {
 
 void CTaskForce::ChooseArmourTarget() {
     attack_target = -1;
-    std::vector<CPlayer*> opposing = g_player_manager->GetOpposingPlayers(side);
+    std::vector<HG_Battle::CPlayer*> opposing = HG_Battle::g_player_manager->GetOpposingPlayers(side);
     if (opposing.empty()) return ChooseTarget();
     BattleAccess& b = Battle();
-    for (CPlayer* p : opposing) {
+    for (HG_Battle::CPlayer* p : opposing) {
         const CPlayerMind* mind = MindOf(p);
         if (!mind) continue;
         for (int32_t g : mind->OwnGroups()) {

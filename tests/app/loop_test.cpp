@@ -119,14 +119,14 @@ TEST_F(LoopTest, StalledAndPausedTicksRunWithZeroMilliseconds) {
 // from the turn its pause event executes, while its turns go on.
 TEST_F(LoopTest, TheSessionManagerPacesTheLoopAndPausesOnItsTurn) {
     HG_Net::RegisterClasses();
-    SAI::CPlayerManager players;
+    HG_Battle::CPlayerManager players;
     players.CreatePlayers();
     HG_Net::Machine machine;
     machine.players = &players;
     HG_Net::SessionManager manager(machine);
-    manager.msPerTurn = 100;
-    manager.running = true;
-    manager.clockRunning = true;
+    manager.SetMsPerTurn(100);
+    manager.SetRunning(true);
+    manager.StartClock();
     manager.PauseGame();
     SetSessionLink(&manager);
     events.on_poll = [&](int n) {
@@ -134,10 +134,10 @@ TEST_F(LoopTest, TheSessionManagerPacesTheLoopAndPausesOnItsTurn) {
     };
     QuitAt(16);
     RunMessageLoop(events);
-    EXPECT_EQ(manager.currentTurn, 15);
-    EXPECT_TRUE(manager.paused);
+    EXPECT_EQ(manager.CurrentTurn(), 15);
+    EXPECT_TRUE(manager.Paused());
     EXPECT_EQ(g_loop.game_ms_total, 11 * 100u);  // the eleventh step executed the pause
-    EXPECT_EQ(manager.gameTime, 10 * 100);
+    EXPECT_EQ(manager.GameTimeMs(), 10u * 100u);
     EXPECT_EQ(input.last_seconds, 0.0f);  // the paused ticks are 0 s
 }
 

@@ -133,13 +133,13 @@ protected:
         RegisterBattleClasses();
         SAI::SetBattleAccess(&battle);
         SetSessionLink(&far_session);
-        machine.players = SAI::g_player_manager;
+        machine.players = HG_Battle::g_player_manager;
         session = std::make_unique<HG_Net::SessionManager>(machine);
         HG_Net::g_session_manager = session.get();
-        session->phase = HG_Net::kPhaseDeployment;
+        session->EnterPhase(HG_Net::kPhaseDeployment);
         SetStrategicLink(&SAI::GetMapLink());
-        SAI::g_player_manager->CreatePlayers();
-        SAI::g_player_manager->SetSinglePlayerMode();
+        HG_Battle::g_player_manager->CreatePlayers();
+        HG_Battle::g_player_manager->SetSinglePlayerMode();
         SAI::g_map_manager->Init(clock.time);
         SAI::g_map_manager->SetMapSize(36, 36);
         for (int x = 0; x < 4; ++x)
@@ -151,7 +151,7 @@ protected:
     void TearDown() override {
         SAI::TheComputerPlayer().Shutdown(clock.time);
         SAI::TheComputerPlayer().SetComputerPlaysAll(false);
-        SAI::g_player_manager->DropPlayers();
+        HG_Battle::g_player_manager->DropPlayers();
         SAI::g_map_manager->Init(clock.time);
         SetStrategicLink(nullptr);
         HG_Net::g_session_manager = nullptr;
@@ -190,14 +190,14 @@ protected:
         Tick(0);
     }
     void StartBattle() {
-        session->phase = HG_Net::kPhaseBattle;
+        session->EnterPhase(HG_Net::kPhaseBattle);
         SAI::TheComputerPlayer().StartComputerPlayers(clock.time);
     }
     static SAI::CPlayerMind& Mind(int i) { return *SAI::MindOf(i); }
     std::vector<HG_Net::Order*> Queue(int phase) const {
         std::vector<HG_Net::Order*> out;
-        for (int i = 0; i < session->queues[phase].Count(); ++i)
-            out.push_back(static_cast<HG_Net::Order*>(session->queues[phase].GetAt(i)));
+        for (int i = 0; i < session->Queue(phase).Count(); ++i)
+            out.push_back(static_cast<HG_Net::Order*>(session->Queue(phase).GetAt(i)));
         return out;
     }
 
