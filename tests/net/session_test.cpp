@@ -135,6 +135,58 @@ TEST_F(Session, GameTimeGrowsByTheTickLengthWhileTheClockRuns) {
     }
 }
 
+// What the screens set through the session's calls drives its clock: the
+// tick length, the clock's start and stop, the pause, the time limit.
+TEST_F(Session, TheScreensCallsDriveTheClockAndTheTimeLimit) {
+    s.SetMsPerTurn(100);
+    s.SetTimeLimit(1000);
+    s.Step();
+    EXPECT_EQ(s.GameTimeMs(), 0u);  // not started
+    s.StartClock();
+    for (int i = 0; i < 5; ++i) s.Step();
+    EXPECT_EQ(s.GameTimeMs(), 500u);
+    s.SetPaused(true);
+    for (int i = 0; i < 5; ++i) s.Step();
+    EXPECT_EQ(s.GameTimeMs(), 500u);  // turns go on, the clock stands
+    s.SetPaused(false);
+    s.SetMsPerTurn(50);
+    for (int i = 0; i < 9; ++i) s.Step();
+    EXPECT_EQ(s.GameTimeMs(), 950u);
+    EXPECT_FALSE(s.TimeLimitPassed());
+    s.Step();
+    EXPECT_TRUE(s.TimeLimitPassed());  // at the limit, not past it
+    s.StopClock();
+    s.Step();
+    EXPECT_EQ(s.GameTimeMs(), 1000u);
+    s.SetTimeLimit(-1);  // none
+    s.SetGameTimeMs(2000000000);
+    EXPECT_FALSE(s.TimeLimitPassed());
+}
+
+// Either half of the force exchange may execute first; the pair completes
+// once, and clears for the next exchange.
+TEST_F(Session, TheForceExchangeCompletesOnceBothHalvesExecuted) {
+    struct Case {
+        const char* name;
+        std::vector<bool> halves;  // true: this machine's
+        std::vector<bool> completes;
+    } cases[] = {
+        {"local first", {true, false}, {false, true}},
+        {"remote first", {false, true}, {false, true}},
+        {"local twice", {true, true, false}, {false, false, true}},
+        {"two exchanges", {true, false, false, true}, {false, true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMachine fresh;
+        SessionManager& session = *fresh.session;
+        for (size_t i = 0; i < c.halves.size(); ++i)
+            EXPECT_EQ(session.MarkTaskForceExchanged(c.halves[i]), c.completes[i]) << i;
+        EXPECT_FALSE(session.LocalTaskForceSent());
+        EXPECT_FALSE(session.RemoteTaskForceReceived());
+    }
+}
+
 TEST_F(Session, NothingTurnsUntilTheSessionRuns) {
     TestMachine fresh;
     for (int i = 0; i < 20; ++i) fresh.session->Step();
