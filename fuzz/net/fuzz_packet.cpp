@@ -49,7 +49,8 @@ struct Screens : HG_Net::SessionScreenLink {
     void OnSurrender() override {}
     void StartInGameFade() override {}
     void OnEndBattle() override {}
-    void SetRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased, int points) override {
+    void SetRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased,
+                            int points) override {
         if (!players) return;
         const int remote = players->GetRemotePlayerIndex();
         const HG_Battle::GroupList* given = players->GetPlayerGroups(remote);

@@ -42,8 +42,8 @@ void Scenario(HG_Battle::GroupList* given, HG_Battle::GroupList* reserve) {
 
 // The force the screen reaches: sell what was given beyond the target,
 // then buy up to it; every step must be allowed.
-void Replay(const HG_Battle::GroupList& given, const HG_Battle::GroupList& reserve, const HG_Battle::GroupList& available,
-            const HG_Battle::GroupList& purchased, int points) {
+void Replay(const HG_Battle::GroupList& given, const HG_Battle::GroupList& reserve,
+            const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased, int points) {
     front::ForceLists f = front::StartingForce(given, reserve, kStartPoints);
     for (int t = 0; t < kTypes; ++t)
         while (f.purchased.GetCount(t) > purchased.GetCount(t)) Check(front::SellGroup(f, given, t));

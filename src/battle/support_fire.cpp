@@ -128,7 +128,9 @@ void scenario::use_naval_support(int player) {
 
 namespace {
 
-int PlayerSide(int player) { return HG_Battle::g_player_manager ? HG_Battle::g_player_manager->GetPlayerSide(player) : -1; }
+int PlayerSide(int player) {
+    return HG_Battle::g_player_manager ? HG_Battle::g_player_manager->GetPlayerSide(player) : -1;
+}
 
 void SmokeMarker(const float target[3]) {
     if (SmokeController* smoke = EnvironmentSmoke())

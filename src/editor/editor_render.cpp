@@ -109,7 +109,8 @@ void EditorScreen::DrawLists() {
             const HG_Battle::GroupList::Entry e = lists[l]->GetEntry(list_scroll[l + 1] + i);
             const int y = tops[l] + 17 * i;
             font->DrawText(Group_data_base::get_name(e.type), 67, y, kListScale, HG_Util::Font::kLeft);
-            font->DrawText(Number(HG_Battle::GroupList::GetGroupCost(e.type)), 252, y, kListScale, HG_Util::Font::kRight);
+            font->DrawText(Number(HG_Battle::GroupList::GetGroupCost(e.type)), 252, y, kListScale,
+                           HG_Util::Font::kRight);
             font->DrawText(Number(e.count), 282, y, kListScale, HG_Util::Font::kRight);
         }
     }

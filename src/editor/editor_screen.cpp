@@ -294,7 +294,8 @@ bool EditorScreen::IsSidePlayable(int side) const {
         if (!groups[side][t].IsEmpty()) return true;
     for (int t = 0; t < kTabs; ++t)
         for (int e = 0; e < reserve[side][t].GetSize(); ++e)
-            if (HG_Battle::GroupList::GetGroupCost(reserve[side][t].GetEntry(e).type) <= purchase_points[side]) return true;
+            if (HG_Battle::GroupList::GetGroupCost(reserve[side][t].GetEntry(e).type) <= purchase_points[side])
+                return true;
     return false;
 }
 

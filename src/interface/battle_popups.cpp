@@ -302,7 +302,8 @@ bool SurrenderPopUpScreen::HandleInput(float seconds) {
         delay = 0.0f;
         HG_Net::SessionManager* session = Session();
         if (session && g_in_game_screen.set_up)
-            session->Enqueue(new HG_Net::EventSurrender(session->CurrentPhase(), session->NextFrameTurn(), session->LocalPlayer()));
+            session->Enqueue(
+                new HG_Net::EventSurrender(session->CurrentPhase(), session->NextFrameTurn(), session->LocalPlayer()));
     }
     return true;
 }

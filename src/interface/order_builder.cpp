@@ -379,7 +379,8 @@ void OrderBuilderClass::Issue(Order* order) {
     pending_.emplace_back(order);
     const bool deploy_move = order->Is<OrderMove>() && static_cast<OrderMove*>(order)->kind == kMoveDeploy;
     // Given in deployment, an order acts there and again when the battle starts.
-    if (session->CurrentPhase() == kPhaseDeployment && !deploy_move) pending_.emplace_back(CopyForQueue(*order, kPhaseDeployment));
+    if (session->CurrentPhase() == kPhaseDeployment && !deploy_move)
+        pending_.emplace_back(CopyForQueue(*order, kPhaseDeployment));
     if (order->Is<OrderMove>() && ShiftDown()) {
         // Another waypoint: the next click adds a segment from here.
         StartSegment(mode_);
@@ -413,8 +414,8 @@ void OrderBuilderClass::IssueAttackLocation(int kind) {
 void OrderBuilderClass::IssueDefend() {
     SessionManager* s = Session();
     if (!s || !unit_ || SelectionLevel() != kGroupLevel) return;
-    auto* order = new OrderDefend(kPhaseBattle, s->CurrentPhase() == kPhaseBattle ? s->NextFrameTurn() : 0, s->LocalPlayer(),
-                                  unit_->group, false);
+    auto* order = new OrderDefend(kPhaseBattle, s->CurrentPhase() == kPhaseBattle ? s->NextFrameTurn() : 0,
+                                  s->LocalPlayer(), unit_->group, false);
     order->position = AsPoint(picked_);
     Issue(order);
 }

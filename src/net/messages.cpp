@@ -122,8 +122,8 @@ void DataChecksum::Execute(SessionManager& session) {
     session.Enqueue(new EventFileMismatch(session.CurrentPhase(), session.NextFrameTurn(), kNoPlayer, named));
 }
 
-TaskForceData::TaskForceData(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased, int32_t points,
-                             int32_t sender)
+TaskForceData::TaskForceData(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased,
+                             int32_t points, int32_t sender)
     : Event(1, kNoTurn, kNoPlayer), available(available), purchased(purchased), points(points), sender(sender) {}
 
 void TaskForceData::Read(HG_Util::Archive& ar) {

@@ -303,9 +303,10 @@ bool SessionManager::BattleEndReached() const {
 }
 
 void SessionManager::EndRefused(const char* what) {
-    platform::DebugPrintf("SessionManager::Step() - The host's frame of turn %lld is refused: it carries %s. The "
-                          "game ends.\n",
-                          static_cast<long long>(current_turn_), what);
+    platform::DebugPrintf(
+        "SessionManager::Step() - The host's frame of turn %lld is refused: it carries %s. The "
+        "game ends.\n",
+        static_cast<long long>(current_turn_), what);
     CloseMessageBox();
     Disconnect();
     ShowMessageBox(std::string("The host sent ") + what + ". The game will abort.", kBoxOk,
@@ -527,9 +528,10 @@ void SessionManager::MergeClientFrame() {
     const size_t seed_bytes = EventBytes(SeedRandom());
     if (client_bytes + seed_bytes > kFrameBudget) {
         // No host frame could carry it: the client is not playing this game.
-        platform::DebugPrintf("SessionManager::Step() - A client frame of %d events would make the host's frame "
-                              "%zu bytes, more than a message carries: refused.\n",
-                              client_frame_->Count(), client_bytes + seed_bytes);
+        platform::DebugPrintf(
+            "SessionManager::Step() - A client frame of %d events would make the host's frame "
+            "%zu bytes, more than a message carries: refused.\n",
+            client_frame_->Count(), client_bytes + seed_bytes);
         LoseConnection();
         return;
     }
@@ -541,7 +543,8 @@ void SessionManager::MergeClientFrame() {
     for (int i = 0; i < client_frame_->Count(); ++i) {
         Event* event = client_frame_->GetAt(i);
         if (ClientMaySend(*event, client)) host_frame_->AddEvent(event);
-        else ++refused_from_client_;
+        else
+            ++refused_from_client_;
     }
     if (!Send(host_frame_.Get())) return;
     frame_ready_ = true;

@@ -73,7 +73,8 @@ void CComputerPlayer::JumpCamera() const {
 
 bool CComputerPlayer::IsComputerPlayer(int i) const {
     if (HG_Battle::g_player_manager->IsComputerPlayer(i)) return true;
-    return all_computer_ && !HG_Battle::g_player_manager->IsNetworked() && i >= 0 && i < HG_Battle::g_player_manager->GetNumPlayers();
+    return all_computer_ && !HG_Battle::g_player_manager->IsNetworked() && i >= 0 &&
+           i < HG_Battle::g_player_manager->GetNumPlayers();
 }
 
 void CComputerPlayer::StartComputerPlayers(uint32_t now) {
@@ -151,7 +152,8 @@ void CComputerPlayer::PurchaseComputerGroups() {
     for (size_t k = 0; k < buyers.size(); ++k) {
         TableRecords all;
         for (int i = 0; i < players; ++i)
-            if (HG_Battle::CPlayer* p = HG_Battle::g_player_manager->GetPlayer(i)) all += group_list_records(p->GetGroups());
+            if (HG_Battle::CPlayer* p = HG_Battle::g_player_manager->GetPlayer(i))
+                all += group_list_records(p->GetGroups());
         const TableRecords room = group_list_records(buyers[k]->GetGroups()) +
                                   even_part(battle_table_capacity() - all, int(buyers.size() - k));
         AutoPurchase(*buyers[k], &room);

@@ -20,7 +20,6 @@ class CPlayer;
 
 namespace SAI {
 
-
 class CComputerPlayer final : public HG_Net::ComputerPlayerLink {
 public:
     CComputerPlayer() = default;

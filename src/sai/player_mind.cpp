@@ -88,9 +88,7 @@ bool CPlayerMind::NeedsOrders(int32_t group) const {
 void CPlayerMind::Update(uint32_t now) {
     state = machine_->Apply(input);
     switch (state) {
-        case kSettingUp:
-            SetUp(now);
-            break;
+        case kSettingUp: SetUp(now); break;
         case kPlanning:
             if (plan_timer.Elapsed(now) > 3000u) {
                 Replan();

@@ -32,7 +32,6 @@ class CPlayer;
 
 namespace SAI {
 
-
 struct OrderState {
     int32_t needs_orders = -1;
     int32_t spare = -1;

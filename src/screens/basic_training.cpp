@@ -38,7 +38,8 @@ void SetUpCourse(int course) {
         g_options->mission_type = 3;
         g_options->time_limit = 0;
     }
-    if (HG_Net::SessionManager* session = HG_Net::g_session_manager) session->SetTimeLimit(BasicTrainingScreen::kTimeLimitMs);
+    if (HG_Net::SessionManager* session = HG_Net::g_session_manager)
+        session->SetTimeLimit(BasicTrainingScreen::kTimeLimitMs);
 }
 
 BasicTrainingScreen::BasicTrainingScreen() : GameWindowClass(false) { window_flags = kFlagOpaque | kFlagCursor; }

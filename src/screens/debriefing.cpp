@@ -127,7 +127,8 @@ void DebriefingScreen::Open() {
     HG_Net::SessionManager* session = Session();
     // Asked once: a second ask after the records or the video would wait for
     // a partner and pair with the next phase change.
-    if (session && session->CurrentPhase() != HG_Net::kPhaseDebriefing && session->PendingPhase() != HG_Net::kPhaseDebriefing) {
+    if (session && session->CurrentPhase() != HG_Net::kPhaseDebriefing &&
+        session->PendingPhase() != HG_Net::kPhaseDebriefing) {
         session->SetPhase(HG_Net::kPhaseDebriefing);
         // The next battle's files are checked afresh: the host's settings
         // for it come in this phase.
@@ -249,7 +250,8 @@ bool DebriefingScreen::QueueContinue() {
     }
     continueHeld = false;
     if (networked && !session->IsClient() && !SendNextBattle(*session)) return false;
-    session->Enqueue(new HG_Net::EventContinueOp(session->CurrentPhase(), session->NextFrameTurn(), session->LocalPlayer()));
+    session->Enqueue(
+        new HG_Net::EventContinueOp(session->CurrentPhase(), session->NextFrameTurn(), session->LocalPlayer()));
     return true;
 }
 

@@ -422,7 +422,8 @@ void GameScreen::Proceed() {
     }
     StartLeaving();
     session->Enqueue(new HG_Net::ScenarioData(o, checksum));
-    session->Enqueue(new HG_Net::EventProceedToTaskForce(session->CurrentPhase(), session->NextFrameTurn(), HG_Net::kNoPlayer));
+    session->Enqueue(
+        new HG_Net::EventProceedToTaskForce(session->CurrentPhase(), session->NextFrameTurn(), HG_Net::kNoPlayer));
 }
 
 bool GameScreen::HandleInput(float seconds) {

@@ -192,7 +192,8 @@ void MPHostScreen::OnClicks() {
         countdown = 0.5f;
         StartFade(true, 0.4f);
         if (session)
-            session->Enqueue(new HG_Net::EventHostToScenario(session->CurrentPhase(), session->NextFrameTurn(), session->LocalPlayer()));
+            session->Enqueue(new HG_Net::EventHostToScenario(session->CurrentPhase(), session->NextFrameTurn(),
+                                                             session->LocalPlayer()));
     } else if (screens::Clicked(*this, kBack)) {
         choice = kBackOut;
         countdown = 0.5f;

@@ -176,7 +176,7 @@ void MultiplayerScreen::Update(float seconds) {
             int text = kTextHostFailed;
             if (!hostMode)
                 text = session && session->LastConnectError() == HG_Net::kErrorSessionFull ? kTextGameFull
-                                                                                         : kTextJoinFailed;
+                                                                                           : kTextJoinFailed;
             HG_Util::String shown = hostMode ? screens_local::HostFailedText(screens::Text(text)) : screens::Text(text);
             if (!hostMode && session && session->LastConnectError() == HG_Net::kErrorGameStarted)
                 shown = screens_local::kGameStartedText;

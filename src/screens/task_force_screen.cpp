@@ -462,7 +462,8 @@ bool TaskForceScreen::HandleInput(float seconds) {
                 if (index < 0 || index >= purchasedLists[local].GetSize()) break;
                 front::ForceLists f = ForceOf(local);
                 const HG_Battle::GroupList* given = pm->GetPlayerGroups(local);
-                front::SellGroup(f, given ? *given : HG_Battle::GroupList(), purchasedLists[local].GetEntry(index).type);
+                front::SellGroup(f, given ? *given : HG_Battle::GroupList(),
+                                 purchasedLists[local].GetEntry(index).type);
                 SetForce(local, f);
                 purchasedScroll = std::min(purchasedScroll, std::max(0, purchasedLists[local].GetSize() - kRows));
                 UpdateDoneButton();
@@ -526,7 +527,8 @@ void TaskForceScreen::Update(float seconds) {
             return;
         }
         if (session)
-            session->Enqueue(new HG_Net::EventDataLoaded(session->CurrentPhase(), session->NextFrameTurn(), LocalPlayer()));
+            session->Enqueue(
+                new HG_Net::EventDataLoaded(session->CurrentPhase(), session->NextFrameTurn(), LocalPlayer()));
         if (g_scenario) RunConsoleLines(std::vector<std::string>(g_scenario->console_lines), ScenarioLineSource());
         loadPending = false;
         return;
@@ -582,13 +584,15 @@ void TaskForceScreen::Render() {
         HG_Util::Font& f = *listFont;
         f.red = f.green = f.blue = 0;
         f.alpha = 255;
-        auto draw_list = [&](const HG_Battle::GroupList& list, int scroll, int name_x, int cost_x, int count_x, int free_x) {
+        auto draw_list = [&](const HG_Battle::GroupList& list, int scroll, int name_x, int cost_x, int count_x,
+                             int free_x) {
             const int end = std::min(list.GetSize(), scroll + kRows);
             for (int i = scroll; i < end; ++i) {
                 const HG_Battle::GroupList::Entry e = list.GetEntry(i);
                 const int y = kRowTop + (i - scroll) * kRowPitch;
                 f.DrawText(Group_data_base::get_name(e.type), name_x, y, 0.67f, HG_Util::Font::kLeft);
-                f.DrawText(std::to_string(HG_Battle::GroupList::GetGroupCost(e.type)), cost_x, y, 0.67f, HG_Util::Font::kRight);
+                f.DrawText(std::to_string(HG_Battle::GroupList::GetGroupCost(e.type)), cost_x, y, 0.67f,
+                           HG_Util::Font::kRight);
                 f.DrawText(std::to_string(e.count), count_x, y, 0.67f, HG_Util::Font::kRight);
                 if (free_x > 0 && e.free > 0)
                     f.DrawText("(" + std::to_string(e.free) + ")", free_x, y, 0.67f, HG_Util::Font::kRight);

@@ -178,7 +178,8 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     ASSERT_TRUE(RunUntilTop(&g_task_force_screen));
     ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
     // Force purchase loads St. Aubin and opens the battle screen in deployment.
-    ASSERT_TRUE(RunUntil([&] { return screen.set_up && !screen.IsFading() && Session().CurrentPhase() == kPhaseDeployment; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return screen.set_up && !screen.IsFading() && Session().CurrentPhase() == kPhaseDeployment; }));
     ASSERT_TRUE(g_scenario);
     EXPECT_EQ(g_options->scenario_name.str(), "StAubin");
     EXPECT_EQ(Session().TimeLimit(), -1);

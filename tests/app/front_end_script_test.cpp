@@ -592,7 +592,8 @@ TEST_F(HostScript, TheCommandLinesLobbyHostsAsItsPlayer) {
     EXPECT_EQ(network->HostPort(), port_) << "the settings' port, not the game's own";
     EXPECT_FALSE(g_host_lobby.autoHost) << "once";
     EXPECT_FALSE(IsMessageBoxShowing()) << "the wait box is gone";
-    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerName(HG_Battle::g_player_manager->GetLocalPlayerIndex()).str(), "Alice");
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerName(HG_Battle::g_player_manager->GetLocalPlayerIndex()).str(),
+              "Alice");
     auto* chat = static_cast<HG_UI::TextEdit*>(g_host_lobby.GetGadget(MPHostScreen::kChatField));
     ASSERT_NE(chat, nullptr);
     TapKey(SDL_SCANCODE_H);
@@ -745,8 +746,8 @@ protected:
             uint32_t h = 2166136261u;
             for (uint8_t b : packet.Serialize()) h = (h ^ b) * 16777619u;
             char line[160];
-            std::snprintf(line, sizeof line, "%d %lld %s %d %08x", s.CurrentPhase(), static_cast<long long>(s.CurrentTurn()),
-                          e.GetClassInfo()->name, e.player, h);
+            std::snprintf(line, sizeof line, "%d %lld %s %d %08x", s.CurrentPhase(),
+                          static_cast<long long>(s.CurrentTurn()), e.GetClassInfo()->name, e.player, h);
             record_.push_back(line);
             // Both players' continues end the record: what follows is each
             // machine's own leaving.
@@ -795,7 +796,8 @@ protected:
     }
     bool InDeployment() const {
         return g_in_game_screen.set_up && !g_in_game_screen.IsFading() &&
-               HG_Net::g_session_manager->CurrentPhase() == HG_Net::kPhaseDeployment && g_interface_controller->Top() == &g_in_game_screen;
+               HG_Net::g_session_manager->CurrentPhase() == HG_Net::kPhaseDeployment &&
+               g_interface_controller->Top() == &g_in_game_screen;
     }
     // Both parts from the main menu: the multiplayer screen with the name.
     void ToMultiplayer(const std::string& name) {
@@ -819,7 +821,8 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return InDeployment(); })) << Report();
         ClickAt(811, 751);  // start
         ASSERT_TRUE(WaitFor([] {
-            return HG_Net::g_session_manager->CurrentPhase() == HG_Net::kPhaseBattle && HG_Net::g_session_manager->ClockRunning();
+            return HG_Net::g_session_manager->CurrentPhase() == HG_Net::kPhaseBattle &&
+                   HG_Net::g_session_manager->ClockRunning();
         })) << Report();
     }
     void ClickAt(int x, int y) { Click(x, y); }
@@ -1099,10 +1102,12 @@ protected:
         ClickGadget(g_debriefing_screen, DebriefingScreen::kContinue);
         const auto clicked = std::chrono::steady_clock::now();
         // Within the ping's time: the main menu, faded in, its session over.
-        const bool reached = WaitFor([&s] {
-            return g_interface_controller->Top() == &g_main_menu && !g_main_menu.IsFading() && !s.Networked() &&
-                   !s.Stalled();
-        }, 60);
+        const bool reached = WaitFor(
+            [&s] {
+                return g_interface_controller->Top() == &g_main_menu && !g_main_menu.IsFading() && !s.Networked() &&
+                       !s.Stalled();
+            },
+            60);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
         std::printf("%s first, gap %.1f s: the %s's main menu %.1f s after its click\n", r.host_first ? "host" : "client",
                     double(r.gap), host ? "host" : "client", took);
@@ -1255,7 +1260,8 @@ protected:
     // The host plays on, in step, to the game time and surrenders.
     void PlayOnAndSurrender(uint32_t game_ms, int seconds) {
         HG_Net::SessionManager& s = *HG_Net::g_session_manager;
-        ASSERT_TRUE(WaitFor([&s, game_ms] { return s.GameTimeMs() >= game_ms || !s.Networked(); }, seconds)) << Report();
+        ASSERT_TRUE(WaitFor([&s, game_ms] { return s.GameTimeMs() >= game_ms || !s.Networked(); }, seconds))
+            << Report();
         ASSERT_EQ(s.OutOfStepTurn(), -1) << Report();
         ASSERT_TRUE(s.Networked()) << Report();
         SurrenderNow();
@@ -1336,13 +1342,16 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return InDeployment(); }, 180)) << Report();
         EXPECT_FALSE(s.ClockRunning()) << "deployment's clock stands";
         ClickAt(811, 751);  // start
-        ASSERT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.ClockRunning(); }, 120)) << Report();
+        ASSERT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.ClockRunning(); }, 120))
+            << Report();
         const int icons = g_in_game_screen.IconCount();
         ASSERT_GE(icons, 3);
-        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= uint32_t(kAssaultAllMs) || !s.Networked(); }, 300)) << Report();
+        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= uint32_t(kAssaultAllMs) || !s.Networked(); }, 300))
+            << Report();
         Assault(0, icons - 2);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= uint32_t(kAssaultBoughtMs) || !s.Networked(); }, 1200)) << Report();
+        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= uint32_t(kAssaultBoughtMs) || !s.Networked(); }, 1200))
+            << Report();
         ASSERT_TRUE(s.Networked()) << Report();
         Assault(icons - 2, icons);
         if (HasFatalFailure()) return;
@@ -1478,7 +1487,8 @@ TEST_F(InStepPrograms, AfterAnOutOfStepEndAnOperationsBattleStartsTogether) {
     Ticks(30);
     EXPECT_EQ(s.GameTimeMs(), deployment_time) << "deployment's clock stands";
     ClickAt(811, 751);  // start
-    ASSERT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.ClockRunning(); }, 120)) << Report();
+    ASSERT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.ClockRunning(); }, 120))
+        << Report();
     ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= 5000 || !s.Networked(); }, 300)) << Report();
     Assault(0, g_in_game_screen.IconCount());
     if (HasFatalFailure()) return;

@@ -81,7 +81,8 @@ protected:
     // The battle started: the start switch clicked and its event executed.
     void StartBattle() {
         r_.ClickAt(811, 751);
-        ASSERT_TRUE(r_.RunUntil([&] { return r_.session->CurrentPhase() == kPhaseBattle && r_.session->ClockRunning(); }));
+        ASSERT_TRUE(
+            r_.RunUntil([&] { return r_.session->CurrentPhase() == kPhaseBattle && r_.session->ClockRunning(); }));
         r_.Turns(2);
     }
     InGameScreen& S() { return g_in_game_screen; }
@@ -127,7 +128,8 @@ const std::vector<Ending>& EndingCases() {
              r.session->SetTimeLimit(int32_t(r.session->GameTimeMs()));
          },
          0, true, 0},
-        {"the time limit", [](BattleScreenRig& r, HoldingMap&) { r.session->SetTimeLimit(int32_t(r.session->GameTimeMs()) + 670); }, 0,
+        {"the time limit",
+         [](BattleScreenRig& r, HoldingMap&) { r.session->SetTimeLimit(int32_t(r.session->GameTimeMs()) + 670); }, 0,
          true, 15},
         {"defeat", [](BattleScreenRig&, HoldingMap&) { g_scenario->decided = 1; }, 0, true, 15},
         {"the victory hold with the aid flag",
@@ -857,7 +859,9 @@ protected:
         platform::SetClock(nullptr);
         if (GetStrategicLink() == &map_) SetStrategicLink(nullptr);
     }
-    bool Both(int32_t phase) const { return r_.session->CurrentPhase() == phase && peer_->session->CurrentPhase() == phase; }
+    bool Both(int32_t phase) const {
+        return r_.session->CurrentPhase() == phase && peer_->session->CurrentPhase() == phase;
+    }
     InGameScreen& S() { return g_in_game_screen; }
 
     platform::FakeClock clock_;
@@ -899,7 +903,8 @@ TEST_F(NetworkedBattleScreen, StartWhileTheOtherIsAwayShowsTheWaitAtOnce) {
     EXPECT_EQ(r_.screens.last_cancel, BoxAction::AbortNetworkGame);
     peer_away_ = false;
     peer_->session->StartGame();
-    EXPECT_TRUE(r_.RunUntil([&] { return r_.session->CurrentPhase() == kPhaseBattle && r_.session->ClockRunning(); }, 100));
+    EXPECT_TRUE(
+        r_.RunUntil([&] { return r_.session->CurrentPhase() == kPhaseBattle && r_.session->ClockRunning(); }, 100));
 }
 
 class TwoMachineEnd : public nettest::NetTest {

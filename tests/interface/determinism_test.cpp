@@ -57,7 +57,8 @@ Played Play(bool look) {
     for (int turn = 0; turn < 120; ++turn) {
         if (turn == 5) {
             session.PostOrder(new HG_Net::OrderMove(session, 0, ours, HG_Net::kMoveMarch, false, {150.0f, 0.0f, 150.0f}));
-            session.PostOrder(new HG_Net::OrderDefend(HG_Net::kPhaseBattle, session.NextFrameTurn(), 0, ours + 1, false));
+            session.PostOrder(
+                new HG_Net::OrderDefend(HG_Net::kPhaseBattle, session.NextFrameTurn(), 0, ours + 1, false));
         }
         if (turn == 40) {
             const float at[3] = {170.0f, 10.0f, 160.0f};

@@ -31,7 +31,9 @@ protected:
         client.session->SetPhase(kPhaseBattle);
         ASSERT_TRUE(Until([&] { return Both(kPhaseBattle) && host.session->CurrentTurn() > 100; }));
     }
-    bool Both(int32_t phase) const { return host.session->CurrentPhase() == phase && client.session->CurrentPhase() == phase; }
+    bool Both(int32_t phase) const {
+        return host.session->CurrentPhase() == phase && client.session->CurrentPhase() == phase;
+    }
     template <class F>
     bool Until(F done) {
         for (int i = 0; i < 2000 && !done(); ++i) {
@@ -75,7 +77,8 @@ TEST_F(AwayFromTheGame, APlayerAwayForLongerThanThePingRuleKeepsTheGame) {
         const int64_t turn = here.session->CurrentTurn();
         ASSERT_TRUE(Until([&] {
             return host.session->CurrentTurn() > turn + 200 && client.session->CurrentTurn() > turn + 200;
-        })) << "host at " << host.session->CurrentTurn() << ", client at " << client.session->CurrentTurn();
+        })) << "host at "
+            << host.session->CurrentTurn() << ", client at " << client.session->CurrentTurn();
         EXPECT_FALSE(host.recorder.box_showing || client.recorder.box_showing);
         const auto& a = host.recorder.executed;
         const auto& b = client.recorder.executed;

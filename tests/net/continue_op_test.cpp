@@ -52,10 +52,15 @@ TEST_F(ContinueOp, AnAwardBeforeContinuingExecutesBeforeThePairCompletesOnBothMa
             };
             ASSERT_TRUE(h.session->HostSession());
             ASSERT_TRUE(c.session->JoinSession("127.0.0.1"));
-            for (int i = 0; i < 200 && !(h.session->CurrentPhase() == kPhaseSetup && c.session->CurrentPhase() == kPhaseSetup); ++i) tick();
+            for (int i = 0;
+                 i < 200 && !(h.session->CurrentPhase() == kPhaseSetup && c.session->CurrentPhase() == kPhaseSetup);
+                 ++i)
+                tick();
             h.session->SetPhase(kPhaseDebriefing);
             c.session->SetPhase(kPhaseDebriefing);
-            for (int i = 0; i < 200 && !(h.session->CurrentPhase() == kPhaseDebriefing && c.session->CurrentPhase() == kPhaseDebriefing); ++i)
+            for (int i = 0; i < 200 && !(h.session->CurrentPhase() == kPhaseDebriefing &&
+                                         c.session->CurrentPhase() == kPhaseDebriefing);
+                 ++i)
                 tick();
             ASSERT_EQ(h.session->CurrentPhase(), kPhaseDebriefing);
             // One player continues early; the other awards, waits, continues.

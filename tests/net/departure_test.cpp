@@ -208,10 +208,10 @@ TEST_F(Departure, TheWaitsOfTheSurvivorsOwnEventsComplete) {
         const char* call;  // what the completed wait calls, or "" for the phase
         int32_t phase_after;
     } cases[] = {
-        {"client pressed start, then the host died", kPhaseDeployment, true,
-         [](SessionManager& s) { s.StartGame(); }, "StartComputerPlayers", kPhaseBattle},
-        {"host pressed start, then the client died", kPhaseDeployment, false,
-         [](SessionManager& s) { s.StartGame(); }, "StartComputerPlayers", kPhaseBattle},
+        {"client pressed start, then the host died", kPhaseDeployment, true, [](SessionManager& s) { s.StartGame(); },
+         "StartComputerPlayers", kPhaseBattle},
+        {"host pressed start, then the client died", kPhaseDeployment, false, [](SessionManager& s) { s.StartGame(); },
+         "StartComputerPlayers", kPhaseBattle},
         {"client's battle over, then the host died", kPhaseBattle, true,
          [](SessionManager& s) { s.Enqueue(new EventEndBattle(s.CurrentPhase(), s.NextFrameTurn(), s.LocalPlayer())); },
          "OnEndBattle", kPhaseBattle},

@@ -80,11 +80,15 @@ protected:
     testing::AssertionResult StartBattle() {
         if (!host.session->HostSession() || !client.session->JoinSession("127.0.0.1"))
             return testing::AssertionFailure() << "no session";
-        for (int i = 0; i < 200 && !(host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup); ++i)
+        for (int i = 0;
+             i < 200 && !(host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup);
+             ++i)
             Tick();
         host.session->SetPhase(kPhaseBattle);
         client.session->SetPhase(kPhaseBattle);
-        for (int i = 0; i < 200 && !(host.session->CurrentPhase() == kPhaseBattle && client.session->CurrentPhase() == kPhaseBattle); ++i)
+        for (int i = 0; i < 200 && !(host.session->CurrentPhase() == kPhaseBattle &&
+                                     client.session->CurrentPhase() == kPhaseBattle);
+             ++i)
             Tick();
         if (host.session->CurrentPhase() != kPhaseBattle || client.session->CurrentPhase() != kPhaseBattle)
             return testing::AssertionFailure() << "no battle";
@@ -185,7 +189,9 @@ TEST_F(Digests, AfterAnOutOfStepEndTheNextGameStartsClean) {
     EXPECT_FALSE(host.session->ClockRunning());
     EXPECT_EQ(host.session->CurrentPhase(), kPhaseOutside) << "a lobby stands outside any game";
     ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
-    for (int i = 0; i < 200 && !(host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup); ++i)
+    for (int i = 0;
+         i < 200 && !(host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup);
+         ++i)
         Tick();
     ASSERT_EQ(host.session->CurrentPhase(), kPhaseSetup);
     ASSERT_EQ(client.session->CurrentPhase(), kPhaseSetup);
@@ -197,7 +203,8 @@ TEST_F(Digests, AfterAnOutOfStepEndTheNextGameStartsClean) {
     }
     host.session->SetPhase(kPhaseDeployment);
     client.session->SetPhase(kPhaseDeployment);
-    for (int i = 0; i < 200 && !(host.session->CurrentPhase() == kPhaseDeployment && client.session->CurrentPhase() == kPhaseDeployment);
+    for (int i = 0; i < 200 && !(host.session->CurrentPhase() == kPhaseDeployment &&
+                                 client.session->CurrentPhase() == kPhaseDeployment);
          ++i)
         Tick();
     for (int i = 0; i < 60; ++i) Tick();
@@ -207,7 +214,9 @@ TEST_F(Digests, AfterAnOutOfStepEndTheNextGameStartsClean) {
     client.recorder.orders.clear();
     host.session->SetPhase(kPhaseBattle);
     client.session->SetPhase(kPhaseBattle);
-    for (int i = 0; i < 200 && !(host.session->CurrentPhase() == kPhaseBattle && client.session->CurrentPhase() == kPhaseBattle); ++i)
+    for (int i = 0;
+         i < 200 && !(host.session->CurrentPhase() == kPhaseBattle && client.session->CurrentPhase() == kPhaseBattle);
+         ++i)
         Tick();
     host.session->StartClock();
     client.session->StartClock();

@@ -36,11 +36,16 @@ TEST_F(Handlers, SinglePlayer) {
         std::function<bool(const SessionManager&)> state;
     } cases[] = {
         {"start game", Local<EventStartGame>, "CloseMessageBox; StartComputerPlayers; HideControlAreas",
-         [](const SessionManager& s) { return s.ClockRunning() && s.PendingPhase() == kPhaseBattle && s.Queue(0).Count() == 1; }},
-        {"pause", Local<EventPauseGame>, "StopMusic; StopAllSounds", [](const SessionManager& s) { return s.Paused(); }},
+         [](const SessionManager& s) {
+             return s.ClockRunning() && s.PendingPhase() == kPhaseBattle && s.Queue(0).Count() == 1;
+         }},
+        {"pause", Local<EventPauseGame>, "StopMusic; StopAllSounds",
+         [](const SessionManager& s) { return s.Paused(); }},
         {"unpause while running", Local<EventUnpauseGame>, "", [](const SessionManager& s) { return !s.Paused(); }},
         {"surrender", Local<EventSurrender>, "OnSurrender",
-         [](const SessionManager& s) { return s.Queue(s.CurrentPhase()).Front() && s.Queue(s.CurrentPhase()).Front()->Is<EventUnpauseGame>(); }},
+         [](const SessionManager& s) {
+             return s.Queue(s.CurrentPhase()).Front() && s.Queue(s.CurrentPhase()).Front()->Is<EventUnpauseGame>();
+         }},
         {"host to scenario", Local<EventHostToScenario>, "", nullptr},
         {"proceed to task force", Local<EventProceedToTaskForce>, "", nullptr},
         {"end game", Local<EventEndGame>, "", nullptr},
@@ -53,7 +58,8 @@ TEST_F(Handlers, SinglePlayer) {
         {"file missing", Local<EventFileMissing>, "", nullptr},
         {"end battle", Local<EventEndBattle>, "OnEndBattle", nullptr},
         {"continue", Local<EventContinueOp>, "OnContinueOp", nullptr},
-        {"phase change", Local<EventPhaseChange>, "", [](const SessionManager& s) { return s.CurrentPhase() == kPhaseSetup; }},
+        {"phase change", Local<EventPhaseChange>, "",
+         [](const SessionManager& s) { return s.CurrentPhase() == kPhaseSetup; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

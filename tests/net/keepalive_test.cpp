@@ -94,8 +94,10 @@ protected:
     void BothPlayOn() {
         const int64_t host_turn = host->session->CurrentTurn(), client_turn = client->session->CurrentTurn();
         ASSERT_TRUE(Until([&] {
-            return host->session->CurrentTurn() >= host_turn + 300 && client->session->CurrentTurn() >= client_turn + 300;
-        })) << "host at " << host->session->CurrentTurn() << ", client at " << client->session->CurrentTurn();
+            return host->session->CurrentTurn() >= host_turn + 300 &&
+                   client->session->CurrentTurn() >= client_turn + 300;
+        })) << "host at "
+            << host->session->CurrentTurn() << ", client at " << client->session->CurrentTurn();
         EXPECT_TRUE(host->session->Networked());
         EXPECT_TRUE(client->session->Networked());
         EXPECT_FALSE(host->recorder.box_showing) << host->recorder.box_text;
@@ -133,7 +135,9 @@ TEST_F(KeepAlive, AClientHidden40SecondsDuringTheLoadPlaysOnWithItsHost) {
     client->session->EnablePing(true);
     host->session->SetPhase(kPhaseBattle);
     client->session->SetPhase(kPhaseBattle);
-    ASSERT_TRUE(Until([&] { return host->session->CurrentPhase() == kPhaseBattle && client->session->CurrentPhase() == kPhaseBattle; }));
+    ASSERT_TRUE(Until([&] {
+        return host->session->CurrentPhase() == kPhaseBattle && client->session->CurrentPhase() == kPhaseBattle;
+    }));
     BothPlayOn();
 }
 

@@ -167,7 +167,8 @@ int Play(const Args& a) {
             if (target == kPhaseSetup && session.CurrentTurn() > 40) {
                 if (a.stage == "load") {
                     session.EnablePing(false);
-                    session.Enqueue(new EventDataLoaded(session.CurrentPhase(), session.NextFrameTurn(), session.LocalPlayer()));
+                    session.Enqueue(
+                        new EventDataLoaded(session.CurrentPhase(), session.NextFrameTurn(), session.LocalPlayer()));
                 }
                 Say("at " + a.stage);
                 at = true;

@@ -62,7 +62,8 @@ protected:
         if (!host.session->HostSession() || !client.session->JoinSession("127.0.0.1")) return false;
         for (int i = 0; i < 200; ++i) {
             Tick();
-            if (host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup) return true;
+            if (host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup)
+                return true;
         }
         return false;
     }
@@ -575,7 +576,8 @@ protected:
         for (int i = 0; i < 200; ++i) {
             host.Run(1);
             client.Run(1);
-            if (host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup) return true;
+            if (host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup)
+                return true;
         }
         return false;
     }

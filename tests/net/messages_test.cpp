@@ -269,7 +269,8 @@ protected:
         if (!host.session->HostSession() || !client.session->JoinSession("127.0.0.1")) return false;
         for (int i = 0; i < 200; ++i) {
             Tick();
-            if (host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup) return true;
+            if (host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup)
+                return true;
         }
         return false;
     }
@@ -413,8 +414,7 @@ TEST_F(TwoMachines, AnEmptyCompanionComesEmptyOneTooLargeEndsTheGame) {
         host.session->Enqueue(SetupOf(c.name));
         ASSERT_TRUE(TickUntil([&] {
             return client.session->ScenarioFileReady() || client.recorder.box_ok == BoxAction::AbortNetworkGame;
-        }))
-            << "the client waits for ever";
+        })) << "the client waits for ever";
         EXPECT_EQ(client.session->ScenarioFileReady(), c.taken);
         if (c.taken) {
             EXPECT_EQ(Received(c.name + std::string(".ext")), "");

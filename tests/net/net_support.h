@@ -65,7 +65,8 @@ public:
     void OnSurrender() override { calls.push_back("OnSurrender"); }
     void StartInGameFade() override { calls.push_back("StartInGameFade"); }
     void OnEndBattle() override { calls.push_back("OnEndBattle"); }
-    void SetRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased, int points) override {
+    void SetRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased,
+                            int points) override {
         remote_available = available;
         remote_purchased = purchased;
         calls.push_back("SetRemoteTaskForce " + std::to_string(available.GetSize()) + " " +
@@ -91,7 +92,8 @@ public:
     std::string Describe(const HG_Net::Order& o) const {
         std::string text = std::string(o.GetClassInfo()->name) + " p" + std::to_string(o.player) + " g" +
                            std::to_string(o.group) + " a" + std::to_string(o.append);
-        if (session) text += " @" + std::to_string(session->CurrentTurn()) + "/" + std::to_string(session->CurrentPhase());
+        if (session)
+            text += " @" + std::to_string(session->CurrentTurn()) + "/" + std::to_string(session->CurrentPhase());
         return text;
     }
 
@@ -126,8 +128,7 @@ struct TestMachine {
         machine.draw_seed = [this] { return next_seed++; };
         machine.reseed = [this](int32_t seed) {
             seeds.push_back(seed);
-            recorder.executed.push_back("seed " + std::to_string(seed) + " @" +
-                                        std::to_string(session->CurrentTurn()));
+            recorder.executed.push_back("seed " + std::to_string(seed) + " @" + std::to_string(session->CurrentTurn()));
         };
         machine.owns_group = [this](int32_t player, int32_t group) {
             auto it = owners.find(group);

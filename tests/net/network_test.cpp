@@ -78,7 +78,8 @@ protected:
         done = true;
         pump.join();
         return joined && Until([&] {
-                   return host->session->CurrentPhase() == kPhaseSetup && client->session->CurrentPhase() == kPhaseSetup;
+                   return host->session->CurrentPhase() == kPhaseSetup &&
+                          client->session->CurrentPhase() == kPhaseSetup;
                });
     }
     // One tick on each machine, each in its own data and save folders.

@@ -125,7 +125,8 @@ TEST_F(SaiTest, TheSetUpDrawsTwiceTheTaskForcesLessOneAndANetworkGameDrawsNothin
     for (const Case& c : cases) {
         Load();
         if (c.networked) HG_Battle::g_player_manager->SetHostMode();
-        else HG_Battle::g_player_manager->SetSinglePlayerMode();
+        else
+            HG_Battle::g_player_manager->SetSinglePlayerMode();
         seed_random_draws(7);
         counted_rand();
         const RandomDrawCounters before = g_random_draws;
@@ -262,7 +263,8 @@ TEST_F(SaiTest, ANetworkGamesWalkLeavesOutWhatEachMachineSetsUpAlone) {
         AddGroup(1, 0);
         Load();
         if (networked) HG_Battle::g_player_manager->SetHostMode();
-        else HG_Battle::g_player_manager->SetSinglePlayerMode();
+        else
+            HG_Battle::g_player_manager->SetSinglePlayerMode();
         const std::string before = WalkComputerPlayer();
         EXPECT_NE(before.find("attack direction=3.000000"), std::string::npos) << networked;
         OpenBattleScreen();

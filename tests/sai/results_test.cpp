@@ -8,8 +8,8 @@
 
 namespace {
 
-using saitest::SaiTest;
 using HG_Battle::GroupList;
+using saitest::SaiTest;
 
 // A group-type table of its own: types 0..4 cost 500, type 5 (key 1001) and
 // type 6 (key 12001) are the fallbacks.

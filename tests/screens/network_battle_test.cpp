@@ -79,7 +79,8 @@ protected:
             ASSERT_TRUE(peer->session->HostSession());
             ASSERT_TRUE(s.JoinSession("127.0.0.1"));
         }
-        for (int i = 0; i < 300 && !(s.CurrentPhase() == 1 && peer->session->CurrentPhase() == 1 && s.Networked()); ++i) Tick();
+        for (int i = 0; i < 300 && !(s.CurrentPhase() == 1 && peer->session->CurrentPhase() == 1 && s.Networked()); ++i)
+            Tick();
         ASSERT_EQ(s.CurrentPhase(), 1);
         ASSERT_EQ(peer->session->CurrentPhase(), 1);
     }
@@ -318,8 +319,9 @@ protected:
         peer->session->SetPhase(HG_Net::kPhaseDebriefing);
         HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         ASSERT_TRUE(TickUntil([&] {
-            return s.CurrentPhase() == HG_Net::kPhaseDebriefing && peer->session->CurrentPhase() == HG_Net::kPhaseDebriefing &&
-                   rig.Top() == &g_debriefing_screen && !g_debriefing_screen.IsFading();
+            return s.CurrentPhase() == HG_Net::kPhaseDebriefing &&
+                   peer->session->CurrentPhase() == HG_Net::kPhaseDebriefing && rig.Top() == &g_debriefing_screen &&
+                   !g_debriefing_screen.IsFading();
         }));
         ASSERT_EQ(g_debriefing_screen.nextScenario.str(), "Cobra2");
     }

@@ -45,9 +45,9 @@ protected:
         HG_Net::Machine machine;
         machine.transport = program_hosts ? &line.First() : &line.Second();
         machine.executing = [this](const HG_Net::Event& e) {
-            executed.push_back(std::string(e.GetClassInfo()->name) + " @" +
-                               std::to_string(HG_Net::g_session_manager->CurrentTurn()) + " q" + std::to_string(e.queue) +
-                               " t" + std::to_string(e.turn) + " p" + std::to_string(e.player));
+            executed.push_back(
+                std::string(e.GetClassInfo()->name) + " @" + std::to_string(HG_Net::g_session_manager->CurrentTurn()) +
+                " q" + std::to_string(e.queue) + " t" + std::to_string(e.turn) + " p" + std::to_string(e.player));
         };
         std::string error;
         ASSERT_TRUE(rig.Start(&error, true, &machine)) << error;
@@ -63,7 +63,8 @@ protected:
             ASSERT_TRUE(peer->session->HostSession());
             ASSERT_TRUE(s.JoinSession("127.0.0.1"));
         }
-        for (int i = 0; i < 300 && !(s.CurrentPhase() == 1 && peer->session->CurrentPhase() == 1 && s.Networked()); ++i) Tick();
+        for (int i = 0; i < 300 && !(s.CurrentPhase() == 1 && peer->session->CurrentPhase() == 1 && s.Networked()); ++i)
+            Tick();
         ASSERT_EQ(s.CurrentPhase(), 1);
         ASSERT_EQ(peer->session->CurrentPhase(), 1);
     }
@@ -342,7 +343,8 @@ TEST_F(Exchange, BothForcesKnownTheHostLoadsInTheNextUpdateAndWaitsForTheClient)
     // The host waits for the client's data-loaded event.
     Ticks(30);
     EXPECT_EQ(ScreenType, kScreenTypeForcePurchase);
-    peer->session->Enqueue(new HG_Net::EventDataLoaded(peer->session->CurrentPhase(), peer->session->NextFrameTurn(), 1));
+    peer->session->Enqueue(
+        new HG_Net::EventDataLoaded(peer->session->CurrentPhase(), peer->session->NextFrameTurn(), 1));
     HG_Net::SessionManager& s = *HG_Net::g_session_manager;
     for (int i = 0; i < 60 && s.PendingPhase() != 3; ++i) Tick();
     ASSERT_EQ(s.PendingPhase(), 3) << "every world loaded: on to deployment";

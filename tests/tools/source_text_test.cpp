@@ -63,7 +63,8 @@ bool ReadsTheSessionsGameTime(const std::string& line) {
 // The computer player is handed its game time by whoever calls it: it never
 // asks the session link, nor the session manager, for the clock.
 bool ReadsTheSessionClock(const std::string& line) {
-    static const std::regex read(R"((^|[^A-Za-z0-9_])(GetSessionLink|SessionLink|GameTimeMs)([^A-Za-z0-9_]|$)|session_link\.h)");
+    static const std::regex read(
+        R"((^|[^A-Za-z0-9_])(GetSessionLink|SessionLink|GameTimeMs)([^A-Za-z0-9_]|$)|session_link\.h)");
     return std::regex_search(line.substr(0, line.find("//")), read);
 }
 

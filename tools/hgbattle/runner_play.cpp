@@ -252,7 +252,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             SAI::TheComputerPlayer().SetInput(SAI::CComputerPlayer::kScreenOpens);
             SAI::g_map_manager->EnableUpdates();
         }
-        if (!start_given && session.CurrentPhase() == HG_Net::kPhaseDeployment && (!o.computer || tick >= kComputerStartTick)) {
+        if (!start_given && session.CurrentPhase() == HG_Net::kPhaseDeployment &&
+            (!o.computer || tick >= kComputerStartTick)) {
             session.StartGame();
             start_given = true;
         }
@@ -436,8 +437,8 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         was_networked = was_networked || session.Networked();
         if (session.OutOfStepTurn() >= 0) {
             if (!out_of_step_said) {
-                now_out << "out-of-step " << session.OutOfStepTurn() << " tick " << tick << " phase " << session.CurrentPhase()
-                        << " turn " << session.CurrentTurn() << std::endl;
+                now_out << "out-of-step " << session.OutOfStepTurn() << " tick " << tick << " phase "
+                        << session.CurrentPhase() << " turn " << session.CurrentTurn() << std::endl;
                 out_of_step_said = true;
             }
             // The host holds the line until the client has the frame too and leaves.
@@ -478,8 +479,8 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             const uint64_t h = hash_battle_state(SessionTurn(session), TickPart);
             run.add_int64(int64_t(h));
             tick_out << exec_lines.str();
-            tick_out << tick << " " << session.CurrentPhase() << " " << session.CurrentTurn() << " " << session.GameTimeMs()
-                     << " " << Hex(h) << "\n";
+            tick_out << tick << " " << session.CurrentPhase() << " " << session.CurrentTurn() << " "
+                     << session.GameTimeMs() << " " << Hex(h) << "\n";
             if (o.soak) soak.Tick(tick, platform::GetClock().TimeMs());
         }
         exec_lines.str("");
