@@ -46,7 +46,7 @@ public:
     // Every victory location is held by the side (lockstep state).
     virtual bool AllVictoryLocationsHeldBy(int side) { return false; }
 
-    // HG_Battle::CPlayerManager.
+    // The computer player's manager (SAI::CComputerPlayer).
     virtual void PlayerManagerInit() = 0;
     virtual void PlayerManagerShutdown() = 0;
     virtual void PurchaseComputerGroups() = 0;
