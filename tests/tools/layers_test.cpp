@@ -22,8 +22,8 @@ using layers::Violation;
 
 TEST(Layers, TheReadmeOrdersEveryLibrary) {
     const std::vector<std::string> order = ReadmeOrder(fs::path(HG_SOURCE_DIR) / "README.md");
-    const std::vector<std::string> expected = {"platform", "util", "world",     "models",  "battle", "net", "sai",
-                                               "game",     "ui",   "interface", "screens", "editor", "app"};
+    const std::vector<std::string> expected = {"platform", "util", "world", "models", "battle", "net",
+                                               "sai", "game", "ui", "interface", "screens", "editor", "app"};
     EXPECT_EQ(order, expected);
 }
 
