@@ -1257,12 +1257,16 @@ protected:
         Ticks(2);
         EXPECT_EQ(HG_Net::g_session_manager->GetReplay().Count() - from, 1) << "the support order";
     }
-    // The host plays on, in step, to the game time and surrenders.
+    // The host plays on, in step, to the game time and surrenders; a battle
+    // whose time limit comes first ends in its debriefing by itself.
     void PlayOnAndSurrender(uint32_t game_ms, int seconds) {
         HG_Net::SessionManager& s = *HG_Net::g_session_manager;
-        ASSERT_TRUE(WaitFor([&s, game_ms] { return s.GameTimeMs() >= game_ms || !s.Networked(); }, seconds))
+        const auto debriefing = [] { return g_interface_controller->Top() == &g_debriefing_screen; };
+        ASSERT_TRUE(WaitFor([&] { return s.GameTimeMs() >= game_ms || !s.Networked() || debriefing(); }, seconds))
             << Report();
         ASSERT_EQ(s.OutOfStepTurn(), -1) << Report();
+        if (!s.Networked()) WaitFor(debriefing, 60);
+        if (debriefing()) return;
         ASSERT_TRUE(s.Networked()) << Report();
         SurrenderNow();
     }

@@ -99,15 +99,19 @@ TEST(TickPriorities, TheArchitecturesTableGivesEveryTickPriorityItsValue) {
 
 TEST(Guide, EveryFileItNamesIsThere) {
     // "battle/view_link.h" names src/battle/view_link.h; a path from the
-    // root ("tests/tools/layers_test.cpp") names itself.
+    // root ("tests/tools/layers_test.cpp") names itself; one in angle
+    // brackets that is no file of the tree is the system's (<net/if.h>).
     const std::regex path(R"(\b([a-z_]+(?:/[a-z_0-9]+)+\.(?:h|cpp))\b)");
     const auto there = [](const std::string& p) {
         return fs::exists(kRoot / p) || fs::exists(kRoot / "src" / p) || fs::exists(kRoot / "tools" / p);
     };
     std::vector<std::string> missing;
     const auto check = [&](const std::string& where, const std::string& text) {
-        for (std::sregex_iterator it(text.begin(), text.end(), path), end; it != end; ++it)
-            if (!there((*it)[1])) missing.push_back(where + ": " + std::string((*it)[1]));
+        for (std::sregex_iterator it(text.begin(), text.end(), path), end; it != end; ++it) {
+            const size_t at = size_t(it->position(1));
+            const bool system = at > 0 && text[at - 1] == '<' && text.compare(at + it->length(1), 1, ">") == 0;
+            if (!system && !there((*it)[1])) missing.push_back(where + ": " + std::string((*it)[1]));
+        }
     };
     for (const char* doc : {"README.md", "docs/ARCHITECTURE.md"}) check(doc, ReadText(kRoot / doc));
     // In the code, only what its comments name.

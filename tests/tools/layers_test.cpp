@@ -1,6 +1,7 @@
 // The layers, read from the tree: every include of src/ and tools/ and every
-// library's link line against the README's order of the libraries, as the
-// build's own check (tools/hglayers) reads them before any library compiles.
+// library's link line against the README's order of the libraries, and the
+// battle's own rule, as the build's own check (tools/hglayers) reads them
+// before any library compiles.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,19 +19,26 @@ namespace {
 using layers::CheckTree;
 using layers::Describe;
 using layers::ReadmeOrder;
+using layers::SpentKnownUses;
 using layers::Violation;
 
-TEST(Layers, TheReadmeOrdersEveryLibrary) {
-    const std::vector<std::string> order = ReadmeOrder(fs::path(HG_SOURCE_DIR) / "README.md");
-    const std::vector<std::string> expected = {"platform", "util", "world", "models", "battle", "net",
-                                               "sai", "game", "ui", "interface", "screens", "editor", "app"};
-    EXPECT_EQ(order, expected);
-}
-
+// The README's table is the one list of the libraries: the check holds the
+// tree (and the top CMakeLists.txt's folders) to it, and to nothing else.
 TEST(Layers, NoIncludeInTheTreeReachesAbove) {
     const fs::path root(HG_SOURCE_DIR);
-    const std::vector<Violation> found = CheckTree(root, ReadmeOrder(root / "README.md"));
+    const std::vector<std::string> order = ReadmeOrder(root / "README.md");
+    ASSERT_FALSE(order.empty());
+    const std::vector<Violation> found = CheckTree(root, order);
     EXPECT_TRUE(found.empty()) << "includes and links against the layers:\n" << Describe(found);
+}
+
+// A known use the battle no longer has leaves the list with it, so that no
+// new one takes its place.
+TEST(Layers, EveryKnownUseOfTheBattleIsStillThere) {
+    const fs::path root(HG_SOURCE_DIR);
+    std::string spent;
+    for (const std::string& s : SpentKnownUses(root, ReadmeOrder(root / "README.md"))) spent += s + "\n";
+    EXPECT_EQ(spent, "");
 }
 
 // A tree of a few files, one deliberately wrong include in each layer kind.
@@ -115,6 +123,130 @@ TEST_F(WrongInclude, ALibraryIncludingATestOrAToolFails) {
     EXPECT_NE(found[1].rule.find("a tool's header"), std::string::npos) << found[1].rule;
 }
 
+// An angle-bracket include is found as the compiler finds it: under the
+// include paths first, so <ui/gadget.h> is the project's own; one that is no
+// file of the tree (<net/if.h>, <vector>) is the system's.
+TEST_F(WrongInclude, AnAngleBracketIncludeIsReadAsTheCompilerFindsIt) {
+    Write("src/ui/gadget.h", "\n");
+    Write("src/interface/camera.h", "\n");
+    Write("src/net/a.cpp", "#include <ui/gadget.h>\n#include <net/if.h>\n#include <vector>\n#include <battle/x.h>\n");
+    Write("src/battle/x.h", "\n");
+    Write("src/platform/local_address.cpp", "#include <net/if.h>\n#include <sys/socket.h>\n");
+    Write("src/battle/c.h", "#pragma once\n  #  include  <../src/interface/camera.h>\n");
+    Write("tools/hgbattle/runner.cpp", "#include <ui/gadget.h>\n#include <game/turn.h>\n");
+    std::vector<Violation> found = CheckTree(root_, order_);
+    ASSERT_EQ(found.size(), 3u) << Describe(found);
+    EXPECT_EQ(found[0].file, "src/battle/c.h");
+    EXPECT_EQ(found[0].line, 2);
+    EXPECT_EQ(found[0].text, "#  include  <../src/interface/camera.h>");
+    EXPECT_EQ(found[1].file, "src/net/a.cpp");
+    EXPECT_EQ(found[1].line, 1);
+    EXPECT_NE(found[1].rule.find("net includes ui, which lies above it"), std::string::npos) << found[1].rule;
+    EXPECT_EQ(found[2].file, "tools/hgbattle/runner.cpp");
+    EXPECT_EQ(found[2].line, 1);
+    // Once the project has a header of that name, the include paths find it
+    // before the system's.
+    Write("src/net/if.h", "\n");
+    found = CheckTree(root_, order_);
+    ASSERT_EQ(found.size(), 4u) << Describe(found);
+    EXPECT_EQ(found[2].file, "src/platform/local_address.cpp");
+    EXPECT_EQ(found[2].text, "#include <net/if.h>");
+}
+
+// Every file the compiler may read is checked, whatever its ending; a file
+// of no C++ (a generator's script) is not.
+TEST_F(WrongInclude, EveryCppFileIsReadWhateverItsEnding) {
+    for (const char* file : {"src/battle/a.hpp", "src/battle/b.hh", "src/battle/c.cc", "src/battle/d.inl",
+                             "src/battle/e.inc", "src/battle/f.ipp"})
+        Write(file, "#include \"interface/camera.h\"\n");
+    Write("src/battle/notes.txt", "#include \"interface/camera.h\"\n");
+    Write("tools/mathconst/gen_tables.py", "# include \"interface/camera.h\"\n");
+    const std::vector<Violation> found = CheckTree(root_, order_);
+    ASSERT_EQ(found.size(), 6u) << Describe(found);
+    EXPECT_EQ(found[0].file, "src/battle/a.hpp");
+    EXPECT_EQ(found[5].file, "src/battle/f.ipp");
+}
+
+// The battle is handed its turn and time: neither the session link nor
+// util's tick clock, nor a GameTimer's form that reads the session's clock,
+// in any file of src/battle; a comment or a string names them freely, and
+// the rule is the battle's alone.
+TEST_F(WrongInclude, TheBattleUsesNoSessionLinkAndNoTickClock) {
+    Write("src/battle/a.cpp",
+          "#include \"util/session_link.h\"\n"                                    // 1
+          "#include \"util/timers.h\"\n"                                          // 2
+          "// GetSessionLink() and g_frame_ms, named in a comment\n"              // 3
+          "const char* kName = \"g_frame_ms\"; char c = '\\''; int n = 1'000;\n"  // 4
+          "void f() {\n"                                                          // 5
+          "    if (SessionLink* s = GetSessionLink()) (void)s;\n"                 // 6
+          "    step(g_frame_seconds);\n"                                          // 7
+          "    /* g_frame_ms\n"                                                   // 8
+          "       g_last_frame_stamp */ if (timer.Due()) timer.Reset(now);\n"     // 9
+          "    if (timer.Due(battle_game_time())) timer.Reset(battle_game_time());\n"
+          "}\n");
+    Write("src/sai/b.cpp", "#include \"util/session_link.h\"\nuint32_t t = GetSessionLink()->GameTimeMs() + g_frame_ms;\n");
+    std::vector<Violation> found = CheckTree(root_, order_);
+    ASSERT_EQ(found.size(), 5u) << Describe(found);
+    EXPECT_EQ(found[0].line, 1);
+    EXPECT_NE(found[0].rule.find("battle includes the session link"), std::string::npos) << found[0].rule;
+    EXPECT_EQ(found[1].line, 6);
+    EXPECT_EQ(found[1].text, "GetSessionLink");
+    EXPECT_EQ(found[2].line, 6);
+    EXPECT_EQ(found[2].text, "SessionLink");
+    EXPECT_EQ(found[3].line, 7);
+    EXPECT_EQ(found[3].text, "g_frame_seconds");
+    EXPECT_NE(found[3].rule.find("tick clock"), std::string::npos) << found[3].rule;
+    EXPECT_EQ(found[4].line, 9);
+    EXPECT_EQ(found[4].text, "Due()");
+    for (const Violation& v : found) EXPECT_EQ(v.file, "src/battle/a.cpp");
+}
+
+// The battle's known uses stay up to their count in their file; one more
+// fails, and one fewer is spent (its count goes down).
+TEST_F(WrongInclude, TheBattlesKnownUsesStayAndNoNewOneComes) {
+    const std::string use = "void load() { ResetBattleFrameClock(); }\n";
+    Write("src/battle/scenario.cpp", use + use);
+    EXPECT_TRUE(CheckTree(root_, order_).empty()) << Describe(CheckTree(root_, order_));
+    EXPECT_TRUE(SpentKnownUses(root_, order_).empty());
+    Write("src/battle/units.cpp", use);
+    Write("src/battle/scenario.cpp", use + use + use);
+    const std::vector<Violation> found = CheckTree(root_, order_);
+    ASSERT_EQ(found.size(), 4u) << Describe(found);
+    EXPECT_EQ(found[0].file, "src/battle/scenario.cpp");
+    EXPECT_NE(found[0].rule.find("3 uses here, 2 known"), std::string::npos) << found[0].rule;
+    EXPECT_EQ(found[3].file, "src/battle/units.cpp");
+    Write("src/battle/scenario.cpp", use);
+    fs::remove(root_ / "src/battle/units.cpp");
+    EXPECT_TRUE(CheckTree(root_, order_).empty());
+    const std::vector<std::string> spent = SpentKnownUses(root_, order_);
+    ASSERT_EQ(spent.size(), 1u);
+    EXPECT_NE(spent[0].find("src/battle/scenario.cpp has 1 of its 2 known uses of ResetBattleFrameClock"),
+              std::string::npos)
+        << spent[0];
+}
+
+// The top CMakeLists.txt adds the libraries' folders as the README's table
+// lists them: a folder it adds without a row, a row it does not add and one
+// out of the table's order all fail.
+TEST_F(WrongInclude, TheTopListAddsTheReadmesFoldersInItsOrder) {
+    Write("CMakeLists.txt",
+          "project(x)\nadd_subdirectory(src/platform)\nadd_subdirectory(src/util)\nadd_subdirectory(src/world)\n"
+          "add_subdirectory(src/models)\nadd_subdirectory(src/net)\nadd_subdirectory(src/battle)\n"
+          "add_subdirectory(src/sai)\nadd_subdirectory(src/game)\nadd_subdirectory(src/ui)\n"
+          "add_subdirectory(src/hud)\nadd_subdirectory(tools)\n");
+    const std::vector<Violation> found = CheckTree(root_, order_);
+    ASSERT_EQ(found.size(), 3u) << Describe(found);
+    for (const Violation& v : found) EXPECT_EQ(v.file, "CMakeLists.txt");
+    EXPECT_EQ(found[0].text, "src/interface");
+    EXPECT_NE(found[0].rule.find("lists src/interface, which CMakeLists.txt does not add"), std::string::npos)
+        << found[0].rule;
+    EXPECT_EQ(found[1].line, 6);
+    EXPECT_NE(found[1].rule.find("src/net is added where README.md's Layout table has src/battle"), std::string::npos)
+        << found[1].rule;
+    EXPECT_EQ(found[2].line, 11);
+    EXPECT_NE(found[2].rule.find("src/hud has no row"), std::string::npos) << found[2].rule;
+}
+
 // A library's link line: hg_library's DEPS and target_link_libraries, each
 // linked target named with its line.
 TEST_F(WrongInclude, ALinkLineReachingAboveFails) {
@@ -156,18 +288,25 @@ TEST_F(WrongInclude, ALinkLineReachingAboveFails) {
 }
 
 // The order is the README's alone: a new row is all a new library needs
-// beside its folder and its CMakeLists.txt.
+// beside its folder, its CMakeLists.txt and its place in the top list.
 TEST_F(WrongInclude, ANewRowInTheReadmeOrdersANewLibrary) {
+    std::string top;
+    for (const char* folder : {"platform", "util", "world", "models", "battle", "net", "sai", "game", "ui", "hud",
+                               "interface"})
+        top += "add_subdirectory(src/" + std::string(folder) + ")\n";
+    Write("CMakeLists.txt", top);
     Write("src/ui/CMakeLists.txt", "hg_library(hg_ui SOURCES a.cpp)\n");
     Write("src/hud/CMakeLists.txt", "hg_library(hg_hud SOURCES a.cpp DEPS hg_ui)\n");
     Write("src/hud/a.cpp", "#include \"ui/a.h\"\n");
     Write("src/interface/CMakeLists.txt", "hg_library(hg_interface SOURCES a.cpp DEPS hg_hud)\n");
     Write("src/interface/a.cpp", "#include \"hud/a.h\"\n");
     const std::vector<Violation> before = CheckTree(root_, order_);
-    ASSERT_EQ(before.size(), 2u) << Describe(before);
-    EXPECT_EQ(before[0].file, "src/hud/a.cpp");
-    EXPECT_NE(before[0].rule.find("src/hud is a folder of no known library"), std::string::npos) << before[0].rule;
-    EXPECT_EQ(before[1].file, "src/interface/CMakeLists.txt");
+    ASSERT_EQ(before.size(), 3u) << Describe(before);
+    EXPECT_EQ(before[0].file, "CMakeLists.txt");
+    EXPECT_NE(before[0].rule.find("src/hud has no row"), std::string::npos) << before[0].rule;
+    EXPECT_EQ(before[1].file, "src/hud/a.cpp");
+    EXPECT_NE(before[1].rule.find("src/hud is a folder of no known library"), std::string::npos) << before[1].rule;
+    EXPECT_EQ(before[2].file, "src/interface/CMakeLists.txt");
     Write("README.md",
           "| `src/platform` | x |\n| `src/util` | x |\n| `src/world` | x |\n| `src/models` | x |\n"
           "| `src/battle` | x |\n| `src/net` | x |\n| `src/sai` | x |\n| `src/game` | x |\n| `src/ui` | x |\n"

@@ -68,10 +68,17 @@ bool ReadsTheSessionClock(const std::string& line) {
     return std::regex_search(line.substr(0, line.find("//")), read);
 }
 
+// The code of a line: its string literals emptied, its comment cut.
+std::string CodeOf(const std::string& line) {
+    static const std::regex literal(R"("([^"\\]|\\.)*"|'([^'\\]|\\.)*')");
+    const std::string code = std::regex_replace(line, literal, "\"\"");
+    return code.substr(0, code.find("//"));
+}
+
 // The tick's length goes down as an argument: there is no tick global to read.
 bool NamesATickGlobal(const std::string& line) {
     static const std::regex tick_global(R"((^|[^A-Za-z0-9_])g_frame_(ms|seconds)([^A-Za-z0-9_]|$))");
-    return std::regex_search(line.substr(0, line.find("//")), tick_global);
+    return std::regex_search(CodeOf(line), tick_global);
 }
 
 // The words by which a line would name the rules' document rather than say
@@ -183,6 +190,7 @@ TEST(SourceText, TheClockRulesTellTheLinesApart) {
         {"    Updateable::UpdateAll(g_frame_seconds, 0);", true},
         {"    const float seconds = static_cast<float>(ms) * 0.001f;", false},
         {"    my_g_frame_ms_total += 1;", false},
+        {"    {R\"(\\b(g_frame_ms|g_frame_seconds)\\b)\", \"a check that names them\"},", false},
     };
     for (const auto& [line, names] : tick_globals) EXPECT_EQ(NamesATickGlobal(line), names) << line;
 }

@@ -1,11 +1,12 @@
-// layers.cpp -- the layers' check: each include resolved as the build's
-// include paths find it (a "../" one too), each link read from the
-// CMakeLists.txt of its folder.
+// layers.cpp -- the layers' check: each include, quoted or angle-bracket,
+// resolved as the build's include paths find it (a "../" one too), each link
+// read from the CMakeLists.txt of its folder, and the battle's own rule.
 #include "hglayers/layers.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -25,6 +26,41 @@ const std::map<std::string, std::string> kToolTops = {
     {"hgbattle", "game"},     // hg_battle_runner: hg_game
     {"hgrelay", "platform"},  // hg_platform_testing
     {"hglayers", ""},         // this check: the standard library alone
+};
+
+// The files the compiler may read as C++: every one is checked, a header
+// whatever its ending.
+const std::set<std::string> kSourceEndings = {".h", ".hh", ".hpp", ".hxx", ".inc", ".inl", ".ipp",
+                                              ".tpp", ".c", ".cc", ".cpp", ".cxx"};
+
+// The battle is handed its turn and its time (battle/battle_turn.h), so it
+// reads neither the session link nor the loop's tick clock in util. Each
+// pattern's first group is the name a message and a known use give.
+struct BattleBan {
+    const char* pattern;
+    const char* why;
+};
+const BattleBan kBattleBans[] = {
+    {R"(\b((?:Get|Set)?SessionLink)\b)", "the session link: the battle is handed its turn and time (battle/battle_turn.h)"},
+    {R"(\b(g_frame_ms|g_frame_seconds|g_last_frame_stamp|g_battle_real_time|ResetBattleFrameClock|FrameStampDelta)\b)",
+     "util's tick clock, the loop's own: the battle is handed its tick (battle/battle_turn.h)"},
+    {R"((?:\.|->)\s*((?:Due|Elapsed|Reset)\s*\(\s*\)))",
+     "a GameTimer's form without a time reads the session's clock: hand it battle_game_time()"},
+};
+const char kSessionLinkHeader[] = "src/util/session_link.h";
+
+// Uses the battle still has against its rule: each may stay up to its count
+// in its file and no new one comes. KNOWN EXCEPTIONS, TO BE REMOVED: when a
+// use goes, its count goes down with it (test_layers says so), and the line
+// goes with the last.
+struct KnownUse {
+    const char* file;
+    const char* name;
+    int count;
+};
+const KnownUse kBattleKnownUses[] = {
+    // The battle's load resets the loop's frame clock (its two loads).
+    {"src/battle/scenario.cpp", "ResetBattleFrameClock", 2},
 };
 
 const char kTable[] = "README.md's Layout table";
@@ -50,27 +86,42 @@ bool StartsOutside(const fs::path& rel) { return rel.empty() || *rel.begin() == 
 class Checker {
 public:
     Checker(const fs::path& root, const std::vector<std::string>& order) : root_(root) {
-        for (size_t i = 0; i < order.size(); ++i) rank_[order[i]] = int(i);
+        for (const std::string& folder : order)
+            if (rank_.emplace(folder, int(order_.size())).second) order_.push_back(folder);
+            else Add("README.md", 0, "src/" + folder, std::string(kTable) + " lists src/" + folder + " twice");
     }
 
     std::vector<Violation> Run() {
+        ReadTopList();
         ReadLinkLines();
         for (const char* top : {"src", "tools"}) {
             if (!fs::exists(root_ / top)) continue;
             std::vector<fs::path> files;
-            for (const fs::directory_entry& e : fs::recursive_directory_iterator(root_ / top)) {
-                const std::string ext = e.path().extension().string();
-                if (e.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".inc"))
+            for (const fs::directory_entry& e : fs::recursive_directory_iterator(root_ / top))
+                if (e.is_regular_file() && kSourceEndings.count(e.path().extension().string()))
                     files.push_back(fs::relative(e.path(), root_));
-            }
             std::sort(files.begin(), files.end());
             std::set<std::string> reported;
-            for (const fs::path& rel : files) CheckIncludes(rel, &reported);
+            for (const fs::path& rel : files) CheckFile(rel, &reported);
         }
         std::sort(found_.begin(), found_.end(), [](const Violation& a, const Violation& b) {
             return std::tie(a.file, a.line, a.text) < std::tie(b.file, b.line, b.text);
         });
         return found_;
+    }
+
+    // The known uses the tree has fewer of than listed, one line each.
+    std::vector<std::string> Spent() const {
+        std::vector<std::string> spent;
+        for (const KnownUse& k : kBattleKnownUses) {
+            const auto it = battle_uses_.find({k.file, k.name});
+            const int n = it == battle_uses_.end() ? 0 : it->second;
+            if (n < k.count)
+                spent.push_back(std::string(k.file) + " has " + std::to_string(n) + " of its " +
+                                std::to_string(k.count) + " known uses of " + k.name +
+                                ": lower its count in kBattleKnownUses (tools/hglayers/layers.cpp)");
+        }
+        return spent;
     }
 
 private:
@@ -112,35 +163,53 @@ private:
         return false;
     }
 
-    // The file a quoted include names, as the include paths find it: beside
-    // the including file, under its own top (tools/ holds the tools' own
-    // headers), under src/. One found nowhere is taken lexically: a "../"
-    // one from the including file, any other under src/.
-    fs::path Resolve(const fs::path& rel, const Place& p, const std::string& name) const {
-        const fs::path candidates[] = {rel.parent_path() / name, fs::path(p.top) / name, fs::path("src") / name};
+    // The file an include names, as the include paths find it: a quoted one
+    // beside the including file first, then either under its own top
+    // (tools/ holds the tools' own headers) and under src/. A quoted one
+    // found nowhere is taken lexically: a "../" one from the including file,
+    // any other under src/. An angle-bracket one found nowhere is the
+    // system's (<net/if.h> is no file of src/net): an empty path.
+    fs::path Resolve(const fs::path& rel, const Place& p, const std::string& name, bool quoted) const {
+        std::vector<fs::path> candidates = {fs::path(p.top) / name, fs::path("src") / name};
+        if (quoted) candidates.insert(candidates.begin(), rel.parent_path() / name);
         for (const fs::path& c : candidates) {
             const fs::path n = c.lexically_normal();
             if (!StartsOutside(n) && fs::exists(root_ / n)) return n;
         }
+        if (!quoted) return fs::path();
         if (name.rfind("../", 0) == 0 || name.rfind("./", 0) == 0) return (rel.parent_path() / name).lexically_normal();
         return (fs::path("src") / name).lexically_normal();
     }
 
-    void CheckIncludes(const fs::path& rel, std::set<std::string>* reported) {
+    void CheckFile(const fs::path& rel, std::set<std::string>* reported) {
         const Place p = PlaceOf(rel);
         if (!KnownFolder(rel, p, reported)) return;
         int own_rank = 0;
         std::string own;
         Owner(p, &own_rank, &own);
-        static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+        const bool battle = p.top == "src" && p.folder == "battle";
+        static const std::regex include(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re");
         std::ifstream in(root_ / rel);
+        std::map<std::string, std::vector<std::pair<int, std::string>>> banned;  // name -> line, rule
+        bool in_comment = false;
         int n = 0;
         std::smatch m;
         for (std::string line; std::getline(in, line);) {
             ++n;
-            if (!std::regex_search(line, m, include)) continue;
+            const bool commented = in_comment;
+            const std::string code = CodeOf(line, &in_comment);
+            if (battle)
+                for (size_t b = 0; b < std::size(kBattleBans); ++b)
+                    for (std::sregex_iterator it(code.begin(), code.end(), bans_[b]), end; it != end; ++it)
+                        banned[(*it)[1].str()].push_back({n, kBattleBans[b].why});
+            if (commented || !std::regex_search(line, m, include)) continue;
+            const bool quoted = m[1].matched;
             const std::string text = std::regex_replace(m[0].str(), std::regex(R"(^\s+)"), "");
-            const fs::path target = Resolve(rel, p, m[1]);
+            const fs::path target = Resolve(rel, p, quoted ? m[1] : m[2], quoted);
+            if (target.empty()) continue;
+            if (battle && target.generic_string() == kSessionLinkHeader)
+                Add(rel, n, text, "battle includes the session link: the battle is handed its turn and time "
+                                  "(battle/battle_turn.h)");
             const Place q = PlaceOf(target);
             const auto lib = rank_.find(q.folder);
             if (q.top == "src" && lib != rank_.end()) {
@@ -153,6 +222,45 @@ private:
                 Add(rel, n, text, own + " includes " + target.generic_string() + ", outside the libraries");
             }
         }
+        for (const auto& [name, uses] : banned) {
+            int known = 0;
+            for (const KnownUse& k : kBattleKnownUses)
+                if (rel.generic_string() == k.file && name == k.name) known = k.count;
+            battle_uses_[{rel.generic_string(), name}] = int(uses.size());
+            if (int(uses.size()) <= known) continue;
+            const std::string more = known ? " (" + std::to_string(uses.size()) + " uses here, " + std::to_string(known) +
+                                                 " known in kBattleKnownUses)"
+                                           : "";
+            for (const auto& [line, why] : uses) Add(rel, line, name, "the battle uses " + why + more);
+        }
+    }
+
+    // The line's code: comments and string and character literals blanked (a
+    // raw string as a plain one, so none with a quote inside). in_comment
+    // carries a /* */ comment over the line's end.
+    static std::string CodeOf(const std::string& line, bool* in_comment) {
+        std::string out(line.size(), ' ');
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (*in_comment) {
+                if (line.compare(i, 2, "*/") == 0) {
+                    *in_comment = false;
+                    ++i;
+                }
+                continue;
+            }
+            const char c = line[i];
+            if (line.compare(i, 2, "//") == 0) break;
+            if (line.compare(i, 2, "/*") == 0) {
+                *in_comment = true;
+                ++i;
+            } else if (c == '"' || (c == '\'' && (i == 0 || !std::isalnum(static_cast<unsigned char>(line[i - 1]))))) {
+                for (++i; i < line.size() && line[i] != c; ++i)
+                    if (line[i] == '\\') ++i;
+            } else {
+                out[i] = c;
+            }
+        }
+        return out;
     }
 
     struct Word {
@@ -339,9 +447,45 @@ private:
         }
     }
 
+    // The top CMakeLists.txt adds the libraries' folders in the order of the
+    // README's table, the one list a new library joins; a tree without one
+    // (the tests' small ones) has nothing to hold.
+    void ReadTopList() {
+        const fs::path top("CMakeLists.txt");
+        if (!fs::exists(root_ / top)) return;
+        std::vector<Word> added;
+        for (const Call& call : ReadCalls(root_ / top))
+            if (call.command == "add_subdirectory" && !call.args.empty() && call.args[0].text.rfind("src/", 0) == 0)
+                added.push_back(call.args[0]);
+        std::vector<Word> rows;  // the added folders that are rows, as added
+        for (const Word& w : added) {
+            if (rank_.count(w.text.substr(4))) rows.push_back(w);
+            else Add(top, w.line, w.text, w.text + " has no row in " + kTable);
+        }
+        std::vector<std::string> listed;  // the rows that are added, as listed
+        for (const std::string& folder : order_) {
+            const std::string dir = "src/" + folder;
+            if (std::any_of(rows.begin(), rows.end(), [&](const Word& w) { return w.text == dir; })) listed.push_back(dir);
+            else Add(top, 0, dir, std::string(kTable) + " lists " + dir + ", which " + top.string() + " does not add");
+        }
+        for (size_t i = 0; i < rows.size() && i < listed.size(); ++i)
+            if (rows[i].text != listed[i]) {
+                Add(top, rows[i].line, rows[i].text,
+                    rows[i].text + " is added where " + kTable + " has " + listed[i] + ": the folders go in its order");
+                break;
+            }
+    }
+
     fs::path root_;
     std::map<std::string, int> rank_;
+    std::vector<std::string> order_;  // the table's rows, each once
     std::vector<Violation> found_;
+    std::map<std::pair<std::string, std::string>, int> battle_uses_;  // file, name -> uses
+    std::vector<std::regex> bans_ = [] {
+        std::vector<std::regex> bans;
+        for (const BattleBan& ban : kBattleBans) bans.emplace_back(ban.pattern);
+        return bans;
+    }();
 };
 
 }  // namespace
@@ -358,6 +502,12 @@ std::vector<std::string> ReadmeOrder(const fs::path& readme) {
 
 std::vector<Violation> CheckTree(const fs::path& root, const std::vector<std::string>& order) {
     return Checker(root, order).Run();
+}
+
+std::vector<std::string> SpentKnownUses(const fs::path& root, const std::vector<std::string>& order) {
+    Checker checker(root, order);
+    checker.Run();
+    return checker.Spent();
 }
 
 std::string Describe(const std::vector<Violation>& found) {

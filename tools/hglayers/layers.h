@@ -1,9 +1,13 @@
 // layers.h -- the layers read from the tree: every include of src/ and
-// tools/ and every library's link line against the order of the README's
-// Layout table, lowest first. A library includes and links only the
-// libraries listed above it (and its own folder); a tool only up to the
-// library its folder is listed with here. The build runs it (hglayers)
-// before any library compiles; test_layers runs it on small trees.
+// tools/ (quoted or angle-bracket, in any C++ file) and every library's link
+// line against the order of the README's Layout table, lowest first. A
+// library includes and links only the libraries listed above it (and its
+// own folder); a tool only up to the library its folder is listed with
+// here. The top CMakeLists.txt adds the libraries' folders in the table's
+// order, so the table is the one list a new library joins. The battle keeps
+// its own rule besides: no session link, no tick clock of util's. The build
+// runs it (hglayers) before any library compiles; test_layers runs it on
+// small trees.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -22,8 +26,13 @@ struct Violation {
     std::string rule;  // what it breaks
 };
 
-// Every violation under root (src/ and tools/), by file and line.
+// Every violation under root (src/, tools/ and the top CMakeLists.txt), by
+// file and line.
 std::vector<Violation> CheckTree(const std::filesystem::path& root, const std::vector<std::string>& order);
+
+// The battle's known uses against its rule (kBattleKnownUses) that the tree
+// has fewer of than listed: the list only shrinks. One line each.
+std::vector<std::string> SpentKnownUses(const std::filesystem::path& root, const std::vector<std::string>& order);
 
 // "file:line: error: rule: text", one a line, as a compiler reports.
 std::string Describe(const std::vector<Violation>& found);

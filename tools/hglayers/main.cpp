@@ -1,6 +1,7 @@
 // hglayers: the build's check of the layers. Reads the tree at the given
-// root (README.md, src/, tools/) and reports every include and link against
-// the README's order; status 1 when there is one, so the build stops.
+// root (README.md, CMakeLists.txt, src/, tools/) and reports every include,
+// link and battle use against the layers; status 1 when there is one, so the
+// build stops.
 #include <cstdio>
 #include <filesystem>
 
@@ -22,9 +23,10 @@ int main(int argc, char** argv) {
     if (found.empty()) return 0;
     std::fputs(layers::Describe(found).c_str(), stderr);
     std::fprintf(stderr,
-                 "hglayers: %zu include(s) or link(s) against the layers: a library includes and links only the "
-                 "libraries listed above it in README.md's Layout table (lowest first), a tool only up to its "
-                 "folder's entry in kToolTops (tools/hglayers/layers.cpp)\n",
+                 "hglayers: %zu include(s), link(s) or use(s) against the layers: a library includes and links only "
+                 "the libraries listed above it in README.md's Layout table (lowest first), a tool only up to its "
+                 "folder's entry in kToolTops (tools/hglayers/layers.cpp); the top CMakeLists.txt adds the "
+                 "libraries in the table's order; the battle uses no session link and no tick clock of util's\n",
                  found.size());
     return 1;
 }
