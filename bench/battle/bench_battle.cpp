@@ -47,11 +47,11 @@ struct StAubinPlayers {
         RegisterBattleClasses();
         load_game_databases();
         g_options = &options;
-        SAI::g_player_manager->CreatePlayers();
-        SAI::g_player_manager->LoadScenario("game\\battles\\StAubin.scn");
+        HG_Battle::g_player_manager->CreatePlayers();
+        HG_Battle::g_player_manager->LoadScenario("game\\battles\\StAubin.scn");
     }
     ~StAubinPlayers() {
-        SAI::g_player_manager->DropPlayers();
+        HG_Battle::g_player_manager->DropPlayers();
         g_options = nullptr;
     }
 };

@@ -43,15 +43,15 @@ struct Bocage {
         RegisterBattleClasses();
         load_game_databases();
         g_options = &options;
-        SAI::g_player_manager->CreatePlayers();
-        SAI::g_player_manager->LoadScenario("game\\battles\\Bocage.scn");
+        HG_Battle::g_player_manager->CreatePlayers();
+        HG_Battle::g_player_manager->LoadScenario("game\\battles\\Bocage.scn");
         seed_random_draws(1);
         load_battle("Bocage");
         ok = g_world_loaded && g_scenario && g_scenario->unit_count == kBattleRecords;
     }
     ~Bocage() {
         unload_battle();
-        SAI::g_player_manager->DropPlayers();
+        HG_Battle::g_player_manager->DropPlayers();
         g_options = nullptr;
         rig.Stop();
     }

@@ -89,8 +89,8 @@ bool OpenScreen(benchmark::State& state, itest::BattleScreenRig& r, bool gl) {
         state.SkipWithError("the battle screen does not open");
         return false;
     }
-    r.session->phase = HG_Net::kPhaseBattle;
-    r.session->clockRunning = true;
+    r.session->EnterPhase(HG_Net::kPhaseBattle);
+    r.session->StartClock();
     for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) u->visible = 1;
     r.session->AddChatLine(new HG_Net::Chat(0, "Hold the church until the tanks come up.", HG_Net::kChatEveryPlayer));
     r.session->AddChatLine(new HG_Net::Chat(1, "Wir kommen!", HG_Net::kChatEveryPlayer));
@@ -119,7 +119,7 @@ void TickAndFrame(benchmark::State& state, bool gl) {
         g_animation_s = g_overlay_s = 0.0;
         const std::clock_t c0 = std::clock();
         const auto t0 = Clock::now();
-        run_battle_step({r.session->CurrentTurn(), r.session->GameTimeMs(), r.session->msPerTurn});
+        run_battle_step({r.session->CurrentTurn(), r.session->GameTimeMs(), r.session->MsPerTurn()});
         const auto t1 = Clock::now();
         r.Turn();
         const auto t2 = Clock::now();
@@ -194,7 +194,7 @@ void BM_BattleScreenRendererByItem(benchmark::State& state) {
         g_item_times->mark = std::clock();
     });
     for (auto _ : state) {
-        run_battle_step({r.session->CurrentTurn(), r.session->GameTimeMs(), r.session->msPerTurn});
+        run_battle_step({r.session->CurrentTurn(), r.session->GameTimeMs(), r.session->MsPerTurn()});
         r.Turn();
         dev->Finish();
         times.mark = std::clock();

@@ -44,7 +44,7 @@ void BM_BuilderTickWithFortySegments(benchmark::State& state) {
     if (!Prepare(rig, false)) return state.SkipWithError("no battle (make data)");
     HG_Net::RegisterClasses();
     HG_Net::SessionManager session;
-    session.phase = HG_Net::kPhaseBattle;
+    session.EnterPhase(HG_Net::kPhaseBattle);
     OrderBuilderLinks links;
     links.session = &session;
     g_order_builder->SetLinks(links);

@@ -16,7 +16,7 @@ using namespace HG_Net;
 void FrameRoundTrip(benchmark::State& state) {
     RegisterClasses();
     SessionManager session;
-    session.phase = kPhaseBattle;
+    session.EnterPhase(kPhaseBattle);
     RefPtr<HostFrame> frame = new HostFrame;
     for (int i = 0; i < 40; ++i) frame->AddEvent(new OrderMove(session, 0, i, kMoveMarch, i % 2, {1.0f, 2.0f, 3.0f}));
     size_t bytes = 0;
@@ -44,7 +44,7 @@ struct Side {
         machine.checksums = &checksums;
         session = std::make_unique<SessionManager>(machine);
     }
-    SAI::CPlayerManager players;
+    HG_Battle::CPlayerManager players;
     DataFileChecksums checksums;
     platform::FakeClock clock;
     Machine machine;
@@ -76,7 +76,7 @@ void LockstepTick(benchmark::State& state) {
         host.session->Step();
         client.session->Step();
     }
-    state.counters["turn"] = double(host.session->currentTurn);
+    state.counters["turn"] = double(host.session->CurrentTurn());
 }
 BENCHMARK(LockstepTick);
 

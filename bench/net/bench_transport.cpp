@@ -92,7 +92,7 @@ struct TransportSide {
         uint8_t result;
         network.Startup(&result);
     }
-    SAI::CPlayerManager players;
+    HG_Battle::CPlayerManager players;
     DataFileChecksums checksums;
     platform::FakeClock clock;
     NetworkTransport network;
@@ -113,12 +113,12 @@ bool JoinedPair(std::unique_ptr<TransportSide>& host, std::unique_ptr<TransportS
     for (int i = 0; i < 100000 && !battle; ++i) {
         host->session->Step();
         client->session->Step();
-        if (host->session->phase == kPhaseSetup && client->session->phase == kPhaseSetup &&
-            host->session->queues[0].Count() == 0) {
+        if (host->session->CurrentPhase() == kPhaseSetup && client->session->CurrentPhase() == kPhaseSetup &&
+            host->session->Queue(0).Count() == 0) {
             host->session->SetPhase(kPhaseBattle);
             client->session->SetPhase(kPhaseBattle);
         }
-        battle = host->session->phase == kPhaseBattle && client->session->phase == kPhaseBattle;
+        battle = host->session->CurrentPhase() == kPhaseBattle && client->session->CurrentPhase() == kPhaseBattle;
     }
     return battle;
 }
@@ -143,16 +143,16 @@ void TurnFrameThroughTheTransport(benchmark::State& state) {
         SessionManager& h = *host->session;
         while (latencies_us.size() < 1000) {
             // The client sends its frame in the step that executes one.
-            const int64_t frame_turn = c.nextFrameTurn;
+            const int64_t frame_turn = c.NextFrameTurn();
             c.Step();
-            if (c.nextFrameTurn == frame_turn) {
+            if (c.NextFrameTurn() == frame_turn) {
                 h.Step();
                 continue;
             }
             const Clock::time_point sent = Clock::now();
             // Taken: ready, or already executed when the client stood waiting for it.
-            const int64_t next = c.nextFrameTurn;
-            while (!c.frameReady && c.nextFrameTurn == next) {
+            const int64_t next = c.NextFrameTurn();
+            while (!c.FrameReady() && c.NextFrameTurn() == next) {
                 h.Step();
                 c.Step();
             }
@@ -182,16 +182,17 @@ void TurnsAtAFixedTick(benchmark::State& state) {
         state.SkipWithError("no session");
         return;
     }
-    host->session->msPerTurn = client->session->msPerTurn = 50;
+    host->session->SetMsPerTurn(50);
+    client->session->SetMsPerTurn(50);
     int64_t stalled[2] = {0, 0};
     for (auto _ : state) {
-        const int64_t settle = 50 * host->session->turnsPerFrame;
-        const int64_t end = settle + int64_t(frames) * host->session->turnsPerFrame;
+        const int64_t settle = 50 * host->session->TurnsPerFrame();
+        const int64_t end = settle + int64_t(frames) * host->session->TurnsPerFrame();
         auto run = [&](SessionManager& s, int64_t& count) {
             Clock::time_point next = Clock::now();
-            while (s.currentTurn < end && s.networked) {
+            while (s.CurrentTurn() < end && s.Networked()) {
                 s.Step();
-                if (s.stalled && s.currentTurn >= settle) ++count;
+                if (s.Stalled() && s.CurrentTurn() >= settle) ++count;
                 next += std::chrono::milliseconds(tick_ms);
                 std::this_thread::sleep_until(next);
             }

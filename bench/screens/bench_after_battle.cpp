@@ -97,9 +97,9 @@ struct World {
         load_game_databases();
         g_options = &g_bench_options;
         HG_Net::Initialize();
-        SAI::g_player_manager->CreatePlayers();
-        SAI::g_player_manager->SetResultLevel(0, 4);
-        SAI::g_player_manager->SetResultLevel(1, 0);
+        HG_Battle::g_player_manager->CreatePlayers();
+        HG_Battle::g_player_manager->SetResultLevel(0, 4);
+        HG_Battle::g_player_manager->SetResultLevel(1, 0);
         LargestBattle();
         std::string error;
         ok = rig.Start(&error);

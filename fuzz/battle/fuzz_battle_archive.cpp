@@ -14,7 +14,7 @@ namespace {
 
 const HG_Util::ClassInfo* const kExpected[] = {
     &HG_Util::Object::classInfo,
-    &SAI::CPlayer::classInfo,
+    &HG_Battle::CPlayer::classInfo,
 };
 
 }  // namespace

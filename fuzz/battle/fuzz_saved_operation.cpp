@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         fuzzcheck::Check(options.mission_type == before.mission_type && options.scenario_name == before.scenario_name);
     }
-    SAI::CPlayerManager players;
+    HG_Battle::CPlayerManager players;
     players.CreatePlayers();
     const int read = players.LoadPlayers(name);
     fuzzcheck::Check(read >= 0 && players.GetNumPlayers() == 2);

@@ -39,8 +39,8 @@ public:
     void PlayerManagerShutdown() override {}
     void PurchaseComputerGroups() override {}
     void SetPlayerManagerInput(int) override {}
-    std::unique_ptr<SAI::PlayerMind> CreatePlayerMind(SAI::CPlayer&) override {
-        return std::make_unique<SAI::PlayerMind>();
+    std::unique_ptr<HG_Battle::PlayerMind> CreatePlayerMind(HG_Battle::CPlayer&) override {
+        return std::make_unique<HG_Battle::PlayerMind>();
     }
 };
 
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         options.scenario_name = "Fuzz";
         g_options = &options;
         SetStrategicLink(&link);
-        SAI::g_player_manager->CreatePlayers();
+        HG_Battle::g_player_manager->CreatePlayers();
         return true;
     }();
     (void)ready;
@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (parts.size() > 1) scratch.Write("game/battles/Fuzz.ext", parts[1]);
     else scratch.Remove("game/battles/Fuzz.ext");
 
-    SAI::g_player_manager->CreatePlayers();
-    SAI::g_player_manager->LoadScenario("game\\battles\\Fuzz.scn");
+    HG_Battle::g_player_manager->CreatePlayers();
+    HG_Battle::g_player_manager->LoadScenario("game\\battles\\Fuzz.scn");
     RefPtr<scenario> s = new scenario;
     g_scenario = s.Get();
     Check(read_scenario_file(*s, "Fuzz"));

@@ -41,7 +41,7 @@ struct Quiet : HG_Net::TransportListener {
 // other player's force goes through force purchase's check against what the
 // scenario gave that player.
 struct Screens : HG_Net::SessionScreenLink {
-    SAI::CPlayerManager* players = nullptr;
+    HG_Battle::CPlayerManager* players = nullptr;
     int forces_checked = 0;
     void ShowMessageBox(const std::string&, int, HG_Net::BoxAction, HG_Net::BoxAction) override {}
     void CloseMessageBox() override {}
@@ -49,11 +49,12 @@ struct Screens : HG_Net::SessionScreenLink {
     void OnSurrender() override {}
     void StartInGameFade() override {}
     void OnEndBattle() override {}
-    void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points) override {
+    void SetRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased,
+                            int points) override {
         if (!players) return;
         const int remote = players->GetRemotePlayerIndex();
-        const SAI::GroupList* given = players->GetPlayerGroups(remote);
-        const SAI::GroupList* reserve = players->GetPlayerReserve(remote);
+        const HG_Battle::GroupList* given = players->GetPlayerGroups(remote);
+        const HG_Battle::GroupList* reserve = players->GetPlayerReserve(remote);
         if (!given || !reserve) return;
         ++forces_checked;
         front::ForceIsPossible(*given, *reserve, players->GetPurchasePoints(remote), available, purchased, points);
@@ -95,9 +96,9 @@ bool BattleReady() {
     inputs = 0;
     static int loads = 0;
     unload_battle();
-    SAI::g_player_manager->CreatePlayers();
+    HG_Battle::g_player_manager->CreatePlayers();
     g_options->scenario_name = "Duel";
-    if (!SAI::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) return false;
+    if (!HG_Battle::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) return false;
     load_battle("Duel");
     if (!g_scenario || g_scenario->group_count <= 0) return false;
     // Deployment on the even loads, the battle itself on the odd ones.
@@ -108,9 +109,9 @@ bool BattleReady() {
 // One session waiting for the peer's frame, given the message. In the battle
 // the players are the battle's and a client's order needs a group of its own.
 void Deliver(bool as_host, const std::vector<uint8_t>& bytes, bool in_battle) {
-    static SAI::CPlayerManager own_players;
+    static HG_Battle::CPlayerManager own_players;
     static platform::FakeClock clock;
-    SAI::CPlayerManager& players = in_battle ? *SAI::g_player_manager : own_players;
+    HG_Battle::CPlayerManager& players = in_battle ? *HG_Battle::g_player_manager : own_players;
     if (!in_battle) players.CreatePlayers();
     players.SetSinglePlayerMode();
     HG_Net::MemoryLine line;
@@ -142,10 +143,10 @@ void Deliver(bool as_host, const std::vector<uint8_t>& bytes, bool in_battle) {
         Check(session.JoinSession("127.0.0.1"));
     }
     session.Step();
-    session.frameReady = false;  // waiting for the peer
+    session.SetFrameReady(false);  // waiting for the peer
     peer.Send(bytes);
     session.Step();
-    session.currentTurn = session.nextFrameTurn;
+    session.SetCurrentTurn(session.NextFrameTurn());
     session.Step();  // executes what it took
     players.SetSinglePlayerMode();
 }

@@ -35,15 +35,15 @@ void MakeTable() {
 
 // The scenario's lists: two of type 0 and one of type 1 given; one of 0,
 // one of 2 and two of 3 in reserve.
-void Scenario(SAI::GroupList* given, SAI::GroupList* reserve) {
+void Scenario(HG_Battle::GroupList* given, HG_Battle::GroupList* reserve) {
     for (int t : {0, 0, 1}) given->Add(t);
     for (int t : {0, 2, 3, 3}) reserve->Add(t);
 }
 
 // The force the screen reaches: sell what was given beyond the target,
 // then buy up to it; every step must be allowed.
-void Replay(const SAI::GroupList& given, const SAI::GroupList& reserve, const SAI::GroupList& available,
-            const SAI::GroupList& purchased, int points) {
+void Replay(const HG_Battle::GroupList& given, const HG_Battle::GroupList& reserve,
+            const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased, int points) {
     front::ForceLists f = front::StartingForce(given, reserve, kStartPoints);
     for (int t = 0; t < kTypes; ++t)
         while (f.purchased.GetCount(t) > purchased.GetCount(t)) Check(front::SellGroup(f, given, t));
@@ -58,8 +58,8 @@ void Replay(const SAI::GroupList& given, const SAI::GroupList& reserve, const SA
     Check(total >= 1 && total <= front::kMaxForceGroups);
 }
 
-void Try(const SAI::GroupList& available, const SAI::GroupList& purchased, int points) {
-    SAI::GroupList given, reserve;
+void Try(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased, int points) {
+    HG_Battle::GroupList given, reserve;
     Scenario(&given, &reserve);
     if (front::ForceIsPossible(given, reserve, kStartPoints, available, purchased, points))
         Replay(given, reserve, available, purchased, points);
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same check on counts taken straight from the bytes: a count a
     // type, available then purchased (0..7 each), then the points.
     if (size >= 2 * kTypes + 2) {
-        SAI::GroupList available, purchased;
+        HG_Battle::GroupList available, purchased;
         for (int t = 0; t < kTypes; ++t) {
             for (int n = 0; n < (bytes[size_t(t)] & 7); ++n) available.Add(t);
             for (int n = 0; n < (bytes[size_t(kTypes + t)] & 7); ++n) purchased.Add(t);

@@ -22,7 +22,7 @@ void RegisterBattleClasses() {
     HG_Util::RegisterClass<soldier>();
     HG_Util::RegisterClass<scenario>();
     HG_Util::RegisterClass<full_group>();
-    HG_Util::RegisterClass<SAI::CPlayer>();
+    HG_Util::RegisterClass<HG_Battle::CPlayer>();
 }
 
 void SetStrategicLink(StrategicLink* link) { g_strategic_link = link; }

@@ -55,7 +55,7 @@ bool ground_direction(const float from[3], const float to[3], float out[2]) {
 bool attack_vector_of_side(int side, float out[2]) {
     out[0] = out[1] = 0.0f;
     StrategicLink* link = GetStrategicLink();
-    const int player = SAI::g_player_manager ? SAI::g_player_manager->FindPlayerBySide(side) : -1;
+    const int player = HG_Battle::g_player_manager ? HG_Battle::g_player_manager->FindPlayerBySide(side) : -1;
     float x = 0.0f, z = 0.0f;
     if (!link || player < 0 || !link->GetAttackDirection(player, &x, &z)) return false;
     const float origin[3] = {0.0f, 0.0f, 0.0f};

@@ -248,7 +248,7 @@ bool full_group::choose_state_order() {
         }
         case 3: {
             const full_group* target = group_state::target(l);
-            const int enemy = target ? target->side : SAI::GetOtherSide(side);
+            const int enemy = target ? target->side : HG_Battle::GetOtherSide(side);
             attack_vector_of_side(enemy, direction);
             step_along(centre, direction, 20.0f, point);
             return l.own.set_move(0, value, point);

@@ -6,9 +6,9 @@
 
 #include "battle/databases.h"
 
-HG_DEFINE_CLASS(SAI::GroupList, HG_Util::Object, "GroupList")
+HG_DEFINE_CLASS(HG_Battle::GroupList, HG_Util::Object, "GroupList")
 
-namespace SAI {
+namespace HG_Battle {
 
 bool GroupList::ValidType(int type) { return type >= 0 && type < Group_data_base::count(); }
 
@@ -129,4 +129,4 @@ int GroupList::MemSize() const { return Object::MemSize() + 16; }
 
 int GroupList::StreamSize() const { return Object::StreamSize() + 4 + 12 * GetSize(); }
 
-}  // namespace SAI
+}  // namespace HG_Battle

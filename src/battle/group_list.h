@@ -11,7 +11,7 @@
 #include "util/archive.h"
 #include "util/object.h"
 
-namespace SAI {
+namespace HG_Battle {
 
 class GroupList : public HG_Util::Object {
     HG_DECLARE_CLASS(GroupList)
@@ -69,4 +69,4 @@ private:
     static bool ValidType(int type);
 };
 
-}  // namespace SAI
+}  // namespace HG_Battle

@@ -67,7 +67,7 @@ bool MeanOfUnitGoals(const full_group& g, bool own, float out[3]) {
 
 float attack_direction_of_side(int side) {
     StrategicLink* link = GetStrategicLink();
-    int player = SAI::g_player_manager ? SAI::g_player_manager->FindPlayerBySide(side) : -1;
+    int player = HG_Battle::g_player_manager ? HG_Battle::g_player_manager->FindPlayerBySide(side) : -1;
     float x = 0.0f, z = 0.0f;
     if (!link || player < 0 || !link->GetAttackDirection(player, &x, &z)) return 0.0f;
     KitV3d v = {x, 0.0f, z};

@@ -70,7 +70,7 @@ AIGroupOrderList::AIGroupOrderList()
       engaged(0),
       state(0),
       previous_state(-1),
-      state_timer(0),
+      state_timer(0, battle_game_time()),
       target_group(-1) {
     state_timer.Reset(battle_game_time());
 }

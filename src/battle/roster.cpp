@@ -9,9 +9,9 @@
 #include "platform/msgbox.h"
 #include "util/parser.h"
 
-HG_DEFINE_CLASS(SAI::CPlayer, HG_Util::Object, "CPlayer")
+HG_DEFINE_CLASS(HG_Battle::CPlayer, HG_Util::Object, "CPlayer")
 
-namespace SAI {
+namespace HG_Battle {
 
 namespace {
 
@@ -288,4 +288,4 @@ bool CPlayerManager::SavePlayers(HG_Util::Archive& ar) const {
     return true;
 }
 
-}  // namespace SAI
+}  // namespace HG_Battle

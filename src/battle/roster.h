@@ -19,7 +19,7 @@
 
 class ParserClass;
 
-namespace SAI {
+namespace HG_Battle {
 
 class CPlayer : public HG_Util::Object {
     HG_DECLARE_CLASS(CPlayer)
@@ -143,4 +143,4 @@ private:
 // The one roster of the process.
 extern CPlayerManager* g_player_manager;
 
-}  // namespace SAI
+}  // namespace HG_Battle

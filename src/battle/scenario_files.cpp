@@ -206,7 +206,7 @@ bool scenario::read_briefing(ParserClass& p) {
 }
 
 void scenario::read_support_lists(ParserClass& p) {
-    SAI::CPlayerManager& players = *SAI::g_player_manager;
+    HG_Battle::CPlayerManager& players = *HG_Battle::g_player_manager;
     for (int i = 0; i < std::min(players.GetNumPlayers(), 2); ++i) {
         int side = players.GetPlayerSide(i);
         if (side != 0 && side != 1) continue;
@@ -246,19 +246,19 @@ bool read_scenario_file(scenario& s, const HG_Util::String& name) {
         s.carried_over = read_saved_force(g_options->GetSaveFileName());
     // The groups of every player's list, when all of them fit the
     // tables: a man left out would not be seen to be missing.
-    SAI::CPlayerManager& players = *SAI::g_player_manager;
+    HG_Battle::CPlayerManager& players = *HG_Battle::g_player_manager;
     TableRecords forces;
     for (int i = 0; i < players.GetNumPlayers(); ++i)
-        if (const SAI::GroupList* list = players.GetPlayerGroups(i)) forces += group_list_records(*list);
+        if (const HG_Battle::GroupList* list = players.GetPlayerGroups(i)) forces += group_list_records(*list);
     const TableOverflow overflow = first_overflow(forces, battle_table_capacity());
     if (overflow && s.load_failure.empty())
         s.load_failure = path.str() + ": the forces of both sides bring " + std::to_string(overflow.need) + " " +
                          overflow.what + ", and a battle holds " + std::to_string(overflow.room);
     bool full = bool(overflow);
     for (int i = 0; i < players.GetNumPlayers() && !full; ++i) {
-        const SAI::GroupList* list = players.GetPlayerGroups(i);
+        const HG_Battle::GroupList* list = players.GetPlayerGroups(i);
         for (int e = 0; e < list->GetSize() && !full; ++e) {
-            SAI::GroupList::Entry entry = list->GetEntry(e);
+            HG_Battle::GroupList::Entry entry = list->GetEntry(e);
             if (entry.type < 0 || entry.type >= Group_data_base::count()) continue;
             for (int n = 0; n < entry.count; ++n) {
                 int index = s.add_group();

@@ -5,11 +5,12 @@
 // points. It registers itself here when it starts; with nothing registered
 // those calls do nothing, and the battle runs without a computer player.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 class BattleStateVisitor;
 
-namespace SAI {
+namespace HG_Battle {
 
 class CPlayer;
 
@@ -20,7 +21,7 @@ public:
     virtual ~PlayerMind() = default;
 };
 
-}  // namespace SAI
+}  // namespace HG_Battle
 
 class StrategicLink {
 public:
@@ -45,7 +46,7 @@ public:
     // Every victory location is held by the side (lockstep state).
     virtual bool AllVictoryLocationsHeldBy(int side) { return false; }
 
-    // SAI::CPlayerManager.
+    // The computer player's manager (SAI::CComputerPlayer).
     virtual void PlayerManagerInit() = 0;
     virtual void PlayerManagerShutdown() = 0;
     virtual void PurchaseComputerGroups() = 0;
@@ -56,10 +57,11 @@ public:
     virtual bool GetAttackDirection(int player, float* x, float* z) { return false; }
     // The group finished its current order while in state 0.
     virtual void OnGroupOrderComplete(int group) {}
-    // The battle screen closes: the players' battle results.
-    virtual void EndBattle() {}
+    // The battle screen closes at the game time handed: the players' battle
+    // results.
+    virtual void EndBattle(uint32_t game_time_ms) {}
     // A player was (re)initialised: its fresh state machine, input 9, active.
-    virtual std::unique_ptr<SAI::PlayerMind> CreatePlayerMind(SAI::CPlayer& player) = 0;
+    virtual std::unique_ptr<HG_Battle::PlayerMind> CreatePlayerMind(HG_Battle::CPlayer& player) = 0;
     // The computer player's share of the battle state walk (its machines,
     // queues, targets, timers, holders, claims and assignments).
     virtual void WalkState(BattleStateVisitor& visitor) {}

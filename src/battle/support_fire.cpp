@@ -81,7 +81,7 @@ void random_point_near(const float c[3], float radius, float out[3]) {
 // ---------------------------------------------------------------- allowances
 
 bool scenario::valid_support_player(int player) const {
-    const int players = SAI::g_player_manager ? SAI::g_player_manager->GetNumPlayers() : 0;
+    const int players = HG_Battle::g_player_manager ? HG_Battle::g_player_manager->GetNumPlayers() : 0;
     return player >= 0 && player < players && player < 2;
 }
 
@@ -128,7 +128,9 @@ void scenario::use_naval_support(int player) {
 
 namespace {
 
-int PlayerSide(int player) { return SAI::g_player_manager ? SAI::g_player_manager->GetPlayerSide(player) : -1; }
+int PlayerSide(int player) {
+    return HG_Battle::g_player_manager ? HG_Battle::g_player_manager->GetPlayerSide(player) : -1;
+}
 
 void SmokeMarker(const float target[3]) {
     if (SmokeController* smoke = EnvironmentSmoke())
@@ -349,7 +351,7 @@ void scenario::process_support_queue() {
         support_queue.pop();
         if (e.sound >= 0) {
             // A sound: played, and the men near it take cover.
-            if (e.side != -1) play_kind_at(e.sound, SAI::GetOtherSide(e.side), e.point);
+            if (e.side != -1) play_kind_at(e.sound, HG_Battle::GetOtherSide(e.side), e.point);
             else play_number_at(e.sound, e.point);
             for (int i = 0; i < kBattleRecords; ++i) {
                 soldier* u = g_soldiers[i];

@@ -133,12 +133,12 @@ void refill(std::vector<Assessed>& side_groups, Assessed& a) {
 // The player's group list loses one group of a type for every broken group
 // of its key.
 void rebuild_group_list(int side, std::vector<Assessed>& side_groups) {
-    SAI::CPlayerManager* players = SAI::g_player_manager;
+    HG_Battle::CPlayerManager* players = HG_Battle::g_player_manager;
     if (!players) return;
     const int player = players->FindPlayerBySide(side);
-    const SAI::GroupList* current = player >= 0 ? players->GetPlayerGroups(player) : nullptr;
+    const HG_Battle::GroupList* current = player >= 0 ? players->GetPlayerGroups(player) : nullptr;
     if (!current) return;
-    SAI::GroupList list(*current);
+    HG_Battle::GroupList list(*current);
     for (int e = list.GetSize() - 1; e >= 0; --e) {
         const int type = list.GetEntry(e).type;
         if (type < 0 || type >= group_type_table->count) continue;

@@ -101,10 +101,10 @@ TableRecords group_type_records(int type) {
     return r;
 }
 
-TableRecords group_list_records(const SAI::GroupList& list) {
+TableRecords group_list_records(const HG_Battle::GroupList& list) {
     TableRecords r;
     for (int i = 0; i < list.GetSize(); ++i) {
-        const SAI::GroupList::Entry e = list.GetEntry(i);
+        const HG_Battle::GroupList::Entry e = list.GetEntry(i);
         if (e.count > 0) r += group_type_records(e.type) * e.count;
     }
     return r;
@@ -126,7 +126,7 @@ TableOverflow first_overflow(const TableRecords& need, const TableRecords& room)
     return {};
 }
 
-TableRecords force_room(int player, const SAI::GroupList* const given[], int players, bool shared) {
+TableRecords force_room(int player, const HG_Battle::GroupList* const given[], int players, bool shared) {
     TableRecords others, all;
     for (int i = 0; i < players; ++i) {
         if (!given[i]) continue;

@@ -32,7 +32,7 @@ TableRecords battle_table_capacity();
 // weapons. Nothing outside the table.
 TableRecords group_type_records(int type);
 // The groups of a list (bought counts, as a battle loads them).
-TableRecords group_list_records(const SAI::GroupList& list);
+TableRecords group_list_records(const HG_Battle::GroupList& list);
 
 // Every count of `need` is within `room`.
 bool records_fit(const TableRecords& need, const TableRecords& room);
@@ -54,4 +54,4 @@ TableRecords even_part(const TableRecords& r, int parts);
 // `shared` (every side chooses its own: a network game) the room left by
 // all the given groups is split in halves, so that two forces chosen apart
 // always fit together; otherwise the player may take all of it.
-TableRecords force_room(int player, const SAI::GroupList* const given[], int players, bool shared);
+TableRecords force_room(int player, const HG_Battle::GroupList* const given[], int players, bool shared);

@@ -34,11 +34,11 @@ CustomScenarioFile EditorScreen::BuildFile(const std::string& name) const {
     f.world_file = world_path;
     for (int side = 0; side < 2; ++side) {
         for (int tab = 0; tab < kTabs; ++tab) {
-            const SAI::GroupList* lists[2] = {&groups[side][tab], &reserve[side][tab]};
+            const HG_Battle::GroupList* lists[2] = {&groups[side][tab], &reserve[side][tab]};
             std::vector<int32_t>* ids[2] = {&f.groups[side], &f.reserve[side]};
             for (int l = 0; l < 2; ++l)
                 for (int e = 0; e < lists[l]->GetSize(); ++e) {
-                    const SAI::GroupList::Entry entry = lists[l]->GetEntry(e);
+                    const HG_Battle::GroupList::Entry entry = lists[l]->GetEntry(e);
                     ids[l]->insert(ids[l]->end(), size_t(std::max(entry.count, 0)), IdOfType(entry.type));
                 }
         }

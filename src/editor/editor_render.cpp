@@ -100,16 +100,17 @@ void EditorScreen::DrawLists() {
         const int type = offered[size_t(list_scroll[0] + i)];
         const int y = 98 + 17 * i;
         font->DrawText(Group_data_base::get_name(type), 67, y, kListScale, HG_Util::Font::kLeft);
-        font->DrawText(Number(SAI::GroupList::GetGroupCost(type)), 252, y, kListScale, HG_Util::Font::kRight);
+        font->DrawText(Number(HG_Battle::GroupList::GetGroupCost(type)), 252, y, kListScale, HG_Util::Font::kRight);
     }
-    const SAI::GroupList* lists[2] = {&reserve[side_shown][tab], &groups[side_shown][tab]};
+    const HG_Battle::GroupList* lists[2] = {&reserve[side_shown][tab], &groups[side_shown][tab]};
     const int tops[2] = {257, 492};
     for (int l = 0; l < 2; ++l) {
         for (int i = 0; i < 10 && list_scroll[l + 1] + i < lists[l]->GetSize(); ++i) {
-            const SAI::GroupList::Entry e = lists[l]->GetEntry(list_scroll[l + 1] + i);
+            const HG_Battle::GroupList::Entry e = lists[l]->GetEntry(list_scroll[l + 1] + i);
             const int y = tops[l] + 17 * i;
             font->DrawText(Group_data_base::get_name(e.type), 67, y, kListScale, HG_Util::Font::kLeft);
-            font->DrawText(Number(SAI::GroupList::GetGroupCost(e.type)), 252, y, kListScale, HG_Util::Font::kRight);
+            font->DrawText(Number(HG_Battle::GroupList::GetGroupCost(e.type)), 252, y, kListScale,
+                           HG_Util::Font::kRight);
             font->DrawText(Number(e.count), 282, y, kListScale, HG_Util::Font::kRight);
         }
     }

@@ -10,6 +10,7 @@
 #include "util/editor_layout.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "net/session_manager.h"
 #include "platform/stringtable.h"
 #include "sai/map_manager.h"
 #include "screens/front_end.h"
@@ -37,6 +38,9 @@ constexpr int kTextNotSaved = 68;
 
 using Rect = HG_Util::Rect;
 using namespace editor_layout;
+
+// The strategic map's update timer starts at the session's game time.
+uint32_t SessionGameTime() { return HG_Net::g_session_manager ? HG_Net::g_session_manager->GameTimeMs() : 0; }
 
 struct ListPlace {
     int gadget, top, rows;
@@ -111,7 +115,7 @@ int EditorScreen::SideOf(int type) {
 
 void EditorScreen::Open() {
     if (set_up) return;
-    SAI::g_map_manager->Init();
+    SAI::g_map_manager->Init(SessionGameTime());
     ForgetLastPaint();
     GameWindowClass::Open();
     supply_status[0] = supply_status[1] = 0;
@@ -290,7 +294,8 @@ bool EditorScreen::IsSidePlayable(int side) const {
         if (!groups[side][t].IsEmpty()) return true;
     for (int t = 0; t < kTabs; ++t)
         for (int e = 0; e < reserve[side][t].GetSize(); ++e)
-            if (SAI::GroupList::GetGroupCost(reserve[side][t].GetEntry(e).type) <= purchase_points[side]) return true;
+            if (HG_Battle::GroupList::GetGroupCost(reserve[side][t].GetEntry(e).type) <= purchase_points[side])
+                return true;
     return false;
 }
 
@@ -306,7 +311,7 @@ void EditorScreen::SetPointsText() {
 }
 
 void EditorScreen::NewMap() {
-    SAI::g_map_manager->Init();
+    SAI::g_map_manager->Init(SessionGameTime());
     SAI::g_map_manager->SetMapSize(kGridCells, kGridCells);
     ForgetLastPaint();
 }
@@ -400,7 +405,7 @@ bool EditorScreen::HandleInput(float seconds) {
                 RefreshListCounts();
             } else if (index == kReserveList) {
                 const int row = ListRow(index, 10);
-                SAI::GroupList& from = reserve[side_shown][category_tab[0]];
+                HG_Battle::GroupList& from = reserve[side_shown][category_tab[0]];
                 if (row >= 0 && row + list_scroll[1] < from.GetSize()) {
                     const int type = from.GetEntry(row + list_scroll[1]).type;
                     groups[side_shown][category_tab[0]].Add(type);
@@ -461,7 +466,7 @@ bool EditorScreen::HandleInput(float seconds) {
             if (index == kReserveList || index == kGroupsList) {
                 const int list = index == kReserveList ? 1 : 2;
                 const int row = ListRow(index, 10);
-                SAI::GroupList& from = (list == 1 ? reserve : groups)[side_shown][category_tab[0]];
+                HG_Battle::GroupList& from = (list == 1 ? reserve : groups)[side_shown][category_tab[0]];
                 if (row >= 0 && row + list_scroll[list] < from.GetSize()) {
                     const int type = from.GetEntry(row + list_scroll[list]).type;
                     from.Remove(type);

@@ -96,8 +96,8 @@ public:
     int32_t purchase_points[2] = {0, 0};
     int32_t support[2][kSupportKinds] = {};
     std::vector<int32_t> candidates[2][kTabs];
-    SAI::GroupList reserve[2][kTabs];
-    SAI::GroupList groups[2][kTabs];
+    HG_Battle::GroupList reserve[2][kTabs];
+    HG_Battle::GroupList groups[2][kTabs];
 
     // The shared editor state.
     std::string world_path;

@@ -8,29 +8,27 @@
 #include "battle/view_link.h"
 #include "sai/computer_player.h"
 #include "sai/map_manager.h"
-#include "util/timers.h"
 #include "world/environment.h"
 #include "world/registry.h"
 
 double RunBattleTick(const BattleTurn& now) {
     const int32_t ms = now.tick_ms;
     double computer_seconds = 0.0;
-    g_frame_ms = ms;
-    g_frame_seconds = static_cast<float>(ms) * 0.001f;
+    const float seconds = static_cast<float>(ms) * 0.001f;
     if (ms != 0) {
         g_marked_cells.count = 0;
         const auto computer_start = std::chrono::steady_clock::now();
-        SAI::g_map_manager->Update();
-        SAI::TheComputerPlayer().Update();
+        SAI::g_map_manager->Update(now.game_time_ms);
+        SAI::TheComputerPlayer().Update(now.game_time_ms);
         computer_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - computer_start).count();
         run_battle_step(now);
     }
-    Updateable::UpdateAll(g_frame_seconds, 0);
+    Updateable::UpdateAll(seconds, 0);
     if (ms != 0) {
         float eye[3];
         BattleViewLink* view = GetBattleViewLink();
-        if (view && view->StepCamera(g_frame_seconds, eye)) SetEnvironmentCameraPosition(eye[0], eye[1], eye[2]);
+        if (view && view->StepCamera(seconds, eye)) SetEnvironmentCameraPosition(eye[0], eye[1], eye[2]);
     }
-    Updateable::UpdateAll(g_frame_seconds, 1);
+    Updateable::UpdateAll(seconds, 1);
     return computer_seconds;
 }

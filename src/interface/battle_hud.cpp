@@ -473,7 +473,7 @@ void InGameScreen::DrawHud() {
             }
         }
         // The battle clock.
-        const int seconds = session ? std::max(0, session->gameTime) / 1000 : 0;
+        const int seconds = session ? std::max(0, int32_t(session->GameTimeMs())) / 1000 : 0;
         char clock[16];
         font->DrawText(std::to_string(seconds / 60), 190, 742, 0.75f, HG_Util::Font::kRight);
         std::snprintf(clock, sizeof(clock), ":%02d", seconds % 60);
@@ -483,7 +483,7 @@ void InGameScreen::DrawHud() {
         if (weather >= 0 && weather <= 4) font->DrawText(Text(20 + weather), 334, 742, 0.75f, HG_Util::Font::kLeft);
     }
     // Paused.
-    if (session && session->paused && !g_briefing_pending && chat_font) {
+    if (session && session->Paused() && !g_briefing_pending && chat_font) {
         chat_font->red = chat_font->green = chat_font->blue = 0;
         chat_font->alpha = 255;
         chat_font->DrawText(Text(26), 462, 309, 1.5f, HG_Util::Font::kLeft);
@@ -558,7 +558,7 @@ void InGameScreen::DrawCameraArrow(float cx, float cy, float degrees) {
 void InGameScreen::DrawVictoryHoldCountdown() {
     HG_Net::SessionManager* session = Session();
     if (!g_victory_hold_running || !g_options || !g_options->victory_hold || !hud_font || !session) return;
-    const int remaining = std::max(0, g_victory_hold_deadline - session->gameTime) / 1000;
+    const int remaining = std::max(0, g_victory_hold_deadline - int32_t(session->GameTimeMs())) / 1000;
     HG_Util::Font* font = hud_font.Get();
     font->red = 255, font->green = 30, font->blue = 50, font->alpha = 255;
     font->DrawText(std::to_string(remaining / 60), 491, 535, 1.5f, HG_Util::Font::kRight);
@@ -569,10 +569,10 @@ void InGameScreen::DrawVictoryHoldCountdown() {
 
 std::string InGameScreen::WaitingLine() const {
     HG_Net::SessionManager* session = Session();
-    if (!session || !session->networked || !stalled_seen ||
+    if (!session || !session->Networked() || !stalled_seen ||
         platform::GetClock().TimeMs() - stalled_since_ms < kWaitingLineAfterMs)
         return std::string();
-    const SAI::CPlayerManager& players = session->Players();
+    const HG_Battle::CPlayerManager& players = session->Players();
     return "Waiting for " + players.GetPlayerName(players.GetRemotePlayerIndex()).str();
 }
 

@@ -44,7 +44,7 @@ void PopIfTop(GameWindowClass* w) {
 void TogglePause() {
     HG_Net::SessionManager* session = Session();
     if (!session) return;
-    if (session->paused) session->UnpauseGame();
+    if (session->Paused()) session->UnpauseGame();
     else session->PauseGame();
 }
 
@@ -118,7 +118,7 @@ void OrdersMenu::ApplyPhase() {
 bool OrdersMenu::Activate() {
     GameWindowClass::Activate();
     HG_Net::SessionManager* session = Session();
-    deployment = session && session->phase == HG_Net::kPhaseDeployment;
+    deployment = session && session->CurrentPhase() == HG_Net::kPhaseDeployment;
     ApplyPhase();
     for (int i = 0; i < kButtons; ++i) {
         HG_UI::Gadget* b = GetGadget(unsigned(i));
@@ -133,7 +133,7 @@ bool OrdersMenu::Activate() {
 void OrdersMenu::Update(float seconds) {
     GameWindowClass::Update(seconds);
     HG_Net::SessionManager* session = Session();
-    deployment = session && session->phase == HG_Net::kPhaseDeployment;
+    deployment = session && session->CurrentPhase() == HG_Net::kPhaseDeployment;
     if (deployment != shown_deployment) ApplyPhase();
 }
 
@@ -155,7 +155,7 @@ bool OrdersMenu::HandleInput(float seconds) {
     if (!ConsoleOpen() && !chat_keys && Pressed(kKeyP)) TogglePause();
     // Paused: only the chat line.
     HG_Net::SessionManager* session = Session();
-    if (session && session->paused) {
+    if (session && session->Paused()) {
         if (chat_keys) g_in_game_screen.TakeChatKeys();
         return true;
     }
@@ -261,7 +261,7 @@ void InGameBriefingScreen::Update(float seconds) {
     countdown -= int(seconds);
     HG_Net::SessionManager* session = Session();
     // The unpause takes a frame's round trip: the box stays until it has executed.
-    if (countdown <= 0 && choice == 1 && !(session && session->paused)) PopIfTop(this);
+    if (countdown <= 0 && choice == 1 && !(session && session->Paused())) PopIfTop(this);
 }
 
 // ---------------------------------------------------------------- surrender
@@ -302,7 +302,8 @@ bool SurrenderPopUpScreen::HandleInput(float seconds) {
         delay = 0.0f;
         HG_Net::SessionManager* session = Session();
         if (session && g_in_game_screen.set_up)
-            session->Enqueue(new HG_Net::EventSurrender(session->phase, session->nextFrameTurn, session->LocalPlayer()));
+            session->Enqueue(
+                new HG_Net::EventSurrender(session->CurrentPhase(), session->NextFrameTurn(), session->LocalPlayer()));
     }
     return true;
 }

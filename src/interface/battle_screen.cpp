@@ -83,10 +83,10 @@ void SetBattleScreenLink(BattleScreenLink* link) { g_battle_screen_link = link; 
 BattleScreenLink* GetBattleScreenLink() { return g_battle_screen_link; }
 
 void QueueBattleEnd(HG_Net::SessionManager& session) {
-    const SAI::CPlayerManager& players = session.Players();
+    const HG_Battle::CPlayerManager& players = session.Players();
     if (players.IsNetworked() && (players.IsHost() || !session.GetTransport().IsConnected()))
         session.Enqueue(new HG_Net::DataSync);
-    session.Enqueue(new HG_Net::EventEndBattle(session.phase, session.nextFrameTurn, session.LocalPlayer()));
+    session.Enqueue(new HG_Net::EventEndBattle(session.CurrentPhase(), session.NextFrameTurn(), session.LocalPlayer()));
 }
 
 InGameScreen::InGameScreen() : GameWindowClass(false) {
@@ -226,9 +226,9 @@ void InGameScreen::Open() {
     }
     // Empty queues; the session runs.
     if (session) {
-        session->queues[HG_Net::kPhaseDeployment].Clear();
-        session->queues[HG_Net::kPhaseBattle].Clear();
-        session->running = true;
+        session->Queue(HG_Net::kPhaseDeployment).Clear();
+        session->Queue(HG_Net::kPhaseBattle).Clear();
+        session->SetRunning(true);
     }
     // The orders menu and briefing.
     g_orders_menu.Open();
@@ -239,7 +239,7 @@ void InGameScreen::Open() {
     fade_level = 1.0f;
     fade_running = 0;
     if (session && !session->IsClient())
-        session->Enqueue(new HG_Net::EventStartInGameFade(session->phase, session->nextFrameTurn, -1));
+        session->Enqueue(new HG_Net::EventStartInGameFade(session->CurrentPhase(), session->NextFrameTurn(), -1));
     // Open.
     set_up = 1;
     all_ended = 0;
@@ -255,7 +255,8 @@ void InGameScreen::Close() {
     chat_font.Release();
     if (StrategicLink* link = GetStrategicLink()) {
         link->EnableMapUpdates(false);
-        link->EndBattle();
+        HG_Net::SessionManager* session = Session();
+        link->EndBattle(session ? session->GameTimeMs() : 0);
     }
     weapon_picture_states.clear();
     for (int i = 0; i < kIcons; ++i) {
@@ -320,7 +321,7 @@ void InGameScreen::HandleKeys(bool* consumed) {
         surrender_requested = 1;
         *consumed = true;
     } else if (Pressed(kKeyP) && session) {
-        if (session->paused) session->UnpauseGame();
+        if (session->Paused()) session->UnpauseGame();
         else session->PauseGame();
     }
 }
@@ -359,7 +360,7 @@ bool InGameScreen::HandleInput(float seconds) {
     if (!ConsoleOpen()) HandleKeys(&consumed);
     if (consumed) return true;
     // Paused: only the selected gadget's typing.
-    if (session && session->paused) {
+    if (session && session->Paused()) {
         const KeyboardStateClass* keys = Keys();
         if (selected_gadget && keys && keys->AnyKeyPressed()) selected_gadget->OnTextInput(keys->GetTypedText());
         return true;
@@ -391,7 +392,7 @@ void InGameScreen::HandleHudClicks() {
     }
     if (clicked(kStartSwitch)) {
         // The other machine may be away: the wait shows now, not when its frame comes.
-        if (session && session->networked) HG_Net::ShowDeploymentWait(*session);
+        if (session && session->Networked()) HG_Net::ShowDeploymentWait(*session);
         if (session) session->StartGame();
         if (HG_UI::Gadget* s = GetGadget(kStartSwitch)) Disable(*s);
     }
@@ -467,13 +468,13 @@ void InGameScreen::CheckVictoryHold() {
     }
     if (battle_over || !session) return;
     if (!g_victory_hold_running) {
-        g_victory_hold_deadline = session->gameTime + kVictoryHoldMs;
+        g_victory_hold_deadline = int32_t(session->GameTimeMs()) + kVictoryHoldMs;
         // Force purchase opens the screen as it asks for deployment: until the
         // change executes the phase is still the setup's, and is deployment.
-        const bool deployment = g_deployment_phase || session->pendingPhase == HG_Net::kPhaseDeployment;
+        const bool deployment = g_deployment_phase || session->PendingPhase() == HG_Net::kPhaseDeployment;
         if (!deployment && g_options && g_options->victory_hold) g_victory_hold_running = 1;
     }
-    if (g_victory_hold_running && session->gameTime >= g_victory_hold_deadline) {
+    if (g_victory_hold_running && int32_t(session->GameTimeMs()) >= g_victory_hold_deadline) {
         battle_over = 1;
         g_victory_hold_running = 0;
     }
@@ -483,26 +484,29 @@ void InGameScreen::Update(float seconds) {
     HG_Net::SessionManager* session = Session();
     // The window, the phase and the victory hold.
     GameWindowClass::Update(seconds);
-    g_deployment_phase = session && session->phase == HG_Net::kPhaseDeployment;
+    g_deployment_phase = session && session->CurrentPhase() == HG_Net::kPhaseDeployment;
     CheckVictoryHold();
-    const bool stalled = session && session->networked && session->Stalled();
+    const bool stalled = session && session->Networked() && session->Stalled();
     if (stalled && !stalled_seen) stalled_since_ms = platform::GetClock().TimeMs();
     stalled_seen = stalled;
     // The time limit or a decided battle ends it.
-    if (session && session->timeLimit != -1 && session->gameTime >= session->timeLimit) battle_over = 1;
+    if (session && session->TimeLimitPassed()) battle_over = 1;
     if (g_scenario && g_scenario->decided) battle_over = 1;
     // A lost connection leaves for the multiplayer screen.
     if (connection_lost) {
         connection_lost = 0;
         // The battle is left unfinished: its clock stops here, or the next
         // game's deployment would find it running.
-        if (session) session->clockRunning = session->paused = false;
+        if (session) {
+            session->StopClock();
+            session->SetPaused(false);
+        }
         PopEveryScreen();
         SwitchOrQuit(&BattleScreenLink::PushMultiplayer);
         return;
     }
     // The pause takes a frame's round trip; the briefing waits for it.
-    if (g_briefing_pending && session && session->paused) {
+    if (g_briefing_pending && session && session->Paused()) {
         if (!battle_over) {
             if (g_order_builder) g_order_builder->Cancel();
             if (g_interface_controller) g_interface_controller->Push(&g_in_game_briefing, 0);
@@ -536,7 +540,7 @@ void InGameScreen::EndOfBattle(float seconds) {
     if (!all_ended) return;
     // Counted by the tick's length even on the 0 ms ticks of a pause: a
     // battle that ends paused must still reach the debriefing.
-    end_delay -= seconds > 0.0f ? seconds : float(session->msPerTurn) * 0.001f;
+    end_delay -= seconds > 0.0f ? seconds : float(session->MsPerTurn()) * 0.001f;
     if (end_delay > 0.0f) return;
     LeaveForDebriefing();
 }
@@ -545,8 +549,8 @@ void InGameScreen::LeaveForDebriefing() {
     HG_Net::SessionManager* session = Session();
     if (g_scenario) g_scenario->end_battle();
     if (session) {
-        if (session->paused) session->UnpauseGame();
-        session->clockRunning = false;
+        if (session->Paused()) session->UnpauseGame();
+        session->StopClock();
     }
     CloseChat();
     PopEveryScreen();

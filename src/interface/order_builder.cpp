@@ -380,7 +380,8 @@ void OrderBuilderClass::Issue(Order* order) {
     pending_.emplace_back(order);
     const bool deploy_move = order->Is<OrderMove>() && static_cast<OrderMove*>(order)->kind == kMoveDeploy;
     // Given in deployment, an order acts there and again when the battle starts.
-    if (session->phase == kPhaseDeployment && !deploy_move) pending_.emplace_back(CopyForQueue(*order, kPhaseDeployment));
+    if (session->CurrentPhase() == kPhaseDeployment && !deploy_move)
+        pending_.emplace_back(CopyForQueue(*order, kPhaseDeployment));
     if (order->Is<OrderMove>() && ShiftDown()) {
         // Another waypoint: the next click adds a segment from here.
         StartSegment(mode_);
@@ -414,8 +415,8 @@ void OrderBuilderClass::IssueAttackLocation(int kind) {
 void OrderBuilderClass::IssueDefend() {
     SessionManager* s = Session();
     if (!s || !unit_ || SelectionLevel() != kGroupLevel) return;
-    auto* order = new OrderDefend(kPhaseBattle, s->phase == kPhaseBattle ? s->nextFrameTurn : 0, s->LocalPlayer(),
-                                  unit_->group, false);
+    auto* order = new OrderDefend(kPhaseBattle, s->CurrentPhase() == kPhaseBattle ? s->NextFrameTurn() : 0,
+                                  s->LocalPlayer(), unit_->group, false);
     order->position = AsPoint(picked_);
     Issue(order);
 }
@@ -436,7 +437,7 @@ void OrderBuilderClass::PostPendingOrders() {
     bool first_of_queue[kQueueCount] = {true, true, true, true, true, true};
     for (RefPtr<Order>& o : pending_) {
         // An order of another phase waits in its queue for that phase.
-        o->turn = o->queue == s->phase ? s->nextFrameTurn : 1;
+        o->turn = o->queue == s->CurrentPhase() ? s->NextFrameTurn() : 1;
         if (o->queue == kPhaseDeployment || o->queue == kPhaseBattle) {
             o->append = first_of_queue[o->queue] ? 0 : 1;
             first_of_queue[o->queue] = false;
@@ -451,7 +452,7 @@ void OrderBuilderClass::Acknowledge(const Order& order) {
     if (kind < 0) return;
     SessionManager* s = Session();
     const soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
-    if (s && s->phase == kPhaseBattle && acting)
+    if (s && s->CurrentPhase() == kPhaseBattle && acting)
         if (const full_group* g = g_groups[acting->group]) kind = GroupStateKind(g->orders.state, kind);
     const int side = s ? s->Players().GetPlayerSide(order.player) : 0;
     const KitV3d at = BattleCamera().GetPosition();

@@ -9,7 +9,7 @@
 #pragma once
 #include <string>
 
-namespace SAI {
+namespace HG_Battle {
 class GroupList;
 }
 
@@ -43,7 +43,7 @@ public:
     virtual void OnEndBattle() = 0;
     // Force purchase: the other player's force (its available and purchased
     // groups and the points it has left); then both forces are known.
-    virtual void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased,
+    virtual void SetRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased,
                                     int points) = 0;
     virtual void OnTaskForcesExchanged() = 0;
     // Force purchase: both worlds are loaded.
@@ -57,7 +57,8 @@ public:
 class ComputerPlayerLink {
 public:
     virtual ~ComputerPlayerLink() = default;
-    virtual void StartComputerPlayers() = 0;
+    // The game starts at `now`, the session's game time as the start executes.
+    virtual void StartComputerPlayers(uint32_t now) = 0;
     virtual void HideControlAreas() = 0;
 };
 

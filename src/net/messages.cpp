@@ -119,11 +119,11 @@ void DataChecksum::Execute(SessionManager& session) {
         platform::DebugPrintf("DataChecksum::Execute() - %s is not the same on both machines.\n", extra.c_str());
     // Both boxes name the first file that differs, so that either player can mend it.
     const std::string named = first >= 0 && first < DataFileCount ? DataFilePath(first) : extra;
-    session.Enqueue(new EventFileMismatch(session.phase, session.nextFrameTurn, kNoPlayer, named));
+    session.Enqueue(new EventFileMismatch(session.CurrentPhase(), session.NextFrameTurn(), kNoPlayer, named));
 }
 
-TaskForceData::TaskForceData(const SAI::GroupList& available, const SAI::GroupList& purchased, int32_t points,
-                             int32_t sender)
+TaskForceData::TaskForceData(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased,
+                             int32_t points, int32_t sender)
     : Event(1, kNoTurn, kNoPlayer), available(available), purchased(purchased), points(points), sender(sender) {}
 
 void TaskForceData::Read(HG_Util::Archive& ar) {
@@ -148,14 +148,10 @@ int TaskForceData::StreamSize() const {
 }
 
 void TaskForceData::Execute(SessionManager& session) {
-    if (sender == session.LocalPlayer()) {
-        session.localTaskForceSent = true;
-    } else {
+    const bool local = sender == session.LocalPlayer();
+    if (!local)
         if (SessionScreenLink* screens = session.Screens()) screens->SetRemoteTaskForce(available, purchased, points);
-        session.remoteTaskForceReceived = true;
-    }
-    if (!session.localTaskForceSent || !session.remoteTaskForceReceived) return;
-    session.localTaskForceSent = session.remoteTaskForceReceived = false;
+    if (!session.MarkTaskForceExchanged(local)) return;
     if (SessionScreenLink* screens = session.Screens()) screens->OnTaskForcesExchanged();
 }
 

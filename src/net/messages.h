@@ -186,7 +186,7 @@ class TaskForceData final : public Event {
 public:
     TaskForceData() = default;
     // Queue 1, turn -1, player -1: the sender's groups and points left.
-    TaskForceData(const SAI::GroupList& available, const SAI::GroupList& purchased, int32_t points,
+    TaskForceData(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased, int32_t points,
                   int32_t sender);
 
     // An embedded list that is not a "GroupList" or not a valid one fails the read.
@@ -198,8 +198,8 @@ public:
     // it hears so, once.
     void Execute(SessionManager& session) override;
 
-    SAI::GroupList available;
-    SAI::GroupList purchased;
+    HG_Battle::GroupList available;
+    HG_Battle::GroupList purchased;
     int32_t points = 0;
     int32_t sender = 0;
 };

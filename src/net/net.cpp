@@ -71,7 +71,7 @@ bool Shutdown() {
 }
 
 bool dp_startup() {
-    return g_session_manager && g_session_manager->GetTransport().Startup(&g_session_manager->startupResult);
+    return g_session_manager && g_session_manager->GetTransport().Startup(&g_session_manager->StartupResult());
 }
 
 bool Update() {

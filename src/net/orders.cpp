@@ -91,7 +91,7 @@ bool Order::ToUnitOrder(unit_order* out) const {
 }
 
 void Order::StampTurn(const SessionManager& session) {
-    turn = session.phase == queue ? session.nextFrameTurn : 0;
+    turn = session.CurrentPhase() == queue ? session.NextFrameTurn() : 0;
 }
 
 OrderMove::OrderMove(const SessionManager& session, int32_t player, int32_t group, int32_t kind, bool append,

@@ -244,8 +244,8 @@ int ScenarioData::MemSize() const { return Event::MemSize() + 72 + scenarioName.
 int ScenarioData::StreamSize() const { return Event::StreamSize() + scenarioName.Length() + 41 + 24; }
 
 void ScenarioData::Execute(SessionManager& session) {
-    if (InRange(timeLimitIndex, 0, 3)) session.timeLimit = kTimeLimitMs[timeLimitIndex];
-    if (InRange(speedIndex, 0, 2)) session.msPerTurn = kMsPerTurn[speedIndex];
+    if (InRange(timeLimitIndex, 0, 3)) session.SetTimeLimit(kTimeLimitMs[timeLimitIndex]);
+    if (InRange(speedIndex, 0, 2)) session.SetMsPerTurn(kMsPerTurn[speedIndex]);
     // The client plays the other side.
     const int32_t local_side = session.IsClient() ? (side != 0 ? 0 : 1) : side;
     // A side indexes the battle's tables: only 0 and 1 are taken.
@@ -268,7 +268,7 @@ void ScenarioData::Execute(SessionManager& session) {
         options->scenario_name = plain ? scenarioName : HG_Util::String();
         // Sent from the debriefing, the settings name the next battle of the
         // operation both play: the client keeps its own folder and save.
-        const bool next_battle = session.phase == kPhaseDebriefing;
+        const bool next_battle = session.CurrentPhase() == kPhaseDebriefing;
         if (session.IsClient() && plain && !next_battle && !TakeOperationFiles(session, *options)) return;
     }
     // Each battle's files may be asked for once: an operation can come back
@@ -294,8 +294,8 @@ void ScenarioData::Execute(SessionManager& session) {
     }
     session.AwaitScenarioFile(ready || !plain ? std::string() : scenarioName.str(), scenarioChecksum);
     if (ready && !WorldMatches(session, *options)) return;
-    session.scenarioFileReady = ready;
-    if (!ready) session.Enqueue(new EventFileMissing(session.phase, session.nextFrameTurn, kNoPlayer));
+    session.SetScenarioFileReady(ready);
+    if (!ready) session.Enqueue(new EventFileMissing(session.CurrentPhase(), session.NextFrameTurn(), kNoPlayer));
 }
 
 FileXfer::FileXfer(const SessionManager& session, const HG_Util::String& file_name)
@@ -342,7 +342,7 @@ void FileXfer::Execute(SessionManager& session) {
     const bool companion = !awaited.empty() && EqualNoCase(file, awaited + ".ext");
     const char* refusal = nullptr;   // not a file this machine awaits
     const char* unusable = nullptr;  // the awaited file, but it cannot be used
-    if (awaited.empty() || session.scenarioFileReady || !options) refusal = "no scenario file is awaited";
+    if (awaited.empty() || session.ScenarioFileReady() || !options) refusal = "no scenario file is awaited";
     else if (!companion && !EqualNoCase(file, awaited + ".scn")) refusal = "not the awaited scenario";
     else if (companion && !(host.flags & ScenarioData::kHasCompanion)) refusal = "the host's setup named no companion";
     // A companion may be empty (its digest is then the host's); a scenario may not.
@@ -370,7 +370,7 @@ void FileXfer::Execute(SessionManager& session) {
     options->received_scenario = awaited;
     session.AwaitScenarioFile(std::string(), 0);
     if (!WorldMatches(session, *options)) return;
-    session.scenarioFileReady = true;
+    session.SetScenarioFileReady(true);
 }
 
 }  // namespace HG_Net

@@ -27,7 +27,7 @@ bool BothReady(SessionManager& session, ReadyPair pair, const Event& event) {
 // Also a session whose transport has already let go ends here, so that
 // the word of its loss that follows finds it ended.
 void DisconnectIfConnected(SessionManager& session) {
-    if (session.GetTransport().IsConnected() || session.networked) session.Disconnect();
+    if (session.GetTransport().IsConnected() || session.Networked()) session.Disconnect();
 }
 
 }  // namespace
@@ -75,15 +75,15 @@ void HandleEventStartGame(SessionManager& session, Event& event) {
     }
     session.CloseMessageBox();
     session.SetPhase(kPhaseBattle);
-    if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->StartComputerPlayers();
+    if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->StartComputerPlayers(session.GameTimeMs());
     if (g_scenario) g_scenario->start_battle();
-    session.clockRunning = true;
+    session.StartClock();
     if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->HideControlAreas();
 }
 
 void HandleEventPauseGame(SessionManager& session, Event& event) {
     if (!event.Is<EventPauseGame>()) return;
-    session.paused = true;
+    session.SetPaused(true);
     if (g_scenario) g_scenario->pause();
     if (SessionAudioLink* audio = session.Audio()) {
         audio->StopMusic();
@@ -92,8 +92,8 @@ void HandleEventPauseGame(SessionManager& session, Event& event) {
 }
 
 void HandleEventUnpauseGame(SessionManager& session, Event& event) {
-    if (!event.Is<EventUnpauseGame>() || !session.paused) return;
-    session.paused = false;
+    if (!event.Is<EventUnpauseGame>() || !session.Paused()) return;
+    session.SetPaused(false);
     if (g_scenario) g_scenario->resume();
     SessionAudioLink* audio = session.Audio();
     if (!audio) return;

@@ -131,8 +131,8 @@ SessionManager::~SessionManager() {
     if (GetSessionLink() == this) SetSessionLink(nullptr);
 }
 
-SAI::CPlayerManager& SessionManager::Players() const {
-    return machine_.players ? *machine_.players : *SAI::g_player_manager;
+HG_Battle::CPlayerManager& SessionManager::Players() const {
+    return machine_.players ? *machine_.players : *HG_Battle::g_player_manager;
 }
 
 AIOptionsC* SessionManager::Options() const { return machine_.options ? machine_.options : g_options; }
@@ -165,51 +165,51 @@ void SessionManager::Step() {
     transport_->CloseJoins(!joins_welcome_);
     transport_->Update();
     if (!IsClient()) {
-        if (!hostFrame) hostFrame = new HostFrame;
-    } else if (!clientFrame) {
-        clientFrame = new ClientFrame;
+        if (!host_frame_) host_frame_ = new HostFrame;
+    } else if (!client_frame_) {
+        client_frame_ = new ClientFrame;
     }
     NoticeDroppedConnection();
     // Out of step, the host held the line until the client had the frame
     // that says so; once the client has gone it is let go.
-    if (holding_line_ && !networked) Disconnect();
-    if (!frameReady) {
-        if (networked) {
+    if (holding_line_ && !networked_) Disconnect();
+    if (!frame_ready_) {
+        if (networked_) {
             ReceiveMessages();
         } else {
-            if (!hostFrame) hostFrame = new HostFrame;
-            FillFrame(*hostFrame);
-            frameReady = true;
+            if (!host_frame_) host_frame_ = new HostFrame;
+            FillFrame(*host_frame_);
+            frame_ready_ = true;
         }
     }
-    if (currentTurn == nextFrameTurn && frameReady) {
+    if (current_turn_ == next_frame_turn_ && frame_ready_) {
         ExecuteHostFrame();
         // An executed phase change has reset both counters: then nothing is added.
-        if (nextFrameTurn == currentTurn) nextFrameTurn += turnsPerFrame;
+        if (next_frame_turn_ == current_turn_) next_frame_turn_ += turns_per_frame_;
         // Both machines digest the battle at this same point of every frame;
         // the key is the stamp of the client frame that answers it.
-        const bool digest = networked && PlayersNetworked() && DigestsBattle();
+        const bool digest = networked_ && PlayersNetworked() && DigestsBattle();
         const uint8_t byte = digest ? DigestByte(BattleDigest()) : 0;
-        if (PlayersNetworked() && networked && IsClient()) {
-            if (!clientFrame) clientFrame = new ClientFrame;
-            FillFrame(*clientFrame);
-            clientFrame->spare = byte;
-            Send(clientFrame.Get());
+        if (PlayersNetworked() && networked_ && IsClient()) {
+            if (!client_frame_) client_frame_ = new ClientFrame;
+            FillFrame(*client_frame_);
+            client_frame_->spare = byte;
+            Send(client_frame_.Get());
         } else if (digest) {
-            digests_.push_back({phase, nextFrameTurn, currentTurn, byte});
+            digests_.push_back({phase_, next_frame_turn_, current_turn_, byte});
             while (digests_.size() > kKeptDigests) digests_.pop_front();
         }
-        frameReady = false;
+        frame_ready_ = false;
     }
-    stalled = currentTurn >= nextFrameTurn && !frameReady;
+    stalled_ = current_turn_ >= next_frame_turn_ && !frame_ready_;
     WatchAwayPartner();
-    if (!stalled && running) {
-        ++currentTurn;
-        if (clockRunning && !paused) gameTime += msPerTurn;
+    if (!stalled_ && running_) {
+        ++current_turn_;
+        if (clock_running_ && !paused_) game_time_ += ms_per_turn_;
     }
     // What the battle screen sees between steps: a hold of every victory
     // location may end the battle there, so a client remembers that one came.
-    if (networked && phase == kPhaseBattle && !victory_held_seen_) {
+    if (networked_ && phase_ == kPhaseBattle && !victory_held_seen_) {
         StrategicLink* link = GetStrategicLink();
         victory_held_seen_ = link && (link->AllVictoryLocationsHeldBy(0) || link->AllVictoryLocationsHeldBy(1));
     }
@@ -217,18 +217,18 @@ void SessionManager::Step() {
 
 size_t SessionManager::FillFrame(Frame& frame, size_t budget) {
     // A host frame filled here is this machine's own, never judged as the host's.
-    if (&frame == hostFrame.Get()) host_frame_judged_for_ = -1;
+    if (&frame == host_frame_.Get()) host_frame_judged_for_ = -1;
     frame.Clear();
-    frame.queue = phase;
-    frame.turn = nextFrameTurn;
+    frame.queue = phase_;
+    frame.turn = next_frame_turn_;
     size_t used = 0;
-    MoveQueueInto(queues[kPhaseControl], frame, used, budget);
-    if (phase > kPhaseControl && phase < kQueueCount) MoveQueueInto(queues[phase], frame, used, budget);
+    MoveQueueInto(queues_[kPhaseControl], frame, used, budget);
+    if (phase_ > kPhaseControl && phase_ < kQueueCount) MoveQueueInto(queues_[phase_], frame, used, budget);
     return used;
 }
 
 void SessionManager::ExecuteHostFrame() {
-    RefPtr<HostFrame> frame = hostFrame;
+    RefPtr<HostFrame> frame = host_frame_;
     if (!frame) return;
     const int32_t judged_for = host_frame_judged_for_;
     host_frame_judged_for_ = -1;
@@ -265,8 +265,8 @@ const char* SessionManager::RefusedFromHost(const HostFrame& frame, int32_t me) 
     // What this machine sent in the client frame this one answers: its own
     // events come back among the host's, byte for byte.
     std::vector<std::vector<uint8_t>> sent;
-    if (clientFrame)
-        for (int i = 0; i < clientFrame->Count(); ++i) sent.push_back(BytesOf(clientFrame->GetAt(i)));
+    if (client_frame_)
+        for (int i = 0; i < client_frame_->Count(); ++i) sent.push_back(BytesOf(client_frame_->GetAt(i)));
     const auto sent_here = [&](Event* event) {
         const std::vector<uint8_t> bytes = BytesOf(event);
         for (auto it = sent.begin(); it != sent.end(); ++it) {
@@ -297,15 +297,16 @@ const char* SessionManager::RefusedFromHost(const HostFrame& frame, int32_t me) 
 }
 
 bool SessionManager::BattleEndReached() const {
-    if (timeLimit != -1 && gameTime >= timeLimit) return true;
+    if (TimeLimitPassed()) return true;
     if (g_scenario && (g_scenario->decided || g_scenario->defeated_side >= 0)) return true;
     return victory_held_seen_;
 }
 
 void SessionManager::EndRefused(const char* what) {
-    platform::DebugPrintf("SessionManager::Step() - The host's frame of turn %lld is refused: it carries %s. The "
-                          "game ends.\n",
-                          static_cast<long long>(currentTurn), what);
+    platform::DebugPrintf(
+        "SessionManager::Step() - The host's frame of turn %lld is refused: it carries %s. The "
+        "game ends.\n",
+        static_cast<long long>(current_turn_), what);
     CloseMessageBox();
     Disconnect();
     ShowMessageBox(std::string("The host sent ") + what + ". The game will abort.", kBoxOk,
@@ -313,7 +314,7 @@ void SessionManager::EndRefused(const char* what) {
 }
 
 bool SessionManager::DigestsBattle() const {
-    return phase == kPhaseBattle && clockRunning && !battle_ending_ && out_of_step_turn_ < 0;
+    return phase_ == kPhaseBattle && clock_running_ && !battle_ending_ && out_of_step_turn_ < 0;
 }
 
 uint64_t SessionManager::BattleDigest() const {
@@ -337,12 +338,12 @@ void SessionManager::WriteOutOfStepDump(int64_t turn) {
     if (!platform::MakeFolders(kOutOfStepFolder, platform::PathScope::Save) ||
         !platform::WriteWholeFile(path, text.data(), text.size(), platform::PathScope::Save, &error)) {
         platform::DebugPrintf("SessionManager - The state at turn %lld could not be written to %s: %s\n",
-                              static_cast<long long>(currentTurn), path.c_str(), error.c_str());
+                              static_cast<long long>(current_turn_), path.c_str(), error.c_str());
         return;
     }
     out_of_step_dump_ = path;
     platform::DebugPrintf("SessionManager - This machine's state at turn %lld, where both ended, is in %s.\n",
-                          static_cast<long long>(currentTurn),
+                          static_cast<long long>(current_turn_),
                           platform::ResolvePath(path, platform::PathScope::Save).path.c_str());
 }
 
@@ -377,7 +378,7 @@ void SessionManager::EndOutOfStep(int64_t turn) {
     CloseMessageBox();
     // The client has this frame and needs nothing more; the host holds the
     // line until the client, which may not have it yet, has gone.
-    if (IsClient() || !networked) Disconnect();
+    if (IsClient() || !networked_) Disconnect();
     else holding_line_ = true;
     ShowMessageBox(kTextOutOfStep, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
 }
@@ -403,17 +404,17 @@ bool SessionManager::AnswerPing(Event* object) {
 }
 
 void SessionManager::AnswerWhileAway() {
-    if (!networked) return;
+    if (!networked_) return;
     // The transport hands over only what arrived by its last update, and
     // reports a departure meanwhile as it would in a tick.
     transport_->Update();
     // Found gone before a ping's answer fails on it: a departure, as in a tick.
     NoticeDroppedConnection();
-    if (!networked) return;
+    if (!networked_) return;
     // Pings are answered at once and go no further; the rest keeps its order.
     ReceivedMessage message;
     // (A ping's answer that fails ends the session.)
-    while (networked && transport_->Receive(message)) {
+    while (networked_ && transport_->Receive(message)) {
         Packet packet;
         if (packet.Parse(message.bytes.data(), message.bytes.size()) && AnswerPing(packet.GetObject())) continue;
         if (kept_while_away_.size() >= kMaxKeptWhileAway) {
@@ -433,7 +434,7 @@ void SessionManager::NoticeDroppedConnection() {
     // A transport that let the connection go without a word (a send failed
     // as the peer left) ends the session as a lost connection would; the
     // ping alone would never notice where it is switched off.
-    if (networked && linked_ && !transport_->IsConnected()) PeerGone(std::string(), Departure::Lost);
+    if (networked_ && linked_ && !transport_->IsConnected()) PeerGone(std::string(), Departure::Lost);
 }
 
 namespace {
@@ -450,7 +451,7 @@ std::string AwayFor(uint32_t ms) {
 }  // namespace
 
 void SessionManager::WatchAwayPartner() {
-    const bool waiting = stalled && networked && PlayersNetworked() && out_of_step_turn_ < 0 && fault_text_.empty();
+    const bool waiting = stalled_ && networked_ && PlayersNetworked() && out_of_step_turn_ < 0 && fault_text_.empty();
     if (!waiting) {
         waiting_ = false;
         // Back (or gone, or the game ended): the box of the wait goes.
@@ -478,13 +479,13 @@ void SessionManager::WatchAwayPartner() {
 void SessionManager::LeaveAwayPartner() {
     // The box pops itself after the click.
     away_box_text_.clear();
-    if (networked || linked_) PeerGone(std::string(), Departure::Abandoned);
+    if (networked_ || linked_) PeerGone(std::string(), Departure::Abandoned);
 }
 
 void SessionManager::ReceiveMessages() {
     ReceivedMessage message;
     if (!TakeMessage(message)) {
-        if (pingEnabled) RunPingTimer();
+        if (ping_enabled_) RunPingTimer();
         return;
     }
     do {
@@ -500,13 +501,13 @@ void SessionManager::ReceiveMessages() {
         if (!object) continue;
         if (object->IsKindOf(&Frame::classInfo)) {
             if (!IsClient()) {
-                clientFrame = object->Is<ClientFrame>() ? static_cast<ClientFrame*>(object) : nullptr;
-                if (clientFrame) {
+                client_frame_ = object->Is<ClientFrame>() ? static_cast<ClientFrame*>(object) : nullptr;
+                if (client_frame_) {
                     MergeClientFrame();
                     return;
                 }
             } else {
-                hostFrame = nullptr;
+                host_frame_ = nullptr;
                 if (object->Is<HostFrame>()) {
                     if (!TakeHostFrame(static_cast<HostFrame*>(object))) LoseConnection();
                     return;
@@ -515,36 +516,38 @@ void SessionManager::ReceiveMessages() {
         } else {
             AnswerPing(object);
         }
-    } while (networked && TakeMessage(message));
+    } while (networked_ && TakeMessage(message));
 }
 
 void SessionManager::MergeClientFrame() {
-    CheckClientDigest(*clientFrame);
+    CheckClientDigest(*client_frame_);
     // The client's events are counted first: those of the host's own that
     // do not fit beside them (a large file) wait for the next frame.
     size_t client_bytes = 0;
-    for (int i = 0; i < clientFrame->Count(); ++i) client_bytes += EventBytes(*clientFrame->GetAt(i));
+    for (int i = 0; i < client_frame_->Count(); ++i) client_bytes += EventBytes(*client_frame_->GetAt(i));
     const size_t seed_bytes = EventBytes(SeedRandom());
     if (client_bytes + seed_bytes > kFrameBudget) {
         // No host frame could carry it: the client is not playing this game.
-        platform::DebugPrintf("SessionManager::Step() - A client frame of %d events would make the host's frame "
-                              "%zu bytes, more than a message carries: refused.\n",
-                              clientFrame->Count(), client_bytes + seed_bytes);
+        platform::DebugPrintf(
+            "SessionManager::Step() - A client frame of %d events would make the host's frame "
+            "%zu bytes, more than a message carries: refused.\n",
+            client_frame_->Count(), client_bytes + seed_bytes);
         LoseConnection();
         return;
     }
     seed_ = machine_.draw_seed ? machine_.draw_seed() : int32_t(g_performance_timer.GetMilliseconds());
     Enqueue(new SeedRandom(kPhaseControl, kNoTurn, kNoPlayer, seed_));
-    FillFrame(*hostFrame, kFrameBudget - client_bytes);
-    KeepOwnOrders(*hostFrame);
+    FillFrame(*host_frame_, kFrameBudget - client_bytes);
+    KeepOwnOrders(*host_frame_);
     const int32_t client = Players().GetRemotePlayerIndex();
-    for (int i = 0; i < clientFrame->Count(); ++i) {
-        Event* event = clientFrame->GetAt(i);
-        if (ClientMaySend(*event, client)) hostFrame->AddEvent(event);
-        else ++refused_from_client;
+    for (int i = 0; i < client_frame_->Count(); ++i) {
+        Event* event = client_frame_->GetAt(i);
+        if (ClientMaySend(*event, client)) host_frame_->AddEvent(event);
+        else
+            ++refused_from_client_;
     }
-    if (!Send(hostFrame.Get())) return;
-    frameReady = true;
+    if (!Send(host_frame_.Get())) return;
+    frame_ready_ = true;
 }
 
 void SessionManager::KeepOwnOrders(HostFrame& frame) const {
@@ -600,9 +603,9 @@ bool SessionManager::TakeHostFrame(HostFrame* frame) {
             return false;
         }
     }
-    hostFrame = frame;
+    host_frame_ = frame;
     host_frame_judged_for_ = LocalPlayer();
-    frameReady = true;
+    frame_ready_ = true;
     return true;
 }
 
@@ -620,7 +623,7 @@ bool SessionManager::Send(Event* object) {
                           why ? why : "the transport refused it");
     // Once the battle is over nobody waits for it: the session ends as when
     // the transport itself reports the loss, and the debriefing stays usable.
-    if (phase == kPhaseDebriefing) OnServerMessage(kConnectionLost, nullptr);
+    if (phase_ == kPhaseDebriefing) OnServerMessage(kConnectionLost, nullptr);
     else LoseConnection();
     return false;
 }
@@ -648,7 +651,7 @@ void SessionManager::LoseConnection() {
         Disconnect();  // the out-of-step box already says why the game ends
         return;
     }
-    if (networked || linked_) {
+    if (networked_ || linked_) {
         PeerGone(std::string(), Departure::Broken);
         return;
     }
@@ -662,14 +665,14 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     const bool may_go_on = how != Departure::Broken;
     // Told once: a failed send, the transport's own word and the pings may
     // all report the one loss, and the box must not close and show again.
-    if (!networked && !linked_) return;
+    if (!networked_ && !linked_) return;
     if (out_of_step_turn_ >= 0) {
         Disconnect();  // the out-of-step box already says why the game ends
         return;
     }
     const int32_t local = LocalPlayer();
     const std::string name = !who.empty() ? who : Players().GetPlayerName(Players().GetRemotePlayerIndex()).str();
-    partnerLeft = true;
+    partner_left_ = true;
     if (!kept_while_away_.empty())
         platform::DebugPrintf("SessionManager - %zu messages kept while away are read before the departure.\n",
                               kept_while_away_.size());
@@ -679,14 +682,14 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     const bool ended = RunEndingEventLeftBehind();
     kept_while_away_.clear();
     if (ended) {
-        if (networked || linked_) Disconnect();
+        if (networked_ || linked_) Disconnect();
         return;
     }
     const HG_Util::String line = HG_Util::String(name) + LoadResourceString(kTextPlayerLeft);
     // (Deployment, battle and debriefing are a game's, whatever the lobby said.)
-    if (may_go_on && how != Departure::Abandoned && TakesNewcomers() && phase <= kPhaseOutside) {
+    if (may_go_on && how != Departure::Abandoned && TakesNewcomers() && phase_ <= kPhaseOutside) {
         // The host's lobby goes on hosting and waits for the next client.
-        networked = linked_ = false;
+        networked_ = linked_ = false;
         Players().SetSinglePlayerMode();
         Enqueue(new Chat(kNoPlayer, line, local));
         return;
@@ -694,7 +697,7 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     // Where this machine is, or is going once the other's phase change
     // would have come: a single battle's deployment and battle, and every
     // debriefing, go on here alone; everything else ends the game.
-    const int32_t heading = IsReady(kReadyPhaseChange, local) ? pendingPhase : phase;
+    const int32_t heading = IsReady(kReadyPhaseChange, local) ? pending_phase_ : phase_;
     AIOptionsC* options = Options();
     const bool single_battle = options && options->mission_type == 0;
     const bool alone = may_go_on && (heading == kPhaseDebriefing ||
@@ -704,7 +707,7 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     // with the port.
     if (!alone || !Players().IsHost() || how != Departure::Left) transport_->Shutdown();
     joins_welcome_ = false;
-    networked = linked_ = false;
+    networked_ = linked_ = false;
     if (options) options->received_scenario = "";
     if (alone) {
         Players().KeepSeatAlone();
@@ -742,9 +745,9 @@ bool SessionManager::RunEndingEventLeftBehind() {
     RefPtr<Event> ending;
     // The frame held for its turn, then what arrived behind it. A held
     // frame whose event ends the game goes with it: it must not run twice.
-    if (frameReady && (ending = EndingEventOf(hostFrame.Get()))) {
-        hostFrame->Clear();
-        frameReady = false;
+    if (frame_ready_ && (ending = EndingEventOf(host_frame_.Get()))) {
+        host_frame_->Clear();
+        frame_ready_ = false;
         host_frame_judged_for_ = -1;
     }
     // What was kept while away came first, and is read first.
@@ -766,41 +769,41 @@ bool SessionManager::RunEndingEventLeftBehind() {
 void SessionManager::KeepFrameLeftBehind(Frame& frame) {
     // The events it carries (this machine's own among them: a start, a
     // surrender) still execute, at its turn, as a frame of this machine.
-    if (frameReady) return;
+    if (frame_ready_) return;
     if (!Players().IsHost()) {
         // The host's, judged as any frame of the host when it executes.
         if (frame.Is<HostFrame>()) TakeHostFrame(static_cast<HostFrame*>(&frame));
         return;
     }
     if (!frame.Is<ClientFrame>()) return;
-    if (!hostFrame) hostFrame = new HostFrame;
-    FillFrame(*hostFrame);
+    if (!host_frame_) host_frame_ = new HostFrame;
+    FillFrame(*host_frame_);
     const int32_t client = Players().GetRemotePlayerIndex();
     for (int i = 0; i < frame.Count(); ++i)
-        if (ClientMaySend(*frame.GetAt(i), client)) hostFrame->AddEvent(frame.GetAt(i));
-    frameReady = true;
+        if (ClientMaySend(*frame.GetAt(i), client)) host_frame_->AddEvent(frame.GetAt(i));
+    frame_ready_ = true;
 }
 
 void SessionManager::CompleteOwnPairs(int32_t heading) {
     const int32_t me = LocalPlayer();
     if (IsReady(kReadyPhaseChange, me)) Enqueue(new EventPhaseChange(kPhaseControl, kNoTurn, me));
-    if (IsReady(kReadyStartGame, me)) Enqueue(new EventStartGame(phase, nextFrameTurn, me));
+    if (IsReady(kReadyStartGame, me)) Enqueue(new EventStartGame(phase_, next_frame_turn_, me));
     // A client's end of the battle waits for the host's final unit states.
     if (heading == kPhaseBattle && IsReady(kReadyEndBattle, me))
-        Enqueue(new EventEndBattle(phase, nextFrameTurn, me));
+        Enqueue(new EventEndBattle(phase_, next_frame_turn_, me));
 }
 
 void SessionManager::EndGameForFault(const std::string& text, const std::string& file) {
     CloseMessageBox();
-    if (networked && transport_->IsConnected()) {
+    if (networked_ && transport_->IsConnected()) {
         // Told in the next frame, as differing data files are: both end the
         // game when it executes. Until then the box waits without a button.
         fault_text_ = text;
         ShowMessageBox(text, kBoxNoButton, BoxAction::None, BoxAction::None);
-        Enqueue(new EventFileMismatch(phase, nextFrameTurn, file.empty() ? kNoPlayer : LocalPlayer(), file));
+        Enqueue(new EventFileMismatch(phase_, next_frame_turn_, file.empty() ? kNoPlayer : LocalPlayer(), file));
         return;
     }
-    if (transport_->IsConnected() || networked) Disconnect();
+    if (transport_->IsConnected() || networked_) Disconnect();
     ShowMessageBox(text, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
 }
 
@@ -813,37 +816,44 @@ std::string SessionManager::TakeFaultText() {
 void SessionManager::Enqueue(Event* event) {
     RefPtr<Event> held(event);
     if (!event || event->queue < 0 || event->queue >= kQueueCount) return;
-    queues[event->queue].PushBack(event);
+    queues_[event->queue].PushBack(event);
 }
 
 void SessionManager::PostOrder(Order* order) {
     RefPtr<Event> held(order);
     Enqueue(order);
-    replay.AddEvent(order);
+    replay_.AddEvent(order);
 }
 
 void SessionManager::SetPhase(int32_t new_phase) {
-    pendingPhase = new_phase;
+    pending_phase_ = new_phase;
     Enqueue(new EventPhaseChange(kPhaseControl, kNoTurn, LocalPlayer()));
 }
 
 void SessionManager::ChangePhase() {
     // Events stamped with the old phase after the last fill would wait for
     // that phase to come round again; on both machines they end with it.
-    if (pendingPhase != phase && phase > kPhaseControl && phase < kQueueCount) queues[phase].Clear();
-    phase = pendingPhase;
+    if (pending_phase_ != phase_ && phase_ > kPhaseControl && phase_ < kQueueCount) queues_[phase_].Clear();
+    phase_ = pending_phase_;
     // A game has begun: the lobby is over for newcomers.
-    if (phase == kPhaseDeployment || phase == kPhaseBattle || phase == kPhaseDebriefing) joins_welcome_ = false;
+    if (phase_ == kPhaseDeployment || phase_ == kPhaseBattle || phase_ == kPhaseDebriefing) joins_welcome_ = false;
     // A new game begins: the last one's departed partner is forgotten.
-    if (phase == kPhaseSetup || phase == kPhaseOutside) partnerLeft = false;
+    if (phase_ == kPhaseSetup || phase_ == kPhaseOutside) partner_left_ = false;
     ResetTurnCounter();
     battle_ending_ = victory_held_seen_ = false;
     digests_.clear();
 }
 
-void SessionManager::StartGame() { Enqueue(new EventStartGame(phase, nextFrameTurn, LocalPlayer())); }
-void SessionManager::PauseGame() { Enqueue(new EventPauseGame(phase, nextFrameTurn, LocalPlayer())); }
-void SessionManager::UnpauseGame() { Enqueue(new EventUnpauseGame(phase, nextFrameTurn, LocalPlayer())); }
+bool SessionManager::MarkTaskForceExchanged(bool local) {
+    (local ? local_task_force_sent_ : remote_task_force_received_) = true;
+    if (!local_task_force_sent_ || !remote_task_force_received_) return false;
+    local_task_force_sent_ = remote_task_force_received_ = false;
+    return true;
+}
+
+void SessionManager::StartGame() { Enqueue(new EventStartGame(phase_, next_frame_turn_, LocalPlayer())); }
+void SessionManager::PauseGame() { Enqueue(new EventPauseGame(phase_, next_frame_turn_, LocalPlayer())); }
+void SessionManager::UnpauseGame() { Enqueue(new EventUnpauseGame(phase_, next_frame_turn_, LocalPlayer())); }
 
 bool SessionManager::ChecksumsReady() {
     DataFileChecksums& sums = Checksums();
@@ -860,12 +870,12 @@ bool SessionManager::HostSession() {
     if (holding_line_) Disconnect();
     // A lobby stands outside any game, whatever phase the last one was left in.
     ForgetLastSession();
-    phase = pendingPhase = kPhaseOutside;
+    phase_ = pending_phase_ = kPhaseOutside;
     std::string name = Players().GetPlayerName(LocalPlayer()).str();
-    bool ok = transport_->Host(name, connectionSettings, kMaxPlayers, this);
-    pingEnabled = true;
+    bool ok = transport_->Host(name, connection_settings_, kMaxPlayers, this);
+    ping_enabled_ = true;
     joins_welcome_ = ok;
-    partnerLeft = false;
+    partner_left_ = false;
     fault_text_.clear();
     return ok;
 }
@@ -875,7 +885,7 @@ bool SessionManager::JoinSession(const std::string& address) {
     AIOptionsC* options = Options();
     std::string name = options ? options->player_name.str() : std::string(DefaultPlayerName);
     if (!transport_->Join(name, address, kSessionPort, this)) {
-        lastConnectError = transport_->GetLastError();
+        last_connect_error_ = transport_->GetLastError();
         return false;
     }
     ForgetLastSession();
@@ -883,17 +893,17 @@ bool SessionManager::JoinSession(const std::string& address) {
     // not filled its next frame: it would wait at that frame turn for the
     // host's frame while the host waits for its first client frame. Fill it
     // now, before the join's own events, as the next step would have done.
-    if (!frameReady) {
-        if (!hostFrame) hostFrame = new HostFrame;
-        FillFrame(*hostFrame);
-        frameReady = true;
+    if (!frame_ready_) {
+        if (!host_frame_) host_frame_ = new HostFrame;
+        FillFrame(*host_frame_);
+        frame_ready_ = true;
     }
     joins_welcome_ = false;
     Players().SetClientMode();
-    networked = linked_ = true;
+    networked_ = linked_ = true;
     SetPhase(kPhaseSetup);
-    running = true;
-    pingEnabled = true;
+    running_ = true;
+    ping_enabled_ = true;
     Enqueue(new DataChecksum(Checksums()));
     return true;
 }
@@ -901,47 +911,47 @@ bool SessionManager::JoinSession(const std::string& address) {
 void SessionManager::Disconnect() {
     transport_->Shutdown();
     kept_while_away_.clear();
-    networked = linked_ = holding_line_ = joins_welcome_ = false;
+    networked_ = linked_ = holding_line_ = joins_welcome_ = false;
     Players().SetSinglePlayerMode();
     // Without the host, the player's own files are the scenario's again.
     if (AIOptionsC* options = Options()) options->received_scenario = "";
 }
 
 void SessionManager::ResetTurnCounter() {
-    currentTurn = 0;
-    nextFrameTurn = turnsPerFrame;
-    gameTime = 0;
+    current_turn_ = 0;
+    next_frame_turn_ = turns_per_frame_;
+    game_time_ = 0;
 }
 
 bool SessionManager::RunReplay() {
-    if (networked || PlayersNetworked()) return false;
-    replay.FillQueue(queues[kPhaseDeployment]);
-    replay.FillQueue(queues[kPhaseBattle]);
+    if (networked_ || PlayersNetworked()) return false;
+    replay_.FillQueue(queues_[kPhaseDeployment]);
+    replay_.FillQueue(queues_[kPhaseBattle]);
     ResetTurnCounter();
     return true;
 }
 
-void SessionManager::BeginBattleLoad() { replay.Clear(); }
+void SessionManager::BeginBattleLoad() { replay_.Clear(); }
 
 void SessionManager::OnServerMessage(int code, const PlayerEntry* entry) {
     const std::string name = entry ? entry->name : std::string();
     switch (code) {
         case kClientJoined:
-            if (!TakesNewcomers() || networked) {
+            if (!TakesNewcomers() || networked_) {
                 // A running game takes no newcomer: the one that came is
                 // sent away, and nothing of the session changes.
                 platform::DebugPrintf("SessionManager::OnServerMessage() - %s may not join a running game.\n",
                                       name.c_str());
-                if (!networked) transport_->Shutdown();
+                if (!networked_) transport_->Shutdown();
                 break;
             }
             ForgetLastSession();
             Players().SetHostMode();
             SetPhase(kPhaseSetup);
-            running = true;
+            running_ = true;
             Players().SetSecondPlayer(name);
-            networked = linked_ = true;
-            frameReady = true;
+            networked_ = linked_ = true;
+            frame_ready_ = true;
             Enqueue(new ClientWelcome(Players().GetPlayerName(0), Players().GetPlayerSide(0)));
             Enqueue(new Chat(kNoPlayer, HG_Util::String(name) + LoadResourceString(kTextPlayerJoined), LocalPlayer()));
             Enqueue(new SeedRandom(kPhaseControl, kNoTurn, kNoPlayer, seed_));
@@ -951,7 +961,7 @@ void SessionManager::OnServerMessage(int code, const PlayerEntry* entry) {
             break;
         case kConnectionLost:
             // Once the session has ended, a later word of its loss changes nothing.
-            if (networked || linked_) PeerGone(std::string(), Departure::Lost);
+            if (networked_ || linked_) PeerGone(std::string(), Departure::Lost);
             else if (transport_->IsConnected() && !TakesNewcomers()) Disconnect();
             break;
         default:
@@ -962,7 +972,7 @@ void SessionManager::OnServerMessage(int code, const PlayerEntry* entry) {
 void SessionManager::OnClientMessage(int code, const PlayerEntry* entry) {
     // The host's departure, however the transport words it.
     if (code == kPlayerLeft || code == kConnectionLost) {
-        if (networked || linked_) PeerGone(std::string(), Departure::Lost);
+        if (networked_ || linked_) PeerGone(std::string(), Departure::Lost);
         else if (code == kConnectionLost && transport_->IsConnected()) Disconnect();
     }
     (void)entry;
@@ -985,15 +995,15 @@ void SessionManager::ForgetLastSession() {
     // battle (out of step, a departure, a box) left its clock running: the
     // new one starts with its clock stopped and nothing of the last game's
     // phases queued.
-    clockRunning = paused = false;
+    clock_running_ = paused_ = false;
     for (int q = kPhaseSetup; q < kQueueCount; ++q)
-        if (q != kPhaseOutside) queues[q].Clear();
+        if (q != kPhaseOutside) queues_[q].Clear();
     out_of_step_dump_.clear();
     // A frame the last host sent, held for a turn that never came, is not
     // the new game's.
     if (host_frame_judged_for_ >= 0) {
-        hostFrame = nullptr;
-        frameReady = false;
+        host_frame_ = nullptr;
+        frame_ready_ = false;
         host_frame_judged_for_ = -1;
     }
     for (int p = 0; p < kReadyPairCount; ++p) ClearReadyPair(ReadyPair(p));
@@ -1002,9 +1012,9 @@ void SessionManager::ForgetLastSession() {
     digests_.clear();
     battle_ending_ = out_of_step_sent_ = victory_held_seen_ = false;
     out_of_step_turn_ = -1;
-    partnerLeft = false;
+    partner_left_ = false;
     fault_text_.clear();
-    scenarioFileReady = localTaskForceSent = remoteTaskForceReceived = false;
+    scenario_file_ready_ = local_task_force_sent_ = remote_task_force_received_ = false;
     AwaitScenarioFile(std::string(), 0);
     host_files_ = HostFiles();
     answered_file_requests_.clear();

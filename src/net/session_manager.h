@@ -34,7 +34,7 @@ class AIOptionsC;
 namespace platform {
 class Clock;
 }
-namespace SAI {
+namespace HG_Battle {
 class CPlayerManager;
 }
 
@@ -69,7 +69,7 @@ inline constexpr int kQueueCount = 6;
 // program's own (the roster, the options, the clock, the performance counter,
 // both random generators, the battle's group table).
 struct Machine {
-    SAI::CPlayerManager* players = nullptr;
+    HG_Battle::CPlayerManager* players = nullptr;
     AIOptionsC* options = nullptr;
     Transport* transport = nullptr;
     // The port the program's own network hosts and joins on, when no
@@ -157,11 +157,11 @@ public:
     void BeginBattleLoad();
 
     // SessionLink: what the main loop and the game timers read.
-    int32_t MsPerTurn() const override { return msPerTurn; }
-    bool Stalled() const override { return stalled; }
-    bool Paused() const override { return paused; }
-    uint32_t GameTimeMs() const override { return uint32_t(gameTime); }
-    int64_t CurrentTurn() const override { return currentTurn; }
+    int32_t MsPerTurn() const override { return ms_per_turn_; }
+    bool Stalled() const override { return stalled_; }
+    bool Paused() const override { return paused_; }
+    uint32_t GameTimeMs() const override { return uint32_t(game_time_); }
+    int64_t CurrentTurn() const override { return current_turn_; }
     uint32_t GetFrameTimeDelta() override { return frame_delta_.Take(); }
     bool Update() override {
         Step();
@@ -187,7 +187,7 @@ public:
     void SetExecutingRecord(std::function<void(const Event&)> record) { machine_.executing = std::move(record); }
 
     // What this machine owns.
-    SAI::CPlayerManager& Players() const;
+    HG_Battle::CPlayerManager& Players() const;
     AIOptionsC* Options() const;
     Transport& GetTransport() const { return *transport_; }
     DataFileChecksums& Checksums() const;
@@ -260,43 +260,110 @@ public:
     void SetSeed(int32_t seed) { seed_ = seed; }
     bool PingArmed() const { return ping_armed_; }
 
-    // Fields other parts read and write.
-    int32_t phase = kPhaseOutside;
-    int32_t pendingPhase = kPhaseOutside;
-    bool stalled = false;
-    bool frameReady = false;
-    int32_t msPerTurn = 67;
-    int32_t gameTime = 0;
-    int64_t currentTurn = 0;
-    int64_t turnsPerFrame = 10;
-    int64_t nextFrameTurn = 10;
-    bool running = false;
-    bool clockRunning = false;
-    bool paused = false;
-    int32_t timeLimit = 0;
-    bool pingEnabled = true;
-    ConnectionSettings connectionSettings;
-    int32_t lastConnectError = 0;
-    uint8_t startupResult = 0;  // the transport's start-up stores 0 in it
-    bool networked = false;
-    EventQueue queues[kQueueCount];
-    Replay replay;
-    RefPtr<ClientFrame> clientFrame;
-    RefPtr<HostFrame> hostFrame;
+    // The phase the session is in, and the one asked for (SetPhase) until its
+    // change executes. EnterPhase puts the session in a phase at once, with
+    // no change to execute (a battle set up without the lobby: the runner,
+    // a test).
+    int32_t CurrentPhase() const { return phase_; }
+    int32_t PendingPhase() const { return pending_phase_; }
+    void EnterPhase(int32_t phase) { phase_ = phase; }
+    void SetPendingPhase(int32_t phase) { pending_phase_ = phase; }
+
+    // The turns: a frame's length in turns, the turn the next frame closes
+    // on, whether its host frame is in. The setters put a test's session at
+    // a given turn; the game moves them only by its steps.
+    int64_t TurnsPerFrame() const { return turns_per_frame_; }
+    int64_t NextFrameTurn() const { return next_frame_turn_; }
+    bool FrameReady() const { return frame_ready_; }
+    void SetCurrentTurn(int64_t turn) { current_turn_ = turn; }
+    void SetNextFrameTurn(int64_t turn) { next_frame_turn_ = turn; }
+    void SetStalled(bool stalled) { stalled_ = stalled; }
+    void SetFrameReady(bool ready) { frame_ready_ = ready; }
+
+    // The session turns from the battle screen's open on (or a join's).
+    bool Running() const { return running_; }
+    void SetRunning(bool running) { running_ = running; }
+    // The tick length: 67 ms at normal speed, 50 and 100 at the others.
+    void SetMsPerTurn(int32_t ms) { ms_per_turn_ = ms; }
+    // The game clock advances by the tick length each turn while it runs
+    // unpaused: from the executed start of the game to the battle's end.
+    bool ClockRunning() const { return clock_running_; }
+    void StartClock() { clock_running_ = true; }
+    void StopClock() { clock_running_ = false; }
+    void SetGameTimeMs(int32_t ms) { game_time_ = ms; }
+    // The executed pause and unpause; a battle left unfinished clears it.
+    void SetPaused(bool paused) { paused_ = paused; }
+    // The battle's time limit in ms of game time (-1: none), and whether the
+    // game time has reached it.
+    int32_t TimeLimit() const { return time_limit_; }
+    void SetTimeLimit(int32_t ms) { time_limit_ = ms; }
+    bool TimeLimitPassed() const { return time_limit_ != -1 && game_time_ >= time_limit_; }
+
+    // The ping that finds a silent peer; a long load switches it off.
+    bool PingEnabled() const { return ping_enabled_; }
+    void EnablePing(bool on) { ping_enabled_ = on; }
+    // The transport's code of the last refused join (0 none).
+    int32_t LastConnectError() const { return last_connect_error_; }
+    void ClearConnectError() { last_connect_error_ = 0; }
+    // Where the transport's start-up stores its result (0).
+    uint8_t& StartupResult() { return startup_result_; }
+    // The two machines are linked in a network game.
+    bool Networked() const { return networked_; }
+    void SetNetworked(bool networked) { networked_ = networked; }
+
+    // The event queue of a phase (0..5), the replay recorder, and the host
+    // frame held until its turn (nullptr none).
+    EventQueue& Queue(int phase) { return queues_[phase]; }
+    const EventQueue& Queue(int phase) const { return queues_[phase]; }
+    Replay& GetReplay() { return replay_; }
+    const Replay& GetReplay() const { return replay_; }
+    HostFrame* HeldHostFrame() const { return host_frame_.Get(); }
+
     // The scenario the last ScenarioData named is here with the host's checksum.
-    bool scenarioFileReady = false;
-    // The two halves of the force exchange.
-    bool localTaskForceSent = false;
-    bool remoteTaskForceReceived = false;
+    bool ScenarioFileReady() const { return scenario_file_ready_; }
+    void SetScenarioFileReady(bool ready) { scenario_file_ready_ = ready; }
+    // The two halves of the force exchange: this machine's (local) or the
+    // other's has executed; true once both have, when both marks clear for
+    // the next exchange.
+    bool MarkTaskForceExchanged(bool local);
+    bool LocalTaskForceSent() const { return local_task_force_sent_; }
+    bool RemoteTaskForceReceived() const { return remote_task_force_received_; }
 
     // The other machine left, died or was dropped while this game went on
     // (until the next host or join): a wait for it is over.
-    bool partnerLeft = false;
-
+    bool PartnerLeft() const { return partner_left_; }
     // Events this machine dropped from a client frame (host side).
-    int64_t refused_from_client = 0;
+    int64_t RefusedFromClient() const { return refused_from_client_; }
 
 private:
+    int32_t phase_ = kPhaseOutside;
+    int32_t pending_phase_ = kPhaseOutside;
+    bool stalled_ = false;
+    bool frame_ready_ = false;
+    int32_t ms_per_turn_ = 67;
+    int32_t game_time_ = 0;
+    int64_t current_turn_ = 0;
+    int64_t turns_per_frame_ = 10;
+    int64_t next_frame_turn_ = 10;
+    bool running_ = false;
+    bool clock_running_ = false;
+    bool paused_ = false;
+    int32_t time_limit_ = 0;
+    bool ping_enabled_ = true;
+    ConnectionSettings connection_settings_;
+    int32_t last_connect_error_ = 0;
+    uint8_t startup_result_ = 0;
+    bool networked_ = false;
+    EventQueue queues_[kQueueCount];
+    Replay replay_;
+    RefPtr<ClientFrame> client_frame_;
+    RefPtr<HostFrame> host_frame_;
+    bool scenario_file_ready_ = false;
+    bool local_task_force_sent_ = false;
+    bool remote_task_force_received_ = false;
+    bool partner_left_ = false;
+    int64_t refused_from_client_ = 0;
+
     Machine machine_;
     NoTransport no_transport_;
     Transport* transport_;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "battle/cover_map.h"
+#include "battle/battle_turn.h"
 #include "battle/databases.h"
 #include "battle/group.h"
 #include "battle/group_orders.h"
@@ -11,7 +12,6 @@
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
-#include "util/session_link.h"
 #include "world/environment.h"
 
 namespace SAI {
@@ -92,6 +92,7 @@ public:
         return g && g->get_point_toward_group(target, out);
     }
 
+    uint32_t HandedGameTime() const override { return battle_game_time(); }
     bool ScenarioLoaded() const override { return g_scenario != nullptr; }
     bool HasSupport(int player, int kind) const override {
         if (!g_scenario || player < 0 || player > 1) return false;
@@ -113,9 +114,8 @@ public:
     void ApplyExperience() override {
         if (g_scenario) g_scenario->apply_experience();
     }
-    void StoreSurvivors() override {
-        SessionLink* s = GetSessionLink();
-        if (g_scenario) g_scenario->store_survivors(s ? s->GameTimeMs() : 0);
+    void StoreSurvivors(uint32_t game_time_ms) override {
+        if (g_scenario) g_scenario->store_survivors(game_time_ms);
     }
     void AwardMedals(int side, int level, bool human) override {
         if (g_scenario) g_scenario->award_medals(side, level, human);

@@ -51,6 +51,12 @@ public:
     // A point on the group's way toward the target; false when none.
     virtual bool PointToward(int group, int target, float out[3]) = 0;
 
+    // The game time the battle was last handed (its load, its step, an
+    // executed order): what its own calls into the computer player (the load,
+    // the unload, a player's new mind) start the players' timers from. The
+    // computer player never reads the session's clock.
+    virtual uint32_t HandedGameTime() const = 0;
+
     // The scenario.
     virtual bool ScenarioLoaded() const = 0;
     // Kind 0 artillery, 1 air, 2 naval: the player still has some.
@@ -61,7 +67,7 @@ public:
     virtual int MissionType() const = 0;
     virtual void MarkLostSoldiers() = 0;
     virtual void ApplyExperience() = 0;
-    virtual void StoreSurvivors() = 0;
+    virtual void StoreSurvivors(uint32_t game_time_ms) = 0;
     virtual void AwardMedals(int side, int level, bool human) = 0;
 };
 

@@ -24,7 +24,7 @@ CComputerPlayer& TheComputerPlayer() {
     return player;
 }
 
-void CComputerPlayer::Init() {
+void CComputerPlayer::Init(uint32_t now) {
     machine_ = std::make_unique<CStateMachine>(kWaiting);
     machine_->AddState(kSettingUp, {{kPlayersSetUp, kRunning}, {kStop, kStopped}});
     machine_->AddState(kRunning, {{kShutDown, kWaiting}, {kStop, kStopped}});
@@ -35,35 +35,35 @@ void CComputerPlayer::Init() {
     active_ = true;
     // Every machine knows every side's attack direction from the load on,
     // before any battle screen opens: a deployment faces by it.
-    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i) {
+    for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i) {
         if (CPlayerMind* m = MindOf(i)) {
-            m->Reset();
+            m->Reset(now);
             m->ChooseHomeCell();
         }
     }
 }
 
-void CComputerPlayer::Shutdown() {
+void CComputerPlayer::Shutdown(uint32_t now) {
     if (!active_) return;
     // The roster stays for the screens after the battle; the players' battles go.
-    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
-        if (CPlayerMind* m = MindOf(i)) m->Reset();
+    for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
+        if (CPlayerMind* m = MindOf(i)) m->Reset(now);
     machine_.reset();
     input_ = kShutDown;
     active_ = false;
 }
 
-void CComputerPlayer::Update() {
+void CComputerPlayer::Update(uint32_t now) {
     if (!active_ || !machine_) return;
     Battle().BeginUpdate();
     state_ = machine_->Apply(input_);
     if (state_ == kSettingUp) {
-        for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
+        for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
             if (CPlayerMind* m = MindOf(i)) m->input = CPlayerMind::kSetUp;
         input_ = kPlayersSetUp;
     } else if (state_ == kRunning) {
-        for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
-            if (CPlayerMind* m = MindOf(i)) m->Update();
+        for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
+            if (CPlayerMind* m = MindOf(i)) m->Update(now);
     }
 }
 
@@ -72,14 +72,15 @@ void CComputerPlayer::JumpCamera() const {
 }
 
 bool CComputerPlayer::IsComputerPlayer(int i) const {
-    if (g_player_manager->IsComputerPlayer(i)) return true;
-    return all_computer_ && !g_player_manager->IsNetworked() && i >= 0 && i < g_player_manager->GetNumPlayers();
+    if (HG_Battle::g_player_manager->IsComputerPlayer(i)) return true;
+    return all_computer_ && !HG_Battle::g_player_manager->IsNetworked() && i >= 0 &&
+           i < HG_Battle::g_player_manager->GetNumPlayers();
 }
 
-void CComputerPlayer::StartComputerPlayers() {
-    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i)
+void CComputerPlayer::StartComputerPlayers(uint32_t now) {
+    for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
         if (IsComputerPlayer(i))
-            if (CPlayerMind* m = MindOf(i)) m->Start();
+            if (CPlayerMind* m = MindOf(i)) m->Start(now);
 }
 
 void CComputerPlayer::HideControlAreas() {
@@ -100,9 +101,9 @@ void CComputerPlayer::OnGroupOrderComplete(int32_t group) {
 
 // ---------------------------------------------------------------- purchases
 
-void AutoPurchase(CPlayer& player, const TableRecords* room) {
-    GroupList& groups = player.GetGroups();
-    GroupList& reserve = player.GetReserve();
+void AutoPurchase(HG_Battle::CPlayer& player, const TableRecords* room) {
+    HG_Battle::GroupList& groups = player.GetGroups();
+    HG_Battle::GroupList& reserve = player.GetReserve();
     int32_t n = groups.GetTotalCount();
     int32_t points = player.GetPurchasePoints();
     TableRecords force = room ? group_list_records(groups) : TableRecords{};
@@ -111,12 +112,12 @@ void AutoPurchase(CPlayer& player, const TableRecords* room) {
         if (points <= 0 || reserve.IsEmpty() || n >= kMaxBoughtGroups) break;
         bool affordable = false;
         for (int i = 0; i < reserve.GetSize(); ++i)
-            if (GroupList::GetGroupCost(reserve.GetEntry(i).type) <= points) affordable = true;
+            if (HG_Battle::GroupList::GetGroupCost(reserve.GetEntry(i).type) <= points) affordable = true;
         if (!affordable) break;
         int bought = 0;
         for (int i = 0; i < reserve.GetSize();) {
-            const GroupList::Entry e = reserve.GetEntry(i);
-            const int32_t cost = GroupList::GetGroupCost(e.type);
+            const HG_Battle::GroupList::Entry e = reserve.GetEntry(i);
+            const int32_t cost = HG_Battle::GroupList::GetGroupCost(e.type);
             const int size = reserve.GetSize();
             // A reserve entry with nothing left (from a save or the peer)
             // is not bought: only a removal that succeeds pays for a group.
@@ -140,18 +141,19 @@ void AutoPurchase(CPlayer& player, const TableRecords* room) {
 }
 
 void CComputerPlayer::PurchaseComputerGroups() {
-    const int players = g_player_manager->GetNumPlayers();
-    std::vector<CPlayer*> buyers;
+    const int players = HG_Battle::g_player_manager->GetNumPlayers();
+    std::vector<HG_Battle::CPlayer*> buyers;
     for (int i = 0; i < players; ++i)
         if (IsComputerPlayer(i))
-            if (CPlayer* p = g_player_manager->GetPlayer(i)) buyers.push_back(p);
+            if (HG_Battle::CPlayer* p = HG_Battle::g_player_manager->GetPlayer(i)) buyers.push_back(p);
     // Each buys only what still fits the battle's tables beside every
     // player's force; the computer's players still to buy share what is left
     // evenly, so the first does not crowd out the others.
     for (size_t k = 0; k < buyers.size(); ++k) {
         TableRecords all;
         for (int i = 0; i < players; ++i)
-            if (CPlayer* p = g_player_manager->GetPlayer(i)) all += group_list_records(p->GetGroups());
+            if (HG_Battle::CPlayer* p = HG_Battle::g_player_manager->GetPlayer(i))
+                all += group_list_records(p->GetGroups());
         const TableRecords room = group_list_records(buyers[k]->GetGroups()) +
                                   even_part(battle_table_capacity() - all, int(buyers.size() - k));
         AutoPurchase(*buyers[k], &room);
@@ -161,7 +163,7 @@ void CComputerPlayer::PurchaseComputerGroups() {
 // ---------------------------------------------------------------- results
 
 int32_t CComputerPlayer::GetBattleResult(int i) {
-    CPlayerManager& roster = *g_player_manager;
+    HG_Battle::CPlayerManager& roster = *HG_Battle::g_player_manager;
     const int n = roster.GetNumPlayers();
     BattleAccess& b = Battle();
     const int defeated = b.DefeatedSide();
@@ -210,15 +212,15 @@ int32_t CComputerPlayer::GetBattleResult(int i) {
     return roster.GetResultLevel(i);
 }
 
-void CComputerPlayer::EndBattle() {
+void CComputerPlayer::EndBattle(uint32_t game_time_ms) {
     input_ = kStop;
     BattleAccess& b = Battle();
     if (!b.ScenarioLoaded()) return;
     b.MarkLostSoldiers();
     b.ApplyExperience();
-    if (b.MissionType() == 1 || b.MissionType() == 2) b.StoreSurvivors();
-    for (int p = 0; p < g_player_manager->GetNumPlayers(); ++p)
-        b.AwardMedals(g_player_manager->GetPlayerSide(p), GetBattleResult(p), !IsComputerPlayer(p));
+    if (b.MissionType() == 1 || b.MissionType() == 2) b.StoreSurvivors(game_time_ms);
+    for (int p = 0; p < HG_Battle::g_player_manager->GetNumPlayers(); ++p)
+        b.AwardMedals(HG_Battle::g_player_manager->GetPlayerSide(p), GetBattleResult(p), !IsComputerPlayer(p));
 }
 
 // ---------------------------------------------------------------- the state walk
@@ -228,13 +230,13 @@ void CComputerPlayer::Walk(BattleStateVisitor& v) const {
     // player up when its own battle screen opens: the machines and the
     // players' plans are this machine's. What both share is the attack
     // direction a deployment faces and the map below.
-    const bool networked = g_player_manager->IsNetworked();
+    const bool networked = HG_Battle::g_player_manager->IsNetworked();
     if (!networked) {
         v.i32("state", state_);
         v.i32("input", input_);
         v.u8("active", active_ ? 1 : 0);
     }
-    for (int i = 0; i < g_player_manager->GetNumPlayers(); ++i) {
+    for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i) {
         v.enter("player", i);
         if (const CPlayerMind* m = MindOf(i)) {
             if (networked) m->WalkShared(v);

@@ -14,9 +14,11 @@
 class BattleStateVisitor;
 struct TableRecords;
 
-namespace SAI {
-
+namespace HG_Battle {
 class CPlayer;
+}
+
+namespace SAI {
 
 class CComputerPlayer final : public HG_Net::ComputerPlayerLink {
 public:
@@ -30,27 +32,32 @@ public:
     enum State : int32_t { kSettingUp = 1, kRunning = 2, kWaiting = 3, kStopped = 4 };
     enum Input : int32_t { kScreenOpens = 5, kPlayersSetUp = 6, kShutDown = 7, kStop = 8 };
 
+    // Every call that may start or read the players' timers is handed `now`,
+    // the game time its caller was handed (the battle's load or unload, the
+    // turn being run, the executed start of the game).
+    //
     // A battle loads: kWaiting, input kStop; every player's home cell and
     // attack direction.
-    void Init();
-    void Shutdown();
+    void Init(uint32_t now);
+    void Shutdown(uint32_t now);
     // Once per game update that advances time, after the map manager's.
-    void Update();
+    void Update(uint32_t now);
     void SetInput(int32_t in) { input_ = in; }
     int32_t GetInput() const { return input_; }
     int32_t GetState() const { return state_; }
     bool IsActive() const { return active_; }
 
     // ComputerPlayerLink.
-    void StartComputerPlayers() override;
+    void StartComputerPlayers(uint32_t now) override;
     void HideControlAreas() override;
 
     // Every computer player buys from its reserve.
     void PurchaseComputerGroups();
     // The levels of all players (0 major defeat .. 4 major victory); player i's.
     int32_t GetBattleResult(int i);
-    // Once, when the battle ends: input kStop and the bookkeeping.
-    void EndBattle();
+    // Once, when the battle ends: input kStop and the bookkeeping (the
+    // survivors keep the game time the end was handed).
+    void EndBattle(uint32_t game_time_ms);
     // False, or player i's attack direction in map cells.
     bool GetAttackDirection(int i, float* x, float* y) const;
     void OnGroupOrderComplete(int32_t group);
@@ -80,6 +87,6 @@ CComputerPlayer& TheComputerPlayer();
 // A player's purchase from its reserve (at most 20 bought groups in its
 // list, and with `room` no group its whole list would not fit); a player
 // left with none gets one of the fallback type.
-void AutoPurchase(CPlayer& player, const TableRecords* room = nullptr);
+void AutoPurchase(HG_Battle::CPlayer& player, const TableRecords* room = nullptr);
 
 }  // namespace SAI

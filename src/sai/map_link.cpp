@@ -2,13 +2,15 @@
 // computer player.
 #include "sai/map_link.h"
 
+#include "sai/battle_access.h"
 #include "sai/computer_player.h"
 #include "sai/map_manager.h"
 #include "sai/player_mind.h"
 
 namespace SAI {
 
-void MapLink::MapInit() { g_map_manager->Init(); }
+// The battle's own calls are handed its game time: the load's, the unload's.
+void MapLink::MapInit() { g_map_manager->Init(Battle().HandedGameTime()); }
 
 void MapLink::SetMapSize(int width, int height) { g_map_manager->SetMapSize(width, height); }
 
@@ -37,9 +39,9 @@ void MapLink::EnableMapUpdates(bool enabled) {
 
 bool MapLink::AllVictoryLocationsHeldBy(int side) { return g_map_manager->AllVictoryLocationsHeldBy(side); }
 
-void MapLink::PlayerManagerInit() { TheComputerPlayer().Init(); }
+void MapLink::PlayerManagerInit() { TheComputerPlayer().Init(Battle().HandedGameTime()); }
 
-void MapLink::PlayerManagerShutdown() { TheComputerPlayer().Shutdown(); }
+void MapLink::PlayerManagerShutdown() { TheComputerPlayer().Shutdown(Battle().HandedGameTime()); }
 
 void MapLink::PurchaseComputerGroups() { TheComputerPlayer().PurchaseComputerGroups(); }
 
@@ -51,10 +53,10 @@ bool MapLink::GetAttackDirection(int player, float* x, float* z) {
 
 void MapLink::OnGroupOrderComplete(int group) { TheComputerPlayer().OnGroupOrderComplete(group); }
 
-void MapLink::EndBattle() { TheComputerPlayer().EndBattle(); }
+void MapLink::EndBattle(uint32_t game_time_ms) { TheComputerPlayer().EndBattle(game_time_ms); }
 
-std::unique_ptr<PlayerMind> MapLink::CreatePlayerMind(CPlayer& player) {
-    return std::make_unique<CPlayerMind>(player);
+std::unique_ptr<HG_Battle::PlayerMind> MapLink::CreatePlayerMind(HG_Battle::CPlayer& player) {
+    return std::make_unique<CPlayerMind>(player, Battle().HandedGameTime());
 }
 
 void MapLink::WalkState(BattleStateVisitor& visitor) { TheComputerPlayer().Walk(visitor); }

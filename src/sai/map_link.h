@@ -30,8 +30,8 @@ public:
     void SetPlayerManagerInput(int input) override;
     bool GetAttackDirection(int player, float* x, float* z) override;
     void OnGroupOrderComplete(int group) override;
-    void EndBattle() override;
-    std::unique_ptr<PlayerMind> CreatePlayerMind(CPlayer& player) override;
+    void EndBattle(uint32_t game_time_ms) override;
+    std::unique_ptr<HG_Battle::PlayerMind> CreatePlayerMind(HG_Battle::CPlayer& player) override;
     void WalkState(BattleStateVisitor& visitor) override;
 };
 

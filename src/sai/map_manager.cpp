@@ -15,7 +15,7 @@ CMapManager g_the_map_manager;
 
 CMapManager::CMapManager() {
     g_map_manager = this;
-    Init();
+    Init(0);
 }
 
 CMapManager::~CMapManager() {
@@ -23,9 +23,9 @@ CMapManager::~CMapManager() {
     if (g_map_manager == this) g_map_manager = nullptr;
 }
 
-bool CMapManager::Init() {
+bool CMapManager::Init(uint32_t now) {
     Shutdown();
-    auto map = std::make_unique<COwnershipMap>();
+    auto map = std::make_unique<COwnershipMap>(now);
     current_ = map.get();
     maps_.push_back(std::move(map));
     active_ = 1;
@@ -38,8 +38,8 @@ void CMapManager::Shutdown() {
     current_ = nullptr;
 }
 
-void CMapManager::Update() {
-    if (active_ && current_) current_->Update();
+void CMapManager::Update(uint32_t now) {
+    if (active_ && current_) current_->Update(now);
 }
 
 void CMapManager::SetMapSize(int width, int height) {

@@ -21,10 +21,12 @@ public:
     CMapManager(const CMapManager&) = delete;
     CMapManager& operator=(const CMapManager&) = delete;
 
-    // Shutdown, then one fresh empty map (updates off). Always true.
-    bool Init();
+    // Shutdown, then one fresh empty map (updates off), its update timer
+    // started at `now`, the game time the caller was handed. Always true.
+    bool Init(uint32_t now);
     void Shutdown();
-    void Update();
+    // Once per game update that advances time, handed its game time.
+    void Update(uint32_t now);
     bool IsActive() const { return active_ != 0; }
     COwnershipMap* GetOwnershipMap() const { return current_; }
     // How many maps the manager holds (one after Init, none after Shutdown).

@@ -60,7 +60,7 @@ bool CMap::Build() {
 
 void CMap::Reset() { cells_.clear(); }
 
-COwnershipMap::COwnershipMap() { update_timer_.Reset(); }
+COwnershipMap::COwnershipMap(uint32_t now) { update_timer_.Reset(now); }
 
 COwnershipMap::~COwnershipMap() { HideControlAreas(); }
 
@@ -133,7 +133,7 @@ bool COwnershipMap::CanControlCell(int32_t x, int32_t y, int32_t strength, int32
     scratch.SetSideStrength(side, strength);
     scratch.UpdateOwner();
     for (const CMapCell& n : GetNeighbourCells(x, y))
-        if (GetOtherSide(n.owner) == scratch.owner) return false;
+        if (HG_Battle::GetOtherSide(n.owner) == scratch.owner) return false;
     return true;
 }
 
@@ -248,11 +248,11 @@ void COwnershipMap::GetCentre(const CMapCell& cell, float out[3]) {
 
 // ---------------------------------------------------------------- victory locations
 
-void COwnershipMap::Update() {
-    if (enabled_ && update_timer_.Elapsed() > 15000u) UpdateVictoryLocations();
+void COwnershipMap::Update(uint32_t now) {
+    if (enabled_ && update_timer_.Elapsed(now) > 15000u) UpdateVictoryLocations(now);
 }
 
-void COwnershipMap::UpdateVictoryLocations() {
+void COwnershipMap::UpdateVictoryLocations(uint32_t now) {
     BattleAccess& b = Battle();
     for (int32_t index : victory_locations_) {
         if (index < 0 || size_t(index) >= cells_.size()) continue;
@@ -260,7 +260,7 @@ void COwnershipMap::UpdateVictoryLocations() {
         const int owner = b.InfluenceOwner(c.x, c.y);
         c.holder = owner == 0 || owner == 1 ? owner : owner == -1 ? 2 : -1;
     }
-    update_timer_.Reset();
+    update_timer_.Reset(now);
 }
 
 bool COwnershipMap::AllVictoryLocationsHeldBy(int32_t side) const {
@@ -366,7 +366,7 @@ const std::vector<CMapCell>& COwnershipMap::GetSortedCells(int32_t side, bool bo
 }
 
 int32_t COwnershipMap::ClaimNearestObjective(int32_t side, const float point[3]) {
-    const int32_t other = GetOtherSide(side);
+    const int32_t other = HG_Battle::GetOtherSide(side);
     int32_t winner = -1;
     float best = 400.0f;
     for (size_t i = 0; i < cells_.size(); ++i) {
@@ -459,7 +459,7 @@ void COwnershipMap::ShowControlAreas() {
 void COwnershipMap::DrawCellOutline(const CMapCell& cell) {
     const int32_t local = Battle().LocalSide();
     float colour[4];
-    if (cell.owner == GetOtherSide(local) && cell.owner != local) {
+    if (cell.owner == HG_Battle::GetOtherSide(local) && cell.owner != local) {
         const float enemy[4] = {1.0f, 0.5f, 0.5f, 1.0f};
         std::copy(enemy, enemy + 4, colour);
     } else if (cell.owner == local) {

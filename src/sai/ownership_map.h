@@ -56,7 +56,8 @@ public:
 class CMap {
 public:
     virtual ~CMap() = default;
-    virtual void Update() {}
+    // Handed the game time of the update.
+    virtual void Update(uint32_t) {}
     virtual bool Build();
     virtual void Reset();
 
@@ -73,8 +74,9 @@ protected:
 
 class COwnershipMap : public CMap {
 public:
-    // Empty; the update timer starts now.
-    COwnershipMap();
+    // Empty; the update timer starts at `now`, the game time the load was
+    // handed.
+    explicit COwnershipMap(uint32_t now);
     ~COwnershipMap() override;
     bool Build() override;
     void Reset() override;
@@ -125,8 +127,8 @@ public:
 
     // Victory locations: holders from the influence grid, every 15 s of game
     // time while enabled.
-    void Update() override;
-    void UpdateVictoryLocations();
+    void Update(uint32_t now) override;
+    void UpdateVictoryLocations(uint32_t now);
     // True when every listed location's influence owner is the side (and
     // when there is none).
     bool AllVictoryLocationsHeldBy(int32_t side) const;
@@ -191,7 +193,7 @@ private:
     std::vector<CMapCell> border_cells_[2];
     int32_t last_zone_id_ = -1;
     std::vector<int32_t> outlines_;
-    GameTimer update_timer_;
+    GameTimer update_timer_{0, 0};
     std::vector<int32_t> victory_locations_;
 };
 

@@ -38,15 +38,15 @@ int32_t Take(std::vector<int32_t>& map) {
 
 }  // namespace
 
-CPlayerMind* MindOf(const CPlayer* player) {
+CPlayerMind* MindOf(const HG_Battle::CPlayer* player) {
     return player ? dynamic_cast<CPlayerMind*>(player->GetMind()) : nullptr;
 }
 
 CPlayerMind* MindOf(int player_index) {
-    return g_player_manager ? MindOf(g_player_manager->GetPlayer(player_index)) : nullptr;
+    return HG_Battle::g_player_manager ? MindOf(HG_Battle::g_player_manager->GetPlayer(player_index)) : nullptr;
 }
 
-CPlayerMind::CPlayerMind(CPlayer& player) : player_(player) { Reset(); }
+CPlayerMind::CPlayerMind(HG_Battle::CPlayer& player, uint32_t now) : player_(player) { Reset(now); }
 
 CPlayerMind::~CPlayerMind() {
     if (active) input = kStop;
@@ -55,7 +55,7 @@ CPlayerMind::~CPlayerMind() {
     active = false;
 }
 
-void CPlayerMind::Reset() {
+void CPlayerMind::Reset(uint32_t now) {
     machine_ = std::make_unique<CStateMachine>(kWaiting);
     machine_->AddState(kPlanning, {{kPlanned, kRunning}});
     machine_->AddState(kRunning, {{kStop, kStopped}});
@@ -69,7 +69,7 @@ void CPlayerMind::Reset() {
     order_states_.clear();
     task_forces_.clear();
     queue_.clear();
-    for (GameTimer* t : {&plan_timer, &dispatch_timer, &support_timer}) t->Reset();
+    for (GameTimer* t : {&plan_timer, &dispatch_timer, &support_timer}) t->Reset(now);
     support_started = false;
     support_target = -1;
     posture = 0;
@@ -85,39 +85,37 @@ bool CPlayerMind::NeedsOrders(int32_t group) const {
     return it != order_states_.end() && it->second.needs_orders == 1;
 }
 
-void CPlayerMind::Update() {
+void CPlayerMind::Update(uint32_t now) {
     state = machine_->Apply(input);
     switch (state) {
-        case kSettingUp:
-            SetUp();
-            break;
+        case kSettingUp: SetUp(now); break;
         case kPlanning:
-            if (plan_timer.Elapsed() > 3000u) {
+            if (plan_timer.Elapsed(now) > 3000u) {
                 Replan();
                 input = kPlanned;
             }
-            support_timer.Reset();
+            support_timer.Reset(now);
             break;
         case kRunning:
-            for (const auto& tf : task_forces_) tf->Update();
-            Dispatch();
+            for (const auto& tf : task_forces_) tf->Update(now);
+            Dispatch(now);
             break;
         default:
             break;
     }
 }
 
-void CPlayerMind::Start() {
-    plan_timer.Reset();
+void CPlayerMind::Start(uint32_t now) {
+    plan_timer.Reset(now);
     input = kStart;
 }
 
 // ---------------------------------------------------------------- set-up
 
-void CPlayerMind::SetUp() {
+void CPlayerMind::SetUp(uint32_t now) {
     // Both machines of a network game set up both players, each when its
     // own battle screen opens: the shared generator must not notice.
-    const bool networked = g_player_manager->IsNetworked();
+    const bool networked = HG_Battle::g_player_manager->IsNetworked();
     const uint32_t generator = platform::CrtGenerator().State();
     const RandomDrawCounters counters = g_random_draws;
 
@@ -129,10 +127,10 @@ void CPlayerMind::SetUp() {
         own_groups_.push_back(g);
         order_states_[g] = OrderState{};
     }
-    BuildTaskForces();
+    BuildTaskForces(now);
     // The initial plan.
     int32_t opposing = 0;
-    for (CPlayer* p : g_player_manager->GetOpposingPlayers(Side()))
+    for (HG_Battle::CPlayer* p : HG_Battle::g_player_manager->GetOpposingPlayers(Side()))
         if (const CPlayerMind* m = MindOf(p)) opposing += int32_t(m->OwnGroups().size());
     posture = int32_t(own_groups_.size()) < opposing ? 1 : 0;
     ChooseHomeCell();
@@ -151,13 +149,13 @@ void CPlayerMind::SetUp() {
     TheComputerPlayer().JumpCamera();
 }
 
-void CPlayerMind::BuildTaskForces() {
+void CPlayerMind::BuildTaskForces(uint32_t now) {
     task_forces_.clear();
     BattleAccess& b = Battle();
     std::vector<int32_t> maps[kClassMaps];
     for (int32_t g : own_groups_) maps[ClassMapOf(b.GroupClass(g))].push_back(g);
     auto make = [&](TaskForceKind kind, int32_t initial, std::initializer_list<int32_t> groups) {
-        task_forces_.push_back(MakeTaskForce(*this, kind));
+        task_forces_.push_back(MakeTaskForce(*this, kind, now));
         CTaskForce& tf = *task_forces_.back();
         for (int32_t g : groups) tf.AddGroup(g);
         tf.Init(int32_t(task_forces_.size()), initial, Index(), Side());
@@ -222,17 +220,17 @@ int CPlayerMind::AddOrder(HG_Net::Order* order) {
     return int(queue_.size());
 }
 
-void CPlayerMind::Dispatch() {
+void CPlayerMind::Dispatch(uint32_t now) {
     if (queue_.empty()) return;
-    if (dispatch_timer.Elapsed() > 10u) {
+    if (dispatch_timer.Elapsed(now) > 10u) {
         if (HG_Net::SessionManager* s = HG_Net::g_session_manager) {
             RefPtr<HG_Net::Order> o = queue_.front();
             queue_.pop_front();
-            o->turn = s->nextFrameTurn;
+            o->turn = s->NextFrameTurn();
             s->PostOrder(o.Get());
         }
     }
-    dispatch_timer.Reset();
+    dispatch_timer.Reset(now);
 }
 
 void CPlayerMind::OnGroupOrderComplete(int32_t group) {
@@ -270,7 +268,7 @@ int32_t CPlayerMind::AttachToTaskForce(CTaskForce&) {
 
 // ---------------------------------------------------------------- help and support
 
-void CPlayerMind::RequestHelp(int32_t asking_id, int32_t group) {
+void CPlayerMind::RequestHelp(int32_t asking_id, int32_t group, uint32_t now) {
     if (posture == 1) {
         for (const auto& tf : task_forces_) {
             if (tf->id == asking_id) continue;
@@ -279,10 +277,10 @@ void CPlayerMind::RequestHelp(int32_t asking_id, int32_t group) {
         }
     }
     const uint32_t wait = support_started ? 60000u : 120000u;
-    if (support_timer.Elapsed() > wait) {
+    if (support_timer.Elapsed(now) > wait) {
         ChooseSupportTarget();
         RequestSupportFire();
-        support_timer.Reset();
+        support_timer.Reset(now);
         support_started = true;
     }
 }
@@ -290,8 +288,8 @@ void CPlayerMind::RequestHelp(int32_t asking_id, int32_t group) {
 void CPlayerMind::ChooseSupportTarget() {
     support_target = -1;
     BattleAccess& b = Battle();
-    const std::vector<CPlayer*> opposing = g_player_manager->GetOpposingPlayers(Side());
-    for (CPlayer* p : opposing) {
+    const std::vector<HG_Battle::CPlayer*> opposing = HG_Battle::g_player_manager->GetOpposingPlayers(Side());
+    for (HG_Battle::CPlayer* p : opposing) {
         const CPlayerMind* m = MindOf(p);
         if (!m) continue;
         for (int32_t g : m->OwnGroups()) {
@@ -306,7 +304,7 @@ void CPlayerMind::ChooseSupportTarget() {
     float home[3];
     COwnershipMap::GetCentre(map->GetCell(int32_t(home_cell[0]), int32_t(home_cell[1])), home);
     int32_t best = 1000000;
-    for (CPlayer* p : opposing) {
+    for (HG_Battle::CPlayer* p : opposing) {
         const CPlayerMind* m = MindOf(p);
         if (!m) continue;
         for (int32_t g : m->OwnGroups()) {

@@ -26,27 +26,31 @@ namespace HG_Net {
 class Order;
 }
 
-namespace SAI {
-
+namespace HG_Battle {
 class CPlayer;
+}
+
+namespace SAI {
 
 struct OrderState {
     int32_t needs_orders = -1;
     int32_t spare = -1;
 };
 
-class CPlayerMind final : public PlayerMind {
+class CPlayerMind final : public HG_Battle::PlayerMind {
 public:
-    explicit CPlayerMind(CPlayer& player);
+    // `now` (here and below): the game time the caller was handed, which the
+    // mind's timers start from and measure against.
+    CPlayerMind(HG_Battle::CPlayer& player, uint32_t now);
     ~CPlayerMind() override;
 
     // Back to what a fresh player holds: its machine, kSetUpDone, active.
-    void Reset();
-    void Update();
+    void Reset(uint32_t now);
+    void Update(uint32_t now);
     // The queue's new count.
     int AddOrder(HG_Net::Order* order);
     void OnGroupOrderComplete(int32_t group);
-    void RequestHelp(int32_t asking_id, int32_t group);
+    void RequestHelp(int32_t asking_id, int32_t group, uint32_t now);
     // The first untaken infantry or tank task force, taken for the
     // commander; its id, or -1.
     int32_t AttachToTaskForce(CTaskForce& commander);
@@ -56,9 +60,9 @@ public:
     void ChooseHomeCell();
     void Replan();
     // Restarts the plan timer and gives kStart (the battle starts).
-    void Start();
+    void Start(uint32_t now);
 
-    CPlayer& Player() const { return player_; }
+    HG_Battle::CPlayer& Player() const { return player_; }
     int32_t Index() const;
     int32_t Side() const;
     const std::vector<int32_t>& OwnGroups() const { return own_groups_; }
@@ -79,7 +83,7 @@ public:
     int32_t input = kSetUpDone;
     int32_t state = kWaiting;
     bool active = false;
-    GameTimer plan_timer, dispatch_timer, support_timer;
+    GameTimer plan_timer{0, 0}, dispatch_timer{0, 0}, support_timer{0, 0};
     bool support_started = false;
     int32_t support_target = -1;
     int32_t posture = 0;
@@ -87,15 +91,15 @@ public:
     float home_cell[2] = {0.0f, 0.0f};
 
 private:
-    void SetUp();
-    void BuildTaskForces();
+    void SetUp(uint32_t now);
+    void BuildTaskForces(uint32_t now);
     void Shuffle();
-    void Dispatch();
+    void Dispatch(uint32_t now);
     void ChooseSupportTarget();
     void RequestSupportFire();
     void RequestSupport();
 
-    CPlayer& player_;
+    HG_Battle::CPlayer& player_;
     std::unique_ptr<CStateMachine> machine_;
     std::vector<int32_t> own_groups_;  // ascending
     std::map<int32_t, OrderState> order_states_;
@@ -104,7 +108,7 @@ private:
 };
 
 // The mind of a player (nullptr when it has none of this kind).
-CPlayerMind* MindOf(const CPlayer* player);
+CPlayerMind* MindOf(const HG_Battle::CPlayer* player);
 CPlayerMind* MindOf(int player_index);
 
 }  // namespace SAI

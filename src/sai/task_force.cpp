@@ -35,9 +35,9 @@ int32_t GroupStrength(int32_t group) {
     return full > 0 ? b.GroupValue(group) * 1000 / full : 0;
 }
 
-CTaskForce::CTaskForce(CPlayerMind& owner, TaskForceKind kind) : owner_(owner), kind_(kind) {
+CTaskForce::CTaskForce(CPlayerMind& owner, TaskForceKind kind, uint32_t now) : owner_(owner), kind_(kind) {
     for (GameTimer* t : {&mission_timer, &action_timer, &periodic_timer, &objective_timer, &age_timer, &fire_timer})
-        t->Reset();
+        t->Reset(now);
 }
 
 CTaskForce::~CTaskForce() { Release(); }
@@ -108,18 +108,18 @@ void CTaskForce::SendToHelp(int32_t group) {
 
 // ---------------------------------------------------------------- the tick
 
-void CTaskForce::Update() {
+void CTaskForce::Update(uint32_t now) {
     if (!active) return;
     // The periodic checks, while running (as the last tick left it).
     if (activity_state == kActive) {
-        if (periodic_timer.Elapsed() > 10000u) {
+        if (periodic_timer.Elapsed(now) > 10000u) {
             RefreshPosition();
             if (owner_.posture == 1) DamageCheck();
-            StrengthCheck();
-            periodic_timer.Reset();
+            StrengthCheck(now);
+            periodic_timer.Reset(now);
         }
-        if (objective_timer.Elapsed() > uint32_t(objective_delay)) {
-            if ((age_timer.Elapsed() > 600000u || OpposingSideWeakened()) && objective == -1) {
+        if (objective_timer.Elapsed(now) > uint32_t(objective_delay)) {
+            if ((age_timer.Elapsed(now) > 600000u || OpposingSideWeakened()) && objective == -1) {
                 if (COwnershipMap* map = Map()) {
                     const int32_t cell = map->ClaimNearestObjective(side, position);
                     if (cell != -1) {
@@ -128,7 +128,7 @@ void CTaskForce::Update() {
                     }
                 }
             }
-            objective_timer.Reset();
+            objective_timer.Reset(now);
             objective_delay = (counted_rand(DrawCounter::First) % 1000) * 100 + 20;
         }
     }
@@ -140,23 +140,24 @@ void CTaskForce::Update() {
     if (activity_state == kStarting) {
         action_input = kAct;
         activity_input = kStarted;
-        OnStart();
+        OnStart(now);
     }
-    if (action_state == kReady && action_timer.Elapsed() > 10000u) {
+    if (action_state == kReady && action_timer.Elapsed(now) > 10000u) {
         if (mission_state >= kHold && mission_state <= kObjective) {
             switch (mission_state) {
-                case kHold: RunMission1(); break;
-                case kAttack: RunMission2(); break;
-                case kEngage: RunMission3(); break;
-                case kHelp: RunMission4(); break;
+                case kHold: RunMission1(now); break;
+                case kAttack: RunMission2(now); break;
+                case kEngage: RunMission3(now); break;
+                case kHelp: RunMission4(now); break;
                 default: RunMission5(); break;
             }
-            mission_timer.Reset();
+            mission_timer.Reset(now);
             action_input = kWait;
         }
-        action_timer.Reset();
+        action_timer.Reset(now);
     }
-    if (action_state == kWaiting && activity_state == kActive && mission_timer.Elapsed() > 120000u) action_input = kAct;
+    if (action_state == kWaiting && activity_state == kActive && mission_timer.Elapsed(now) > 120000u)
+        action_input = kAct;
 }
 
 void CTaskForce::RefreshPosition() {
@@ -177,7 +178,7 @@ void CTaskForce::DamageCheck() {
     }
 }
 
-void CTaskForce::StrengthCheck() {
+void CTaskForce::StrengthCheck(uint32_t now) {
     BattleAccess& b = Battle();
     int32_t value = 0, full = 0;
     for (int32_t m : members_) {
@@ -185,12 +186,12 @@ void CTaskForce::StrengthCheck() {
         full += b.GroupFullValue(m);
     }
     const float ratio = full > 0 ? float(value) / float(full) : 0.0f;
-    if (ratio > 0.25f && ratio < 0.99f && !members_.empty()) owner_.RequestHelp(id, members_.front());
+    if (ratio > 0.25f && ratio < 0.99f && !members_.empty()) owner_.RequestHelp(id, members_.front(), now);
 }
 
 bool CTaskForce::OpposingSideWeakened() const {
     int32_t all = 0, in = 0;
-    for (CPlayer* p : g_player_manager->GetOpposingPlayers(side)) {
+    for (HG_Battle::CPlayer* p : HG_Battle::g_player_manager->GetOpposingPlayers(side)) {
         const CPlayerMind* mind = MindOf(p);
         if (!mind) continue;
         for (int32_t g : mind->OwnGroups()) {
@@ -207,7 +208,7 @@ bool CTaskForce::OpposingSideWeakened() const {
 void CTaskForce::ChooseTarget() {
     attack_target = -1;
     BattleAccess& b = Battle();
-    for (CPlayer* p : g_player_manager->GetOpposingPlayers(side)) {
+    for (HG_Battle::CPlayer* p : HG_Battle::g_player_manager->GetOpposingPlayers(side)) {
         const CPlayerMind* mind = MindOf(p);
         if (!mind) continue;
         for (int32_t g : mind->OwnGroups()) {
@@ -221,10 +222,10 @@ void CTaskForce::ChooseTarget() {
 
 void CTaskForce::ChooseArmourTarget() {
     attack_target = -1;
-    std::vector<CPlayer*> opposing = g_player_manager->GetOpposingPlayers(side);
+    std::vector<HG_Battle::CPlayer*> opposing = HG_Battle::g_player_manager->GetOpposingPlayers(side);
     if (opposing.empty()) return ChooseTarget();
     BattleAccess& b = Battle();
-    for (CPlayer* p : opposing) {
+    for (HG_Battle::CPlayer* p : opposing) {
         const CPlayerMind* mind = MindOf(p);
         if (!mind) continue;
         for (int32_t g : mind->OwnGroups()) {
@@ -307,7 +308,7 @@ void CTaskForce::MoveToHelpTarget() {
     }
 }
 
-void CTaskForce::RunMission1() {
+void CTaskForce::RunMission1(uint32_t) {
     if (owner_.posture == 0) return Engage();
     if (initial_mission == kEngage) return Engage();
     COwnershipMap* map = Map();
@@ -323,13 +324,13 @@ void CTaskForce::RunMission1() {
     Hold();
 }
 
-void CTaskForce::RunMission3() {
+void CTaskForce::RunMission3(uint32_t) {
     if (owner_.posture == 0) Engage();
 }
 
-void CTaskForce::RunMission2() { Attack(); }
+void CTaskForce::RunMission2(uint32_t) { Attack(); }
 
-void CTaskForce::RunMission4() { MoveToHelpTarget(); }
+void CTaskForce::RunMission4(uint32_t) { MoveToHelpTarget(); }
 
 void CTaskForce::RunMission5() {
     HG_Net::SessionManager* s = HG_Net::g_session_manager;
@@ -340,9 +341,9 @@ void CTaskForce::RunMission5() {
     for (int32_t m : members_) Queue(new HG_Net::OrderMove(*s, side, m, HG_Net::kMoveMarch, false, ToPoint(centre)));
 }
 
-void CTaskForce::Fire() {
+void CTaskForce::Fire(uint32_t now) {
     HG_Net::SessionManager* s = HG_Net::g_session_manager;
-    if (!s || fire_timer.Elapsed() <= 120000u) return;
+    if (!s || fire_timer.Elapsed(now) <= 120000u) return;
     for (int32_t m : members_) {
         ChooseTarget();
         if (attack_target == -1) continue;
@@ -399,42 +400,42 @@ namespace {
 
 class CInfantryTF final : public CTaskForce {
 public:
-    explicit CInfantryTF(CPlayerMind& owner) : CTaskForce(owner, TaskForceKind::Infantry) {}
+    CInfantryTF(CPlayerMind& owner, uint32_t now) : CTaskForce(owner, TaskForceKind::Infantry, now) {}
 };
 
 class CTankTF final : public CTaskForce {
 public:
-    explicit CTankTF(CPlayerMind& owner) : CTaskForce(owner, TaskForceKind::Tank) {}
-    void RunMission2() override { Engage(); }
+    CTankTF(CPlayerMind& owner, uint32_t now) : CTaskForce(owner, TaskForceKind::Tank, now) {}
+    void RunMission2(uint32_t) override { Engage(); }
 };
 
 class CIndirectFireTF final : public CTaskForce {
 public:
-    explicit CIndirectFireTF(CPlayerMind& owner) : CTaskForce(owner, TaskForceKind::IndirectFire) {}
-    void OnStart() override { fire_timer.Reset(); }
-    void RunMission1() override { Fire(); }
-    void RunMission3() override { Fire(); }
-    void RunMission2() override { Fire(); }
-    void RunMission4() override { Fire(); }
+    CIndirectFireTF(CPlayerMind& owner, uint32_t now) : CTaskForce(owner, TaskForceKind::IndirectFire, now) {}
+    void OnStart(uint32_t now) override { fire_timer.Reset(now); }
+    void RunMission1(uint32_t now) override { Fire(now); }
+    void RunMission3(uint32_t now) override { Fire(now); }
+    void RunMission2(uint32_t now) override { Fire(now); }
+    void RunMission4(uint32_t now) override { Fire(now); }
 };
 
 class CCommanderTF final : public CTaskForce {
 public:
-    explicit CCommanderTF(CPlayerMind& owner) : CTaskForce(owner, TaskForceKind::Commander) {}
-    void RunMission1() override { Follow(); }
-    void RunMission3() override { Follow(); }
-    void RunMission2() override { Follow(); }
-    void RunMission4() override { Follow(); }
+    CCommanderTF(CPlayerMind& owner, uint32_t now) : CTaskForce(owner, TaskForceKind::Commander, now) {}
+    void RunMission1(uint32_t) override { Follow(); }
+    void RunMission3(uint32_t) override { Follow(); }
+    void RunMission2(uint32_t) override { Follow(); }
+    void RunMission4(uint32_t) override { Follow(); }
 };
 
 }  // namespace
 
-std::unique_ptr<CTaskForce> MakeTaskForce(CPlayerMind& owner, TaskForceKind kind) {
+std::unique_ptr<CTaskForce> MakeTaskForce(CPlayerMind& owner, TaskForceKind kind, uint32_t now) {
     switch (kind) {
-        case TaskForceKind::Tank: return std::make_unique<CTankTF>(owner);
-        case TaskForceKind::IndirectFire: return std::make_unique<CIndirectFireTF>(owner);
-        case TaskForceKind::Commander: return std::make_unique<CCommanderTF>(owner);
-        default: return std::make_unique<CInfantryTF>(owner);
+        case TaskForceKind::Tank: return std::make_unique<CTankTF>(owner, now);
+        case TaskForceKind::IndirectFire: return std::make_unique<CIndirectFireTF>(owner, now);
+        case TaskForceKind::Commander: return std::make_unique<CCommanderTF>(owner, now);
+        default: return std::make_unique<CInfantryTF>(owner, now);
     }
 }
 

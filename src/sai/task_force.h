@@ -31,13 +31,15 @@ enum class TaskForceKind : int32_t { Infantry = 0, Tank = 1, IndirectFire = 2, C
 
 class CTaskForce {
 public:
-    CTaskForce(CPlayerMind& owner, TaskForceKind kind);
+    // `now` (here and below): the game time the owner was handed, which the
+    // timers start from and measure against.
+    CTaskForce(CPlayerMind& owner, TaskForceKind kind, uint32_t now);
     virtual ~CTaskForce();
     CTaskForce(const CTaskForce&) = delete;
     CTaskForce& operator=(const CTaskForce&) = delete;
 
     // One running tick of the owning player.
-    void Update();
+    void Update(uint32_t now);
     // Id (1-based place of creation), initial mission (kEngage infantry,
     // kHold the others); draws the first objective delay (one counted draw).
     void Init(int32_t id, int32_t initial_mission, int32_t player_index, int32_t side);
@@ -52,11 +54,11 @@ public:
 
     // The deployment plan of the owner's posture (every kind plans alike).
     void Plan();
-    virtual void OnStart() {}
-    virtual void RunMission1();
-    virtual void RunMission3();
-    virtual void RunMission2();
-    virtual void RunMission4();
+    virtual void OnStart(uint32_t) {}
+    virtual void RunMission1(uint32_t now);
+    virtual void RunMission3(uint32_t now);
+    virtual void RunMission2(uint32_t now);
+    virtual void RunMission4(uint32_t now);
     void RunMission5();
 
     bool Holds(int32_t group) const;
@@ -91,11 +93,11 @@ public:
     bool taken = false;
     float defend_point[2] = {0.0f, 0.0f};
     bool active = false;
-    GameTimer mission_timer, action_timer, periodic_timer, objective_timer, age_timer;
+    GameTimer mission_timer{0, 0}, action_timer{0, 0}, periodic_timer{0, 0}, objective_timer{0, 0}, age_timer{0, 0};
     int32_t objective_delay = 0;
     int32_t objective = -1;
     // Indirect fire: restarted when the task force starts.
-    GameTimer fire_timer;
+    GameTimer fire_timer{0, 0};
     // A commander: the task force it follows (-1 none).
     int32_t attached = -1;
 
@@ -104,7 +106,7 @@ protected:
 
     void RefreshPosition();
     void DamageCheck();
-    void StrengthCheck();
+    void StrengthCheck(uint32_t now);
     bool OpposingSideWeakened() const;
     void ChooseTarget();
     void ChooseArmourTarget();
@@ -112,7 +114,7 @@ protected:
     void Attack();
     void Hold();
     void MoveToHelpTarget();
-    void Fire();
+    void Fire(uint32_t now);
     void Follow();
     void Queue(HG_Net::Order* order);
     void QueueDefend(HG_Net::SessionManager& s, int32_t member, const HG_Net::Point3& position);
@@ -125,7 +127,7 @@ private:
     std::vector<int32_t> members_;  // ascending group index
 };
 
-std::unique_ptr<CTaskForce> MakeTaskForce(CPlayerMind& owner, TaskForceKind kind);
+std::unique_ptr<CTaskForce> MakeTaskForce(CPlayerMind& owner, TaskForceKind kind, uint32_t now);
 
 // A group's strength: current value x 1000 / full value (0 without one).
 int32_t GroupStrength(int32_t group);

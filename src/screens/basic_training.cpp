@@ -28,7 +28,7 @@ using screens_local::Players;
 const char* CourseName(int course) { return course >= 0 && course < BasicTrainingScreen::kCourses ? kCourseNames[course] : ""; }
 
 void SetUpCourse(int course) {
-    SAI::CPlayerManager* players = Players();
+    HG_Battle::CPlayerManager* players = Players();
     const int side = players ? players->GetLocalSide() : 0;
     if (HG_Net::SessionManager* session = HG_Net::g_session_manager) session->LocalSide() = side;
     else g_local_side = side;
@@ -38,7 +38,8 @@ void SetUpCourse(int course) {
         g_options->mission_type = 3;
         g_options->time_limit = 0;
     }
-    if (HG_Net::SessionManager* session = HG_Net::g_session_manager) session->timeLimit = BasicTrainingScreen::kTimeLimitMs;
+    if (HG_Net::SessionManager* session = HG_Net::g_session_manager)
+        session->SetTimeLimit(BasicTrainingScreen::kTimeLimitMs);
 }
 
 BasicTrainingScreen::BasicTrainingScreen() : GameWindowClass(false) { window_flags = kFlagOpaque | kFlagCursor; }
@@ -70,7 +71,7 @@ void BasicTrainingScreen::Open() {
                                   "highbeep.wav", "ClickD.wav")
                   .Get(),
               kBack);
-    if (SAI::CPlayerManager* players = Players()) {
+    if (HG_Battle::CPlayerManager* players = Players()) {
         players->CreatePlayers();
         players->SetSinglePlayerMode();
     }

@@ -68,7 +68,7 @@ using screens_local::Players;
 
 // The result level the battle gave the player of a side.
 int BattleResultOfSide(int side) {
-    SAI::CPlayerManager* players = Players();
+    HG_Battle::CPlayerManager* players = Players();
     if (!players) return -1;
     return players->GetResultLevel(players->FindPlayerBySide(side));
 }
@@ -127,11 +127,12 @@ void DebriefingScreen::Open() {
     HG_Net::SessionManager* session = Session();
     // Asked once: a second ask after the records or the video would wait for
     // a partner and pair with the next phase change.
-    if (session && session->phase != HG_Net::kPhaseDebriefing && session->pendingPhase != HG_Net::kPhaseDebriefing) {
+    if (session && session->CurrentPhase() != HG_Net::kPhaseDebriefing &&
+        session->PendingPhase() != HG_Net::kPhaseDebriefing) {
         session->SetPhase(HG_Net::kPhaseDebriefing);
         // The next battle's files are checked afresh: the host's settings
         // for it come in this phase.
-        if (session->IsClient()) session->scenarioFileReady = false;
+        if (session->IsClient()) session->SetScenarioFileReady(false);
     }
     titleFont = HG_Util::Font::Load(kTitleFont);
     textFont = HG_Util::Font::Load(kTextFont);
@@ -140,7 +141,7 @@ void DebriefingScreen::Open() {
 
     alliedResult = BattleResultOfSide(0);
     axisResult = BattleResultOfSide(1);
-    SAI::CPlayerManager* players = Players();
+    HG_Battle::CPlayerManager* players = Players();
     const int local_side = players ? players->GetLocalSide() : -1;
     resultText = ResultTextFor(local_side, local_side == 0 ? alliedResult : axisResult);
     lineCount = textFont ? textFont->CountWrappedLines(resultText.str(), 1.0f, kTextWidth) : 0;
@@ -209,13 +210,13 @@ void DebriefingScreen::Open() {
     continueConfirmed = false;
     waitingBoxShown = false;
     partnerLostShown = false;
-    departureTold = session && session->partnerLeft;
+    departureTold = session && session->PartnerLeft();
     departureLine = "";
     // Named now: once the other has gone, the roster no longer holds him.
     partnerName = players && players->IsNetworked() ? players->GetPlayerName(players->GetRemotePlayerIndex()) : "";
     continueStarted = false;
     continueHeld = false;
-    if (session) session->pingEnabled = false;
+    if (session) session->EnablePing(false);
     StartFade(false, 0.4f);
     set_up = 1;
 }
@@ -235,21 +236,22 @@ bool DebriefingScreen::QueueContinue() {
     }
     // The event belongs to the debriefing's phase: queued before that phase
     // began, it would go with the queue the phase change empties.
-    if (session->phase != HG_Net::kPhaseDebriefing) {
+    if (session->CurrentPhase() != HG_Net::kPhaseDebriefing) {
         continueHeld = true;
         return true;
     }
-    SAI::CPlayerManager* players = Players();
+    HG_Battle::CPlayerManager* players = Players();
     const bool networked = players && players->IsNetworked();
     // A client goes on only once the host's settings for the next battle
     // have come and its files are the host's (sent where they differ).
-    if (networked && session->IsClient() && !session->scenarioFileReady) {
+    if (networked && session->IsClient() && !session->ScenarioFileReady()) {
         continueHeld = true;
         return true;
     }
     continueHeld = false;
     if (networked && !session->IsClient() && !SendNextBattle(*session)) return false;
-    session->Enqueue(new HG_Net::EventContinueOp(session->phase, session->nextFrameTurn, session->LocalPlayer()));
+    session->Enqueue(
+        new HG_Net::EventContinueOp(session->CurrentPhase(), session->NextFrameTurn(), session->LocalPlayer()));
     return true;
 }
 
@@ -266,7 +268,7 @@ bool DebriefingScreen::SendNextBattle(HG_Net::SessionManager& session) {
     }
     auto* settings = new HG_Net::ScenarioData(*g_options, checksum);
     // The debriefing's own queue: both machines take it before either continues.
-    settings->queue = session.phase;
+    settings->queue = session.CurrentPhase();
     session.Enqueue(settings);
     return true;
 }
@@ -304,7 +306,7 @@ void DebriefingScreen::Update(float seconds) {
         ShowMessageBox(HG_Net::MakeFileErrorText(saveErrorFile), kMessageBoxOk, nullptr, nullptr);
         saveErrorFile.clear();
     }
-    if (session && session->partnerLeft && !departureTold) {
+    if (session && session->PartnerLeft() && !departureTold) {
         // The debriefing goes on alone, as the battle does, with a line that
         // says who left; no box stands in the way of its buttons. A box
         // showing already says why the game ended (a fault, a lost line).
@@ -312,7 +314,7 @@ void DebriefingScreen::Update(float seconds) {
         if (!IsMessageBoxShowing() && !partnerName.IsEmpty()) departureLine = partnerName + screens::Text(kTextPlayerLeft);
     }
     if (leaveTarget == kToContinue && !nextScenario.IsEmpty() && !continueStarted && !abortToLobby) {
-        if (session && session->partnerLeft) {
+        if (session && session->PartnerLeft()) {
             // The operation's next battle needs the other player, who left:
             // the wait ends, and OK goes back to the multiplayer screen.
             if (!partnerLostShown) {
@@ -329,7 +331,7 @@ void DebriefingScreen::Update(float seconds) {
             leaveTarget = kNone;
             return;
         }
-        SAI::CPlayerManager* players = Players();
+        HG_Battle::CPlayerManager* players = Players();
         if (players && players->IsNetworked()) {
             if (continueConfirmed) {
                 if (waitingBoxShown) g_message_box.CloseIfTop();
@@ -360,7 +362,7 @@ void DebriefingScreen::Update(float seconds) {
                     failed = g_options ? g_options->GetSaveFileName().str() : "";
                     saveErrorFile.clear();
                 }
-            } else if (session && (session->GetTransport().IsConnected() || session->networked)) {
+            } else if (session && (session->GetTransport().IsConnected() || session->Networked())) {
                 // Also a session whose transport already let go: the main
                 // menu must not wait for the other machine's turns.
                 session->Disconnect();
@@ -436,7 +438,7 @@ bool DebriefingScreen::SaveOperation() {
     const HG_Util::String file = g_options->GetSaveFileName();
     g_options->saved_game = 1;
     HG_Util::Archive archive;
-    SAI::CPlayerManager* players = Players();
+    HG_Battle::CPlayerManager* players = Players();
     bool ok = g_options->WriteScenarioOptions(archive) && players && players->SavePlayers(archive) && WriteForce(archive);
     ok = ok && archive.Save(file.c_str(), scope_for_game_path(file));
     if (!ok) saveErrorFile = file.str();

@@ -10,7 +10,7 @@
 
 namespace front {
 
-ForceLists StartingForce(const SAI::GroupList& given, const SAI::GroupList& reserve, int points) {
+ForceLists StartingForce(const HG_Battle::GroupList& given, const HG_Battle::GroupList& reserve, int points) {
     ForceLists f;
     f.available.CopyFrom(reserve);
     f.purchased.CopyFrom(given);
@@ -24,7 +24,7 @@ bool BuyGroup(ForceLists& f, int type) {
         f.available.Remove(type);  // takes the free one
         return true;
     }
-    const int cost = SAI::GroupList::GetGroupCost(type);
+    const int cost = HG_Battle::GroupList::GetGroupCost(type);
     if (f.available.GetCount(type) <= 0 || f.points < cost) return false;
     f.purchased.Add(type);
     f.available.Remove(type);
@@ -32,11 +32,11 @@ bool BuyGroup(ForceLists& f, int type) {
     return true;
 }
 
-bool SellGroup(ForceLists& f, const SAI::GroupList& given, int type) {
+bool SellGroup(ForceLists& f, const HG_Battle::GroupList& given, int type) {
     if (f.purchased.GetCount(type) + f.purchased.GetFreeCount(type) <= 0) return false;
     if (f.purchased.GetCount(type) > given.GetCount(type)) {
         f.available.Add(type);
-        f.points += SAI::GroupList::GetGroupCost(type);
+        f.points += HG_Battle::GroupList::GetGroupCost(type);
     } else {
         f.available.AddFree(type);
     }
@@ -44,7 +44,7 @@ bool SellGroup(ForceLists& f, const SAI::GroupList& given, int type) {
     return true;
 }
 
-std::string ForceRule(const SAI::GroupList& purchased, const TableRecords& room) {
+std::string ForceRule(const HG_Battle::GroupList& purchased, const TableRecords& room) {
     const int total = purchased.GetTotalCount();
     if (total < 1) return "A force goes into battle with at least one group.";
     if (total > kMaxForceGroups)
@@ -55,16 +55,16 @@ std::string ForceRule(const SAI::GroupList& purchased, const TableRecords& room)
            std::to_string(std::max(over.room, 0)) + " beside the other side's.";
 }
 
-bool ForceIsPossible(const SAI::GroupList& given, const SAI::GroupList& reserve, int start_points,
-                     const SAI::GroupList& available, const SAI::GroupList& purchased, int points) {
+bool ForceIsPossible(const HG_Battle::GroupList& given, const HG_Battle::GroupList& reserve, int start_points,
+                     const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased, int points) {
     const int total = purchased.GetTotalCount();
     if (total < 1 || total > kMaxForceGroups) return false;
     std::set<int> types;
-    for (const SAI::GroupList* l : {&given, &reserve, &available, &purchased})
+    for (const HG_Battle::GroupList* l : {&given, &reserve, &available, &purchased})
         for (int i = 0; i < l->GetSize(); ++i) types.insert(l->GetEntry(i).type);
     int64_t spent = 0;
     for (int t : types) {
-        if (SAI::GroupList::GetGroupCost(t) < 0 || t < 0) return false;
+        if (HG_Battle::GroupList::GetGroupCost(t) < 0 || t < 0) return false;
         const int g = given.GetCount(t), r = reserve.GetCount(t);
         const int p = purchased.GetCount(t), a = available.GetCount(t);
         if (p < 0 || a < 0 || purchased.GetFreeCount(t) != 0) return false;
@@ -72,7 +72,7 @@ bool ForceIsPossible(const SAI::GroupList& given, const SAI::GroupList& reserve,
         const int bought = p > g ? p - g : 0;
         // What is left of the reserve stays available.
         if (a != r - bought) return false;
-        spent += int64_t(bought) * SAI::GroupList::GetGroupCost(t);
+        spent += int64_t(bought) * HG_Battle::GroupList::GetGroupCost(t);
     }
     return points >= 0 && int64_t(points) == int64_t(start_points) - spent;
 }

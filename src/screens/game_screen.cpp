@@ -71,7 +71,7 @@ void SetMissionType(AIOptionsC& o, int32_t t) { o.mission_type = t >= 0 && t <= 
 
 // The player facing the local one: the remote player, or the computer.
 int OtherPlayer() {
-    SAI::CPlayerManager* pm = PlayerManager();
+    HG_Battle::CPlayerManager* pm = PlayerManager();
     if (!pm) return 1;
     return pm->IsNetworked() ? pm->GetRemotePlayerIndex() : pm->GetComputerPlayerIndex();
 }
@@ -129,8 +129,8 @@ int GameScreen::RowPitch() const { return listFont ? listFont->MaxGlyphWidth() :
 
 void GameScreen::SetSessionTiming() const {
     if (HG_Net::SessionManager* s = Session()) {
-        s->timeLimit = TimeLimitMs(timeLimitMirror);
-        s->msPerTurn = MsPerTurn(speedMirror);
+        s->SetTimeLimit(TimeLimitMs(timeLimitMirror));
+        s->SetMsPerTurn(MsPerTurn(speedMirror));
     }
 }
 
@@ -350,7 +350,7 @@ void GameScreen::SyncGadgets() {
     for (int i = 0; i < 4; ++i)
         if (HG_UI::Gadget* g = GetGadget(unsigned(kAid1 + i))) g->state = *AidFlag(o, i) ? 1 : 0;
     if (HG_UI::Gadget* g = GetGadget(kSide)) {
-        SAI::CPlayerManager* pm = PlayerManager();
+        HG_Battle::CPlayerManager* pm = PlayerManager();
         if (o.local_side == 0 || o.local_side == 1) {
             g->state = o.local_side;
             if (pm) {
@@ -422,7 +422,8 @@ void GameScreen::Proceed() {
     }
     StartLeaving();
     session->Enqueue(new HG_Net::ScenarioData(o, checksum));
-    session->Enqueue(new HG_Net::EventProceedToTaskForce(session->phase, session->nextFrameTurn, HG_Net::kNoPlayer));
+    session->Enqueue(
+        new HG_Net::EventProceedToTaskForce(session->CurrentPhase(), session->NextFrameTurn(), HG_Net::kNoPlayer));
 }
 
 bool GameScreen::HandleInput(float seconds) {
@@ -437,7 +438,7 @@ bool GameScreen::HandleInput(float seconds) {
             case kTimeLimit: {
                 g->state = StepTimeLimit(g->state, &directions[kTimeDirection]);
                 timeLimitMirror = g->state;
-                if (HG_Net::SessionManager* s = Session()) s->timeLimit = TimeLimitMs(timeLimitMirror);
+                if (HG_Net::SessionManager* s = Session()) s->SetTimeLimit(TimeLimitMs(timeLimitMirror));
                 SetTimeLimitIndex(o, g->state);
                 break;
             }
@@ -502,7 +503,7 @@ bool GameScreen::HandleInput(float seconds) {
                 break;
             }
             case kSide: {
-                SAI::CPlayerManager* pm = PlayerManager();
+                HG_Battle::CPlayerManager* pm = PlayerManager();
                 if (!pm) break;
                 const int local = pm->GetLocalPlayerIndex();
                 const int side = pm->GetPlayerSide(local);
@@ -537,7 +538,7 @@ bool GameScreen::HandleInput(float seconds) {
             case kSpeed:
                 g->state = StepThree(g->state, &directions[kSpeedDirection]);
                 speedMirror = g->state;
-                if (HG_Net::SessionManager* s = Session()) s->msPerTurn = MsPerTurn(speedMirror);
+                if (HG_Net::SessionManager* s = Session()) s->SetMsPerTurn(MsPerTurn(speedMirror));
                 o.game_speed = std::clamp(g->state, 0, 2);
                 break;
             default: break;

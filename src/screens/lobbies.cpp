@@ -192,12 +192,13 @@ void MPHostScreen::OnClicks() {
         countdown = 0.5f;
         StartFade(true, 0.4f);
         if (session)
-            session->Enqueue(new HG_Net::EventHostToScenario(session->phase, session->nextFrameTurn, session->LocalPlayer()));
+            session->Enqueue(new HG_Net::EventHostToScenario(session->CurrentPhase(), session->NextFrameTurn(),
+                                                             session->LocalPlayer()));
     } else if (screens::Clicked(*this, kBack)) {
         choice = kBackOut;
         countdown = 0.5f;
         StartFade(true, 0.4f);
-        if (session && session->networked)
+        if (session && session->Networked())
             session->Enqueue(new HG_Net::EventPlayerQuit(HG_Net::kPhaseControl, HG_Net::kNoTurn, session->LocalPlayer()));
     }
 }
@@ -238,7 +239,7 @@ void MPHostScreen::Update(float seconds) {
     HG_Net::SessionManager* session = Session();
     HG_UI::Gadget* start = GetGadget(kStart);
     if (!start) return;
-    if (session && session->GetTransport().IsConnected() && session->networked) screens::Enable(*start);
+    if (session && session->GetTransport().IsConnected() && session->Networked()) screens::Enable(*start);
     else screens::Disable(*start);
 }
 
@@ -281,12 +282,12 @@ void MPJoinScreen::StartSession() {
     TakePlayerName(*session, name);
     bool joined = false;
     // A host whose game has begun says so: it is not asked again.
-    session->lastConnectError = 0;
-    for (int i = 0; i < kJoinAttempts && !joined && session->lastConnectError != HG_Net::kErrorGameStarted; ++i)
+    session->ClearConnectError();
+    for (int i = 0; i < kJoinAttempts && !joined && session->LastConnectError() != HG_Net::kErrorGameStarted; ++i)
         joined = session->JoinSession(address);
     g_message_box.CloseIfTop();
     if (joined) return;
-    const bool started = session->lastConnectError == HG_Net::kErrorGameStarted;
+    const bool started = session->LastConnectError() == HG_Net::kErrorGameStarted;
     ShowMessageBox(started ? HG_Util::String(screens_local::kGameStartedText) : screens::Text(kTextLobbyJoinFailed),
                    kMessageBoxOk, ConnectionLostDispatcher, nullptr);
 }
@@ -298,7 +299,7 @@ void MPJoinScreen::Update(float seconds) {
     countdown -= seconds;
     if (RunAutoStart(&autoJoin, kTextJoinWait)) return;
     HG_Net::SessionManager* session = Session();
-    const bool ready = proceedRequested && session && session->scenarioFileReady;
+    const bool ready = proceedRequested && session && session->ScenarioFileReady();
     if (ready && !proceedFadeStarted) {
         countdown = 0.5f;
         StartFade(true, 0.4f);

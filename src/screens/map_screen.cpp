@@ -27,7 +27,7 @@ constexpr Rect kDownRect{141, 681, 162, 726};
 constexpr int kBriefingTexts = 15;  // the scenario's texts: side 0's briefing, then side 1's
 
 std::string LocalBriefing() {
-    SAI::CPlayerManager* pm = SAI::g_player_manager;
+    HG_Battle::CPlayerManager* pm = HG_Battle::g_player_manager;
     const int side = pm ? pm->GetLocalSide() : -1;
     if (!g_scenario || (side != 0 && side != 1)) return {};
     return g_scenario->texts[kBriefingTexts + side].str();
@@ -119,7 +119,7 @@ void MapScreen::Update(float seconds) {
 void MapScreen::Render() {
     GameWindowClass::Render();
     const HG_Net::SessionManager* session = HG_Net::g_session_manager;
-    if (font && session && session->paused) {
+    if (font && session && session->Paused()) {
         font->red = font->green = font->blue = 255;
         font->alpha = 255;
         font->DrawText("PAUSED", 462, 309, 1.5f, HG_Util::Font::kLeft);

@@ -175,10 +175,10 @@ void MultiplayerScreen::Update(float seconds) {
         if (!ok) {
             int text = kTextHostFailed;
             if (!hostMode)
-                text = session && session->lastConnectError == HG_Net::kErrorSessionFull ? kTextGameFull
-                                                                                         : kTextJoinFailed;
+                text = session && session->LastConnectError() == HG_Net::kErrorSessionFull ? kTextGameFull
+                                                                                           : kTextJoinFailed;
             HG_Util::String shown = hostMode ? screens_local::HostFailedText(screens::Text(text)) : screens::Text(text);
-            if (!hostMode && session && session->lastConnectError == HG_Net::kErrorGameStarted)
+            if (!hostMode && session && session->LastConnectError() == HG_Net::kErrorGameStarted)
                 shown = screens_local::kGameStartedText;
             ShowMessageBox(shown, kMessageBoxOk, nullptr, nullptr);
         } else {

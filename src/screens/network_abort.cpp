@@ -32,7 +32,8 @@ void ConnectionLostDispatcher() {
 void SendClientCanceled() {
     HG_Net::SessionManager* session = HG_Net::g_session_manager;
     if (!session) return;
-    session->Enqueue(new HG_Net::EventClientCanceled(session->phase, session->nextFrameTurn, session->LocalPlayer()));
+    session->Enqueue(
+        new HG_Net::EventClientCanceled(session->CurrentPhase(), session->NextFrameTurn(), session->LocalPlayer()));
 }
 
 void LeaveAwayPartner() {

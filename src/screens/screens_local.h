@@ -13,13 +13,13 @@ namespace screens_local {
 inline HG_Net::SessionManager* Session() { return HG_Net::g_session_manager; }
 
 // The players of the session when there is one, else the single-player ones.
-inline SAI::CPlayerManager* Players() {
+inline HG_Battle::CPlayerManager* Players() {
     if (HG_Net::SessionManager* s = Session()) return &s->Players();
-    return SAI::g_player_manager;
+    return HG_Battle::g_player_manager;
 }
 
 // The player manager of the battle setup screens (a session's game runs on it too).
-inline SAI::CPlayerManager* PlayerManager() { return SAI::g_player_manager; }
+inline HG_Battle::CPlayerManager* PlayerManager() { return HG_Battle::g_player_manager; }
 inline bool Networked() { return PlayerManager() && PlayerManager()->IsNetworked(); }
 
 inline AIOptionsC& Options() {

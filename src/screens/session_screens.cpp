@@ -35,7 +35,8 @@ public:
         g_in_game_screen.StartInGameFade();
     }
     void OnEndBattle() override { g_in_game_screen.OnEndBattle(); }
-    void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points) override {
+    void SetRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased,
+                            int points) override {
         g_task_force_screen.SetRemoteTaskForce(available, purchased, points);
     }
     void OnTaskForcesExchanged() override { g_task_force_screen.OnTaskForcesExchanged(); }

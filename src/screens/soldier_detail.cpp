@@ -153,7 +153,7 @@ int SoldierDetailScreen::BarHeight(int value, int full) {
 }
 
 int SoldierDetailScreen::ShownSide() const {
-    SAI::CPlayerManager* players = Players();
+    HG_Battle::CPlayerManager* players = Players();
     return players ? players->GetPlayerSide(shownPlayer) : -1;
 }
 
@@ -180,7 +180,7 @@ void SoldierDetailScreen::Open() {
     medalType = 0;
 
     screens::SetFullScreenBackground(*this, "SoldierDetail\\Soldier_Detail_Screen.bmp");
-    SAI::CPlayerManager* players = Players();
+    HG_Battle::CPlayerManager* players = Players();
     shownPlayer = players ? players->GetLocalPlayerIndex() : 0;
     SetGadget(screens::MakeSwitch(Rect{828, 34, 927, 197},
                                   {{0, "Gizmos\\Side_Selection_0.bmp"}, {1, "Gizmos\\Side_Selection_1.bmp"}},
@@ -413,7 +413,7 @@ void SoldierDetailScreen::BuildRoster() {
 }
 
 void SoldierDetailScreen::AwardRow(int row) {
-    SAI::CPlayerManager* players = Players();
+    HG_Battle::CPlayerManager* players = Players();
     HG_Net::SessionManager* session = Session();
     if (!players || !g_scenario || shownPlayer != players->GetLocalPlayerIndex() || medalType <= 0) return;
     // The man the row shows; an empty row awards nothing.
@@ -429,10 +429,10 @@ void SoldierDetailScreen::AwardRow(int row) {
 bool SoldierDetailScreen::HandleInput(float seconds) {
     if (IsFading() || leaveTarget >= 0) return false;
     const bool result = GameWindowClass::HandleInput(seconds);
-    SAI::CPlayerManager* players = Players();
+    HG_Battle::CPlayerManager* players = Players();
     auto clicked = [this](unsigned i) { return screens::Clicked(*this, i); };
     if (clicked(kSideSwitch) && players) {
-        const int other = SAI::GetOtherSide(ShownSide());
+        const int other = HG_Battle::GetOtherSide(ShownSide());
         const int player = players->FindPlayerBySide(other);
         if (player >= 0) shownPlayer = player;
         rosterScroll = 0;

@@ -98,7 +98,7 @@ void TaskForceScreen::Open() {
     // next start of the game.
     load_game_databases();
     HG_Net::SessionManager* session = Session();
-    if (session && session->phase != 1) session->SetPhase(1);
+    if (session && session->CurrentPhase() != 1) session->SetPhase(1);
     listFont = front::LoadFont("Times_AA_14");
     thumbnailSlots = std::make_unique<std::map<int, int>>();
     doneClicked = loadPending = allLoaded = false;
@@ -107,7 +107,7 @@ void TaskForceScreen::Open() {
     leaveTimer = 1.0f;
     leaveTarget = -1;
     AIOptionsC& o = Options();
-    SAI::CPlayerManager* pm = PlayerManager();
+    HG_Battle::CPlayerManager* pm = PlayerManager();
     if (pm && o.saved_game && (o.mission_type == 1 || o.mission_type == 2)) pm->LoadPlayers(o.GetSaveFileName());
 
     SetPicture(0, "TaskForce\\TaskForce_Screen.bmp", 0);
@@ -170,7 +170,7 @@ void TaskForceScreen::Open() {
     LoadLists(networked && pm ? pm->GetRemotePlayerIndex() : -1);
     if (std::unique_ptr<RemoteForce> early = std::move(earlyRemoteForce)) {
         // Only one this session still counts as received is this battle's.
-        if (networked && session && session->remoteTaskForceReceived)
+        if (networked && session && session->RemoteTaskForceReceived())
             TakeRemoteTaskForce(early->available, early->purchased, early->points);
     }
     ShowFirstEntry();
@@ -205,12 +205,12 @@ void TaskForceScreen::Close() {
 }
 
 void TaskForceScreen::LoadThumbnails() {
-    SAI::CPlayerManager* pm = PlayerManager();
+    HG_Battle::CPlayerManager* pm = PlayerManager();
     HG_UI::Gadget* thumbs = GetGadget(kThumbnail);
     if (!pm || !thumbs || !thumbnailSlots) return;
     int slot = 1;
     for (int i = 0; i < pm->GetNumPlayers(); ++i) {
-        for (SAI::GroupList* list : {pm->GetPlayerReserve(i), pm->GetPlayerGroups(i)}) {
+        for (HG_Battle::GroupList* list : {pm->GetPlayerReserve(i), pm->GetPlayerGroups(i)}) {
             if (!list) continue;
             for (int e = 0; e < list->GetSize(); ++e) {
                 const int type = list->GetEntry(e).type;
@@ -225,20 +225,20 @@ void TaskForceScreen::LoadThumbnails() {
 }
 
 void TaskForceScreen::LoadLists(int skip) {
-    SAI::CPlayerManager* pm = PlayerManager();
+    HG_Battle::CPlayerManager* pm = PlayerManager();
     if (!pm) return;
     for (int i = 0; i < std::min(pm->GetNumPlayers(), kPlayers); ++i) {
         if (i == skip) continue;
         availableLists[i].Clear();
         purchasedLists[i].Clear();
-        if (SAI::GroupList* r = pm->GetPlayerReserve(i)) availableLists[i].CopyFrom(*r);
-        if (SAI::GroupList* g = pm->GetPlayerGroups(i)) purchasedLists[i].CopyFrom(*g);
+        if (HG_Battle::GroupList* r = pm->GetPlayerReserve(i)) availableLists[i].CopyFrom(*r);
+        if (HG_Battle::GroupList* g = pm->GetPlayerGroups(i)) purchasedLists[i].CopyFrom(*g);
         purchasePoints[i] = pm->GetPurchasePoints(i);
     }
 }
 
 void TaskForceScreen::StoreLists() {
-    SAI::CPlayerManager* pm = PlayerManager();
+    HG_Battle::CPlayerManager* pm = PlayerManager();
     if (!pm) return;
     for (int i = 0; i < std::min(pm->GetNumPlayers(), kPlayers); ++i) {
         // Given groups taken out and not put back are dropped.
@@ -250,10 +250,10 @@ void TaskForceScreen::StoreLists() {
 }
 
 TableRecords TaskForceScreen::ForceRoom(int player) const {
-    SAI::CPlayerManager* pm = PlayerManager();
+    HG_Battle::CPlayerManager* pm = PlayerManager();
     if (!pm) return battle_table_capacity();
     const int players = std::min(pm->GetNumPlayers(), kPlayers);
-    const SAI::GroupList* given[kPlayers] = {};
+    const HG_Battle::GroupList* given[kPlayers] = {};
     for (int i = 0; i < players; ++i) given[i] = pm->GetPlayerGroups(i);
     return force_room(player, given, players, Networked());
 }
@@ -261,7 +261,7 @@ TableRecords TaskForceScreen::ForceRoom(int player) const {
 void TaskForceScreen::UpdateDoneButton() {
     const int player = LocalPlayer();
     doneRule = ValidPlayer(player) ? front::ForceRule(purchasedLists[player], ForceRoom(player))
-                                   : front::ForceRule(SAI::GroupList(), battle_table_capacity());
+                                   : front::ForceRule(HG_Battle::GroupList(), battle_table_capacity());
     front::SetEnabled(GetGadget(kDone), doneRule.empty());
 }
 
@@ -320,7 +320,7 @@ void TaskForceScreen::ShowFirstEntry() {
     ShowDetails(selectedGroupType);
 }
 
-void TaskForceScreen::SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased,
+void TaskForceScreen::SetRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased,
                                          int points) {
     if (!set_up) {
         // The players' given groups and points are the scenario's only once
@@ -332,13 +332,13 @@ void TaskForceScreen::SetRemoteTaskForce(const SAI::GroupList& available, const 
     TakeRemoteTaskForce(available, purchased, points);
 }
 
-void TaskForceScreen::TakeRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased,
+void TaskForceScreen::TakeRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased,
                                           int points) {
-    SAI::CPlayerManager* pm = PlayerManager();
+    HG_Battle::CPlayerManager* pm = PlayerManager();
     if (!pm) return;
     const int remote = pm->GetRemotePlayerIndex();
-    const SAI::GroupList* given = pm->GetPlayerGroups(remote);
-    const SAI::GroupList* reserve = pm->GetPlayerReserve(remote);
+    const HG_Battle::GroupList* given = pm->GetPlayerGroups(remote);
+    const HG_Battle::GroupList* reserve = pm->GetPlayerReserve(remote);
     if (!ValidPlayer(remote) || !given || !reserve ||
         !front::ForceIsPossible(*given, *reserve, pm->GetPurchasePoints(remote), available, purchased, points) ||
         !front::ForceRule(purchased, ForceRoom(remote)).empty()) {
@@ -384,7 +384,7 @@ void TaskForceScreen::OnConnectionLost() {
 bool TaskForceScreen::HandleInput(float seconds) {
     if (IsFading() || leaveTarget >= 0 || quitSent) return false;
     const bool consumed = GameWindowClass::HandleInput(seconds);
-    SAI::CPlayerManager* pm = PlayerManager();
+    HG_Battle::CPlayerManager* pm = PlayerManager();
     const int local = LocalPlayer();
     const bool networked = Networked();
     const int mouse_y = last_mouse_y;
@@ -461,8 +461,9 @@ bool TaskForceScreen::HandleInput(float seconds) {
                 const int index = row_index(purchasedScroll);
                 if (index < 0 || index >= purchasedLists[local].GetSize()) break;
                 front::ForceLists f = ForceOf(local);
-                const SAI::GroupList* given = pm->GetPlayerGroups(local);
-                front::SellGroup(f, given ? *given : SAI::GroupList(), purchasedLists[local].GetEntry(index).type);
+                const HG_Battle::GroupList* given = pm->GetPlayerGroups(local);
+                front::SellGroup(f, given ? *given : HG_Battle::GroupList(),
+                                 purchasedLists[local].GetEntry(index).type);
                 SetForce(local, f);
                 purchasedScroll = std::min(purchasedScroll, std::max(0, purchasedLists[local].GetSize() - kRows));
                 UpdateDoneButton();
@@ -491,7 +492,7 @@ bool TaskForceScreen::HandleInput(float seconds) {
     // A right click shows a row's details, on either side's lists.
     for (int id : {int(kAvailable), int(kPurchased)}) {
         if (!front::RightClicked(*this, unsigned(id)) || !ValidPlayer(shownPlayer)) continue;
-        const SAI::GroupList& list = id == kAvailable ? availableLists[shownPlayer] : purchasedLists[shownPlayer];
+        const HG_Battle::GroupList& list = id == kAvailable ? availableLists[shownPlayer] : purchasedLists[shownPlayer];
         const int index = row_index(id == kAvailable ? availableScroll : purchasedScroll);
         if (index < 0 || index >= list.GetSize()) continue;
         selectedGroupType = list.GetEntry(index).type;
@@ -515,19 +516,20 @@ void TaskForceScreen::Update(float seconds) {
     }
     if (loadPending) {
         StoreLists();
-        if (session) session->pingEnabled = false;
+        if (session) session->EnablePing(false);
         HG_Net::BeginBattleLoad();
         std::string failure;
         if (!load_battle(Options().scenario_name, &failure,
                          session ? BattleTurn{session->CurrentTurn(), session->GameTimeMs(), 0} : BattleTurn{})) {
             loadPending = allLoaded = false;
-            if (session) session->pingEnabled = true;
+            if (session) session->EnablePing(true);
             CloseMessageBox();
             RefuseBattle(failure);
             return;
         }
         if (session)
-            session->Enqueue(new HG_Net::EventDataLoaded(session->phase, session->nextFrameTurn, LocalPlayer()));
+            session->Enqueue(
+                new HG_Net::EventDataLoaded(session->CurrentPhase(), session->NextFrameTurn(), LocalPlayer()));
         if (g_scenario) RunConsoleLines(std::vector<std::string>(g_scenario->console_lines), ScenarioLineSource());
         loadPending = false;
         return;
@@ -538,14 +540,14 @@ void TaskForceScreen::Update(float seconds) {
         leaveTimer = 0.5f;
         StartFade(true, 0.4f);
         allLoaded = false;
-        if (session) session->pingEnabled = true;
+        if (session) session->EnablePing(true);
         return;
     }
     if (quitSent && !abortToLobby && session) {
         // Stalled ticks pass no time; they still come at the turn's pace.
         quitWait -= seconds > 0.0f ? seconds : float(session->MsPerTurn()) * 0.001f;
         if (quitWait <= 0.0f) {
-            if (session->GetTransport().IsConnected() || session->networked) session->Disconnect();
+            if (session->GetTransport().IsConnected() || session->Networked()) session->Disconnect();
             OnConnectionLost();
         }
     }
@@ -583,13 +585,15 @@ void TaskForceScreen::Render() {
         HG_Util::Font& f = *listFont;
         f.red = f.green = f.blue = 0;
         f.alpha = 255;
-        auto draw_list = [&](const SAI::GroupList& list, int scroll, int name_x, int cost_x, int count_x, int free_x) {
+        auto draw_list = [&](const HG_Battle::GroupList& list, int scroll, int name_x, int cost_x, int count_x,
+                             int free_x) {
             const int end = std::min(list.GetSize(), scroll + kRows);
             for (int i = scroll; i < end; ++i) {
-                const SAI::GroupList::Entry e = list.GetEntry(i);
+                const HG_Battle::GroupList::Entry e = list.GetEntry(i);
                 const int y = kRowTop + (i - scroll) * kRowPitch;
                 f.DrawText(Group_data_base::get_name(e.type), name_x, y, 0.67f, HG_Util::Font::kLeft);
-                f.DrawText(std::to_string(SAI::GroupList::GetGroupCost(e.type)), cost_x, y, 0.67f, HG_Util::Font::kRight);
+                f.DrawText(std::to_string(HG_Battle::GroupList::GetGroupCost(e.type)), cost_x, y, 0.67f,
+                           HG_Util::Font::kRight);
                 f.DrawText(std::to_string(e.count), count_x, y, 0.67f, HG_Util::Font::kRight);
                 if (free_x > 0 && e.free > 0)
                     f.DrawText("(" + std::to_string(e.free) + ")", free_x, y, 0.67f, HG_Util::Font::kRight);

@@ -35,7 +35,7 @@ public:
     // The other machine's force; one its player could not have made ends the
     // game as a lost connection. Sent before this screen opened (the other
     // player was quicker), it waits for the scenario's lists to be checked.
-    void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points);
+    void SetRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased, int points);
     void OnConnectionLost();
     // This player leaves the network game: the quit goes to the other
     // machine, and the game is left when it executes here, or after
@@ -60,8 +60,8 @@ public:
     std::string doneRule;
     int32_t shownPlayer = -1;
     RefPtr<HG_Util::Font> listFont;
-    SAI::GroupList availableLists[kPlayers];
-    SAI::GroupList purchasedLists[kPlayers];
+    HG_Battle::GroupList availableLists[kPlayers];
+    HG_Battle::GroupList purchasedLists[kPlayers];
 
     // Kept by the screen's module.
     static int32_t purchasePoints[kPlayers];
@@ -76,11 +76,11 @@ public:
 
 private:
     struct RemoteForce {
-        SAI::GroupList available, purchased;
+        HG_Battle::GroupList available, purchased;
         int points = 0;
     };
     std::unique_ptr<RemoteForce> earlyRemoteForce;
-    void TakeRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points);
+    void TakeRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased, int points);
     void LoadThumbnails();
     void LoadLists(int skip);
     void StoreLists();

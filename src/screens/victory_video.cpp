@@ -41,7 +41,7 @@ void VictoryVideoScreen::Open() {
     GameWindowClass::Open();
     video.Release();
     if (ScreenType == kScreenTypeDebriefing) {
-        SAI::CPlayerManager* players = Players();
+        HG_Battle::CPlayerManager* players = Players();
         const int side = players ? players->GetLocalSide() : -1;
         const int level = side == 0 ? DebriefingScreen::alliedResult : side == 1 ? DebriefingScreen::axisResult : -1;
         const std::string file = ResultVideoFor(side, level);

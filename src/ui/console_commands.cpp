@@ -144,7 +144,7 @@ HG_Net::SessionManager* Session() { return HG_Net::g_session_manager; }
 int LoadReplay(const char* arg) {
     if (!InBattleScreen()) return 1;
     const std::string path = arg ? ScanWord(arg) : std::string();
-    const bool ok = Session() && !path.empty() && Session()->replay.Load(path.c_str(), platform::PathScope::Save);
+    const bool ok = Session() && !path.empty() && Session()->GetReplay().Load(path.c_str(), platform::PathScope::Save);
     ConsolePrint(ok ? "Replay loaded.\n" : "Failed to load replay.\n");
     return 1;
 }
@@ -152,7 +152,7 @@ int LoadReplay(const char* arg) {
 int SaveReplay(const char* arg) {
     if (!InBattleScreen()) return 1;
     const std::string path = arg ? ScanWord(arg) : std::string();
-    const bool ok = Session() && !path.empty() && Session()->replay.Save(path.c_str(), platform::PathScope::Save);
+    const bool ok = Session() && !path.empty() && Session()->GetReplay().Save(path.c_str(), platform::PathScope::Save);
     ConsolePrint(ok ? "Replay saved.\n" : "Failed to save replay.\n");
     return 1;
 }

@@ -1,9 +1,9 @@
 // session_link.h -- what the layers below the session manager need of it.
 //
 // The session manager (HG_Net) sits above util, world and battle, yet the
-// main loop's pacing and every GameTimer read its state. It registers itself
-// here when it is created and withdraws when it is destroyed; with none
-// registered, game time reads 0.
+// main loop's pacing and the turn it hands the game read its state. It
+// registers itself here when it is created and withdraws when it is
+// destroyed; with none registered, game time reads 0.
 #pragma once
 #include <cstdint>
 

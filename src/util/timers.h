@@ -26,25 +26,20 @@ private:
 extern PerformanceTimer g_performance_timer;
 
 // A start and an interval on game time. The rule of every user: when
-// Elapsed() >= interval (unsigned), act, maybe change the interval, and
-// Reset(). Interval 0 therefore fires at the first test. The forms without
-// `now` read the session's game time through the session link (0 with none);
-// a caller that is handed the game time (the battle) passes it as `now`.
+// Elapsed(now) >= interval (unsigned), act, maybe change the interval, and
+// Reset(now). Interval 0 therefore fires at the first test. `now` is always
+// the game time the caller was handed (the battle its turn, the computer
+// player its update): no timer reads the session's clock itself.
 class GameTimer {
 public:
-    explicit GameTimer(int32_t interval_ms = 0);
     GameTimer(int32_t interval_ms, uint32_t now) : start(now), interval(interval_ms) {}
-    ~GameTimer() = default;
 
     // start = now; returns it.
     uint32_t Reset(uint32_t now) { return start = now; }
-    uint32_t Reset();
     // Game time since the start, modulo 2^32: a game time that restarted below
     // the start (a new battle) reads huge, so the timer is due at once.
     uint32_t Elapsed(uint32_t now) const { return now - start; }
-    uint32_t Elapsed() const;
     bool Due(uint32_t now) const { return Elapsed(now) >= static_cast<uint32_t>(interval); }
-    bool Due() const { return Elapsed() >= static_cast<uint32_t>(interval); }
 
     uint32_t start = 0;
     int32_t interval = 0;
@@ -54,8 +49,6 @@ public:
 // the battle loader below the loop read and reset it.
 extern uint32_t g_last_frame_stamp;  // GetTimeMs of the previous loop pass
 extern uint32_t g_battle_real_time;  // ms of frame intervals on the battle screen, unpaused
-extern int32_t g_frame_ms;           // ms the current tick advances (0 stalled or paused)
-extern float g_frame_seconds;        // g_frame_ms x 0.001
 
 // When a battle starts: battle real time 0, last frame stamp now.
 void ResetBattleFrameClock();

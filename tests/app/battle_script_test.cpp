@@ -116,7 +116,7 @@ protected:
         bool check_position = true;
     };
     void CheckOrders(int from, const std::vector<Expected>& expected) {
-        const Replay& replay = Session().replay;
+        const Replay& replay = Session().GetReplay();
         ASSERT_EQ(replay.Count() - from, int(expected.size()));
         for (size_t i = 0; i < expected.size(); ++i) {
             const Expected& x = expected[i];
@@ -128,7 +128,7 @@ protected:
             EXPECT_EQ(o->player, 0);
             EXPECT_EQ(o->group, x.group);
             EXPECT_EQ(o->append, x.append);
-            EXPECT_GE(o->turn, Session().currentTurn - 60);
+            EXPECT_GE(o->turn, Session().CurrentTurn() - 60);
             EXPECT_EQ(o->turn % 10, 0) << "stamped with a frame turn";
             Point3 pos{};
             int kind = -1;
@@ -150,9 +150,9 @@ protected:
         for (size_t i = 0; i < expected.size(); ++i) {
             const Event* e = replay.GetAt(from + int(i));
             bool queued = false;
-            const EventQueue& q = Session().queues[expected[i].queue];
+            const EventQueue& q = Session().Queue(expected[i].queue);
             for (int k = 0; k < q.Count(); ++k) queued = queued || q.GetAt(k) == e;
-            const bool executed = Session().currentTurn >= e->turn;
+            const bool executed = Session().CurrentTurn() >= e->turn;
             EXPECT_TRUE(queued || executed) << expected[i].what;
         }
     }
@@ -180,10 +180,11 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     ASSERT_TRUE(RunUntilTop(&g_task_force_screen));
     ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
     // Force purchase loads St. Aubin and opens the battle screen in deployment.
-    ASSERT_TRUE(RunUntil([&] { return screen.set_up && !screen.IsFading() && Session().phase == kPhaseDeployment; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return screen.set_up && !screen.IsFading() && Session().CurrentPhase() == kPhaseDeployment; }));
     ASSERT_TRUE(g_scenario);
     EXPECT_EQ(g_options->scenario_name.str(), "StAubin");
-    EXPECT_EQ(Session().timeLimit, -1);
+    EXPECT_EQ(Session().TimeLimit(), -1);
     ASSERT_NE(GetInputLink(), nullptr);
     EXPECT_TRUE(GetInputLink()->DragScreenOpen());
     ASSERT_EQ(g_interface_controller->Top(), &screen);
@@ -216,7 +217,7 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     Ticks(2);
 
     // Deploy: M, then a click on the ground.
-    int from = Session().replay.Count();
+    int from = Session().GetReplay().Count();
     TapKey(SDL_SCANCODE_M);
     ASSERT_EQ(g_order_builder->Mode(), kModeDeploy);
     KitV3d at = ClickGround(cx + 6.0f, cz - 4.0f);
@@ -228,7 +229,7 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
 
     // Start.
     ClickAt(811, 751);
-    ASSERT_TRUE(RunUntil([&] { return Session().phase == kPhaseBattle && Session().clockRunning; }));
+    ASSERT_TRUE(RunUntil([&] { return Session().CurrentPhase() == kPhaseBattle && Session().ClockRunning(); }));
     BattleCamera().SetPosition(cx, Ground(cx, cz + 45.0f) + 30.0f, cz + 45.0f);
     BattleCamera().SetOrientation(0.0f, 0.5f, 0.0f);
     Ticks(2);
@@ -255,7 +256,7 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
 
     // Every order kind, each aimed through the camera.
     const int g = own->index;
-    from = Session().replay.Count();
+    from = Session().GetReplay().Count();
     TapKey(SDL_SCANCODE_Z);
     ASSERT_EQ(g_order_builder->Mode(), kModeAssault) << "over " << int(screen.battle_over) << " out "
                                                      << (screen.selected_group ? screen.selected_group->out_state : -9)
@@ -314,7 +315,7 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     enemy->set_position(there, 3.1415927f);
     enemy->visible = 1;
     Ticks(3);
-    from = Session().replay.Count();
+    from = Session().GetReplay().Count();
     TapKey(SDL_SCANCODE_N);
     const KitV3d seen = UnitModelPosition(*enemy);
     ASSERT_NEAR(seen.x, ex, 0.5f) << "the man put in front of the group has walked off";
@@ -325,7 +326,7 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     CheckOrders(from, {{"OrderAttackGroup", kPhaseBattle, g, enemy->group, 0, {}, false}});
 
     // Support: the artillery button, then the ground.
-    from = Session().replay.Count();
+    from = Session().GetReplay().Count();
     ClickAt(869, 751);
     ASSERT_EQ(g_order_builder->Mode(), kModeArtillery);
     const KitV3d strike = ClickGround(cx, cz - 25.0f);
@@ -337,7 +338,7 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     g_options->auto_orders_menu = 1;
     ClickAt(23 + 20, 678);
     ASSERT_EQ(g_interface_controller->Top(), &g_orders_menu);
-    from = Session().replay.Count();
+    from = Session().GetReplay().Count();
     ClickAt(100, 99);  // March
     ASSERT_EQ(g_order_builder->Mode(), kModeMarch);
     ASSERT_EQ(g_interface_controller->Top(), &screen);
@@ -350,10 +351,10 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     // Quick clicks, each press and release between two ticks, at every game
     // speed's tick: the group icons, the jump map, the orders menu's button
     // and its right-click close.
-    const int32_t ms_per_turn = Session().msPerTurn;
+    const int32_t ms_per_turn = Session().MsPerTurn();
     for (int32_t ms : {50, 67, 100}) {
         SCOPED_TRACE(ms);
-        Session().msPerTurn = ms;
+        Session().SetMsPerTurn(ms);
         QuickClickAt(23 + 50 * 1 + 20, 678);
         EXPECT_EQ(screen.selected_icon, 1);
         QuickClickAt(23 + 20, 678);
@@ -380,7 +381,7 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
         g_options->auto_orders_menu = 0;
         g_order_builder->Cancel();
     }
-    Session().msPerTurn = ms_per_turn;
+    Session().SetMsPerTurn(ms_per_turn);
 
     // The camera: keys, an edge, the wheel, a right-button drag.
     BattleCamera().ClearFollow();
@@ -424,9 +425,9 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
 
     // Pause and go on.
     TapKey(SDL_SCANCODE_P);
-    ASSERT_TRUE(RunUntil([&] { return Session().paused; }, 40));
+    ASSERT_TRUE(RunUntil([&] { return Session().Paused(); }, 40));
     TapKey(SDL_SCANCODE_P);
-    ASSERT_TRUE(RunUntil([&] { return !Session().paused; }, 40));
+    ASSERT_TRUE(RunUntil([&] { return !Session().Paused(); }, 40));
 
     // Charge: the box closes, nothing is sent.
     TapKey(SDL_SCANCODE_ESCAPE);

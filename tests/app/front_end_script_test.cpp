@@ -352,24 +352,24 @@ TEST_F(Script, FromTheIntroToTheBattleByTheMouseAndKeys) {
     ClickGadget(g_game_screen, GameScreen::kProceed);
     ASSERT_TRUE(TickUntilTop(&g_task_force_screen));
     TaskForceScreen& t = g_task_force_screen;
-    const int local = SAI::g_player_manager->GetLocalPlayerIndex();
+    const int local = HG_Battle::g_player_manager->GetLocalPlayerIndex();
     const int given = t.purchasedLists[local].GetTotalCount();
     Click(200, TaskForceScreen::kRowTop + 5);
     EXPECT_EQ(t.purchasedLists[local].GetTotalCount(), given + 1);
     Click(700, TaskForceScreen::kRowTop + 5);
     EXPECT_EQ(t.purchasedLists[local].GetTotalCount(), given);
-    const SAI::GroupList force = t.purchasedLists[local];
+    const HG_Battle::GroupList force = t.purchasedLists[local];
     ClickGadget(t, TaskForceScreen::kDone);
     HG_Net::SessionManager& s = *HG_Net::g_session_manager;
     for (int i = 0; i < 200 && !(g_battle_loaded && !g_interface_controller->Contains(&t)); ++i) Tick();
     ASSERT_TRUE(g_battle_loaded);
     // Deployment is asked for; the battle screen's opening runs the turns that take it.
-    EXPECT_EQ(s.pendingPhase, 3);
+    EXPECT_EQ(s.PendingPhase(), 3);
     EXPECT_EQ(g_options->scenario_name.str(), chosen);
-    EXPECT_EQ(s.timeLimit, time_limit_ms);
-    EXPECT_EQ(s.msPerTurn, ms_per_turn);
+    EXPECT_EQ(s.TimeLimit(), time_limit_ms);
+    EXPECT_EQ(s.MsPerTurn(), ms_per_turn);
     EXPECT_EQ(g_local_side, 1 - side);
-    const SAI::GroupList* groups = SAI::g_player_manager->GetPlayerGroups(local);
+    const HG_Battle::GroupList* groups = HG_Battle::g_player_manager->GetPlayerGroups(local);
     ASSERT_NE(groups, nullptr);
     EXPECT_EQ(groups->GetTotalCount(), force.GetTotalCount());
     ASSERT_NE(g_scenario, nullptr);
@@ -407,7 +407,7 @@ TEST_F(Script, AClickBetweenTwoTicksCountsAtEveryTickLength) {
     HG_Net::SessionManager& s = *HG_Net::g_session_manager;
     for (int32_t ms : {50, 67, 100}) {
         SCOPED_TRACE(ms);
-        s.msPerTurn = ms;
+        s.SetMsPerTurn(ms);
         quick_click(g_main_menu, MainMenuScreen::kOptions);
         ASSERT_TRUE(TickUntilTop(&g_options_screen));
         quick_click(g_options_screen, OptionsScreen::kExit);
@@ -549,8 +549,8 @@ TEST_F(Script, BasicTrainingAndTheMultiplayerScreenFromTheMainMenu) {
     ASSERT_TRUE(TickUntilTop(&g_task_force_screen));
     EXPECT_EQ(g_options->scenario_name.str(), "Infantry School");
     EXPECT_EQ(g_options->mission_type, 3);
-    EXPECT_EQ(HG_Net::g_session_manager->timeLimit, BasicTrainingScreen::kTimeLimitMs);
-    const int local = SAI::g_player_manager->GetLocalPlayerIndex();
+    EXPECT_EQ(HG_Net::g_session_manager->TimeLimit(), BasicTrainingScreen::kTimeLimitMs);
+    const int local = HG_Battle::g_player_manager->GetLocalPlayerIndex();
     EXPECT_GT(g_task_force_screen.purchasedLists[local].GetTotalCount(), 0) << "the course's force";
     ClickGadget(g_task_force_screen, TaskForceScreen::kBack);
     ASSERT_TRUE(TickUntilTop(&g_basic_training_screen));
@@ -592,7 +592,8 @@ TEST_F(HostScript, TheCommandLinesLobbyHostsAsItsPlayer) {
     EXPECT_EQ(network->HostPort(), port_) << "the settings' port, not the game's own";
     EXPECT_FALSE(g_host_lobby.autoHost) << "once";
     EXPECT_FALSE(IsMessageBoxShowing()) << "the wait box is gone";
-    EXPECT_EQ(SAI::g_player_manager->GetPlayerName(SAI::g_player_manager->GetLocalPlayerIndex()).str(), "Alice");
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerName(HG_Battle::g_player_manager->GetLocalPlayerIndex()).str(),
+              "Alice");
     auto* chat = static_cast<HG_UI::TextEdit*>(g_host_lobby.GetGadget(MPHostScreen::kChatField));
     ASSERT_NE(chat, nullptr);
     TapKey(SDL_SCANCODE_H);
@@ -740,13 +741,13 @@ protected:
         steady_ = true;
         HG_Net::g_session_manager->SetExecutingRecord([this](const HG_Net::Event& e) {
             HG_Net::SessionManager& s = *HG_Net::g_session_manager;
-            if (!recording_ || s.phase == HG_Net::kPhaseOutside || e.Is<HG_Net::SeedRandom>()) return;
+            if (!recording_ || s.CurrentPhase() == HG_Net::kPhaseOutside || e.Is<HG_Net::SeedRandom>()) return;
             HG_Net::Packet packet(const_cast<HG_Net::Event*>(&e));
             uint32_t h = 2166136261u;
             for (uint8_t b : packet.Serialize()) h = (h ^ b) * 16777619u;
             char line[160];
-            std::snprintf(line, sizeof line, "%d %lld %s %d %08x", s.phase, static_cast<long long>(s.currentTurn),
-                          e.GetClassInfo()->name, e.player, h);
+            std::snprintf(line, sizeof line, "%d %lld %s %d %08x", s.CurrentPhase(),
+                          static_cast<long long>(s.CurrentTurn()), e.GetClassInfo()->name, e.player, h);
             record_.push_back(line);
             // Both players' continues end the record: what follows is each
             // machine's own leaving.
@@ -795,7 +796,8 @@ protected:
     }
     bool InDeployment() const {
         return g_in_game_screen.set_up && !g_in_game_screen.IsFading() &&
-               HG_Net::g_session_manager->phase == HG_Net::kPhaseDeployment && g_interface_controller->Top() == &g_in_game_screen;
+               HG_Net::g_session_manager->CurrentPhase() == HG_Net::kPhaseDeployment &&
+               g_interface_controller->Top() == &g_in_game_screen;
     }
     // Both parts from the main menu: the multiplayer screen with the name.
     void ToMultiplayer(const std::string& name) {
@@ -811,7 +813,7 @@ protected:
     void BuyAndLoad() {
         ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
         TaskForceScreen& t = g_task_force_screen;
-        const int local = SAI::g_player_manager->GetLocalPlayerIndex();
+        const int local = HG_Battle::g_player_manager->GetLocalPlayerIndex();
         const int given = t.purchasedLists[local].GetTotalCount();
         Click(200, TaskForceScreen::kRowTop + 5);
         EXPECT_EQ(t.purchasedLists[local].GetTotalCount(), given + 1) << "bought";
@@ -819,7 +821,8 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return InDeployment(); })) << Report();
         ClickAt(811, 751);  // start
         ASSERT_TRUE(WaitFor([] {
-            return HG_Net::g_session_manager->phase == HG_Net::kPhaseBattle && HG_Net::g_session_manager->clockRunning;
+            return HG_Net::g_session_manager->CurrentPhase() == HG_Net::kPhaseBattle &&
+                   HG_Net::g_session_manager->ClockRunning();
         })) << Report();
     }
     void ClickAt(int x, int y) { Click(x, y); }
@@ -860,10 +863,10 @@ protected:
         const HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         char line[200];
         std::snprintf(line, sizeof line, "top %s%s, phase %d pending %d, turn %lld next frame %lld%s", name.c_str(),
-                      top && top->IsFading() ? " (fading)" : "", s.phase, s.pendingPhase,
-                      static_cast<long long>(s.currentTurn), static_cast<long long>(s.nextFrameTurn),
-                      s.stalled ? ", stalled" : "");
-        return line + std::string(s.scenarioFileReady ? ", scenario file ready" : "") +
+                      top && top->IsFading() ? " (fading)" : "", s.CurrentPhase(), s.PendingPhase(),
+                      static_cast<long long>(s.CurrentTurn()), static_cast<long long>(s.NextFrameTurn()),
+                      s.Stalled() ? ", stalled" : "");
+        return line + std::string(s.ScenarioFileReady() ? ", scenario file ready" : "") +
                (g_join_lobby.proceedRequested ? ", proceed asked" : "");
     }
 
@@ -1019,7 +1022,7 @@ void HostScriptOperation::ClientsPart() {
     ASSERT_TRUE(WaitForTop(&g_task_force_screen));
     EXPECT_EQ(continues_, 2);
     EXPECT_EQ(g_options->GetScenarioFileName().str(), std::string(kReceivedFolder) + "Cobra2.scn");
-    const int local = SAI::g_player_manager->GetLocalPlayerIndex();
+    const int local = HG_Battle::g_player_manager->GetLocalPlayerIndex();
     EXPECT_EQ(g_task_force_screen.purchasePoints[local], 300) << "the host's second battle, not its own copy's";
     std::ofstream out(RecordFile(folder_));
     for (const std::string& l : record_) out << l << "\n";
@@ -1099,10 +1102,12 @@ protected:
         ClickGadget(g_debriefing_screen, DebriefingScreen::kContinue);
         const auto clicked = std::chrono::steady_clock::now();
         // Within the ping's time: the main menu, faded in, its session over.
-        const bool reached = WaitFor([&s] {
-            return g_interface_controller->Top() == &g_main_menu && !g_main_menu.IsFading() && !s.networked &&
-                   !s.Stalled();
-        }, 60);
+        const bool reached = WaitFor(
+            [&s] {
+                return g_interface_controller->Top() == &g_main_menu && !g_main_menu.IsFading() && !s.Networked() &&
+                       !s.Stalled();
+            },
+            60);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
         std::printf("%s first, gap %.1f s: the %s's main menu %.1f s after its click\n", r.host_first ? "host" : "client",
                     double(r.gap), host ? "host" : "client", took);
@@ -1194,7 +1199,7 @@ protected:
     // Buys the groups of these names from the list on offer, scrolling to each.
     void Buy(std::initializer_list<const char*> names) {
         TaskForceScreen& t = g_task_force_screen;
-        const int local = SAI::g_player_manager->GetLocalPlayerIndex();
+        const int local = HG_Battle::g_player_manager->GetLocalPlayerIndex();
         for (const char* name : names) {
             int index = -1;
             for (int i = 0; i < t.availableLists[local].GetSize() && index < 0; ++i)
@@ -1220,14 +1225,14 @@ protected:
         Ticks(2);
         int px = 0, py = 0;
         ASSERT_TRUE(Project({cx, Ground(cx, cz), cz}, &px, &py));
-        const int from = HG_Net::g_session_manager->replay.Count();
+        const int from = HG_Net::g_session_manager->GetReplay().Count();
         for (int icon = first; icon < last; ++icon) {
             Click(23 + 50 * icon + 20, 678);
             TapKey(SDL_SCANCODE_Z);
             Click(px + 4 * (icon - first), py);
             Ticks(2);
         }
-        EXPECT_GE(HG_Net::g_session_manager->replay.Count() - from, last - first) << "an order for each group";
+        EXPECT_GE(HG_Net::g_session_manager->GetReplay().Count() - from, last - first) << "an order for each group";
     }
     // The side's artillery mission on the crossroads, with the first group
     // still in the battle selected, through the button and a click in the
@@ -1243,26 +1248,26 @@ protected:
             if (g && g->out_state == 0) icon = i;
         }
         if (icon < 0) return;
-        const int from = HG_Net::g_session_manager->replay.Count();
+        const int from = HG_Net::g_session_manager->GetReplay().Count();
         Click(23 + 50 * icon + 20, 678);
         ASSERT_NE(g_in_game_screen.GetGadget(InGameScreen::kArtilleryButton), nullptr);
         ASSERT_TRUE(g_in_game_screen.GetGadget(InGameScreen::kArtilleryButton)->enabled) << "the mission is there";
         Click(869, 751);
         Click(px, py);
         Ticks(2);
-        EXPECT_EQ(HG_Net::g_session_manager->replay.Count() - from, 1) << "the support order";
+        EXPECT_EQ(HG_Net::g_session_manager->GetReplay().Count() - from, 1) << "the support order";
     }
     // The host plays on, in step, to the game time and surrenders; a battle
     // whose time limit comes first ends in its debriefing by itself.
     void PlayOnAndSurrender(uint32_t game_ms, int seconds) {
         HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         const auto debriefing = [] { return g_interface_controller->Top() == &g_debriefing_screen; };
-        ASSERT_TRUE(WaitFor([&] { return s.GameTimeMs() >= game_ms || !s.networked || debriefing(); }, seconds))
+        ASSERT_TRUE(WaitFor([&] { return s.GameTimeMs() >= game_ms || !s.Networked() || debriefing(); }, seconds))
             << Report();
         ASSERT_EQ(s.OutOfStepTurn(), -1) << Report();
-        if (!s.networked) WaitFor(debriefing, 60);
+        if (!s.Networked()) WaitFor(debriefing, 60);
         if (debriefing()) return;
-        ASSERT_TRUE(s.networked) << Report();
+        ASSERT_TRUE(s.Networked()) << Report();
         SurrenderNow();
     }
     // Esc until the surrender box shows (a mode left open takes the first),
@@ -1325,7 +1330,7 @@ protected:
         }, 300)) << Report();
         ClickGadget(g_message_box, MessageBoxScreen::kOkGadget);
         ASSERT_TRUE(WaitForTop(&g_multiplayer_screen)) << Report();
-        EXPECT_FALSE(HG_Net::g_session_manager->clockRunning) << "the left battle's clock stopped";
+        EXPECT_FALSE(HG_Net::g_session_manager->ClockRunning()) << "the left battle's clock stopped";
     }
     // From the lobby to the debriefing: buy, deploy, start, the two
     // assaults, and (host) the surrender once the game time is played.
@@ -1339,16 +1344,19 @@ protected:
         if (HasFatalFailure()) return;
         ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
         ASSERT_TRUE(WaitFor([this] { return InDeployment(); }, 180)) << Report();
-        EXPECT_FALSE(s.clockRunning) << "deployment's clock stands";
+        EXPECT_FALSE(s.ClockRunning()) << "deployment's clock stands";
         ClickAt(811, 751);  // start
-        ASSERT_TRUE(WaitFor([&s] { return s.phase == HG_Net::kPhaseBattle && s.clockRunning; }, 120)) << Report();
+        ASSERT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.ClockRunning(); }, 120))
+            << Report();
         const int icons = g_in_game_screen.IconCount();
         ASSERT_GE(icons, 3);
-        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= uint32_t(kAssaultAllMs) || !s.networked; }, 300)) << Report();
+        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= uint32_t(kAssaultAllMs) || !s.Networked(); }, 300))
+            << Report();
         Assault(0, icons - 2);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= uint32_t(kAssaultBoughtMs) || !s.networked; }, 1200)) << Report();
-        ASSERT_TRUE(s.networked) << Report();
+        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= uint32_t(kAssaultBoughtMs) || !s.Networked(); }, 1200))
+            << Report();
+        ASSERT_TRUE(s.Networked()) << Report();
         Assault(icons - 2, icons);
         if (HasFatalFailure()) return;
         CallArtillery();
@@ -1463,7 +1471,7 @@ TEST_F(InStepPrograms, AfterAnOutOfStepEndAnOperationsBattleStartsTogether) {
         ASSERT_TRUE(g_multiplayer_screen.hostMode);
         ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
         ASSERT_TRUE(WaitForTop(&g_host_lobby)) << Report();
-        EXPECT_FALSE(s.clockRunning);
+        EXPECT_FALSE(s.ClockRunning());
         ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 180))
             << Report();
         ClickGadget(g_host_lobby, MPHostScreen::kStart);
@@ -1483,8 +1491,9 @@ TEST_F(InStepPrograms, AfterAnOutOfStepEndAnOperationsBattleStartsTogether) {
     Ticks(30);
     EXPECT_EQ(s.GameTimeMs(), deployment_time) << "deployment's clock stands";
     ClickAt(811, 751);  // start
-    ASSERT_TRUE(WaitFor([&s] { return s.phase == HG_Net::kPhaseBattle && s.clockRunning; }, 120)) << Report();
-    ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= 5000 || !s.networked; }, 300)) << Report();
+    ASSERT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.ClockRunning(); }, 120))
+        << Report();
+    ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= 5000 || !s.Networked(); }, 300)) << Report();
     Assault(0, g_in_game_screen.IconCount());
     if (HasFatalFailure()) return;
     if (host) {

@@ -46,7 +46,6 @@ TEST_F(LoopTest, APassTwoHundredMillisecondsLateRunsOneTickAndKeepsTheRest) {
     EXPECT_EQ(ticks, (std::vector<int>{0, 1, 2, 3, 3, 3}));
     EXPECT_EQ(frame.calls, 3);  // a frame after each tick, none otherwise
     EXPECT_EQ(session.updates, 3);
-    EXPECT_EQ(g_frame_ms, 67);
     EXPECT_FLOAT_EQ(input.last_seconds, 0.067f);
     EXPECT_EQ(g_loop.game_ms_total, 3u * 67u);
     EXPECT_EQ(g_loop.total_ticks, 3u);
@@ -109,7 +108,6 @@ TEST_F(LoopTest, StalledAndPausedTicksRunWithZeroMilliseconds) {
         EXPECT_EQ(early.calls, 6);  // both registry passes run, with 0 s
         EXPECT_EQ(frame.calls, 3);
         EXPECT_EQ(session.updates, 3);
-        EXPECT_EQ(g_frame_ms, 0);
         EXPECT_EQ(g_loop.game_ms_total, 0u);
         EXPECT_EQ(g_loop.tick_accumulator, 3 * (70 - 67));  // time keeps accumulating
         // The frame-rate clock moves only from the loop, once a tick.
@@ -121,14 +119,14 @@ TEST_F(LoopTest, StalledAndPausedTicksRunWithZeroMilliseconds) {
 // from the turn its pause event executes, while its turns go on.
 TEST_F(LoopTest, TheSessionManagerPacesTheLoopAndPausesOnItsTurn) {
     HG_Net::RegisterClasses();
-    SAI::CPlayerManager players;
+    HG_Battle::CPlayerManager players;
     players.CreatePlayers();
     HG_Net::Machine machine;
     machine.players = &players;
     HG_Net::SessionManager manager(machine);
-    manager.msPerTurn = 100;
-    manager.running = true;
-    manager.clockRunning = true;
+    manager.SetMsPerTurn(100);
+    manager.SetRunning(true);
+    manager.StartClock();
     manager.PauseGame();
     SetSessionLink(&manager);
     events.on_poll = [&](int n) {
@@ -136,11 +134,11 @@ TEST_F(LoopTest, TheSessionManagerPacesTheLoopAndPausesOnItsTurn) {
     };
     QuitAt(16);
     RunMessageLoop(events);
-    EXPECT_EQ(manager.currentTurn, 15);
-    EXPECT_TRUE(manager.paused);
+    EXPECT_EQ(manager.CurrentTurn(), 15);
+    EXPECT_TRUE(manager.Paused());
     EXPECT_EQ(g_loop.game_ms_total, 11 * 100u);  // the eleventh step executed the pause
-    EXPECT_EQ(manager.gameTime, 10 * 100);
-    EXPECT_EQ(g_frame_ms, 0);
+    EXPECT_EQ(manager.GameTimeMs(), 10u * 100u);
+    EXPECT_EQ(input.last_seconds, 0.0f);  // the paused ticks are 0 s
 }
 
 TEST_F(LoopTest, MinimisedTheLoopWaitsThenWorksOffTheAbsentTimeOneTickAPass) {
@@ -276,7 +274,8 @@ TEST_F(LoopTest, GameUpdateRunsTheEarlyPassThenTheFullPassInPriorityOrder) {
     GameUpdate();
     EXPECT_EQ(order.calls, (std::vector<std::string>{"clump@0", "devices@1", "controller@1", "keys@1",
                                                       "screens@1", "clump@1"}));
-    EXPECT_FLOAT_EQ(g_frame_seconds, 0.067f);
+    EXPECT_FLOAT_EQ(screens.last_seconds, 0.067f);
+    EXPECT_FLOAT_EQ(clumps.last_seconds, 0.067f);
 }
 
 TEST_F(LoopTest, RenderDrawsNegativePrioritiesBeforeTheWorldAndTheRestAfter) {

@@ -171,14 +171,16 @@ public:
     }
     bool InDeployment() const {
         return g_in_game_screen.set_up && !g_in_game_screen.IsFading() &&
-               HG_Net::g_session_manager->phase == HG_Net::kPhaseDeployment && g_interface_controller->Top() == &g_in_game_screen;
+               HG_Net::g_session_manager->CurrentPhase() == HG_Net::kPhaseDeployment &&
+               g_interface_controller->Top() == &g_in_game_screen;
     }
     // From the battle screen in deployment: start, play `ticks` ticks, then
     // surrender, into the debriefing.
     bool StartAndSurrender(std::string* why, int ticks = 5) {
         ClickAt(811, 751);
         if (!RunUntil([&] {
-                return HG_Net::g_session_manager->phase == HG_Net::kPhaseBattle && HG_Net::g_session_manager->clockRunning;
+                return HG_Net::g_session_manager->CurrentPhase() == HG_Net::kPhaseBattle &&
+                       HG_Net::g_session_manager->ClockRunning();
             }))
             return Fail(why, "the battle does not start");
         Ticks(ticks);

@@ -32,7 +32,7 @@ protected:
 TEST_F(BattleEffectsTest, TheBattleLoadRegistersTheLinkAndTheUnloadDropsIt) {
     FakeSession session;
     RecordingLink strategic;
-    ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+    ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
     const uint32_t before = EffectBattleLinkGeneration();
     Load();
     ASSERT_NE(GetEffectBattleLink(), nullptr);
@@ -44,7 +44,7 @@ TEST_F(BattleEffectsTest, TheBattleLoadRegistersTheLinkAndTheUnloadDropsIt) {
     EXPECT_EQ(GetEffectBattleLink(), nullptr);
     EXPECT_EQ(g_shell_hole, nullptr);
     // A second battle starts with no craters of the first.
-    ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+    ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
     Load();
     EXPECT_EQ(g_shell_hole->Count(), 0);
 }

@@ -30,7 +30,7 @@ protected:
 TEST_F(BattleLifeTest, LoadStartPauseResumeEndAndUnload) {
     FakeSession session;
     RecordingLink link;
-    ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+    ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
     Load("Crossroads");
     ASSERT_NE(g_scenario, nullptr);
     EXPECT_TRUE(g_battle_loaded);
@@ -119,7 +119,7 @@ TEST_F(BattleLifeTest, TheBattleStepWaitsForTheWorldAndSkipsEmptyTicks) {
     worldtest::WorldRig rig;
     std::string error;
     ASSERT_TRUE(rig.Start(320, 240, false, &error)) << error;
-    ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+    ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
     load_battle("Crossroads");
     ASSERT_TRUE(g_world_loaded);
     g_scenario->start_battle();
@@ -209,7 +209,7 @@ TEST_F(BattleLifeTest, FullTablesRefuseNewRecords) {
 }
 
 TEST_F(BattleLifeTest, ASideIsBeatenWhenNoFitInfantryOfAFightingGroupIsLeft) {
-    ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+    ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
     Load("Crossroads");
     scenario& s = *g_scenario;
     auto unit = [&](int side, int group, int state, int kind) {

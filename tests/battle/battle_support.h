@@ -110,9 +110,9 @@ public:
     void PlayerManagerShutdown() override { calls.push_back("PlayerManagerShutdown"); }
     void PurchaseComputerGroups() override { calls.push_back("PurchaseComputerGroups"); }
     void SetPlayerManagerInput(int input) override { calls.push_back("SetPlayerManagerInput " + N(input)); }
-    std::unique_ptr<SAI::PlayerMind> CreatePlayerMind(SAI::CPlayer&) override {
+    std::unique_ptr<HG_Battle::PlayerMind> CreatePlayerMind(HG_Battle::CPlayer&) override {
         calls.push_back("CreatePlayerMind");
-        return std::make_unique<SAI::PlayerMind>();
+        return std::make_unique<HG_Battle::PlayerMind>();
     }
 
     // The calls whose text starts with `prefix`.
@@ -140,11 +140,11 @@ protected:
     void SetUp() override {
         saved_options_ = g_options;
         g_options = &options_;
-        SAI::g_player_manager->CreatePlayers();
+        HG_Battle::g_player_manager->CreatePlayers();
     }
     void TearDown() override {
         unload_battle();
-        SAI::g_player_manager->DropPlayers();
+        HG_Battle::g_player_manager->DropPlayers();
         g_options = saved_options_;
     }
 

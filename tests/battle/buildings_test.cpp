@@ -36,8 +36,8 @@ protected:
     }
     void Load(const char* battle) {
         // The battle's own groups: reading a scenario adds its groups to the players' lists.
-        SAI::g_player_manager->CreatePlayers();
-        ASSERT_TRUE(SAI::g_player_manager->LoadScenario(std::string("game\\battles\\") + battle + ".scn"));
+        HG_Battle::g_player_manager->CreatePlayers();
+        ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario(std::string("game\\battles\\") + battle + ".scn"));
         seed_random_draws(1);
         load_battle(battle);
         ASSERT_TRUE(g_world_loaded);

@@ -14,7 +14,7 @@ protected:
         BattleTest::SetUp();
         std::string error;
         ASSERT_TRUE(rig_.Start(320, 240, false, &error)) << error;
-        ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+        ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
     }
     void TearDown() override {
         unload_battle();

@@ -485,7 +485,7 @@ TEST_F(GroupLinksTest, ABattleFieldsATypeWithoutTheMembersThatDoNotLink) {
                              "GE_Groups.txt:5: member 912000 has no team 0..8: the member is left out",
                              "GE_Groups.txt:5: vehicle 12999 is unknown: the group type has no vehicle"})
         EXPECT_NE(out.Get().find(said), std::string::npos) << said;
-    ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Linkless.scn"));
+    ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Linkless.scn"));
     load_battle("Linkless");
     testing::internal::GetCapturedStderr();
     ASSERT_NE(g_scenario, nullptr);

@@ -12,7 +12,7 @@
 namespace battletest {
 namespace {
 
-using SAI::GroupList;
+using HG_Battle::GroupList;
 
 class RosterTest : public testing::Test {
 protected:
@@ -20,7 +20,7 @@ protected:
         RegisterBattleClasses();
         LoadDataFrom(DataDir());
     }
-    void TearDown() override { SAI::g_player_manager->DropPlayers(); }
+    void TearDown() override { HG_Battle::g_player_manager->DropPlayers(); }
 };
 
 // The stream bytes of an object held by the caller.
@@ -86,7 +86,7 @@ TEST_F(RosterTest, TotalsCountBoughtGroupsOnly) {
 }
 
 TEST_F(RosterTest, APlayerStreamsItsListsWithTheirFreeCounts) {
-    RefPtr<SAI::CPlayer> p = new SAI::CPlayer;
+    RefPtr<HG_Battle::CPlayer> p = new HG_Battle::CPlayer;
     p->Init(1);
     p->SetName("Hauptmann Weber");
     p->SetSide(1);
@@ -105,8 +105,8 @@ TEST_F(RosterTest, APlayerStreamsItsListsWithTheirFreeCounts) {
     EXPECT_EQ(three.StreamSize(), 57);
 
     HG_Util::Archive in;
-    ASSERT_TRUE(in.ReadObjects(bytes.data(), bytes.size(), 0, &SAI::CPlayer::classInfo)) << in.GetError();
-    auto* q = static_cast<SAI::CPlayer*>(in.GetAt(0));
+    ASSERT_TRUE(in.ReadObjects(bytes.data(), bytes.size(), 0, &HG_Battle::CPlayer::classInfo)) << in.GetError();
+    auto* q = static_cast<HG_Battle::CPlayer*>(in.GetAt(0));
     EXPECT_EQ(q->GetIndex(), 1);
     EXPECT_EQ(q->GetPlayerName(), HG_Util::String("Hauptmann Weber"));
     EXPECT_EQ(q->GetSide(), 1);
@@ -118,7 +118,7 @@ TEST_F(RosterTest, APlayerStreamsItsListsWithTheirFreeCounts) {
 }
 
 TEST_F(RosterTest, PlayersFromThePeerAreChecked) {
-    RefPtr<SAI::CPlayer> p = new SAI::CPlayer;
+    RefPtr<HG_Battle::CPlayer> p = new HG_Battle::CPlayer;
     p->Init(0);
     p->SetName("Able");
     p->SetSide(0);
@@ -149,16 +149,16 @@ TEST_F(RosterTest, PlayersFromThePeerAreChecked) {
         std::vector<uint8_t> bad = good;
         PutInt(bad, c.at, c.value);
         HG_Util::Archive in;
-        EXPECT_FALSE(in.ReadObjects(bad.data(), bad.size(), 0, &SAI::CPlayer::classInfo));
+        EXPECT_FALSE(in.ReadObjects(bad.data(), bad.size(), 0, &HG_Battle::CPlayer::classInfo));
         EXPECT_EQ(in.GetCount(), 0);
     }
     // An embedded object that is not a group list.
     std::vector<uint8_t> bad = good;
     bad[list_name_at + 4] = 'X';
     HG_Util::Archive in;
-    EXPECT_FALSE(in.ReadObjects(bad.data(), bad.size(), 0, &SAI::CPlayer::classInfo));
+    EXPECT_FALSE(in.ReadObjects(bad.data(), bad.size(), 0, &HG_Battle::CPlayer::classInfo));
     // A type listed twice.
-    RefPtr<SAI::CPlayer> twice = new SAI::CPlayer;
+    RefPtr<HG_Battle::CPlayer> twice = new HG_Battle::CPlayer;
     twice->Init(0);
     twice->SetName("Able");
     twice->GetGroups().Add(2);
@@ -166,11 +166,11 @@ TEST_F(RosterTest, PlayersFromThePeerAreChecked) {
     std::vector<uint8_t> dup = BytesOf(twice.Get());
     PutInt(dup, type_at + 12, 2);
     HG_Util::Archive in2;
-    EXPECT_FALSE(in2.ReadObjects(dup.data(), dup.size(), 0, &SAI::CPlayer::classInfo));
+    EXPECT_FALSE(in2.ReadObjects(dup.data(), dup.size(), 0, &HG_Battle::CPlayer::classInfo));
 }
 
 TEST_F(RosterTest, ModesNameThePlayers) {
-    SAI::CPlayerManager& m = *SAI::g_player_manager;
+    HG_Battle::CPlayerManager& m = *HG_Battle::g_player_manager;
     AIOptionsC options;
     options.player_name = "Miller";
     AIOptionsC* saved = g_options;
@@ -209,9 +209,9 @@ TEST_F(RosterTest, ModesNameThePlayers) {
     EXPECT_EQ(m.FindPlayerBySide(3), -1);
     ASSERT_EQ(m.GetOpposingPlayers(1).size(), 1u);
     EXPECT_EQ(m.GetOpposingPlayers(1)[0]->GetIndex(), 1);
-    EXPECT_EQ(SAI::GetOtherSide(0), 1);
-    EXPECT_EQ(SAI::GetOtherSide(1), 0);
-    EXPECT_EQ(SAI::GetOtherSide(2), 2);
+    EXPECT_EQ(HG_Battle::GetOtherSide(0), 1);
+    EXPECT_EQ(HG_Battle::GetOtherSide(1), 0);
+    EXPECT_EQ(HG_Battle::GetOtherSide(2), 2);
 
     // Indexes from the network are checked.
     EXPECT_EQ(m.GetPlayer(2), nullptr);
@@ -233,7 +233,7 @@ TEST_F(RosterTest, ScenarioGroupsComeByGroupTypeKey) {
               "[MISCELLANEOUS]\nPURCHASE_POINTS_0 = 350\n");
     ParserClass parser;
     ASSERT_TRUE(parser.ParseFile(path.c_str()));
-    SAI::CPlayer p0, p1, nobody;
+    HG_Battle::CPlayer p0, p1, nobody;
     p0.Init(0);
     p0.SetSide(0);
     p1.Init(1);
@@ -255,7 +255,7 @@ TEST_F(RosterTest, ScenarioGroupsComeByGroupTypeKey) {
 }
 
 TEST_F(RosterTest, PlayerArchivesReplaceTheRosterOnlyWhenWellFormed) {
-    SAI::CPlayerManager& m = *SAI::g_player_manager;
+    HG_Battle::CPlayerManager& m = *HG_Battle::g_player_manager;
     m.CreatePlayers();
     m.SetPlayerName(0, "First");
     m.GetPlayerGroups(0)->Add(4);
@@ -284,7 +284,7 @@ TEST_F(RosterTest, PlayerArchivesReplaceTheRosterOnlyWhenWellFormed) {
     // Two players that both claim index 0 are refused.
     {
         HG_Util::Archive ar;
-        RefPtr<SAI::CPlayer> a = new SAI::CPlayer, b = new SAI::CPlayer;
+        RefPtr<HG_Battle::CPlayer> a = new HG_Battle::CPlayer, b = new HG_Battle::CPlayer;
         a->Init(0);
         b->Init(0);
         ar.Add(a.Get());
@@ -297,7 +297,7 @@ TEST_F(RosterTest, PlayerArchivesReplaceTheRosterOnlyWhenWellFormed) {
     // A file with one player is refused too: the two already there stay.
     {
         HG_Util::Archive ar;
-        RefPtr<SAI::CPlayer> a = new SAI::CPlayer;
+        RefPtr<HG_Battle::CPlayer> a = new HG_Battle::CPlayer;
         a->Init(0);
         ar.Add(a.Get());
         ASSERT_TRUE(ar.Save(path.c_str(), platform::PathScope::Save));
@@ -310,7 +310,7 @@ TEST_F(RosterTest, PlayerArchivesReplaceTheRosterOnlyWhenWellFormed) {
 
 TEST_F(RosterTest, InitialisingAPlayerGivesItAFreshMind) {
     RecordingLink link;
-    SAI::CPlayer p;
+    HG_Battle::CPlayer p;
     p.Init(0);
     EXPECT_NE(p.GetMind(), nullptr);
     EXPECT_EQ(link.Calls("CreatePlayerMind").size(), 1u);

@@ -24,11 +24,11 @@ protected:
         LoadDataFrom(data_);
         saved_options_ = g_options;
         g_options = &options_;
-        SAI::g_player_manager->CreatePlayers();
+        HG_Battle::g_player_manager->CreatePlayers();
     }
     void TearDown() override {
         unload_battle();
-        SAI::g_player_manager->DropPlayers();
+        HG_Battle::g_player_manager->DropPlayers();
         g_options = saved_options_;
         LoadDataFrom(DataDir());
     }
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(ScenarioFilesTest, AGeneratedBattleGivesEveryKey) {
     RecordingLink link;
-    ASSERT_TRUE(SAI::g_player_manager->LoadScenario(ScenarioPath("StAubin").c_str()));
+    ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario(ScenarioPath("StAubin").c_str()));
     options_.combat_level = 7;
     RefPtr<scenario> s = Read("StAubin");
 
@@ -77,8 +77,8 @@ TEST_F(ScenarioFilesTest, AGeneratedBattleGivesEveryKey) {
                                         "AddVictoryLocation 11 28 0 2", "AddVictoryLocation 17 2 1 1"}));
 
     // The players' groups, one record each, in player and list order.
-    const SAI::GroupList& us = *SAI::g_player_manager->GetPlayerGroups(0);
-    const SAI::GroupList& ge = *SAI::g_player_manager->GetPlayerGroups(1);
+    const HG_Battle::GroupList& us = *HG_Battle::g_player_manager->GetPlayerGroups(0);
+    const HG_Battle::GroupList& ge = *HG_Battle::g_player_manager->GetPlayerGroups(1);
     EXPECT_EQ(s->group_count, us.GetTotalCount() + ge.GetTotalCount());
     EXPECT_EQ(s->group_count, 13);
     full_group* first = g_groups[0];
@@ -118,7 +118,7 @@ TEST_F(ScenarioFilesTest, AGeneratedBattleGivesEveryKey) {
 TEST_F(ScenarioFilesTest, MissingKeysKeepTheirDefaultsAndBadValuesStayOut) {
     RecordingLink link;
     options_.mission_type = 0;
-    SAI::g_player_manager->LoadScenario(ScenarioPath("Broken").c_str());
+    HG_Battle::g_player_manager->LoadScenario(ScenarioPath("Broken").c_str());
     DebugCapture out;
     RefPtr<scenario> s = Read("Broken");
 
@@ -166,7 +166,7 @@ TEST_F(ScenarioFilesTest, MissingKeysKeepTheirDefaultsAndBadValuesStayOut) {
 
 TEST_F(ScenarioFilesTest, LocationsThatAreNoCellAreRefusedAndNothingElseIsLost) {
     RecordingLink link;
-    SAI::g_player_manager->LoadScenario(ScenarioPath("Wild").c_str());
+    HG_Battle::g_player_manager->LoadScenario(ScenarioPath("Wild").c_str());
     DebugCapture out;
     RefPtr<scenario> s = Read("Wild");
     // Only x and z are cells; a height that does not fit is never converted.
@@ -273,10 +273,10 @@ TEST_F(ScenarioFilesTest, TheCustomBattleNameMustBeAPlainFileName) {
 // Forces beyond the tables make no group at all: a man left out would not
 // be seen to be missing. The load's failure names the table and both counts.
 TEST_F(ScenarioFilesTest, ForcesBeyondTheTablesMakeNoGroup) {
-    SAI::GroupList list;
+    HG_Battle::GroupList list;
     for (int i = 0; i < 300; ++i) list.Add(0);
-    SAI::g_player_manager->SetPlayerGroups(0, list);
-    SAI::g_player_manager->SetPlayerGroups(1, list);
+    HG_Battle::g_player_manager->SetPlayerGroups(0, list);
+    HG_Battle::g_player_manager->SetPlayerGroups(1, list);
     RefPtr<scenario> s = Read("Crossroads");
     EXPECT_EQ(s->group_count, 0);
     EXPECT_EQ(s->unit_count, 0);

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(ShippedMen, NoTwoMenOfASideShareANameInTheLargestBattle) {
-    ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Bocage.scn"));
+    ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Bocage.scn"));
     for (uint32_t seed : {1u, 2u, 3u, 17u, 4242u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         seed_random_draws(seed);
@@ -56,8 +56,8 @@ TEST_F(ShippedMen, EveryManOfEveryShippedBattleCarriesAWeapon) {
                                "StAubin", "Tanks"}) {
         SCOPED_TRACE(battle);
         // Each battle's own groups: reading a scenario adds its groups to the players' lists.
-        SAI::g_player_manager->CreatePlayers();
-        ASSERT_TRUE(SAI::g_player_manager->LoadScenario(std::string("game\\battles\\") + battle + ".scn"));
+        HG_Battle::g_player_manager->CreatePlayers();
+        ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario(std::string("game\\battles\\") + battle + ".scn"));
         seed_random_draws(1);
         load_battle(battle);
         ASSERT_TRUE(g_world_loaded);

@@ -39,7 +39,7 @@ class Survivors : public UnitTables {
 protected:
     // A player 0 list holding `count` groups of the rifle squad.
     static void Buy(int player, int key, int count) {
-        SAI::GroupList* list = SAI::g_player_manager->GetPlayerGroups(player);
+        HG_Battle::GroupList* list = HG_Battle::g_player_manager->GetPlayerGroups(player);
         ASSERT_NE(list, nullptr);
         for (int i = 0; i < count; ++i) list->Add(TypeRow(key));
     }
@@ -125,7 +125,7 @@ TEST_F(Survivors, ALostLeaderIsReplacedAndBrokenGroupsLend) {
     EXPECT_EQ(find_survivor_soldier(b[5]->index), copies[2]);
     EXPECT_EQ(find_survivor_soldier(a[0]->index), nullptr) << "the dead leader is carried nowhere";
     // The broken group leaves its player's list.
-    EXPECT_EQ(SAI::g_player_manager->GetPlayerGroups(0)->GetCount(TypeRow(101)), 1);
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerGroups(0)->GetCount(TypeRow(101)), 1);
     EXPECT_NE(leader_name, copies[0]->name());
 
     // Awards after the storing reach the copy that holds the man.
@@ -150,8 +150,8 @@ TEST_F(Survivors, EveryBrokenGroupOfAKeyLeavesTheList) {
     }
     Group(1201, 1);
     g_scenario->store_survivors();
-    EXPECT_EQ(SAI::g_player_manager->GetPlayerGroups(0)->GetCount(TypeRow(101)), 1);
-    EXPECT_EQ(SAI::g_player_manager->GetPlayerGroups(1)->GetCount(TypeRow(1201)), 1);
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerGroups(0)->GetCount(TypeRow(101)), 1);
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerGroups(1)->GetCount(TypeRow(1201)), 1);
     EXPECT_EQ(Carried().size(), 4u);
     g_scenario->store_survivors();
     EXPECT_EQ(Carried().size(), 4u) << "stored again, not twice";

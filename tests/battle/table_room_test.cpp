@@ -24,9 +24,9 @@ protected:
         // Nobody buys: the lists are the test's.
         SetStrategicLink(nullptr);
     }
-    static void SetForces(const SAI::GroupList& side0, const SAI::GroupList& side1) {
-        SAI::g_player_manager->SetPlayerGroups(0, side0);
-        SAI::g_player_manager->SetPlayerGroups(1, side1);
+    static void SetForces(const HG_Battle::GroupList& side0, const HG_Battle::GroupList& side1) {
+        HG_Battle::g_player_manager->SetPlayerGroups(0, side0);
+        HG_Battle::g_player_manager->SetPlayerGroups(1, side1);
     }
     static TableRecords Loaded() {
         const scenario& s = *g_scenario;
@@ -55,10 +55,10 @@ TEST_F(TableRoom, EveryGroupTypeMakesTheRecordsItsCountSays) {
     int vehicles = 0;
     for (int t = 0; t < Group_data_base::count(); ++t) {
         SCOPED_TRACE(Group_data_base::get_name(t) + " (type " + std::to_string(t) + ")");
-        SAI::GroupList one;
+        HG_Battle::GroupList one;
         one.Add(t);
         one.Add(t);
-        SetForces(one, SAI::GroupList());
+        SetForces(one, HG_Battle::GroupList());
         ASSERT_TRUE(load_battle("Duel"));
         EXPECT_EQ(Loaded(), group_type_records(t) * 2);
         EXPECT_EQ(Loaded(), group_list_records(one));
@@ -81,8 +81,8 @@ TEST_F(TableRoom, ARefusedLoadLeavesNothingAndTheNextLoadIsAsFresh) {
     std::string error;
     ASSERT_TRUE(rig.Start(320, 240, false, &error)) << error;
     auto good_load = [] {
-        SAI::g_player_manager->CreatePlayers();
-        EXPECT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Duel.scn"));
+        HG_Battle::g_player_manager->CreatePlayers();
+        EXPECT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Duel.scn"));
         seed_random_draws(5);
         EXPECT_TRUE(load_battle("Duel"));
         return digest_battle(BattleTurn{}).total();
@@ -110,7 +110,7 @@ TEST_F(TableRoom, ARefusedLoadLeavesNothingAndTheNextLoadIsAsFresh) {
 // the load says so and leaves every table empty; a good load after it is the
 // one a fresh process makes.
 TEST_F(TableRoom, AForceBeyondTheTablesIsRefusedAndLeavesNothing) {
-    SAI::GroupList big[2], fair[2];
+    HG_Battle::GroupList big[2], fair[2];
     for (int side = 0; side < 2; ++side) {
         const int t = Largest(side);
         ASSERT_GE(t, 0);
@@ -157,7 +157,7 @@ TEST_F(TableRoom, ForcesThatFillTheTablesExactlyLoadEveryMan) {
     ASSERT_GE(pair, 0);
     int groups = kBattleRecords / men;
     while ((kBattleRecords - groups * men) % 2 != 0) --groups;
-    SAI::GroupList side0, side1;
+    HG_Battle::GroupList side0, side1;
     for (int i = 0; i < groups; ++i) side0.Add(t);
     for (int i = 0; i < (kBattleRecords - groups * men) / 2; ++i) side1.Add(pair);
     SetForces(side0, side1);
@@ -176,11 +176,11 @@ TEST_F(TableRoom, ForcesThatFillTheTablesExactlyLoadEveryMan) {
 TEST_F(TableRoom, APlayersRoomIsWhatTheOthersGivenGroupsLeaveOrHalfOfIt) {
     const int t = Largest(0);
     const TableRecords r = group_type_records(t);
-    SAI::GroupList a, b;
+    HG_Battle::GroupList a, b;
     a.Add(t);
     b.Add(t);
     b.Add(t);
-    const SAI::GroupList* given[2] = {&a, &b};
+    const HG_Battle::GroupList* given[2] = {&a, &b};
     EXPECT_EQ(force_room(0, given, 2, false), battle_table_capacity() - r * 2);
     EXPECT_EQ(force_room(1, given, 2, false), battle_table_capacity() - r);
     const TableRecords left = battle_table_capacity() - r * 3;

@@ -25,7 +25,7 @@ protected:
         std::string error;
         ASSERT_TRUE(rig_.Start(320, 240, false, &error)) << error;
         models::AttachModelPlugins();
-        ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+        ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
         seed_random_draws(1);
         load_battle("Crossroads");
         ASSERT_TRUE(g_world_loaded);

@@ -193,9 +193,9 @@ TEST_F(EditorTest, SaveRefusesAnUnplayableSideThenOneWithoutGround) {
     e.reserve[0][0].Add(rifles);
     e.groups[1][0].Add(gruppe);
     EXPECT_FALSE(e.IsSidePlayable(0));
-    e.purchase_points[0] = SAI::GroupList::GetGroupCost(rifles) - 1;
+    e.purchase_points[0] = HG_Battle::GroupList::GetGroupCost(rifles) - 1;
     EXPECT_FALSE(e.IsSidePlayable(0));
-    e.purchase_points[0] = SAI::GroupList::GetGroupCost(rifles);
+    e.purchase_points[0] = HG_Battle::GroupList::GetGroupCost(rifles);
     EXPECT_TRUE(e.IsSidePlayable(0));
     EXPECT_TRUE(e.IsSidePlayable(1));
     Click(kSaveButton);
@@ -425,14 +425,14 @@ TEST_F(RoundTrip, TheEditorAndTheGameReadWhatWasMade) {
     options.saved_game = 1;
     options.scenario_name = "Bridge At Dawn";
     EXPECT_TRUE(scenario_file_is_complete());
-    SAI::g_player_manager->CreatePlayers();
-    ASSERT_TRUE(SAI::g_player_manager->LoadScenario(options.GetScenarioFileName()));
-    EXPECT_EQ(SAI::g_player_manager->GetPlayerGroups(0)->GetTotalCount(), 3);
-    EXPECT_EQ(SAI::g_player_manager->GetPlayerGroups(0)->GetCount(rifles), 2);
-    EXPECT_EQ(SAI::g_player_manager->GetPlayerReserve(0)->GetTotalCount(), 1);
-    EXPECT_EQ(SAI::g_player_manager->GetPlayerGroups(1)->GetTotalCount(), 1);
-    EXPECT_EQ(SAI::g_player_manager->GetPurchasePoints(0), 450);
-    EXPECT_EQ(SAI::g_player_manager->GetPurchasePoints(1), 300);
+    HG_Battle::g_player_manager->CreatePlayers();
+    ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario(options.GetScenarioFileName()));
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerGroups(0)->GetTotalCount(), 3);
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerGroups(0)->GetCount(rifles), 2);
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerReserve(0)->GetTotalCount(), 1);
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerGroups(1)->GetTotalCount(), 1);
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPurchasePoints(0), 450);
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPurchasePoints(1), 300);
     // The battle's reader: areas, locations held by their cells' owners,
     // support, supply, weather and the texts.
     SetStrategicLink(&SAI::GetMapLink());
@@ -455,7 +455,7 @@ TEST_F(RoundTrip, TheEditorAndTheGameReadWhatWasMade) {
     EXPECT_EQ(s->world_file, "models\\world\\bocage.wld");
     unload_battle();
     SetStrategicLink(nullptr);
-    SAI::g_player_manager->DropPlayers();
+    HG_Battle::g_player_manager->DropPlayers();
     g_options = saved;
 }
 

@@ -44,11 +44,13 @@ public:
         : Updateable(priority, name), log_(log) {
         if (early) SetFirstPass(1);
     }
-    void Update(float) override {
+    void Update(float seconds) override {
         log_->push_back(std::string(GetName()) + "@" + std::to_string(CurrentPass()));
+        last_seconds = seconds;
         if (during) during();
     }
     std::function<void()> during;
+    float last_seconds = -1.0f;
 
 private:
     Log* log_;
@@ -68,7 +70,9 @@ TEST_F(TurnTest, TheBattlesTickRunsBeforeTheSessionsStep) {
     const TurnResult turn = RunTurn();
     EXPECT_EQ(log, (Log{"early@0", "screens@1", "early@1", "session step"}));
     EXPECT_EQ(turn.ms, 67);
-    EXPECT_EQ(g_frame_ms, 67);
+    // Both passes are handed the tick's own length.
+    EXPECT_FLOAT_EQ(early.last_seconds, 0.067f);
+    EXPECT_FLOAT_EQ(screens.last_seconds, 0.067f);
 }
 
 // A stalled or paused session still takes its step; the tick is 0 ms.
@@ -88,7 +92,7 @@ TEST_F(TurnTest, TheTicksLengthComesFromTheSession) {
         EXPECT_EQ(TurnMs(session), c.ms);
         const TurnResult turn = RunTurn();
         EXPECT_EQ(turn.ms, c.ms);
-        EXPECT_EQ(g_frame_ms, c.ms);
+        EXPECT_FLOAT_EQ(screens.last_seconds, float(c.ms) * 0.001f);
         EXPECT_EQ(turn.ms_per_turn, 100);
         EXPECT_EQ(log.back(), "session step");
         EXPECT_EQ(log.size(), 4u);  // both registry passes ran

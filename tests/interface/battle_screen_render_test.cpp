@@ -121,8 +121,8 @@ TEST_F(BattleScreenRender, DeploymentWithTheOrdersMenuAndADeployArrow) {
 
 TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
     ASSERT_TRUE(r_.Open(kPhaseDeployment));
-    r_.session->phase = kPhaseBattle;
-    r_.session->clockRunning = true;
+    r_.session->EnterPhase(kPhaseBattle);
+    r_.session->StartClock();
     LookAtFirstGroup();
     r_.Turn();
     // A fire line toward the enemy and the chat, then the clock at 12:34.
@@ -135,8 +135,8 @@ TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
     r_.Hover(px, py);
     r_.session->AddChatLine(new Chat(0, "Hold the church until the tanks come up.", kChatEveryPlayer));
     r_.session->AddChatLine(new Chat(-1, "The enemy has surrendered the mill.", kChatEveryPlayer));
-    r_.session->gameTime = 754000;
-    r_.session->paused = true;
+    r_.session->SetGameTimeMs(754000);
+    r_.session->SetPaused(true);
     r_.Turn();
     g_in_game_screen.show_distance = 1;
     g_in_game_screen.order_distance = 57.9f;
@@ -157,7 +157,7 @@ TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
     // "PAUSED" in black from (462, 309).
     int paused_left = 0, paused_right = 0;
     const std::vector<uint32_t> with = r_.rig.Pixels();
-    r_.session->paused = false;
+    r_.session->SetPaused(false);
     Draw();
     int changed = 0;
     paused_left = 10000, paused_right = -1;
@@ -248,7 +248,7 @@ TEST_F(BattleScreenRender, TheHudFromAtlasesIsTheSameToThePixelInAFewDraws) {
 // lie under its frame, so the menu hides none of it.
 TEST_F(BattleScreenRender, TheSentChatLineStaysClearOfTheOrdersMenu) {
     ASSERT_TRUE(r_.Open(kPhaseDeployment));
-    r_.session->phase = kPhaseBattle;
+    r_.session->EnterPhase(kPhaseBattle);
     LookAtFirstGroup();
     r_.Turn();
     r_.session->AddChatLine(new Chat(0, "Mortars on the hedge, then we go.", kChatEveryPlayer));
@@ -300,7 +300,7 @@ TEST_F(BattleScreenRender, TheCameraArrowTurnsWithTheView) {
 
 TEST_F(BattleScreenRender, TheBriefingOverThePausedBattle) {
     ASSERT_TRUE(r_.Open(kPhaseDeployment));
-    r_.session->paused = true;
+    r_.session->SetPaused(true);
     g_briefing_pending = 1;
     r_.Turn();
     ASSERT_EQ(g_interface_controller->Top(), &g_in_game_briefing);

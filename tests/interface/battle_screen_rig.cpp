@@ -25,7 +25,7 @@ public:
     void PushDebriefing() override {
         BattleScreenRig* r = CurrentScreenRig();
         ++r->debriefings;
-        r->left_turn = r->session->currentTurn;
+        r->left_turn = r->session->CurrentTurn();
     }
     void PushMultiplayer() override { ++CurrentScreenRig()->multiplayer_screens; }
 };
@@ -55,7 +55,7 @@ bool BattleScreenRig::Start(bool gl, const std::string& battle, std::string* err
     machine.local_side = &local_side;
     machine.screens = &screens;
     session = std::make_unique<HG_Net::SessionManager>(machine);
-    session->timeLimit = -1;  // battle setup sets it; 0 would end the battle at once
+    session->SetTimeLimit(-1);  // battle setup sets it; 0 would end the battle at once
     saved_session_ = HG_Net::g_session_manager;
     HG_Net::g_session_manager = session.get();
     SetSessionLink(session.get());
@@ -93,18 +93,18 @@ void BattleScreenRig::Stop() {
 }
 
 bool BattleScreenRig::Open(int phase) {
-    session->phase = phase;
-    session->pendingPhase = phase;
+    session->EnterPhase(phase);
+    session->SetPendingPhase(phase);
     g_interface_controller->Push(&g_in_game_screen, 0);
     return RunUntil([] { return !g_in_game_screen.IsFading(); }, 60);
 }
 
 void BattleScreenRig::Turn() {
     const bool idle = session->Paused() || session->Stalled();
-    rig.Tick(idle ? 0.0f : float(session->msPerTurn) * 0.001f);
+    rig.Tick(idle ? 0.0f : float(session->MsPerTurn()) * 0.001f);
     session->Step();
     if (each_turn) each_turn();
-    if (g_in_game_screen.all_ended && all_ended_turn < 0) all_ended_turn = session->currentTurn;
+    if (g_in_game_screen.all_ended && all_ended_turn < 0) all_ended_turn = session->CurrentTurn();
 }
 
 bool BattleScreenRig::RunUntil(const std::function<bool()>& done, int limit) {

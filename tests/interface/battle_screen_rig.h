@@ -38,7 +38,7 @@ public:
         if (ScreenType == kScreenTypeBattle) g_in_game_screen.StartInGameFade();
     }
     void OnEndBattle() override { g_in_game_screen.OnEndBattle(); }
-    void SetRemoteTaskForce(const SAI::GroupList&, const SAI::GroupList&, int) override {}
+    void SetRemoteTaskForce(const HG_Battle::GroupList&, const HG_Battle::GroupList&, int) override {}
     void OnTaskForcesExchanged() override {}
     void OnAllWorldsLoaded() override {}
     void OnContinueOp() override {}
@@ -91,7 +91,7 @@ public:
     std::function<void()> each_turn;
 
     InterfaceRig rig;
-    SAI::CPlayerManager players;
+    HG_Battle::CPlayerManager players;
     AIOptionsC session_options;
     platform::FakeClock clock;
     HG_Net::DataFileChecksums checksums;

@@ -58,8 +58,8 @@ public:
     void PlayerManagerShutdown() override {}
     void PurchaseComputerGroups() override {}
     void SetPlayerManagerInput(int input) override { inputs.push_back(input); }
-    void EndBattle() override { ++ended; }
-    std::unique_ptr<SAI::PlayerMind> CreatePlayerMind(SAI::CPlayer&) override { return nullptr; }
+    void EndBattle(uint32_t) override { ++ended; }
+    std::unique_ptr<HG_Battle::PlayerMind> CreatePlayerMind(HG_Battle::CPlayer&) override { return nullptr; }
     int holder = -1;
     bool updates = false;
     int ended = 0;
@@ -81,7 +81,8 @@ protected:
     // The battle started: the start switch clicked and its event executed.
     void StartBattle() {
         r_.ClickAt(811, 751);
-        ASSERT_TRUE(r_.RunUntil([&] { return r_.session->phase == kPhaseBattle && r_.session->clockRunning; }));
+        ASSERT_TRUE(
+            r_.RunUntil([&] { return r_.session->CurrentPhase() == kPhaseBattle && r_.session->ClockRunning(); }));
         r_.Turns(2);
     }
     InGameScreen& S() { return g_in_game_screen; }
@@ -124,10 +125,11 @@ const std::vector<Ending>& EndingCases() {
              r.Turns(3);
              ASSERT_NE(g_interface_controller->Top(), &g_surrender_box);
              ASSERT_FALSE(g_in_game_screen.battle_over);
-             r.session->timeLimit = r.session->gameTime;
+             r.session->SetTimeLimit(int32_t(r.session->GameTimeMs()));
          },
          0, true, 0},
-        {"the time limit", [](BattleScreenRig& r, HoldingMap&) { r.session->timeLimit = r.session->gameTime + 670; }, 0,
+        {"the time limit",
+         [](BattleScreenRig& r, HoldingMap&) { r.session->SetTimeLimit(int32_t(r.session->GameTimeMs()) + 670); }, 0,
          true, 15},
         {"defeat", [](BattleScreenRig&, HoldingMap&) { g_scenario->decided = 1; }, 0, true, 15},
         {"the victory hold with the aid flag",
@@ -137,9 +139,9 @@ const std::vector<Ending>& EndingCases() {
              r.Turns(2);
              ASSERT_TRUE(g_victory_hold_running);
              // Set on the first update that saw the hold, 120 s of game time ahead.
-             ASSERT_LE(g_victory_hold_deadline - 120000, r.session->gameTime);
-             ASSERT_GE(g_victory_hold_deadline - 120000, r.session->gameTime - 2 * 67);
-             r.session->gameTime = g_victory_hold_deadline - 1;
+             ASSERT_LE(g_victory_hold_deadline - 120000, int32_t(r.session->GameTimeMs()));
+             ASSERT_GE(g_victory_hold_deadline - 120000, int32_t(r.session->GameTimeMs()) - 2 * 67);
+             r.session->SetGameTimeMs(g_victory_hold_deadline - 1);
              r.Turn();
              ASSERT_FALSE(g_in_game_screen.battle_over) << "a millisecond short";
          },
@@ -149,14 +151,14 @@ const std::vector<Ending>& EndingCases() {
              map.holder = 1;
              r.rig.Options().victory_hold = 0;
              r.Turns(2);
-             r.session->gameTime += 200000;
+             r.session->SetGameTimeMs(int32_t(r.session->GameTimeMs()) + 200000);
          },
          0, false, 0},
         {"an end while paused",
          [](BattleScreenRig& r, HoldingMap&) {
              r.Tap(kP);
-             ASSERT_TRUE(r.RunUntil([&] { return r.session->paused; }));
-             r.session->timeLimit = r.session->gameTime;
+             ASSERT_TRUE(r.RunUntil([&] { return r.session->Paused(); }));
+             r.session->SetTimeLimit(int32_t(r.session->GameTimeMs()));
          },
          0, true, 15},
     };
@@ -186,7 +188,7 @@ TEST_P(Endings, SendItsEventsWaitItsDelayAndSwitch) {
     EXPECT_EQ(r_.debriefings, 1);
     // The delay starts on the turn the end-of-battle event executed.
     EXPECT_NEAR(double(r_.left_turn - r_.all_ended_turn), double(c.delay_turns), 1.0);
-    EXPECT_FALSE(r_.session->clockRunning);
+    EXPECT_FALSE(r_.session->ClockRunning());
     EXPECT_FALSE(g_in_game_screen.set_up) << "every screen popped";
     EXPECT_TRUE(g_scenario->over);
 }
@@ -205,7 +207,7 @@ TEST_F(BattleScreen, TheVictoryHoldWaitsForTheBattleToStart) {
     EXPECT_FALSE(S().battle_over);
     StartBattle();
     ASSERT_TRUE(g_victory_hold_running);
-    EXPECT_GE(g_victory_hold_deadline - 120000, r_.session->gameTime - 3 * 67);
+    EXPECT_GE(g_victory_hold_deadline - 120000, int32_t(r_.session->GameTimeMs()) - 3 * 67);
 }
 
 TEST_F(BattleScreen, ALostConnectionLeavesForTheMultiplayerScreenWithoutEndEvents) {
@@ -220,7 +222,7 @@ TEST_F(BattleScreen, ALostConnectionLeavesForTheMultiplayerScreenWithoutEndEvent
     EXPECT_EQ(Top(), nullptr);
     // The battle left unfinished stops its clock: the next game's deployment
     // would find it running.
-    EXPECT_FALSE(r_.session->clockRunning);
+    EXPECT_FALSE(r_.session->ClockRunning());
     const uint32_t time = r_.session->GameTimeMs();
     r_.Turns(30);
     EXPECT_EQ(r_.session->GameTimeMs(), time);
@@ -250,15 +252,15 @@ TEST_F(BattleScreen, ThePanelReadsTheBattleAndChangesNothingOfIt) {
 }
 
 TEST_F(BattleScreen, OpeningEmptiesTheBattleQueuesAndFadesInThroughAnEvent) {
-    r_.session->queues[kPhaseDeployment].PushBack(new EventPauseGame(kPhaseDeployment, 10, 0));
-    r_.session->queues[kPhaseBattle].PushBack(new EventPauseGame(kPhaseBattle, 10, 0));
-    r_.session->phase = kPhaseDeployment;
+    r_.session->Queue(kPhaseDeployment).PushBack(new EventPauseGame(kPhaseDeployment, 10, 0));
+    r_.session->Queue(kPhaseBattle).PushBack(new EventPauseGame(kPhaseBattle, 10, 0));
+    r_.session->EnterPhase(kPhaseDeployment);
     g_interface_controller->Push(&S(), 0);
     // Emptied, then the fade's event queued for both machines.
-    ASSERT_EQ(r_.session->queues[kPhaseDeployment].Count(), 1);
-    EXPECT_TRUE(r_.session->queues[kPhaseDeployment].GetAt(0)->Is<EventStartInGameFade>());
-    EXPECT_EQ(r_.session->queues[kPhaseDeployment].GetAt(0)->player, -1);
-    EXPECT_EQ(r_.session->queues[kPhaseBattle].Count(), 0);
+    ASSERT_EQ(r_.session->Queue(kPhaseDeployment).Count(), 1);
+    EXPECT_TRUE(r_.session->Queue(kPhaseDeployment).GetAt(0)->Is<EventStartInGameFade>());
+    EXPECT_EQ(r_.session->Queue(kPhaseDeployment).GetAt(0)->player, -1);
+    EXPECT_EQ(r_.session->Queue(kPhaseBattle).Count(), 0);
     EXPECT_FLOAT_EQ(S().fade_level, 1.0f);
     EXPECT_TRUE(S().IsFading());
     ASSERT_TRUE(r_.RunUntil([&] { return !S().IsFading(); }, 60));
@@ -358,7 +360,7 @@ TEST_F(BattleScreen, EscAndPDoNothingOnceOverOrWithASurrenderPending) {
     S().surrender_requested = 1;
     r_.rig.Device().Tap(kP);
     r_.rig.Tick();  // the input alone, before the update takes the request
-    EXPECT_EQ(r_.session->queues[kPhaseBattle].Count(), 0);
+    EXPECT_EQ(r_.session->Queue(kPhaseBattle).Count(), 0);
     r_.Turns(2);
     ASSERT_EQ(Top(), &g_surrender_box);
     r_.Tap(kEsc);  // Esc in the box is Charge
@@ -379,16 +381,16 @@ TEST_F(BattleScreen, PPausesAndUnpausesWhilePausedOnlyTypedTextActs) {
     r_.Tap(kEnter);
     r_.Tap(kP);
     r_.Turns(25);
-    EXPECT_FALSE(r_.session->paused) << "P typed into the chat line";
+    EXPECT_FALSE(r_.session->Paused()) << "P typed into the chat line";
     r_.Tap(kEnter);
     r_.Tap(kP);
-    ASSERT_TRUE(r_.RunUntil([&] { return r_.session->paused; }));
+    ASSERT_TRUE(r_.RunUntil([&] { return r_.session->Paused(); }));
     r_.Tap(kZ);
     EXPECT_EQ(g_order_builder->Mode(), kModeNone);
     r_.ClickAt(37, 751);
     EXPECT_EQ(Top(), &S()) << "no surrender box from a paused HUD";
     r_.Tap(kP);
-    ASSERT_TRUE(r_.RunUntil([&] { return !r_.session->paused; }));
+    ASSERT_TRUE(r_.RunUntil([&] { return !r_.session->Paused(); }));
 }
 
 // Force purchase asks for deployment and opens the screen at once; the
@@ -397,14 +399,15 @@ TEST_F(BattleScreen, PPausesAndUnpausesWhilePausedOnlyTypedTextActs) {
 TEST_F(BattleScreen, TheVictoryHoldDoesNotStartAsForcePurchaseHandsOverToDeployment) {
     map_.holder = 0;
     r_.rig.Options().victory_hold = 1;
-    r_.session->phase = r_.session->pendingPhase = kPhaseSetup;
+    r_.session->EnterPhase(kPhaseSetup);
+    r_.session->SetPendingPhase(kPhaseSetup);
     r_.session->SetPhase(kPhaseDeployment);
     g_interface_controller->Push(&S(), 0);
     for (int i = 0; i < 60; ++i) {
         r_.Turn();
-        ASSERT_FALSE(g_victory_hold_running) << "turn " << i << " in phase " << r_.session->phase;
+        ASSERT_FALSE(g_victory_hold_running) << "turn " << i << " in phase " << r_.session->CurrentPhase();
     }
-    ASSERT_EQ(r_.session->phase, kPhaseDeployment);
+    ASSERT_EQ(r_.session->CurrentPhase(), kPhaseDeployment);
     EXPECT_FALSE(S().battle_over);
     StartBattle();
     EXPECT_TRUE(g_victory_hold_running);
@@ -432,7 +435,7 @@ TEST_F(BattleScreen, EveryLetterTypedAfterTheChatKeyGoesToTheLineAndNoneToTheOrd
                 r_.executed.clear();
                 std::string error;
                 ASSERT_TRUE(r_.Start(false, "StAubin", &error)) << error;
-                r_.session->msPerTurn = ms;
+                r_.session->SetMsPerTurn(ms);
                 r_.rig.Options().auto_orders_menu = 1;
                 Open();
                 r_.ClickAt(23 + 50 * 1 + 20, 678);  // another group: its menu opens
@@ -489,7 +492,7 @@ TEST_F(BattleScreen, TheOrdersMenuIsTallerInDeploymentAndShrinksAfterTheStart) {
     EXPECT_EQ(S().selected_icon, 2);
     EXPECT_EQ(Top(), &g_orders_menu);
     r_.ClickAt(811, 751);
-    ASSERT_TRUE(r_.RunUntil([&] { return r_.session->phase == kPhaseBattle; }));
+    ASSERT_TRUE(r_.RunUntil([&] { return r_.session->CurrentPhase() == kPhaseBattle; }));
     r_.Turn();
     EXPECT_EQ(g_orders_menu.background, 0);
     EXPECT_TRUE(g_orders_menu.GetGadget(6)->hidden);
@@ -505,17 +508,17 @@ TEST_F(BattleScreen, TheBriefingShowsOnceThePauseExecutedAndClosesOnceTheUnpause
     Open();
     StartBattle();
     r_.ClickAt(753, 751);
-    EXPECT_TRUE(g_briefing_pending || r_.session->paused);
+    EXPECT_TRUE(g_briefing_pending || r_.session->Paused());
     EXPECT_EQ(Top(), &S()) << "not before the pause executed";
     ASSERT_TRUE(r_.RunUntil([&] { return Top() == &g_in_game_briefing; }));
-    EXPECT_TRUE(r_.session->paused);
+    EXPECT_TRUE(r_.session->Paused());
     const std::string text = dynamic_cast<HG_UI::TextEdit*>(g_in_game_briefing.GetGadget(0))->GetText().c_str();
     EXPECT_NE(text.find("St. Aubin"), std::string::npos) << text;
     r_.ClickAt(510, 490);
     EXPECT_EQ(g_in_game_briefing.choice, 1);
     EXPECT_EQ(Top(), &g_in_game_briefing) << "until the unpause executed";
     ASSERT_TRUE(r_.RunUntil([&] { return Top() == &S(); }));
-    EXPECT_FALSE(r_.session->paused);
+    EXPECT_FALSE(r_.session->Paused());
 }
 
 TEST_F(BattleScreen, NoBriefingOnceTheBattleIsOver) {
@@ -531,12 +534,12 @@ TEST_F(BattleScreen, NoBriefingOnceTheBattleIsOver) {
 TEST_F(BattleScreen, TheSurrenderBoxNeverPauses) {
     Open();
     StartBattle();
-    const int32_t before = r_.session->gameTime;
+    const int32_t before = int32_t(r_.session->GameTimeMs());
     r_.Tap(kEsc);
     ASSERT_EQ(Top(), &g_surrender_box);
     r_.Turns(20);
-    EXPECT_FALSE(r_.session->paused);
-    EXPECT_GT(r_.session->gameTime, before);
+    EXPECT_FALSE(r_.session->Paused());
+    EXPECT_GT(int32_t(r_.session->GameTimeMs()), before);
 }
 
 // ---------------------------------------------------------------- the panel
@@ -844,7 +847,7 @@ protected:
         r_.players.SetPlayerName(0, "Ike");
         ASSERT_TRUE(r_.session->HostSession());
         ASSERT_TRUE(peer_->session->JoinSession("127.0.0.1"));
-        ASSERT_TRUE(r_.RunUntil([&] { return r_.session->networked && Both(kPhaseSetup); }));
+        ASSERT_TRUE(r_.RunUntil([&] { return r_.session->Networked() && Both(kPhaseSetup); }));
         r_.session->SetPhase(kPhaseDeployment);
         peer_->session->SetPhase(kPhaseDeployment);
         ASSERT_TRUE(r_.RunUntil([&] { return Both(kPhaseDeployment); }));
@@ -856,7 +859,9 @@ protected:
         platform::SetClock(nullptr);
         if (GetStrategicLink() == &map_) SetStrategicLink(nullptr);
     }
-    bool Both(int32_t phase) const { return r_.session->phase == phase && peer_->session->phase == phase; }
+    bool Both(int32_t phase) const {
+        return r_.session->CurrentPhase() == phase && peer_->session->CurrentPhase() == phase;
+    }
     InGameScreen& S() { return g_in_game_screen; }
 
     platform::FakeClock clock_;
@@ -881,7 +886,7 @@ TEST_F(NetworkedBattleScreen, AfterThreeSecondsOfWaitingTheScreenNamesTheOtherPl
     EXPECT_EQ(S().WaitingLine(), "Waiting for Monty");
     peer_away_ = false;
     EXPECT_TRUE(r_.RunUntil([&] { return S().WaitingLine().empty(); }, 30));
-    EXPECT_TRUE(r_.session->networked);
+    EXPECT_TRUE(r_.session->Networked());
 }
 
 // START while the other machine stands still shows the wait at once, with
@@ -898,7 +903,8 @@ TEST_F(NetworkedBattleScreen, StartWhileTheOtherIsAwayShowsTheWaitAtOnce) {
     EXPECT_EQ(r_.screens.last_cancel, BoxAction::AbortNetworkGame);
     peer_away_ = false;
     peer_->session->StartGame();
-    EXPECT_TRUE(r_.RunUntil([&] { return r_.session->phase == kPhaseBattle && r_.session->clockRunning; }, 100));
+    EXPECT_TRUE(
+        r_.RunUntil([&] { return r_.session->CurrentPhase() == kPhaseBattle && r_.session->ClockRunning(); }, 100));
 }
 
 class TwoMachineEnd : public nettest::NetTest {
@@ -920,13 +926,14 @@ TEST_F(TwoMachineEnd, TheHostSendsTheFinalStatesTheClientNoneBothEnd) {
     bool joined = false;
     for (int i = 0; i < 200 && !joined; ++i) {
         Tick();
-        joined = host.session->phase == kPhaseSetup && client.session->phase == kPhaseSetup;
+        joined = host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup;
     }
     ASSERT_TRUE(joined);
-    host.session->phase = client.session->phase = kPhaseBattle;
+    host.session->EnterPhase(kPhaseBattle);
+    client.session->EnterPhase(kPhaseBattle);
     auto syncs = [](const SessionManager& s) {
         int n = 0;
-        for (int i = 0; i < s.queues[kPhaseBattle].Count(); ++i) n += s.queues[kPhaseBattle].GetAt(i)->Is<DataSync>();
+        for (int i = 0; i < s.Queue(kPhaseBattle).Count(); ++i) n += s.Queue(kPhaseBattle).GetAt(i)->Is<DataSync>();
         return n;
     };
     QueueBattleEnd(*host.session);

@@ -50,14 +50,15 @@ Played Play(bool look) {
     HG_Net::RegisterClasses();
     HG_Net::SessionManager session;
     SetSessionLink(&session);
-    session.phase = HG_Net::kPhaseBattle;
+    session.EnterPhase(HG_Net::kPhaseBattle);
     const RandomDrawCounters at_start = g_random_draws;
     g_scenario->start_battle();
     const int ours = itest::UnitsOf(0)[0]->group;
     for (int turn = 0; turn < 120; ++turn) {
         if (turn == 5) {
             session.PostOrder(new HG_Net::OrderMove(session, 0, ours, HG_Net::kMoveMarch, false, {150.0f, 0.0f, 150.0f}));
-            session.PostOrder(new HG_Net::OrderDefend(HG_Net::kPhaseBattle, session.nextFrameTurn, 0, ours + 1, false));
+            session.PostOrder(
+                new HG_Net::OrderDefend(HG_Net::kPhaseBattle, session.NextFrameTurn(), 0, ours + 1, false));
         }
         if (turn == 40) {
             const float at[3] = {170.0f, 10.0f, 160.0f};

@@ -72,7 +72,7 @@ void InterfaceRig::Stop() {
     if (input_) g_interface_controller->PopAll();
     if (battle_) {
         unload_battle();
-        SAI::g_player_manager->DropPlayers();
+        HG_Battle::g_player_manager->DropPlayers();
         g_options = saved_options_;
         battle_ = false;
     }
@@ -89,9 +89,9 @@ bool InterfaceRig::LoadBattle(const std::string& name) {
     load_game_databases();
     if (!battle_) saved_options_ = g_options;
     g_options = &options_;
-    SAI::g_player_manager->CreatePlayers();
+    HG_Battle::g_player_manager->CreatePlayers();
     battle_ = true;
-    if (!SAI::g_player_manager->LoadScenario(HG_Util::String("game\\battles\\" + name + ".scn"))) return false;
+    if (!HG_Battle::g_player_manager->LoadScenario(HG_Util::String("game\\battles\\" + name + ".scn"))) return false;
     load_battle(HG_Util::String(name));
     if (!g_scenario || !g_world_loaded) return false;
     // Shown to the local player, as the spotting would show them: drawn.

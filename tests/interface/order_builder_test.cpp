@@ -55,7 +55,7 @@ protected:
         RegisterClasses();
         machine_ = std::make_unique<nettest::TestMachine>();
         session_ = machine_->session.get();
-        session_->phase = kPhaseBattle;
+        session_->EnterPhase(kPhaseBattle);
         g_sounds.clear();
         g_own_area = true;
         OrderBuilderLinks links;
@@ -101,8 +101,8 @@ protected:
 
     std::vector<Posted> PostedOrders() const {
         std::vector<Posted> out;
-        for (int i = 0; i < session_->replay.Count(); ++i) {
-            const auto* o = dynamic_cast<const Order*>(session_->replay.GetAt(i));
+        for (int i = 0; i < session_->GetReplay().Count(); ++i) {
+            const auto* o = dynamic_cast<const Order*>(session_->GetReplay().GetAt(i));
             if (!o) continue;
             Posted p{o->GetClassInfo()->name, o->queue, o->turn, o->player, o->group, -1, o->append};
             if (o->Is<OrderMove>()) p.kind = static_cast<const OrderMove*>(o)->kind;
@@ -115,14 +115,14 @@ protected:
     }
     // Where an order posted at i points.
     Point3 PositionOf(int i) const {
-        const Event* e = session_->replay.GetAt(i);
+        const Event* e = session_->GetReplay().GetAt(i);
         if (e->Is<OrderMove>()) return static_cast<const OrderMove*>(e)->position;
         if (e->Is<OrderAttackLocation>()) return static_cast<const OrderAttackLocation*>(e)->position;
         if (e->Is<OrderDefend>()) return static_cast<const OrderDefend*>(e)->position;
         if (e->Is<OrderSupport>()) return static_cast<const OrderSupport*>(e)->position;
         return {};
     }
-    int QueueCount(int q) const { return session_->queues[q].Count(); }
+    int QueueCount(int q) const { return session_->Queue(q).Count(); }
     // A click that gave nothing: no order, no call, the mode left for the
     // next click (then cancelled).
     void ExpectNothingGiven() {
@@ -169,10 +169,10 @@ TEST_F(OrderBuilding, EachModeBuildsItsOrderForTheGroupAtTheClickedPlace) {
     };
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(c.name);
-        session_->replay.Clear();
-        for (EventQueue& q : session_->queues) q.Clear();
+        session_->GetReplay().Clear();
+        for (int q = 0; q < HG_Net::kQueueCount; ++q) session_->Queue(q).Clear();
         g_sounds.clear();
-        session_->phase = c.phase;
+        session_->EnterPhase(c.phase);
         g_order_builder->Begin(c.mode, c.with_unit ? acting_ : nullptr);
         Click(kX + 5.0f, kZ - 10.0f);
         EXPECT_FALSE(g_order_builder->IsActive());
@@ -314,7 +314,7 @@ TEST_F(OrderBuilding, FireAtAUnitAttacksItsGroupUnlessTraining) {
     rig_.Tick();  // the model takes its place
     for (bool training : {false, true}) {
         SCOPED_TRACE(training);
-        session_->replay.Clear();
+        session_->GetReplay().Clear();
         g_scenario->training = training;
         g_order_builder->Begin(kModeFire, acting_);
         int px = 0, py = 0;
@@ -366,7 +366,7 @@ TEST_F(OrderBuilding, AFireClickFiresAtTheEnemyItMeetsAndPassesOurOwnMen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        session_->replay.Clear();
+        session_->GetReplay().Clear();
         g_sounds.clear();
         g_scenario->training = c.training;
         // Only the man of the case stands where the click goes.
@@ -470,7 +470,7 @@ TEST_F(OrderBuilding, AFireClickAmongOurOwnMenGivesNothingOnePastThemFires) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        session_->replay.Clear();
+        session_->GetReplay().Clear();
         g_sounds.clear();
         // The friends stand round (kX, kZ); the case's man where the cursor goes.
         for (size_t i = 0; i < friends.size(); ++i)
@@ -519,7 +519,7 @@ TEST_F(OrderBuilding, AGroupTheBattleRefusesGetsNoOrderAndNoCall) {
     g.may_attack0 = g.may_attack1 = g.takes_moves = 0;
     for (int mode : {kModeFire, kModeSmoke, kModeAssault, kModeMarch, kModeCaution, kModeDefend}) {
         SCOPED_TRACE(mode);
-        session_->replay.Clear();
+        session_->GetReplay().Clear();
         g_sounds.clear();
         g_order_builder->Begin(mode, acting_);
         Hover(kX + 5.0f, kZ - 60.0f);
@@ -538,7 +538,7 @@ TEST_F(OrderBuilding, AGroupTheBattleRefusesGetsNoOrderAndNoCall) {
 }
 
 TEST_F(OrderBuilding, ADeploymentClickOutsideTheOwnAreaDoesNothing) {
-    session_->phase = kPhaseDeployment;
+    session_->EnterPhase(kPhaseDeployment);
     g_own_area = false;
     g_order_builder->Begin(kModeDeploy, acting_);
     Click(kX, kZ);
@@ -563,7 +563,7 @@ TEST_F(OrderBuilding, InBattleABusyGroupAnswersInItsOwnWords) {
         EXPECT_EQ(g_sounds[0].kind, sounds[i]) << states[i];
     }
     // Outside the battle phase the state does not speak.
-    session_->phase = kPhaseDeployment;
+    session_->EnterPhase(kPhaseDeployment);
     g_sounds.clear();
     g_order_builder->Begin(kModeFire, acting_);
     Click(kX, kZ - 10.0f);

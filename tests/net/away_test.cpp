@@ -29,9 +29,11 @@ protected:
         ASSERT_TRUE(Until([&] { return Both(kPhaseSetup); }));
         host.session->SetPhase(kPhaseBattle);
         client.session->SetPhase(kPhaseBattle);
-        ASSERT_TRUE(Until([&] { return Both(kPhaseBattle) && host.session->currentTurn > 100; }));
+        ASSERT_TRUE(Until([&] { return Both(kPhaseBattle) && host.session->CurrentTurn() > 100; }));
     }
-    bool Both(int32_t phase) const { return host.session->phase == phase && client.session->phase == phase; }
+    bool Both(int32_t phase) const {
+        return host.session->CurrentPhase() == phase && client.session->CurrentPhase() == phase;
+    }
     template <class F>
     bool Until(F done) {
         for (int i = 0; i < 2000 && !done(); ++i) {
@@ -44,7 +46,7 @@ protected:
     // clock; with `answers` its loop answers the pings meanwhile.
     void Away(TestMachine& away, bool answers, int seconds) {
         TestMachine& here = &away == &host ? client : host;
-        const int steps = seconds * 1000 / here.session->msPerTurn;
+        const int steps = seconds * 1000 / here.session->MsPerTurn();
         for (int i = 0; i < steps; ++i) {
             here.Run(1);
             if (answers) away.session->AnswerWhileAway();
@@ -56,7 +58,7 @@ protected:
     // what the host enqueues now goes in its next frame, which the client,
     // away from here on, keeps.
     testing::AssertionResult ClientJustSentItsFrame() {
-        if (Until([&] { return client.session->currentTurn % 10 == 1; })) return testing::AssertionSuccess();
+        if (Until([&] { return client.session->CurrentTurn() % 10 == 1; })) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "no frame sent";
     }
 };
@@ -70,12 +72,13 @@ TEST_F(AwayFromTheGame, APlayerAwayForLongerThanThePingRuleKeepsTheGame) {
         // The wait's own box, nothing that ends the game.
         EXPECT_NE(here.recorder.box_text.find(" has been away for 1 minute"), std::string::npos)
             << here.recorder.box_text;
-        EXPECT_TRUE(here.session->networked);
+        EXPECT_TRUE(here.session->Networked());
         // Back: both play on together, the frames kept while away in order.
-        const int64_t turn = here.session->currentTurn;
+        const int64_t turn = here.session->CurrentTurn();
         ASSERT_TRUE(Until([&] {
-            return host.session->currentTurn > turn + 200 && client.session->currentTurn > turn + 200;
-        })) << "host at " << host.session->currentTurn << ", client at " << client.session->currentTurn;
+            return host.session->CurrentTurn() > turn + 200 && client.session->CurrentTurn() > turn + 200;
+        })) << "host at "
+            << host.session->CurrentTurn() << ", client at " << client.session->CurrentTurn();
         EXPECT_FALSE(host.recorder.box_showing || client.recorder.box_showing);
         const auto& a = host.recorder.executed;
         const auto& b = client.recorder.executed;
@@ -89,7 +92,7 @@ TEST_F(AwayFromTheGame, APlayerAwayForLongerThanThePingRuleKeepsTheGame) {
 // its two intervals, as before.
 TEST_F(AwayFromTheGame, AMachineThatAnswersNothingIsTakenForGone) {
     Away(client, false, 61);
-    EXPECT_FALSE(host.session->networked);
+    EXPECT_FALSE(host.session->Networked());
     EXPECT_NE(host.recorder.box_text.find("Connection lost"), std::string::npos) << host.recorder.box_text;
 }
 
@@ -119,7 +122,7 @@ TEST_F(AwayFromTheGame, AQuitKeptWhileAwayIsReadFirstWhenTheHostDies) {
     client.session->AnswerWhileAway();
     EXPECT_EQ(client.recorder.box_text, "The host has left the game.");
     EXPECT_EQ(AwayBoxesShown(client, kLostBox), 0) << client.recorder.Joined();
-    EXPECT_FALSE(client.session->networked);
+    EXPECT_FALSE(client.session->Networked());
 }
 
 // A frame kept while away goes with the session it came in: the host dies
@@ -133,7 +136,7 @@ TEST_F(AwayFromTheGame, NothingKeptWhileAwayReachesTheNextGame) {
     Away(client, true, 2);
     line.Kill(line.First(), kConnectionLost);
     client.session->AnswerWhileAway();
-    EXPECT_FALSE(client.session->networked);
+    EXPECT_FALSE(client.session->Networked());
     EXPECT_EQ(client.recorder.box_text, "");
     client.Run(50);  // the single battle goes on alone
 
@@ -145,8 +148,8 @@ TEST_F(AwayFromTheGame, NothingKeptWhileAwayReachesTheNextGame) {
         next_host.Run(1);
         client.Run(1);
     }
-    ASSERT_EQ(client.session->phase, kPhaseSetup);
-    EXPECT_TRUE(client.session->networked);
+    ASSERT_EQ(client.session->CurrentPhase(), kPhaseSetup);
+    EXPECT_TRUE(client.session->Networked());
     EXPECT_EQ(client.recorder.box_text, "");
     ASSERT_FALSE(client.recorder.executed.empty());
     for (const std::string& e : client.recorder.executed) {
@@ -166,7 +169,7 @@ TEST_F(AwayFromTheGame, APeerFloodingAnAwayMachineEndsTheSession) {
         line.First().Send(nettest::Serialize(frame.Get()));
         if (i % 10 == 9) client.session->AnswerWhileAway();
     }
-    EXPECT_FALSE(client.session->networked);
+    EXPECT_FALSE(client.session->Networked());
     EXPECT_EQ(client.recorder.box_text, kLostBox);
 }
 
@@ -181,11 +184,11 @@ TEST_F(AwayFromTheGame, AConnectionFoundGoneWhileAwayIsADeparture) {
     Away(client, false, 31);  // the host's first ping is on its way
     line.Second().DropSilently();
     client.session->AnswerWhileAway();
-    EXPECT_FALSE(client.session->networked);
+    EXPECT_FALSE(client.session->Networked());
     EXPECT_EQ(client.recorder.box_text, "") << client.recorder.Joined();
-    const int64_t turn = client.session->currentTurn;
+    const int64_t turn = client.session->CurrentTurn();
     client.Run(20);
-    EXPECT_GT(client.session->currentTurn, turn) << "plays on alone";
+    EXPECT_GT(client.session->CurrentTurn(), turn) << "plays on alone";
     EXPECT_EQ(AwayLastChat(client), HostName() + " has left the game.");
 }
 
@@ -215,23 +218,23 @@ TEST_P(LeavingAnAwayPartner, AfterThirtySecondsTheWaitingPlayerIsToldAndMayLeave
     EXPECT_EQ(here.recorder.box_cancel, BoxAction::LeaveAwayPartner);
     Away(away, true, 600 - 32);
     EXPECT_EQ(here.recorder.box_text, name + " has been away for 9 minutes" + kAwayTail);
-    EXPECT_TRUE(here.session->networked);
+    EXPECT_TRUE(here.session->Networked());
 
     // Cancel: the one who waited leaves without a box of its own.
     here.recorder.calls.clear();
     here.session->LeaveAwayPartner();
-    EXPECT_FALSE(here.session->networked);
+    EXPECT_FALSE(here.session->Networked());
     EXPECT_FALSE(here.players.IsNetworked());
     // The away one, back, hears of the departure.
     away.Run(5);
-    EXPECT_FALSE(away.session->networked);
+    EXPECT_FALSE(away.session->Networked());
     if (mission == 0) {
         EXPECT_EQ(here.recorder.Joined().find("ShowMessageBox"), std::string::npos) << here.recorder.Joined();
         EXPECT_EQ(away.recorder.box_text, "");
         for (TestMachine* m : {&here, &away}) {
-            const int64_t turn = m->session->currentTurn;
+            const int64_t turn = m->session->CurrentTurn();
             m->Run(20);
-            EXPECT_GT(m->session->currentTurn, turn) << "plays on alone";
+            EXPECT_GT(m->session->CurrentTurn(), turn) << "plays on alone";
         }
         EXPECT_EQ(AwayLastChat(here), name + " has left the game.");
     } else {
@@ -253,12 +256,12 @@ TEST_F(AwayFromTheGame, ThePartnersReturnClosesTheBox) {
     Away(client, true, 50);
     ASSERT_TRUE(host.recorder.box_showing);
     EXPECT_EQ(host.recorder.box_text, std::string("Monty has been away for 45 seconds") + kAwayTail);
-    const int64_t turn = host.session->currentTurn;
-    ASSERT_TRUE(Until([&] { return host.session->currentTurn > turn + 5; }));
+    const int64_t turn = host.session->CurrentTurn();
+    ASSERT_TRUE(Until([&] { return host.session->CurrentTurn() > turn + 5; }));
     EXPECT_FALSE(host.recorder.box_showing) << "closed as the wait ended";
-    ASSERT_TRUE(Until([&] { return host.session->currentTurn > turn + 100; }));
+    ASSERT_TRUE(Until([&] { return host.session->CurrentTurn() > turn + 100; }));
     EXPECT_FALSE(host.recorder.box_showing);
-    EXPECT_TRUE(host.session->networked && client.session->networked);
+    EXPECT_TRUE(host.session->Networked() && client.session->Networked());
 }
 
 }  // namespace

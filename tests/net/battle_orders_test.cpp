@@ -29,7 +29,7 @@ protected:
         RegisterClasses();
     }
     void LoadCrossroads() {
-        ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+        ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
         testing::internal::CaptureStderr();  // no world: the load says so and goes on
         load_battle("Crossroads");
         testing::internal::GetCapturedStderr();
@@ -45,7 +45,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Initialize());
         session_ = g_session_manager;
-        session_->running = true;  // as the battle screen does when it opens
+        session_->SetRunning(true);  // as the battle screen does when it opens
         for (int i = 0; i < g_scenario->group_count; ++i) {
             full_group* g = g_groups[i];
             if (!g) continue;
@@ -64,7 +64,7 @@ protected:
     template <class Done>
     int64_t StepUntil(Done done) {
         for (int i = 0; i < 30; ++i) {
-            const int64_t turn = session_->currentTurn;
+            const int64_t turn = session_->CurrentTurn();
             session_->Step();
             if (done()) return turn;
         }
@@ -72,14 +72,14 @@ protected:
     }
     void EnterPhase(int32_t phase) {
         session_->SetPhase(phase);
-        ASSERT_GE(StepUntil([&] { return session_->phase == phase; }), 0);
+        ASSERT_GE(StepUntil([&] { return session_->CurrentPhase() == phase; }), 0);
     }
     // Posts the order and steps until its frame has executed; the turn it executed on.
     int64_t Post(Order* order) {
         RefPtr<Order> held(order);
-        const int64_t frame = session_->nextFrameTurn;
+        const int64_t frame = session_->NextFrameTurn();
         session_->PostOrder(order);
-        return StepUntil([&] { return session_->currentTurn > frame; }) == frame ? frame : -1;
+        return StepUntil([&] { return session_->CurrentTurn() > frame; }) == frame ? frame : -1;
     }
 
     SessionManager* session_ = nullptr;
@@ -96,7 +96,7 @@ TEST_F(BattleOrders, PostedOrdersJoinTheGroupsListOnTheirTurn) {
     EXPECT_FLOAT_EQ(ours_->goal[2], spot.z);
 
     session_->StartGame();
-    ASSERT_GE(StepUntil([&] { return session_->phase == kPhaseBattle; }), 0);
+    ASSERT_GE(StepUntil([&] { return session_->CurrentPhase() == kPhaseBattle; }), 0);
     ASSERT_TRUE(g_scenario->started);
 
     // A march: nothing before its frame, then the list's first entry,
@@ -142,7 +142,7 @@ TEST_F(BattleOrders, PostedOrdersJoinTheGroupsListOnTheirTurn) {
 TEST_F(BattleOrders, SupportSpendsItsSendersAllowanceOnly) {
     EnterPhase(kPhaseDeployment);
     session_->StartGame();
-    ASSERT_GE(StepUntil([&] { return session_->phase == kPhaseBattle; }), 0);
+    ASSERT_GE(StepUntil([&] { return session_->CurrentPhase() == kPhaseBattle; }), 0);
     g_scenario->support[0][0] = g_scenario->support[1][0] = 1;
     const Point3 road{180.0f, 0.0f, 160.0f};
     ASSERT_GE(Post(new OrderSupport(*session_, 5, kSupportArtillery, false, road)), 0);
@@ -168,7 +168,7 @@ TEST_F(BattleOrders, OrdersWithUnusablePointsChangeNothing) {
         for (int i = 0; i < 3; ++i) EXPECT_EQ(ours_->centre[i], centre[i]);
     }
     session_->StartGame();
-    ASSERT_GE(StepUntil([&] { return session_->phase == kPhaseBattle; }), 0);
+    ASSERT_GE(StepUntil([&] { return session_->CurrentPhase() == kPhaseBattle; }), 0);
     const int count = ours_->orders.count;
     const int32_t first_type = ours_->orders.entries[0].type;
     for (const Point3& bad : {Point3{nan, nan, nan}, Point3{-inf, 0.0f, 0.0f}}) {
@@ -261,7 +261,7 @@ TEST_F(ForgedDeployment, OutsideTheSendersAreaIsRefusedWhicheverSideIsShown) {
         g_local_side = local;
         const float goal[3] = {theirs_->goal[0], theirs_->goal[1], theirs_->goal[2]};
         SendDeployment(enemy);
-        EXPECT_EQ(session_->refused_from_client, 0) << "the group is the client's: the host takes the order";
+        EXPECT_EQ(session_->RefusedFromClient(), 0) << "the group is the client's: the host takes the order";
         for (int i = 0; i < 3; ++i) EXPECT_EQ(theirs_->goal[i], goal[i]);
     }
     g_local_side = 0;

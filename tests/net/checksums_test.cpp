@@ -224,7 +224,7 @@ TEST_F(Checksums, DifferingChecksumsEndTheSessionThroughTheMismatchEvent) {
         RefPtr<DataChecksum> sent = new DataChecksum(c.bytes.data(), int(c.bytes.size()));
         sent->digests = c.digests;
         sent->Execute(*host.session);
-        const Event* queued = host.session->queues[host.session->phase].Front();
+        const Event* queued = host.session->Queue(host.session->CurrentPhase()).Front();
         ASSERT_EQ(queued && queued->Is<EventFileMismatch>(), !c.named.empty());
         if (queued) {
             EXPECT_EQ(queued->player, -1);
@@ -257,7 +257,7 @@ TEST_F(Checksums, AChangedDatabaseOnOneMachineEndsTheJoinNamedOnBoth) {
         }
         EXPECT_TRUE(shown(host.recorder)) << host.recorder.Joined();
         EXPECT_TRUE(shown(client.recorder)) << client.recorder.Joined();
-        EXPECT_FALSE(host.session->networked || client.session->networked);
+        EXPECT_FALSE(host.session->Networked() || client.session->Networked());
         EXPECT_NE(out.Get().find("DataChecksum::Execute() - The client's GE_Units.txt differs from the host's."),
                   std::string::npos)
             << out.Get();
@@ -302,7 +302,7 @@ TEST_F(Checksums, OnlyTheAnimationFilesTheDatabasesReadDecideAJoin) {
         }
         EXPECT_EQ(host.recorder.box_text, box);
         EXPECT_EQ(client.recorder.box_text, box);
-        EXPECT_EQ(host.session->networked && client.session->networked, c.named.empty());
+        EXPECT_EQ(host.session->Networked() && client.session->Networked(), c.named.empty());
     }
 }
 
@@ -319,7 +319,7 @@ TEST_F(Checksums, TheSameDataOnBothMachinesJoin) {
         host.Run(1);
         client.Run(1);
     }
-    EXPECT_TRUE(host.session->networked && client.session->networked);
+    EXPECT_TRUE(host.session->Networked() && client.session->Networked());
     EXPECT_EQ(host.recorder.box_text, "");
     EXPECT_EQ(client.recorder.box_text, "");
 }

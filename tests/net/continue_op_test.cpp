@@ -18,7 +18,7 @@ class ContinueOp : public NetTest {
 protected:
     static void Continue(TestMachine& m) {
         SessionManager& s = *m.session;
-        s.Enqueue(new EventContinueOp(s.phase, s.nextFrameTurn, s.LocalPlayer()));
+        s.Enqueue(new EventContinueOp(s.CurrentPhase(), s.NextFrameTurn(), s.LocalPlayer()));
     }
     static void Award(TestMachine& m) {
         SessionManager& s = *m.session;
@@ -52,12 +52,17 @@ TEST_F(ContinueOp, AnAwardBeforeContinuingExecutesBeforeThePairCompletesOnBothMa
             };
             ASSERT_TRUE(h.session->HostSession());
             ASSERT_TRUE(c.session->JoinSession("127.0.0.1"));
-            for (int i = 0; i < 200 && !(h.session->phase == kPhaseSetup && c.session->phase == kPhaseSetup); ++i) tick();
+            for (int i = 0;
+                 i < 200 && !(h.session->CurrentPhase() == kPhaseSetup && c.session->CurrentPhase() == kPhaseSetup);
+                 ++i)
+                tick();
             h.session->SetPhase(kPhaseDebriefing);
             c.session->SetPhase(kPhaseDebriefing);
-            for (int i = 0; i < 200 && !(h.session->phase == kPhaseDebriefing && c.session->phase == kPhaseDebriefing); ++i)
+            for (int i = 0; i < 200 && !(h.session->CurrentPhase() == kPhaseDebriefing &&
+                                         c.session->CurrentPhase() == kPhaseDebriefing);
+                 ++i)
                 tick();
-            ASSERT_EQ(h.session->phase, kPhaseDebriefing);
+            ASSERT_EQ(h.session->CurrentPhase(), kPhaseDebriefing);
             // One player continues early; the other awards, waits, continues.
             TestMachine& first = early ? c : h;
             TestMachine& second = early ? h : c;

@@ -36,7 +36,7 @@ struct Game {
             if (c_alive) c.Run(1);
         }
     }
-    bool Both(int32_t phase) const { return h.session->phase == phase && c.session->phase == phase; }
+    bool Both(int32_t phase) const { return h.session->CurrentPhase() == phase && c.session->CurrentPhase() == phase; }
     void Join() {
         ASSERT_TRUE(h.session->HostSession());
         ASSERT_TRUE(c.session->JoinSession("127.0.0.1"));
@@ -45,7 +45,7 @@ struct Game {
     }
     // Past the lobby, as the host's start does.
     void LeaveLobby() {
-        h.session->Enqueue(new EventHostToScenario(h.session->phase, h.session->nextFrameTurn, 0));
+        h.session->Enqueue(new EventHostToScenario(h.session->CurrentPhase(), h.session->NextFrameTurn(), 0));
         Tick(40);
         ASSERT_FALSE(h.session->TakesNewcomers());
     }
@@ -110,7 +110,7 @@ TEST_F(Departure, WhereTheGameCannotGoOnTheSurvivorGetsOneBoxAndTheSessionEnds) 
         EXPECT_EQ(Shown(s, kLost), 1) << s.recorder.Joined();
         EXPECT_EQ(s.recorder.box_text, kLost);
         EXPECT_EQ(s.recorder.box_ok, BoxAction::AbortNetworkGame);
-        EXPECT_FALSE(s.session->networked);
+        EXPECT_FALSE(s.session->Networked());
         EXPECT_FALSE(s.players.IsNetworked());
         EXPECT_FALSE(s.session->GetTransport().IsConnected());
         // Later words of the same loss change nothing.
@@ -149,7 +149,7 @@ TEST_F(Departure, ASingleBattleGoesOnAloneAndThePlayerIsToldOnEitherMachine) {
         TestMachine& s = g.Survivor(k.host_dies);
         const int seat = k.host_dies ? 1 : 0;
         const int side = s.players.GetPlayerSide(seat);
-        const int64_t turn = s.session->currentTurn;
+        const int64_t turn = s.session->CurrentTurn();
         // The name this machine knows the other player by.
         const std::string other = s.players.GetPlayerName(1 - seat).str();
         ASSERT_EQ(other, k.host_dies ? g.h.players.GetPlayerName(0).str() : "Monty");
@@ -157,15 +157,15 @@ TEST_F(Departure, ASingleBattleGoesOnAloneAndThePlayerIsToldOnEitherMachine) {
         g.Tick(30);
         EXPECT_EQ(Shown(s, kLost), 0) << s.recorder.Joined();
         EXPECT_EQ(LastChat(s), other + " has left the game.");
-        EXPECT_FALSE(s.session->networked);
+        EXPECT_FALSE(s.session->Networked());
         // A host keeps its port (a newcomer is refused when it comes).
         EXPECT_EQ(s.session->GetTransport().IsConnected(), !k.host_dies);
         EXPECT_FALSE(s.session->TakesNewcomers());
-        EXPECT_TRUE(s.session->partnerLeft);
+        EXPECT_TRUE(s.session->PartnerLeft());
         // Play goes on here: the turns run, and this machine's player keeps
         // the seat and the side it had, the other's is the computer's.
-        EXPECT_GT(s.session->currentTurn, turn);
-        EXPECT_EQ(s.session->phase, k.phase);
+        EXPECT_GT(s.session->CurrentTurn(), turn);
+        EXPECT_EQ(s.session->CurrentPhase(), k.phase);
         EXPECT_EQ(s.players.GetLocalPlayerIndex(), seat);
         EXPECT_EQ(s.players.GetLocalSide(), side);
         EXPECT_TRUE(s.players.IsComputerPlayer(1 - seat));
@@ -189,7 +189,7 @@ TEST_F(Departure, ASurrenderAfterTheHostDiedIsTheClientsOwn) {
     s.SetExecutingRecord([&by](const Event& e) {
         if (e.Is<EventSurrender>()) by = e.player;
     });
-    s.Enqueue(new EventSurrender(s.phase, s.nextFrameTurn, s.LocalPlayer()));
+    s.Enqueue(new EventSurrender(s.CurrentPhase(), s.NextFrameTurn(), s.LocalPlayer()));
     g.Tick(30);
     ASSERT_NE(by, -1);
     EXPECT_EQ(g.c.players.GetPlayerSide(by), axis);
@@ -208,15 +208,15 @@ TEST_F(Departure, TheWaitsOfTheSurvivorsOwnEventsComplete) {
         const char* call;  // what the completed wait calls, or "" for the phase
         int32_t phase_after;
     } cases[] = {
-        {"client pressed start, then the host died", kPhaseDeployment, true,
-         [](SessionManager& s) { s.StartGame(); }, "StartComputerPlayers", kPhaseBattle},
-        {"host pressed start, then the client died", kPhaseDeployment, false,
-         [](SessionManager& s) { s.StartGame(); }, "StartComputerPlayers", kPhaseBattle},
+        {"client pressed start, then the host died", kPhaseDeployment, true, [](SessionManager& s) { s.StartGame(); },
+         "StartComputerPlayers", kPhaseBattle},
+        {"host pressed start, then the client died", kPhaseDeployment, false, [](SessionManager& s) { s.StartGame(); },
+         "StartComputerPlayers", kPhaseBattle},
         {"client's battle over, then the host died", kPhaseBattle, true,
-         [](SessionManager& s) { s.Enqueue(new EventEndBattle(s.phase, s.nextFrameTurn, s.LocalPlayer())); },
+         [](SessionManager& s) { s.Enqueue(new EventEndBattle(s.CurrentPhase(), s.NextFrameTurn(), s.LocalPlayer())); },
          "OnEndBattle", kPhaseBattle},
         {"host's battle over, then the client died", kPhaseBattle, false,
-         [](SessionManager& s) { s.Enqueue(new EventEndBattle(s.phase, s.nextFrameTurn, s.LocalPlayer())); },
+         [](SessionManager& s) { s.Enqueue(new EventEndBattle(s.CurrentPhase(), s.NextFrameTurn(), s.LocalPlayer())); },
          "OnEndBattle", kPhaseBattle},
         {"client went to the debriefing, then the host died", kPhaseBattle, true,
          [](SessionManager& s) { s.SetPhase(kPhaseDebriefing); }, "", kPhaseDebriefing},
@@ -233,14 +233,14 @@ TEST_F(Departure, TheWaitsOfTheSurvivorsOwnEventsComplete) {
         if (*k.call) {
             ASSERT_EQ(s.recorder.Joined().find(k.call), std::string::npos) << "acted before the other";
         }
-        ASSERT_EQ(s.session->phase, k.phase);
+        ASSERT_EQ(s.session->CurrentPhase(), k.phase);
         s.recorder.calls.clear();
         g.Kill(k.host_dies, k.host_dies ? kConnectionLost : kPlayerLeft);
         g.Tick(60);
         if (*k.call) {
             EXPECT_NE(s.recorder.Joined().find(k.call), std::string::npos) << s.recorder.Joined();
         }
-        EXPECT_EQ(s.session->phase, k.phase_after);
+        EXPECT_EQ(s.session->CurrentPhase(), k.phase_after);
         EXPECT_EQ(Shown(s, kLost), 0);
     }
 }
@@ -254,17 +254,17 @@ TEST_F(Departure, TheHostsLobbyWaitsForTheNextClient) {
     g.Tick(20);
     EXPECT_EQ(Shown(g.h, kLost), 0);
     EXPECT_EQ(LastChat(g.h), "Monty has left the game.");
-    EXPECT_FALSE(g.h.session->networked);
+    EXPECT_FALSE(g.h.session->Networked());
     EXPECT_TRUE(g.h.session->GetTransport().IsConnected());  // still hosting
     TestMachine next(&g.line.Second(), 9000);
     next.options.player_name = "Alan";
     ASSERT_TRUE(next.session->JoinSession("127.0.0.1"));
-    for (int i = 0; i < 200 && !(g.h.session->networked && next.session->phase == kPhaseSetup); ++i) {
+    for (int i = 0; i < 200 && !(g.h.session->Networked() && next.session->CurrentPhase() == kPhaseSetup); ++i) {
         g.h.Run(1);
         next.Run(1);
     }
-    EXPECT_TRUE(g.h.session->networked);
-    EXPECT_EQ(next.session->phase, kPhaseSetup);
+    EXPECT_TRUE(g.h.session->Networked());
+    EXPECT_EQ(next.session->CurrentPhase(), kPhaseSetup);
 }
 
 // A running game takes no newcomer: the join is refused, told at once that
@@ -277,7 +277,9 @@ TEST_F(Departure, ARunningGameTakesNoNewcomer) {
         g.Join();
         g.LeaveLobby();
         g.GoTo(kPhaseBattle);
-        g.h.session->clockRunning = g.c.session->clockRunning = true;  // as the start of the battle sets it on both
+        // As the start of the battle sets it on both.
+        g.h.session->StartClock();
+        g.c.session->StartClock();
         if (partner_left) {
             g.Kill(false, kPlayerLeft);
             g.Tick(30);
@@ -285,28 +287,28 @@ TEST_F(Departure, ARunningGameTakesNoNewcomer) {
             g.Tick(30);
         }
         SessionManager& s = *g.h.session;
-        const bool networked = s.networked;
-        const int64_t turn = s.currentTurn;
-        const int32_t time = s.gameTime;
+        const bool networked = s.Networked();
+        const int64_t turn = s.CurrentTurn();
+        const int32_t time = int32_t(s.GameTimeMs());
         TestMachine newcomer(&g.line.Second(), 9000);
         EXPECT_FALSE(newcomer.session->JoinSession("127.0.0.1"));
-        EXPECT_EQ(newcomer.session->lastConnectError, kErrorGameStarted);
+        EXPECT_EQ(newcomer.session->LastConnectError(), kErrorGameStarted);
         g.Tick(5);
         EXPECT_TRUE(s.GetTransport().IsConnected()) << "the host keeps its port";
         s.OnServerMessage(kClientJoined, nullptr);
         PlayerEntry stranger{77, "Stranger", "127.0.0.2"};
         s.OnServerMessage(kClientJoined, &stranger);
         g.Tick(40);
-        EXPECT_EQ(s.phase, kPhaseBattle);
-        EXPECT_EQ(s.networked, networked);
+        EXPECT_EQ(s.CurrentPhase(), kPhaseBattle);
+        EXPECT_EQ(s.Networked(), networked);
         EXPECT_EQ(g.h.players.IsNetworked(), networked);
-        EXPECT_GE(s.currentTurn, turn);
-        EXPECT_GT(s.gameTime, time);
+        EXPECT_GE(s.CurrentTurn(), turn);
+        EXPECT_GT(int32_t(s.GameTimeMs()), time);
         EXPECT_EQ(g.h.players.GetPlayerName(1).str(), partner_left ? "Monty" : "Monty");
         for (int i = 0; i < s.GetChatLogSize(); ++i)
             EXPECT_EQ(s.GetChatLogEntry(i)->GetText().str().find("Stranger"), std::string::npos);
         if (partner_left) EXPECT_FALSE(s.GetTransport().IsConnected());  // sent away with the port
-        else EXPECT_TRUE(g.c.session->networked);
+        else EXPECT_TRUE(g.c.session->Networked());
     }
 }
 
@@ -328,8 +330,8 @@ TEST_F(Departure, AFaultFoundOnOneMachineEndsTheGameOnBoth) {
         EXPECT_EQ(other.recorder.box_ok, BoxAction::AbortNetworkGame);
         EXPECT_EQ(Shown(other, kLost), 0) << other.recorder.Joined();
         EXPECT_EQ(Shown(finder, kLost), 0) << finder.recorder.Joined();
-        EXPECT_FALSE(g.h.session->networked);
-        EXPECT_FALSE(g.c.session->networked);
+        EXPECT_FALSE(g.h.session->Networked());
+        EXPECT_FALSE(g.c.session->Networked());
     }
 }
 
@@ -361,7 +363,7 @@ TEST_F(Departure, ASilentPeerIsNoticedByThePings) {
         g.line.Sever();
         g.h_alive = false;
         g.Tick(1000);  // 67 s of turns
-        EXPECT_FALSE(g.c.session->networked);
+        EXPECT_FALSE(g.c.session->Networked());
         EXPECT_EQ(Shown(g.c, kLost), 1) << g.c.recorder.Joined();
     }
 }

@@ -163,7 +163,7 @@ TEST_F(Events, BadFramesAreRefused) {
     cases.push_back({"nested frame", Serialize(outer.Get())});
 
     // A top-level object that is no event.
-    RefPtr<SAI::CPlayer> player = new SAI::CPlayer;
+    RefPtr<HG_Battle::CPlayer> player = new HG_Battle::CPlayer;
     player->Init(0);
     HG_Util::Archive ar;
     ar.Add(player.Get());
@@ -227,8 +227,8 @@ TEST_F(Events, QueuesAndFramesKeepOrderAndReferences) {
 
 TEST_F(Events, OrdersTakeTheirQueueAndTurnFromTheSession) {
     SessionManager session;
-    session.phase = kPhaseDeployment;
-    session.nextFrameTurn = 40;
+    session.EnterPhase(kPhaseDeployment);
+    session.SetNextFrameTurn(40);
     const Point3 at{1.0f, 2.0f, 3.0f};
     RefPtr<OrderMove> deploy = new OrderMove(session, 0, 2, kMoveDeploy, false, at);
     RefPtr<OrderMove> march = new OrderMove(session, 0, 2, kMoveMarch, true, at);
@@ -240,7 +240,7 @@ TEST_F(Events, OrdersTakeTheirQueueAndTurnFromTheSession) {
     EXPECT_EQ(march->append, 1);
     EXPECT_EQ(support->group, -1);
     EXPECT_EQ(support->queue, 4);
-    session.phase = kPhaseBattle;
+    session.EnterPhase(kPhaseBattle);
     RefPtr<OrderAttackLocation> fire = new OrderAttackLocation(session, 1, 4, kAttackFire, false, at);
     EXPECT_EQ(fire->turn, 40);
     EXPECT_EQ(fire->player, 1);

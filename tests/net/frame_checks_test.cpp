@@ -51,15 +51,15 @@ protected:
         std::filesystem::remove_all(save_);
         std::filesystem::create_directories(save_);
         platform::SetSaveFolder(save_.string());
-        host.machine.battle_dump = [this] { return StateText("host", host.session->currentTurn, host_part); };
-        client.machine.battle_dump = [this] { return StateText("client", client.session->currentTurn, client_part); };
+        host.machine.battle_dump = [this] { return StateText("host", host.session->CurrentTurn(), host_part); };
+        client.machine.battle_dump = [this] { return StateText("client", client.session->CurrentTurn(), client_part); };
         host.machine.battle_digest = [this] {
             ++host_digests;
-            return uint64_t(host.session->currentTurn) * 0x9e3779b97f4a7c15ull + host_part;
+            return uint64_t(host.session->CurrentTurn()) * 0x9e3779b97f4a7c15ull + host_part;
         };
         client.machine.battle_digest = [this] {
             ++client_digests;
-            return uint64_t(client.session->currentTurn) * 0x9e3779b97f4a7c15ull + client_part;
+            return uint64_t(client.session->CurrentTurn()) * 0x9e3779b97f4a7c15ull + client_part;
         };
         // The machines were made before the hooks: remade with them.
         host.session = std::make_unique<SessionManager>(host.machine);
@@ -80,16 +80,21 @@ protected:
     testing::AssertionResult StartBattle() {
         if (!host.session->HostSession() || !client.session->JoinSession("127.0.0.1"))
             return testing::AssertionFailure() << "no session";
-        for (int i = 0; i < 200 && !(host.session->phase == kPhaseSetup && client.session->phase == kPhaseSetup); ++i)
+        for (int i = 0;
+             i < 200 && !(host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup);
+             ++i)
             Tick();
         host.session->SetPhase(kPhaseBattle);
         client.session->SetPhase(kPhaseBattle);
-        for (int i = 0; i < 200 && !(host.session->phase == kPhaseBattle && client.session->phase == kPhaseBattle); ++i)
+        for (int i = 0; i < 200 && !(host.session->CurrentPhase() == kPhaseBattle &&
+                                     client.session->CurrentPhase() == kPhaseBattle);
+             ++i)
             Tick();
-        if (host.session->phase != kPhaseBattle || client.session->phase != kPhaseBattle)
+        if (host.session->CurrentPhase() != kPhaseBattle || client.session->CurrentPhase() != kPhaseBattle)
             return testing::AssertionFailure() << "no battle";
         // As the start of the battle does on both, in the same frame.
-        host.session->clockRunning = client.session->clockRunning = true;
+        host.session->StartClock();
+        client.session->StartClock();
         return testing::AssertionSuccess();
     }
 };
@@ -104,7 +109,7 @@ TEST_F(Digests, BattlesThatPartEndBothMachinesAtTheSameFrame) {
     ASSERT_EQ(client.session->OutOfStepTurn(), -1);
     utiltest::DebugCapture log;
     client_part = 1;  // the low byte moves: the folded byte differs
-    const int64_t parted = client.session->currentTurn;
+    const int64_t parted = client.session->CurrentTurn();
     int ticks = 0;
     while (ticks < 100 && (host.session->OutOfStepTurn() < 0 || client.session->OutOfStepTurn() < 0)) {
         Tick();
@@ -123,9 +128,9 @@ TEST_F(Digests, BattlesThatPartEndBothMachinesAtTheSameFrame) {
               std::string::npos)
         << log.Get();
     // The client leaves at once; the host once the client has gone.
-    EXPECT_FALSE(client.session->networked);
+    EXPECT_FALSE(client.session->Networked());
     for (int i = 0; i < 5; ++i) Tick();
-    EXPECT_FALSE(host.session->networked);
+    EXPECT_FALSE(host.session->Networked());
     EXPECT_FALSE(line.First().IsConnected());
     EXPECT_EQ(host.recorder.box_text, kOutOfStepBox) << "the departure changes nothing of the box";
     // Each wrote its state at the frame that ended both, one turn on both,
@@ -155,9 +160,9 @@ TEST_F(Digests, AHostHoldingAnOutOfStepLineHostsAgainAtOnce) {
         if (host.session->OutOfStepTurn() < 0) client.Run(1);
     }
     ASSERT_GE(host.session->OutOfStepTurn(), 0);
-    ASSERT_TRUE(host.session->networked) << "the line is held for the client";
+    ASSERT_TRUE(host.session->Networked()) << "the line is held for the client";
     EXPECT_TRUE(host.session->HostSession());
-    EXPECT_FALSE(host.session->networked);
+    EXPECT_FALSE(host.session->Networked());
     EXPECT_EQ(host.session->OutOfStepTurn(), -1);
 }
 
@@ -172,7 +177,7 @@ TEST_F(Digests, AfterAnOutOfStepEndTheNextGameStartsClean) {
     for (int i = 0; i < 60 && (host.session->OutOfStepTurn() < 0 || client.session->OutOfStepTurn() < 0); ++i) Tick();
     ASSERT_GE(host.session->OutOfStepTurn(), 0);
     for (int i = 0; i < 10; ++i) Tick();
-    ASSERT_FALSE(host.session->networked || client.session->networked);
+    ASSERT_FALSE(host.session->Networked() || client.session->Networked());
     // Left as the battle screen leaves on the box: the old battle's orders
     // queued, nothing else of the session touched.
     host.session->Enqueue(new OrderMove(*host.session, 0, 1, kMoveAssault, false, {1.0f, 2.0f, 3.0f}));
@@ -181,22 +186,25 @@ TEST_F(Digests, AfterAnOutOfStepEndTheNextGameStartsClean) {
     for (int i = 0; i < 50; ++i) Tick();
 
     ASSERT_TRUE(host.session->HostSession());
-    EXPECT_FALSE(host.session->clockRunning);
-    EXPECT_EQ(host.session->phase, kPhaseOutside) << "a lobby stands outside any game";
+    EXPECT_FALSE(host.session->ClockRunning());
+    EXPECT_EQ(host.session->CurrentPhase(), kPhaseOutside) << "a lobby stands outside any game";
     ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
-    for (int i = 0; i < 200 && !(host.session->phase == kPhaseSetup && client.session->phase == kPhaseSetup); ++i)
+    for (int i = 0;
+         i < 200 && !(host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup);
+         ++i)
         Tick();
-    ASSERT_EQ(host.session->phase, kPhaseSetup);
-    ASSERT_EQ(client.session->phase, kPhaseSetup);
+    ASSERT_EQ(host.session->CurrentPhase(), kPhaseSetup);
+    ASSERT_EQ(client.session->CurrentPhase(), kPhaseSetup);
     for (TestMachine* m : {&host, &client}) {
-        EXPECT_FALSE(m->session->clockRunning);
-        EXPECT_FALSE(m->session->paused);
+        EXPECT_FALSE(m->session->ClockRunning());
+        EXPECT_FALSE(m->session->Paused());
         EXPECT_EQ(m->session->OutOfStepTurn(), -1);
         EXPECT_TRUE(m->session->OutOfStepDumpPath().empty());
     }
     host.session->SetPhase(kPhaseDeployment);
     client.session->SetPhase(kPhaseDeployment);
-    for (int i = 0; i < 200 && !(host.session->phase == kPhaseDeployment && client.session->phase == kPhaseDeployment);
+    for (int i = 0; i < 200 && !(host.session->CurrentPhase() == kPhaseDeployment &&
+                                 client.session->CurrentPhase() == kPhaseDeployment);
          ++i)
         Tick();
     for (int i = 0; i < 60; ++i) Tick();
@@ -206,14 +214,17 @@ TEST_F(Digests, AfterAnOutOfStepEndTheNextGameStartsClean) {
     client.recorder.orders.clear();
     host.session->SetPhase(kPhaseBattle);
     client.session->SetPhase(kPhaseBattle);
-    for (int i = 0; i < 200 && !(host.session->phase == kPhaseBattle && client.session->phase == kPhaseBattle); ++i)
+    for (int i = 0;
+         i < 200 && !(host.session->CurrentPhase() == kPhaseBattle && client.session->CurrentPhase() == kPhaseBattle);
+         ++i)
         Tick();
-    host.session->clockRunning = client.session->clockRunning = true;
+    host.session->StartClock();
+    client.session->StartClock();
     for (int i = 0; i < 300; ++i) Tick();
     EXPECT_EQ(host.session->OutOfStepTurn(), -1);
     EXPECT_EQ(host.session->GameTimeMs(), client.session->GameTimeMs());
     EXPECT_TRUE(host.recorder.orders.empty()) << "the last game's order ran in this one";
-    EXPECT_TRUE(host.session->networked && client.session->networked);
+    EXPECT_TRUE(host.session->Networked() && client.session->Networked());
     EXPECT_EQ(host.recorder.box_text, "");
 }
 
@@ -222,18 +233,18 @@ TEST_F(Digests, AfterAnOutOfStepEndTheNextGameStartsClean) {
 TEST_F(Digests, EqualBattlesAreDigestedOnceAFrameAndGoOn) {
     ASSERT_TRUE(StartBattle());
     EXPECT_EQ(host_digests + client_digests, 0) << "nothing before the battle runs";
-    const int64_t from = host.session->currentTurn;
+    const int64_t from = host.session->CurrentTurn();
     for (int i = 0; i < 1000; ++i) {
         if (i % 97 == 0) host.session->PauseGame();
         if (i % 97 == 40) client.session->UnpauseGame();
         Tick();
     }
-    const int64_t frames = (host.session->currentTurn - from) / 10;
+    const int64_t frames = (host.session->CurrentTurn() - from) / 10;
     EXPECT_NEAR(host_digests, frames, 2);
     EXPECT_NEAR(client_digests, frames, 2);
     EXPECT_EQ(host.session->OutOfStepTurn(), -1);
     EXPECT_EQ(host.recorder.box_text, "");
-    EXPECT_TRUE(host.session->networked && client.session->networked);
+    EXPECT_TRUE(host.session->Networked() && client.session->Networked());
 
     // The byte is the client's digest of the frame it answers: the one
     // executed ten turns before the turn the client frame is stamped with.
@@ -252,10 +263,10 @@ TEST_F(Digests, EqualBattlesAreDigestedOnceAFrameAndGoOn) {
 TEST_F(Digests, NothingIsComparedOnceTheBattleEnds) {
     ASSERT_TRUE(StartBattle());
     for (int i = 0; i < 50; ++i) Tick();
-    host.session->timeLimit = 0;
-    client.session->timeLimit = 0;
+    host.session->SetTimeLimit(0);
+    client.session->SetTimeLimit(0);
     host.session->Enqueue(new DataSync);
-    host.session->Enqueue(new EventEndBattle(kPhaseBattle, host.session->nextFrameTurn, 0));
+    host.session->Enqueue(new EventEndBattle(kPhaseBattle, host.session->NextFrameTurn(), 0));
     for (int i = 0; i < 40; ++i) Tick();
     const int host_before = host_digests, client_before = client_digests;
     client_part = 1;
@@ -264,7 +275,7 @@ TEST_F(Digests, NothingIsComparedOnceTheBattleEnds) {
     EXPECT_EQ(client_digests, client_before);
     EXPECT_EQ(host.session->OutOfStepTurn(), -1);
     EXPECT_EQ(client.recorder.box_text, "");
-    EXPECT_TRUE(client.session->networked);
+    EXPECT_TRUE(client.session->Networked());
 }
 
 // ---------------------------------------------------------------- the client's checks
@@ -289,8 +300,8 @@ struct ForgedFrameClient {
         for (int g = 0; g < 10; ++g) machine.owners[g] = g < 5 ? 0 : 1;
         if (!line.First().Host("Host", ConnectionSettings(), 2, &listener)) return testing::AssertionFailure();
         SessionManager& s = *machine.session;
-        s.phase = kPhaseBattle;
-        s.timeLimit = 900000;
+        s.EnterPhase(kPhaseBattle);
+        s.SetTimeLimit(900000);
         if (!s.JoinSession("127.0.0.1")) return testing::AssertionFailure() << "no join";
         s.PostOrder(new OrderMove(s, 1, 5, 0, false, Point3{1, 0, 2}));
         machine.Run(steps);
@@ -365,7 +376,7 @@ std::vector<ForgedCase> ForgedCases() {
 // The refused frame: the box says why, its OK aborts, nothing of it ran.
 void ExpectRefused(ForgedFrameClient& w, const ForgedCase& c, const std::string& log) {
     TestMachine& m = w.machine;
-    EXPECT_FALSE(m.session->networked);
+    EXPECT_FALSE(m.session->Networked());
     EXPECT_FALSE(w.line.Second().IsConnected());
     EXPECT_EQ(m.recorder.box_text, c.box);
     EXPECT_EQ(m.recorder.box_ok, BoxAction::AbortNetworkGame);
@@ -381,13 +392,13 @@ TEST_F(ForgedHostFrames, EachIsRefusedWithTheReasonAndNothingOfItRuns) {
         ForgedFrameClient w;
         ASSERT_TRUE(w.Join());
         TestMachine& m = w.machine;
-        m.session->gameTime = c.game_time;
+        m.session->SetGameTimeMs(c.game_time);
         RefPtr<HostFrame> frame = w.Answer(c.own(w));
         utiltest::DebugCapture log;
         w.line.First().Send(Serialize(frame.Get()));
         m.Run(1);
         if (!c.box) {
-            EXPECT_TRUE(m.session->networked);
+            EXPECT_TRUE(m.session->Networked());
             EXPECT_EQ(m.recorder.box_text, "");
             EXPECT_FALSE(m.recorder.executed.empty());
             continue;
@@ -410,17 +421,17 @@ TEST_F(ForgedHostFrames, AForgedFrameIsRefusedThoughTheHostLeftAtOnce) {
                 w.machine.options.mission_type = mission;
                 ASSERT_TRUE(w.Join(taken_before ? 12 : 25));
                 TestMachine& m = w.machine;
-                m.session->gameTime = c.game_time;
+                m.session->SetGameTimeMs(c.game_time);
                 RefPtr<HostFrame> frame = w.Answer(c.own(w));
                 utiltest::DebugCapture log;
                 w.line.First().Send(Serialize(frame.Get()));
                 if (taken_before) {
                     m.Run(1);
-                    ASSERT_TRUE(m.session->frameReady) << "the frame waits for its turn";
-                    ASSERT_LT(m.session->currentTurn, 20);
+                    ASSERT_TRUE(m.session->FrameReady()) << "the frame waits for its turn";
+                    ASSERT_LT(m.session->CurrentTurn(), 20);
                 }
                 w.line.Kill(w.line.First(), kConnectionLost);
-                const int64_t to_turn_20 = 20 - m.session->currentTurn;
+                const int64_t to_turn_20 = 20 - m.session->CurrentTurn();
                 m.Run(int(to_turn_20) + 1);
                 if (!c.box) {
                     EXPECT_EQ(m.recorder.box_text, mission == 0 ? "" : "Connection lost. Press OK to abort.");
@@ -445,11 +456,11 @@ TEST_F(ForgedHostFrames, TheHostsEndAfterAVictoryHoldIsTaken) {
         HeldBySideOne held;
         w.machine.Run(1);  // a step that sees it
     }
-    w.machine.session->gameTime = 1000;
+    w.machine.session->SetGameTimeMs(1000);
     RefPtr<HostFrame> frame = w.Answer({new DataSync, new EventEndBattle(kPhaseBattle, 20, 0)});
     w.line.First().Send(Serialize(frame.Get()));
     w.machine.Run(1);
-    EXPECT_TRUE(w.machine.session->networked);
+    EXPECT_TRUE(w.machine.session->Networked());
     EXPECT_EQ(w.machine.recorder.box_text, "");
 }
 
@@ -470,7 +481,7 @@ TEST_F(ForgedHostFrames, ALargeFileWaitingLeavesALegitimateClientFrameAlone) {
     for (int i = 0; i < 40; ++i) frame->AddEvent(new Chat(1, std::string(8000, 'c'), kChatEveryPlayer));
     line.Second().Send(Serialize(frame.Get()));
     host.Run(1);
-    EXPECT_TRUE(host.session->networked);
+    EXPECT_TRUE(host.session->Networked());
     EXPECT_EQ(host.recorder.box_text, "");
     const auto take = [&] {
         RefPtr<Event> e = TakeMessage(line.Second());
@@ -489,7 +500,7 @@ TEST_F(ForgedHostFrames, ALargeFileWaitingLeavesALegitimateClientFrameAlone) {
     line.Second().Send(Serialize(next.Get()));
     host.Run(1);
     EXPECT_NE(take().find("FileXfer"), std::string::npos);
-    EXPECT_TRUE(host.session->networked);
+    EXPECT_TRUE(host.session->Networked());
 }
 
 // The host's set-up places every player's groups; its frame carries only
@@ -512,7 +523,7 @@ TEST_F(Digests, TheHostSendsNoOrderForTheClientsGroups) {
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, expected);
     }
-    EXPECT_TRUE(client.session->networked);
+    EXPECT_TRUE(client.session->Networked());
     EXPECT_EQ(client.recorder.box_text, "");
 }
 

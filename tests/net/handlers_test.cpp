@@ -17,7 +17,7 @@ class Handlers : public NetTest {};
 
 template <class T>
 void Exec(SessionManager& s, int32_t player) {
-    RefPtr<Event> e = new T(s.phase, s.nextFrameTurn, player);
+    RefPtr<Event> e = new T(s.CurrentPhase(), s.NextFrameTurn(), player);
     e->Execute(s);
 }
 
@@ -36,11 +36,16 @@ TEST_F(Handlers, SinglePlayer) {
         std::function<bool(const SessionManager&)> state;
     } cases[] = {
         {"start game", Local<EventStartGame>, "CloseMessageBox; StartComputerPlayers; HideControlAreas",
-         [](const SessionManager& s) { return s.clockRunning && s.pendingPhase == kPhaseBattle && s.queues[0].Count() == 1; }},
-        {"pause", Local<EventPauseGame>, "StopMusic; StopAllSounds", [](const SessionManager& s) { return s.paused; }},
-        {"unpause while running", Local<EventUnpauseGame>, "", [](const SessionManager& s) { return !s.paused; }},
+         [](const SessionManager& s) {
+             return s.ClockRunning() && s.PendingPhase() == kPhaseBattle && s.Queue(0).Count() == 1;
+         }},
+        {"pause", Local<EventPauseGame>, "StopMusic; StopAllSounds",
+         [](const SessionManager& s) { return s.Paused(); }},
+        {"unpause while running", Local<EventUnpauseGame>, "", [](const SessionManager& s) { return !s.Paused(); }},
         {"surrender", Local<EventSurrender>, "OnSurrender",
-         [](const SessionManager& s) { return s.queues[s.phase].Front() && s.queues[s.phase].Front()->Is<EventUnpauseGame>(); }},
+         [](const SessionManager& s) {
+             return s.Queue(s.CurrentPhase()).Front() && s.Queue(s.CurrentPhase()).Front()->Is<EventUnpauseGame>();
+         }},
         {"host to scenario", Local<EventHostToScenario>, "", nullptr},
         {"proceed to task force", Local<EventProceedToTaskForce>, "", nullptr},
         {"end game", Local<EventEndGame>, "", nullptr},
@@ -53,12 +58,13 @@ TEST_F(Handlers, SinglePlayer) {
         {"file missing", Local<EventFileMissing>, "", nullptr},
         {"end battle", Local<EventEndBattle>, "OnEndBattle", nullptr},
         {"continue", Local<EventContinueOp>, "OnContinueOp", nullptr},
-        {"phase change", Local<EventPhaseChange>, "", [](const SessionManager& s) { return s.phase == kPhaseSetup; }},
+        {"phase change", Local<EventPhaseChange>, "",
+         [](const SessionManager& s) { return s.CurrentPhase() == kPhaseSetup; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestMachine m;
-        m.session->pendingPhase = kPhaseSetup;
+        m.session->SetPendingPhase(kPhaseSetup);
         c.run(*m.session);
         EXPECT_EQ(m.recorder.Joined(), c.calls);
         if (c.state) {
@@ -73,7 +79,7 @@ TEST_F(Handlers, AHandlerActsOnlyOnItsOwnClass) {
     HandleEventStartGame(*m.session, *pause);
     HandleEventEndBattle(*m.session, *pause);
     EXPECT_TRUE(m.recorder.calls.empty());
-    EXPECT_FALSE(m.session->clockRunning);
+    EXPECT_FALSE(m.session->ClockRunning());
 }
 
 TEST_F(Handlers, UnpauseRestartsTheAmbienceUnlessMusicPlays) {
@@ -91,9 +97,9 @@ TEST_F(Handlers, UnpauseRestartsTheAmbienceUnlessMusicPlays) {
         TestMachine m;
         m.options.ambient_sound = c.ambience;
         m.recorder.music_playing = c.music;
-        m.session->paused = true;
+        m.session->SetPaused(true);
         Exec<EventUnpauseGame>(*m.session, 0);
-        EXPECT_FALSE(m.session->paused);
+        EXPECT_FALSE(m.session->Paused());
         EXPECT_EQ(m.recorder.Joined(), c.calls);
     }
 }
@@ -105,7 +111,7 @@ TEST_F(Handlers, StartGameWaitsForBothPlayersAndOnlyTheSenderSeesTheBox) {
         TestMachine m;
         m.players.SetHostMode();  // local player 0
         Exec<EventStartGame>(*m.session, first);
-        EXPECT_FALSE(m.session->clockRunning);
+        EXPECT_FALSE(m.session->ClockRunning());
         if (first == 0) {
             EXPECT_EQ(m.recorder.Joined(), "ShowMessageBox Waiting for other player to finish deployment...");
             // The wait's way out leaves the game as a departure.
@@ -116,7 +122,7 @@ TEST_F(Handlers, StartGameWaitsForBothPlayersAndOnlyTheSenderSeesTheBox) {
         }
         m.recorder.calls.clear();
         Exec<EventStartGame>(*m.session, 1 - first);
-        EXPECT_TRUE(m.session->clockRunning);
+        EXPECT_TRUE(m.session->ClockRunning());
         EXPECT_EQ(m.recorder.Joined(), "CloseMessageBox; StartComputerPlayers; HideControlAreas");
         EXPECT_FALSE(m.session->IsReady(kReadyStartGame, 0));
         EXPECT_FALSE(m.session->IsReady(kReadyStartGame, 1));
@@ -137,18 +143,18 @@ TEST_F(Handlers, PhaseChangeWaitsForBothThenResets) {
     TestMachine m;
     m.players.SetHostMode();
     SessionManager& s = *m.session;
-    s.pendingPhase = kPhaseSetup;
-    s.currentTurn = 55;
-    s.nextFrameTurn = 60;
-    s.gameTime = 1234;
+    s.SetPendingPhase(kPhaseSetup);
+    s.SetCurrentTurn(55);
+    s.SetNextFrameTurn(60);
+    s.SetGameTimeMs(1234);
     Exec<EventPhaseChange>(s, 0);
-    EXPECT_EQ(s.phase, kPhaseOutside);
-    EXPECT_EQ(s.currentTurn, 55);
+    EXPECT_EQ(s.CurrentPhase(), kPhaseOutside);
+    EXPECT_EQ(s.CurrentTurn(), 55);
     Exec<EventPhaseChange>(s, 1);
-    EXPECT_EQ(s.phase, kPhaseSetup);
-    EXPECT_EQ(s.currentTurn, 0);
-    EXPECT_EQ(s.nextFrameTurn, 10);
-    EXPECT_EQ(s.gameTime, 0);
+    EXPECT_EQ(s.CurrentPhase(), kPhaseSetup);
+    EXPECT_EQ(s.CurrentTurn(), 0);
+    EXPECT_EQ(s.NextFrameTurn(), 10);
+    EXPECT_EQ(int32_t(s.GameTimeMs()), 0);
 }
 
 TEST_F(Handlers, TheOtherPlayersQuitEndsTheSessionWithABox) {
@@ -167,7 +173,7 @@ TEST_F(Handlers, TheOtherPlayersQuitEndsTheSessionWithABox) {
 
 TEST_F(Handlers, WithoutScreensTheBoxTextGoesToTheDebugOutput) {
     HG_Net::Machine machine;
-    SAI::CPlayerManager players;
+    HG_Battle::CPlayerManager players;
     players.CreatePlayers();
     machine.players = &players;
     SessionManager s(machine);

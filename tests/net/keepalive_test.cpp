@@ -27,7 +27,7 @@ protected:
         std::filesystem::create_directories(folder);
         host_net = std::make_unique<NetworkTransport>(0, Config("host"));
         host = std::make_unique<TestMachine>(host_net.get(), 1000);
-        ASSERT_TRUE(host_net->Startup(&host->session->startupResult));
+        ASSERT_TRUE(host_net->Startup(&host->session->StartupResult()));
         ASSERT_TRUE(host->session->HostSession());
         host->Run(1);
         client_net = std::make_unique<NetworkTransport>(host_net->HostPort(), Config("client"));
@@ -35,7 +35,7 @@ protected:
         client->options.player_name = "Monty";
         client->options.mission_type = 1;  // a lost connection shows its box
         host->options.mission_type = 1;
-        ASSERT_TRUE(client_net->Startup(&client->session->startupResult));
+        ASSERT_TRUE(client_net->Startup(&client->session->StartupResult()));
         // The join blocks: the host's network is serviced meanwhile.
         std::atomic<bool> joined{false};
         std::thread pump([&] {
@@ -49,7 +49,7 @@ protected:
         pump.join();
         ASSERT_TRUE(ok);
         ASSERT_TRUE(Until([&] {
-            return host->session->phase == kPhaseSetup && client->session->phase == kPhaseSetup;
+            return host->session->CurrentPhase() == kPhaseSetup && client->session->CurrentPhase() == kPhaseSetup;
         }));
     }
     // The game's time-outs: only the log and the address are the test's.
@@ -92,12 +92,14 @@ protected:
     }
     // Both play on together for a few hundred turns, executing the same.
     void BothPlayOn() {
-        const int64_t host_turn = host->session->currentTurn, client_turn = client->session->currentTurn;
+        const int64_t host_turn = host->session->CurrentTurn(), client_turn = client->session->CurrentTurn();
         ASSERT_TRUE(Until([&] {
-            return host->session->currentTurn >= host_turn + 300 && client->session->currentTurn >= client_turn + 300;
-        })) << "host at " << host->session->currentTurn << ", client at " << client->session->currentTurn;
-        EXPECT_TRUE(host->session->networked);
-        EXPECT_TRUE(client->session->networked);
+            return host->session->CurrentTurn() >= host_turn + 300 &&
+                   client->session->CurrentTurn() >= client_turn + 300;
+        })) << "host at "
+            << host->session->CurrentTurn() << ", client at " << client->session->CurrentTurn();
+        EXPECT_TRUE(host->session->Networked());
+        EXPECT_TRUE(client->session->Networked());
         EXPECT_FALSE(host->recorder.box_showing) << host->recorder.box_text;
         EXPECT_FALSE(client->recorder.box_showing) << client->recorder.box_text;
         const auto& a = host->recorder.executed;
@@ -116,8 +118,8 @@ TEST_F(KeepAlive, AHostInactiveFor40SecondsInTheBattlePlaysOnWithItsClient) {
     host->session->SetPhase(kPhaseBattle);
     client->session->SetPhase(kPhaseBattle);
     ASSERT_TRUE(Until([&] {
-        return host->session->phase == kPhaseBattle && client->session->phase == kPhaseBattle &&
-               host->session->currentTurn > 100;
+        return host->session->CurrentPhase() == kPhaseBattle && client->session->CurrentPhase() == kPhaseBattle &&
+               host->session->CurrentTurn() > 100;
     }));
     SleepFortySeconds(*host);
     BothPlayOn();
@@ -125,13 +127,17 @@ TEST_F(KeepAlive, AHostInactiveFor40SecondsInTheBattlePlaysOnWithItsClient) {
 
 // The pings stand still while the worlds load; the client's window is hidden.
 TEST_F(KeepAlive, AClientHidden40SecondsDuringTheLoadPlaysOnWithItsHost) {
-    host->session->pingEnabled = client->session->pingEnabled = false;
-    ASSERT_TRUE(Until([&] { return host->session->currentTurn > 100; }));
+    host->session->EnablePing(false);
+    client->session->EnablePing(false);
+    ASSERT_TRUE(Until([&] { return host->session->CurrentTurn() > 100; }));
     SleepFortySeconds(*client);
-    host->session->pingEnabled = client->session->pingEnabled = true;
+    host->session->EnablePing(true);
+    client->session->EnablePing(true);
     host->session->SetPhase(kPhaseBattle);
     client->session->SetPhase(kPhaseBattle);
-    ASSERT_TRUE(Until([&] { return host->session->phase == kPhaseBattle && client->session->phase == kPhaseBattle; }));
+    ASSERT_TRUE(Until([&] {
+        return host->session->CurrentPhase() == kPhaseBattle && client->session->CurrentPhase() == kPhaseBattle;
+    }));
     BothPlayOn();
 }
 
@@ -142,16 +148,16 @@ TEST_F(KeepAlive, AGameAwayFromItsWindowAnswersTheOthersPings) {
     host->session->SetPhase(kPhaseBattle);
     client->session->SetPhase(kPhaseBattle);
     ASSERT_TRUE(Until([&] {
-        return host->session->phase == kPhaseBattle && client->session->phase == kPhaseBattle &&
-               host->session->currentTurn > 100;
+        return host->session->CurrentPhase() == kPhaseBattle && client->session->CurrentPhase() == kPhaseBattle &&
+               host->session->CurrentTurn() > 100;
     }));
-    for (int i = 0; i < 90000 / host->session->msPerTurn; ++i) {
+    for (int i = 0; i < 90000 / host->session->MsPerTurn(); ++i) {
         host->Run(1);
         client->session->AnswerWhileAway();
         platform::SleepMs(1);
     }
     EXPECT_TRUE(host->session->Stalled());
-    EXPECT_TRUE(host->session->networked);
+    EXPECT_TRUE(host->session->Networked());
     // The wait's own box, which goes when the client is back.
     EXPECT_NE(host->recorder.box_text.find(" has been away for 1 minute"), std::string::npos)
         << host->recorder.box_text;

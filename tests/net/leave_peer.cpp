@@ -67,7 +67,7 @@ struct Screens : SessionScreenLink {
     void OnSurrender() override {}
     void StartInGameFade() override {}
     void OnEndBattle() override {}
-    void SetRemoteTaskForce(const SAI::GroupList&, const SAI::GroupList&, int) override {}
+    void SetRemoteTaskForce(const HG_Battle::GroupList&, const HG_Battle::GroupList&, int) override {}
     void OnTaskForcesExchanged() override {}
     void OnAllWorldsLoaded() override {}
     void OnContinueOp() override {}
@@ -88,7 +88,7 @@ int Play(const Args& a) {
         Say("no data files: " + checksums.GetErrorText());
         return 2;
     }
-    SAI::CPlayerManager players;
+    HG_Battle::CPlayerManager players;
     players.CreatePlayers();
     players.SetSinglePlayerMode();
     players.SetPlayerName(0, a.host ? "Ike" : "Monty");
@@ -118,7 +118,7 @@ int Play(const Args& a) {
     m.owns_group = [](int32_t, int32_t) { return false; };
     SessionManager session(m);
     session.SetChatLogLimit(10);
-    if (!network.Startup(&session.startupResult)) {
+    if (!network.Startup(&session.StartupResult())) {
         Say("startup failed");
         return 2;
     }
@@ -155,39 +155,40 @@ int Play(const Args& a) {
         if (!fast && platform::PathExists(a.folder + "/fast")) fast = true;
         for (; chat_seen < session.GetChatLogSize(); ++chat_seen)
             Say("chat " + session.GetChatLogEntry(chat_seen)->GetText().str());
-        if (!at && session.networked && session.phase == kPhaseSetup) {
+        if (!at && session.Networked() && session.CurrentPhase() == kPhaseSetup) {
             if (a.host && a.stage != "lobby" && !left_lobby) {
-                session.Enqueue(new EventHostToScenario(session.phase, session.nextFrameTurn, 0));
+                session.Enqueue(new EventHostToScenario(session.CurrentPhase(), session.NextFrameTurn(), 0));
                 left_lobby = true;
             }
-            if (target != kPhaseSetup && !asked && session.currentTurn > 40) {
+            if (target != kPhaseSetup && !asked && session.CurrentTurn() > 40) {
                 session.SetPhase(target);
                 asked = true;
             }
-            if (target == kPhaseSetup && session.currentTurn > 40) {
+            if (target == kPhaseSetup && session.CurrentTurn() > 40) {
                 if (a.stage == "load") {
-                    session.pingEnabled = false;
-                    session.Enqueue(new EventDataLoaded(session.phase, session.nextFrameTurn, session.LocalPlayer()));
+                    session.EnablePing(false);
+                    session.Enqueue(
+                        new EventDataLoaded(session.CurrentPhase(), session.NextFrameTurn(), session.LocalPlayer()));
                 }
                 Say("at " + a.stage);
                 at = true;
                 screens.boxes = 0;  // the boxes on the way (the client's wait) are not the end
             }
         }
-        if (!at && session.networked && target != kPhaseSetup && session.phase == target) {
-            if (target == kPhaseBattle) session.clockRunning = true;
+        if (!at && session.Networked() && target != kPhaseSetup && session.CurrentPhase() == target) {
+            if (target == kPhaseBattle) session.StartClock();
             Say("at " + a.stage);
             at = true;
             screens.boxes = 0;
         }
-        if (at && !alone && !session.networked && screens.boxes == 0) {
+        if (at && !alone && !session.Networked() && screens.boxes == 0) {
             alone = true;
-            alone_turn = session.currentTurn;
+            alone_turn = session.CurrentTurn();
             Say("alone");
             Say("seat " + std::to_string(players.GetLocalPlayerIndex()));
             Say("side " + std::to_string(players.GetLocalSide()));
         }
-        if (alone && !turns_said && session.currentTurn > alone_turn + 30 && screens.boxes == 0) {
+        if (alone && !turns_said && session.CurrentTurn() > alone_turn + 30 && screens.boxes == 0) {
             Say("turns");
             turns_said = true;
         }

@@ -50,9 +50,9 @@ protected:
     // The client, playing on its own, just past the step that executed a frame,
     // then `extra` more steps.
     void PlaceClient(int extra) {
-        client.session->running = true;
+        client.session->SetRunning(true);
         for (int i = 0; i < 23; ++i) client.Run(1);  // turns run: an earlier battle
-        while (client.session->currentTurn % 10 != 1) client.Run(1);
+        while (client.session->CurrentTurn() % 10 != 1) client.Run(1);
         client.Run(extra);
     }
 
@@ -62,7 +62,8 @@ protected:
         if (!host.session->HostSession() || !client.session->JoinSession("127.0.0.1")) return false;
         for (int i = 0; i < 200; ++i) {
             Tick();
-            if (host.session->phase == kPhaseSetup && client.session->phase == kPhaseSetup) return true;
+            if (host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup)
+                return true;
         }
         return false;
     }
@@ -74,9 +75,9 @@ TEST_F(Lockstep, TheJoinSucceedsOnEveryTickOfTheFrameCycle) {
         SCOPED_TRACE(extra);
         MemoryLine l;
         TestMachine h(&l.First(), 1000), c(&l.Second(), 5000);
-        c.session->running = true;
+        c.session->SetRunning(true);
         for (int i = 0; i < 23; ++i) c.Run(1);
-        while (c.session->currentTurn % 10 != 1) c.Run(1);
+        while (c.session->CurrentTurn() % 10 != 1) c.Run(1);
         c.Run(extra);
         ASSERT_TRUE(h.session->HostSession());
         ASSERT_TRUE(c.session->JoinSession("127.0.0.1"));
@@ -84,7 +85,7 @@ TEST_F(Lockstep, TheJoinSucceedsOnEveryTickOfTheFrameCycle) {
         for (int i = 0; i < 200 && !joined; ++i) {
             h.Run(1);
             c.Run(1);
-            joined = h.session->phase == kPhaseSetup && c.session->phase == kPhaseSetup;
+            joined = h.session->CurrentPhase() == kPhaseSetup && c.session->CurrentPhase() == kPhaseSetup;
         }
         ASSERT_TRUE(joined);
         // The first host frame runs at each machine's own turn and resets both
@@ -94,8 +95,8 @@ TEST_F(Lockstep, TheJoinSucceedsOnEveryTickOfTheFrameCycle) {
             h.Run(1);
             c.Run(1);
         }
-        EXPECT_GT(h.session->currentTurn, 40);
-        EXPECT_GT(c.session->currentTurn, 40);
+        EXPECT_GT(h.session->CurrentTurn(), 40);
+        EXPECT_GT(c.session->CurrentTurn(), 40);
         EXPECT_GE(h.seeds.size(), 5u);
         const size_t n = std::min(h.seeds.size(), c.seeds.size());
         EXPECT_TRUE(std::equal(h.seeds.begin(), h.seeds.begin() + n, c.seeds.begin()));
@@ -112,7 +113,7 @@ TEST_F(Lockstep, TheFirstHostFrameCarriesTheHostsEventsAFreshSeedThenTheClients)
     ASSERT_TRUE(line.Second().Join("Client", "127.0.0.1", kSessionPort, &listener));
     for (int i = 0; i < 25; ++i) host.Run(1);  // its own frame, then it waits
     EXPECT_TRUE(host.session->Stalled());
-    EXPECT_EQ(host.session->currentTurn, 20);
+    EXPECT_EQ(host.session->CurrentTurn(), 20);
     EXPECT_EQ(host.players.GetPlayerName(1).str(), "Client");
 
     RefPtr<ClientFrame> frame = new ClientFrame;
@@ -129,7 +130,7 @@ TEST_F(Lockstep, TheFirstHostFrameCarriesTheHostsEventsAFreshSeedThenTheClients)
     EXPECT_EQ(host.session->GetSeed(), 1000);
     EXPECT_EQ(static_cast<Chat*>(static_cast<Frame&>(*answer).GetAt(1))->text.str(), "Client has joined the game.");
     // The welcome belongs to the setup phase: it goes once the phase has changed.
-    EXPECT_EQ(host.session->queues[kPhaseSetup].Count(), 1);
+    EXPECT_EQ(host.session->Queue(kPhaseSetup).Count(), 1);
 }
 
 // Start-up's seed is the current seed until the first host frame draws one:
@@ -214,7 +215,7 @@ TEST_F(Lockstep, TheHostTakesOnlyWhatAClientMaySend) {
     RefPtr<Event> answer = TakeMessage(line.Second());
     ASSERT_TRUE(answer && answer->Is<HostFrame>());
     EXPECT_EQ(Names(static_cast<Frame&>(*answer)), expected);
-    EXPECT_EQ(host.session->refused_from_client, refused);
+    EXPECT_EQ(host.session->RefusedFromClient(), refused);
 }
 
 TEST_F(Lockstep, AHostFrameAtTheHostIsIgnored) {
@@ -235,7 +236,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(line.First().Host("Host", ConnectionSettings(), 2, &listener));
         ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
-        client.session->clockRunning = true;
+        client.session->StartClock();
         for (int i = 0; i < 25; ++i) client.Run(1);  // its own frame at 10, then it waits at 20
         RefPtr<Event> first = TakeMessage(line.First());
         ASSERT_TRUE(first && first->Is<ClientFrame>());
@@ -259,18 +260,18 @@ struct WaitingClient {
 
 TEST_F(ClientSide, ALateHostFrameStallsTheClient) {
     EXPECT_TRUE(client.session->Stalled());
-    EXPECT_EQ(client.session->currentTurn, 20);
-    const int32_t time = client.session->gameTime;
+    EXPECT_EQ(client.session->CurrentTurn(), 20);
+    const int32_t time = int32_t(client.session->GameTimeMs());
     client.Run(10);
-    EXPECT_EQ(client.session->currentTurn, 20);
-    EXPECT_EQ(client.session->gameTime, time);
+    EXPECT_EQ(client.session->CurrentTurn(), 20);
+    EXPECT_EQ(int32_t(client.session->GameTimeMs()), time);
     RefPtr<HostFrame> frame = new HostFrame;
     frame->AddEvent(new EventPauseGame(2, 20, 0));
     line.First().Send(Serialize(frame.Get()));
     client.Run(1);
     EXPECT_FALSE(client.session->Stalled());
-    EXPECT_TRUE(client.session->paused);
-    EXPECT_EQ(client.session->currentTurn, 21);
+    EXPECT_TRUE(client.session->Paused());
+    EXPECT_EQ(client.session->CurrentTurn(), 21);
     RefPtr<Event> next = TakeMessage(line.First());
     EXPECT_TRUE(next && next->Is<ClientFrame>());
 }
@@ -292,7 +293,7 @@ TEST_F(ClientSide, ABrokenHostFrameEndsTheSession) {
         TestMachine& m = w.machine;
         w.line.First().Send(c.bytes);
         m.Run(1);
-        EXPECT_FALSE(m.session->networked);
+        EXPECT_FALSE(m.session->Networked());
         EXPECT_FALSE(w.line.Second().IsConnected());
         EXPECT_EQ(m.recorder.box_text, "Connection lost. Press OK to abort.");
         EXPECT_EQ(m.recorder.box_ok, BoxAction::AbortNetworkGame);
@@ -317,17 +318,17 @@ TEST_F(ClientSide, AConnectionTheTransportDroppedSilentlyEndsTheSessionAtOnce) {
         ASSERT_TRUE(w.Join());
         TestMachine& m = w.machine;
         ASSERT_TRUE(m.session->Stalled());
-        m.session->phase = c.phase;
-        m.session->pingEnabled = false;
+        m.session->EnterPhase(c.phase);
+        m.session->EnablePing(false);
         m.options.mission_type = c.mission_type;
         w.line.Second().DropSilently();
         m.Run(1);
-        EXPECT_FALSE(m.session->networked);
+        EXPECT_FALSE(m.session->Networked());
         EXPECT_FALSE(m.players.IsNetworked());
         EXPECT_EQ(m.recorder.box_text, c.box ? "Connection lost. Press OK to abort." : "");
-        const int64_t turn = m.session->currentTurn;
+        const int64_t turn = m.session->CurrentTurn();
         m.Run(12);
-        EXPECT_GT(m.session->currentTurn, turn) << "waits for no frame";
+        EXPECT_GT(m.session->CurrentTurn(), turn) << "waits for no frame";
         EXPECT_FALSE(m.session->Stalled());
     }
 }
@@ -381,12 +382,12 @@ TEST_F(ClientSide, ASilentPeerIsPingedAfterThirtySecondsAndLostAfterSixty) {
     EXPECT_EQ(client.recorder.box_text, "Connection lost. Press OK to abort.");
     EXPECT_EQ(client.recorder.box_style, kBoxOk);
     EXPECT_EQ(client.recorder.box_ok, BoxAction::AbortNetworkGame);
-    EXPECT_FALSE(client.session->networked);
+    EXPECT_FALSE(client.session->Networked());
     EXPECT_FALSE(client.players.IsNetworked());
     // On its own again, the client's frames fill locally.
-    const int64_t turn = client.session->currentTurn;
+    const int64_t turn = client.session->CurrentTurn();
     client.Run(30);
-    EXPECT_GT(client.session->currentTurn, turn);
+    EXPECT_GT(client.session->CurrentTurn(), turn);
 }
 
 TEST_F(ClientSide, TheWelcomeNamesTheHostAndTakesOnlyARealSide) {
@@ -455,7 +456,7 @@ TEST_F(Lockstep, RandomOrdersFromBothSidesExecuteAlikeOnBothMachines) {
         }
     };
     int steps = 0;
-    while (host.session->currentTurn < 4000 && steps < 20000) {
+    while (host.session->CurrentTurn() < 4000 && steps < 20000) {
         ++steps;
         // Uneven speeds: now and then one machine misses a tick.
         const int r = rng.Next() % 16;
@@ -468,8 +469,8 @@ TEST_F(Lockstep, RandomOrdersFromBothSidesExecuteAlikeOnBothMachines) {
             client.Run(1);
         }
     }
-    EXPECT_GE(host.session->currentTurn, 4000);
-    EXPECT_EQ(host.session->phase, kPhaseBattle);
+    EXPECT_GE(host.session->CurrentTurn(), 4000);
+    EXPECT_EQ(host.session->CurrentPhase(), kPhaseBattle);
     // Both logs end with the last frame each executed; compare what both ran.
     const auto& a = host.recorder.executed;
     const auto& b = client.recorder.executed;
@@ -486,8 +487,8 @@ TEST_F(Lockstep, RandomOrdersFromBothSidesExecuteAlikeOnBothMachines) {
     EXPECT_GT(from_client, 100);
     EXPECT_GT(from_host, 100);
     EXPECT_EQ(host.session->GetChatLogSize(), 0);  // the limit is 0 until a screen sets it
-    if (host.session->currentTurn == client.session->currentTurn) {
-        EXPECT_EQ(host.session->paused, client.session->paused);
+    if (host.session->CurrentTurn() == client.session->CurrentTurn()) {
+        EXPECT_EQ(host.session->Paused(), client.session->Paused());
     }
 }
 
@@ -507,29 +508,29 @@ TEST_F(LineFaults, AHeldLineStallsASeveredOneEndsTheSession) {
     line.Hold(true);
     for (int i = 0; i < 40; ++i) Tick();
     EXPECT_TRUE(host.session->Stalled() || client.session->Stalled());
-    const int64_t host_turn = host.session->currentTurn, client_turn = client.session->currentTurn;
+    const int64_t host_turn = host.session->CurrentTurn(), client_turn = client.session->CurrentTurn();
     Tick();
-    EXPECT_EQ(host.session->currentTurn, host_turn);
-    EXPECT_EQ(client.session->currentTurn, client_turn);
+    EXPECT_EQ(host.session->CurrentTurn(), host_turn);
+    EXPECT_EQ(client.session->CurrentTurn(), client_turn);
     line.Hold(false);
     for (int i = 0; i < 40; ++i) Tick();
-    EXPECT_GT(host.session->currentTurn + client.session->currentTurn, host_turn + client_turn + 40);
+    EXPECT_GT(host.session->CurrentTurn() + client.session->CurrentTurn(), host_turn + client_turn + 40);
     const size_t n = std::min(host.recorder.executed.size(), client.recorder.executed.size());
     for (size_t i = 2; i < n; ++i) EXPECT_EQ(host.recorder.executed[i], client.recorder.executed[i]);
 
     line.Sever();
-    for (int i = 0; i < 1000 && (host.session->networked || client.session->networked); ++i) {
+    for (int i = 0; i < 1000 && (host.session->Networked() || client.session->Networked()); ++i) {
         Tick();
         host.clock.AdvanceMs(100);
         client.clock.AdvanceMs(100);
     }
     for (TestMachine* m : {&host, &client}) {
-        EXPECT_FALSE(m->session->networked);
+        EXPECT_FALSE(m->session->Networked());
         EXPECT_EQ(m->recorder.box_text, "Connection lost. Press OK to abort.");
     }
-    const int64_t turn = host.session->currentTurn;
+    const int64_t turn = host.session->CurrentTurn();
     for (int i = 0; i < 20; ++i) Tick();
-    EXPECT_GT(host.session->currentTurn, turn);  // on its own again
+    EXPECT_GT(host.session->CurrentTurn(), turn);  // on its own again
 }
 
 // A line's endpoint that counts what it sends and, when told, refuses to.
@@ -575,7 +576,8 @@ protected:
         for (int i = 0; i < 200; ++i) {
             host.Run(1);
             client.Run(1);
-            if (host.session->phase == kPhaseSetup && client.session->phase == kPhaseSetup) return true;
+            if (host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup)
+                return true;
         }
         return false;
     }
@@ -583,11 +585,11 @@ protected:
     // takes its connection with it.
     void RefuseSendsUntilTheSessionEnds(TestMachine* m) {
         (m == &host ? guarded_host : guarded_client).refuse = true;
-        for (int i = 0; i < 40 && m->session->networked; ++i) {
+        for (int i = 0; i < 40 && m->session->Networked(); ++i) {
             host.Run(1);
             client.Run(1);
         }
-        EXPECT_FALSE(m->session->networked);
+        EXPECT_FALSE(m->session->Networked());
         EXPECT_FALSE(m->session->GetTransport().IsConnected());
     }
 };
@@ -618,7 +620,7 @@ TEST_F(Limits, ARefusedSendInTheDebriefingEndsTheSessionWithoutABox) {
         SCOPED_TRACE(m == &host ? "host" : "client");
         ASSERT_TRUE(Join());
         m->recorder.box_text.clear();
-        m->session->phase = kPhaseDebriefing;
+        m->session->EnterPhase(kPhaseDebriefing);
         RefuseSendsUntilTheSessionEnds(m);
         EXPECT_EQ(m->recorder.box_text, "");
         (m == &host ? guarded_host : guarded_client).refuse = false;
@@ -645,7 +647,7 @@ TEST_F(Limits, EveryFrameFitsAMessageAndNothingIsLost) {
     EXPECT_EQ(arrived, (std::vector<std::string>{"a.scn", "b.scn", "c.scn"}));
     ASSERT_FALSE(guarded_host.sizes.empty());
     for (size_t size : guarded_host.sizes) EXPECT_LE(size, platform::kMaxMessageBytes);
-    EXPECT_TRUE(host.session->networked && client.session->networked);
+    EXPECT_TRUE(host.session->Networked() && client.session->Networked());
 }
 
 // A client frame that would make the host's frame too large for a message,
@@ -663,7 +665,7 @@ TEST_F(Limits, TheHostRefusesAClientFrameThatWouldMakeItsFrameTooLarge) {
     utiltest::DebugCapture log;
     line.Second().Send(Serialize(frame.Get()));
     host.Run(1);
-    EXPECT_FALSE(host.session->networked);
+    EXPECT_FALSE(host.session->Networked());
     EXPECT_EQ(host.recorder.box_text, "Connection lost. Press OK to abort.");
     EXPECT_NE(log.Get().find("A client frame of 40 events would make the host's frame"), std::string::npos)
         << log.Get();

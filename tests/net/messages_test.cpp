@@ -89,7 +89,7 @@ TEST_F(Messages, WireFormats) {
     file->fileName = "a.scn";
     file->data = {'x', 'y', 'z'};
 
-    SAI::GroupList available, purchased;
+    HG_Battle::GroupList available, purchased;
     ASSERT_TRUE(purchased.Add(2));
     ASSERT_TRUE(purchased.Add(2));
     RefPtr<TaskForceData> force = new TaskForceData(available, purchased, 350, 1);
@@ -271,7 +271,8 @@ protected:
         if (!host.session->HostSession() || !client.session->JoinSession("127.0.0.1")) return false;
         for (int i = 0; i < 200; ++i) {
             Tick();
-            if (host.session->phase == kPhaseSetup && client.session->phase == kPhaseSetup) return true;
+            if (host.session->CurrentPhase() == kPhaseSetup && client.session->CurrentPhase() == kPhaseSetup)
+                return true;
         }
         return false;
     }
@@ -323,12 +324,12 @@ TEST_F(TwoMachines, TheSetupActsOnBothAndTheClientPlaysTheOtherSide) {
     host.options.show_all_units = 1;
     host.options.combat_level = 7;
     host.session->Enqueue(HostSetup("Ridge", ChecksumBytes("ridge", 5)));
-    ASSERT_TRUE(TickUntil([&] { return client.session->scenarioFileReady; }));
+    ASSERT_TRUE(TickUntil([&] { return client.session->ScenarioFileReady(); }));
     for (TestMachine* m : {&host, &client}) {
         SCOPED_TRACE(m == &host ? "host" : "client");
-        EXPECT_TRUE(m->session->scenarioFileReady);
-        EXPECT_EQ(m->session->timeLimit, 2700000);
-        EXPECT_EQ(m->session->msPerTurn, 50);
+        EXPECT_TRUE(m->session->ScenarioFileReady());
+        EXPECT_EQ(m->session->TimeLimit(), 2700000);
+        EXPECT_EQ(m->session->MsPerTurn(), 50);
         EXPECT_EQ(m->options.time_limit, 2);
         EXPECT_EQ(m->options.game_speed, 0);
         EXPECT_EQ(m->options.GetExperience(0), 2);
@@ -340,7 +341,7 @@ TEST_F(TwoMachines, TheSetupActsOnBothAndTheClientPlaysTheOtherSide) {
     EXPECT_EQ(host.local_side, 0);
     EXPECT_EQ(client.local_side, 1);
     EXPECT_EQ(client.options.local_side, 1);
-    EXPECT_EQ(host.session->queues[kPhaseSetup].Count() + client.session->queues[kPhaseSetup].Count(), 0);
+    EXPECT_EQ(host.session->Queue(kPhaseSetup).Count() + client.session->Queue(kPhaseSetup).Count(), 0);
 }
 
 // Values out of range are stored as the nearest setting, and leave the
@@ -359,8 +360,8 @@ TEST_F(TwoMachines, SettingsOutOfRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time_index);
-        host.session->timeLimit = 1234;
-        host.session->msPerTurn = 75;
+        host.session->SetTimeLimit(1234);
+        host.session->SetMsPerTurn(75);
         RefPtr<ScenarioData> setup = HostSetup("Ridge", 0);
         setup->timeLimitIndex = c.time_index;
         setup->speedIndex = c.speed;
@@ -373,8 +374,8 @@ TEST_F(TwoMachines, SettingsOutOfRange) {
         EXPECT_EQ(host.options.mission_type, c.stored_mission);
         EXPECT_EQ(host.options.combat_level, c.stored_level);
         EXPECT_EQ(host.options.GetExperience(0), 1) << "an unknown level is ignored";
-        EXPECT_EQ(host.session->timeLimit, c.time_limit);
-        EXPECT_EQ(host.session->msPerTurn, c.ms_per_turn);
+        EXPECT_EQ(host.session->TimeLimit(), c.time_limit);
+        EXPECT_EQ(host.session->MsPerTurn(), c.ms_per_turn);
     }
 }
 
@@ -386,9 +387,9 @@ TEST_F(TwoMachines, AMissingOrDifferentScenarioComesFromTheHost) {
         Write(host_dir + "/game/battles/" + name + ".scn", scenario);
         const std::string client_file = client_dir + "/game/battles/" + name + ".scn";
         if (!missing) Write(client_file, "an older hill");
-        client.session->scenarioFileReady = false;
+        client.session->SetScenarioFileReady(false);
         host.session->Enqueue(SetupOf(name));
-        ASSERT_TRUE(TickUntil([&] { return client.session->scenarioFileReady; }));
+        ASSERT_TRUE(TickUntil([&] { return client.session->ScenarioFileReady(); }));
         // Kept apart: the client's own file is as it was, and this game reads the host's.
         EXPECT_TRUE(Received(name + std::string(".scn")) == scenario);
         EXPECT_EQ(Read(client_file), missing ? "<none>" : "an older hill");
@@ -411,21 +412,20 @@ TEST_F(TwoMachines, AnEmptyCompanionComesEmptyOneTooLargeEndsTheGame) {
         SCOPED_TRACE(c.name);
         Write(host_dir + "/game/battles/" + c.name + ".scn", std::string(5000, 'q'));
         Write(host_dir + "/game/battles/" + c.name + ".ext", c.companion);
-        client.session->scenarioFileReady = false;
+        client.session->SetScenarioFileReady(false);
         host.session->Enqueue(SetupOf(c.name));
         ASSERT_TRUE(TickUntil([&] {
-            return client.session->scenarioFileReady || client.recorder.box_ok == BoxAction::AbortNetworkGame;
-        }))
-            << "the client waits for ever";
-        EXPECT_EQ(client.session->scenarioFileReady, c.taken);
+            return client.session->ScenarioFileReady() || client.recorder.box_ok == BoxAction::AbortNetworkGame;
+        })) << "the client waits for ever";
+        EXPECT_EQ(client.session->ScenarioFileReady(), c.taken);
         if (c.taken) {
             EXPECT_EQ(Received(c.name + std::string(".ext")), "");
             EXPECT_EQ(client.recorder.box_text, "");
-            EXPECT_TRUE(client.session->networked);
+            EXPECT_TRUE(client.session->Networked());
         } else {
             EXPECT_EQ(client.recorder.box_text, "Data files do not match.  The game will abort. game\\battles\\Hill.ext");
             EXPECT_EQ(client.recorder.box_ok, BoxAction::AbortNetworkGame);
-            EXPECT_FALSE(client.session->networked);
+            EXPECT_FALSE(client.session->Networked());
         }
     }
 }
@@ -470,7 +470,7 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
         SCOPED_TRACE(c.name);
         Write(file, own);
         std::filesystem::remove_all(received);
-        client.session->scenarioFileReady = false;
+        client.session->SetScenarioFileReady(false);
         client.session->AwaitScenarioFile("", 0);
         if (c.awaited) {
             // The host's file is the one it sends, but for the case where they differ.
@@ -488,7 +488,7 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
         EXPECT_EQ(Received("Ridge.scn"), c.written ? c.bytes : "<none>");
         // The host read no companion: an empty one stands for it.
         EXPECT_EQ(Received("Ridge.ext"), c.written ? "" : "<none>");
-        EXPECT_EQ(client.session->scenarioFileReady, c.written);
+        EXPECT_EQ(client.session->ScenarioFileReady(), c.written);
         int files = 0;
         for (const auto& e : std::filesystem::directory_iterator(client_dir + "/game/battles")) {
             EXPECT_EQ(e.path().filename(), "Ridge.scn") << "no other file appears";
@@ -497,7 +497,7 @@ TEST_F(TwoMachines, TheClientWritesOnlyTheFileItAwaits) {
         EXPECT_EQ(files, 1);
         EXPECT_EQ(client.recorder.box_text,
                   c.ends ? "Data files do not match.  The game will abort. game\\battles\\Ridge.scn" : "");
-        EXPECT_EQ(client.session->networked, !c.ends);
+        EXPECT_EQ(client.session->Networked(), !c.ends);
         if (c.ends) {
             client.recorder.box_text.clear();
             client.recorder.box_ok = BoxAction::None;
@@ -522,7 +522,7 @@ TEST_F(TwoMachines, AScenarioNameThatIsNoPlainNameEntersNoPath) {
         SCOPED_TRACE(name);
         RefPtr<ScenarioData> setup = HostSetup(name, ChecksumBytes("x", 1));
         ExecuteOn(client, setup.Get());
-        EXPECT_FALSE(client.session->scenarioFileReady);
+        EXPECT_FALSE(client.session->ScenarioFileReady());
         EXPECT_TRUE(client.session->AwaitedScenarioFile().empty());
         EXPECT_EQ(client.options.scenario_name.str(), "");
     }
@@ -537,11 +537,11 @@ TEST_F(TwoMachines, TheHostSendsItsScenarioFileOnce) {
     host.options.scenario_name = "Ridge";
     auto sent = [&] {
         std::vector<std::string> files;
-        while (Event* e = host.session->queues[0].Front()) {
+        while (Event* e = host.session->Queue(0).Front()) {
             EXPECT_TRUE(e->Is<FileXfer>());
             const auto* x = static_cast<FileXfer*>(e);
             files.push_back(x->fileName.str() + " " + std::string(x->data.begin(), x->data.end()));
-            host.session->queues[0].PopFront();
+            host.session->Queue(0).PopFront();
         }
         return files;
     };
@@ -563,7 +563,7 @@ TEST_F(TwoMachines, TheHostSendsItsScenarioFileOnce) {
     EXPECT_TRUE(none->data.empty());
     // The client does not answer a missing file.
     ExecuteOn(client, new EventFileMissing(kPhaseSetup, 0, -1));
-    EXPECT_EQ(client.session->queues[0].Count(), 0);
+    EXPECT_EQ(client.session->Queue(0).Count(), 0);
 }
 
 // The battle the client's options read: loaded in its folders, as its
@@ -587,21 +587,21 @@ protected:
         On(client);
         AIOptionsC* saved = g_options;
         g_options = &client.options;
-        SAI::g_player_manager->CreatePlayers();
+        HG_Battle::g_player_manager->CreatePlayers();
         LoadedBattle out;
         testing::internal::CaptureStderr();  // no world in the scratch folder: the load says so and goes on
-        if (SAI::g_player_manager->LoadScenario(client.options.GetScenarioFileName())) load_battle("Duel");
+        if (HG_Battle::g_player_manager->LoadScenario(client.options.GetScenarioFileName())) load_battle("Duel");
         testing::internal::GetCapturedStderr();
         if (g_scenario) out = {g_scenario->weather, g_scenario->console_lines};
         unload_battle();
-        SAI::g_player_manager->DropPlayers();
+        HG_Battle::g_player_manager->DropPlayers();
         g_options = saved;
         return out;
     }
     // The host's setup of Duel, played until the client has its files.
     void Agree() {
         host.session->Enqueue(SetupOf("Duel"));
-        ASSERT_TRUE(TickUntil([&] { return client.session->scenarioFileReady; }));
+        ASSERT_TRUE(TickUntil([&] { return client.session->ScenarioFileReady(); }));
     }
     std::string Own(const std::string& file) const { return Read(client_dir + "/game/battles/" + file); }
 };
@@ -661,8 +661,8 @@ TEST_F(StockBattles, AWorldThatDiffersEndsTheGameNamed) {
     Write(host_dir + "/models/crossroads.wld", "the host's world");
     Write(client_dir + "/models/crossroads.wld", "another world");
     host.session->Enqueue(SetupOf("Duel"));
-    ASSERT_TRUE(TickUntil([&] { return !client.session->networked; }));
-    EXPECT_FALSE(client.session->scenarioFileReady);
+    ASSERT_TRUE(TickUntil([&] { return !client.session->Networked(); }));
+    EXPECT_FALSE(client.session->ScenarioFileReady());
     EXPECT_EQ(client.recorder.box_text, "Data files do not match.  The game will abort. models\\crossroads.wld");
     EXPECT_EQ(client.recorder.box_ok, BoxAction::AbortNetworkGame);
 }
@@ -685,7 +685,7 @@ TEST_F(StockBattles, AScenarioOrCompanionWithTwoBytesSwappedIsTheHostsOnTheClien
         ASSERT_EQ(ChecksumBytes(swapped.data(), swapped.size()), ChecksumBytes(host_file.data(), host_file.size()));
         Write(client_dir + "/game/battles/" + file, swapped);
         std::filesystem::remove_all(client_dir + "/save/game/save/received");
-        client.session->scenarioFileReady = false;
+        client.session->SetScenarioFileReady(false);
         Agree();
         EXPECT_EQ(Received("Duel.scn"), Read(host_dir + "/game/battles/Duel.scn"));
         EXPECT_EQ(Received("Duel.ext"), Read(host_dir + "/game/battles/Duel.ext"));
@@ -731,8 +731,8 @@ TEST_F(StockBattles, AWorldOrATransferWithTwoBytesSwappedEndsTheGameNamedOnBoth)
         RefPtr<ScenarioData> setup = SetupOf("Duel");
         if (std::string(c.name) != "the world") c.change();
         host.session->Enqueue(setup.Get());
-        ASSERT_TRUE(TickUntil([&] { return !client.session->networked && !host.session->networked; }));
-        EXPECT_FALSE(client.session->scenarioFileReady);
+        ASSERT_TRUE(TickUntil([&] { return !client.session->Networked() && !host.session->Networked(); }));
+        EXPECT_FALSE(client.session->ScenarioFileReady());
         const std::string box = "Data files do not match.  The game will abort. " + c.named;
         EXPECT_EQ(client.recorder.box_text, box);
         EXPECT_EQ(host.recorder.box_text, box);
@@ -745,7 +745,7 @@ TEST_F(StockBattles, AWorldOrATransferWithTwoBytesSwappedEndsTheGameNamedOnBoth)
 }
 
 TEST_F(TwoMachines, ForcesAreExchangedOnce) {
-    SAI::GroupList mine, theirs;
+    HG_Battle::GroupList mine, theirs;
     ASSERT_TRUE(mine.Add(1));
     ASSERT_TRUE(theirs.Add(3));
     ASSERT_TRUE(theirs.Add(4));
@@ -759,7 +759,7 @@ TEST_F(TwoMachines, ForcesAreExchangedOnce) {
     EXPECT_EQ(host.recorder.Joined(), "SetRemoteTaskForce 2 1 250; OnTaskForcesExchanged");
     EXPECT_EQ(client.recorder.Joined(), "SetRemoteTaskForce 1 1 100; OnTaskForcesExchanged");
     EXPECT_EQ(host.recorder.remote_available.GetCount(4), 1);
-    EXPECT_FALSE(host.session->localTaskForceSent || host.session->remoteTaskForceReceived);
+    EXPECT_FALSE(host.session->LocalTaskForceSent() || host.session->RemoteTaskForceReceived());
 
     // Local first, remote second: one call, after the second.
     client.recorder.calls.clear();
@@ -772,7 +772,7 @@ TEST_F(TwoMachines, ForcesAreExchangedOnce) {
 // What a client may send of these messages reaches the host's frame; the
 // rest is the host's alone.
 TEST_F(TwoMachines, TheHostTakesTheClientsForceAndMedalsOnly) {
-    SAI::GroupList list;
+    HG_Battle::GroupList list;
     struct Case {
         Event* event;
         bool taken;
@@ -799,13 +799,13 @@ TEST_F(TwoMachines, TheHostTakesTheClientsForceAndMedalsOnly) {
         frame->AddEvent(c.event);
         taken += c.taken;
     }
-    const int64_t refused = host.session->refused_from_client;
+    const int64_t refused = host.session->RefusedFromClient();
     line.Second().Send(Serialize(frame.Get()));
-    for (int i = 0; i < 30 && host.session->refused_from_client == refused; ++i) {
+    for (int i = 0; i < 30 && host.session->RefusedFromClient() == refused; ++i) {
         platform::SetDataFolder(host_dir);
         host.Run(1);
     }
-    EXPECT_EQ(host.session->refused_from_client - refused, int64_t(std::size(cases)) - taken);
+    EXPECT_EQ(host.session->RefusedFromClient() - refused, int64_t(std::size(cases)) - taken);
 }
 
 // A battle's units for the end-of-battle and medal messages.
@@ -820,11 +820,11 @@ protected:
         host.players.SetFirstPlayer("Ike", 0);
         ASSERT_TRUE(host.session->HostSession());
         ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
-        for (int i = 0; i < 200 && client.session->phase != kPhaseSetup; ++i) {
+        for (int i = 0; i < 200 && client.session->CurrentPhase() != kPhaseSetup; ++i) {
             host.Run(1);
             client.Run(1);
         }
-        ASSERT_EQ(client.session->phase, kPhaseSetup);
+        ASSERT_EQ(client.session->CurrentPhase(), kPhaseSetup);
     }
     MemoryLine line;
     TestMachine host{&line.First(), 1000};

@@ -75,7 +75,7 @@ struct Screens : SessionScreenLink {
     void OnSurrender() override {}
     void StartInGameFade() override {}
     void OnEndBattle() override { std::printf("end battle\n"); }
-    void SetRemoteTaskForce(const SAI::GroupList& a, const SAI::GroupList& p, int points) override {
+    void SetRemoteTaskForce(const HG_Battle::GroupList& a, const HG_Battle::GroupList& p, int points) override {
         std::printf("remote force %d %d %d\n", a.GetTotalCount(), p.GetTotalCount(), points);
     }
     void OnTaskForcesExchanged() override { exchanged = true; }
@@ -119,7 +119,7 @@ int Play(const Args& a) {
     platform::SetDataFolder(own_data);
     platform::SetSaveFolder(a.folder);
 
-    SAI::CPlayerManager players;
+    HG_Battle::CPlayerManager players;
     players.CreatePlayers();
     players.SetSinglePlayerMode();
     AIOptionsC options;
@@ -151,15 +151,15 @@ int Play(const Args& a) {
     uint64_t battle = 1469598103934665603ull;
     m.battle_digest = [&battle] { return battle; };
     m.executing = [&sp, &battle](const Event& e) {
-        if (sp->phase == kPhaseBattle) battle = (battle ^ Digest(const_cast<Event&>(e))) * 1099511628211ull;
-        if (sp->phase == kPhaseOutside) return;
-        std::printf("exec %d %lld %s %d %08x\n", sp->phase, static_cast<long long>(sp->currentTurn),
+        if (sp->CurrentPhase() == kPhaseBattle) battle = (battle ^ Digest(const_cast<Event&>(e))) * 1099511628211ull;
+        if (sp->CurrentPhase() == kPhaseOutside) return;
+        std::printf("exec %d %lld %s %d %08x\n", sp->CurrentPhase(), static_cast<long long>(sp->CurrentTurn()),
                     e.GetClassInfo()->name, e.player, Digest(const_cast<Event&>(e)));
     };
     SessionManager session(m);
     sp = &session;
 
-    if (!network.Startup(&session.startupResult)) {
+    if (!network.Startup(&session.StartupResult())) {
         std::printf("startup failed\n");
         return 2;
     }
@@ -174,7 +174,7 @@ int Play(const Args& a) {
         bool joined = false;
         for (int i = 0; i < 20 && !joined; ++i) joined = session.JoinSession("127.0.0.1");
         if (!joined) {
-            std::printf("join failed %d\n", session.lastConnectError);
+            std::printf("join failed %d\n", session.LastConnectError());
             return 2;
         }
         std::printf("joined\n");
@@ -198,7 +198,7 @@ int Play(const Args& a) {
             return 3;
         }
         const int32_t me = session.LocalPlayer();
-        if (session.networked && session.phase == kPhaseSetup) {
+        if (session.Networked() && session.CurrentPhase() == kPhaseSetup) {
             if (a.host && !setup_sent) {
                 options.scenario_name = "Ridge";
                 options.mission_type = 0;
@@ -208,8 +208,8 @@ int Play(const Args& a) {
                 session.Enqueue(new ScenarioData(options, sum));
                 setup_sent = true;
             }
-            if (!force_sent && (a.host || session.scenarioFileReady)) {
-                SAI::GroupList available, purchased;
+            if (!force_sent && (a.host || session.ScenarioFileReady())) {
+                HG_Battle::GroupList available, purchased;
                 for (int i = 0; i < 3; ++i) purchased.Add(rng.Next() % 5);
                 available.Add(5 + rng.Next() % 5);
                 session.Enqueue(new TaskForceData(available, purchased, 100 + rng.Next() % 100, me));
@@ -219,11 +219,11 @@ int Play(const Args& a) {
                 session.SetPhase(kPhaseBattle);
                 battle_asked = true;
             }
-        } else if (session.phase == kPhaseBattle) {
-            if (!session.clockRunning) {
+        } else if (session.CurrentPhase() == kPhaseBattle) {
+            if (!session.ClockRunning()) {
                 // The battle runs from here on both; it may end at once.
-                session.clockRunning = true;
-                session.timeLimit = 0;
+                session.StartClock();
+                session.SetTimeLimit(0);
             }
             const int r = rng.Next() % 40;
             const int32_t group = 2 * (rng.Next() % 10) + me;
@@ -234,22 +234,22 @@ int Play(const Args& a) {
             else if (r == 3) session.Enqueue(new Chat(me, "Forward!", kChatEveryPlayer));
             else if (r == 4) session.PauseGame();
             else if (r == 5) session.UnpauseGame();
-            if (a.host && !sync_sent && session.currentTurn >= a.turns / 2) {
+            if (a.host && !sync_sent && session.CurrentTurn() >= a.turns / 2) {
                 // As the battle screen ends a network battle on the host.
                 session.Enqueue(new DataSync);
-                session.Enqueue(new EventEndBattle(session.phase, session.nextFrameTurn, me));
+                session.Enqueue(new EventEndBattle(session.CurrentPhase(), session.NextFrameTurn(), me));
                 sync_sent = true;
             }
-            if (!debrief_asked && session.currentTurn >= a.turns) {
+            if (!debrief_asked && session.CurrentTurn() >= a.turns) {
                 session.SetPhase(kPhaseDebriefing);
                 debrief_asked = true;
             }
-        } else if (session.phase == kPhaseDebriefing) {
+        } else if (session.CurrentPhase() == kPhaseDebriefing) {
             if (!medal_sent) {
                 session.Enqueue(new MedalData(me, 3 + me, 4));
                 medal_sent = true;
             }
-            if (!done && session.currentTurn >= 100) {
+            if (!done && session.CurrentTurn() >= 100) {
                 std::printf("done\n");
                 std::fflush(stdout);
                 done = true;

@@ -65,7 +65,8 @@ public:
     void OnSurrender() override { calls.push_back("OnSurrender"); }
     void StartInGameFade() override { calls.push_back("StartInGameFade"); }
     void OnEndBattle() override { calls.push_back("OnEndBattle"); }
-    void SetRemoteTaskForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points) override {
+    void SetRemoteTaskForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased,
+                            int points) override {
         remote_available = available;
         remote_purchased = purchased;
         calls.push_back("SetRemoteTaskForce " + std::to_string(available.GetSize()) + " " +
@@ -75,7 +76,7 @@ public:
     void OnAllWorldsLoaded() override { calls.push_back("OnAllWorldsLoaded"); }
     void OnContinueOp() override { calls.push_back("OnContinueOp"); }
     void OnProceedToTaskForce() override { calls.push_back("OnProceedToTaskForce"); }
-    void StartComputerPlayers() override { calls.push_back("StartComputerPlayers"); }
+    void StartComputerPlayers(uint32_t) override { calls.push_back("StartComputerPlayers"); }
     void HideControlAreas() override { calls.push_back("HideControlAreas"); }
     void StopMusic() override { calls.push_back("StopMusic"); }
     void StopAllSounds() override { calls.push_back("StopAllSounds"); }
@@ -91,7 +92,8 @@ public:
     std::string Describe(const HG_Net::Order& o) const {
         std::string text = std::string(o.GetClassInfo()->name) + " p" + std::to_string(o.player) + " g" +
                            std::to_string(o.group) + " a" + std::to_string(o.append);
-        if (session) text += " @" + std::to_string(session->currentTurn) + "/" + std::to_string(session->phase);
+        if (session)
+            text += " @" + std::to_string(session->CurrentTurn()) + "/" + std::to_string(session->CurrentPhase());
         return text;
     }
 
@@ -109,7 +111,7 @@ public:
     HG_Net::BoxAction box_cancel = HG_Net::BoxAction::None;
     bool box_showing = false;
     bool music_playing = false;
-    SAI::GroupList remote_available, remote_purchased;
+    HG_Battle::GroupList remote_available, remote_purchased;
     std::vector<std::string> executed;  // orders and seeds, as they executed
     const HG_Net::SessionManager* session = nullptr;
 };
@@ -126,8 +128,7 @@ struct TestMachine {
         machine.draw_seed = [this] { return next_seed++; };
         machine.reseed = [this](int32_t seed) {
             seeds.push_back(seed);
-            recorder.executed.push_back("seed " + std::to_string(seed) + " @" +
-                                        std::to_string(session->currentTurn));
+            recorder.executed.push_back("seed " + std::to_string(seed) + " @" + std::to_string(session->CurrentTurn()));
         };
         machine.owns_group = [this](int32_t player, int32_t group) {
             auto it = owners.find(group);
@@ -153,11 +154,11 @@ struct TestMachine {
     void Run(int n) {
         for (int i = 0; i < n; ++i) {
             session->Step();
-            clock.AdvanceMs(uint32_t(session->msPerTurn));
+            clock.AdvanceMs(uint32_t(session->MsPerTurn()));
         }
     }
 
-    SAI::CPlayerManager players;
+    HG_Battle::CPlayerManager players;
     AIOptionsC options;
     platform::FakeClock clock;
     int32_t next_seed;

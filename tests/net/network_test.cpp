@@ -45,13 +45,13 @@ protected:
             std::filesystem::copy_file(battletest::DataDir() + "/models/" + world, folder + "/client/models/" + world);
         host_net = std::make_unique<NetworkTransport>(0, Config("host"));
         host = std::make_unique<TestMachine>(host_net.get(), 1000);
-        ASSERT_TRUE(host_net->Startup(&host->session->startupResult));
+        ASSERT_TRUE(host_net->Startup(&host->session->StartupResult()));
         ASSERT_TRUE(host->session->HostSession());
         host->Run(1);  // its own player
         client_net = std::make_unique<NetworkTransport>(host_net->HostPort(), Config("client"));
         client = std::make_unique<TestMachine>(client_net.get(), 5000);
         client->options.player_name = "Monty";
-        ASSERT_TRUE(client_net->Startup(&client->session->startupResult));
+        ASSERT_TRUE(client_net->Startup(&client->session->StartupResult()));
     }
     void TearDown() override {
         platform::SetDataFolder(battletest::DataDir());
@@ -78,7 +78,8 @@ protected:
         done = true;
         pump.join();
         return joined && Until([&] {
-                   return host->session->phase == kPhaseSetup && client->session->phase == kPhaseSetup;
+                   return host->session->CurrentPhase() == kPhaseSetup &&
+                          client->session->CurrentPhase() == kPhaseSetup;
                });
     }
     // One tick on each machine, each in its own data and save folders.
@@ -111,8 +112,8 @@ protected:
 
 TEST_F(Network, TheJoinNamesTheClientAndTheHostWelcomesIt) {
     ASSERT_TRUE(Join());
-    EXPECT_TRUE(host->session->networked);
-    EXPECT_TRUE(client->session->networked);
+    EXPECT_TRUE(host->session->Networked());
+    EXPECT_TRUE(client->session->Networked());
     EXPECT_TRUE(host_net->IsHost());
     EXPECT_FALSE(client_net->IsHost());
     EXPECT_EQ(host->players.GetPlayerName(1).str(), "Monty");
@@ -147,7 +148,7 @@ TEST_F(Network, AGameOfOrdersRunsInLockstepAndEndsWithTheClientsDeparture) {
     ASSERT_TRUE(Until([&] {
         if (rng.Next() % 3 == 0) post(*host);
         if (rng.Next() % 3 == 0) post(*client);
-        return host->session->phase == kPhaseBattle && host->session->currentTurn >= 2000;
+        return host->session->CurrentPhase() == kPhaseBattle && host->session->CurrentTurn() >= 2000;
     }));
     const auto& a = host->recorder.executed;
     const auto& b = client->recorder.executed;
@@ -156,13 +157,13 @@ TEST_F(Network, AGameOfOrdersRunsInLockstepAndEndsWithTheClientsDeparture) {
     for (size_t i = 0; i < common; ++i) ASSERT_EQ(a[i], b[i]) << "entry " << i;
 
     client->session->Disconnect();
-    ASSERT_TRUE(Until([&] { return !host->session->networked; }));
+    ASSERT_TRUE(Until([&] { return !host->session->Networked(); }));
     EXPECT_FALSE(host->players.IsNetworked());
     EXPECT_EQ(LogLines(folder + "/host.log").back(), "DP: Monty left");
     // The host plays on alone.
-    const int64_t turn = host->session->currentTurn;
+    const int64_t turn = host->session->CurrentTurn();
     for (int i = 0; i < 30; ++i) host->Run(1);
-    EXPECT_GT(host->session->currentTurn, turn);
+    EXPECT_GT(host->session->CurrentTurn(), turn);
 }
 
 // The generated battles' scenario files travel to a client that lacks them,
@@ -176,9 +177,9 @@ TEST_F(Network, AMissingScenarioComesOverTheNetwork) {
         host->options.scenario_name = name;
         host->options.mission_type = 0;
         OnHost();
-        client->session->scenarioFileReady = false;
+        client->session->SetScenarioFileReady(false);
         host->session->Enqueue(new ScenarioData(host->options, ChecksumBytes(bytes.data(), bytes.size())));
-        ASSERT_TRUE(Until([&] { return client->session->scenarioFileReady; }));
+        ASSERT_TRUE(Until([&] { return client->session->ScenarioFileReady(); }));
         const std::string received = folder + "/client/save/game/save/received/" + name;
         std::string written, companion, own_companion;
         ASSERT_TRUE(platform::ReadWholeFile(received + ".scn", &written));
@@ -196,7 +197,7 @@ TEST_F(Network, TheHostsEndIsNoticedWhenTheClientSends) {
     ASSERT_TRUE(Join());
     client->options.mission_type = 1;  // the box shows outside a single battle
     host->session->Disconnect();
-    ASSERT_TRUE(Until([&] { return !client->session->networked; }));
+    ASSERT_TRUE(Until([&] { return !client->session->Networked(); }));
     EXPECT_EQ(client->recorder.box_text, "Connection lost. Press OK to abort.");
 }
 

@@ -17,13 +17,13 @@ protected:
     TestMachine m;
     SessionManager& s = *m.session;
 
-    void SetUp() override { s.running = true; }
+    void SetUp() override { s.SetRunning(true); }
 
     // Steps until the frame turn has executed (the step that leaves the
     // session just past a frame).
     void RunToJustAfterFrame() {
-        int64_t frame_turn = s.nextFrameTurn;
-        while (s.currentTurn <= frame_turn) s.Step();
+        int64_t frame_turn = s.NextFrameTurn();
+        while (s.CurrentTurn() <= frame_turn) s.Step();
     }
 };
 
@@ -37,25 +37,25 @@ TEST_F(Session, AnEventRunsNineToEighteenTurnsAfterItIsQueued) {
         SCOPED_TRACE(c.ticks_after_frame);
         TestMachine fresh;
         SessionManager& session = *fresh.session;
-        session.running = true;
-        session.phase = kPhaseBattle;
+        session.SetRunning(true);
+        session.EnterPhase(kPhaseBattle);
         for (int i = 0; i < 15; ++i) session.Step();  // past the frame at 10: turn 15
-        while (session.currentTurn != 21) session.Step();  // the frame at 20 ran in the step before
+        while (session.CurrentTurn() != 21) session.Step();  // the frame at 20 ran in the step before
         for (int i = 1; i < c.ticks_after_frame; ++i) session.Step();
-        const int64_t queued_at = session.currentTurn;
+        const int64_t queued_at = session.CurrentTurn();
         session.PauseGame();
         int64_t executed_at = -1;
         for (int i = 0; i < 40 && executed_at < 0; ++i) {
-            int64_t turn = session.currentTurn;
+            int64_t turn = session.CurrentTurn();
             session.Step();
-            if (session.paused) executed_at = turn;
+            if (session.Paused()) executed_at = turn;
         }
         EXPECT_EQ(executed_at - queued_at, c.delay);
     }
 }
 
 TEST_F(Session, FramesTakeQueueZeroThenThePhaseQueueAndLeaveTheOthers) {
-    s.phase = kPhaseBattle;
+    s.EnterPhase(kPhaseBattle);
     RunToJustAfterFrame();
     s.Enqueue(new OrderDefend(4, 0, 0, 1, false));
     s.Enqueue(new Chat(0, "a", kChatEveryPlayer));
@@ -64,15 +64,15 @@ TEST_F(Session, FramesTakeQueueZeroThenThePhaseQueueAndLeaveTheOthers) {
     s.Enqueue(new OrderDefend(-1, 0, 0, 4, false));  // not queued
     s.Enqueue(new OrderDefend(6, 0, 0, 5, false));   // no such queue
     s.Enqueue(nullptr);
-    EXPECT_EQ(s.queues[0].Count() + s.queues[3].Count() + s.queues[4].Count(), 4);
+    EXPECT_EQ(s.Queue(0).Count() + s.Queue(3).Count() + s.Queue(4).Count(), 4);
     s.Step();  // fills
-    ASSERT_TRUE(s.hostFrame);
-    ASSERT_EQ(s.hostFrame->Count(), 3);
-    EXPECT_TRUE(s.hostFrame->GetAt(0)->Is<Chat>());
-    EXPECT_EQ(static_cast<Order*>(s.hostFrame->GetAt(1))->group, 1);
-    EXPECT_EQ(static_cast<Order*>(s.hostFrame->GetAt(2))->group, 3);
-    EXPECT_EQ(s.hostFrame->turn, s.nextFrameTurn);
-    EXPECT_EQ(s.queues[3].Count(), 1);
+    ASSERT_TRUE(s.HeldHostFrame());
+    ASSERT_EQ(s.HeldHostFrame()->Count(), 3);
+    EXPECT_TRUE(s.HeldHostFrame()->GetAt(0)->Is<Chat>());
+    EXPECT_EQ(static_cast<Order*>(s.HeldHostFrame()->GetAt(1))->group, 1);
+    EXPECT_EQ(static_cast<Order*>(s.HeldHostFrame()->GetAt(2))->group, 3);
+    EXPECT_EQ(s.HeldHostFrame()->turn, s.NextFrameTurn());
+    EXPECT_EQ(s.Queue(3).Count(), 1);
     RunToJustAfterFrame();
     ASSERT_EQ(m.recorder.orders.size(), 2u);
     EXPECT_EQ(m.recorder.orders[0]->group, 1);
@@ -80,32 +80,32 @@ TEST_F(Session, FramesTakeQueueZeroThenThePhaseQueueAndLeaveTheOthers) {
 }
 
 TEST_F(Session, AnEventStampedEarlierIsQueuedAllTheSame) {
-    s.phase = kPhaseBattle;
+    s.EnterPhase(kPhaseBattle);
     s.Enqueue(new EventPauseGame(kPhaseBattle, 0, 0));
-    EXPECT_EQ(s.queues[kPhaseBattle].Count(), 1);
+    EXPECT_EQ(s.Queue(kPhaseBattle).Count(), 1);
 }
 
 TEST_F(Session, PauseTakesEffectOnlyWhenItsEventExecutes) {
-    s.clockRunning = true;
-    s.phase = kPhaseBattle;
+    s.StartClock();
+    s.EnterPhase(kPhaseBattle);
     s.PauseGame();
-    EXPECT_FALSE(s.paused);
+    EXPECT_FALSE(s.Paused());
     for (int i = 0; i < 10; ++i) s.Step();
-    EXPECT_FALSE(s.paused);
+    EXPECT_FALSE(s.Paused());
     s.Step();  // the frame turn
-    EXPECT_TRUE(s.paused);
+    EXPECT_TRUE(s.Paused());
     // Paused, the turns and frames go on, the game time stands.
-    const int32_t time = s.gameTime;
-    const int64_t turn = s.currentTurn;
+    const int32_t time = int32_t(s.GameTimeMs());
+    const int64_t turn = s.CurrentTurn();
     s.UnpauseGame();
     for (int i = 0; i < 5; ++i) s.Step();
-    EXPECT_EQ(s.gameTime, time);
-    EXPECT_EQ(s.currentTurn, turn + 5);
+    EXPECT_EQ(int32_t(s.GameTimeMs()), time);
+    EXPECT_EQ(s.CurrentTurn(), turn + 5);
     EXPECT_TRUE(s.Paused());
     RunToJustAfterFrame();
-    EXPECT_FALSE(s.paused);
+    EXPECT_FALSE(s.Paused());
     s.Step();
-    EXPECT_GT(s.gameTime, time);
+    EXPECT_GT(int32_t(s.GameTimeMs()), time);
 }
 
 TEST_F(Session, GameTimeGrowsByTheTickLengthWhileTheClockRuns) {
@@ -113,57 +113,109 @@ TEST_F(Session, GameTimeGrowsByTheTickLengthWhileTheClockRuns) {
         SCOPED_TRACE(ms);
         TestMachine fresh;
         SessionManager& session = *fresh.session;
-        session.msPerTurn = ms;
-        session.running = true;
+        session.SetMsPerTurn(ms);
+        session.SetRunning(true);
         for (int i = 0; i < 5; ++i) session.Step();
-        EXPECT_EQ(session.gameTime, 0);  // the battle has not started
-        session.clockRunning = true;
+        EXPECT_EQ(int32_t(session.GameTimeMs()), 0);  // the battle has not started
+        session.StartClock();
         for (int i = 0; i < 30; ++i) session.Step();
-        EXPECT_EQ(session.gameTime, 30 * ms);
+        EXPECT_EQ(int32_t(session.GameTimeMs()), 30 * ms);
         EXPECT_EQ(session.MsPerTurn(), ms);
-        EXPECT_EQ(session.currentTurn, 35);
-        // Game timers, and orders stamping their turn, read the registered session.
+        EXPECT_EQ(session.CurrentTurn(), 35);
+        // Orders stamping their turn read the registered session; a timer
+        // measures the game time it is handed.
         SetSessionLink(&session);
         EXPECT_EQ(GetSessionLink()->CurrentTurn(), 35);
-        GameTimer timer(10 * ms);
-        timer.Reset();
+        GameTimer timer(10 * ms, session.GameTimeMs());
         for (int i = 0; i < 9; ++i) session.Step();
-        EXPECT_FALSE(timer.Due());
+        EXPECT_FALSE(timer.Due(session.GameTimeMs()));
         session.Step();
-        EXPECT_TRUE(timer.Due());
+        EXPECT_TRUE(timer.Due(session.GameTimeMs()));
         SetSessionLink(nullptr);
+    }
+}
+
+// What the screens set through the session's calls drives its clock: the
+// tick length, the clock's start and stop, the pause, the time limit.
+TEST_F(Session, TheScreensCallsDriveTheClockAndTheTimeLimit) {
+    s.SetMsPerTurn(100);
+    s.SetTimeLimit(1000);
+    s.Step();
+    EXPECT_EQ(s.GameTimeMs(), 0u);  // not started
+    s.StartClock();
+    for (int i = 0; i < 5; ++i) s.Step();
+    EXPECT_EQ(s.GameTimeMs(), 500u);
+    s.SetPaused(true);
+    for (int i = 0; i < 5; ++i) s.Step();
+    EXPECT_EQ(s.GameTimeMs(), 500u);  // turns go on, the clock stands
+    s.SetPaused(false);
+    s.SetMsPerTurn(50);
+    for (int i = 0; i < 9; ++i) s.Step();
+    EXPECT_EQ(s.GameTimeMs(), 950u);
+    EXPECT_FALSE(s.TimeLimitPassed());
+    s.Step();
+    EXPECT_TRUE(s.TimeLimitPassed());  // at the limit, not past it
+    s.StopClock();
+    s.Step();
+    EXPECT_EQ(s.GameTimeMs(), 1000u);
+    s.SetTimeLimit(-1);  // none
+    s.SetGameTimeMs(2000000000);
+    EXPECT_FALSE(s.TimeLimitPassed());
+}
+
+// Either half of the force exchange may execute first; the pair completes
+// once, and clears for the next exchange.
+TEST_F(Session, TheForceExchangeCompletesOnceBothHalvesExecuted) {
+    struct Case {
+        const char* name;
+        std::vector<bool> halves;  // true: this machine's
+        std::vector<bool> completes;
+    } cases[] = {
+        {"local first", {true, false}, {false, true}},
+        {"remote first", {false, true}, {false, true}},
+        {"local twice", {true, true, false}, {false, false, true}},
+        {"two exchanges", {true, false, false, true}, {false, true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMachine fresh;
+        SessionManager& session = *fresh.session;
+        for (size_t i = 0; i < c.halves.size(); ++i)
+            EXPECT_EQ(session.MarkTaskForceExchanged(c.halves[i]), c.completes[i]) << i;
+        EXPECT_FALSE(session.LocalTaskForceSent());
+        EXPECT_FALSE(session.RemoteTaskForceReceived());
     }
 }
 
 TEST_F(Session, NothingTurnsUntilTheSessionRuns) {
     TestMachine fresh;
     for (int i = 0; i < 20; ++i) fresh.session->Step();
-    EXPECT_EQ(fresh.session->currentTurn, 0);
+    EXPECT_EQ(fresh.session->CurrentTurn(), 0);
     EXPECT_FALSE(fresh.session->Stalled());
 }
 
 TEST_F(Session, PhaseChangesOnlyWhenItsEventExecutesAndResetsTheCounters) {
-    s.clockRunning = true;
+    s.StartClock();
     for (int i = 0; i < 14; ++i) s.Step();
     s.SetPhase(kPhaseDeployment);
-    EXPECT_EQ(s.phase, kPhaseOutside);
-    EXPECT_EQ(s.pendingPhase, kPhaseDeployment);
-    while (s.phase == kPhaseOutside) s.Step();
+    EXPECT_EQ(s.CurrentPhase(), kPhaseOutside);
+    EXPECT_EQ(s.PendingPhase(), kPhaseDeployment);
+    while (s.CurrentPhase() == kPhaseOutside) s.Step();
     // Reset in the step that executed it, then that step's turn went on.
-    EXPECT_EQ(s.currentTurn, 1);
-    EXPECT_EQ(s.nextFrameTurn, 10);
-    EXPECT_EQ(s.gameTime, s.msPerTurn);
+    EXPECT_EQ(s.CurrentTurn(), 1);
+    EXPECT_EQ(s.NextFrameTurn(), 10);
+    EXPECT_EQ(int32_t(s.GameTimeMs()), s.MsPerTurn());
 }
 
 TEST_F(Session, AnEventLeftInTheOldPhasesQueueEndsWithThePhase) {
-    s.phase = kPhaseDeployment;
+    s.EnterPhase(kPhaseDeployment);
     s.SetPhase(kPhaseBattle);
     s.Step();  // fills the phase change
     s.Enqueue(new OrderDefend(kPhaseDeployment, 0, 0, 1, false));  // too late for the frame
     s.Enqueue(new OrderDefend(kPhaseBattle, 0, 0, 2, false));
-    while (s.phase == kPhaseDeployment) s.Step();
-    EXPECT_EQ(s.queues[kPhaseDeployment].Count(), 0);
-    EXPECT_EQ(s.queues[kPhaseBattle].Count() + (s.hostFrame ? s.hostFrame->Count() : 0), 1);
+    while (s.CurrentPhase() == kPhaseDeployment) s.Step();
+    EXPECT_EQ(s.Queue(kPhaseDeployment).Count(), 0);
+    EXPECT_EQ(s.Queue(kPhaseBattle).Count() + (s.HeldHostFrame() ? s.HeldHostFrame()->Count() : 0), 1);
     RunToJustAfterFrame();
     ASSERT_EQ(m.recorder.orders.size(), 1u);
     EXPECT_EQ(m.recorder.orders[0]->group, 2);
@@ -171,8 +223,8 @@ TEST_F(Session, AnEventLeftInTheOldPhasesQueueEndsWithThePhase) {
 
 TEST_F(Session, AfterDisconnectFramesFillLocally) {
     s.Disconnect();
-    EXPECT_FALSE(s.networked);
-    s.phase = kPhaseBattle;
+    EXPECT_FALSE(s.Networked());
+    s.EnterPhase(kPhaseBattle);
     s.Enqueue(new OrderDefend(kPhaseBattle, 0, 0, 7, false));
     RunToJustAfterFrame();
     RunToJustAfterFrame();
@@ -211,7 +263,7 @@ TEST_F(Session, TheModuleRunsTheProgramsSession) {
     SetSessionScreenLink(&screens);
     g_session_manager->Enqueue(new Chat(0, "x", kChatEveryPlayer));
     g_session_manager->Enqueue(new EventStartInGameFade(kPhaseOutside, 10, -1));
-    g_session_manager->running = true;
+    g_session_manager->SetRunning(true);
     for (int i = 0; i < 25; ++i) Update();
     EXPECT_EQ(GetChatLogSize(), 1);
     EXPECT_EQ(screens.Joined(), "StartInGameFade");

@@ -124,8 +124,9 @@ TEST_F(SaiTest, TheSetUpDrawsTwiceTheTaskForcesLessOneAndANetworkGameDrawsNothin
     } cases[] = {{false, 2 * 4 - 1 + 2 * 1 - 1}, {true, 0}};
     for (const Case& c : cases) {
         Load();
-        if (c.networked) SAI::g_player_manager->SetHostMode();
-        else SAI::g_player_manager->SetSinglePlayerMode();
+        if (c.networked) HG_Battle::g_player_manager->SetHostMode();
+        else
+            HG_Battle::g_player_manager->SetSinglePlayerMode();
         seed_random_draws(7);
         counted_rand();
         const RandomDrawCounters before = g_random_draws;
@@ -210,7 +211,7 @@ TEST_F(SaiTest, TheBattleScreensCallsReachTheMapAndThePlayers) {
     EXPECT_EQ(holder(), 1);
 
     battle.log.clear();
-    link.EndBattle();
+    link.EndBattle(clock.time);
     EXPECT_EQ(cp.GetInput(), SAI::CComputerPlayer::kStop);
     ASSERT_GE(battle.log.size(), 2u);
     EXPECT_EQ(battle.log[0], "lost");
@@ -261,8 +262,9 @@ TEST_F(SaiTest, ANetworkGamesWalkLeavesOutWhatEachMachineSetsUpAlone) {
         AddGroup(0, 0);
         AddGroup(1, 0);
         Load();
-        if (networked) SAI::g_player_manager->SetHostMode();
-        else SAI::g_player_manager->SetSinglePlayerMode();
+        if (networked) HG_Battle::g_player_manager->SetHostMode();
+        else
+            HG_Battle::g_player_manager->SetSinglePlayerMode();
         const std::string before = WalkComputerPlayer();
         EXPECT_NE(before.find("attack direction=3.000000"), std::string::npos) << networked;
         OpenBattleScreen();
@@ -270,7 +272,7 @@ TEST_F(SaiTest, ANetworkGamesWalkLeavesOutWhatEachMachineSetsUpAlone) {
         if (networked) EXPECT_EQ(after, before);
         else EXPECT_NE(after, before);
     }
-    SAI::g_player_manager->SetSinglePlayerMode();
+    HG_Battle::g_player_manager->SetSinglePlayerMode();
 }
 
 TEST_F(SaiTest, PostureOneOnlyForTheSideWithFewerGroupsAndNeverForPlayerZero) {
@@ -339,23 +341,23 @@ TEST_F(SaiTest, OrdersLeaveOnePerRunningTickStampedAtDispatchAndNotWhilePaused) 
     }
     // The dispatch timer was last restarted long ago: the first goes at once.
     Tick(0);
-    const int before = session->queues[kPhaseBattle].Count();
+    const int before = session->Queue(kPhaseBattle).Count();
     ASSERT_EQ(before, 1);
     // Stopped clock: the restarted timer never passes 10 ms.
     for (int i = 0; i < 4; ++i) Tick(0);
-    EXPECT_EQ(session->queues[kPhaseBattle].Count(), before);
+    EXPECT_EQ(session->Queue(kPhaseBattle).Count(), before);
     EXPECT_EQ(m.QueuedOrders(), 5u);
     // The clock runs again from this tick on: the next ticks find 67 ms.
     Tick(67);
-    EXPECT_EQ(session->queues[kPhaseBattle].Count(), before);
+    EXPECT_EQ(session->Queue(kPhaseBattle).Count(), before);
     for (int i = 0; i < 5; ++i) {
-        session->nextFrameTurn = 100 + i;
+        session->SetNextFrameTurn(100 + i);
         Tick(67);
-        ASSERT_EQ(session->queues[kPhaseBattle].Count(), before + i + 1) << i;
+        ASSERT_EQ(session->Queue(kPhaseBattle).Count(), before + i + 1) << i;
         Order* sent = Queue(kPhaseBattle).back();
         EXPECT_EQ(sent->turn, 100 + i);
         EXPECT_EQ(static_cast<OrderMove*>(sent)->position.x, float(i));
-        EXPECT_EQ(session->replay.Count(), Queue(kPhaseDeployment).size() + size_t(before + i + 1));
+        EXPECT_EQ(session->GetReplay().Count(), Queue(kPhaseDeployment).size() + size_t(before + i + 1));
     }
     EXPECT_EQ(m.QueuedOrders(), 0u);
 }
@@ -400,7 +402,7 @@ TEST_F(Missions, TheFirstActionComesWhenTheActionTimerPassesTenSeconds) {
     int first = -1;
     for (int i = 0; i < 300 && first < 0; ++i) {
         Tick();
-        if (Mind(1).QueuedOrders() > 0 || session->queues[kPhaseBattle].Count() > 0) first = int(clock.time);
+        if (Mind(1).QueuedOrders() > 0 || session->Queue(kPhaseBattle).Count() > 0) first = int(clock.time);
     }
     // The action timer started at the set-up (game time 0): the first tick
     // with more than 10000 ms acts.
@@ -430,7 +432,7 @@ TEST_F(Missions, EachActionBuildsItsOrders) {
         AddGroup(0, c.enemy_cls, 100, 100);
         AddGroup(1, c.cls, 50, 50);
         battle.groups[1].has_point = c.has_point;
-        session->queues[kPhaseBattle].Clear();
+        session->Queue(kPhaseBattle).Clear();
         clock.time = 0;
         Load();
         OpenBattleScreen();
@@ -458,7 +460,7 @@ TEST_F(Missions, PostureOneHoldsAtTheHeldVictoryLocationOrBehindTheHomeCell) {
         AddGroup(1, 11, 60, 20);  // a tank: initial mission 1, posture 1 holds
         if (c.location) SAI::g_map_manager->AddVictoryLocation({8, 2}, {1, 4});
         else SAI::g_map_manager->ClearVictoryLocation({8, 2});
-        session->queues[kPhaseBattle].Clear();
+        session->Queue(kPhaseBattle).Clear();
         clock.time = 0;
         Load();
         OpenBattleScreen();
@@ -479,9 +481,9 @@ TEST_F(Missions, IndirectFireWaitsTwoMinutesThenFiresAtTheLastEnemyScanned) {
     StartBattle();
     std::vector<std::string> sent;
     for (int i = 0; i < 3000 && clock.time < 140000; ++i) {
-        const int before = session->queues[kPhaseBattle].Count();
+        const int before = session->Queue(kPhaseBattle).Count();
         Tick();
-        for (int k = before; k < session->queues[kPhaseBattle].Count(); ++k) {
+        for (int k = before; k < session->Queue(kPhaseBattle).Count(); ++k) {
             sent.push_back(Describe(*Queue(kPhaseBattle)[size_t(k)]) + " @" + std::to_string(clock.time / 1000));
         }
     }
@@ -522,12 +524,12 @@ TEST_F(SaiTest, HelpAndSupportFollowTheRatioBoundsAndTheTimers) {
         Load();
         OpenBattleScreen();
         StartBattle();
-        session->queues[kPhaseBattle].Clear();
+        session->Queue(kPhaseBattle).Clear();
         std::vector<uint32_t> support_at;
         for (int i = 0; i < 6000 && clock.time < 320000; ++i) {
-            const int before = session->queues[kPhaseBattle].Count();
+            const int before = session->Queue(kPhaseBattle).Count();
             Tick();
-            for (int k = before; k < session->queues[kPhaseBattle].Count(); ++k)
+            for (int k = before; k < session->Queue(kPhaseBattle).Count(); ++k)
                 if (Queue(kPhaseBattle)[size_t(k)]->Is<OrderSupport>()) support_at.push_back(clock.time);
         }
         if (!c.asks) {
@@ -562,7 +564,7 @@ TEST_F(SaiTest, SupportGoesByArtilleryThenAirThenNavalAndNeedsATarget) {
         StartBattle();
         SAI::CPlayerMind& m = Mind(1);
         clock.time += 120001;
-        m.RequestHelp(1, 1);
+        m.RequestHelp(1, 1, clock.time);
         int sent = -1;
         for (size_t k = 0; k < m.QueuedOrders(); ++k)
             if (auto* s = dynamic_cast<const OrderSupport*>(m.QueuedOrder(k))) {
@@ -648,7 +650,7 @@ TEST_F(SaiTest, TheDefensivePlanHoldsTheVictoryLocationThenMovesToCover) {
 TEST_F(SaiTest, ASideWithoutCellsPlacesNothingAndFacesNowhere) {
     AddGroup(0, 0);
     AddGroup(1, 0);
-    SAI::g_map_manager->Init();
+    SAI::g_map_manager->Init(clock.time);
     SAI::g_map_manager->SetMapSize(36, 36);
     SAI::g_map_manager->SetCellControl({3, 3, 1, 0}, 0);
     Load();

@@ -23,8 +23,8 @@ protected:
         SAI::g_map_manager->BuildRegions();
     }
     static COwnershipMap& Map() { return *SAI::g_map_manager->GetOwnershipMap(); }
-    static void Fresh() {
-        SAI::g_map_manager->Init();
+    void Fresh() {
+        SAI::g_map_manager->Init(clock.time);
         SAI::g_map_manager->SetMapSize(36, 36);
     }
     static void Paint(int x, int y, int side) { ASSERT_TRUE(SAI::g_map_manager->SetCellControl({x, y, 1, side}, 0)); }
@@ -140,19 +140,19 @@ TEST_F(MapQueries, VictoryLocationsFollowTheInfluenceOwnerEveryFifteenSeconds) {
     battle.influence[{20, 20}] = 5;
     battle.influence[{2, 2}] = -1;
     clock.time = 20000;
-    SAI::g_map_manager->Update();  // disabled: nothing
+    SAI::g_map_manager->Update(clock.time);  // disabled: nothing
     EXPECT_EQ(Map().GetCell(8, 2).holder, 1);
     SAI::g_map_manager->EnableUpdates();
-    SAI::g_map_manager->Update();
+    SAI::g_map_manager->Update(clock.time);
     EXPECT_EQ(Map().GetCell(8, 2).holder, 0);
     EXPECT_EQ(Map().GetCell(20, 20).holder, -1);
     EXPECT_EQ(Map().GetCell(2, 2).holder, 2);
     battle.influence[{8, 2}] = 1;
     clock.time += 15000;
-    SAI::g_map_manager->Update();
+    SAI::g_map_manager->Update(clock.time);
     EXPECT_EQ(Map().GetCell(8, 2).holder, 0);
     clock.time += 1;
-    SAI::g_map_manager->Update();
+    SAI::g_map_manager->Update(clock.time);
     EXPECT_EQ(Map().GetCell(8, 2).holder, 1);
     // The all-held test reads the grid itself.
     EXPECT_FALSE(SAI::g_map_manager->AllVictoryLocationsHeldBy(1));

@@ -15,10 +15,10 @@ class OwnershipMap : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(g_map_manager, nullptr);
-        g_map_manager->Init();
+        g_map_manager->Init(0);
         g_map_manager->SetMapSize(36, 36);
     }
-    void TearDown() override { g_map_manager->Init(); }
+    void TearDown() override { g_map_manager->Init(0); }
     static int Owner(int x, int y) { return g_map_manager->GetCellOwner(x, y); }
     static bool Paint(int x, int y, int side, int strength = 1) {
         return g_map_manager->SetCellControl({x, y, strength, side}, 0);
@@ -48,7 +48,7 @@ TEST_F(OwnershipMap, TwoSidesNeverTouchNotEvenDiagonally) {
         {12, 12, 0, true},  {9, 9, 1, true},   {9, 9, 2, true},   {10, 12, 0, true},
     };
     for (const Case& c : cases) {
-        g_map_manager->Init();
+        g_map_manager->Init(0);
         g_map_manager->SetMapSize(36, 36);
         ASSERT_TRUE(Paint(10, 10, 1));
         EXPECT_EQ(Paint(c.x, c.y, c.side), c.allowed) << c.x << "," << c.y << " side " << c.side;
@@ -106,8 +106,8 @@ TEST_F(OwnershipMap, NeighboursRunDxOuterAndStayInTheGrid) {
 }
 
 TEST(MapManager, AnEmptyOrMissingMapAnswersEmptyAndChangesNothing) {
-    g_map_manager->Init();
-    g_map_manager->Init();
+    g_map_manager->Init(0);
+    g_map_manager->Init(0);
     EXPECT_EQ(g_map_manager->GetMapCount(), 1);
     // 0 x 0 cells, as right after start-up.
     EXPECT_FALSE(g_map_manager->SetCellControl({0, 0, 1, 0}, 0));
@@ -122,8 +122,8 @@ TEST(MapManager, AnEmptyOrMissingMapAnswersEmptyAndChangesNothing) {
     g_map_manager->ClearVictoryLocation({1, 1});
     EXPECT_EQ(g_map_manager->GetCell({1, 1}).owner, -1);
     EXPECT_EQ(g_map_manager->GetVictoryPoints(0), 0);
-    g_map_manager->Update();
-    g_map_manager->Init();
+    g_map_manager->Update(0);
+    g_map_manager->Init(0);
     EXPECT_TRUE(g_map_manager->IsActive());
 }
 

@@ -48,8 +48,8 @@ protected:
         vehicle_class_table = saved_vehicles_;
         SaiTest::TearDown();
     }
-    SAI::CPlayer& Player(int i) { return *SAI::g_player_manager->GetPlayer(i); }
-    static int Men(const SAI::GroupList& l) { return group_list_records(l).units; }
+    HG_Battle::CPlayer& Player(int i) { return *HG_Battle::g_player_manager->GetPlayer(i); }
+    static int Men(const HG_Battle::GroupList& l) { return group_list_records(l).units; }
 
     GroupTypeTable* saved_groups_ = nullptr;
     VehicleClassTable* saved_vehicles_ = nullptr;
@@ -80,8 +80,8 @@ TEST_F(PurchaseRoom, TheComputerBuysOnlyWhatFitsBesideTheHumansForce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.human_men);
-        SAI::CPlayer& human = Player(0);
-        SAI::CPlayer& computer = Player(1);
+        HG_Battle::CPlayer& human = Player(0);
+        HG_Battle::CPlayer& computer = Player(1);
         human.GetGroups().Clear();
         computer.GetGroups().Clear();
         computer.GetReserve().Clear();
@@ -99,8 +99,8 @@ TEST_F(PurchaseRoom, TheComputerBuysOnlyWhatFitsBesideTheHumansForce) {
 
 // Vehicles count twice: the vehicle's table and its unit among the men.
 TEST_F(PurchaseRoom, AVehicleGroupNeedsRoomForItsVehicleAndItsUnit) {
-    SAI::CPlayer& human = Player(0);
-    SAI::CPlayer& computer = Player(1);
+    HG_Battle::CPlayer& human = Player(0);
+    HG_Battle::CPlayer& computer = Player(1);
     for (int i = 0; i < 23; ++i) human.GetGroups().Add(0);  // 276 men
     computer.GetGroups().Add(2);                             // 278
     computer.GetReserve().Add(2);

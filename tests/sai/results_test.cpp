@@ -8,8 +8,8 @@
 
 namespace {
 
+using HG_Battle::GroupList;
 using saitest::SaiTest;
-using SAI::GroupList;
 
 // A group-type table of its own: types 0..4 cost 500, type 5 (key 1001) and
 // type 6 (key 12001) are the fallbacks.
@@ -30,8 +30,8 @@ protected:
         group_type_table = saved_;
         SaiTest::TearDown();
     }
-    SAI::CPlayer& Computer() { return *SAI::g_player_manager->GetPlayer(1); }
-    static std::vector<std::vector<int>> Entries(const GroupList& l) {
+    HG_Battle::CPlayer& Computer() { return *HG_Battle::g_player_manager->GetPlayer(1); }
+    static std::vector<std::vector<int>> Entries(const HG_Battle::GroupList& l) {
         std::vector<std::vector<int>> out;
         for (int i = 0; i < l.GetSize(); ++i) out.push_back({l.GetEntry(i).type, l.GetEntry(i).count, l.GetEntry(i).free});
         return out;
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(Purchases, TheComputerBuysInReserveOrderUntilItsPointsRunOut) {
-    SAI::CPlayer& p = Computer();
+    HG_Battle::CPlayer& p = Computer();
     for (int t = 0; t < 5; ++t) {
         p.GetReserve().Add(t);
         p.GetReserve().Add(t);
@@ -53,7 +53,7 @@ TEST_F(Purchases, TheComputerBuysInReserveOrderUntilItsPointsRunOut) {
     EXPECT_EQ(p.GetPurchasePoints(), 0);
     EXPECT_EQ(Entries(p.GetReserve()), (std::vector<std::vector<int>>{{1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}}));
     // The human's player buys nothing.
-    EXPECT_TRUE(SAI::g_player_manager->GetPlayer(0)->GetGroups().IsEmpty());
+    EXPECT_TRUE(HG_Battle::g_player_manager->GetPlayer(0)->GetGroups().IsEmpty());
 }
 
 TEST_F(Purchases, TwentyBoughtGroupsAreTheLimit) {
@@ -61,7 +61,7 @@ TEST_F(Purchases, TwentyBoughtGroupsAreTheLimit) {
         int already, reserve, points, bought;
     } cases[] = {{20, 3, 100000, 0}, {19, 3, 100000, 1}, {0, 30, 100000, 20}, {0, 3, 999, 1}, {0, 3, 0, 0}};
     for (const Case& c : cases) {
-        SAI::CPlayer& p = Computer();
+        HG_Battle::CPlayer& p = Computer();
         p.GetGroups().Clear();
         p.GetReserve().Clear();
         for (int i = 0; i < c.already; ++i) p.GetGroups().Add(0);
@@ -77,7 +77,7 @@ TEST_F(Purchases, NothingToBuyGivesOneGroupOfTheSidesFallbackType) {
         int side, type;
     } cases[] = {{1, 6}, {0, 5}};
     for (const Case& c : cases) {
-        SAI::CPlayer& p = Computer();
+        HG_Battle::CPlayer& p = Computer();
         p.GetGroups().Clear();
         p.GetReserve().Clear();
         p.SetSide(c.side);
@@ -90,7 +90,7 @@ TEST_F(Purchases, NothingToBuyGivesOneGroupOfTheSidesFallbackType) {
 TEST_F(Purchases, AnEmptyReserveEntryIsNeverPaidFor) {
     // A reserve entry {t, 0, 0} arrives from a save or the peer: removing
     // from it fails, so nothing may be paid for it.
-    RefPtr<SAI::CPlayer> sent = new SAI::CPlayer;
+    RefPtr<HG_Battle::CPlayer> sent = new HG_Battle::CPlayer;
     sent->Init(1);
     sent->SetSide(1);
     sent->GetReserve().Add(2);
@@ -102,8 +102,8 @@ TEST_F(Purchases, AnEmptyReserveEntryIsNeverPaidFor) {
     // The stream ends with the reserve's entry (type, count, free) and the points.
     bytes[bytes.size() - 12] = 0;
     HG_Util::Archive in;
-    ASSERT_TRUE(in.ReadObjects(bytes.data(), bytes.size(), 0, &SAI::CPlayer::classInfo)) << in.GetError();
-    auto* p = static_cast<SAI::CPlayer*>(in.GetAt(0));
+    ASSERT_TRUE(in.ReadObjects(bytes.data(), bytes.size(), 0, &HG_Battle::CPlayer::classInfo)) << in.GetError();
+    auto* p = static_cast<HG_Battle::CPlayer*>(in.GetAt(0));
     ASSERT_EQ(Entries(p->GetReserve()), (std::vector<std::vector<int>>{{2, 0, 0}}));
     SAI::AutoPurchase(*p);
     EXPECT_EQ(p->GetPurchasePoints(), 5000);
@@ -123,13 +123,13 @@ protected:
         AddGroup(1, 0);
         battle.groups[0].value = value0;
         battle.groups[1].value = value1;
-        SAI::g_map_manager->Init();
+        SAI::g_map_manager->Init(clock.time);
         SAI::g_map_manager->SetMapSize(36, 36);
         SAI::g_map_manager->SetCellControl({0, 0, 1, 0}, 0);
         SAI::g_map_manager->SetCellControl({9, 9, 1, 1}, 0);
         if (points0) SAI::g_map_manager->AddVictoryLocation({0, 0}, {0, points0});
         if (points1) SAI::g_map_manager->AddVictoryLocation({9, 9}, {1, points1});
-        for (int i : {0, 1}) SAI::g_player_manager->SetResultLevel(i, -1);
+        for (int i : {0, 1}) HG_Battle::g_player_manager->SetResultLevel(i, -1);
         Load();
         OpenBattleScreen();
     }
@@ -188,13 +188,13 @@ TEST_F(Results, EndBattleStopsThePlayersAndKeepsTheBookkeepingOrder) {
         battle.mission_type = c.mission;
         SAI::TheComputerPlayer().SetComputerPlaysAll(c.all_computer);
         Score(1000, 100);
-        SAI::TheComputerPlayer().EndBattle();
+        SAI::TheComputerPlayer().EndBattle(clock.time);
         EXPECT_EQ(SAI::TheComputerPlayer().GetInput(), SAI::CComputerPlayer::kStop);
         EXPECT_EQ(battle.log, c.log) << c.mission;
     }
     battle.loaded = false;
     battle.log.clear();
-    SAI::TheComputerPlayer().EndBattle();
+    SAI::TheComputerPlayer().EndBattle(clock.time);
     EXPECT_TRUE(battle.log.empty());
 }
 

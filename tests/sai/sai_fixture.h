@@ -1,6 +1,7 @@
 // A fake battle for the computer player's tests: a few groups with sides,
 // classes, values and centres, the world 362 units wide (10 units a cell),
-// fake influence owners and cover scores, a steppable game clock, a real
+// fake influence owners and cover scores, a steppable game time handed to
+// every call (and a session clock far from it, which nothing may read), a real
 // session whose queues and replay the tests read, and the two players of a
 // single player game with their minds.
 #pragma once
@@ -80,7 +81,11 @@ public:
     int MissionType() const override { return mission_type; }
     void MarkLostSoldiers() override { log.push_back("lost"); }
     void ApplyExperience() override { log.push_back("experience"); }
-    void StoreSurvivors() override { log.push_back("survivors"); }
+    void StoreSurvivors(uint32_t game_time_ms) override {
+        log.push_back("survivors");
+        survivors_time = game_time_ms;
+    }
+    uint32_t HandedGameTime() const override { return handed_time; }
     void AwardMedals(int side, int level, bool human) override {
         log.push_back("medals " + std::to_string(side) + " " + std::to_string(level) + " " + (human ? "human" : "computer"));
     }
@@ -97,17 +102,26 @@ public:
     int experience[4] = {1, 1, 1, 1};
     int mission_type = 0;
     std::vector<std::string> log;
+    uint32_t survivors_time = 0;
+    // The battle's own handed game time (its load, its unload).
+    uint32_t handed_time = 0;
 };
 
-class Clock final : public SessionLink {
+// The game time the tests hand the computer player.
+struct Clock {
+    uint32_t time = 0;
+};
+
+// The session's clock, registered and far from any handed game time: a
+// computer player that read it would time everything wrong.
+class FarSessionClock final : public SessionLink {
 public:
     int32_t MsPerTurn() const override { return 67; }
     bool Stalled() const override { return false; }
     bool Paused() const override { return false; }
-    uint32_t GameTimeMs() const override { return time; }
+    uint32_t GameTimeMs() const override { return 0x40000000u; }
     uint32_t GetFrameTimeDelta() override { return 0; }
     bool Update() override { return true; }
-    uint32_t time = 0;
 };
 
 // Side 0 owns the 4 x 4 block at x 0..3, side 1 the one at x 6..9 (both at
@@ -118,15 +132,15 @@ protected:
         HG_Util::RegisterClasses();
         RegisterBattleClasses();
         SAI::SetBattleAccess(&battle);
-        SetSessionLink(&clock);
-        machine.players = SAI::g_player_manager;
+        SetSessionLink(&far_session);
+        machine.players = HG_Battle::g_player_manager;
         session = std::make_unique<HG_Net::SessionManager>(machine);
         HG_Net::g_session_manager = session.get();
-        session->phase = HG_Net::kPhaseDeployment;
+        session->EnterPhase(HG_Net::kPhaseDeployment);
         SetStrategicLink(&SAI::GetMapLink());
-        SAI::g_player_manager->CreatePlayers();
-        SAI::g_player_manager->SetSinglePlayerMode();
-        SAI::g_map_manager->Init();
+        HG_Battle::g_player_manager->CreatePlayers();
+        HG_Battle::g_player_manager->SetSinglePlayerMode();
+        SAI::g_map_manager->Init(clock.time);
         SAI::g_map_manager->SetMapSize(36, 36);
         for (int x = 0; x < 4; ++x)
             for (int y = 0; y < 4; ++y) {
@@ -135,10 +149,10 @@ protected:
             }
     }
     void TearDown() override {
-        SAI::TheComputerPlayer().Shutdown();
+        SAI::TheComputerPlayer().Shutdown(clock.time);
         SAI::TheComputerPlayer().SetComputerPlaysAll(false);
-        SAI::g_player_manager->DropPlayers();
-        SAI::g_map_manager->Init();
+        HG_Battle::g_player_manager->DropPlayers();
+        SAI::g_map_manager->Init(clock.time);
         SetStrategicLink(nullptr);
         HG_Net::g_session_manager = nullptr;
         session.reset();
@@ -150,7 +164,7 @@ protected:
     void Load() {
         SAI::g_map_manager->ComputeCellBounds();
         SAI::g_map_manager->BuildRegions();
-        SAI::TheComputerPlayer().Init();
+        SAI::TheComputerPlayer().Init(clock.time);
     }
     int AddGroup(int side, int cls, float x = 0.0f, float z = 0.0f) {
         FakeGroup g;
@@ -165,8 +179,8 @@ protected:
     // One game update that advances time: the manager's update, then the
     // clock moves when it runs.
     void Tick(uint32_t advance = 67) {
-        SAI::g_map_manager->Update();
-        SAI::TheComputerPlayer().Update();
+        SAI::g_map_manager->Update(clock.time);
+        SAI::TheComputerPlayer().Update(clock.time);
         clock.time += advance;
     }
     // The battle screen opens (input 5) and both set-ups run.
@@ -176,19 +190,20 @@ protected:
         Tick(0);
     }
     void StartBattle() {
-        session->phase = HG_Net::kPhaseBattle;
-        SAI::TheComputerPlayer().StartComputerPlayers();
+        session->EnterPhase(HG_Net::kPhaseBattle);
+        SAI::TheComputerPlayer().StartComputerPlayers(clock.time);
     }
     static SAI::CPlayerMind& Mind(int i) { return *SAI::MindOf(i); }
     std::vector<HG_Net::Order*> Queue(int phase) const {
         std::vector<HG_Net::Order*> out;
-        for (int i = 0; i < session->queues[phase].Count(); ++i)
-            out.push_back(static_cast<HG_Net::Order*>(session->queues[phase].GetAt(i)));
+        for (int i = 0; i < session->Queue(phase).Count(); ++i)
+            out.push_back(static_cast<HG_Net::Order*>(session->Queue(phase).GetAt(i)));
         return out;
     }
 
     FakeBattle battle;
     Clock clock;
+    FarSessionClock far_session;
     HG_Net::Machine machine;
     std::unique_ptr<HG_Net::SessionManager> session;
 };

@@ -51,8 +51,8 @@ TEST_P(ShippedPurchases, TheComputersPurchaseOnBothSidesLeavesNobodyOut) {
         o.on_load = [&] {
             loaded = true;
             TableRecords lists;
-            for (int i = 0; i < SAI::g_player_manager->GetNumPlayers(); ++i)
-                lists += group_list_records(*SAI::g_player_manager->GetPlayerGroups(i));
+            for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
+                lists += group_list_records(*HG_Battle::g_player_manager->GetPlayerGroups(i));
             const scenario& s = *g_scenario;
             EXPECT_EQ(s.records_refused, 0);
             EXPECT_EQ((TableRecords{s.group_count, s.team_count, s.unit_count, s.vehicle_count, s.weapon_instance_count}),

@@ -91,27 +91,27 @@ TEST_F(Setup, TheTimeLimitAndSpeedStepTheSessionAndKeepTheirDirectionsAcrossReop
     Show(&g_game_screen);
     rig.Frame("front_battle_setup");
     HG_Net::SessionManager& s = *HG_Net::g_session_manager;
-    EXPECT_EQ(s.timeLimit, 900000);
-    EXPECT_EQ(s.msPerTurn, 50);
+    EXPECT_EQ(s.TimeLimit(), 900000);
+    EXPECT_EQ(s.MsPerTurn(), 50);
     std::vector<int32_t> limits;
     for (int i = 0; i < 4; ++i) {
         ClickGadget(g_game_screen, GameScreen::kTimeLimit);
-        limits.push_back(s.timeLimit);
+        limits.push_back(s.TimeLimit());
     }
     EXPECT_EQ(limits, (std::vector<int32_t>{1800000, 2700000, -1, 2700000}));
     EXPECT_EQ(g_options->time_limit, 2);
     ClickGadget(g_game_screen, GameScreen::kSpeed);
     ClickGadget(g_game_screen, GameScreen::kSpeed);
-    EXPECT_EQ(s.msPerTurn, 100);
+    EXPECT_EQ(s.MsPerTurn(), 100);
     EXPECT_EQ(g_options->game_speed, 2);
     // Reopened, the directions hold: the time limit keeps going down.
     g_interface_controller->PopAll();
     g_interface_controller->Start(nullptr);
     Show(&g_game_screen);
     ClickGadget(g_game_screen, GameScreen::kTimeLimit);
-    EXPECT_EQ(s.timeLimit, 1800000);
+    EXPECT_EQ(s.TimeLimit(), 1800000);
     ClickGadget(g_game_screen, GameScreen::kSpeed);
-    EXPECT_EQ(s.msPerTurn, 67);
+    EXPECT_EQ(s.MsPerTurn(), 67);
 }
 
 TEST_F(Setup, TheListHoldsAtMostAHundredEntriesAndTheSelectedRowIsRed) {
@@ -224,8 +224,8 @@ TEST_F(Setup, TheArrowKeyAndTheSideSwitchChangeTheOptionsAndThePlayers) {
     EXPECT_EQ(g_options->scenario_name.str(), Listed()[1]);
     ClickGadget(g_game_screen, GameScreen::kSide);
     EXPECT_EQ(g_options->local_side, 1);
-    EXPECT_EQ(SAI::g_player_manager->GetPlayerSide(0), 1);
-    EXPECT_EQ(SAI::g_player_manager->GetPlayerSide(1), 0);
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerSide(0), 1);
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerSide(1), 0);
     rig.Frame("front_battle_setup_axis");
     EXPECT_EQ(g_game_screen.GetGadget(GameScreen::kSide)->state, 1);
 }
@@ -404,13 +404,13 @@ TEST_F(Setup, AnEmptiedGroupTableGoesBackWithTheFileNamed) {
 
 TEST_F(Setup, BuyingAndSellingFollowGivenFreeAndReserveGroups) {
     const int rifle = Type("101"), mg = Type("103"), tank = Type("110");
-    SAI::GroupList given, reserve;
+    HG_Battle::GroupList given, reserve;
     given.Add(rifle);
     given.Add(rifle);
     reserve.Add(rifle);
     reserve.Add(tank);
     front::ForceLists f = front::StartingForce(given, reserve, 300);
-    const int rifle_cost = SAI::GroupList::GetGroupCost(rifle);
+    const int rifle_cost = HG_Battle::GroupList::GetGroupCost(rifle);
     // Selling a given group puts it back free and refunds nothing.
     ASSERT_TRUE(front::SellGroup(f, given, rifle));
     EXPECT_EQ(f.available.GetFreeCount(rifle), 1);
@@ -428,7 +428,7 @@ TEST_F(Setup, BuyingAndSellingFollowGivenFreeAndReserveGroups) {
     EXPECT_EQ(f.points, 300);
     EXPECT_EQ(f.available.GetFreeCount(rifle), 1);
     // Not enough points: nothing happens. A type not in the lists: nothing.
-    f.points = SAI::GroupList::GetGroupCost(tank) - 1;
+    f.points = HG_Battle::GroupList::GetGroupCost(tank) - 1;
     EXPECT_FALSE(front::BuyGroup(f, tank));
     EXPECT_EQ(f.purchased.GetCount(tank), 0);
     EXPECT_FALSE(front::BuyGroup(f, mg));
@@ -443,12 +443,12 @@ struct ForceCase {
 };
 
 TEST_F(Setup, AForceIsAcceptedOnlyWhenItsPlayerCouldHaveBoughtIt) {
-    SAI::GroupList given, reserve;
+    HG_Battle::GroupList given, reserve;
     given.Add(Type("1201"));
     given.Add(Type("1201"));
     reserve.Add(Type("1203"));
     reserve.Add(Type("1210"));
-    const int mg = SAI::GroupList::GetGroupCost(Type("1203"));
+    const int mg = HG_Battle::GroupList::GetGroupCost(Type("1203"));
     const ForceCase cases[] = {
         {"untouched", {"1203", "1210"}, {"1201", "1201"}, 500, true},
         {"one bought", {"1210"}, {"1201", "1201", "1203"}, 500 - mg, true},
@@ -462,14 +462,14 @@ TEST_F(Setup, AForceIsAcceptedOnlyWhenItsPlayerCouldHaveBoughtIt) {
         {"negative points", {"1203", "1210"}, {"1201", "1201"}, -1, false},
     };
     for (const ForceCase& c : cases) {
-        SAI::GroupList available, purchased;
+        HG_Battle::GroupList available, purchased;
         for (const char* k : c.available) available.Add(Type(k));
         for (const char* k : c.purchased) purchased.Add(Type(k));
         EXPECT_EQ(front::ForceIsPossible(given, reserve, 500, available, purchased, c.points), c.possible) << c.what;
     }
-    SAI::GroupList many, none;
+    HG_Battle::GroupList many, none;
     for (int i = 0; i < 21; ++i) many.Add(Type("1201"));
-    SAI::GroupList big;
+    HG_Battle::GroupList big;
     for (int i = 0; i < 21; ++i) big.Add(Type("1201"));
     EXPECT_FALSE(front::ForceIsPossible(big, none, 0, none, many, 0)) << "more than 20 groups";
 }
@@ -491,7 +491,7 @@ TEST_F(Setup, ForcePurchaseBuysSellsResetsAndLeavesDoneAsTheCountSays) {
     const int first = t.availableLists[0].GetEntry(0).type;
     rig.Click(200, TaskForceScreen::kRowTop + 5);
     EXPECT_EQ(t.purchasedLists[0].GetTotalCount(), given + 1);
-    EXPECT_EQ(TaskForceScreen::purchasePoints[0], points - SAI::GroupList::GetGroupCost(first));
+    EXPECT_EQ(TaskForceScreen::purchasePoints[0], points - HG_Battle::GroupList::GetGroupCost(first));
     // Sell every purchased row: done goes off at none.
     for (int guard = 0; guard < 40 && t.purchasedLists[0].GetSize() > 0; ++guard) rig.Click(700, TaskForceScreen::kRowTop + 5);
     EXPECT_EQ(t.purchasedLists[0].GetTotalCount(), 0);
@@ -541,9 +541,9 @@ TEST_F(Setup, TheWayFromTheMenuToTheBattleInDeployment) {
     // Deployment is asked for; a single player's session runs its turns, and
     // so takes it, once the battle screen opens.
     HG_Net::SessionManager& s = *HG_Net::g_session_manager;
-    EXPECT_EQ(s.pendingPhase, 3);
-    EXPECT_EQ(s.timeLimit, 1800000);
-    EXPECT_EQ(s.msPerTurn, 100);
+    EXPECT_EQ(s.PendingPhase(), 3);
+    EXPECT_EQ(s.TimeLimit(), 1800000);
+    EXPECT_EQ(s.MsPerTurn(), 100);
     EXPECT_EQ(g_local_side, 1);
     EXPECT_GT(g_scenario->group_count, 0);
 }
@@ -572,7 +572,7 @@ TEST_F(Setup, EveryShippedBattleStartsWithItsGivenGroupsOnEitherSide) {
             ASSERT_EQ(g_options->scenario_name.str(), c.name);
             ClickGadget(g_game_screen, GameScreen::kProceed);
             ASSERT_TRUE(rig.TickUntilTop(&g_task_force_screen, 40));
-            const SAI::GroupList& given = g_task_force_screen.purchasedLists[g_task_force_screen.shownPlayer];
+            const HG_Battle::GroupList& given = g_task_force_screen.purchasedLists[g_task_force_screen.shownPlayer];
             EXPECT_GE(given.GetTotalCount(), 1);
             EXPECT_LE(given.GetTotalCount(), 20);
             ASSERT_TRUE(g_task_force_screen.GetGadget(TaskForceScreen::kDone)->enabled);

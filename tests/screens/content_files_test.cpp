@@ -55,8 +55,8 @@ protected:
 
 TEST_F(ContentFiles, EveryScreenFindsEveryFile) {
     LargestBattle();
-    SAI::g_player_manager->SetResultLevel(0, 4);
-    SAI::g_player_manager->SetResultLevel(1, 0);
+    HG_Battle::g_player_manager->SetResultLevel(0, 4);
+    HG_Battle::g_player_manager->SetResultLevel(1, 0);
     for (GameWindowClass* screen : std::vector<GameWindowClass*>{&g_debriefing_screen, &g_soldier_detail_screen,
                                                                  &g_multiplayer_screen, &g_host_lobby, &g_join_lobby}) {
         g_interface_controller->PopAll();

@@ -28,12 +28,12 @@ protected:
         AddGroup(101, 0);
         AddGroup(1201, 1);
         g_battle_loaded = true;
-        session_->running = true;
+        session_->SetRunning(true);
         g_debriefing_screen.abortToLobby = false;
         SetVideoFolder(std::string(std::getenv("HEDGEROW_DATA_DIR")) + "/Videos/");
         for (int i = 0; i < 10; ++i) g_scenario->texts[5 + i] = "Text " + std::to_string(i);
-        SAI::g_player_manager->SetPlayerSide(0, 0);
-        SAI::g_player_manager->SetPlayerSide(1, 1);
+        HG_Battle::g_player_manager->SetPlayerSide(0, 0);
+        HG_Battle::g_player_manager->SetPlayerSide(1, 1);
     }
     void Open() {
         g_interface_controller->Push(&g_debriefing_screen, 0);
@@ -44,14 +44,14 @@ protected:
 // An Axis client whose host died in the battle: its debriefing is the Axis
 // side's, not the departed host's.
 TEST_F(DebriefingAfterDeparture, AClientWhoseHostLeftReadsItsOwnSide) {
-    SAI::g_player_manager->SetResultLevel(0, 4);
-    SAI::g_player_manager->SetResultLevel(1, 0);
-    SAI::g_player_manager->SetClientMode();
-    session_->networked = true;
-    session_->phase = HG_Net::kPhaseBattle;
+    HG_Battle::g_player_manager->SetResultLevel(0, 4);
+    HG_Battle::g_player_manager->SetResultLevel(1, 0);
+    HG_Battle::g_player_manager->SetClientMode();
+    session_->SetNetworked(true);
+    session_->EnterPhase(HG_Net::kPhaseBattle);
     session_->OnClientMessage(HG_Net::kConnectionLost, nullptr);
-    ASSERT_FALSE(session_->networked);
-    EXPECT_EQ(SAI::g_player_manager->GetLocalSide(), 1);
+    ASSERT_FALSE(session_->Networked());
+    EXPECT_EQ(HG_Battle::g_player_manager->GetLocalSide(), 1);
     Open();
     EXPECT_EQ(g_debriefing_screen.resultText.str(), ResultTextFor(1, 0).str());
     EXPECT_NE(g_debriefing_screen.resultText.str(), ResultTextFor(0, 4).str());
@@ -73,15 +73,15 @@ TEST_F(DebriefingAfterDeparture, ADepartureInASingleBattlesDebriefingIsTold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SAI::g_player_manager->SetResultLevel(0, 4);
-        SAI::g_player_manager->SetResultLevel(1, 0);
-        SAI::g_player_manager->SetClientMode();
-        SAI::g_player_manager->SetPlayerName(0, "Ike");
-        session_->networked = true;
-        session_->phase = c.gone_before ? HG_Net::kPhaseBattle : HG_Net::kPhaseDebriefing;
+        HG_Battle::g_player_manager->SetResultLevel(0, 4);
+        HG_Battle::g_player_manager->SetResultLevel(1, 0);
+        HG_Battle::g_player_manager->SetClientMode();
+        HG_Battle::g_player_manager->SetPlayerName(0, "Ike");
+        session_->SetNetworked(true);
+        session_->EnterPhase(c.gone_before ? HG_Net::kPhaseBattle : HG_Net::kPhaseDebriefing);
         if (c.gone_before) session_->OnClientMessage(HG_Net::kConnectionLost, nullptr);
         Open();
-        session_->phase = HG_Net::kPhaseDebriefing;
+        session_->EnterPhase(HG_Net::kPhaseDebriefing);
         if (c.box_first) ShowMessageBox("Data files do not match.  The game will abort.", kMessageBoxOk, nullptr, nullptr);
         if (!c.gone_before) session_->OnClientMessage(HG_Net::kConnectionLost, nullptr);
         Ticks(3);
@@ -96,15 +96,15 @@ TEST_F(DebriefingAfterDeparture, ADepartureInASingleBattlesDebriefingIsTold) {
 // The host waits for its client's continue; the client leaves: the wait
 // ends with one box, and its OK reaches the multiplayer screen.
 TEST_F(DebriefingAfterDeparture, AnOperationsWaitForThePartnerEndsWhenItLeaves) {
-    SAI::g_player_manager->SetResultLevel(0, 3);
-    SAI::g_player_manager->SetResultLevel(1, 1);
+    HG_Battle::g_player_manager->SetResultLevel(0, 3);
+    HG_Battle::g_player_manager->SetResultLevel(1, 1);
     options_.mission_type = 1;
     options_.campaign_name = "..\\Basic\\";
     for (int l = 0; l < 5; ++l) g_scenario->texts[l] = "NCO School";
-    SAI::g_player_manager->SetHostMode();
-    session_->networked = true;
+    HG_Battle::g_player_manager->SetHostMode();
+    session_->SetNetworked(true);
     Open();
-    session_->phase = HG_Net::kPhaseDebriefing;
+    session_->EnterPhase(HG_Net::kPhaseDebriefing);
     Click(950, 697);
     Tick();
     ASSERT_TRUE(IsMessageBoxShowing());

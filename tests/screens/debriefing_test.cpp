@@ -34,15 +34,15 @@ protected:
         AddGroup(101, 0);
         AddGroup(1201, 1);
         g_battle_loaded = true;
-        session_->running = true;
+        session_->SetRunning(true);
         // An abort a test left behind would act at the next open.
         g_debriefing_screen.abortToLobby = false;
         SetVideoFolder(std::string(std::getenv("HEDGEROW_DATA_DIR")) + "/Videos/");
         for (int i = 0; i < 10; ++i) g_scenario->texts[5 + i] = "Text " + std::to_string(i);
     }
     void Results(int allied, int axis) {
-        SAI::g_player_manager->SetResultLevel(0, allied);
-        SAI::g_player_manager->SetResultLevel(1, axis);
+        HG_Battle::g_player_manager->SetResultLevel(0, allied);
+        HG_Battle::g_player_manager->SetResultLevel(1, axis);
     }
     void Open() {
         g_interface_controller->Push(&g_debriefing_screen, 0);
@@ -52,7 +52,7 @@ protected:
     // The queued continue events of the debriefing's queue.
     int ContinuesQueued() const {
         int n = 0;
-        const HG_Net::EventQueue& q = session_->queues[HG_Net::kPhaseDebriefing];
+        const HG_Net::EventQueue& q = session_->Queue(HG_Net::kPhaseDebriefing);
         for (int i = 0; i < q.Count(); ++i) n += q.GetAt(i)->Is<HG_Net::EventContinueOp>();
         return n;
     }
@@ -277,9 +277,9 @@ TEST_F(Debriefing, ContinueIsNeverStrandedBeforeTheDebriefingsPhase) {
                 AddGroup(1201, 1);
                 g_battle_loaded = true;
             }
-            session_->msPerTurn = ms;
-            session_->phase = HG_Net::kPhaseBattle;
-            session_->pendingPhase = HG_Net::kPhaseBattle;
+            session_->SetMsPerTurn(ms);
+            session_->EnterPhase(HG_Net::kPhaseBattle);
+            session_->SetPendingPhase(HG_Net::kPhaseBattle);
             session_->ResetTurnCounter();
             Results(4, 0);
             Operation("NCO School");
@@ -300,7 +300,7 @@ TEST_F(Debriefing, ContinueIsNeverStrandedBeforeTheDebriefingsPhase) {
             EXPECT_FALSE(g_interface_controller->Contains(&g_debriefing_screen));
             EXPECT_EQ(Top(), &force_purchase_);
             EXPECT_TRUE(std::filesystem::exists(SaveDir() + "/game/save/operations/default.sav"));
-            EXPECT_EQ(session_->phase, HG_Net::kPhaseDebriefing);
+            EXPECT_EQ(session_->CurrentPhase(), HG_Net::kPhaseDebriefing);
         }
     }
 }
@@ -320,9 +320,9 @@ TEST_F(Debriefing, TheSavedOperationHoldsTheOptionsAndThePlayers) {
     EXPECT_EQ(read.scenario_name.str(), "NCO School");
     EXPECT_EQ(read.mission_type, 1);
     EXPECT_EQ(read.saved_game, 1);
-    SAI::CPlayerManager players;
+    HG_Battle::CPlayerManager players;
     EXPECT_EQ(players.LoadPlayers("game\\save\\operations\\Cobra.sav"), 2);
-    EXPECT_EQ(players.GetPlayerName(0).str(), SAI::g_player_manager->GetPlayerName(0).str());
+    EXPECT_EQ(players.GetPlayerName(0).str(), HG_Battle::g_player_manager->GetPlayerName(0).str());
 }
 
 TEST_F(Debriefing, AFailedSaveOnContinueLeadsToTheMainMenuWithTheFileNamed) {
@@ -345,10 +345,10 @@ TEST_F(Debriefing, ANetworkContinueWaitsForThePartnerAndClearsItsBox) {
     Results(3, 1);
     Operation("NCO School");
     options_.campaign_name = "..\\Basic\\";
-    SAI::g_player_manager->SetHostMode();
-    session_->networked = true;
+    HG_Battle::g_player_manager->SetHostMode();
+    session_->SetNetworked(true);
     Open();
-    session_->phase = HG_Net::kPhaseDebriefing;
+    session_->EnterPhase(HG_Net::kPhaseDebriefing);
     Click(950, 697);
     Tick();
     ASSERT_TRUE(IsMessageBoxShowing());
@@ -368,7 +368,7 @@ TEST_F(Debriefing, TheRecordsAndTheVideoReopenItAfreshWithoutAskingThePhaseAgain
     Results(3, 1);
     Open();
     Ticks(40);  // the phase change executes
-    ASSERT_EQ(session_->phase, HG_Net::kPhaseDebriefing);
+    ASSERT_EQ(session_->CurrentPhase(), HG_Net::kPhaseDebriefing);
     Click(70, 697);
     Ticks(16);
     EXPECT_EQ(Top(), &g_soldier_detail_screen);
@@ -376,8 +376,8 @@ TEST_F(Debriefing, TheRecordsAndTheVideoReopenItAfreshWithoutAskingThePhaseAgain
     Click(70, 697);
     Ticks(16);
     EXPECT_EQ(Top(), &g_debriefing_screen);
-    EXPECT_EQ(session_->queues[HG_Net::kPhaseControl].Count(), 0) << "no second phase change";
-    EXPECT_EQ(session_->pendingPhase, HG_Net::kPhaseDebriefing);
+    EXPECT_EQ(session_->Queue(HG_Net::kPhaseControl).Count(), 0) << "no second phase change";
+    EXPECT_EQ(session_->PendingPhase(), HG_Net::kPhaseDebriefing);
     Ticks(8);
     // The video of the local side's result, skipped, then back.
     Click(947, 598);
@@ -386,7 +386,7 @@ TEST_F(Debriefing, TheRecordsAndTheVideoReopenItAfreshWithoutAskingThePhaseAgain
     Click(500, 400);  // the film skipped
     for (int i = 0; i < 150 && !g_interface_controller->Contains(&g_debriefing_screen); ++i) Tick();
     EXPECT_EQ(Top(), &g_debriefing_screen);
-    EXPECT_EQ(session_->queues[HG_Net::kPhaseControl].Count(), 0);
+    EXPECT_EQ(session_->Queue(HG_Net::kPhaseControl).Count(), 0);
 }
 
 TEST_F(Debriefing, AnAbortDuringTheRecordsEndsInTheMultiplayerScreen) {

@@ -69,8 +69,8 @@ TEST_F(ForceRoom, AForceBeyondTheTablesIsRefusedWithItsRule) {
     EXPECT_FALSE(g_battle_loaded);
     // Sold again, the force goes and loads whole.
     for (int row = 0; row < t.purchasedLists[0].GetSize(); ++row) {
-        if (t.purchasedLists[0].GetEntry(row).count <= SAI::g_player_manager->GetPlayerGroups(0)->GetCount(
-                                                           t.purchasedLists[0].GetEntry(row).type))
+        if (t.purchasedLists[0].GetEntry(row).count <=
+            HG_Battle::g_player_manager->GetPlayerGroups(0)->GetCount(t.purchasedLists[0].GetEntry(row).type))
             continue;
         rig.Click(700, TaskForceScreen::kRowTop + 5 + row * TaskForceScreen::kRowPitch);
         break;
@@ -89,7 +89,7 @@ TEST_F(ForceRoom, AForceBeyondTheTablesIsRefusedWithItsRule) {
 
 // The rule, its words for each case.
 TEST_F(ForceRoom, TheRuleNamesGroupsOrTheTableThatOverflows) {
-    SAI::GroupList none, one, many;
+    HG_Battle::GroupList none, one, many;
     one.Add(0);
     for (int i = 0; i < 21; ++i) many.Add(0);
     const TableRecords all = battle_table_capacity();

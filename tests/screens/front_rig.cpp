@@ -87,7 +87,7 @@ void FrontRig::Stop() {
     }
     if (tables_) {
         free_game_tables();
-        SAI::g_player_manager->DropPlayers();
+        HG_Battle::g_player_manager->DropPlayers();
         tables_ = false;
     }
     stage_.StopInput();
@@ -107,7 +107,7 @@ void FrontRig::Tick(float seconds) {
     // As the game loop runs a tick: no time while the session stalls or is
     // paused, then the session's step.
     const HG_Net::SessionManager* session = HG_Net::g_session_manager;
-    if (session && (session->stalled || session->paused)) seconds = 0.0f;
+    if (session && (session->Stalled() || session->Paused())) seconds = 0.0f;
     const int ms = int(seconds * 1000.0f + 0.5f);
     if (ms != 0) run_battle_step({session ? session->CurrentTurn() : 0, session ? session->GameTimeMs() : 0, ms});
     Updateable::UpdateAll(seconds, 0);

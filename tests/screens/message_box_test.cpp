@@ -289,7 +289,7 @@ TEST_F(SessionBoxes, AnEndOfGameBoxAbortsTheNetworkScreen) {
 }
 
 TEST_F(SessionBoxes, TheClientsCancelQueuesItsEventForTheNextFrame) {
-    session_->phase = HG_Net::kPhaseSetup;
+    session_->EnterPhase(HG_Net::kPhaseSetup);
     session_->ShowMessageBox(60, HG_Net::kBoxCancel, HG_Net::BoxAction::None, HG_Net::BoxAction::CancelJoin);
     ASSERT_TRUE(IsMessageBoxShowing());
     EXPECT_EQ(g_message_box.text.str(), "The host has entered the game scenario screen.  Please wait.");
@@ -297,12 +297,12 @@ TEST_F(SessionBoxes, TheClientsCancelQueuesItsEventForTheNextFrame) {
     rig_.Frame("screens_box_12_host_in_scenario");
     Click(509, 431, "screens_box_12_host_in_scenario");
     EXPECT_FALSE(IsMessageBoxShowing());
-    const HG_Net::EventQueue& queue = session_->queues[HG_Net::kPhaseSetup];
+    const HG_Net::EventQueue& queue = session_->Queue(HG_Net::kPhaseSetup);
     ASSERT_EQ(queue.Count(), 1);
     const HG_Net::Event* canceled = queue.GetAt(0);
     EXPECT_TRUE(canceled->Is<HG_Net::EventClientCanceled>());
     EXPECT_EQ(canceled->queue, HG_Net::kPhaseSetup);
-    EXPECT_EQ(canceled->turn, session_->nextFrameTurn);
+    EXPECT_EQ(canceled->turn, session_->NextFrameTurn());
     EXPECT_EQ(canceled->player, session_->LocalPlayer());
 }
 

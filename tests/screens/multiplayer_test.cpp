@@ -41,7 +41,7 @@ TEST_F(Multiplayer, OpensInHostModeWithTheLocalAddressAndTheOptionsName) {
     Open();
     Frame("screens_mp_1_open");
     EXPECT_EQ(ScreenType, kScreenTypeMultiplayer);
-    EXPECT_EQ(session_->pendingPhase, HG_Net::kPhaseOutside);
+    EXPECT_EQ(session_->PendingPhase(), HG_Net::kPhaseOutside);
     EXPECT_TRUE(g_multiplayer_screen.hostMode);
     EXPECT_EQ(Field(MultiplayerScreen::kNameField)->GetText().str(), "Alice");
     EXPECT_EQ(Field(MultiplayerScreen::kAddressField)->GetText().str(), GetLocalAddress());
@@ -223,7 +223,7 @@ protected:
     // The events queued in a queue.
     std::vector<const HG_Net::Event*> Queued(int queue) const {
         std::vector<const HG_Net::Event*> out;
-        for (int i = 0; i < session_->queues[queue].Count(); ++i) out.push_back(session_->queues[queue].GetAt(i));
+        for (int i = 0; i < session_->Queue(queue).Count(); ++i) out.push_back(session_->Queue(queue).GetAt(i));
         return out;
     }
     void AddLine(int player, const std::string& text) {
@@ -255,7 +255,7 @@ TEST_F(Lobby, EnterSendsTheChatLineOnlyWithTextAndEscapeEmptiesIt) {
 }
 
 TEST_F(Lobby, ChatLinesShowTheSenderAndStopAtTwoWrappedLines) {
-    SAI::g_player_manager->SetPlayerName(1, "Bob %s%n");
+    HG_Battle::g_player_manager->SetPlayerName(1, "Bob %s%n");
     OpenJoin();
     AddLine(-1, "Bob has joined the game.");
     AddLine(1, "ready when you are");
@@ -282,20 +282,20 @@ TEST_F(Lobby, TheHostsStartWaitsForAClientAndTakesBothToBattleSetup) {
     EXPECT_EQ(start->enabled, 0);
     for (auto [x, y] : {std::pair{30, 30}, {40, 42}, {55, 50}}) EXPECT_TRUE(Shows("Gizmos/B_cable_2", 908, 655, x, y));
     transport_.hosting = true;
-    session_->networked = true;
+    session_->SetNetworked(true);
     Ticks(1);
     EXPECT_EQ(start->enabled, 1);
-    session_->networked = false;  // the client left
+    session_->SetNetworked(false);  // the client left
     Ticks(1);
     EXPECT_EQ(start->enabled, 0);
-    session_->networked = true;
+    session_->SetNetworked(true);
     Ticks(1);
-    session_->phase = HG_Net::kPhaseSetup;
+    session_->EnterPhase(HG_Net::kPhaseSetup);
     Click(950, 697);
     auto queued = Queued(HG_Net::kPhaseSetup);
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_TRUE(queued[0]->Is<HG_Net::EventHostToScenario>());
-    EXPECT_EQ(queued[0]->turn, session_->nextFrameTurn);
+    EXPECT_EQ(queued[0]->turn, session_->NextFrameTurn());
     EXPECT_EQ(g_host_lobby.choice, MPHostScreen::kToSetup);
     Ticks(10);
     EXPECT_EQ(Top(), &battle_setup_);
@@ -311,23 +311,23 @@ TEST_F(Lobby, TheHostsStartTakesAClickWhereTheConnectClickLeftThePointer) {
         g_interface_controller->PopAll();
         g_interface_controller->Start(nullptr);
         transport_.hosting = false;
-        session_->networked = false;
+        session_->SetNetworked(false);
         Open();
         Click(500, 448);
         Type("x");
         Click(950, 697);  // CONNECT, as the host
         Ticks(10);
-        session_->networked = false;  // no client yet
+        session_->SetNetworked(false);  // no client yet
         ASSERT_EQ(Top(), &g_host_lobby);
         for (int i = 0; i < 20 && g_host_lobby.IsFading(); ++i) Tick();
         Ticks(3);  // the lobby has had its first input with the pointer there
         HG_UI::Gadget* start = g_host_lobby.GetGadget(MPHostScreen::kStart);
         EXPECT_EQ(start->enabled, 0);
         transport_.hosting = true;  // a client came
-        session_->networked = true;
+        session_->SetNetworked(true);
         Ticks(10);
         ASSERT_EQ(start->enabled, 1);
-        session_->phase = HG_Net::kPhaseSetup;
+        session_->EnterPhase(HG_Net::kPhaseSetup);
         if (hold) {
             rig_.Device().ButtonDown(0);
             Ticks(3);
@@ -344,7 +344,7 @@ TEST_F(Lobby, TheHostsStartTakesAClickWhereTheConnectClickLeftThePointer) {
 
 TEST_F(Lobby, TheHostsBackTellsTheClientWhenThereIsOne) {
     OpenHost();
-    session_->networked = true;
+    session_->SetNetworked(true);
     Click(71, 697);
     auto queued = Queued(HG_Net::kPhaseControl);
     ASSERT_EQ(queued.size(), 1u);
@@ -360,7 +360,7 @@ TEST_F(Lobby, TheClientProceedsOnlyWithTheHostsScenarioHere) {
     Ticks(10);
     EXPECT_EQ(Top(), &g_join_lobby) << "the scenario is not here yet";
     ShowMessageBox("The host has entered the game scenario screen.  Please wait.", kMessageBoxCancel, nullptr, SendClientCanceled);
-    session_->scenarioFileReady = true;
+    session_->SetScenarioFileReady(true);
     Ticks(1);
     EXPECT_TRUE(MPJoinScreen::proceedFadeStarted);
     Ticks(9);
@@ -438,7 +438,7 @@ TEST_F(Lobby, ACommandLineJoinStopsAtItsFirstSuccess) {
     Ticks(1);
     EXPECT_EQ(transport_.joins.size(), 3u);
     EXPECT_FALSE(IsMessageBoxShowing());
-    EXPECT_EQ(SAI::g_player_manager->GetPlayerName(session_->LocalPlayer()).str(), "Bob");
+    EXPECT_EQ(HG_Battle::g_player_manager->GetPlayerName(session_->LocalPlayer()).str(), "Bob");
     EXPECT_EQ(options_.player_name.str(), "Bob");
 }
 
@@ -451,7 +451,7 @@ TEST_F(Lobby, ACommandLineHostHostsAsItsPlayer) {
     EXPECT_EQ(transport_.host_names[0], g_host_lobby.name);
     EXPECT_FALSE(IsMessageBoxShowing());
     EXPECT_FALSE(g_host_lobby.autoHost);
-    EXPECT_TRUE(SAI::g_player_manager->IsHost());
+    EXPECT_TRUE(HG_Battle::g_player_manager->IsHost());
 }
 
 TEST_F(Lobby, AFailedChecksumShowsTheErrorAndNeitherHostsNorJoins) {

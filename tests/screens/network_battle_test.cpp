@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(rig.Start(&error, true, &machine)) << error;
         peer = std::make_unique<TestMachine>(program_hosts ? &line.Second() : &line.First(), 5000);
         peer->options.player_name = "Peer";
-        SAI::g_player_manager->CreatePlayers();
+        HG_Battle::g_player_manager->CreatePlayers();
         HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         if (program_hosts) {
             ASSERT_TRUE(s.HostSession());
@@ -79,9 +79,10 @@ protected:
             ASSERT_TRUE(peer->session->HostSession());
             ASSERT_TRUE(s.JoinSession("127.0.0.1"));
         }
-        for (int i = 0; i < 300 && !(s.phase == 1 && peer->session->phase == 1 && s.networked); ++i) Tick();
-        ASSERT_EQ(s.phase, 1);
-        ASSERT_EQ(peer->session->phase, 1);
+        for (int i = 0; i < 300 && !(s.CurrentPhase() == 1 && peer->session->CurrentPhase() == 1 && s.Networked()); ++i)
+            Tick();
+        ASSERT_EQ(s.CurrentPhase(), 1);
+        ASSERT_EQ(peer->session->CurrentPhase(), 1);
     }
     void Tick() {
         rig.Tick();
@@ -186,7 +187,7 @@ TEST_P(ClientSetup, ShowsAndSelectsTheHostsChoiceAndProceeds) {
         peer->session->Enqueue(new HG_Net::FileXfer(c.scenario + ".scn", bytes));
         peer->session->Enqueue(new HG_Net::FileXfer(c.scenario + ".ext", companion));
     }
-    ASSERT_TRUE(TickUntil([&] { return s.scenarioFileReady; })) << "the host's files are here";
+    ASSERT_TRUE(TickUntil([&] { return s.ScenarioFileReady(); })) << "the host's files are here";
     EXPECT_EQ(g_options->scenario_name.str(), c.scenario);
     if (!c.host_bytes_of.empty()) {
         EXPECT_EQ(g_options->GetScenarioFileName().str(), std::string(kReceivedFolder) + c.scenario + ".scn");
@@ -265,7 +266,7 @@ TEST_F(NetBattle, TheHostSendsTheFilesForEverySetupThatAsksForThem) {
         ASSERT_TRUE(TickUntil([&] { return Count("ScenarioData") == round; }));
         // The client's own folder for a new operation named so is "Cobra2": it lacks the battle.
         EXPECT_EQ(peer->options.campaign_name.str(), "Cobra2\\");
-        ASSERT_TRUE(TickUntil([&] { return theirs.scenarioFileReady; })) << "the files came";
+        ASSERT_TRUE(TickUntil([&] { return theirs.ScenarioFileReady(); })) << "the files came";
         EXPECT_EQ(Count("FileXfer"), 2 * round);
         EXPECT_EQ(peer->options.received_scenario.str(), "Cobra2");
     }
@@ -308,7 +309,7 @@ protected:
         peer->options.campaign_name = peer_folder + "\\";
         g_options->local_side = program_hosts ? 0 : 1;
         peer->options.local_side = program_hosts ? 1 : 0;
-        SAI::CPlayerManager& pm = *SAI::g_player_manager;
+        HG_Battle::CPlayerManager& pm = *HG_Battle::g_player_manager;
         ASSERT_TRUE(pm.LoadScenario(g_options->GetScenarioFileName()));
         std::string failure;
         ASSERT_TRUE(load_battle("Cobra", &failure)) << failure;
@@ -318,8 +319,9 @@ protected:
         peer->session->SetPhase(HG_Net::kPhaseDebriefing);
         HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         ASSERT_TRUE(TickUntil([&] {
-            return s.phase == HG_Net::kPhaseDebriefing && peer->session->phase == HG_Net::kPhaseDebriefing &&
-                   rig.Top() == &g_debriefing_screen && !g_debriefing_screen.IsFading();
+            return s.CurrentPhase() == HG_Net::kPhaseDebriefing &&
+                   peer->session->CurrentPhase() == HG_Net::kPhaseDebriefing && rig.Top() == &g_debriefing_screen &&
+                   !g_debriefing_screen.IsFading();
         }));
         ASSERT_EQ(g_debriefing_screen.nextScenario.str(), "Cobra2");
     }
@@ -336,7 +338,7 @@ protected:
     }
     void PeerContinues() {
         HG_Net::SessionManager& p = *peer->session;
-        p.Enqueue(new HG_Net::EventContinueOp(p.phase, p.nextFrameTurn, p.LocalPlayer()));
+        p.Enqueue(new HG_Net::EventContinueOp(p.CurrentPhase(), p.NextFrameTurn(), p.LocalPlayer()));
     }
 };
 
@@ -368,7 +370,7 @@ TEST_F(NextBattle, AClientWhoseCopyDiffersPlaysTheHostsNextBattle) {
     EXPECT_EQ(g_options->GetScenarioFileName().str(), std::string(kReceivedFolder) + "Cobra2.scn");
     EXPECT_EQ(ReadBytes(Local(rig, g_options->GetScenarioFileName().str())),
               ReadBytes(Local(rig, "game/operations/HostCobra/Cobra2.scn")));
-    SAI::CPlayerManager& pm = *SAI::g_player_manager;
+    HG_Battle::CPlayerManager& pm = *HG_Battle::g_player_manager;
     EXPECT_EQ(pm.GetPlayerSide(pm.GetLocalPlayerIndex()), 1);
     EXPECT_EQ(pm.GetPurchasePoints(pm.GetLocalPlayerIndex()), 300) << "the host's battle, not its own copy's 900";
     EXPECT_TRUE(fs::exists(Local(rig, "game/save/operations/default.sav")));
@@ -403,7 +405,7 @@ TEST_F(NextBattle, TheHostsContinueSendsTheNextBattleAndItsFiles) {
     ASSERT_NE(settings, executed.end()) << "the settings";
     EXPECT_LT(settings - executed.begin(),
               std::find(executed.begin(), executed.end(), "EventContinueOp") - executed.begin());
-    ASSERT_TRUE(TickUntil([&] { return theirs.scenarioFileReady; })) << "the client has the host's battle";
+    ASSERT_TRUE(TickUntil([&] { return theirs.ScenarioFileReady(); })) << "the client has the host's battle";
     EXPECT_EQ(peer->options.scenario_name.str(), "Cobra2");
     EXPECT_EQ(peer->options.campaign_name.str(), "ClientCobra\\") << "the client's own operation";
     EXPECT_EQ(peer->options.received_scenario.str(), "Cobra2");
@@ -426,7 +428,7 @@ TEST_F(NextBattle, AHostWhoseNextBattleIsGoneTellsTheClientTheFile) {
     ASSERT_TRUE(fs::remove(Local(rig, next)));
     ClickGadget(g_debriefing_screen, DebriefingScreen::kContinue);
     HG_Net::SessionManager& theirs = *peer->session;
-    ASSERT_TRUE(TickUntil([&] { return peer->recorder.box_showing && !theirs.networked; }, 100))
+    ASSERT_TRUE(TickUntil([&] { return peer->recorder.box_showing && !theirs.Networked(); }, 100))
         << "the client was told nothing";
     EXPECT_EQ(peer->recorder.box_text, HG_Net::FilesDifferText(next));
     EXPECT_EQ(peer->recorder.box_ok, HG_Net::BoxAction::AbortNetworkGame);

@@ -45,16 +45,16 @@ protected:
         HG_Net::Machine machine;
         machine.transport = program_hosts ? &line.First() : &line.Second();
         machine.executing = [this](const HG_Net::Event& e) {
-            executed.push_back(std::string(e.GetClassInfo()->name) + " @" +
-                               std::to_string(HG_Net::g_session_manager->currentTurn) + " q" + std::to_string(e.queue) +
-                               " t" + std::to_string(e.turn) + " p" + std::to_string(e.player));
+            executed.push_back(
+                std::string(e.GetClassInfo()->name) + " @" + std::to_string(HG_Net::g_session_manager->CurrentTurn()) +
+                " q" + std::to_string(e.queue) + " t" + std::to_string(e.turn) + " p" + std::to_string(e.player));
         };
         std::string error;
         ASSERT_TRUE(rig.Start(&error, true, &machine)) << error;
         peer = std::make_unique<TestMachine>(program_hosts ? &line.Second() : &line.First(), 5000);
         peer->options.player_name = "Peer";
         // The players of a network game, as the multiplayer screen makes them.
-        SAI::g_player_manager->CreatePlayers();
+        HG_Battle::g_player_manager->CreatePlayers();
         HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         if (program_hosts) {
             ASSERT_TRUE(s.HostSession());
@@ -63,9 +63,10 @@ protected:
             ASSERT_TRUE(peer->session->HostSession());
             ASSERT_TRUE(s.JoinSession("127.0.0.1"));
         }
-        for (int i = 0; i < 300 && !(s.phase == 1 && peer->session->phase == 1 && s.networked); ++i) Tick();
-        ASSERT_EQ(s.phase, 1);
-        ASSERT_EQ(peer->session->phase, 1);
+        for (int i = 0; i < 300 && !(s.CurrentPhase() == 1 && peer->session->CurrentPhase() == 1 && s.Networked()); ++i)
+            Tick();
+        ASSERT_EQ(s.CurrentPhase(), 1);
+        ASSERT_EQ(peer->session->CurrentPhase(), 1);
     }
     // The program hosts a battle on StAubin and plays side 0; the peer
     // joins with the same settings as the second player.
@@ -168,8 +169,8 @@ TEST_F(Peer, TheHostsProceedSendsTheSettingsThenTheProceedInOneFrame) {
     EXPECT_EQ(peer->options.scenario_name.str(), "StAubin");
     EXPECT_EQ(peer->options.time_limit, 2);
     EXPECT_EQ(peer->local_side, 0);
-    EXPECT_EQ(peer->session->timeLimit, 2700000);
-    EXPECT_EQ(peer->session->msPerTurn, 50);
+    EXPECT_EQ(peer->session->TimeLimit(), 2700000);
+    EXPECT_EQ(peer->session->MsPerTurn(), 50);
 }
 
 TEST_F(Peer, AClientsSetupShowsTheHostsChoiceAndChangesNothing) {
@@ -189,7 +190,7 @@ TEST_F(Peer, AClientsSetupShowsTheHostsChoiceAndChangesNothing) {
     EXPECT_EQ(g_options->scenario_name.str(), "Cobra");
     EXPECT_EQ(g_options->campaign_name.str(), "Cobra\\") << "the operation's folder, as the host reads it";
     EXPECT_EQ(g_options->save_name.str(), "default");
-    EXPECT_TRUE(s.scenarioFileReady) << "the client checks the operation's own file";
+    EXPECT_TRUE(s.ScenarioFileReady()) << "the client checks the operation's own file";
     Show(&g_game_screen);
     EXPECT_TRUE(g_game_screen.isClient);
     EXPECT_EQ(g_game_screen.scenarioNames[g_game_screen.selectedIndex], "Cobra");
@@ -208,7 +209,7 @@ TEST_F(Peer, AClientsSetupShowsTheHostsChoiceAndChangesNothing) {
     EXPECT_EQ(g_options->campaign_name.str(), "Cobra\\");
     // A client's proceed sends nothing.
     ClickGadget(g_game_screen, GameScreen::kProceed);
-    EXPECT_EQ(s.queues[1].Count(), 0);
+    EXPECT_EQ(s.Queue(1).Count(), 0);
 }
 
 TEST_F(Peer, AClientWithoutASaveOfTheHostsSavedOperationEndsTheGame) {
@@ -266,15 +267,15 @@ TEST_F(Peer, TheHostsCompanionLinesChangeTheBattleAndNoFileOfTheClient) {
     peer->session->Enqueue(new HG_Net::ScenarioData(peer->options, sum));
     platform::SetSaveFolder(client_save);
     HG_Net::SessionManager& s = *HG_Net::g_session_manager;
-    for (int i = 0; i < 100 && !s.scenarioFileReady; ++i) Tick();
-    ASSERT_TRUE(s.scenarioFileReady) << "the host's battle and companion came";
+    for (int i = 0; i < 100 && !s.ScenarioFileReady(); ++i) Tick();
+    ASSERT_TRUE(s.ScenarioFileReady()) << "the host's battle and companion came";
     EXPECT_EQ(g_options->GetScenarioFileName().str(), "game\\save\\received\\HostBattle.scn");
 
     // On to force purchase, both forces as the scenario gives them, and the load.
     Show(&g_game_screen);
     ClickGadget(g_game_screen, GameScreen::kProceed);
     ASSERT_TRUE(TickUntilTop(&g_task_force_screen, 80));
-    SAI::CPlayerManager& pm = *SAI::g_player_manager;
+    HG_Battle::CPlayerManager& pm = *HG_Battle::g_player_manager;
     peer->session->Enqueue(new HG_Net::TaskForceData(*pm.GetPlayerReserve(0), *pm.GetPlayerGroups(0),
                                                      pm.GetPurchasePoints(0), 0));
     utiltest::DebugCapture log;
@@ -311,13 +312,13 @@ protected:
         peer->players.LoadScenario("game\\battles\\StAubin.scn");
     }
     // The client's force as its screen would send it.
-    void SendPeerForce(const SAI::GroupList& available, const SAI::GroupList& purchased, int points) {
+    void SendPeerForce(const HG_Battle::GroupList& available, const HG_Battle::GroupList& purchased, int points) {
         peer->session->Enqueue(new HG_Net::TaskForceData(available, purchased, points, 1));
     }
 };
 
 TEST_F(Exchange, BothForcesKnownTheHostLoadsInTheNextUpdateAndWaitsForTheClient) {
-    SAI::CPlayerManager& pm = *SAI::g_player_manager;
+    HG_Battle::CPlayerManager& pm = *HG_Battle::g_player_manager;
     ASSERT_TRUE(pm.IsNetworked());
     ASSERT_EQ(pm.GetRemotePlayerIndex(), 1);
     ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
@@ -342,15 +343,16 @@ TEST_F(Exchange, BothForcesKnownTheHostLoadsInTheNextUpdateAndWaitsForTheClient)
     // The host waits for the client's data-loaded event.
     Ticks(30);
     EXPECT_EQ(ScreenType, kScreenTypeForcePurchase);
-    peer->session->Enqueue(new HG_Net::EventDataLoaded(peer->session->phase, peer->session->nextFrameTurn, 1));
+    peer->session->Enqueue(
+        new HG_Net::EventDataLoaded(peer->session->CurrentPhase(), peer->session->NextFrameTurn(), 1));
     HG_Net::SessionManager& s = *HG_Net::g_session_manager;
-    for (int i = 0; i < 60 && s.pendingPhase != 3; ++i) Tick();
-    ASSERT_EQ(s.pendingPhase, 3) << "every world loaded: on to deployment";
+    for (int i = 0; i < 60 && s.PendingPhase() != 3; ++i) Tick();
+    ASSERT_EQ(s.PendingPhase(), 3) << "every world loaded: on to deployment";
     // The client asks for deployment too; the change runs for both.
     peer->session->SetPhase(3);
-    for (int i = 0; i < 60 && s.phase != 3; ++i) Tick();
-    EXPECT_EQ(s.phase, 3);
-    EXPECT_EQ(peer->session->phase, 3);
+    for (int i = 0; i < 60 && s.CurrentPhase() != 3; ++i) Tick();
+    EXPECT_EQ(s.CurrentPhase(), 3);
+    EXPECT_EQ(peer->session->CurrentPhase(), 3);
 }
 
 // The host's BACK asks first; the second leaves, and the client is told
@@ -361,7 +363,7 @@ TEST_F(Exchange, TheHostsBackAsksFirstAndTheClientIsToldWhoLeft) {
     EXPECT_EQ(g_message_box.text.str(), "Press BACK again to leave the game. Peer will be told that you left.");
     Ticks(30);
     EXPECT_TRUE(line.First().IsConnected()) << "nothing left yet";
-    EXPECT_TRUE(peer->session->networked);
+    EXPECT_TRUE(peer->session->Networked());
     ClickGadget(g_message_box, MessageBoxScreen::kOkGadget);
     Ticks(3);
     EXPECT_EQ(rig.Top(), &g_task_force_screen);
@@ -369,7 +371,7 @@ TEST_F(Exchange, TheHostsBackAsksFirstAndTheClientIsToldWhoLeft) {
     ASSERT_TRUE(TickUntilTop(&g_multiplayer_screen, 120));
     EXPECT_FALSE(line.First().IsConnected());
     Ticks(5);
-    EXPECT_FALSE(peer->session->networked);
+    EXPECT_FALSE(peer->session->Networked());
     EXPECT_EQ(peer->recorder.box_text, "The host has left the game.");
     EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
 }
@@ -391,7 +393,7 @@ protected:
         EXPECT_FALSE(line.First().IsConnected());
         peer_away = false;
         Ticks(5);
-        EXPECT_FALSE(peer->session->networked);
+        EXPECT_FALSE(peer->session->Networked());
         EXPECT_TRUE(peer->recorder.box_showing);
         EXPECT_EQ(peer->recorder.box_text, peer_reads);
     }
@@ -404,14 +406,14 @@ TEST_F(ForceWait, TheCancelLeavesWhileTheClientStandsStill) {
 }
 
 TEST_F(Exchange, AForceThePeersPlayerCouldNotHaveBoughtEndsTheGame) {
-    SAI::CPlayerManager& pm = *SAI::g_player_manager;
+    HG_Battle::CPlayerManager& pm = *HG_Battle::g_player_manager;
     ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
     // Every reserve group taken and the points kept.
-    SAI::GroupList purchased = *pm.GetPlayerGroups(1);
-    const SAI::GroupList& reserve = *pm.GetPlayerReserve(1);
+    HG_Battle::GroupList purchased = *pm.GetPlayerGroups(1);
+    const HG_Battle::GroupList& reserve = *pm.GetPlayerReserve(1);
     for (int i = 0; i < reserve.GetSize(); ++i)
         for (int n = 0; n < reserve.GetEntry(i).count; ++n) purchased.Add(reserve.GetEntry(i).type);
-    SendPeerForce(SAI::GroupList(), purchased, pm.GetPurchasePoints(1));
+    SendPeerForce(HG_Battle::GroupList(), purchased, pm.GetPurchasePoints(1));
     for (int i = 0; i < 60 && !g_task_force_screen.remoteRefused; ++i) Tick();
     ASSERT_TRUE(g_task_force_screen.remoteRefused);
     Ticks(10);
@@ -429,7 +431,7 @@ TEST_F(Peer, AForceSentBeforeTheForcePurchaseOpensIsCheckedThere) {
     if (HasFatalFailure()) return;
     peer->players.LoadScenario("game\\battles\\StAubin.scn");
     Show(&g_game_screen);
-    SAI::CPlayerManager& theirs = peer->players;
+    HG_Battle::CPlayerManager& theirs = peer->players;
     peer->session->Enqueue(new HG_Net::TaskForceData(*theirs.GetPlayerReserve(1), *theirs.GetPlayerGroups(1),
                                                      theirs.GetPurchasePoints(1), 1));
     for (int i = 0; i < 60 && Executed("TaskForceData").empty(); ++i) Tick();

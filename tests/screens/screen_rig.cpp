@@ -53,8 +53,8 @@ void ScreenTest::SetUp() {
     HG_Net::Initialize(machine);
     session_ = HG_Net::g_session_manager;
     HG_Net::SetSessionScreenLink(&TheSessionScreens());
-    SAI::g_player_manager->CreatePlayers();
-    SAI::g_player_manager->SetSinglePlayerMode();
+    HG_Battle::g_player_manager->CreatePlayers();
+    HG_Battle::g_player_manager->SetSinglePlayerMode();
     ScreenType = 0;
     std::string error;
     ASSERT_TRUE(rig_.Start(&error)) << error;
@@ -73,7 +73,7 @@ void ScreenTest::TearDown() {
     HG_Net::SetSessionScreenLink(nullptr);
     session_ = nullptr;
     unload_battle();
-    SAI::g_player_manager->DropPlayers();
+    HG_Battle::g_player_manager->DropPlayers();
     g_options = saved_options_;
     platform::SetSaveFolder(DataDir());
 }

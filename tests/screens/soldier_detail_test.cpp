@@ -43,7 +43,7 @@ protected:
     void ClickRow(int row) { Click(480, SoldierDetailScreen::kRowTop + 12 + SoldierDetailScreen::kRowStep * row); }
     int MedalsQueued() const {
         int n = 0;
-        const HG_Net::EventQueue& q = session_->queues[HG_Net::kPhaseDebriefing];
+        const HG_Net::EventQueue& q = session_->Queue(HG_Net::kPhaseDebriefing);
         for (int i = 0; i < q.Count(); ++i) n += q.GetAt(i)->Is<HG_Net::MedalData>();
         return n;
     }
@@ -200,7 +200,7 @@ TEST_F(Records, AnAwardGoesToTheManTheRowShowsWithinTheAllowance) {
     EXPECT_EQ(men[1]->facts.awards[4], 1);
     EXPECT_EQ(men[0]->facts.awards[4], 0);
     ASSERT_EQ(MedalsQueued(), 1);
-    const auto* medal = static_cast<const HG_Net::MedalData*>(session_->queues[HG_Net::kPhaseDebriefing].GetAt(0));
+    const auto* medal = static_cast<const HG_Net::MedalData*>(session_->Queue(HG_Net::kPhaseDebriefing).GetAt(0));
     EXPECT_EQ(medal->soldierIndex, men[1]->index);
     EXPECT_EQ(medal->medal, 4);
     EXPECT_EQ(medal->queue, 5);

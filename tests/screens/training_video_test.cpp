@@ -40,8 +40,8 @@ protected:
         AddGroup(101, 0);
         AddGroup(1201, 1);
         g_battle_loaded = true;
-        SAI::g_player_manager->SetResultLevel(0, 3);
-        SAI::g_player_manager->SetResultLevel(1, 1);
+        HG_Battle::g_player_manager->SetResultLevel(0, 3);
+        HG_Battle::g_player_manager->SetResultLevel(1, 1);
     }
     // Ticks until the debriefing is back, at most n.
     int TicksUntilDebriefing(int n) {
@@ -112,7 +112,7 @@ class Training : public ScreenTest {};
 TEST_F(Training, HoveringShowsACoursesPictureAndAClickSetsItUp) {
     NewBattle();
     g_battle_loaded = true;
-    session_->timeLimit = 1800000;
+    session_->SetTimeLimit(1800000);
     g_local_side = 1;
     g_interface_controller->Push(&g_basic_training_screen, 0);
     EXPECT_FALSE(g_battle_loaded) << "opening unloads the battle";
@@ -132,7 +132,7 @@ TEST_F(Training, HoveringShowsACoursesPictureAndAClickSetsItUp) {
     EXPECT_EQ(Top(), &force_purchase_);
     EXPECT_EQ(options_.scenario_name.str(), "Armor School");
     EXPECT_EQ(options_.mission_type, 3);
-    EXPECT_EQ(session_->timeLimit, 900000);
+    EXPECT_EQ(session_->TimeLimit(), 900000);
     EXPECT_EQ(g_local_side, 0);
 }
 

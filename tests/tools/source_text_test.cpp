@@ -60,6 +60,27 @@ bool ReadsTheSessionsGameTime(const std::string& line) {
     return std::regex_search(code, bare_read) || std::regex_search(code, bare_timer);
 }
 
+// The computer player is handed its game time by whoever calls it: it never
+// asks the session link, nor the session manager, for the clock.
+bool ReadsTheSessionClock(const std::string& line) {
+    static const std::regex read(
+        R"((^|[^A-Za-z0-9_])(GetSessionLink|SessionLink|GameTimeMs)([^A-Za-z0-9_]|$)|session_link\.h)");
+    return std::regex_search(line.substr(0, line.find("//")), read);
+}
+
+// The code of a line: its string literals emptied, its comment cut.
+std::string CodeOf(const std::string& line) {
+    static const std::regex literal(R"("([^"\\]|\\.)*"|'([^'\\]|\\.)*')");
+    const std::string code = std::regex_replace(line, literal, "\"\"");
+    return code.substr(0, code.find("//"));
+}
+
+// The tick's length goes down as an argument: there is no tick global to read.
+bool NamesATickGlobal(const std::string& line) {
+    static const std::regex tick_global(R"((^|[^A-Za-z0-9_])g_frame_(ms|seconds)([^A-Za-z0-9_]|$))");
+    return std::regex_search(CodeOf(line), tick_global);
+}
+
 // The words by which a line would name the rules' document rather than say
 // what the code does. They are kept reversed, so that this file, which must
 // hold them to look for them, names the document nowhere itself.
@@ -145,6 +166,33 @@ TEST(SourceText, NoReservedIdentifier) {
 TEST(SourceText, BattleTimersMeasureTheHandedGameTime) {
     const std::vector<Finding> found = Scan(fs::path(HG_SOURCE_DIR), ReadsTheSessionsGameTime, {"src/battle"});
     EXPECT_TRUE(found.empty()) << "battle timers on the session's game time:\n" << Listed(found);
+}
+
+TEST(SourceText, TheComputerPlayerIsHandedItsGameTime) {
+    const std::vector<Finding> found = Scan(fs::path(HG_SOURCE_DIR), ReadsTheSessionClock, {"src/sai"});
+    EXPECT_TRUE(found.empty()) << "the computer player reading the session's clock:\n" << Listed(found);
+    const std::vector<Finding> globals = Scan(fs::path(HG_SOURCE_DIR), NamesATickGlobal);
+    EXPECT_TRUE(globals.empty()) << "the tick's length read from a global:\n" << Listed(globals);
+}
+
+TEST(SourceText, TheClockRulesTellTheLinesApart) {
+    const std::pair<const char*, bool> session_reads[] = {
+        {"        SessionLink* s = GetSessionLink();", true},
+        {"        if (g_scenario) g_scenario->store_survivors(s ? s->GameTimeMs() : 0);", true},
+        {"#include \"util/session_link.h\"", true},
+        {"    void StoreSurvivors(uint32_t game_time_ms) override {", false},
+        {"    uint32_t HandedGameTime() const override { return battle_game_time(); }", false},
+        {"    // the session's clock, as GameTimeMs once did", false},
+    };
+    for (const auto& [line, reads] : session_reads) EXPECT_EQ(ReadsTheSessionClock(line), reads) << line;
+    const std::pair<const char*, bool> tick_globals[] = {
+        {"    g_frame_ms = ms;", true},
+        {"    Updateable::UpdateAll(g_frame_seconds, 0);", true},
+        {"    const float seconds = static_cast<float>(ms) * 0.001f;", false},
+        {"    my_g_frame_ms_total += 1;", false},
+        {"    {R\"(\\b(g_frame_ms|g_frame_seconds)\\b)\", \"a check that names them\"},", false},
+    };
+    for (const auto& [line, names] : tick_globals) EXPECT_EQ(NamesATickGlobal(line), names) << line;
 }
 
 TEST(SourceText, TheTimerRuleTellsTheLinesApart) {

@@ -206,13 +206,13 @@ TEST_F(ConsoleFiles, ReplaysAreSavedAndLoadedInsideTheSaveFolderOnly) {
     EXPECT_TRUE(fs::exists(root_ / "save/r.rep"));
     EXPECT_FALSE(fs::exists(root_ / "escape.rep"));
     EXPECT_FALSE(fs::exists(root_ / "abs.rep"));
-    EXPECT_EQ(HG_Net::g_session_manager->currentTurn, 0);
-    EXPECT_EQ(HG_Net::g_session_manager->nextFrameTurn, HG_Net::g_session_manager->turnsPerFrame);
+    EXPECT_EQ(HG_Net::g_session_manager->CurrentTurn(), 0);
+    EXPECT_EQ(HG_Net::g_session_manager->NextFrameTurn(), HG_Net::g_session_manager->TurnsPerFrame());
     // A network game refuses the turn reset.
-    HG_Net::g_session_manager->networked = true;
-    HG_Net::g_session_manager->currentTurn = 55;
+    HG_Net::g_session_manager->SetNetworked(true);
+    HG_Net::g_session_manager->SetCurrentTurn(55);
     EXPECT_EQ(Lines("runreplay"), Rows{"A replay cannot run in a network game."});
-    EXPECT_EQ(HG_Net::g_session_manager->currentTurn, 55);
+    EXPECT_EQ(HG_Net::g_session_manager->CurrentTurn(), 55);
 }
 
 TEST_F(ConsoleFiles, SaveScenWritesAPlainNameUnderCustomBattlesAndNothingElse) {
@@ -354,7 +354,7 @@ protected:
     void SetUp() override {
         BattleTest::SetUp();
         ASSERT_TRUE(OpenConsole());
-        ASSERT_TRUE(SAI::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
+        ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
         testing::internal::CaptureStderr();
         load_battle("Crossroads");
         testing::internal::GetCapturedStderr();

@@ -3,70 +3,35 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "util/session_link.h"
 #include "util/timers.h"
 
 namespace {
 
-class GameTime : public SessionLink {
-public:
-    uint32_t now = 0;
-    int32_t MsPerTurn() const override { return 67; }
-    bool Stalled() const override { return false; }
-    bool Paused() const override { return false; }
-    uint32_t GameTimeMs() const override { return now; }
-    uint32_t GetFrameTimeDelta() override { return 0; }
-    bool Update() override { return true; }
-};
-
 class Timers : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::SetClock(&clock);
-        SetSessionLink(&session);
-    }
-    void TearDown() override {
-        SetSessionLink(nullptr);
-        platform::SetClock(nullptr);
-    }
+    void SetUp() override { platform::SetClock(&clock); }
+    void TearDown() override { platform::SetClock(nullptr); }
     platform::FakeClock clock;
-    GameTime session;
 };
 
+// A timer measures the game time it is handed, never a clock of its own.
 TEST_F(Timers, AGameTimerIsDueOnceItsIntervalOfGameTimeHasPassed) {
-    session.now = 10000;
-    GameTimer t(500);
+    GameTimer t(500, 10000);
     EXPECT_EQ(t.start, 10000u);
-    session.now = 10499;
-    EXPECT_FALSE(t.Due());
-    session.now = 10500;
-    EXPECT_TRUE(t.Due());
-    EXPECT_EQ(t.Reset(), 10500u);
-    EXPECT_EQ(t.Elapsed(), 0u);
+    EXPECT_FALSE(t.Due(10499));
+    EXPECT_TRUE(t.Due(10500));
+    EXPECT_EQ(t.Reset(10500), 10500u);
+    EXPECT_EQ(t.Elapsed(10500), 0u);
+    clock.AdvanceMs(60000);  // real time passes; the handed game time decides
+    EXPECT_FALSE(t.Due(10999));
 }
 
 TEST_F(Timers, IntervalZeroFiresAtOnceAndARestartedGameTimeMakesATimerDue) {
-    session.now = 777;
-    EXPECT_TRUE(GameTimer(0).Due());
-    GameTimer t(9300);
-    session.now = 5;  // a new battle: game time restarts below the start
-    EXPECT_EQ(t.Elapsed(), 5u - 777u);
-    EXPECT_TRUE(t.Due());
-}
-
-TEST_F(Timers, PausedGameTimeNeverMakesATimerDue) {
-    session.now = 2000;
-    GameTimer t(500);
-    clock.AdvanceMs(60000);  // real time passes; game time stands
-    EXPECT_FALSE(t.Due());
-}
-
-TEST_F(Timers, WithoutASessionGameTimeReadsZero) {
-    SetSessionLink(nullptr);
-    GameTimer t(100);
-    EXPECT_EQ(t.start, 0u);
-    EXPECT_EQ(t.Elapsed(), 0u);
-    EXPECT_FALSE(t.Due());
+    EXPECT_TRUE(GameTimer(0, 777).Due(777));
+    GameTimer t(9300, 777);
+    // A new battle: game time restarts below the start.
+    EXPECT_EQ(t.Elapsed(5), 5u - 777u);
+    EXPECT_TRUE(t.Due(5));
 }
 
 TEST_F(Timers, PerformanceTimerCountsMillisecondsOfTheCounter) {

@@ -170,7 +170,7 @@ const Verb kVerbs[] = {
      [](int32_t player, const Words& w) -> Run {
          if (!w.empty()) return {};
          return [player](SessionManager& s) {
-             s.Enqueue(new HG_Net::EventSurrender(s.phase, s.nextFrameTurn, player));
+             s.Enqueue(new HG_Net::EventSurrender(s.CurrentPhase(), s.NextFrameTurn(), player));
          };
      }},
 };

@@ -43,7 +43,7 @@ void PrintOutcome(const RunnerOptions& o, std::ostream& out) {
     s.mark_lost_soldiers();
     s.apply_experience();
     if (!o.operation.empty()) s.store_survivors(HG_Net::g_session_manager ? HG_Net::g_session_manager->GameTimeMs() : 0);
-    SAI::CPlayerManager& players = *SAI::g_player_manager;
+    HG_Battle::CPlayerManager& players = *HG_Battle::g_player_manager;
     for (int p = 0; p < players.GetNumPlayers() && p < int(o.result_levels.size()); ++p)
         s.award_medals(players.GetPlayerSide(p), o.result_levels[size_t(p)], players.IsHumanPlayer(p));
     PrintSettled(o, out);

@@ -112,8 +112,8 @@ void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
         load_battle(linked, nullptr, SessionTurn(*HG_Net::g_session_manager));
         out << "linked load " << Hex(digest_battle(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
         HG_Net::SessionManager& session = *HG_Net::g_session_manager;
-        session.msPerTurn = o.tick_ms;
-        session.running = true;
+        session.SetMsPerTurn(o.tick_ms);
+        session.SetRunning(true);
         session.SetPhase(HG_Net::kPhaseDeployment);
         session.StartGame();
         for (int tick = 0; tick < o.linked_ticks && g_scenario; ++tick) {
@@ -189,8 +189,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     g_options->sound_on = o.sound ? 1 : 0;
     if (o.training) g_options->mission_type = 3;
     set_sight_shortcuts(!o.plain_sight);
-    SAI::g_player_manager->CreatePlayers();
-    if (!SAI::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) {
+    HG_Battle::g_player_manager->CreatePlayers();
+    if (!HG_Battle::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) {
         err << "hgbattle: the scenario \"" << o.scenario << "\" does not read\n";
         return r;
     }
@@ -216,7 +216,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         err << "hgbattle: the battle \"" << o.scenario << "\" did not load (" << failure << ")\n";
         HG_Net::Shutdown();
         unload_battle();
-        SAI::g_player_manager->DropPlayers();
+        HG_Battle::g_player_manager->DropPlayers();
         return r;
     }
     if (o.custom) DeployInAreas();
@@ -226,8 +226,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     if (o.on_load) o.on_load();
 
     HG_Net::SessionManager& session = *HG_Net::g_session_manager;
-    session.msPerTurn = o.tick_ms;
-    session.running = true;
+    session.SetMsPerTurn(o.tick_ms);
+    session.SetRunning(true);
     session.SetPhase(HG_Net::kPhaseDeployment);
     bool start_given = false;
     platform::Lcg frame_seeds(o.seed ^ 0x5eedu);
@@ -246,11 +246,12 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             SAI::TheComputerPlayer().SetInput(SAI::CComputerPlayer::kScreenOpens);
             SAI::g_map_manager->EnableUpdates();
         }
-        if (!start_given && session.phase == HG_Net::kPhaseDeployment && (!o.computer || tick >= kComputerStartTick)) {
+        if (!start_given && session.CurrentPhase() == HG_Net::kPhaseDeployment &&
+            (!o.computer || tick >= kComputerStartTick)) {
             session.StartGame();
             start_given = true;
         }
-        if (o.network && !session.frameReady)
+        if (o.network && !session.FrameReady())
             session.Enqueue(new HG_Net::SeedRandom(HG_Net::kPhaseControl, HG_Net::kNoTurn, HG_Net::kNoPlayer,
                                                    frame_seeds.Next() << 15 | frame_seeds.Next()));
         if (tick == o.perturb_tick) {
@@ -268,7 +269,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         run.add_int64(int64_t(h));
         out << exec_lines.str();
         exec_lines.str("");
-        out << tick << " " << session.currentTurn << " " << session.GameTimeMs() << " " << Hex(h) << "\n";
+        out << tick << " " << session.CurrentTurn() << " " << session.GameTimeMs() << " " << Hex(h) << "\n";
         if (o.report_contact && contact_tick < 0 && UnderFire()) {
             contact_tick = tick;
             out << "contact " << tick << " " << session.GameTimeMs() << "\n";
@@ -299,13 +300,13 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         SAI::g_map_manager->DisableUpdates();
         SAI::CComputerPlayer& cp = SAI::TheComputerPlayer();
         if (o.balance) balance.End(over, int64_t(session.GameTimeMs()));
-        cp.EndBattle();
+        cp.EndBattle(session.GameTimeMs());
         out << "levels";
         int levels_by_side[2] = {-1, -1};
-        for (int p = 0; p < SAI::g_player_manager->GetNumPlayers(); ++p) {
+        for (int p = 0; p < HG_Battle::g_player_manager->GetNumPlayers(); ++p) {
             const int level = cp.GetBattleResult(p);
             out << " " << level;
-            const int side = SAI::g_player_manager->GetPlayerSide(p);
+            const int side = HG_Battle::g_player_manager->GetPlayerSide(p);
             if (side == 0 || side == 1) levels_by_side[side] = std::max(levels_by_side[side], level);
         }
         out << "\n";
@@ -315,7 +316,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         }
         PrintSettled(o, out);
         // The replay holds what was posted; what executed is its beginning.
-        const HG_Net::Replay& replay = session.replay;
+        const HG_Net::Replay& replay = session.GetReplay();
         bool same = size_t(replay.Count()) >= executed.size();
         for (size_t i = 0; same && i < executed.size(); ++i) {
             const auto* posted = dynamic_cast<const HG_Net::Order*>(replay.GetAt(int(i)));
@@ -331,7 +332,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     g_followed_unit = -1;
     HG_Net::Shutdown();
     unload_battle();
-    SAI::g_player_manager->DropPlayers();
+    HG_Battle::g_player_manager->DropPlayers();
     SAI::TheComputerPlayer().SetComputerPlaysAll(false);
     r.ok = true;
     r.text = out.str();
@@ -361,8 +362,8 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     g_options->player_name = hosting ? "Ike" : "Monty";
     SetStrategicLink(&SAI::GetMapLink());
     SAI::TheComputerPlayer().SetComputerPlaysAll(false);
-    SAI::g_player_manager->CreatePlayers();
-    if (!SAI::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) {
+    HG_Battle::g_player_manager->CreatePlayers();
+    if (!HG_Battle::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) {
         err << "hgbattle: the scenario \"" << o.scenario << "\" does not read\n";
         return r;
     }
@@ -384,15 +385,15 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     };
     HG_Net::Initialize(machine);
     HG_Net::SessionManager& session = *HG_Net::g_session_manager;
-    session.msPerTurn = o.tick_ms;
+    session.SetMsPerTurn(o.tick_ms);
     const auto leave = [&](const std::string& why) {
         if (!why.empty()) err << "hgbattle: " << why << "\n";
         session.Disconnect();
         HG_Net::Shutdown();
         unload_battle();
-        SAI::g_player_manager->DropPlayers();
+        HG_Battle::g_player_manager->DropPlayers();
     };
-    if (!network.Startup(&session.startupResult)) {
+    if (!network.Startup(&session.StartupResult())) {
         leave("the transport does not start");
         return r;
     }
@@ -427,32 +428,32 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             leave("the network game did not finish in time (tick " + std::to_string(tick) + ")");
             return r;
         }
-        was_networked = was_networked || session.networked;
+        was_networked = was_networked || session.Networked();
         if (session.OutOfStepTurn() >= 0) {
             if (!out_of_step_said) {
-                now_out << "out-of-step " << session.OutOfStepTurn() << " tick " << tick << " phase " << session.phase
-                        << " turn " << session.currentTurn << std::endl;
+                now_out << "out-of-step " << session.OutOfStepTurn() << " tick " << tick << " phase "
+                        << session.CurrentPhase() << " turn " << session.CurrentTurn() << std::endl;
                 out_of_step_said = true;
             }
             // The host holds the line until the client has the frame too and leaves.
-            if (!session.networked) break;
-        } else if (was_networked && !session.networked) {
+            if (!session.Networked()) break;
+        } else if (was_networked && !session.Networked()) {
             // The other machine left: past its last tick, this one is done too.
             if (tick >= o.ticks) break;
             // A machine out of step leaves at once: the frame in hand here
             // says so when it executes.
-            if (++steps_alone > 2 * session.turnsPerFrame) {
+            if (++steps_alone > 2 * session.TurnsPerFrame()) {
                 leave("the other machine left at tick " + std::to_string(tick));
                 return r;
             }
         }
         RunTurn();
-        if (session.stalled || !session.running) {
+        if (session.Stalled() || !session.Running()) {
             platform::SleepMs(0);
             continue;
         }
         if (!loaded) {
-            if (session.phase != HG_Net::kPhaseSetup || session.currentTurn != kPeerLoadTurn) continue;
+            if (session.CurrentPhase() != HG_Net::kPhaseSetup || session.CurrentTurn() != kPeerLoadTurn) continue;
             // Both machines load on this turn, from the same generators.
             load_battle_map();
             HG_Net::BeginBattleLoad();
@@ -466,14 +467,14 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             loaded = true;
             continue;
         }
-        if (tick < 0 && session.phase != HG_Net::kPhaseDeployment) continue;
+        if (tick < 0 && session.CurrentPhase() != HG_Net::kPhaseDeployment) continue;
         ++tick;
         if (tick < o.ticks) {
             const uint64_t h = hash_battle_state(SessionTurn(session), TickPart);
             run.add_int64(int64_t(h));
             tick_out << exec_lines.str();
-            tick_out << tick << " " << session.phase << " " << session.currentTurn << " " << session.GameTimeMs()
-                     << " " << Hex(h) << "\n";
+            tick_out << tick << " " << session.CurrentPhase() << " " << session.CurrentTurn() << " "
+                     << session.GameTimeMs() << " " << Hex(h) << "\n";
             if (o.soak) soak.Tick(tick, platform::GetClock().TimeMs());
         }
         exec_lines.str("");
