@@ -201,12 +201,12 @@ TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
 // renderer in a few draws where it took a texture switch a glyph or icon.
 TEST_F(BattleScreenRender, TheHudFromAtlasesIsTheSameToThePixelInAFewDraws) {
     ASSERT_TRUE(r_.Open(kPhaseDeployment));
-    r_.session->phase = kPhaseBattle;
+    r_.session->EnterPhase(kPhaseBattle);
     LookAtFirstGroup();
     r_.Turn();
     r_.session->AddChatLine(new Chat(0, "Hold the church until the tanks come up.", kChatEveryPlayer));
-    r_.session->gameTime = 754000;
-    r_.session->paused = true;
+    r_.session->SetGameTimeMs(754000);
+    r_.session->SetPaused(true);
     g_in_game_screen.show_distance = 1;
     g_in_game_screen.order_distance = 57.9f;
     r_.Turn();
@@ -218,7 +218,9 @@ TEST_F(BattleScreenRender, TheHudFromAtlasesIsTheSameToThePixelInAFewDraws) {
         dev->ResetStats();
         Draw();
         const uint64_t all = dev->Stats().renderer_draws;
-        if (!name.empty()) EXPECT_TRUE(r_.rig.Save(name));
+        if (!name.empty()) {
+            EXPECT_TRUE(r_.rig.Save(name));
+        }
         g_interface_controller->Renderable::SetEnabled(0);
         dev->ResetStats();
         Draw();
