@@ -41,7 +41,7 @@ class ShellHole;
 
 // What a battle owns, reached by the free routines through bound_battle().
 struct BattleState {
-    explicit BattleState(const BattleTurn& now) : handed(now), clocks(now.game_time_ms) {}
+    explicit BattleState(const BattleTurn& now) : handed(now) { clocks.Start(now.game_time_ms); }
 
     // The turn and game time of the session, as the last door was handed
     // them: what the decisions and timers read as "now".

@@ -10,29 +10,32 @@
 // options, registries, scratch).
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "battle/battle_turn.h"
 #include "util/timers.h"
 
-// The battle's game-clock timers and the scheduler's resume indexes, each
-// started at the game time the battle was built with.
+// The battle's game-clock timers and the scheduler's resume indexes.
 struct BattleClocks {
-    explicit BattleClocks(uint32_t now)
-        : spotting{0, now}, occupancy{0, now}, budget{0, now}, period{0, now}, influence_decay{90000, now} {}
     // The spotting and occupancy passes (interval 0: each runs on the first
     // tick after the start).
-    GameTimer spotting;
-    GameTimer occupancy;
+    GameTimer spotting{0, 0};
+    GameTimer occupancy{0, 0};
     // The scheduler's budget and period, and where each phase resumes.
-    GameTimer budget;
-    GameTimer period;
+    GameTimer budget{0, 0};
+    GameTimer period{0, 0};
     int32_t group_index = 0;
     int32_t unit_index = 0;
     // The influence decay: the first decay call of a battle starts it.
-    GameTimer influence_decay;
+    GameTimer influence_decay{90000, 0};
     bool influence_decay_started = false;
+
+    // Every timer started at `now`, the game time the battle was built with.
+    void Start(uint32_t now) {
+        for (GameTimer* t : {&spotting, &occupancy, &budget, &period, &influence_decay}) t->Reset(now);
+    }
 };
 // The bound battle's (battle_object.h).
 BattleClocks& battle_clocks();
