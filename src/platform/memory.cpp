@@ -3,6 +3,13 @@
 
 #include <malloc.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HG_ASAN_ALLOCATOR 1
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -23,6 +30,23 @@ long ResidentKb() {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
+}
+
+long HeapInUseKb() {
+#ifdef HG_ASAN_ALLOCATOR
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+#endif
+}
+
+bool SanitizerAllocator() {
+#ifdef HG_ASAN_ALLOCATOR
+    return true;
+#else
+    return false;
+#endif
 }
 
 }  // namespace platform

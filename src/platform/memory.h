@@ -17,4 +17,13 @@ void KeepLargeBlocksApart();
 // The resident memory of the process in kB; -1 when it cannot be read.
 long ResidentKb();
 
+// What the program's allocations hold now, in kB. Under the address
+// sanitizer its allocator, not glibc's, keeps the freed blocks (a quarantine
+// and its own size classes), so the resident size there says more of the
+// sanitizer than of the program: this is the figure to watch instead.
+long HeapInUseKb();
+
+// Whether the allocator is the address sanitizer's.
+bool SanitizerAllocator();
+
 }  // namespace platform

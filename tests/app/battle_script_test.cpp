@@ -653,15 +653,20 @@ TEST_F(BattleScript, FiveBattlesLeaveTheIdleMenuAndTheMemoryAsTheyWere) {
     std::string why;
     ASSERT_TRUE(SkipIntro(&why)) << why;
     const double fresh_cpu = IdleCpuMsPerTick();
-    const long fresh_kb = platform::ResidentKb();
-    std::printf("fresh: idle menu %.2f ms a frame, %ld kB resident\n", fresh_cpu, fresh_kb);
+    // The program's memory: resident, or under the address sanitizer (whose
+    // allocator holds what is freed) the heap in use.
+    const auto memory_kb = [] {
+        return platform::SanitizerAllocator() ? platform::HeapInUseKb() : platform::ResidentKb();
+    };
+    const long fresh_kb = memory_kb();
+    std::printf("fresh: idle menu %.2f ms a frame, %ld kB\n", fresh_cpu, fresh_kb);
     std::vector<double> cpu;
     std::vector<long> kb;
     for (int battle = 1; battle <= 5; ++battle) {
         ASSERT_TRUE(PlayAndLeaveABattle(&why, kBattleTicks)) << "battle " << battle << ": " << why;
         cpu.push_back(IdleCpuMsPerTick());
-        kb.push_back(platform::ResidentKb());
-        std::printf("after battle %d: idle menu %.2f ms a frame, %ld kB resident\n", battle, cpu.back(), kb.back());
+        kb.push_back(memory_kb());
+        std::printf("after battle %d: idle menu %.2f ms a frame, %ld kB\n", battle, cpu.back(), kb.back());
     }
     // A fifth of a core at 15 frames a second, and flat within a tenth (a
     // millisecond's grace for a machine busy with other work).
@@ -670,7 +675,10 @@ TEST_F(BattleScript, FiveBattlesLeaveTheIdleMenuAndTheMemoryAsTheyWere) {
         EXPECT_LE(ms, fresh_cpu * 1.1 + 1.0) << "fresh " << fresh_cpu << " ms";
     }
     for (long k : kb) EXPECT_LE(k, kb[0] + kb[0] / 10) << "after the first battle " << kb[0] << " kB";
-    EXPECT_LE(kb[0], fresh_kb + fresh_kb / 2) << "fresh " << fresh_kb << " kB";
+    // What the first battle keeps for good, against the fresh program's
+    // whole resident size (the heap alone has no code or mapped files to
+    // measure it against).
+    if (!platform::SanitizerAllocator()) EXPECT_LE(kb[0], fresh_kb + fresh_kb / 2) << "fresh " << fresh_kb << " kB";
 }
 
 }  // namespace
