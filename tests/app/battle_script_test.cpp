@@ -678,7 +678,9 @@ TEST_F(BattleScript, FiveBattlesLeaveTheIdleMenuAndTheMemoryAsTheyWere) {
     // What the first battle keeps for good, against the fresh program's
     // whole resident size (the heap alone has no code or mapped files to
     // measure it against).
-    if (!platform::SanitizerAllocator()) EXPECT_LE(kb[0], fresh_kb + fresh_kb / 2) << "fresh " << fresh_kb << " kB";
+    if (!platform::SanitizerAllocator()) {
+        EXPECT_LE(kb[0], fresh_kb + fresh_kb / 2) << "fresh " << fresh_kb << " kB";
+    }
 }
 
 }  // namespace
