@@ -17,13 +17,7 @@ public:
         if (GetEffectBattleLink() == this) SetEffectBattleLink(nullptr);
     }
 
-    void AddSmokeMarks(const KitV3d& p, float r) override { Log("smoke+ %s %.9g", P(p).c_str(), r); }
-    void ClearSmokeMarks(const KitV3d& p, int r) override { Log("smoke- %s %d", P(p).c_str(), r); }
-    void MarkFireCells(const KitV3d& p, float r, bool on) override { Log("fire%c %s %.9g", on ? '+' : '-', P(p).c_str(), r); }
-    void DamageBuildingAt(const KitV3d& p, float damage, bool fire) override {
-        Log("building %s %.9g %d", P(p).c_str(), damage, fire ? 1 : 0);
-    }
-    void ApplyFireDamage(const KitV3d& p, float r) override { Log("burn %s %.9g", P(p).c_str(), r); }
+    SmokeView ShownSmoke() override { return shown; }
     void AddCrater(const KitV3d& p, int kind, float heading, float size, uint8_t blast) override {
         Log("crater %s %d %.9g %.9g %d", P(p).c_str(), kind, heading, size, blast);
     }
@@ -51,6 +45,8 @@ public:
 
     std::map<int, int> rounds;
     std::vector<std::string> calls;
+    // The smoke the link shows to be drawn.
+    SmokeView shown;
 
 private:
     static std::string P(const KitV3d& p) {
