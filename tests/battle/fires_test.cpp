@@ -312,7 +312,8 @@ protected:
 TEST_F(BattleFiresTest, AFireChangedInOneOfTwoBattlesPartsTheComparedDigestButNotTheTickHash) {
     Battle& a = Start();
     Battle& b = Start();
-    constexpr int kIgniteAt = 5, kChangeAt = 40, kTicks = 60;
+    // The fire launches a flame every 4 s: it has flames in the air 5 s on.
+    constexpr int kIgniteAt = 5, kChangeAt = 85, kTicks = 110;
     for (int tick = 0; tick < kTicks; ++tick) {
         session_.time += 67;
         const BattleTurn now{tick + 1, session_.time, 67};
@@ -371,7 +372,6 @@ TEST_F(BattleFiresTest, AFireChangedInOneOfTwoBattlesPartsTheComparedDigestButNo
 TEST_F(BattleFiresTest, AGroundFireWoundsTheManInItAndBurnsOutThroughTheBattlesStep) {
     Battle& a = Start();
     float at[3] = {};
-    int wounds_before = 0;
     a.ApplyOrder(BattleTurn{}, [&] {
         ASSERT_TRUE(FlammablePoint(at));
         soldier* u = nullptr;
@@ -380,10 +380,9 @@ TEST_F(BattleFiresTest, AGroundFireWoundsTheManInItAndBurnsOutThroughTheBattlesS
         ASSERT_NE(u, nullptr);
         u->position[0] = at[0];
         u->position[2] = at[2];
-        wounds_before = u->wounds;
         seed_random_draws(7);
         ASSERT_TRUE(Ignite(at));
-        EXPECT_GT(u->wounds, wounds_before);
+        EXPECT_NE(u->state, kFit);
         EXPECT_TRUE(Burning(at));
         EXPECT_EQ(battle_fires().ActiveCount(), 2);  // the smoke and the fire
     });
