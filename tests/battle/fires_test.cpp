@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +21,8 @@
 #include "battle/soldier.h"
 #include "battle/weapons.h"
 #include "battle/wounds.h"
-#include "crossroads_world.h"
+#include "recording_link.h"
+#include "side_by_side.h"
 #include "util/random_draws.h"
 
 namespace battletest {
@@ -32,7 +31,7 @@ namespace {
 constexpr float kTick = 1.0f / 15.0f;
 
 // Every call the fires make becomes a line of text.
-class RecordingReach : public FireReach {
+class RecordingReach : public FireReach, public worldtest::CallLog {
 public:
     void AddSmokeMarks(const KitV3d& p, float r) override { Log("smoke+ %s %.9g", P(p).c_str(), r); }
     void ClearSmokeMarks(const KitV3d& p, int r) override { Log("smoke- %s %d", P(p).c_str(), r); }
@@ -41,27 +40,6 @@ public:
         Log("building %s %.9g %d", P(p).c_str(), damage, fire ? 1 : 0);
     }
     void ApplyFireDamage(const KitV3d& p, float r) override { Log("burn %s %.9g", P(p).c_str(), r); }
-
-    // The calls since the last Take, oldest first.
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(calls_);
-        return out;
-    }
-
-private:
-    static std::string P(const KitV3d& p) {
-        char text[96];
-        std::snprintf(text, sizeof text, "(%.9g,%.9g,%.9g)", p.x, p.y, p.z);
-        return text;
-    }
-    template <class... A>
-    void Log(const char* format, A... a) {
-        char text[256];
-        std::snprintf(text, sizeof text, format, a...);
-        calls_.push_back(text);
-    }
-    std::vector<std::string> calls_;
 };
 
 class Fires : public testing::Test {
@@ -244,28 +222,8 @@ TEST_F(Fires, CloudsThatCouldNeverEndOrDrawStartNothing) {
 // ---------------------------------------------------------------------------
 // The battle's own fires
 
-// Crossroads from seed 4242, loaded and started, a battle object of its own.
-class BattleFiresTest : public CrossroadsWorldTest {
+class BattleFiresTest : public SideBySideTest {
 protected:
-    void TearDown() override {
-        for (std::unique_ptr<Battle>& b : battles_) {
-            if (b) b->End();
-            b.reset();
-        }
-        CrossroadsWorldTest::TearDown();
-    }
-    Battle& Start() {
-        seed_random_draws(4242);
-        battles_.push_back(std::make_unique<Battle>());
-        Battle& b = *battles_.back();
-        std::string failure;
-        EXPECT_TRUE(b.Load("Crossroads", &failure, {})) << failure;
-        b.ApplyOrder(BattleTurn{}, [] {
-            ASSERT_NE(g_scenario, nullptr);
-            g_scenario->start_battle();
-        });
-        return b;
-    }
     // The centre of the first flammable cell of the bound battle's grid
     // whose row of cells around it burns too (the fire needs a third of its
     // cells to catch), else false.
@@ -302,8 +260,6 @@ protected:
     // golden runner's tick hash (the fires' lane left out) of the bound battle.
     static bool Compared(const char* part) { return std::strcmp(part, "cover maps") != 0; }
     static bool Ticked(const char* part) { return Compared(part) && !is_fires_part(part); }
-
-    std::vector<std::unique_ptr<Battle>> battles_;
 };
 
 // A fire changed in one of two battles that computed alike shows in the
