@@ -10,7 +10,6 @@
 #include "battle/map_grid.h"
 #include "battle/wounds.h"
 #include "util/random_draws.h"
-#include "world/effects/effect_common.h"
 
 namespace {
 
@@ -21,6 +20,13 @@ bool RisesAndDrifts(int kind) {
 }
 
 int FireDraw() { return counted_rand(DrawCounter::First); }
+
+// The first emitter not in use, else the first of all.
+int FreeSlot(const SmokeEmitter (&pool)[smoke::kPool]) {
+    for (int i = 0; i < smoke::kPool; ++i)
+        if (!pool[i].active) return i;
+    return 0;
+}
 
 struct FirePoint {
     explicit FirePoint(const KitV3d& p) : at{p.x, p.y, p.z} {}
@@ -70,7 +76,7 @@ int BattleFires::AddSmoke(int puffs, float x, float y, float z, float lifetime, 
     // launches would stand (and block sight) all battle.
     if (puffs <= 0 || !(lifetime > 0.0f) || !std::isfinite(lifetime) || kind < 0 || kind >= smoke::kKinds) return -1;
     ClearMarks();
-    const int slot = effects::FirstFreeOrZero(pool_);
+    const int slot = FreeSlot(pool_);
     SmokeEmitter& e = pool_[slot];
     if (!e.active) {
         ++active_count_;
