@@ -71,15 +71,12 @@ struct BattleMachine : OrderSink {
         if (ms != 0) battle.Step(Now(ms));
         s.Step();
         m.clock.AdvanceMs(uint32_t(s.MsPerTurn()));
-        const BattleDigest d = battle.Digest(Now());
-        digests[s.CurrentTurn()] = d.total();
-        parts[s.CurrentTurn()] = d;
+        digests[s.CurrentTurn()] = battle.Digest(Now());
     }
-    std::map<int64_t, BattleDigest> parts;
 
     TestMachine m;
     Battle battle;
-    std::map<int64_t, uint64_t> digests;
+    std::map<int64_t, BattleDigest> digests;
 };
 
 class LockstepBattles : public battletest::CrossroadsWorldTest {
@@ -145,13 +142,7 @@ protected:
             case 0: s.PostOrder(new OrderMove(s, me, group, rng_.Next() % 3, rng_.Next() % 2, at)); break;
             case 1: s.PostOrder(new OrderAttackGroup(s, me, group, kAttackFire, false, target)); break;
             case 2: s.PostOrder(new OrderAttackLocation(s, me, group, kAttackFire, true, at)); break;
-            case 3: {
-                auto* d = new OrderDefend(kPhaseBattle, 0, me, group, false);
-                d->StampTurn(s);
-                d->position = at;
-                s.PostOrder(d);
-                break;
-            }
+            case 3: s.PostOrder(nettest::DefendAt(s, me, group, at)); break;
             case 4: s.PostOrder(new OrderMove(s, me, target, 0, false, at)); break;  // not its group
             case 5: s.PauseGame(); break;
             default: s.UnpauseGame(); break;
@@ -178,13 +169,19 @@ protected:
         }
     }
 
-    // The turns both machines stood on, with whether their battles' digests
-    // agree there.
-    std::map<int64_t, bool> Compared() const {
-        std::map<int64_t, bool> same;
-        for (const auto& [turn, digest] : host.digests)
-            if (auto it = client.digests.find(turn); it != client.digests.end()) same[turn] = it->second == digest;
-        return same;
+    // The turns both machines stood on, with the parts of the battles'
+    // walks that differ there (none where they agree).
+    std::map<int64_t, std::string> Compared() const {
+        std::map<int64_t, std::string> differ;
+        for (const auto& [turn, digest] : host.digests) {
+            const auto it = client.digests.find(turn);
+            if (it == client.digests.end()) continue;
+            std::string& parts = differ[turn];
+            for (size_t i = 0; i < digest.parts.size() && i < it->second.parts.size(); ++i)
+                if (digest.parts[i].hash != it->second.parts[i].hash) parts += std::string(" ") + digest.parts[i].name;
+            if (parts.empty() && digest != it->second) parts = " (the part list)";
+        }
+        return differ;
     }
 
     MemoryLine line_;
@@ -201,16 +198,9 @@ TEST_F(LockstepBattles, EachMachinesOwnBattleWalksAlikeAtEveryTurnBothReach) {
     EXPECT_GE(host.m.session->CurrentTurn(), 1500);
     EXPECT_EQ(host.m.session->OutOfStepTurn(), -1);
     EXPECT_EQ(client.m.session->OutOfStepTurn(), -1);
-    const std::map<int64_t, bool> same = Compared();
-    EXPECT_GT(same.size(), 1000u);
-    for (const auto& [turn, equal] : same) {
-        if (!equal) {
-            const BattleDigest &a = host.parts[turn], &b = client.parts[turn];
-            for (size_t i = 0; i < a.parts.size(); ++i)
-                if (a.parts[i].hash != b.parts[i].hash) ADD_FAILURE() << turn << " " << a.parts[i].name;
-        }
-        ASSERT_TRUE(equal) << "turn " << turn;
-    }
+    const std::map<int64_t, std::string> compared = Compared();
+    EXPECT_GT(compared.size(), 1000u);
+    for (const auto& [turn, differ] : compared) ASSERT_EQ(differ, "") << "turn " << turn;
     // Both sides' orders ran on both battles, and the battles computed.
     int from_host = 0, from_client = 0;
     for (const std::string& e : client.m.recorder.executed) {
@@ -233,20 +223,20 @@ TEST_F(LockstepBattles, AManMovedOnOneMachinePartsTheBattlesFromThatTurnOn) {
         if (moved >= 0 || turn < kMoveAt) return;
         moved = turn;
         client.battle.ApplyOrder(client.Now(), [] { g_soldiers[0]->position[0] += 1.0f; });
-        client.digests[turn] = client.battle.Digest(client.Now()).total();
+        client.digests[turn] = client.battle.Digest(client.Now());
     });
     ASSERT_GE(moved, kMoveAt);
-    const std::map<int64_t, bool> same = Compared();
     int before = 0, after = 0;
-    for (const auto& [turn, equal] : same) {
+    for (const auto& [turn, differ] : Compared()) {
         if (turn < moved) {
-            ASSERT_TRUE(equal) << "turn " << turn;
+            ASSERT_EQ(differ, "") << "turn " << turn;
             ++before;
         } else {
-            ASSERT_FALSE(equal) << "turn " << turn;
+            ASSERT_NE(differ, "") << "turn " << turn;
             ++after;
         }
     }
+    EXPECT_NE(Compared()[moved].find("units"), std::string::npos) << "the man moved is walked with the units";
     EXPECT_GT(before, 300);
     EXPECT_GT(after, 0);
     const int64_t parted = host.m.session->OutOfStepTurn();
