@@ -16,6 +16,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_state.h"
+#include "battle/person_names.h"
 #include "battle/databases.h"
 #include "battle/fnv_hash.h"
 #include "battle/projectiles.h"
@@ -160,7 +161,7 @@ struct Battle {
         g_map_grid = &grid->grid();
         g_weather_penalty = 0;
         g_combat_modifier = -1.0f;
-        reset_battle_state();  // the name marks too: each run draws the same
+        clear_person_name_marks();  // each run draws the same names
         if (g_scenario) g_scenario->Release();
         g_scenario = new scenario;
         g_scenario->AddRef();

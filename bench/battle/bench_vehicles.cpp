@@ -13,7 +13,7 @@
 #include <string>
 
 #include "battle/battle.h"
-#include "battle/battle_state.h"
+#include "battle/battle_object.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/records.h"
@@ -56,7 +56,7 @@ struct VehicleBattle {
         }
         g_options = &options;
         unload_battle();
-        reset_battle_state();
+        start_game_battle();
         g_scenario = new scenario;
         g_scenario->AddRef();
         group = Make(type_id, 0);

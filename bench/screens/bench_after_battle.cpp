@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "battle/battle.h"
-#include "battle/battle_state.h"
+#include "battle/battle_object.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/records.h"
@@ -45,7 +45,7 @@ AIOptionsC g_bench_options;
 // every kind among their men.
 void LargestBattle() {
     unload_battle();
-    reset_battle_state();
+    start_game_battle();
     g_scenario = new scenario;
     g_scenario->AddRef();
     g_scenario->load_default_victory_texts();

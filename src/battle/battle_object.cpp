@@ -28,6 +28,7 @@ Battle::~Battle() {
         // What it lets go of belongs to this battle.
         BoundBattle bound(*this);
         BattleState& s = *state_;
+        free_buildings();
         free_map_grids();
         free_victory_stores();
         delete s.shell_hole;
@@ -164,3 +165,11 @@ BattleFires& battle_fires() { return bound_battle().state().fires; }
 
 SideUnitLists& side_units_slot() { return bound_battle().state().side_units; }
 timer_table& timer_table_slot() { return bound_battle().state().timers; }
+
+BuildingSlots& building_slots() { return bound_battle().state().buildings; }
+int32_t& building_count_slot() { return bound_battle().state().building_count; }
+BattleExtents& battle_extents() { return bound_battle().state().extents; }
+PersonNameMarks& person_name_marks() { return bound_battle().state().name_marks; }
+int32_t& unit_skin_counter() { return bound_battle().state().skin_counter; }
+std::vector<ClipStride>& clip_strides() { return bound_battle().state().clip_strides; }
+MarkedCells& marked_cells() { return bound_battle().state().marked_cells; }

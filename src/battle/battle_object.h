@@ -22,16 +22,20 @@
 
 #include "battle/battle_state.h"
 #include "battle/battle_turn.h"
+#include "battle/buildings.h"
 #include "battle/decisions.h"
 #include "battle/fires.h"
 #include "battle/idle_schedules.h"
+#include "battle/movement.h"
+#include "battle/person_names.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/unit_models.h"
 #include "util/hgstring.h"
 #include "util/random_draws.h"
 
 struct unit_order;
-class scenario;
 class MapGrid;
 class PathGrid;
 struct CoverMaps;
@@ -85,6 +89,21 @@ struct BattleState {
     victory_location_store* victory_locations = nullptr;
     debris_store* debris = nullptr;
     ShellHole* shell_hole = nullptr;
+
+    // The world's buildings as records, in index order, and the world's
+    // extents: both set by the load from the world it reads.
+    BuildingSlots buildings = {};
+    int32_t building_count = 0;
+    BattleExtents extents = {};
+    // The names each side's men carry, and the count of skins worn, which
+    // the next man's name and skin are drawn against.
+    PersonNameMarks name_marks;
+    int32_t skin_counter = 0;
+    // The strides this battle's driving vehicles set, over the shared
+    // animation table's.
+    std::vector<ClipStride> clip_strides;
+    // The cells marked for the unit markers (scratch of one tick).
+    MarkedCells marked_cells;
 
     // The smoke clouds and fires, stepped after the rest of the step.
     BattleFires fires;

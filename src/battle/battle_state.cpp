@@ -1,5 +1,4 @@
-// battle_state.cpp -- the battle's own statics, their reset at every load,
-// and the digest of a battle's state.
+// battle_state.cpp -- the walk and the digest of a battle's state.
 #include "battle/battle_state.h"
 
 #include <algorithm>
@@ -32,15 +31,6 @@
 #include "platform/kit/spline.h"
 #include "platform/rand.h"
 #include "util/random_draws.h"
-
-void reset_battle_state() {
-    clear_person_name_marks();
-    unit_skin_counter() = 0;
-    g_battle_extents = BattleExtents{};
-    // A driving vehicle writes its clip's stride into the shared table.
-    restore_clip_strides();
-    g_marked_cells.count = 0;
-}
 
 bool is_fires_part(const char* part) { return std::strcmp(part, kFiresPart) == 0; }
 
@@ -568,7 +558,7 @@ void WalkScenario(Visitor& v) {
     v.u8("battle_loaded", g_battle_loaded);
     v.f32("combat_modifier", g_combat_modifier);
     v.i32("weather_penalty", g_weather_penalty);
-    const BattleExtents& e = g_battle_extents;
+    const BattleExtents& e = battle_extents();
     Floats(v, {{"extent_x", e.extent_x},
                {"extent_z", e.extent_z},
                {"inner_x", e.inner_x},

@@ -1,13 +1,12 @@
-// battle_state.h -- the battle's clocks, the reset of what a battle still
-// keeps outside its object, and a digest of the whole battle state.
+// battle_state.h -- the battle's clocks and a digest of the whole battle
+// state.
 //
 // Two players are in lockstep only when a battle computes the same on a
 // machine that has fought battles before as on one that has just started.
 // So the battle's state lives in its object (battle_object.h), which every
-// load builds afresh; the few statics the battle reads besides either go
-// back to their start value in reset_battle_state, or are rebuilt by every
-// load, or hold nothing that depends on a battle (the databases, the
-// options, registries, scratch).
+// load builds afresh; the few statics the battle reads besides hold nothing
+// that depends on a battle (the databases, the options, registries, caches
+// keyed so that no battle reads another's).
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -39,16 +38,6 @@ struct BattleClocks {
 };
 // The bound battle's (battle_object.h).
 BattleClocks& battle_clocks();
-
-// The start of every battle load (and of the map screen's), for what is not
-// yet in the battle object: the person names' usage marks, the skin counter
-// of the unit models, the world extents, the clip strides a battle wrote
-// into the animation table and the cell marks go back to what a fresh
-// process holds. Units carried over from a saved force mark their own names
-// again when they are set up. The callback timers belong to the battle map:
-// its load starts them afresh, the battle load carries them on, the unload
-// clears them.
-void reset_battle_state();
 
 // One walk over the whole battle state, in a fixed order: the digest, the
 // golden runner's hash and its readable dump all read it, so what one sees

@@ -20,8 +20,6 @@
 #include "world/world_file.h"
 #include "platform/mathf.h"
 
-building* g_buildings[kMaxBuildings] = {};
-int32_t g_building_count = 0;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/bound_state.h"
+
 class ClumpWrapperClass;
 struct BuildingPlacement;
 class MapGrid;
@@ -84,8 +86,13 @@ public:
     std::vector<int32_t> ground;      // map-grid cell indexes, in square order
 };
 
-extern building* g_buildings[kMaxBuildings];
-extern int32_t g_building_count;
+// The bound battle's buildings (battle_object.h): the slots in index order
+// and how many are filled.
+using BuildingSlots = building* [kMaxBuildings];
+BuildingSlots& building_slots();
+int32_t& building_count_slot();
+inline constexpr BoundArray<building*, kMaxBuildings, building_slots> g_buildings{};
+inline constexpr BoundValue<int32_t, building_count_slot> g_building_count{};
 
 // The damage thresholds, rows of 5 by kind: entries 1..15 are the game
 // data's triggers (entry j is trigger j - 1); 0 and 16..19 are 0, 0, 0, 0,

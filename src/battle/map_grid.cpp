@@ -171,7 +171,7 @@ void build_cell_words(MapGrid& grid) {
 }
 
 void set_battle_extents() {
-    BattleExtents& e = g_battle_extents;
+    BattleExtents& e = battle_extents();
     LandSystemClass* land = EnvironmentLand();
     TerrainLogicClass* elements = EnvironmentTerrainLogic();
     e.extent_x = land ? float(land->PatchesX()) * 180.0f : 0.0f;

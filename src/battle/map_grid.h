@@ -160,7 +160,7 @@ void free_map_grid();
 // Fills the words from the element grid and the land, and the blocked bits
 // by movement class. Reads terrain_kind_table.
 void build_cell_words(MapGrid& grid);
-// g_battle_extents from the loaded world: the land's patch extents, the
+// battle_extents() from the loaded world: the land's patch extents, the
 // element grid's counts and placement.
 void set_battle_extents();
 

@@ -27,7 +27,6 @@
 #include "util/random_draws.h"
 #include "world/math_helpers.h"
 
-MarkedCells g_marked_cells;
 
 namespace {
 
@@ -153,7 +152,7 @@ int threat_sector(float t) {
 }
 
 int mark_grid_cell(int cell, int kind) {
-    MarkedCells& m = g_marked_cells;
+    MarkedCells& m = marked_cells();
     if (kind != 7 || m.count >= MarkedCells::kCapacity || !g_map_grid || cell < 0 || cell >= g_map_grid->cell_count)
         return m.count;
     const MapGrid& g = *g_map_grid;

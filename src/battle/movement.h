@@ -22,7 +22,8 @@ int threat_sector(float direction);
 
 // Debug marks of grid cells for the unit-marker graphics: kind 7 adds the
 // cell's centre on the ground, at most 900 a tick; other kinds add nothing.
-// The game update empties the list at the start of each running tick.
+// The game update empties the list at the start of each running tick. The
+// bound battle's (battle_object.h).
 struct MarkedCell {
     float x, y, z;
     int32_t kind;
@@ -32,6 +33,6 @@ struct MarkedCells {
     int32_t count = 0;
     MarkedCell cells[kCapacity];
 };
-extern MarkedCells g_marked_cells;
+MarkedCells& marked_cells();
 // The number of entries afterwards.
 int mark_grid_cell(int cell, int kind);

@@ -15,11 +15,9 @@
 
 namespace {
 
+// Loaded once with the databases and shared by every battle.
 NamesFile g_names[2];
-// One mark per side for every name a draw can reach (the kit's draws run to
-// 32767), cleared at every battle load.
-constexpr int kNameMarks = 32769;
-bool g_name_used[2][kNameMarks];
+constexpr int kNameMarks = PersonNameMarks::kCount;
 // A draw that meets a name its side already carries draws again, this many
 // times at most; then the next free name down the list is taken.
 constexpr int kNameDraws = 64;
@@ -32,7 +30,7 @@ int next_free_person_name(int side, int k, int count) {
     const int reach = std::min(count, kNameMarks - 1);
     for (int step = 1; step <= reach; ++step) {
         const int next = (k - 1 + step) % reach + 1;
-        if (!g_name_used[side][next]) return next;
+        if (!person_name_marks().used[side][next]) return next;
     }
     return k;
 }
@@ -63,17 +61,21 @@ std::string pick_person_name(int side) {
     const NamesFile& n = g_names[side];
     // A missing or empty list draws nothing: there is no name to draw from.
     if (!n.loaded || n.count <= 0) return "Unknown";
+    bool (&used)[kNameMarks] = person_name_marks().used[side];
     int k = draw_person_name(n.count);
     // No two men of a side share a name: draw again while the name is taken.
-    for (int draws = 1; draws < kNameDraws && g_name_used[side][k]; ++draws) k = draw_person_name(n.count);
-    if (g_name_used[side][k]) k = next_free_person_name(side, k, n.count);
-    g_name_used[side][k] = true;
+    for (int draws = 1; draws < kNameDraws && used[k]; ++draws) k = draw_person_name(n.count);
+    if (used[k]) k = next_free_person_name(side, k, n.count);
+    used[k] = true;
     if (n.names.empty()) return "Unknown";
     // A count above the names present gives the last name the file holds.
     return k <= int(n.names.size()) ? n.names[size_t(k) - 1] : n.names.back();
 }
 
-void clear_person_name_marks() { std::memset(g_name_used, 0, sizeof(g_name_used)); }
+void clear_person_name_marks() {
+    auto& used = person_name_marks().used;
+    std::memset(used, 0, sizeof used);
+}
 
 void mark_person_name(int side, const std::string& name) {
     if (side < 0 || side > 1) return;
@@ -81,7 +83,7 @@ void mark_person_name(int side, const std::string& name) {
     // The first name of the list that reads the same, as a draw of it would mark.
     const auto at = std::find(names.begin(), names.end(), name);
     const size_t k = size_t(at - names.begin()) + 1;
-    if (at != names.end() && k < size_t(kNameMarks)) g_name_used[side][k] = true;
+    if (at != names.end() && k < size_t(kNameMarks)) person_name_marks().used[side][k] = true;
 }
 
 const NamesFile& names_file(int side) { return g_names[side < 0 || side > 1 ? 0 : side]; }

@@ -13,8 +13,16 @@ void read_person_names(int side, const char* file);
 // the side already carries in the battle is drawn again (a bounded number of
 // times, then the next free name is taken), so no two men of a side share one.
 std::string pick_person_name(int side);
-// The names' usage marks: cleared when a battle loads (and with the
-// databases); a unit carried over from a saved force marks its own name.
+// Which names each side's men carry in the battle, one mark for every name
+// a draw can reach (the kit's draws run to 32767). A battle's own
+// (battle_object.h): a new battle starts with none.
+struct PersonNameMarks {
+    static constexpr int kCount = 32769;
+    bool used[2][kCount] = {};
+};
+PersonNameMarks& person_name_marks();  // the bound battle's
+// Clears the bound battle's marks (the databases' load does); a unit
+// carried over from a saved force marks its own name.
 void clear_person_name_marks();
 void mark_person_name(int side, const std::string& name);
 

@@ -40,7 +40,6 @@
 
 HG_DEFINE_CLASS(scenario, HG_Util::Object, "scenario")
 
-BattleExtents g_battle_extents = {};
 int32_t g_starting_posture = 1;
 int32_t g_local_side = 0;
 
@@ -52,7 +51,7 @@ bool world_loaded() { return g_world_loaded; }
 void place_camera_for_load() {
     BattleViewLink* view = GetBattleViewLink();
     if (!view) return;
-    const float position[3] = {g_battle_extents.extent_x / 2.0f, 50.0f, g_battle_extents.extent_z / 2.0f};
+    const float position[3] = {battle_extents().extent_x / 2.0f, 50.0f, battle_extents().extent_z / 2.0f};
     const float angles[3] = {0.01f, 0.01f, 0.0f};
     view->PlaceCamera(position, angles);
 }
@@ -490,7 +489,6 @@ void unload_battle() { bound_battle().End(); }
 void run_battle_step(const BattleTurn& now) { bound_battle().Step(now); }
 
 bool load_battle_here(const HG_Util::String& name, std::string* failure) {
-    reset_battle_state();
     // The grids are made for the world the scenario names (load_scenario).
     free_map_grids();
     // A fresh scenario.
@@ -528,7 +526,6 @@ void free_map_grids() {
 }
 
 bool load_battle_map_here(std::string* failure) {
-    reset_battle_state();
     free_map_grids();
     SetCurrent(new scenario);
     g_scenario->load_scenario_environment();

@@ -253,7 +253,7 @@ struct BattleExtents {
     float cell_size, inverse_cell_size;
     float origin[3];
 };
-extern BattleExtents g_battle_extents;
+BattleExtents& battle_extents();  // the bound battle's (battle_object.h)
 
 // The force-purchase screen's battle load of a scenario of the options'
 // scenario folder, and the map screen's load of the options' scenario. A

@@ -61,7 +61,12 @@ int identifier_map(int clip) {
     return anim_database ? anim_database->clip_map[clip] : 0;
 }
 
-float stride(const int32_t* r) { return row_float(r, anim_word::kStride); }
+float stride(const int32_t* r) {
+    // A stride the battle set for the clip stands over the table's.
+    for (const ClipStride& s : clip_strides())
+        if (anim_database && r == anim_database->records[s.clip]) return s.stride;
+    return row_float(r, anim_word::kStride);
+}
 
 int frame_count(const int32_t* r) { return r[anim_word::kFrameCount] > 1 ? r[anim_word::kFrameCount] : 2; }
 
@@ -408,7 +413,7 @@ void soldier::animate(float d) {
             halt_movement();
         } else if ((kind == 1 || kind == 2) && turning) {
             const KitV3d to = at + forward * d;
-            const BattleExtents& e = g_battle_extents;
+            const BattleExtents& e = battle_extents();
             if (to.x >= 0.0f && to.z >= 0.0f && to.x <= e.extent_x && to.z <= e.extent_z) {
                 const float p[3] = {to.x, to.y, to.z};
                 set_position(p, heading);

@@ -21,8 +21,6 @@
 
 namespace {
 
-int32_t g_skin_counter = 0;
-
 constexpr int kLodLevels = 9;
 constexpr float kLodDistance = 110.0f;
 // The model file level that supplies each detail level.
@@ -71,40 +69,19 @@ void unit_models::place(const float position[3], float heading) {
     }
 }
 
-int32_t& unit_skin_counter() { return g_skin_counter; }
-
 float shown_clip_stride(const soldier& unit) {
     return unit.models ? unit_anim::stride(unit_anim::record(unit.models->clip_id)) : 0.0f;
 }
 
-namespace {
-
-struct ReplacedStride {
-    int32_t clip;
-    int32_t bits;
-};
-std::vector<ReplacedStride>& ReplacedStrides() {
-    static std::vector<ReplacedStride> replaced;
-    return replaced;
-}
-
-}  // namespace
-
 void set_clip_stride(int clip, float stride) {
     if (!anim_database || clip < 0 || clip >= kAnimRecords || anim_database->clip_map[clip] != clip) return;
-    int32_t& word = anim_database->records[clip][anim_word::kStride];
-    std::vector<ReplacedStride>& replaced = ReplacedStrides();
-    bool kept = false;
-    for (const ReplacedStride& r : replaced) kept = kept || r.clip == clip;
-    if (!kept) replaced.push_back({clip, word});
-    std::memcpy(&word, &stride, sizeof word);
-}
-
-void restore_clip_strides() {
-    std::vector<ReplacedStride>& replaced = ReplacedStrides();
-    if (anim_database)
-        for (const ReplacedStride& r : replaced) anim_database->records[r.clip][anim_word::kStride] = r.bits;
-    replaced.clear();
+    std::vector<ClipStride>& set = clip_strides();
+    for (ClipStride& s : set)
+        if (s.clip == clip) {
+            s.stride = stride;
+            return;
+        }
+    set.push_back({clip, stride});
 }
 
 
@@ -127,7 +104,7 @@ bool load_unit_dff_image(int model, const soldier& unit, models::MemoryBlock* ou
         if (g && group_type_table && g->type_row >= 0 && g->type_row < group_type_table->count)
             skin = group_type_table->rows[g->type_row][group_word::kSkin] % 1000;
     } else {
-        skin = model >= 10000 ? g_skin_counter % 6 : g_skin_counter % 4;
+        skin = model >= 10000 ? unit_skin_counter() % 6 : unit_skin_counter() % 4;
     }
     // The model's file under the variant's name.
     const std::string path = models::RewriteModelPath(model, variant);
@@ -147,7 +124,7 @@ bool load_unit_dff_image(int model, const soldier& unit, models::MemoryBlock* ou
         models::RewriteSkinAndFace(*e, out->bytes, file->size(), how);
     }
     // Each variant 9 moves the skin counter on.
-    if (variant == 9) ++g_skin_counter;
+    if (variant == 9) ++unit_skin_counter();
     return true;
 }
 

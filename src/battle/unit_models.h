@@ -93,9 +93,13 @@ int32_t& unit_skin_counter();
 // The stride of the clip the unit shows: the distance the clip covers while
 // it moves the unit (0 for a clip that stands, or without a model).
 float shown_clip_stride(const soldier& unit);
-// Writes a clip's stride into the animation database. The database outlives
-// the battle, so the first write of each clip in a battle keeps the stride
-// it replaced, and restore_clip_strides (every battle load) puts them back.
+// A clip's stride as a battle set it (a driving vehicle's), read in place of
+// the shared animation table's, which every battle reads and none writes.
+struct ClipStride {
+    int32_t clip;
+    float stride;
+};
+std::vector<ClipStride>& clip_strides();  // the bound battle's
+// Sets a clip's stride for the bound battle.
 void set_clip_stride(int clip, float stride);
-void restore_clip_strides();
 

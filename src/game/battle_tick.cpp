@@ -16,7 +16,7 @@ double RunBattleTick(const BattleTurn& now) {
     double computer_seconds = 0.0;
     const float seconds = static_cast<float>(ms) * 0.001f;
     if (ms != 0) {
-        g_marked_cells.count = 0;
+        marked_cells().count = 0;
         const auto computer_start = std::chrono::steady_clock::now();
         SAI::g_map_manager->Update(now.game_time_ms);
         SAI::TheComputerPlayer().Update(now.game_time_ms);

@@ -500,7 +500,7 @@ void InGameScreen::DrawHud() {
 }
 
 void InGameScreen::DrawJumpMap() {
-    const float width = g_battle_extents.extent_x, depth = g_battle_extents.extent_z;
+    const float width = battle_extents().extent_x, depth = battle_extents().extent_z;
     if (!g_scenario || width <= 0.0f || depth <= 0.0f) return;
     auto map_x = [&](float x) { return kJumpLeft + int(std::floor(float(kJumpSize) * x / width)); };
     auto map_y = [&](float z) { return kJumpTop + int(std::floor(float(kJumpSize) * z / depth)); };

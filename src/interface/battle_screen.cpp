@@ -417,8 +417,8 @@ void InGameScreen::JumpCamera(int x, int y) {
     const kit::V3d eye = camera.GetPosition();
     KitV3d old_ground{eye.x, 0.0f, eye.z};
     GetTerrainHeight(&old_ground);
-    KitV3d point{float(x - kJumpLeft) * g_battle_extents.extent_x / float(kJumpSize), 0.0f,
-                 float(y - kJumpTop) * g_battle_extents.extent_z / float(kJumpSize)};
+    KitV3d point{float(x - kJumpLeft) * battle_extents().extent_x / float(kJumpSize), 0.0f,
+                 float(y - kJumpTop) * battle_extents().extent_z / float(kJumpSize)};
     GetTerrainHeight(&point);
     camera.SetPosition(point.x, eye.y - old_ground.y + point.y, point.z);
 }

@@ -24,8 +24,8 @@ full_group* GroupAt(int group) {
 
 class ProgramBattle final : public BattleAccess {
 public:
-    float WorldExtentX() const override { return g_battle_extents.extent_x; }
-    float WorldExtentZ() const override { return g_battle_extents.extent_z; }
+    float WorldExtentX() const override { return battle_extents().extent_x; }
+    float WorldExtentZ() const override { return battle_extents().extent_z; }
     float GroundHeight(float x, float z) const override { return terrain_height(x, z, 0.0f); }
     int InfluenceOwner(int x, int y) const override {
         const InfluenceGrid* g = g_fine_influence;

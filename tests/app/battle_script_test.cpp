@@ -364,9 +364,9 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
         const int jy = InGameScreen::kJumpTop + InGameScreen::kJumpSize * 3 / 4;
         QuickClickAt(jx, jy);
         EXPECT_NEAR(BattleCamera().GetPosition().x,
-                    float(jx - InGameScreen::kJumpLeft) * g_battle_extents.extent_x / float(InGameScreen::kJumpSize), 1.0f);
+                    float(jx - InGameScreen::kJumpLeft) * battle_extents().extent_x / float(InGameScreen::kJumpSize), 1.0f);
         EXPECT_NEAR(BattleCamera().GetPosition().z,
-                    float(jy - InGameScreen::kJumpTop) * g_battle_extents.extent_z / float(InGameScreen::kJumpSize), 1.0f);
+                    float(jy - InGameScreen::kJumpTop) * battle_extents().extent_z / float(InGameScreen::kJumpSize), 1.0f);
         g_options->auto_orders_menu = 1;
         QuickClickAt(23 + 20, 678);
         ASSERT_EQ(g_interface_controller->Top(), &g_orders_menu);

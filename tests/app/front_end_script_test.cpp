@@ -1217,7 +1217,7 @@ protected:
     // ASSAULT for the group icons [first, last) at the crossroads, through
     // the icons, the key and a click in the 3D view.
     void Assault(int first, int last) {
-        const BattleExtents& e = g_battle_extents;
+        const BattleExtents& e = battle_extents();
         const float cx = e.inner_x * 0.5f, cz = e.inner_z * 0.5f;
         BattleCamera().ClearFollow();
         BattleCamera().SetPosition(cx, Ground(cx, cz + 45.0f) + 30.0f, cz + 45.0f);
@@ -1238,7 +1238,7 @@ protected:
     // still in the battle selected, through the button and a click in the
     // 3D view (none once every group is out).
     void CallArtillery() {
-        const BattleExtents& e = g_battle_extents;
+        const BattleExtents& e = battle_extents();
         const float cx = e.inner_x * 0.5f, cz = e.inner_z * 0.5f;
         int px = 0, py = 0;
         ASSERT_TRUE(Project({cx, Ground(cx, cz - 10.0f), cz - 10.0f}, &px, &py));

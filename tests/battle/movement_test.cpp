@@ -309,15 +309,20 @@ TEST_F(Movement, AGunCrewWalksAtThePaceOfItsStanceAndADrivingVehicleGathersSpeed
     EXPECT_FLOAT_EQ(shown_clip_stride(tank), 2.021f);
 }
 
-TEST_F(Movement, StridesWrittenInABattleAreTakenBackByTheNextLoad) {
+// A stride a battle sets is that battle's: the shared table keeps its own,
+// and another battle (or the next) reads the table's.
+TEST_F(Movement, AStrideABattleSetsIsThatBattlesAlone) {
     const int clip = 500 + clip_no::SLOW_WALK;  // the rifle set's slow walk
     const float walk = row_float(anim_database->records[clip], anim_word::kStride);
     ASSERT_GT(walk, 0.0f);
+    auto shown = [clip] { return unit_anim::stride(unit_anim::record(clip)); };
     set_clip_stride(clip, 2.021f);
     set_clip_stride(clip, 3.0f);
-    EXPECT_FLOAT_EQ(row_float(anim_database->records[clip], anim_word::kStride), 3.0f);
-    reset_battle_state();
-    EXPECT_FLOAT_EQ(row_float(anim_database->records[clip], anim_word::kStride), walk) << "the stride before the first write";
+    EXPECT_FLOAT_EQ(shown(), 3.0f);
+    EXPECT_FLOAT_EQ(row_float(anim_database->records[clip], anim_word::kStride), walk);
+    Battle next;
+    EXPECT_FLOAT_EQ(next.ApplyOrder(BattleTurn{}, shown), walk);
+    EXPECT_FLOAT_EQ(shown(), 3.0f);
 }
 
 // ---------------------------------------------------------------------------
@@ -659,15 +664,15 @@ TEST_F(Movement, AUnitOnAnothersCellStepsAsideWhenChecked) {
 
 TEST_F(Movement, OnlyKindSevenMarksACellAndTheListHolds900) {
     Build();
-    g_marked_cells.count = 0;
+    marked_cells().count = 0;
     EXPECT_EQ(mark_grid_cell(Cell(3, 4), 2), 0);
     EXPECT_EQ(mark_grid_cell(Cell(3, 4), 7), 1);
-    EXPECT_FLOAT_EQ(g_marked_cells.cells[0].x, 3.0f * 2.5f + 1.25f);
-    EXPECT_FLOAT_EQ(g_marked_cells.cells[0].z, 4.0f * 2.5f + 1.25f);
-    EXPECT_EQ(g_marked_cells.cells[0].kind, 7);
+    EXPECT_FLOAT_EQ(marked_cells().cells[0].x, 3.0f * 2.5f + 1.25f);
+    EXPECT_FLOAT_EQ(marked_cells().cells[0].z, 4.0f * 2.5f + 1.25f);
+    EXPECT_EQ(marked_cells().cells[0].kind, 7);
     for (int i = 0; i < 1000; ++i) mark_grid_cell(Cell(1, 1), 7);
-    EXPECT_EQ(g_marked_cells.count, 900);
-    g_marked_cells.count = 0;
+    EXPECT_EQ(marked_cells().count, 900);
+    marked_cells().count = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,8 +3,12 @@
 // who has just started stay in lockstep.
 #include <gtest/gtest.h>
 
+#include "battle/battle_object.h"
 #include "battle/battle_state.h"
 #include "battle/influence.h"
+#include "battle/movement.h"
+#include "battle/person_names.h"
+#include "battle/unit_anim_state.h"
 #include "battle/unit_models.h"
 #include "crossroads_world.h"
 #include "util/random_draws.h"
@@ -29,7 +33,7 @@ protected:
         EXPECT_TRUE(g_world_loaded);
         Fought f;
         f.loaded = digest_battle(session_.Now());
-        const float middle[3] = {g_battle_extents.extent_x * 0.5f, 0.0f, g_battle_extents.extent_z * 0.5f};
+        const float middle[3] = {battle_extents().extent_x * 0.5f, 0.0f, battle_extents().extent_z * 0.5f};
         influence_fire(middle, 1000, 0);
         g_scenario->start_battle();
         for (int t = 0; t < seconds * 1000 / 67; ++t) {
@@ -67,16 +71,20 @@ TEST_F(SecondBattleTest, ASecondBattleComputesWhatAFreshProcessComputes) {
     ExpectSame(fresh.loaded, longer.loaded);
 }
 
-// What a battle leaves in the statics it owns is gone when the next one loads.
-TEST_F(SecondBattleTest, ALoadPutsTheBattlesOwnStaticsBackToTheirStart) {
+// What a battle leaves in its object is gone when the next one loads: the
+// load builds a fresh one.
+TEST_F(SecondBattleTest, ALoadStartsFromAFreshBattle) {
     session_.time = 5000;
     BattleClocks& c = battle_clocks();
     c.spotting.interval = c.occupancy.interval = 777;
     c.group_index = c.unit_index = 9;
     c.influence_decay_started = true;
     unit_skin_counter() = 11;
-    g_battle_extents.extent_x = -3.0f;
+    battle_extents().extent_x = -3.0f;
     g_weather_penalty = 42;
+    mark_person_name(0, names_file(0).names.at(0));
+    set_clip_stride(500 + clip_no::SLOW_WALK, 3.0f);
+    marked_cells().count = 5;
     load_battle("Nothing", nullptr, {0, session_.time, 0});  // no such battle: nothing of it sets them again
     // The load built a fresh battle: its clocks start at the load's time.
     const BattleClocks& d = battle_clocks();
@@ -87,7 +95,10 @@ TEST_F(SecondBattleTest, ALoadPutsTheBattlesOwnStaticsBackToTheirStart) {
     EXPECT_FALSE(d.influence_decay_started);
     EXPECT_EQ(d.influence_decay.interval, 90000);
     EXPECT_EQ(unit_skin_counter(), 0);
-    EXPECT_EQ(g_battle_extents.extent_x, 0.0f);
+    EXPECT_EQ(battle_extents().extent_x, 0.0f);
+    EXPECT_FALSE(person_name_marks().used[0][1]);
+    EXPECT_TRUE(clip_strides().empty());
+    EXPECT_EQ(marked_cells().count, 0);
     EXPECT_EQ(g_weather_penalty, g_mini_data.weather_penalty[0]);
 }
 

@@ -9,8 +9,12 @@
 
 #include "battle/battle_object.h"
 #include "battle/battle_state.h"
+#include "battle/buildings.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
+#include "battle/unit_animation_local.h"
+#include "battle/unit_models.h"
+#include "crossroads_world.h"
 #include "side_by_side.h"
 #include "util/random_draws.h"
 
@@ -58,6 +62,45 @@ TEST_F(TwoBattlesTest, TwoBattlesOfOneScenarioAndSeedWalkAlikeEveryTickAndAMoved
     // The battles decided things: their walks are not those of the start.
     EXPECT_GT(a.state().decisions.unit_decisions, 0);
     EXPECT_EQ(game_battle().Digest({}).total(), game);
+}
+
+// What a load builds from the world (the buildings, the extents), what its
+// men wear and carry (the skins, the names' marks) and the strides its
+// vehicles set are the loading battle's own: a second battle's load leaves
+// the first one's as they were.
+TEST_F(TwoBattlesTest, ASecondBattlesLoadLeavesTheFirstsBuildingsSkinsAndStridesAlone) {
+    struct Seen {
+        building* first;
+        int32_t buildings;
+        int32_t skins;
+        float stride;
+    };
+    const int clip = 500 + clip_no::SLOW_WALK;
+    auto seen = [clip] {
+        return Seen{g_buildings[0], g_building_count, unit_skin_counter(), unit_anim::stride(unit_anim::record(clip))};
+    };
+    Battle& a = Start();
+    a.ApplyOrder(BattleTurn{}, [clip] {
+        unit_skin_counter() = 1000;
+        set_clip_stride(clip, 3.0f);
+    });
+    const Seen before = a.ApplyOrder(BattleTurn{}, seen);
+    ASSERT_GT(before.buildings, 0) << "Crossroads' world places buildings";
+    ASSERT_NE(before.first, nullptr);
+    const uint64_t walked = a.Digest({}).total();
+
+    Battle& b = Start();
+    const Seen after = a.ApplyOrder(BattleTurn{}, seen), other = b.ApplyOrder(BattleTurn{}, seen);
+    EXPECT_EQ(after.first, before.first);
+    EXPECT_EQ(after.buildings, before.buildings);
+    EXPECT_EQ(after.skins, 1000);
+    EXPECT_FLOAT_EQ(after.stride, 3.0f);
+    EXPECT_EQ(a.Digest({}).total(), walked);
+    // The second has buildings of its own, its own skins and the table's stride.
+    EXPECT_NE(other.first, before.first);
+    EXPECT_EQ(other.buildings, before.buildings);
+    EXPECT_LT(other.skins, 1000);
+    EXPECT_NE(other.stride, 3.0f);
 }
 
 }  // namespace

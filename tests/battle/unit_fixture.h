@@ -39,7 +39,6 @@ protected:
     static void NewScenario() {
         unload_battle();
         start_game_battle();
-        reset_battle_state();
         g_scenario = new scenario;
         g_scenario->AddRef();
     }

@@ -227,7 +227,7 @@ TEST_F(UnitsTest, CarriedOverUnitsMarkTheirNamesAgain) {
     const int64_t fresh_draws = g_random_draws.kit;
 
     // The next battle: the marks are cleared, the survivors keep their names.
-    reset_battle_state();
+    clear_person_name_marks();
     seed_random_draws(7);
     full_group& carried = *g_groups[g_scenario->add_group()];
     carried.reset();

@@ -72,7 +72,7 @@ TEST(CustomBattle, AnEditorScenarioIsFoughtForFiveMinutes) {
     std::vector<int> deployed_on;
     o.on_tick = [&](int tick) {
         if (tick != 0 || !g_scenario) return;
-        const BattleExtents& e = g_battle_extents;
+        const BattleExtents& e = battle_extents();
         for (full_group* g = g_scenario->group_list; g; g = g->next) {
             const int cx = int(g->centre[0] * 36.0f / e.inner_x), cy = int(g->centre[2] * 36.0f / e.inner_z);
             deployed_on.push_back(SAI::g_map_manager->GetCellOwner(cx, cy) == g->side ? g->side : -1);

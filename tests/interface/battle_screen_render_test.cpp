@@ -185,13 +185,13 @@ TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
     EXPECT_EQ(Count(172, 86, 660, 110, orange), 0);
     // The jump map: the first group's blue dot where its centre maps.
     const full_group* own = g_groups[g_in_game_screen.IconGroup(1)];
-    const int dx = 839 + int(std::floor(180.0f * own->centre[0] / g_battle_extents.extent_x));
-    const int dy = 5 + int(std::floor(180.0f * own->centre[2] / g_battle_extents.extent_z));
+    const int dx = 839 + int(std::floor(180.0f * own->centre[0] / battle_extents().extent_x));
+    const int dy = 5 + int(std::floor(180.0f * own->centre[2] / battle_extents().extent_z));
     const Rgb dot = Of(At(dx + 2, dy + 2));
     EXPECT_GT(dot.b, dot.r + 60) << dx << " " << dy;
     // The selected group's yellow dot.
-    const int sx = 839 + int(std::floor(180.0f * g->centre[0] / g_battle_extents.extent_x));
-    const int sy = 5 + int(std::floor(180.0f * g->centre[2] / g_battle_extents.extent_z));
+    const int sx = 839 + int(std::floor(180.0f * g->centre[0] / battle_extents().extent_x));
+    const int sy = 5 + int(std::floor(180.0f * g->centre[2] / battle_extents().extent_z));
     EXPECT_TRUE(yellow(At(sx + 1, sy + 1))) << std::hex << At(sx + 1, sy + 1);
 }
 
@@ -280,8 +280,8 @@ TEST_F(BattleScreenRender, TheCameraArrowTurnsWithTheView) {
         r_.Turn();
         Draw();
         const kit::V3d eye = BattleCamera().GetPosition();
-        const float cx = 839.0f + 180.0f * eye.x / g_battle_extents.extent_x;
-        const float cy = 5.0f + 180.0f * eye.z / g_battle_extents.extent_z;
+        const float cx = 839.0f + 180.0f * eye.x / battle_extents().extent_x;
+        const float cy = 5.0f + 180.0f * eye.z / battle_extents().extent_z;
         double sx = 0, sy = 0;
         int n = 0;
         for (int y = int(cy) - 16; y < int(cy) + 16; ++y)

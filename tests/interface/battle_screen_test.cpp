@@ -807,7 +807,7 @@ TEST_F(BattleScreen, AJumpMapClickMovesTheCameraKeepingItsHeight) {
     r_.rig.Look({100.0f, itest::InterfaceRig::Ground(100.0f, 100.0f) + 30.0f, 100.0f}, 0.0f, 0.5f);
     r_.ClickAt(839 + 90, 5 + 45);
     const kit::V3d eye = BattleCamera().GetPosition();
-    const float x = 90.0f * g_battle_extents.extent_x / 180.0f, z = 45.0f * g_battle_extents.extent_z / 180.0f;
+    const float x = 90.0f * battle_extents().extent_x / 180.0f, z = 45.0f * battle_extents().extent_z / 180.0f;
     EXPECT_NEAR(eye.x, x, 0.01f);
     EXPECT_NEAR(eye.z, z, 0.01f);
     EXPECT_NEAR(eye.y - itest::InterfaceRig::Ground(x, z), 30.0f, 0.5f);

@@ -208,8 +208,8 @@ protected:
 
 TEST_F(CameraOnWorld, TheLoadPlacedTheEyeOverTheMiddleAndFollowsNobody) {
     const kit::V3d p = Camera().GetPosition();
-    EXPECT_FLOAT_EQ(p.x, g_battle_extents.extent_x / 2.0f);
-    EXPECT_FLOAT_EQ(p.z, g_battle_extents.extent_z / 2.0f);
+    EXPECT_FLOAT_EQ(p.x, battle_extents().extent_x / 2.0f);
+    EXPECT_FLOAT_EQ(p.z, battle_extents().extent_z / 2.0f);
     EXPECT_FLOAT_EQ(p.y, 50.0f);
     EXPECT_FLOAT_EQ(Camera().GetOrientation().x, 0.01f);
     EXPECT_FLOAT_EQ(Camera().GetOrientation().y, 0.01f);
@@ -218,7 +218,7 @@ TEST_F(CameraOnWorld, TheLoadPlacedTheEyeOverTheMiddleAndFollowsNobody) {
 }
 
 TEST_F(CameraOnWorld, SetPositionKeepsTheEyeWithinTheMapAndItsMargin) {
-    const float size = g_battle_extents.extent_x;
+    const float size = battle_extents().extent_x;
     ASSERT_GT(size, 0.0f);
     struct Case {
         float x, z, want_x, want_z;

@@ -198,8 +198,8 @@ protected:
         LoadCrossroads();
         if (HasFatalFailure()) return;
         // The world's size, as its load would give it: the areas lie on it.
-        saved_extents_ = g_battle_extents;
-        g_battle_extents.extent_x = g_battle_extents.extent_z = 362.0f;
+        saved_extents_ = battle_extents();
+        battle_extents().extent_x = battle_extents().extent_z = 362.0f;
         SAI::g_map_manager->ComputeCellBounds();
         for (int i = 0; i < g_scenario->group_count; ++i)
             if (full_group* g = g_groups[i]; g && g->side == 1 && g->player == 1 && !theirs_) theirs_ = g;
@@ -213,7 +213,7 @@ protected:
     }
     void TearDown() override {
         Shutdown();
-        g_battle_extents = saved_extents_;
+        battle_extents() = saved_extents_;
         SetStrategicLink(nullptr);
         BattleTest::TearDown();
     }

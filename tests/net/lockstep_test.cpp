@@ -442,13 +442,7 @@ TEST_F(Lockstep, RandomOrdersFromBothSidesExecuteAlikeOnBothMachines) {
             case 1: s.PostOrder(new OrderAttackGroup(s, me, group, rng.Next() % 2, false, other_group)); break;
             case 2: s.PostOrder(new OrderAttackLocation(s, me, group, rng.Next() % 2, true, at)); break;
             case 3: s.PostOrder(new OrderSupport(s, me, rng.Next() % 3, false, at)); break;
-            case 4: {
-                auto* d = new OrderDefend(kPhaseBattle, 0, me, group, false);
-                d->StampTurn(s);
-                d->position = at;
-                s.PostOrder(d);
-                break;
-            }
+            case 4: s.PostOrder(nettest::DefendAt(s, me, group, at)); break;
             case 5: s.PostOrder(new OrderMove(s, me, other_group, 0, false, at)); break;  // not its group
             case 6: s.Enqueue(new Chat(me, "line", kChatEveryPlayer)); break;
             case 7: s.PauseGame(); break;

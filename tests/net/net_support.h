@@ -171,6 +171,16 @@ struct TestMachine {
     std::unique_ptr<HG_Net::SessionManager> session;
 };
 
+// A defend order of the player's group at the point, stamped for the
+// session's next frame.
+inline HG_Net::OrderDefend* DefendAt(const HG_Net::SessionManager& session, int32_t player, int32_t group,
+                                     const HG_Net::Point3& at) {
+    auto* d = new HG_Net::OrderDefend(HG_Net::kPhaseBattle, 0, player, group, false);
+    d->StampTurn(session);
+    d->position = at;
+    return d;
+}
+
 // Registers the classes once per test binary.
 class NetTest : public testing::Test {
 protected:

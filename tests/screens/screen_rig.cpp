@@ -81,7 +81,6 @@ void ScreenTest::TearDown() {
 void ScreenTest::NewBattle() {
     unload_battle();
     start_game_battle();
-    reset_battle_state();
     g_scenario = new scenario;
     g_scenario->AddRef();
     g_scenario->load_default_victory_texts();

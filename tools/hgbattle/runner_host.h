@@ -71,7 +71,7 @@ public:
     // Over the middle of the battle, looking down on it.
     void Aim() {
         if (!frame_) return;
-        const KitV3d target = {g_battle_extents.extent_x * 0.5f, 0.0f, g_battle_extents.extent_z * 0.5f};
+        const KitV3d target = {battle_extents().extent_x * 0.5f, 0.0f, battle_extents().extent_z * 0.5f};
         const KitV3d eye = {target.x, 120.0f, target.z + 140.0f};
         kit::Matrix m = kit::Matrix::Identity();
         m.at = kit::Normalize(target - eye);

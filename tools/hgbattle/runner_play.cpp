@@ -143,7 +143,7 @@ void DeployInAreas() {
     const SAI::COwnershipMap* map = SAI::g_map_manager->GetOwnershipMap();
     if (!map || !g_scenario || map->GetWidth() <= 0 || map->GetHeight() <= 0) return;
     const std::vector<SAI::CMapCell> cells = SAI::g_map_manager->GetCells();
-    const BattleExtents& e = g_battle_extents;
+    const BattleExtents& e = battle_extents();
     for (int side = 0; side < 2; ++side) {
         std::vector<const SAI::CMapCell*> own;
         for (const SAI::CMapCell& c : cells)

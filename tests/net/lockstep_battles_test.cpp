@@ -1,0 +1,247 @@
+// Two machines in lockstep over an in-memory line, each with a battle of its
+// own: the orders both sides post run on both battles, and the battles'
+// states, not only the orders, are compared turn by turn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "battle/battle_object.h"
+#include "battle/group.h"
+#include "battle/group_orders.h"
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "crossroads_world.h"
+#include "net/messages.h"
+#include "net/session_events.h"
+#include "net_support.h"
+#include "platform/paths.h"
+#include "platform/rand.h"
+#include "util/random_draws.h"
+
+namespace {
+
+using namespace HG_Net;
+using nettest::TestMachine;
+
+// A machine whose session executes into a battle of its own, as the game
+// does into the game's battle: the executed orders and the frames' seeds go
+// to it, each turn steps it before the session's step with the turn's
+// length (0 while stalled or paused: no step), and its digest is the one the
+// session compares at every frame.
+struct BattleMachine : OrderSink {
+    BattleMachine(Transport* transport, int32_t first_seed) : m(transport, first_seed) {
+        m.machine.orders = this;
+        m.machine.reseed = [this](int32_t seed) {
+            battle.ApplyOrder(Now(), [seed] { seed_random_draws(uint32_t(seed)); });
+        };
+        m.machine.owns_group = [this](int32_t player, int32_t group) {
+            BoundBattle read(battle);
+            const full_group* g = group >= 0 && group < g_scenario->group_count ? g_groups[group] : nullptr;
+            return g && g->player == player;
+        };
+        m.machine.battle_digest = [this] { return battle.Digest(Now()).total(); };
+        m.machine.battle_dump = [] { return std::string("not kept\n"); };
+        m.session = std::make_unique<SessionManager>(m.machine);
+        m.recorder.session = m.session.get();
+    }
+
+    BattleTurn Now(int32_t tick_ms = 0) const { return {m.session->CurrentTurn(), m.session->GameTimeMs(), tick_ms}; }
+
+    bool ApplyOrder(Order& order) override {
+        m.recorder.ApplyOrder(order);
+        unit_order u;
+        return order.ToUnitOrder(&u) && battle.ApplyOrder(u, Now());
+    }
+
+    // Crossroads from the seed, started at game time 0.
+    testing::AssertionResult Load() {
+        battle.ApplyOrder(BattleTurn{}, [] { seed_random_draws(4242); });
+        std::string failure;
+        if (!battle.Load("Crossroads", &failure, {})) return testing::AssertionFailure() << failure;
+        battle.ApplyOrder(BattleTurn{}, [] { g_scenario->start_battle(); });
+        return testing::AssertionSuccess();
+    }
+
+    // One turn: the battle's step, then the session's; the battle's digest
+    // at the turn the session stands on afterwards.
+    void Run() {
+        SessionManager& s = *m.session;
+        const int32_t ms = s.Stalled() || s.Paused() ? 0 : s.MsPerTurn();
+        if (ms != 0) battle.Step(Now(ms));
+        s.Step();
+        m.clock.AdvanceMs(uint32_t(s.MsPerTurn()));
+        digests[s.CurrentTurn()] = battle.Digest(Now());
+    }
+
+    TestMachine m;
+    Battle battle;
+    std::map<int64_t, BattleDigest> digests;
+};
+
+class LockstepBattles : public battletest::CrossroadsWorldTest {
+protected:
+    static void SetUpTestSuite() {
+        CrossroadsWorldTest::SetUpTestSuite();
+        RegisterClasses();
+    }
+    void SetUp() override {
+        CrossroadsWorldTest::SetUp();
+        if (HasFatalFailure()) return;
+        // An out-of-step end writes its dump into the save folder: a scratch
+        // one, never the data set.
+        previous_save_ = platform::SaveFolder();
+        platform::SetSaveFolder(battletest::ScratchDir());
+    }
+    void TearDown() override {
+        host.battle.End();
+        client.battle.End();
+        platform::SetSaveFolder(previous_save_);
+        CrossroadsWorldTest::TearDown();
+    }
+
+    // Both battles loaded, the session joined, in the battle phase with the
+    // clock running on both.
+    testing::AssertionResult Start() {
+        if (auto loaded = host.Load(); !loaded) return loaded;
+        if (auto loaded = client.Load(); !loaded) return loaded;
+        SessionManager &h = *host.m.session, &c = *client.m.session;
+        if (!h.HostSession() || !c.JoinSession("127.0.0.1")) return testing::AssertionFailure() << "no session";
+        for (int i = 0; i < 200 && !(h.CurrentPhase() == kPhaseSetup && c.CurrentPhase() == kPhaseSetup); ++i) Tick();
+        h.SetPhase(kPhaseBattle);
+        c.SetPhase(kPhaseBattle);
+        for (int i = 0; i < 200 && !(h.CurrentPhase() == kPhaseBattle && c.CurrentPhase() == kPhaseBattle); ++i) Tick();
+        if (h.CurrentPhase() != kPhaseBattle || c.CurrentPhase() != kPhaseBattle)
+            return testing::AssertionFailure() << "no battle";
+        h.StartClock();
+        c.StartClock();
+        return testing::AssertionSuccess();
+    }
+    void Tick() {
+        host.Run();
+        client.Run();
+    }
+
+    // A random order of the machine's player for its own groups (now and
+    // then for the other side's, which the host refuses), or a pause. No
+    // smoke and no support: the bursts their rounds throw up age in the
+    // process's one effects pool, which would join the two battles.
+    void Post(BattleMachine& machine) {
+        SessionManager& s = *machine.m.session;
+        const int32_t me = s.LocalPlayer();
+        std::vector<int32_t> own, other;
+        {
+            BoundBattle read(machine.battle);
+            for (int i = 0; i < g_scenario->group_count; ++i)
+                if (const full_group* g = g_groups[i]) (g->player == me ? own : other).push_back(i);
+        }
+        if (own.empty() || other.empty()) return;
+        const int32_t group = own[rng_.Next() % own.size()], target = other[rng_.Next() % other.size()];
+        const Point3 at{float(60 + rng_.Next() % 240), 0.0f, float(60 + rng_.Next() % 240)};
+        switch (rng_.Next() % 7) {
+            case 0: s.PostOrder(new OrderMove(s, me, group, rng_.Next() % 3, rng_.Next() % 2, at)); break;
+            case 1: s.PostOrder(new OrderAttackGroup(s, me, group, kAttackFire, false, target)); break;
+            case 2: s.PostOrder(new OrderAttackLocation(s, me, group, kAttackFire, true, at)); break;
+            case 3: s.PostOrder(nettest::DefendAt(s, me, group, at)); break;
+            case 4: s.PostOrder(new OrderMove(s, me, target, 0, false, at)); break;  // not its group
+            case 5: s.PauseGame(); break;
+            default: s.UnpauseGame(); break;
+        }
+    }
+
+    // Runs both machines at uneven speeds, posting random orders, until the
+    // host reaches `turns` or the session ends out of step; `at_turn` is told
+    // of every turn the client stands on.
+    template <class F>
+    void Play(int64_t turns, F at_turn) {
+        for (int steps = 0; host.m.session->CurrentTurn() < turns && steps < 4 * turns; ++steps) {
+            if (host.m.session->OutOfStepTurn() >= 0) return;
+            const int r = rng_.Next() % 16;
+            if (r != 0) {
+                if (rng_.Next() % 8 == 0) Post(host);
+                host.Run();
+            }
+            if (r != 1) {
+                if (rng_.Next() % 8 == 0) Post(client);
+                client.Run();
+                at_turn(client.m.session->CurrentTurn());
+            }
+        }
+    }
+
+    // The turns both machines stood on, with the parts of the battles'
+    // walks that differ there (none where they agree).
+    std::map<int64_t, std::string> Compared() const {
+        std::map<int64_t, std::string> differ;
+        for (const auto& [turn, digest] : host.digests) {
+            const auto it = client.digests.find(turn);
+            if (it == client.digests.end()) continue;
+            std::string& parts = differ[turn];
+            for (size_t i = 0; i < digest.parts.size() && i < it->second.parts.size(); ++i)
+                if (digest.parts[i].hash != it->second.parts[i].hash) parts += std::string(" ") + digest.parts[i].name;
+            if (parts.empty() && digest != it->second) parts = " (the part list)";
+        }
+        return differ;
+    }
+
+    MemoryLine line_;
+    BattleMachine host{&line_.First(), 1000};
+    BattleMachine client{&line_.Second(), 5000};
+    platform::Lcg rng_{12345};
+    std::string previous_save_;
+};
+
+TEST_F(LockstepBattles, EachMachinesOwnBattleWalksAlikeAtEveryTurnBothReach) {
+    ASSERT_TRUE(Start());
+    const int32_t decisions_before = host.battle.state().decisions.unit_decisions;
+    Play(1500, [](int64_t) {});
+    EXPECT_GE(host.m.session->CurrentTurn(), 1500);
+    EXPECT_EQ(host.m.session->OutOfStepTurn(), -1);
+    EXPECT_EQ(client.m.session->OutOfStepTurn(), -1);
+    const std::map<int64_t, std::string> compared = Compared();
+    EXPECT_GT(compared.size(), 1000u);
+    for (const auto& [turn, differ] : compared) ASSERT_EQ(differ, "") << "turn " << turn;
+    // Both sides' orders ran on both battles, and the battles computed.
+    int from_host = 0, from_client = 0;
+    for (const std::string& e : client.m.recorder.executed) {
+        from_host += e.find(" p0 ") != std::string::npos;
+        from_client += e.find(" p1 ") != std::string::npos;
+    }
+    EXPECT_GT(from_host, 10);
+    EXPECT_GT(from_client, 10);
+    EXPECT_GT(host.battle.state().decisions.unit_decisions, decisions_before);
+    EXPECT_EQ(host.battle.Digest(host.Now()), host.battle.Digest(host.Now())) << "a walk changes nothing";
+}
+
+// A man moved on the client's battle alone: the battles' digests differ from
+// that turn on, and the session's own check ends the game out of step.
+TEST_F(LockstepBattles, AManMovedOnOneMachinePartsTheBattlesFromThatTurnOn) {
+    ASSERT_TRUE(Start());
+    constexpr int64_t kMoveAt = 400;
+    int64_t moved = -1;
+    Play(1500, [&](int64_t turn) {
+        if (moved >= 0 || turn < kMoveAt) return;
+        moved = turn;
+        client.battle.ApplyOrder(client.Now(), [] { g_soldiers[0]->position[0] += 1.0f; });
+        client.digests[turn] = client.battle.Digest(client.Now());
+    });
+    ASSERT_GE(moved, kMoveAt);
+    int before = 0, after = 0;
+    for (const auto& [turn, differ] : Compared()) {
+        if (turn < moved) {
+            ASSERT_EQ(differ, "") << "turn " << turn;
+            ++before;
+        } else {
+            ASSERT_NE(differ, "") << "turn " << turn;
+            ++after;
+        }
+    }
+    EXPECT_NE(Compared()[moved].find("units"), std::string::npos) << "the man moved is walked with the units";
+    EXPECT_GT(before, 300);
+    EXPECT_GT(after, 0);
+    const int64_t parted = host.m.session->OutOfStepTurn();
+    EXPECT_GE(parted, moved);
+    EXPECT_LE(parted, moved + 20) << "the first frames after the move tell";
+}
+
+}  // namespace
