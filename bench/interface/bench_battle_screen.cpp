@@ -163,6 +163,8 @@ void TickAndFrame(benchmark::State& state, bool gl) {
     state.counters["vertices_per_frame"] = double(stats.vertices_streamed) / frames;
     state.counters["uniform_uploads_per_frame"] = double(stats.uniform_uploads) / frames;
     state.counters["texture_uploads_per_frame"] = double(stats.texture_uploads) / frames;
+    // Frames drawn straight into the window (no full-screen copy at Present).
+    if (gl) state.counters["frames_in_window"] = double(stats.frames_in_window) / frames;
 }
 
 // The renderer's work item by item: the frame drawn with a wait for the

@@ -767,6 +767,83 @@ TEST_F(FrameReuse, ALargeFrameAndAFreedTextureAreDrawnAtOnce) {
     EXPECT_TRUE(ColorNear(Pixel(15, 15), 0xFF0000, 0));
 }
 
+// A frame at the window's own size, through a ramp that changes no pixel,
+// is drawn into the window itself and shown as it is; a window of another
+// size, or a ramp that changes pixels, takes the frame through the picture.
+// Either way each pixel is the picture's, to a level of the rasteriser's
+// rounding, and the ramp shows in what is presented.
+class WindowFrames : public Batching {
+protected:
+    // The brightness 0.75 ramp: from 32767.5 up to 65535.
+    static gfx::GammaRamp Brighter() {
+        gfx::GammaRamp ramp;
+        for (int i = 0; i < 256; ++i) {
+            const double lo = (0.75 - 0.5) * 131070, hi = 65535;
+            ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(lo + i * (1.0 / 255) * (hi - lo));
+        }
+        return ramp;
+    }
+    // Pixels of two pictures further apart than `levels` in any colour.
+    static size_t Apart(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int levels) {
+        EXPECT_EQ(a.size(), b.size());
+        size_t n = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += !ColorNear(a[i], b[i], levels);
+        return n;
+    }
+    // The picture through the ramp, as the presented pixels should be.
+    static std::vector<uint32_t> Ramped(std::vector<uint32_t> px, const gfx::GammaRamp& ramp) {
+        for (uint32_t& p : px) {
+            uint32_t out = 0xFF000000u;
+            for (int shift : {16, 8, 0})
+                out |= uint32_t(std::lround(ramp.red[(p >> shift) & 255u] / 65535.0 * 255)) << shift;
+            p = out;
+        }
+        return px;
+    }
+};
+
+TEST_F(WindowFrames, AtTheWindowsSizeTheFrameIsDrawnInTheWindowWithThePicturesPixels) {
+    const std::vector<uint32_t> in_window = Scene();
+    Save("device_frame_in_window");
+    EXPECT_EQ(Apart(Read(true), in_window, 0), 0u);  // the ramp changes nothing
+    ASSERT_TRUE(dev().Present());
+    EXPECT_EQ(dev().Stats().frames_in_window, 1u);
+
+    // The picture's size in a window a quarter larger: through the picture.
+    Open(kWidth * 5 / 4, kHeight * 5 / 4);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<uint32_t> through = Scene();
+    ASSERT_TRUE(dev().Present());
+    EXPECT_EQ(dev().Stats().frames_in_window, 0u);
+    // Something was drawn, and drawn the same either way.
+    EXPECT_NE(std::count(through.begin(), through.end(), through[0]), std::ptrdiff_t(through.size()));
+    EXPECT_EQ(Apart(in_window, through, 1), 0u);
+    EXPECT_LT(Apart(in_window, through, 0) * 100, through.size());
+}
+
+TEST_F(WindowFrames, ARampThatChangesPixelsTakesTheFrameThroughThePicture) {
+    const gfx::GammaRamp brighter = Brighter();
+    // Set while a frame is drawn into the window: it is shown through the ramp.
+    DrawScene();
+    ASSERT_TRUE(dev().SetGammaRamp(brighter));
+    const std::vector<uint32_t> drawn = Read(false);
+    EXPECT_EQ(Apart(Read(true), Ramped(drawn, brighter), 1), 0u);
+    ASSERT_TRUE(dev().Present());
+    // The frames after it go through the picture, the same pixels shown.
+    const std::vector<uint32_t> next = Scene();
+    EXPECT_EQ(Apart(next, drawn, 1), 0u);
+    EXPECT_EQ(Apart(Read(true), Ramped(next, brighter), 1), 0u);
+    ASSERT_TRUE(dev().Present());
+    EXPECT_EQ(dev().Stats().frames_in_window, 0u);
+    // The ramp that changes nothing brings the frames back into the window.
+    ASSERT_TRUE(dev().SetGammaRamp(gfx::GammaRamp::Identity()));
+    ASSERT_TRUE(dev().Present());
+    const std::vector<uint32_t> back = Scene();
+    ASSERT_TRUE(dev().Present());
+    EXPECT_EQ(dev().Stats().frames_in_window, 1u);
+    EXPECT_EQ(Apart(back, next, 1), 0u);
+}
+
 // The uniform blocks go to fresh places in a ring that is replaced when it
 // fills; a run of draws that change only their transform fills it several
 // times over, and the pixels' inputs set before the run must still reach the

@@ -10,7 +10,14 @@ namespace hgtest {
 void RenderTest::SetUp() {
     std::string error;
     ASSERT_TRUE(platform::InitVideo(&error)) << error;
-    ASSERT_TRUE(window_.Create("render test", kWidth, kHeight, &error)) << error;
+    Open(kWidth, kHeight);
+}
+
+void RenderTest::Open(int width, int height) {
+    device_.reset();
+    window_.Destroy();
+    std::string error;
+    ASSERT_TRUE(window_.Create("render test", width, height, &error)) << error;
     ASSERT_TRUE(window_.CreateGLContext(&error)) << error;
     device_ = gfx::Device::CreateGL(&window_, kWidth, kHeight, &error);
     ASSERT_TRUE(device_) << error;

@@ -25,6 +25,9 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // A window of width x height and a device of the fixture's picture size
+    // on it, in place of those there were.
+    void Open(int width, int height);
 
     // Reads the render target (or the picture after the gamma ramp).
     std::vector<uint32_t> Read(bool after_gamma = false);

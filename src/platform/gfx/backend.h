@@ -30,7 +30,7 @@ public:
     virtual void EvictManaged(const std::vector<Surface*>& managed) = 0;
     virtual bool HasGamma() const = 0;
     virtual void SetGamma(const GammaRamp& ramp) = 0;
-    virtual bool Present() = 0;
+    virtual bool Present(DeviceStats* stats) = 0;
     virtual bool Finish() = 0;
     virtual void SetSlice(int64_t ns) = 0;
     virtual bool ReadPixels(bool after_gamma, int x, int y, int w, int h,

@@ -165,7 +165,7 @@ public:
     void EvictManaged(const std::vector<Surface*>&) override {}
     bool HasGamma() const override { return false; }
     void SetGamma(const GammaRamp&) override {}
-    bool Present() override { return false; }
+    bool Present(DeviceStats*) override { return false; }
     bool Finish() override { return false; }
     void SetSlice(int64_t) override {}
     bool ReadPixels(bool, int, int, int, int, std::vector<uint32_t>*) const override { return false; }
@@ -702,7 +702,7 @@ bool Device::Present() {
         keep = true;
     }
     FlushDraws();
-    const bool ok = backend_->Present();
+    const bool ok = backend_->Present(&stats_);
     // Only a frame held whole and shown may stand for the next.
     shown_valid_ = keep && ok;
     holding_ = reuse_;

@@ -69,6 +69,7 @@ struct DeviceStats {
     uint64_t stream_reallocations = 0;  // a streaming buffer given fresh storage (a frame outgrew it)
     uint64_t renderer_slices = 0;       // times the draws so far were handed to the renderer mid-frame
     uint64_t frames_reused = 0;         // presents that kept the picture already shown (SetFrameReuse)
+    uint64_t frames_in_window = 0;      // presents of a frame drawn straight into the window, shown as it was
 };
 
 class Backend;
@@ -79,7 +80,12 @@ struct FrameRecord;
 class Device {
 public:
     // A device on the window's current GL 3.3 context, rendering a logical
-    // picture of width x height that Present scales into the window.
+    // picture of width x height that Present scales into the window. When
+    // the window is the picture's size and the gamma ramp changes no pixel,
+    // a frame is drawn into the window's own buffer instead, which Present
+    // only shows: a full-screen copy less a frame. The pixels are the
+    // picture's to a level of rounding (the window's rows run the other way
+    // for the rasteriser), and the window keeps no alpha.
     static std::unique_ptr<Device> CreateGL(platform::Window* window, int width, int height,
                                             std::string* error);
     // The headless device.
@@ -202,7 +208,8 @@ public:
     bool Finish();
     // Reads pixels of the render target (after_gamma false) or of the render
     // target as Present shows it, through the gamma ramp (true); rows top to
-    // bottom, 0xAARRGGBB.
+    // bottom, 0xAARRGGBB. Of a frame drawn into the window, what is read
+    // after its Present is what the driver left in the window's buffer.
     bool ReadPixels(bool after_gamma, int x, int y, int w, int h, std::vector<uint32_t>* out) const;
 
     const DeviceStats& Stats() const { return stats_; }

@@ -9,10 +9,12 @@
 // also compiled in as constants, one program per combination in use: a
 // software rasteriser then runs straight-line code for each pixel instead
 // of walking every branch. Vertices
-// and indices are streamed through two ring buffers. Everything is drawn into
-// an off-screen picture of the logical size; Present runs it through the
-// gamma ramp and scales it into the window. The GLSL lives in gl_shaders.cpp,
-// the ring buffers and their fence in gl_ring.cpp.
+// and indices are streamed through two ring buffers. A frame is drawn into
+// an off-screen picture of the logical size, which Present runs through the
+// gamma ramp and scales into the window; or, when the window is the
+// picture's size and the ramp changes no pixel, straight into the window's
+// own buffer, which Present then only shows. The GLSL lives in
+// gl_shaders.cpp, the ring buffers and their fence in gl_ring.cpp.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -228,7 +230,7 @@ public:
     void EvictManaged(const std::vector<Surface*>& managed) override;
     bool HasGamma() const override { return true; }
     void SetGamma(const GammaRamp& ramp) override;
-    bool Present() override;
+    bool Present(DeviceStats* stats) override;
     bool Finish() override {
         glFinish();
         slice_start_ = ThreadCpuNs();
@@ -250,7 +252,7 @@ private:
         Viewport viewport;
         GLuint program = 0;
         GLuint vao = 0;
-        GLuint fbo = 0;
+        GLuint fbo = ~0u;  // none yet: 0 is the window's own
         GLuint texture[kMaxTextureStages] = {};
         uint32_t sampler[kMaxTextureStages][6] = {};
         bool sampler_valid[kMaxTextureStages] = {};
@@ -265,11 +267,19 @@ private:
     // Deletes a surface's GL texture and forgets it was bound.
     void DropTexture(GLTexture* rec);
     GLuint VaoFor(uint32_t fvf, uint32_t stride);
+    // The framebuffer the next frame draws into: the window's own when it
+    // can take the picture as Present would show it, else the picture.
+    GLuint ChooseTarget() const;
     void BindRenderTarget();
+    // A frame drawn into the window copied into the picture, for a pass
+    // that reads it (a ramp or a size that changed while it was drawn).
+    void PictureFromWindow();
     // The picture through the gamma ramp into the framebuffer's rectangle;
     // then the device's own bindings back for the next draw.
     void RampPass(GLuint target, int x, int y, int w, int h);
     void AfterOwnPasses();
+    // The rings' fence, and the next frame's target bound.
+    bool EndFrame();
     // What the rings wait for when they go back to their start: everything
     // handed to the renderer so far.
     void SetFrameFence();
@@ -298,6 +308,8 @@ private:
     size_t ubo_align_ = 256;
     GLuint fbo_ = 0, color_tex_ = 0, depth_rb_ = 0;
     GLuint out_fbo_ = 0, out_tex_ = 0;
+    GLuint target_ = 0;              // this frame's: fbo_, or 0 for the window's own
+    bool window_takes_frame_ = false;  // the window's buffer draws as the picture does
     GLuint ramp_tex_ = 0;
     bool ramp_keeps_pixels_ = true;
     GLuint white_tex_ = 0;
@@ -448,17 +460,57 @@ bool GLBackend::Init(std::string* error) {
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    BindRenderTarget();
+
+    // The window's own buffer gives every pixel what the picture does when
+    // it has the picture's colour and depth bits, one sample and a back
+    // buffer. (Its alpha, which nothing shows, may be missing.)
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    auto bits = [](GLenum attachment, GLenum what) {
+        GLint v = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &v);
+        return glGetError() == GL_NO_ERROR ? v : -1;
+    };
+    // (A window of one buffer draws to its front; GL_DOUBLEBUFFER itself is
+    // not answered reliably by every driver.)
+    GLint samples = -1, draw_buffer = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
+    window_takes_frame_ = glGetError() == GL_NO_ERROR && draw_buffer == GL_BACK && samples == 0 &&
+                          bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                          bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+                          bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8 &&
+                          bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == 24;
+    glGetError();
+
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    target_ = ChooseTarget();
+    BindRenderTarget();
+    if (target_ != fbo_) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glGetError();  // start clean
     return true;
 }
 
+GLuint GLBackend::ChooseTarget() const {
+    if (!window_takes_frame_ || !ramp_keeps_pixels_ || !window_ || !window_->IsOpen()) return fbo_;
+    int dw = 0, dh = 0;
+    window_->DrawableSize(&dw, &dh);
+    return dw == width_ && dh == height_ ? 0 : fbo_;
+}
+
+void GLBackend::PictureFromWindow() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    applied_.fbo = ~0u;
+}
+
 void GLBackend::BindRenderTarget() {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    applied_.fbo = fbo_;
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    applied_.fbo = target_;
 }
 
 void GLBackend::ApplyViewport(const Viewport& vp) {
@@ -754,7 +806,7 @@ GLuint GLBackend::VaoFor(uint32_t fvf, uint32_t stride) {
 }
 
 bool GLBackend::Clear(const DeviceState& s, uint32_t dirty, uint32_t flags, uint32_t argb, float z) {
-    if (applied_.fbo != fbo_) BindRenderTarget();
+    if (applied_.fbo != target_) BindRenderTarget();
     const Viewport& vp = s.viewport;
     glEnable(GL_SCISSOR_TEST);
     glScissor(vp.x, height_ - vp.y - vp.height, vp.width, vp.height);
@@ -768,7 +820,10 @@ bool GLBackend::Clear(const DeviceState& s, uint32_t dirty, uint32_t flags, uint
     if (flags & kClearZBuffer) {
         glClearDepth(std::clamp(z, 0.0f, 1.0f));
         glDepthMask(GL_TRUE);
-        mask |= GL_DEPTH_BUFFER_BIT;
+        // Nothing draws with the stencil: clearing it with the depth clears
+        // a packed depth-stencil buffer whole, where the depth alone must
+        // be written around the stencil bits, word by word.
+        mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     if (mask) glClear(mask);
     if ((flags & kClearZBuffer) && applied_.valid) glDepthMask(applied_.depth_write ? GL_TRUE : GL_FALSE);
@@ -777,7 +832,7 @@ bool GLBackend::Clear(const DeviceState& s, uint32_t dirty, uint32_t flags, uint
 }
 
 bool GLBackend::Draw(const DeviceState& s, uint32_t dirty, const DrawCall& call, DeviceStats* stats) {
-    if (applied_.fbo != fbo_) BindRenderTarget();
+    if (applied_.fbo != target_) BindRenderTarget();
     Program* prog = ProgramFor(s, dirty);
     if (!applied_.valid || applied_.program != prog->id) {
         glUseProgram(prog->id);
@@ -900,12 +955,20 @@ void GLBackend::AfterOwnPasses() {
     BindRenderTarget();
 }
 
-bool GLBackend::Present() {
+bool GLBackend::Present(DeviceStats* stats) {
     // Through the ramp, scaled into the window and letterboxed. At the
     // picture's own size the ramp pass writes the window itself, and a ramp
     // that changes no pixel is left out: each full-screen pass is a large
-    // share of a frame on a software rasteriser.
+    // share of a frame on a software rasteriser. A frame drawn into the
+    // window is shown as it is, unless the window or the ramp changed while
+    // it was drawn.
     if (window_ && window_->IsOpen()) {
+        if (target_ == 0 && ChooseTarget() == 0) {
+            window_->SwapBuffers();
+            ++stats->frames_in_window;
+            return EndFrame();
+        }
+        if (target_ == 0) PictureFromWindow();
         int dw, dh, vx, vy, vw, vh;
         window_->DrawableSize(&dw, &dh);
         window_->LogicalViewport(&vx, &vy, &vw, &vh);
@@ -933,8 +996,13 @@ bool GLBackend::Present() {
         }
         window_->SwapBuffers();
     }
+    return EndFrame();
+}
+
+bool GLBackend::EndFrame() {
     SetFrameFence();
     slice_start_ = ThreadCpuNs();
+    target_ = ChooseTarget();
     AfterOwnPasses();
     return glGetError() == GL_NO_ERROR;
 }
@@ -944,13 +1012,18 @@ bool GLBackend::ReadPixels(bool after_gamma, int x, int y, int w, int h,
     // Read straight into the caller's buffer (kept between calls by the
     // callers that read every frame), then turned top to bottom in place.
     out->resize(size_t(w) * size_t(h));
-    if (after_gamma) {
+    auto* self = const_cast<GLBackend*>(this);
+    // A frame drawn into the window is read there: the ramp changes none of
+    // its pixels, and the window holds no alpha, as the ramp pass writes none.
+    GLuint from = target_;
+    if (after_gamma && !(target_ == 0 && ramp_keeps_pixels_)) {
         // The picture as Present shows it, put through the ramp now.
-        auto* self = const_cast<GLBackend*>(this);
+        if (target_ == 0) self->PictureFromWindow();
         self->RampPass(out_fbo_, 0, 0, width_, height_);
         self->AfterOwnPasses();
+        from = out_fbo_;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, after_gamma ? out_fbo_ : fbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glReadPixels(x, height_ - y - h, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out->data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, applied_.fbo);
     // A read ends a frame for the rings as a present does: a program that
