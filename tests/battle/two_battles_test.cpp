@@ -75,12 +75,12 @@ TEST_F(TwoBattlesTest, ASecondBattlesLoadLeavesTheFirstsBuildingsSkinsAndStrides
         int32_t skins;
         float stride;
     };
-    const int clip = 500 + clip_no::SLOW_WALK;
-    auto seen = [clip] {
+    static constexpr int clip = 500 + clip_no::SLOW_WALK;
+    auto seen = [] {
         return Seen{g_buildings[0], g_building_count, unit_skin_counter(), unit_anim::stride(unit_anim::record(clip))};
     };
     Battle& a = Start();
-    a.ApplyOrder(BattleTurn{}, [clip] {
+    a.ApplyOrder(BattleTurn{}, [] {
         unit_skin_counter() = 1000;
         set_clip_stride(clip, 3.0f);
     });
