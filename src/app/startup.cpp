@@ -27,6 +27,7 @@
 #include "platform/settings.h"
 #include "platform/stringtable.h"
 #include "battle/battle.h"
+#include "battle/battle_view.h"
 #include "battle/buildings.h"
 #include "battle/databases.h"
 #include "battle/options.h"
@@ -414,7 +415,7 @@ bool ShutdownApplication() {
     g_world_skirt = nullptr;
     delete g_world_rain;
     g_world_rain = nullptr;
-    if (g_battle_loaded) unload_battle();
+    if (battle_view().Loaded()) unload_battle();
     if (g_statistics_charset) g_statistics_charset->Destroy();
     g_statistics_charset = nullptr;
     if (g_interface_controller) g_interface_controller->PopAll();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "battle/battle_view.h"
 #include "battle/group.h"
 #include "battle/options.h"
 #include "battle/records.h"
@@ -108,7 +109,7 @@ void InGameScreen::Open() {
     GameWindowClass::Open();
     ScreenType = kScreenTypeBattle;
     // The HUD names the weather; a battle in rain shows it falling too.
-    SetRainFalling(g_scenario && g_scenario->weather == 1);  // 1: rain
+    SetRainFalling(battle_view().Scenario() && battle_view().Scenario()->weather == 1);  // 1: rain
     hud_font = HG_Util::Font::Load("Cornerstone_AA_14");
     chat_font = HG_Util::Font::Load("Times_AA_14");
     weapon_picture_states.clear();
@@ -200,11 +201,7 @@ void InGameScreen::Open() {
         SetGadget(slot_gadgets[i].Get(), next_gadget_id++);
     }
     // The local side, its group panel; the players set up.
-    local_side = g_local_side;
-    if (session) {
-        const int side = session->Players().GetLocalSide();
-        if (side == 0 || side == 1) local_side = side;
-    }
+    if (session) set_this_machine_side(session->Players().GetLocalSide());
     BuildGroupPanel();
     if (StrategicLink* link = GetStrategicLink()) {
         link->SetPlayerManagerInput(5);
@@ -328,7 +325,7 @@ void InGameScreen::HandleKeys(bool* consumed) {
 
 void InGameScreen::HandleOrderKeys() {
     if (chat_open || ConsoleOpen()) return;
-    soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
+    const soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
     if (!acting || GroupOut(selected_group) || !g_order_builder) return;
     static constexpr struct {
         uint8_t key;
@@ -417,8 +414,8 @@ void InGameScreen::JumpCamera(int x, int y) {
     const kit::V3d eye = camera.GetPosition();
     KitV3d old_ground{eye.x, 0.0f, eye.z};
     GetTerrainHeight(&old_ground);
-    KitV3d point{float(x - kJumpLeft) * g_battle_extents.extent_x / float(kJumpSize), 0.0f,
-                 float(y - kJumpTop) * g_battle_extents.extent_z / float(kJumpSize)};
+    KitV3d point{float(x - kJumpLeft) * battle_view().Extents().extent_x / float(kJumpSize), 0.0f,
+                 float(y - kJumpTop) * battle_view().Extents().extent_z / float(kJumpSize)};
     GetTerrainHeight(&point);
     camera.SetPosition(point.x, eye.y - old_ground.y + point.y, point.z);
 }
@@ -491,7 +488,7 @@ void InGameScreen::Update(float seconds) {
     stalled_seen = stalled;
     // The time limit or a decided battle ends it.
     if (session && session->TimeLimitPassed()) battle_over = 1;
-    if (g_scenario && g_scenario->decided) battle_over = 1;
+    if (battle_view().Scenario() && battle_view().Scenario()->decided) battle_over = 1;
     // A lost connection leaves for the multiplayer screen.
     if (connection_lost) {
         connection_lost = 0;
@@ -547,7 +544,7 @@ void InGameScreen::EndOfBattle(float seconds) {
 
 void InGameScreen::LeaveForDebriefing() {
     HG_Net::SessionManager* session = Session();
-    if (g_scenario) g_scenario->end_battle();
+    end_play();
     if (session) {
         if (session->Paused()) session->UnpauseGame();
         session->StopClock();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "battle/battle_view.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/roster.h"
@@ -530,7 +531,7 @@ void TaskForceScreen::Update(float seconds) {
         if (session)
             session->Enqueue(
                 new HG_Net::EventDataLoaded(session->CurrentPhase(), session->NextFrameTurn(), LocalPlayer()));
-        if (g_scenario) RunConsoleLines(std::vector<std::string>(g_scenario->console_lines), ScenarioLineSource());
+        if (battle_view().Scenario()) RunConsoleLines(std::vector<std::string>(battle_view().Scenario()->console_lines), ScenarioLineSource());
         loadPending = false;
         return;
     }

@@ -75,7 +75,7 @@ protected:
         std::string error;
         ASSERT_TRUE(rig_.Start(false, &error)) << error;
         ASSERT_TRUE(rig_.LoadBattle("StAubin"));
-        g_local_side = 0;
+        set_this_machine_side(0);
         ours_ = FirstOfSide(0);
         theirs_ = FirstOfSide(1);
         ASSERT_TRUE(ours_ && theirs_);
@@ -87,7 +87,7 @@ protected:
         rig_.Tick();  // the models take their places
         g_input_controller->SetSelectedUnit(nullptr);
     }
-    void TearDown() override { g_local_side = 0; }
+    void TearDown() override { set_this_machine_side(0); }
 
     // A left click on the point, with a tick to move there first.
     void ClickAt(KitV3d point) {
@@ -134,7 +134,7 @@ TEST_F(Picking, AClickOnOneOfOurMenSelectsHimAndNoOtherClickDoes) {
             case kPaused: paused.emplace(); break;
             case kMapPreview: ScreenType = kScreenTypeMapPreview; break;
             case kInterfaceDown: StopBattleInterface(); break;
-            case kOtherSide: g_local_side = 1; break;
+            case kOtherSide: set_this_machine_side(1); break;
             case kNone: break;
         }
         ClickAt(c.ours ? our_chest_ : their_chest_);
@@ -143,7 +143,7 @@ TEST_F(Picking, AClickOnOneOfOurMenSelectsHimAndNoOtherClickDoes) {
             case kPaused: paused.reset(); break;
             case kMapPreview: ScreenType = screen; break;
             case kInterfaceDown: StartBattleInterface(); break;
-            case kOtherSide: g_local_side = 0; break;
+            case kOtherSide: set_this_machine_side(0); break;
             case kNone: break;
         }
         soldier* const clicked = c.ours ? ours_ : theirs_;
@@ -164,10 +164,10 @@ TEST_F(Picking, TheNearestManOnTheLineIsPicked) {
     rig_.Tick();
     ClickAt(chest);
     EXPECT_EQ(g_input_controller->GetSelectedUnit(), nullptr) << "their man stands in front";
-    g_local_side = 1;
+    set_this_machine_side(1);
     ClickAt(chest);
     EXPECT_EQ(g_input_controller->GetSelectedUnit(), theirs_);
-    g_local_side = 0;
+    set_this_machine_side(0);
     Stand(theirs_, kPickX + 20.0f);
     rig_.Tick();
     ClickAt(chest);
@@ -198,7 +198,7 @@ TEST_F(PickingOnTheBattleScreen, AClickOnOurManSelectsHisGroupOnThePanel) {
             man = g.first_unit;
     }
     ASSERT_NE(man, nullptr);
-    ASSERT_EQ(man->side, S().local_side);
+    ASSERT_EQ(man->side, S().LocalSide());
     ClearTheField({man});
     const KitV3d chest = Stand(man, kPickX);
     r_.rig.Look({kPickX, itest::InterfaceRig::Ground(kPickX, kPickZ + 30.0f) + 10.0f, kPickZ + 30.0f}, 0.0f, 0.3f);
@@ -222,7 +222,7 @@ TEST_F(PickingOnTheBattleScreen, TheNextGroupKeySelectsTheGroupItFollows) {
         r_.Turn();
         const soldier* followed = BattleCamera().FollowedUnit();
         ASSERT_NE(followed, nullptr) << i;
-        EXPECT_EQ(followed->side, S().local_side) << i;
+        EXPECT_EQ(followed->side, S().LocalSide()) << i;
         EXPECT_EQ(S().IconGroup(S().selected_icon), followed->group) << i;
         seen.push_back(followed->group);
     }
