@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_view.h"
 #include "battle/group.h"
+#include "battle/options.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle_screen_rig.h"
@@ -20,6 +22,7 @@
 #include "interface/battle_screen.h"
 #include "interface/camera.h"
 #include "interface/input_controller.h"
+#include "sai/battle_access.h"
 #include "interface_rig.h"
 #include "ui/game_window.h"
 #include "ui/interface_controller.h"
@@ -228,6 +231,45 @@ TEST_F(PickingOnTheBattleScreen, TheNextGroupKeySelectsTheGroupItFollows) {
     }
     EXPECT_NE(seen[0], seen[1]);
     EXPECT_NE(seen[1], seen[2]);
+}
+
+}  // namespace
+
+namespace {
+
+// Which side this machine plays has one source, the options' local_side:
+// the battle screen takes the roster's side into it as it opens, and the
+// screen's panel, its side, the computer player's view, the options and
+// what a save carries all read it; a change is seen by each at once.
+TEST(OneLocalSide, EveryReaderSeesTheOneSource) {
+    itest::BattleScreenRig r;
+    std::string error;
+    ASSERT_TRUE(r.Start(false, "StAubin", &error)) << error;
+    set_this_machine_side(0);
+    r.players.SetPlayerSide(r.players.GetLocalPlayerIndex(), 1);
+    ASSERT_TRUE(r.Open(kPhaseDeployment));
+    for (int side : {1, 0}) {
+        SCOPED_TRACE(side);
+        if (side == 0) set_this_machine_side(0);
+        EXPECT_EQ(this_machine_side(), side);
+        EXPECT_EQ(g_in_game_screen.LocalSide(), side);
+        EXPECT_EQ(g_options->local_side, side);
+        EXPECT_EQ(SAI::Battle().LocalSide(), side);
+        EXPECT_EQ(ScenarioOptionsStreamer(*g_options).local_side, side);
+        // The next-group key follows a man of this side.
+        BattleCamera().ClearFollow();
+        r.Tap(0x1A);
+        r.Turn();
+        const soldier* followed = BattleCamera().FollowedUnit();
+        ASSERT_NE(followed, nullptr);
+        EXPECT_EQ(followed->side, side);
+    }
+    // The panel was built for the side the screen opened on.
+    ASSERT_GT(g_in_game_screen.IconCount(), 0);
+    for (int i = 0; i < g_in_game_screen.IconCount(); ++i)
+        EXPECT_EQ(battle_view().Group(g_in_game_screen.IconGroup(i))->side, 1) << i;
+    r.Stop();
+    set_this_machine_side(0);
 }
 
 }  // namespace
