@@ -2,8 +2,6 @@
 #include "app/game_sound.h"
 
 #include "battle/battle_view.h"
-#include "battle/options.h"
-#include "battle/scenario.h"
 #include "interface/camera.h"
 #include "ui/interface_controller.h"
 #include "util/audio.h"

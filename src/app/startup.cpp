@@ -30,8 +30,6 @@
 #include "battle/battle_view.h"
 #include "battle/buildings.h"
 #include "battle/databases.h"
-#include "battle/options.h"
-#include "battle/scenario.h"
 #include "editor/editor_screen.h"
 #include "net/net.h"
 #include "sai/computer_player.h"

@@ -2,7 +2,6 @@
 #include "interface/battle_popups.h"
 
 #include "battle/battle_view.h"
-#include "battle/scenario.h"
 #include "interface/battle_screen.h"
 #include "interface/order_builder.h"
 #include "net/session_events.h"

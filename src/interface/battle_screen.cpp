@@ -6,9 +6,6 @@
 
 #include "battle/battle_view.h"
 #include "battle/group.h"
-#include "battle/options.h"
-#include "battle/records.h"
-#include "battle/scenario.h"
 #include "battle/strategic_link.h"
 #include "battle/roster.h"
 #include "interface/battle_popups.h"

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "battle/battle_view.h"
-#include "battle/records.h"
-#include "battle/scenario.h"
 #include "battle/unit_models.h"
 #include "interface/camera.h"
 #include "interface/input_controller.h"

@@ -2,7 +2,6 @@
 #include "interface/crater_decals.h"
 
 #include "battle/battle_view.h"
-#include "battle/scenario.h"
 #include "battle/shell_holes.h"
 #include "platform/kit/engine.h"
 #include "world/math_helpers.h"

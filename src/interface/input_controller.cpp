@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "battle/battle_view.h"
-#include "battle/records.h"
-#include "battle/scenario.h"
 #include "battle/unit_models.h"
 #include "interface/battle_interface.h"
 #include "interface/battle_screen.h"

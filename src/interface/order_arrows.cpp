@@ -5,7 +5,6 @@
 
 #include "battle/battle_view.h"
 #include "battle/line_of_sight.h"
-#include "battle/records.h"
 #include "platform/gfx/surface.h"
 #include "platform/kit/engine.h"
 #include "platform/mathf.h"

@@ -6,9 +6,6 @@
 
 #include "battle/battle_view.h"
 #include "battle/databases.h"
-#include "battle/options.h"
-#include "battle/records.h"
-#include "battle/scenario.h"
 #include "battle/unit_models.h"
 #include "interface/camera.h"
 #include "interface/input_controller.h"

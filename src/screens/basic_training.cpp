@@ -2,9 +2,7 @@
 #include "screens/basic_training.h"
 
 #include "battle/battle_view.h"
-#include "battle/options.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "net/session_manager.h"
 #include "screens/front_end.h"
 #include "screens/screen_parts.h"

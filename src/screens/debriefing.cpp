@@ -3,9 +3,7 @@
 #include "screens/debriefing.h"
 
 #include "battle/battle_view.h"
-#include "battle/options.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "net/checksums.h"
 #include "net/messages.h"
 #include "net/session_events.h"

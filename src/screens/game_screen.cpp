@@ -4,9 +4,7 @@
 #include <algorithm>
 
 #include "battle/battle_view.h"
-#include "battle/options.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "battle/scenario_files.h"
 #include "net/checksums.h"
 #include "net/messages.h"

@@ -3,7 +3,6 @@
 
 #include "battle/battle_view.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "net/session_manager.h"
 #include "screens/front_end.h"
 #include "screens/screen_kit.h"

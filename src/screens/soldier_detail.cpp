@@ -6,9 +6,7 @@
 
 #include "battle/battle_view.h"
 #include "battle/databases.h"
-#include "battle/records.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "net/messages.h"
 #include "net/session_manager.h"
 #include "screens/debriefing.h"

@@ -7,9 +7,7 @@
 
 #include "battle/battle_view.h"
 #include "battle/databases.h"
-#include "battle/options.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "net/messages.h"
 #include "net/net.h"
 #include "net/session_events.h"
