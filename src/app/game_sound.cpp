@@ -6,7 +6,10 @@
 #include "ui/interface_controller.h"
 #include "util/audio.h"
 
-bool GameSound::BattleClockRunning() const { return battle_view().Scenario() && battle_view().Scenario()->clock_running; }
+bool GameSound::BattleClockRunning() const {
+    const scenario* s = battle_view().Scenario();
+    return s && s->clock_running;
+}
 KitV3d GameSound::CameraPosition() const { return BattleCamera().GetPosition(); }
 float GameSound::CameraYaw() const { return BattleCamera().GetOrientation().x; }
 bool GameSound::InBattleScreen() const { return ScreenType == kScreenTypeBattle; }

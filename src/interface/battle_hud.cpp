@@ -477,7 +477,8 @@ void InGameScreen::DrawHud() {
         std::snprintf(clock, sizeof(clock), ":%02d", seconds % 60);
         font->DrawText(clock, 195, 742, 0.75f, HG_Util::Font::kLeft);
         // The weather.
-        const int weather = battle_view().Scenario() ? battle_view().Scenario()->weather : 0;
+        const scenario* s = battle_view().Scenario();
+        const int weather = s ? s->weather : 0;
         if (weather >= 0 && weather <= 4) font->DrawText(Text(20 + weather), 334, 742, 0.75f, HG_Util::Font::kLeft);
     }
     // Paused.

@@ -217,7 +217,8 @@ void InGameBriefingScreen::Open() {
     text->SetColor(255, 255, 255, 255);
     text->SetRect(269, 297, 756, 465);
     const int side = this_machine_side() == 1 ? 1 : 0;
-    text->SetText(battle_view().Scenario() ? battle_view().Scenario()->texts[15 + side] : HG_Util::String(), false);
+    const scenario* s = battle_view().Scenario();
+    text->SetText(s ? s->texts[15 + side] : HG_Util::String(), false);
     Disable(*text);
     SetGadget(text.Get(), 0);
     RefPtr<HG_UI::Gadget> ok = new HG_UI::Button;

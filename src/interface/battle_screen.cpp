@@ -106,7 +106,8 @@ void InGameScreen::Open() {
     GameWindowClass::Open();
     ScreenType = kScreenTypeBattle;
     // The HUD names the weather; a battle in rain shows it falling too.
-    SetRainFalling(battle_view().Scenario() && battle_view().Scenario()->weather == 1);  // 1: rain
+    const scenario* s = battle_view().Scenario();
+    SetRainFalling(s && s->weather == 1);  // 1: rain
     hud_font = HG_Util::Font::Load("Cornerstone_AA_14");
     chat_font = HG_Util::Font::Load("Times_AA_14");
     weapon_picture_states.clear();
@@ -485,7 +486,7 @@ void InGameScreen::Update(float seconds) {
     stalled_seen = stalled;
     // The time limit or a decided battle ends it.
     if (session && session->TimeLimitPassed()) battle_over = 1;
-    if (battle_view().Scenario() && battle_view().Scenario()->decided) battle_over = 1;
+    if (const scenario* s = battle_view().Scenario(); s && s->decided) battle_over = 1;
     // A lost connection leaves for the multiplayer screen.
     if (connection_lost) {
         connection_lost = 0;

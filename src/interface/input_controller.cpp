@@ -22,8 +22,8 @@ constexpr int kModelInstanceMask = 8;
 
 // The current scenario's unit whose model instance is the object (null: none).
 const soldier* UnitOfInstance(const Collideable* instance) {
-    if (!battle_view().Scenario() || !instance) return nullptr;
-    for (const soldier* u = battle_view().Scenario()->unit_list; u; u = u->next(kScenarioLink)) {
+    if (!instance) return nullptr;
+    for (const soldier* u = battle_view().FirstUnit(); u; u = u->next(kScenarioLink)) {
         const ClumpWrapperClass* model = u->models ? u->models->instance() : nullptr;
         if (model && static_cast<const Collideable*>(model) == instance) return u;
     }

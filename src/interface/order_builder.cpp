@@ -140,7 +140,10 @@ OrderBuilderClass::~OrderBuilderClass() {
 
 SessionManager* OrderBuilderClass::Session() const { return links_.session ? links_.session : g_session_manager; }
 
-int OrderBuilderClass::SelectionLevel() const { return battle_view().Scenario() ? battle_view().Scenario()->selection_level : kGroupLevel; }
+int OrderBuilderClass::SelectionLevel() const {
+    const scenario* s = battle_view().Scenario();
+    return s ? s->selection_level : kGroupLevel;
+}
 
 void OrderBuilderClass::Begin(int mode, const soldier* unit) {
     if (unit) unit_ = unit;
@@ -223,7 +226,8 @@ bool OrderBuilderClass::PickGround() {
 // are no target at all (the battle refuses an attack on its own group): the
 // line passes them as if they were not there.
 const soldier* OrderBuilderClass::PickUnit() {
-    if (!Collideable::FindAllAgainstLine(&ray_start_, &ray_end_, collide::kModel) || !battle_view().Scenario()) return nullptr;
+    if (!Collideable::FindAllAgainstLine(&ray_start_, &ray_end_, collide::kModel) || !battle_view().Scenario())
+        return nullptr;
     const int own_side = LocalSide();
     const CollisionHit* best = nullptr;
     const soldier* best_unit = nullptr;
@@ -339,7 +343,8 @@ void OrderBuilderClass::CommitFire(bool ground) {
     const soldier* target = PickUnit();
     if (!target && !ground) return;
     if (FireRefused(picked_)) return;
-    if (target && !(battle_view().Scenario() && battle_view().Scenario()->training)) IssueAttackGroup(target->group);
+    const scenario* s = battle_view().Scenario();
+    if (target && !(s && s->training)) IssueAttackGroup(target->group);
     else IssueAttackLocation(kAttackFire);
 }
 

@@ -73,10 +73,13 @@ int BattleResultOfSide(int side) {
 }
 
 // The battle's losses of a side by kind (0 infantry, 1 guns, 3 tanks).
-int CountLosses(int side, int kind) { return battle_view().Scenario() ? battle_view().Scenario()->count_losses(side, kind) : 0; }
+int CountLosses(int side, int kind) {
+    const scenario* s = battle_view().Scenario();
+    return s ? s->count_losses(side, kind) : 0;
+}
 
 // The surviving force into the saved operation.
-bool WriteForce(HG_Util::Archive& archive) { return battle_view().Scenario() && write_surviving_force(archive); }
+bool WriteForce(HG_Util::Archive& archive) { return write_surviving_force(archive); }
 
 void OnSaveNameEntered() {
     if (g_options) g_options->save_name = g_save_popup.name;
@@ -152,7 +155,8 @@ void DebriefingScreen::Open() {
     nextScenario = NextBattleFor(mission, alliedResult, !(session && session->IsClient()));
     if (g_options) {
         // The next force purchase loads the link (the Allied result's).
-        if (mission == 1 || mission == 2) g_options->scenario_name = battle_view().Scenario() ? battle_view().Scenario()->get_linked_scenario(alliedResult) : "";
+        const scenario* s = battle_view().Scenario();
+        if (mission == 1 || mission == 2) g_options->scenario_name = s ? s->get_linked_scenario(alliedResult) : "";
         else g_options->scenario_name = "";
     }
     const int figures[6][2] = {{1, 0}, {0, 0}, {1, 3}, {0, 3}, {1, 1}, {0, 1}};

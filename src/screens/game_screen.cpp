@@ -590,7 +590,8 @@ void GameScreen::Update(float seconds) {
             ShowMessageBox("The map cannot be shown. " + failure + ".", kMessageBoxOk, nullptr, nullptr);
             return;
         }
-        if (battle_view().Scenario()) RunConsoleLines(std::vector<std::string>(battle_view().Scenario()->console_lines), ScenarioLineSource());
+        if (const scenario* shown = battle_view().Scenario())
+            RunConsoleLines(std::vector<std::string>(shown->console_lines), ScenarioLineSource());
         PushScreen(FrontScreen::MapPreview);
     } else if (abortToLobby) {
         abortToLobby = false;

@@ -539,7 +539,8 @@ void SoldierDetailScreen::Render() {
         }
     }
     if (font) {
-        const int left = known_side && battle_view().Scenario() ? battle_view().Scenario()->get_medals_left(side, 5 - medalType) : 0;
+        const scenario* s = battle_view().Scenario();
+        const int left = known_side && s ? s->get_medals_left(side, 5 - medalType) : 0;
         font->DrawText(std::to_string(left), 145, 101, 0.8f, HG_Util::Font::kCentre);
         int i = 0;
         for (auto it = weaponList.begin(); it != weaponList.end(); ++it, ++i) {

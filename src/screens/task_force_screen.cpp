@@ -529,7 +529,8 @@ void TaskForceScreen::Update(float seconds) {
         if (session)
             session->Enqueue(
                 new HG_Net::EventDataLoaded(session->CurrentPhase(), session->NextFrameTurn(), LocalPlayer()));
-        if (battle_view().Scenario()) RunConsoleLines(std::vector<std::string>(battle_view().Scenario()->console_lines), ScenarioLineSource());
+        if (const scenario* shown = battle_view().Scenario())
+            RunConsoleLines(std::vector<std::string>(shown->console_lines), ScenarioLineSource());
         loadPending = false;
         return;
     }
