@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/battle_effects.h"
+#include "battle/fires.h"
 #include "battle/map_grid.h"
 #include "grid_fixture.h"
 #include "models/clump_wrapper.h"
@@ -26,6 +27,7 @@
 #include "platform/rand.h"
 #include "util/random_draws.h"
 #include "world/effects/dirt_kickup.h"
+#include "world/effects/effect_link.h"
 #include "world/effects/grenade_explosions.h"
 #include "world/effects/muzzle_flashes.h"
 #include "world/effects/projectiles.h"
@@ -81,6 +83,21 @@ KitV3d Ground(float x, float z, float up) {
     return p;
 }
 
+// A battle's smoke and fires with no battle around them, shown to the smoke
+// that draws them.
+class ShownFires : public EffectBattleLink {
+public:
+    ShownFires() { SetEffectBattleLink(this); }
+    ~ShownFires() override {
+        if (GetEffectBattleLink() == this) SetEffectBattleLink(nullptr);
+    }
+    SmokeView ShownSmoke() override { return fires.View(); }
+    void AddCrater(const KitV3d&, int, float, float, uint8_t) override {}
+    void SpawnDebris(const KitV3d&, float, int, int) override {}
+    int RoundsPerShot(int) override { return 1; }
+    BattleFires fires;
+};
+
 // Keeps the battle frame's mix alive: 64 tracers, 40 dirt, 20 bursts, 30
 // flashes, 10 grenades, 16 smoke clouds and 10 fires over the ground ahead
 // of the camera; whatever has ended is started again.
@@ -94,6 +111,7 @@ public:
         ForgetMuzzleFlashesOf(gun_);
         gun_->Destroy();
     }
+    BattleFires& Fires() { return shown_.fires; }
     void Refill() {
         TracerControllerClass& tracers = *EnvironmentTracers();
         for (int i = 0; i < TracerControllerClass::kPool; ++i)
@@ -127,12 +145,12 @@ public:
                 grenades.Throw(i % 2, ProjectileController::kArcHeight, a.x, a.y, a.z, b.x, b.y, b.z)->spin_rates = {
                     ProjectileController::kSpinTumble, ProjectileController::kSpinTurn, 0.0f};
             }
-        SmokeController& smoke = *EnvironmentSmoke();
-        for (int i = 0; i < 26 && smoke.ActiveCount() < 26; ++i) {
+        BattleFires& fires = Fires();
+        for (int i = 0; i < 26 && fires.ActiveCount() < 26; ++i) {
             const KitV3d p = Point(0.0f);
-            const bool fire = smoke.ActiveCount() >= 16;
-            smoke.AddSmoke(fire ? 6 : 8, p.x, p.y, p.z, 4.0f, 40, 2.0f, 5.0f,
-                           fire ? SmokeController::kFire : (i % 2 ? SmokeController::kWhite : SmokeController::kBrown));
+            const bool fire = fires.ActiveCount() >= 16;
+            fires.AddSmoke(fire ? 6 : 8, p.x, p.y, p.z, 4.0f, 40, 2.0f, 5.0f,
+                           fire ? smoke::kFire : (i % 2 ? smoke::kWhite : smoke::kBrown));
         }
     }
 
@@ -145,23 +163,25 @@ private:
     float x0_, z0_, extent_;
     platform::Lcg rng_{7};
     kit::Frame* gun_ = nullptr;
+    ShownFires shown_;
 };
 
-// Tracers, dirt, bursts, flashes and puffs in the air.
-int LiveEffects() {
+// Tracers, dirt, bursts, flashes, clouds and grenades in the air.
+int LiveEffects(Mix& mix) {
     int n = EnvironmentTracers()->ActiveCount();
     for (int i = 0; i < DirtKickupController::kPool; ++i) n += EnvironmentDirtKickups()->Particle(i).active;
     for (int i = 0; i < GrenadeExplosionController::kPool; ++i) n += EnvironmentGrenadeExplosions()->Explosion(i).active;
     for (int i = 0; i < MuzzleFlashController::kPool; ++i) n += EnvironmentMuzzleFlashes()->Flash(i).active;
-    for (int i = 0; i < SmokeController::kPool; ++i) n += EnvironmentSmoke()->Emitter(i).active;
+    n += mix.Fires().ActiveCount();
     for (int i = 0; i < ProjectileController::kPool; ++i) n += EnvironmentProjectiles()->Projectile(i).active;
     return n;
 }
 
-void TickEffects(float seconds) {
+// The fires step with the battle, before the world's effects.
+void TickEffects(Mix& mix, float seconds) {
+    mix.Fires().Step(seconds);
     EnvironmentGrenadeExplosions()->Update(seconds);
     EnvironmentMuzzleFlashes()->Update(seconds);
-    EnvironmentSmoke()->Update(seconds);
     EnvironmentDirtKickups()->Update(seconds);
     EnvironmentTracers()->Update(seconds);
     EnvironmentProjectiles()->Update(seconds);
@@ -172,35 +192,35 @@ void BM_TickOfTwoHundredEffects(benchmark::State& state) {
     if (!rig.Start(false)) return state.SkipWithError("no environment");
     Mix mix(180, 160, 100);
     mix.Refill();
-    for (int i = 0; i < 30; ++i) TickEffects(0.067f);  // smoke in the air
+    for (int i = 0; i < 30; ++i) TickEffects(mix, 0.067f);  // smoke in the air
     int ticks = 0;
     for (auto _ : state) {
-        TickEffects(0.067f);
+        TickEffects(mix, 0.067f);
         if (++ticks % 8 == 0) {
             state.PauseTiming();
             mix.Refill();
             state.ResumeTiming();
         }
     }
-    state.counters["live"] = LiveEffects();
+    state.counters["live"] = LiveEffects(mix);
 }
 BENCHMARK(BM_TickOfTwoHundredEffects)->Unit(benchmark::kMicrosecond);
 
 void BM_TickOfFullSmokePools(benchmark::State& state) {
     Rig rig;
     if (!rig.Start(false)) return state.SkipWithError("no environment");
-    SmokeController& smoke = *EnvironmentSmoke();
+    BattleFires fires;
     // 25 clouds of 40 puffs, every puff in the air and none ending.
-    for (int i = 0; i < SmokeController::kPool; ++i)
-        smoke.AddSmoke(40, 150.0f + float(i) * 4.0f, 4, 200, 1.0e7f, 40, 2, 6, i % 5);
-    for (int i = 0; i < SmokeController::kPool; ++i) {
-        SmokeEmitter& e = smoke.Emitter(i);
+    for (int i = 0; i < smoke::kPool; ++i)
+        fires.AddSmoke(40, 150.0f + float(i) * 4.0f, 4, 200, 1.0e7f, 40, 2, 6, i % 5);
+    for (int i = 0; i < smoke::kPool; ++i) {
+        SmokeEmitter& e = fires.Emitter(i);
         e.launch_clock = e.interval * 40.5f;
     }
-    smoke.Update(0.001f);
-    for (auto _ : state) smoke.Update(0.067f);
+    fires.Step(0.001f);
+    for (auto _ : state) fires.Step(0.067f);
     int alive = 0;
-    for (int i = 0; i < SmokeController::kPool; ++i) alive += smoke.Emitter(i).alive;
+    for (int i = 0; i < smoke::kPool; ++i) alive += fires.Emitter(i).alive;
     state.counters["puffs"] = alive;
 }
 BENCHMARK(BM_TickOfFullSmokePools)->Unit(benchmark::kMicrosecond);
@@ -211,15 +231,15 @@ void BM_AddSmokeWith24Active(benchmark::State& state) {
     auto grid = gridtest::FlatGrid(256);
     g_map_grid = &grid->grid();
     register_battle_effects();
-    SmokeController smoke(false);
+    BattleFires fires;
     for (int i = 0; i < 24; ++i)
-        smoke.AddSmoke(20, 100.0f + float(i % 6) * 60.0f, 0, 100.0f + float(i / 6) * 60.0f, 15.0f, 20, 5, 10, i % 5);
+        fires.AddSmoke(20, 100.0f + float(i % 6) * 60.0f, 0, 100.0f + float(i / 6) * 60.0f, 15.0f, 20, 5, 10, i % 5);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const int slot = smoke.AddSmoke(40, 300, 0, 300, 6.0f, 40, 2, 4, SmokeController::kWhite);
+        const int slot = fires.AddSmoke(40, 300, 0, 300, 6.0f, 40, 2, 4, smoke::kWhite);
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        smoke.RemoveSmoke(slot);
+        fires.RemoveSmoke(slot);
     }
     unregister_battle_effects();
     g_map_grid = nullptr;
@@ -255,6 +275,7 @@ void BM_FrameWithTwoHundredEffects(benchmark::State& state) {
     Mix mix(200, 180, 90);
     mix.Refill();
     for (int i = 0; i < 30; ++i) {
+        mix.Fires().Step(0.067f);
         Updateable::UpdateAll(0.067f, 0);
         Updateable::UpdateAll(0.067f, 1);
         mix.Refill();
@@ -268,6 +289,7 @@ void BM_FrameWithTwoHundredEffects(benchmark::State& state) {
     const std::clock_t start = std::clock();
     for (auto _ : state) {
         state.PauseTiming();
+        mix.Fires().Step(0.067f);
         Updateable::UpdateAll(0.067f, 0);
         Updateable::UpdateAll(0.067f, 1);
         mix.Refill();
@@ -283,7 +305,7 @@ void BM_FrameWithTwoHundredEffects(benchmark::State& state) {
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
     state.counters["draws"] = double(draws) / double(state.iterations());
-    state.counters["live"] = LiveEffects();
+    state.counters["live"] = LiveEffects(mix);
     // The processor time of every thread (the renderer's own included) per
     // frame, the effects' updates included.
     state.counters["cpu_ms_all_threads"] =

@@ -72,7 +72,8 @@ void BM_CutawayFlagsDebrisTick(benchmark::State& state) {
         while (g_debris->active_count() < debris_store::kSlots) spawn_explosion_debris(at, 8.0f, 0, 1);
         state.ResumeTiming();
         update_building_cutaway(0, false, &heading, 0.2f);
-        g_victory_locations->update(0, true, 0.067f);
+        g_victory_locations->step(true);
+        g_victory_locations->show(0, true, 0.067f);
         g_debris->update(0.067f);
     }
     state.counters["units"] = double(g_scenario->unit_count);

@@ -1,13 +1,11 @@
 // battle_effects.cpp
 #include "battle/battle_effects.h"
 
-#include "battle/buildings.h"
-#include "battle/map_grid.h"
+#include "battle/battle_object.h"
 #include "battle/records.h"
 #include "battle/shell_holes.h"
 #include "battle/victory_flags.h"
 #include "battle/weapons.h"
-#include "battle/wounds.h"
 #include "world/effects/effect_link.h"
 
 namespace {
@@ -23,31 +21,8 @@ void AsArray(const KitV3d& p, float out[3]) {
 
 class BattleEffectLink : public EffectBattleLink {
 public:
-    void AddSmokeMarks(const KitV3d& point, float radius) override {
-        float p[3];
-        AsArray(point, p);
-        add_smoke_in_radius(p, radius);
-    }
-    void ClearSmokeMarks(const KitV3d& point, int radius) override {
-        float p[3];
-        AsArray(point, p);
-        clear_smoke_in_radius(p, radius);
-    }
-    void MarkFireCells(const KitV3d& point, float radius, bool burning) override {
-        float p[3];
-        AsArray(point, p);
-        mark_fire_cells_in_radius(p, radius, burning);
-    }
-    void DamageBuildingAt(const KitV3d& point, float damage, bool fire) override {
-        float p[3];
-        AsArray(point, p);
-        damage_building_at(p, damage, fire);
-    }
-    void ApplyFireDamage(const KitV3d& point, float radius) override {
-        float p[3];
-        AsArray(point, p);
-        apply_fire_damage(p, radius);
-    }
+    // The battle the program plays is the one whose smoke the frame draws.
+    SmokeView ShownSmoke() override { return game_battle().state().fires.View(); }
     void AddCrater(const KitV3d& point, int kind, float heading, float size, uint8_t blast) override {
         const float at[3] = {point.x, point.y, point.z};
         if (g_shell_hole) g_shell_hole->AddHole(at, kind, heading, size, blast != 0);

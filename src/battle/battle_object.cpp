@@ -105,6 +105,10 @@ void Battle::Step(const BattleTurn& now) {
     BoundBattle bound(*this);
     state_->handed = now;
     run_battle_step_here();
+    // Whatever the step did, even once the battle is over: the fires ran
+    // after it with the tick's seconds when the world stepped them, and the
+    // golden runs keep that order of draws.
+    state_->fires.Step(static_cast<float>(now.tick_ms) * 0.001f);
 }
 
 bool Battle::ApplyOrder(const unit_order& order, const BattleTurn& now) {
@@ -156,6 +160,7 @@ InfluenceGrid*& coarse_influence_slot() { return bound_battle().state().coarse_i
 victory_location_store*& victory_locations_slot() { return bound_battle().state().victory_locations; }
 debris_store*& debris_store_slot() { return bound_battle().state().debris; }
 ShellHole*& shell_hole_slot() { return bound_battle().state().shell_hole; }
+BattleFires& battle_fires() { return bound_battle().state().fires; }
 
 SideUnitLists& side_units_slot() { return bound_battle().state().side_units; }
 timer_table& timer_table_slot() { return bound_battle().state().timers; }

@@ -23,6 +23,7 @@
 #include "battle/battle_state.h"
 #include "battle/battle_turn.h"
 #include "battle/decisions.h"
+#include "battle/fires.h"
 #include "battle/idle_schedules.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
@@ -84,6 +85,9 @@ struct BattleState {
     victory_location_store* victory_locations = nullptr;
     debris_store* debris = nullptr;
     ShellHole* shell_hole = nullptr;
+
+    // The smoke clouds and fires, stepped after the rest of the step.
+    BattleFires fires;
 };
 
 class Battle {
@@ -100,7 +104,7 @@ public:
     // it finds none), or the map screen's world and grids alone.
     bool Load(const HG_Util::String& name, std::string* failure, const BattleTurn& now);
     bool LoadMap(std::string* failure, const BattleTurn& now);
-    // One game tick.
+    // One game tick, the fires last.
     void Step(const BattleTurn& now);
     // An executed order of the session; false when the battle refuses it.
     bool ApplyOrder(const unit_order& order, const BattleTurn& now);

@@ -7,10 +7,12 @@
 #include <initializer_list>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "battle/buildings.h"
 #include "battle/cover_map.h"
 #include "battle/databases.h"
+#include "battle/fires.h"
 #include "battle/decisions.h"
 #include "battle/fnv_hash.h"
 #include "battle/idle_schedules.h"
@@ -39,6 +41,8 @@ void reset_battle_state() {
     restore_clip_strides();
     g_marked_cells.count = 0;
 }
+
+bool is_fires_part(const char* part) { return std::strcmp(part, kFiresPart) == 0; }
 
 uint64_t BattleDigest::total() const {
     FnvHash h;
@@ -796,6 +800,8 @@ void WalkComputerPlayer(Visitor& v) {
     if (StrategicLink* link = GetStrategicLink()) link->WalkState(v);
 }
 
+void WalkFires(Visitor& v) { battle_fires().Walk(v); }
+
 // The parts in walk order, after the session's (walked from what the
 // caller hands).
 struct WalkPart {
@@ -820,6 +826,7 @@ constexpr WalkPart kParts[] = {
     {"victory", WalkVictory},
     {"outcome", WalkOutcome},
     {"computer player", WalkComputerPlayer},
+    {kFiresPart, WalkFires},
 };
 
 // Hashes each part on its own, or all of them as one.
@@ -932,6 +939,9 @@ BattleDigest digest_battle(const BattleTurn& session) {
     v.split = true;
     walk_battle_state(v, session);
     BattleDigest d;
-    for (auto& [name, h] : v.parts) d.parts.push_back({name, h.h});
+    for (auto& [name, h] : v.parts) {
+        if (is_fires_part(name.c_str())) d.fires = h.h;
+        else d.parts.push_back({name, h.h});
+    }
     return d;
 }

@@ -84,6 +84,13 @@ public:
     template <size_t N>
     void f32s(const char* name, const float (&v)[N]) { floats(name, v, N, true); }
 };
+// The fires' part walks last, in a lane of its own: the golden runner's tick
+// hash and the load's digest total leave it out (they were pinned before the
+// fires joined the walk); the digest two machines compare and the dump take
+// it in.
+inline constexpr char kFiresPart[] = "fires";
+bool is_fires_part(const char* part);
+
 // Its first part, "session", is the turn and game time of `session`, which
 // the caller reads off its session (zeros without one).
 void walk_battle_state(BattleStateVisitor& visitor, const BattleTurn& session);
@@ -104,8 +111,10 @@ struct BattleDigest {
         bool operator==(const Part&) const = default;
     };
     std::vector<Part> parts;
+    // The fires' lane (kFiresPart).
+    uint64_t fires = 0;
     bool operator==(const BattleDigest&) const = default;
-    // All parts in one number.
+    // All parts in one number, the fires' lane left out.
     uint64_t total() const;
 };
 BattleDigest digest_battle(const BattleTurn& session);

@@ -6,6 +6,7 @@
 #include "battle/buildings.h"
 #include "battle/combat_local.h"
 #include "battle/decisions.h"
+#include "battle/fires.h"
 #include "battle/influence.h"
 #include "battle/records.h"
 #include "battle/soldier.h"
@@ -14,7 +15,6 @@
 #include "platform/mathf.h"
 #include "world/effects/grenade_explosions.h"
 #include "world/effects/projectiles.h"
-#include "world/effects/smoke.h"
 #include "world/environment.h"
 #include "world/math_helpers.h"
 
@@ -114,12 +114,11 @@ void update_projectiles(int frame_ms) {
         // Buildings in reach are damaged.
         damage_building_at(impact, size, false);
         // A smoke round: a white cloud of the round's size.
-        if (k == 3 && size > 0.0f)
-            if (SmokeController* smoke = EnvironmentSmoke()) {
-                const int puffs = int(size * 4.0f);
-                smoke->AddSmoke(puffs, impact[0], impact[1], impact[2], size * 6.0f, puffs, size, 2.0f * size,
-                                SmokeController::kWhite);
-            }
+        if (k == 3 && size > 0.0f) {
+            const int puffs = int(size * 4.0f);
+            battle_fires().AddSmoke(puffs, impact[0], impact[1], impact[2], size * 6.0f, puffs, size, 2.0f * size,
+                                    smoke::kWhite);
+        }
         // Suppression around it.
         if (k >= 0 && k < kAmmoKinds)
             influence_fire(impact, weapon_suppression(r.weapon_row, k),

@@ -564,6 +564,18 @@ void unload_battle_here() {
     platform::ReturnFreeMemory();
 }
 
+void update_local_battle_view(int32_t tick_ms) {
+    if (tick_ms <= 0 || !g_scenario || g_scenario->over || !g_battle_loaded || !world_loaded()) return;
+    float heading = 0.0f, pitch = 0.0f;
+    BattleViewLink* view = GetBattleViewLink();
+    const bool has_camera = view && view->CameraAngles(&heading, &pitch);
+    const bool every_side = g_options && g_options->show_all_units;
+    update_building_cutaway(this_machine_side(), every_side, has_camera ? &heading : nullptr, pitch);
+    const float seconds = float(tick_ms) / 1000.0f;
+    if (g_victory_locations) g_victory_locations->show(this_machine_side(), g_scenario->clock_running != 0, seconds);
+    if (g_debris) g_debris->update(seconds);
+}
+
 void run_battle_step_here() {
     const int frame_ms = handed_battle_turn().tick_ms;
     if (frame_ms <= 0 || !g_scenario || g_scenario->over) return;
@@ -592,14 +604,7 @@ void run_battle_step_here() {
     // Never in parallel: a unit may make another re-plan inside its own tick.
     unit_tick_ms() = frame_ms;
     for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) unit_tick(*u);
-    // What the camera sees of the buildings is this machine's alone.
-    float heading = 0.0f, pitch = 0.0f;
-    BattleViewLink* view = GetBattleViewLink();
-    const bool has_camera = view && view->CameraAngles(&heading, &pitch);
-    update_building_cutaway(this_machine_side(), g_options && g_options->show_all_units, has_camera ? &heading : nullptr, pitch);
-    const float seconds = float(frame_ms) / 1000.0f;
-    if (g_victory_locations) g_victory_locations->update(this_machine_side(), s.clock_running != 0, seconds);
-    if (g_debris) g_debris->update(seconds);
+    if (g_victory_locations) g_victory_locations->step(s.clock_running != 0);
     g_timer_table->tick(frame_ms);
     // The decisions.
     s.run_scheduler(frame_ms);

@@ -274,3 +274,8 @@ void free_battle_records();
 // and tick length; the battle keeps the first two for its decisions, and
 // skips the rest for a 0 ms tick and once over. The bound battle's step.
 void run_battle_step(const BattleTurn& now);
+// This machine's own view of the game's battle after a tick of `tick_ms`:
+// the buildings' cutaway for the camera, the flag each victory location
+// shows to the local side, the flags' and debris' models. Never part of the
+// step nor of the walk, so two machines may differ here and stay in step.
+void update_local_battle_view(int32_t tick_ms);

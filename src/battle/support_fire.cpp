@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "battle/fires.h"
 #include "battle/group_orders.h"
 #include "battle/map_grid.h"
 #include "battle/projectiles.h"
@@ -15,8 +16,6 @@
 #include "platform/mathf.h"
 #include "platform/msgbox.h"
 #include "util/random_draws.h"
-#include "world/effects/smoke.h"
-#include "world/environment.h"
 
 void AISupportFireC::reset() {
     active = 0;
@@ -133,8 +132,7 @@ int PlayerSide(int player) {
 }
 
 void SmokeMarker(const float target[3]) {
-    if (SmokeController* smoke = EnvironmentSmoke())
-        smoke->AddSmoke(20, target[0], target[1], target[2], 15.0f, 20, 5.0f, 10.0f, 4);
+    battle_fires().AddSmoke(20, target[0], target[1], target[2], 15.0f, 20, 5.0f, 10.0f, smoke::kWhiteColumn);
 }
 
 struct Shelling {

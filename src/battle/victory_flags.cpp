@@ -115,10 +115,16 @@ void victory_location_store::set_up() {
     }
 }
 
-void victory_location_store::update(int local_side, bool clock_running, float seconds) {
+void victory_location_store::step(bool clock_running) {
+    for (victory_location& l : locations) {
+        if (clock_running && l.influence_cell >= 0) l.holder = influence_cell_owner(l.influence_cell);
+        l.heading += kFlagTurn;
+    }
+}
+
+void victory_location_store::show(int local_side, bool clock_running, float seconds) {
     for (victory_location& l : locations) {
         if (clock_running && l.influence_cell >= 0) {
-            l.holder = influence_cell_owner(l.influence_cell);
             const int show = l.holder == local_side ? l.holder : 2;
             if (show != l.shown_holder) {
                 l.shown_holder = show;
@@ -129,7 +135,6 @@ void victory_location_store::update(int local_side, bool clock_running, float se
         ClumpWrapperClass& w = *l.flag;
         play(w, seconds);
         w.SetScale(kFlagScale);
-        l.heading += kFlagTurn;
         w.SetHeading(l.heading);
     }
 }

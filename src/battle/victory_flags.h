@@ -1,13 +1,14 @@
 // victory_flags.h -- the victory locations' turning flags and the debris
 // explosions throw up.
 //
-// Both are model stores the battle load makes and the battle step updates
-// every tick. The holder of a location is the owner byte of its influence
-// cell, which the flags' step refreshes on every machine while the clock
-// runs (victory reads it); which flag shows is this machine's alone: the
-// local side's own flag where it holds, the neutral flag elsewhere. Every
-// flag of one size has one geometry, so what it shows changes no line query.
-// Debris models take no part in line queries at all.
+// Both are model stores the battle load makes. The holder of a location is
+// the owner byte of its influence cell, which the battle's step refreshes on
+// every machine while the clock runs (victory reads it), and the step turns
+// the flags. Which flag shows, its model and the debris models are this
+// machine's alone: the game's turn updates them after the step, outside the
+// step and the walk (update_local_battle_view). Every flag of one size has
+// one geometry, so what it shows changes no line query. Debris models take
+// no part in line queries at all.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -52,10 +53,14 @@ public:
     // Influence cells with their owner bytes, world points on the ground,
     // headings (one draw of the kit's generator each) and flags.
     void set_up();
-    // Every tick: while the clock runs, each holder from its influence cell
-    // (the flag swapped when what it shows changes); always, the flags turn
-    // and play.
-    void update(int local_side, bool clock_running, float seconds);
+    // The step's part, alike on every machine: while the clock runs, each
+    // holder from its influence cell; always, the flags turn.
+    void step(bool clock_running);
+    // This machine's own part: while the clock runs, the flag a location
+    // shows (the local side's own where it holds, the neutral flag
+    // elsewhere), swapped when that changes; the loaded flags take their
+    // heading and play.
+    void show(int local_side, bool clock_running, float seconds);
 
     std::vector<victory_location> locations;
 

@@ -5,13 +5,12 @@
 
 #include "battle/combat_local.h"
 #include "battle/decisions.h"
+#include "battle/fires.h"
 #include "battle/influence.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
-#include "world/effects/smoke.h"
-#include "world/environment.h"
 #include "world/math_helpers.h"
 
 namespace {
@@ -180,13 +179,12 @@ bool start_ground_fire(const float point[3], int row, int kind) {
     if (tested == 0 || tested > 3 * candidates) return false;
     // The ground catches: smoke and a fire over it. The fire burns its cells,
     // and what stands in them, as it starts.
-    if (SmokeController* smoke = EnvironmentSmoke()) {
-        // A whole third, as the cells' count above.
-        const float third = float(R / 3);
-        const float start = 0.5f * third + 1.5f, end = third + 5.0f;
-        smoke->AddSmoke(40, point[0], point[1], point[2], 60.0f, 40, start, end, SmokeController::kBrown);
-        smoke->AddSmoke(15, point[0], point[1], point[2], 60.0f, 15, start, end, SmokeController::kFire);
-    }
+    // A whole third, as the cells' count above.
+    const float third = float(R / 3);
+    const float start = 0.5f * third + 1.5f, end = third + 5.0f;
+    BattleFires& fires = battle_fires();
+    fires.AddSmoke(40, point[0], point[1], point[2], 60.0f, 40, start, end, smoke::kBrown);
+    fires.AddSmoke(15, point[0], point[1], point[2], 60.0f, 15, start, end, smoke::kFire);
     return true;
 }
 

@@ -22,6 +22,7 @@ double RunBattleTick(const BattleTurn& now) {
         SAI::TheComputerPlayer().Update(now.game_time_ms);
         computer_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - computer_start).count();
         run_battle_step(now);
+        update_local_battle_view(ms);
     }
     Updateable::UpdateAll(seconds, 0);
     if (ms != 0) {

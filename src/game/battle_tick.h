@@ -1,8 +1,9 @@
 // battle_tick.h -- the battle's share of one turn, in its order.
 //
 // The first half of RunTurn (game/turn.h), which the program and the golden
-// runner call: the computer player's managers, the battle's step, the early
-// registry pass, the camera's step (through the battle's view link; its eye
+// runner call: the computer player's managers, the battle's step (its fires
+// last), this machine's own view of the battle (update_local_battle_view),
+// the early registry pass, the camera's step (through the battle's view link; its eye
 // goes to the environment) and the full registry pass. A stalled or paused
 // tick (0 ms) runs the two registry passes alone.
 #pragma once

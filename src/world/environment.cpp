@@ -171,7 +171,6 @@ bool ResetEnvironment() {
     if (e.projectiles) e.projectiles->Clear();
     if (e.muzzle_flashes) e.muzzle_flashes->Clear();
     if (e.tracers) e.tracers->Clear();
-    if (e.smoke) e.smoke->Clear();
     if (e.dirt) e.dirt->Clear();
     WorldModels().ClearStaticWorldObjects();
     ClearDividers();

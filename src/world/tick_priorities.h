@@ -24,10 +24,11 @@ inline constexpr int kTickInputHandling = -5000;
 // The one-tick presses and releases are cleared (InputClass), once every
 // handler has read them.
 inline constexpr int kTickInputClear = -4000;
-// Grenade bursts, muzzle flashes, smoke and dirt kick-ups advance, in that
-// (construction) order. They reach the battle here: smoke and fire mark
-// cells, bursts leave craters and debris, kick-ups draw random numbers, on
-// every machine at this same point after the battle's step.
+// Grenade bursts, muzzle flashes and dirt kick-ups advance, in that
+// (construction) order. They reach the battle here: bursts leave craters
+// and debris, kick-ups draw random numbers, on every machine at this same
+// point after the battle's step. The smoke and fires are the battle's own:
+// its step runs them (battle/fires.h).
 inline constexpr int kTickEffects = -890;
 // Walls, hedges and fences: nothing to do in a tick; they hold this place.
 inline constexpr int kTickDividers = -95;

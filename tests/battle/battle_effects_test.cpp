@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/battle_effects.h"
+#include "battle/fires.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"
 #include "battle/shell_holes.h"
@@ -15,7 +16,6 @@
 #include "grid_fixture.h"
 #include "util/random_draws.h"
 #include "world/effects/effect_link.h"
-#include "world/effects/smoke.h"
 
 namespace battletest {
 namespace {
@@ -49,8 +49,7 @@ TEST_F(BattleEffectsTest, TheBattleLoadRegistersTheLinkAndTheUnloadDropsIt) {
     EXPECT_EQ(g_shell_hole->Count(), 0);
 }
 
-// A smoke controller on its own (no environment, no textures) over a flat
-// grid, with the battle's link.
+// The battle's fires on their own over a flat grid, with the battle's link.
 class EffectMarksTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -61,7 +60,7 @@ protected:
         register_battle_effects();
     }
     void TearDown() override {
-        smoke_.reset();
+        fires_.reset();
         unregister_battle_effects();
         g_shell_hole = nullptr;
         g_map_grid = nullptr;
@@ -69,16 +68,16 @@ protected:
     std::vector<uint32_t> Words() const { return grid_->grid().words; }
     std::unique_ptr<OwnedMapGrid> grid_;
     ShellHole craters_;
-    std::unique_ptr<SmokeController> smoke_ = std::make_unique<SmokeController>(false);
+    std::unique_ptr<BattleFires> fires_ = std::make_unique<BattleFires>();
 };
 
 TEST_F(EffectMarksTest, TheGridsSmokeMarksAreTheUnionOfTheCloudsThatRemain) {
     const std::vector<uint32_t> clear = Words();
-    const int a = smoke_->AddSmoke(4, 40, 0, 40, 2, 4, 2, 12, SmokeController::kWhite);
-    smoke_->AddSmoke(4, 55, 0, 45, 2, 4, 2, 9, SmokeController::kBrown);
-    smoke_->AddSmoke(4, 120, 0, 120, 2, 4, 2, 6, SmokeController::kBrownColumn);
+    const int a = fires_->AddSmoke(4, 40, 0, 40, 2, 4, 2, 12, smoke::kWhite);
+    fires_->AddSmoke(4, 55, 0, 45, 2, 4, 2, 9, smoke::kBrown);
+    fires_->AddSmoke(4, 120, 0, 120, 2, 4, 2, 6, smoke::kBrownColumn);
     EXPECT_NE(Words(), clear);
-    smoke_->RemoveSmoke(a);
+    fires_->RemoveSmoke(a);
     // The same two clouds marked on a fresh grid.
     const std::vector<uint32_t> left = Words();
     for (size_t i = 0; i < left.size(); ++i) EXPECT_EQ(left[i] & ~cell_bits::kSmokeMask, clear[i] & ~cell_bits::kSmokeMask);
@@ -89,20 +88,20 @@ TEST_F(EffectMarksTest, TheGridsSmokeMarksAreTheUnionOfTheCloudsThatRemain) {
     add_smoke_in_radius(p2, 6.0f);
     g_map_grid = &grid_->grid();
     EXPECT_EQ(left, fresh->grid().words);
-    smoke_->Clear();
+    fires_->Clear();
     EXPECT_EQ(Words(), clear);
 }
 
 TEST_F(EffectMarksTest, AFireThatStopsLeavesAnOverlappingFireBurning) {
-    const int a = smoke_->AddSmoke(4, 40, 0, 40, 2, 4, 2, 10, SmokeController::kFire);
-    smoke_->AddSmoke(4, 45, 0, 40, 2, 4, 2, 10, SmokeController::kFire);
+    const int a = fires_->AddSmoke(4, 40, 0, 40, 2, 4, 2, 10, smoke::kFire);
+    fires_->AddSmoke(4, 45, 0, 40, 2, 4, 2, 10, smoke::kFire);
     const MapGrid& g = grid_->grid();
     const int x = g.column_of(45.0f), z = g.row_of(40.0f);
     ASSERT_TRUE(g.word(x, z) & cell_bits::kBurning);
-    smoke_->RemoveSmoke(a);
+    fires_->RemoveSmoke(a);
     EXPECT_TRUE(g.word(x, z) & cell_bits::kBurning);
     EXPECT_FALSE(g.word(g.column_of(34.0f), z) & cell_bits::kBurning);
-    smoke_->Clear();
+    fires_->Clear();
     for (uint32_t w : Words()) EXPECT_FALSE(w & cell_bits::kBurning);
 }
 

@@ -11,38 +11,13 @@
 #include "battle/battle_state.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
-#include "crossroads_world.h"
+#include "side_by_side.h"
 #include "util/random_draws.h"
 
 namespace battletest {
 namespace {
 
-class TwoBattlesTest : public CrossroadsWorldTest {
-protected:
-    void TearDown() override {
-        for (std::unique_ptr<Battle>& b : battles_) {
-            if (b) b->End();
-            b.reset();
-        }
-        CrossroadsWorldTest::TearDown();
-    }
-
-    // Crossroads from seed 4242, loaded and started at game time 0.
-    Battle& Start() {
-        seed_random_draws(4242);
-        battles_.push_back(std::make_unique<Battle>());
-        Battle& b = *battles_.back();
-        std::string failure;
-        EXPECT_TRUE(b.Load("Crossroads", &failure, {})) << failure;
-        b.ApplyOrder(BattleTurn{}, [] {
-            ASSERT_NE(g_scenario, nullptr);
-            g_scenario->start_battle();
-        });
-        return b;
-    }
-
-    std::vector<std::unique_ptr<Battle>> battles_;
-};
+class TwoBattlesTest : public SideBySideTest {};
 
 TEST_F(TwoBattlesTest, TwoBattlesOfOneScenarioAndSeedWalkAlikeEveryTickAndAMovedManPartsAThird) {
     Battle& a = Start();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "battle/battle_state.h"
 #include "battle/group_orders.h"
 #include "battle/influence.h"
 #include "battle/victory_flags.h"
@@ -86,13 +87,33 @@ TEST_F(VictoryFlags, TheLocalSideSeesItsOwnFlagAndNeutralElsewhere) {
     for (const Case& c : cases) {
         Owner(l) = int8_t(c.owner);
         const float heading = l.heading;
-        g_victory_locations->update(c.local_side, c.clock, 0.067f);
+        g_victory_locations->step(c.clock);
+        g_victory_locations->show(c.local_side, c.clock, 0.067f);
         EXPECT_EQ(l.holder, c.holder) << c.owner << " " << c.local_side;
         EXPECT_EQ(l.shown_holder, c.shown) << c.owner << " " << c.local_side;
         EXPECT_EQ(l.flag->Name(), victory_flag_file(c.shown, l.point_value, ".dff"));
         EXPECT_FLOAT_EQ(l.heading, heading + 0.02f) << "it turns whatever the clock";
         EXPECT_EQ(l.flag->GetHeading(), l.heading);
         EXPECT_FLOAT_EQ(l.flag->GetScale(), 1.3f);
+    }
+}
+
+// The step takes the holder and turns the flag on every machine alike; the
+// flag a machine shows is its own, outside the walk.
+TEST_F(VictoryFlags, TheStepTakesTheHolderAndTheShownFlagStaysOutOfTheWalk) {
+    victory_location& l = Location(1);
+    Owner(l) = 1;
+    const int shown = l.shown_holder;
+    const std::string model = l.flag->Name();
+    g_victory_locations->step(true);
+    EXPECT_EQ(l.holder, 1);
+    EXPECT_EQ(l.shown_holder, shown);
+    EXPECT_EQ(l.flag->Name(), model);
+    const uint64_t walked = hash_battle_state(BattleTurn{});
+    for (int local_side : {0, 1}) {
+        g_victory_locations->show(local_side, true, 0.067f);
+        EXPECT_EQ(l.shown_holder, local_side == 1 ? 1 : 2);
+        EXPECT_EQ(hash_battle_state(BattleTurn{}), walked) << local_side;
     }
 }
 

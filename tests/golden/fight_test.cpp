@@ -15,13 +15,13 @@
 #include <tuple>
 #include <vector>
 
+#include "battle/battle_object.h"
 #include "battle/decisions.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "runner.h"
 #include "world/effects/muzzle_flashes.h"
-#include "world/effects/smoke.h"
 #include "world/effects/tracers.h"
 #include "world/environment.h"
 #include "golden_dir.h"
@@ -72,12 +72,11 @@ struct Tally {
 // The vehicle stands within a burning fire's reach of soft vehicles: its
 // end size + 3.
 bool NearAFire(const vehicle& v) {
-    const SmokeController* smoke = EnvironmentSmoke();
-    if (!smoke) return false;
-    for (int slot = 0; slot < SmokeController::kPool; ++slot) {
-        const SmokeEmitter& e = smoke->Emitter(slot);
+    const BattleFires& fires = game_battle().state().fires;
+    for (int slot = 0; slot < smoke::kPool; ++slot) {
+        const SmokeEmitter& e = fires.Emitter(slot);
         const float at[3] = {e.position.x, e.position.y, e.position.z};
-        if (e.active && e.kind == SmokeController::kFire && xz_distance(v.position, at) < int(e.end_size + 3.0f))
+        if (e.active && e.kind == smoke::kFire && xz_distance(v.position, at) < int(e.end_size + 3.0f))
             return true;
     }
     return false;
@@ -112,12 +111,11 @@ TEST_P(Fight, ShotsWoundsDeathsBlastsAndTheEnd) {
         if (const MuzzleFlashController* c = TheMuzzleFlashController())
             for (int slot = 0; slot < MuzzleFlashController::kPool; ++slot)
                 if (c->Flash(slot).active && c->Flash(slot).firing) ++t.flashes;
-        if (const SmokeController* smoke = EnvironmentSmoke())
-            for (int slot = 0; slot < SmokeController::kPool; ++slot) {
-                const SmokeEmitter& e = smoke->Emitter(slot);
-                if (e.active && e.kind == SmokeController::kWhite && clouds.insert({e.position.x, e.position.z}).second)
-                    ++t.smoke_clouds;
-            }
+        for (int slot = 0; slot < smoke::kPool; ++slot) {
+            const SmokeEmitter& e = game_battle().state().fires.Emitter(slot);
+            if (e.active && e.kind == smoke::kWhite && clouds.insert({e.position.x, e.position.z}).second)
+                ++t.smoke_clouds;
+        }
         for (int i = 0; i < kBattleRecords; ++i) {
             const vehicle* v = g_vehicles[i];
             if (!v || !v->destroyed || wrecks.count(i)) continue;

@@ -13,7 +13,6 @@
 #include "world/effects/grenade_explosions.h"
 #include "world/effects/muzzle_flashes.h"
 #include "world/effects/projectiles.h"
-#include "world/effects/smoke.h"
 #include "world/effects/tracers.h"
 #include "world/environment.h"
 #include "world/registry.h"
@@ -127,18 +126,9 @@ bool Run(std::istringstream& in, const std::string& command, float* seconds, Gun
     } else if (command == "gun") {
         const KitV3d at{f(), f(), f()};
         gun->Place(at, f());
-    } else if (command == "smoke") {
-        const int puffs = i();
-        const float x = f(), y = f(), z = f(), lifetime = f();
-        const int launches = i();
-        const float start = f(), end_size = f();
-        EnvironmentSmoke()->AddSmoke(puffs, x, y, z, lifetime, launches, start, end_size, i());
-    } else if (command == "unsmoke") {
-        EnvironmentSmoke()->RemoveSmoke(i());
     } else if (command == "clear") {
         EnvironmentMuzzleFlashes()->Clear();
         EnvironmentTracers()->Clear();
-        EnvironmentSmoke()->Clear();
         EnvironmentDirtKickups()->Clear();
     } else if (command == "end") {
         return true;
@@ -196,22 +186,9 @@ std::string DumpEffects() {
         Add(&out, "grenade %d kind %d at %s moving %s spun %s elapsed %.9g of %.9g\n", s, p.kind, V(p.position).c_str(),
             V(p.velocity).c_str(), V(p.spin_angles).c_str(), p.elapsed, p.flight_time);
     }
-    const SmokeController& smoke = *EnvironmentSmoke();
-    for (int s = 0; s < SmokeController::kPool; ++s) {
-        const SmokeEmitter& e = smoke.Emitter(s);
-        if (!e.active) continue;
-        Add(&out, "smoke %d kind %d at %s launches %d clock %.9g alive %d finished %d\n", s, e.kind, V(e.position).c_str(),
-            e.launches, e.launch_clock, e.alive, e.finished);
-        for (size_t k = 0; k < e.puffs.size(); ++k) {
-            const SmokePuff& p = e.puffs[k];
-            if (p.idle) continue;
-            Add(&out, "  puff %zu age %.9g clock %.9g at %s frame %d jump %d drift %.9g\n", k, p.age, p.frame_clock,
-                V(p.position).c_str(), p.frame, p.jump, p.drift);
-        }
-    }
-    Add(&out, "counts tracers %d smoke %d\n", tracers.ActiveCount(), smoke.ActiveCount());
-    Add(&out, "draws dirt %d bursts %d tracers %d flashes %d smoke %d grenades %d\n", dirt.DrawCount(),
-        bursts.DrawCount(), tracers.DrawCount(), flashes.DrawCount(), smoke.DrawCount(), grenades.DrawCount());
+    Add(&out, "counts tracers %d\n", tracers.ActiveCount());
+    Add(&out, "draws dirt %d bursts %d tracers %d flashes %d grenades %d\n", dirt.DrawCount(), bursts.DrawCount(),
+        tracers.DrawCount(), flashes.DrawCount(), grenades.DrawCount());
     Add(&out, "random %lld %lld %lld\n", (long long)g_random_draws.first, (long long)g_random_draws.second,
         (long long)g_random_draws.kit);
     return out;

@@ -14,8 +14,6 @@
 //   flash forward size place [pause]   on the driver's gun, fired at once
 //   mflash size place [pause]          a mounted flash on the driver's gun
 //   gun x y z heading                  moves the driver's gun model
-//   smoke puffs x y z lifetime launches start end kind
-//   unsmoke slot
 //   clear                              what the environment's reset clears
 //   end                                the last tick the script runs
 #pragma once

@@ -1,7 +1,7 @@
 // Effect scripts on the generated sample world: a headless run (null device,
 // no textures) and a GL run (with the data set's textures) dump the same
 // pools, draws, random draws and battle calls tick by tick; and a seed-1
-// trace of a burst, dirt with followers and a smoke emitter, draw by draw.
+// trace of a burst and dirt with followers, draw by draw.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,7 +14,6 @@
 #include "util/random_draws.h"
 #include "world/effects/dirt_kickup.h"
 #include "world/effects/grenade_explosions.h"
-#include "world/effects/smoke.h"
 #include "world/environment.h"
 #include "sample_world.h"
 
@@ -59,14 +58,6 @@ const char* const kMix = R"(
 1 mflash 12 1
 4 gun 172 3 171 60
 5 flash 0.3 8 1
-0 smoke 8 175 3 175 6.0 8 1 2 0
-0 smoke 6 185 3 180 4.0 6 2 4 1
-1 smoke 5 195 3 185 3.0 5 1 3 2
-1 smoke 4 205 3 190 2.0 4 1 2 3
-2 smoke 4 215 3 195 2.0 4 1 2 4
-3 smoke 0 215 3 195 2.0 4 1 2 4
-3 smoke 4 215 3 195 2.0 4 1 2 7
-40 unsmoke 1
 60 seconds 0
 62 seconds 0.05
 70 tracer 160 6 160 200 4 200 13 -1 1
@@ -104,16 +95,13 @@ TEST(EffectScript, ALineThatDoesNotParseStopsTheRun) {
     EXPECT_EQ(RunOn(false, "0 fireworks\n").error, "0 fireworks");
 }
 
-// The draws in order on seed 1: the burst's two at its spawn; then, by the
-// controllers' update order, each tick's smoke launches (three draws: place,
-// frame, clock) before the dirt's followers (one each). The smoke launches a
-// puff whenever its clock passes 0.25 s (ticks 3 and 7 of 0.067 s); the dirt
-// throws a follower from 0.25 s (tick 3) through its last frame (tick 6).
+// The draws in order on seed 1: the burst's two at its spawn, then the
+// dirt's followers (one each): the dirt throws a follower from 0.25 s (tick 3
+// of 0.067 s) through its last frame (tick 6).
 TEST(EffectScript, ASeedOneTraceDrawByDraw) {
     const char* script = R"(
 0 explosion -1 180 4 180 4 1 0 1 0.0667
 0 dirt 170 4 170 1.0 0 0.0303 1 0.25 1 0 0
-0 smoke 4 175 4 175 1.0 4 1 2 0
 9 end
 )";
     SampleWorld world;
@@ -124,7 +112,7 @@ TEST(EffectScript, ASeedOneTraceDrawByDraw) {
     const EffectScriptRun run = worldtest::RunEffectScript(script, &world.rig, &link);
     ASSERT_TRUE(run.error.empty());
     // Draws counted after each tick.
-    const int counted[] = {2, 2, 2, 6, 7, 8, 9, 12, 12, 12};
+    const int counted[] = {2, 2, 2, 3, 4, 5, 6, 6, 6, 6};
     for (int t = 0; t < 10; ++t)
         EXPECT_NE(run.ticks[size_t(t)].find("random " + std::to_string(counted[t]) + " 0 "), std::string::npos)
             << run.ticks[size_t(t)];
@@ -134,23 +122,8 @@ TEST(EffectScript, ASeedOneTraceDrawByDraw) {
     EXPECT_EQ(e.variant, rng.Next() & 1);
     const int smoke_frame = rng.Next() & 15;
     EXPECT_EQ(e.smoke_frame, (smoke_frame + 10) & 15);  // ten frames drawn since
-    // A launch draws the place, the frame (kept as the puff's jump mark) and
-    // the frame clock; the puffs drift on from where they were put.
-    const SmokeEmitter& smoke = EnvironmentSmoke()->Emitter(0);
-    auto launched = [&](int k) {
-        const SmokePuff& p = smoke.puffs[size_t(k)];
-        const float x = 175.0f + float(rng.Next() % 100) * 0.01f * 2.0f;
-        EXPECT_EQ(p.idle, 0) << k;
-        EXPECT_EQ(p.jump, rng.Next() % 8) << k;
-        rng.Next();
-        EXPECT_GE(p.position.x, x) << k;
-        EXPECT_LT(p.position.x, x + 0.1f) << k;
-    };
-    launched(0);
     float sizes[4];
     for (float& size : sizes) size = 1.0f * (1.0f + float(rng.Next() % 100) * 0.01f * 0.18f - 0.09f);
-    launched(1);
-    EXPECT_EQ(smoke.launches, 2);
     // The followers took slots 1, 2, 3, then the particle's own slot 0.
     const DirtKickupController& dirt = *EnvironmentDirtKickups();
     const int slot_of[4] = {1, 2, 3, 0};

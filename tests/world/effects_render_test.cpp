@@ -76,12 +76,26 @@ protected:
         EXPECT_TRUE(world_.Project(p, &fx, &fy));
         *x = int(fx), *y = int(fy);
     }
-    // A cloud of one puff on the ground ahead, launched.
+    // A cloud of one puff on the ground ahead, just launched, shown by the
+    // link as a battle's.
     SmokePuff& OnePuff(int kind, float up, float lifetime, float start_size, float end_size) {
-        const KitV3d at = Ground(176, 181, up);
-        const int slot = EnvironmentSmoke()->AddSmoke(1, at.x, at.y, at.z, lifetime, 1, start_size, end_size, kind);
-        Tick(lifetime + 0.01f);
-        return EnvironmentSmoke()->Emitter(slot).puffs[0];
+        SmokeEmitter& e = cloud_;
+        e.position = Ground(176, 181, up);
+        e.lifetime = lifetime;
+        e.start_size = start_size;
+        e.end_size = end_size;
+        e.kind = kind;
+        e.active = 1;
+        e.alive = 1;
+        SmokePuff p;
+        p.idle = 0;
+        p.kind = kind;
+        p.lifetime = lifetime;
+        p.position = e.position;
+        if (kind != smoke::kWhite && kind != smoke::kFire) p.position.y += 0.5f;
+        e.puffs.assign(1, p);
+        link_.shown = {&cloud_, 1};
+        return e.puffs[0];
     }
     // How much a picture differs from the view without effects around a
     // world point: the mean of the channels' differences over a square of
@@ -102,6 +116,7 @@ protected:
 
     SampleWorld world_;
     worldtest::RecordingLink link_;
+    SmokeEmitter cloud_;
     std::vector<uint32_t> baseline_;
 };
 
@@ -221,7 +236,7 @@ TEST_F(EffectsRender, ABurstBurnsEarlyAndSmokesLateFadingOverItsSecondHalf) {
 }
 
 TEST_F(EffectsRender, ABrownPuffShowsMostAtAQuarterOfItsLife) {
-    SmokePuff& p = OnePuff(SmokeController::kBrown, 1.0f, 4.0f, 3.0f, 4.0f);
+    SmokePuff& p = OnePuff(smoke::kBrown, 1.0f, 4.0f, 3.0f, 4.0f);
     ASSERT_EQ(p.idle, 0);
     const float ages[] = {0.05f, 0.15f, 0.25f, 0.5f, 0.8f};
     std::vector<float> contrast;
@@ -239,7 +254,7 @@ TEST_F(EffectsRender, ABrownPuffShowsMostAtAQuarterOfItsLife) {
 }
 
 TEST_F(EffectsRender, FireFlickers) {
-    SmokePuff& p = OnePuff(SmokeController::kFire, 1.5f, 60.0f, 5.0f, 5.0f);
+    SmokePuff& p = OnePuff(smoke::kFire, 1.5f, 60.0f, 5.0f, 5.0f);
     ASSERT_EQ(p.idle, 0);
     std::vector<std::vector<uint32_t>> frames;
     for (int f : {0, 5, 10}) {

@@ -89,7 +89,7 @@ TEST_F(Effects, TheControllersStandInTheRegistriesWithTheirPrioritiesAndNames) {
     };
     const Row rows[] = {
         {&Bursts(), &Bursts(), -890, 123, "GrenadeExplosions"}, {&Flashes(), &Flashes(), -890, 1, "MuzzleFlashes"},
-        {&Smoke(), &Smoke(), -890, 122, "Smokes"},              {&Dirt(), &Dirt(), -890, 1, "DirtKickups"},
+        {&Dirt(), &Dirt(), -890, 1, "DirtKickups"},
         {&Tracers(), &Tracers(), 0, -889, "Tracers"},      {&Grenades(), &Grenades(), 2, 0, "Projectiles"},
     };
     for (const Row& row : rows) {
@@ -98,6 +98,9 @@ TEST_F(Effects, TheControllersStandInTheRegistriesWithTheirPrioritiesAndNames) {
         EXPECT_STREQ(row.u->GetName(), row.name);
         EXPECT_STREQ(row.r->GetName(), row.name);
     }
+    // The smoke only draws: the battle steps its emitters (battle/fires.h).
+    EXPECT_EQ(Smoke().GetPriority(), 122);
+    EXPECT_STREQ(Smoke().GetName(), "Smokes");
 }
 
 TEST_F(Effects, AnUpdateOfNoTimeChangesNothingNotEvenTheClocks) {
@@ -107,7 +110,6 @@ TEST_F(Effects, AnUpdateOfNoTimeChangesNothingNotEvenTheClocks) {
     kit::Frame* gun = kit::Frame::Create();
     const int flash = Flashes().AddFlash(gun, 0.1f, 8, 1);
     Flashes().Flash(flash).firing = 1;
-    Smoke().AddSmoke(4, 8, 0, 8, 2.0f, 4, 1, 2, SmokeController::kBrown);
     Grenades().Throw(0, 8.0f, 10, 2, 10, 20, 1, 20)->spin_rates = {1, 2, 3};
     Tick();
     link_.Take();
@@ -137,7 +139,6 @@ TEST_F(Effects, TheResetClearsEveryPoolButTheBursts) {
     Tracers().AddTracer({0, 1, 0}, {50, 1, 0}, 100, 1, -1, 1);
     kit::Frame* gun = kit::Frame::Create();
     Flashes().AddFlash(gun, 0.1f, 8, 0);
-    Smoke().AddSmoke(4, 8, 0, 8, 2.0f, 4, 1, 2, SmokeController::kFire);
     Grenades().Throw(1, 8.0f, 10, 2, 10, 20, 1, 20);
     link_.Take();
     ASSERT_TRUE(ResetEnvironment());
@@ -145,10 +146,8 @@ TEST_F(Effects, TheResetClearsEveryPoolButTheBursts) {
     EXPECT_EQ(ActiveDirt(), 0);
     EXPECT_EQ(Tracers().Round(0).active, 0);
     EXPECT_EQ(Flashes().Flash(0).active, 0);
-    EXPECT_EQ(Smoke().ActiveCount(), 0);
     EXPECT_EQ(Bursts().Explosion(0).active, 1);
-    // The smoke's marks and the fire's cells went with it.
-    EXPECT_EQ(link_.Take(), (std::vector<std::string>{"smoke- (8,0,8) 2", "fire- (8,0,8) 2"}));
+    EXPECT_TRUE(link_.Take().empty());
     EXPECT_TRUE(ResetEnvironment());  // twice is harmless
     gun->Destroy();
 }
@@ -608,107 +607,6 @@ TEST_F(Effects, GrenadesOfOtherKindsFlyAndTheTwoHundredAndFirstReplacesSlotZero)
 // ---------------------------------------------------------------------------
 // Smoke and fire
 
-TEST_F(Effects, EightPuffsOverSixSecondsLaunchOnlyPastTheInterval) {
-    const int slot = Smoke().AddSmoke(8, 10, 0, 10, 6.0f, 8, 1, 2, SmokeController::kBrown);
-    const SmokeEmitter& e = Smoke().Emitter(slot);
-    EXPECT_EQ(e.interval, 0.75f);
-    for (int q = 1; q <= 3; ++q) {
-        Tick(0.25f);
-        EXPECT_EQ(e.alive, 0) << q;  // at 0.75 s the clock equals the interval
-    }
-    const int64_t draws = g_random_draws.first;
-    Tick(0.25f);
-    EXPECT_EQ(e.alive, 1);
-    EXPECT_EQ(e.launches, 7);
-    EXPECT_EQ(g_random_draws.first - draws, 3);  // place, frame, clock
-}
-
-TEST_F(Effects, PuffsLaunchByKind) {
-    struct Row {
-        int kind;
-        float rise;  // of the launch point
-        int frames;
-    };
-    for (const Row& r : {Row{0, 0.5f, 8}, Row{1, 0.0f, 16}, Row{2, 0.5f, 8}, Row{4, 0.5f, 16}}) {
-        seed_random_draws(1);
-        const int slot = Smoke().AddSmoke(1, 10, 3, 10, 1.0f, 1, 1, 2, r.kind);
-        Tick(1.5f);
-        const SmokePuff& p = Smoke().Emitter(slot).puffs[0];
-        ASSERT_EQ(p.idle, 0) << r.kind;
-        // Seed 1: 41, 18467, 6334 -- x + 0.82, frame 18467 % frames, clock 0.34 steps.
-        EXPECT_NEAR(p.position.x, 10.0f + 0.82f, 1e-5f) << r.kind;
-        EXPECT_EQ(p.frame, 18467 % r.frames) << r.kind;
-        EXPECT_EQ(p.jump, p.frame);
-        EXPECT_EQ(p.position.y, 3.0f + r.rise);
-        Smoke().RemoveSmoke(slot);
-    }
-}
-
-TEST_F(Effects, AFireStartsWithItsDamageAndMarksAndDamagesTheBuildingAgainEachLaunch) {
-    const int slot = Smoke().AddSmoke(2, 10, 0, 10, 2.0f, 2, 1, 3, SmokeController::kFire);
-    EXPECT_EQ(link_.Take(), (std::vector<std::string>{"building (10,0,10) 3 1", "burn (10,0,10) 3", "fire+ (10,0,10) 3",
-                                                      "smoke+ (10,0,10) 3"}));
-    const int64_t draws = g_random_draws.first;
-    Tick(1.01f);
-    EXPECT_EQ(g_random_draws.first - draws, 1);  // the frame only
-    EXPECT_EQ(link_.Take(), (std::vector<std::string>{"building (10,0,10) 3 1"}));
-    const SmokePuff& p = Smoke().Emitter(slot).puffs[0];
-    EXPECT_EQ(p.anchor, (KitV3d{10, 0, 10}));
-    EXPECT_EQ(p.drift, SmokeController::kFireDrift);
-    EXPECT_EQ(p.frame_clock, 0.0f);
-}
-
-TEST_F(Effects, AFireJumpsToARandomFrameAtItsMark) {
-    const int slot = Smoke().AddSmoke(1, 10, 0, 10, 100.0f, 1, 1, 3, SmokeController::kFire);
-    Tick(100.0f + 1e-3f);  // launched
-    SmokePuff& p = Smoke().Emitter(slot).puffs[0];
-    ASSERT_EQ(p.idle, 0);
-    p.frame = 4;
-    p.jump = 6;
-    p.frame_clock = 0.0f;
-    int64_t draws = g_random_draws.first;
-    Tick(kTick);
-    EXPECT_EQ(p.frame, 5);
-    EXPECT_EQ(g_random_draws.first, draws);
-    Tick(kTick);
-    EXPECT_EQ(g_random_draws.first, draws + 1);
-    EXPECT_EQ(p.frame, p.jump);
-    // And wraps at 16.
-    p.frame = 15;
-    p.jump = 3;
-    draws = g_random_draws.first;
-    Tick(kTick);
-    EXPECT_EQ(p.frame, 0);
-    EXPECT_EQ(g_random_draws.first, draws);
-}
-
-TEST_F(Effects, PuffsGoBackAndForthThroughTheirFrames) {
-    const int slot = Smoke().AddSmoke(1, 10, 0, 10, 100.0f, 1, 1, 3, SmokeController::kWhite);
-    Tick(100.0f + 1e-3f);
-    SmokePuff& p = Smoke().Emitter(slot).puffs[0];
-    p.frame = 15;
-    p.frame_clock = 0.0f;
-    Tick(kTick);
-    EXPECT_EQ(p.frame, -14);  // drawn as frame 14
-    EXPECT_EQ(Smoke().Texture(SmokeController::kWhiteColumn, 14), Smoke().Texture(SmokeController::kWhite, 14));
-}
-
-TEST_F(Effects, BrownSmokeDriftsFasterTheHigherItRisesUpToSixty) {
-    const int slot = Smoke().AddSmoke(1, 10, 0, 10, 1000.0f, 1, 1, 3, SmokeController::kBrown);
-    Tick(1000.0f + 1e-3f);
-    SmokePuff& p = Smoke().Emitter(slot).puffs[0];
-    struct Row {
-        float y;
-        float drift;  // units a second
-    };
-    for (const Row& r : {Row{-0.35f * kTick, 0.0f}, Row{60.0f, 0.84f}, Row{200.0f, 0.84f}}) {
-        p.position = {0, r.y, 0};
-        Tick(kTick);
-        EXPECT_NEAR(p.position.x / kTick, r.drift, 1e-4f) << r.y;
-        EXPECT_NEAR(p.position.y - r.y, 0.35f * kTick, 1e-5f);
-    }
-}
-
 TEST_F(Effects, PuffAlphaPeaksAtAQuarterOfItsLife) {
     EXPECT_EQ(SmokeController::PuffAlpha(0, 0.0f), 0.0f);
     EXPECT_EQ(SmokeController::PuffAlpha(0, 0.25f), 1.0f);
@@ -721,70 +619,6 @@ TEST_F(Effects, PuffAlphaPeaksAtAQuarterOfItsLife) {
     EXPECT_EQ(SmokeController::PuffScale(1, 2, 0.5f), (KitV3d{8, 2, 2}));
     EXPECT_EQ(SmokeController::PuffScale(2, 2, 0.5f), (KitV3d{2, 28, 2}));
     EXPECT_EQ(SmokeController::PuffScale(3, 2, 0.5f), (KitV3d{2, 2, 2}));
-}
-
-TEST_F(Effects, TheSmokeMarksAreTheUnionOfTheActiveCloudsAfterEveryChange) {
-    const int a = Smoke().AddSmoke(4, 10, 0, 10, 2.0f, 4, 1, 5.5f, SmokeController::kBrown);
-    EXPECT_EQ(link_.Take(), (std::vector<std::string>{"smoke+ (10,0,10) 5"}));
-    const int b = Smoke().AddSmoke(4, 20, 0, 20, 2.0f, 4, 1, 3, SmokeController::kWhite);
-    EXPECT_EQ(link_.Take(), (std::vector<std::string>{"smoke- (10,0,10) 5", "smoke+ (10,0,10) 5", "smoke+ (20,0,20) 3"}));
-    Smoke().RemoveSmoke(a);
-    EXPECT_EQ(link_.Take(), (std::vector<std::string>{"smoke- (10,0,10) 5", "smoke- (20,0,20) 3", "smoke+ (20,0,20) 3"}));
-    Smoke().RemoveSmoke(-1);  // only puts the marks back
-    EXPECT_EQ(link_.Take(), (std::vector<std::string>{"smoke- (20,0,20) 3", "smoke+ (20,0,20) 3"}));
-    EXPECT_EQ(Smoke().ActiveCount(), 1);
-    (void)b;
-}
-
-TEST_F(Effects, AStoppedFireReMarksTheFiresThatRemain) {
-    const int a = Smoke().AddSmoke(4, 10, 0, 10, 2.0f, 4, 1, 5, SmokeController::kFire);
-    Smoke().AddSmoke(4, 12, 0, 10, 2.0f, 4, 1, 5, SmokeController::kFire);
-    link_.Take();
-    Smoke().RemoveSmoke(a);
-    EXPECT_EQ(link_.Take(), (std::vector<std::string>{"smoke- (10,0,10) 5", "smoke- (12,0,10) 5", "fire- (10,0,10) 5",
-                                                      "fire+ (12,0,10) 5", "smoke+ (12,0,10) 5"}));
-}
-
-TEST_F(Effects, TheTwentySixthCloudRestartsSlotZero) {
-    for (int i = 0; i < SmokeController::kPool; ++i)
-        EXPECT_EQ(Smoke().AddSmoke(2, float(i), 0, 0, 1.0f, 2, 1, 2, i == 0 ? SmokeController::kFire : SmokeController::kBrown), i);
-    link_.Take();
-    EXPECT_EQ(Smoke().AddSmoke(3, -10, 0, 0, 1.0f, 3, 1, 2, SmokeController::kWhite), 0);
-    EXPECT_EQ(Smoke().ActiveCount(), 25);
-    EXPECT_EQ(Smoke().Emitter(0).kind, SmokeController::kWhite);
-    EXPECT_EQ(Smoke().Emitter(0).puffs.size(), 3u);
-    // The fire it replaced no longer burns its cells.
-    const std::vector<std::string> calls = link_.Take();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "fire- (0,0,0) 2"), calls.end());
-}
-
-TEST_F(Effects, ACloudRunsItsLaunchesAndOneLifetimeAndIsRemovedTheTickItFinishes) {
-    Smoke().AddSmoke(2, 10, 0, 10, 1.0f, 2, 1, 2, SmokeController::kWhite);
-    int ticks = 0;
-    while (Smoke().ActiveCount() > 0 && ticks < 100) {
-        Tick(0.125f);
-        ++ticks;
-    }
-    // Launches past 0.5 s (ticks 5 and 9), the last puff gone past 1 s more.
-    EXPECT_EQ(ticks, 18);
-    EXPECT_EQ(Smoke().Emitter(0).active, 0);
-}
-
-TEST_F(Effects, CloudsThatCouldNeverEndOrDrawStartNothing) {
-    const float inf = std::numeric_limits<float>::infinity();
-    struct Row {
-        int puffs;
-        float lifetime;
-        int kind;
-    };
-    // No puffs (a smoke shell under size 0.25), a lifetime not positive and
-    // finite, a kind outside 0..4.
-    for (const Row& r : {Row{0, 6, 1}, Row{-3, 6, 1}, Row{8, 0, 1}, Row{8, -1, 1}, Row{8, inf, 1},
-                         Row{8, std::nanf(""), 1}, Row{8, 6, 5}, Row{8, 6, -1}}) {
-        EXPECT_EQ(Smoke().AddSmoke(r.puffs, 1, 0, 1, r.lifetime, 8, 1, 2, r.kind), -1);
-        EXPECT_EQ(Smoke().ActiveCount(), 0);
-        EXPECT_TRUE(link_.Take().empty());
-    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A battle link for the effects' tests: every call becomes a line of text,
-// and the rounds a shot of each weapon instance come from a table.
+// the rounds a shot of each weapon instance come from a table, and the smoke
+// it shows is the test's.
 #pragma once
 #include <cstdio>
 #include <map>
@@ -10,32 +11,9 @@
 
 namespace worldtest {
 
-class RecordingLink : public EffectBattleLink {
+// Calls written down as lines of text, for the fakes of the effects' tests.
+class CallLog {
 public:
-    RecordingLink() { SetEffectBattleLink(this); }
-    ~RecordingLink() override {
-        if (GetEffectBattleLink() == this) SetEffectBattleLink(nullptr);
-    }
-
-    void AddSmokeMarks(const KitV3d& p, float r) override { Log("smoke+ %s %.9g", P(p).c_str(), r); }
-    void ClearSmokeMarks(const KitV3d& p, int r) override { Log("smoke- %s %d", P(p).c_str(), r); }
-    void MarkFireCells(const KitV3d& p, float r, bool on) override { Log("fire%c %s %.9g", on ? '+' : '-', P(p).c_str(), r); }
-    void DamageBuildingAt(const KitV3d& p, float damage, bool fire) override {
-        Log("building %s %.9g %d", P(p).c_str(), damage, fire ? 1 : 0);
-    }
-    void ApplyFireDamage(const KitV3d& p, float r) override { Log("burn %s %.9g", P(p).c_str(), r); }
-    void AddCrater(const KitV3d& p, int kind, float heading, float size, uint8_t blast) override {
-        Log("crater %s %d %.9g %.9g %d", P(p).c_str(), kind, heading, size, blast);
-    }
-    void SpawnDebris(const KitV3d& p, float size, int kind, int variant) override {
-        Log("debris %s %.9g %d %d", P(p).c_str(), size, kind, variant);
-    }
-    int RoundsPerShot(int source) override {
-        Log("rounds %d", source);
-        auto it = rounds.find(source);
-        return it == rounds.end() ? 1 : it->second;
-    }
-
     // The calls since the last Take, oldest first.
     std::vector<std::string> Take() {
         std::vector<std::string> out;
@@ -49,10 +27,9 @@ public:
         return n;
     }
 
-    std::map<int, int> rounds;
     std::vector<std::string> calls;
 
-private:
+protected:
     static std::string P(const KitV3d& p) {
         char text[96];
         std::snprintf(text, sizeof text, "(%.9g,%.9g,%.9g)", p.x, p.y, p.z);
@@ -64,6 +41,31 @@ private:
         std::snprintf(text, sizeof text, format, a...);
         calls.push_back(text);
     }
+};
+
+class RecordingLink : public EffectBattleLink, public CallLog {
+public:
+    RecordingLink() { SetEffectBattleLink(this); }
+    ~RecordingLink() override {
+        if (GetEffectBattleLink() == this) SetEffectBattleLink(nullptr);
+    }
+
+    SmokeView ShownSmoke() override { return shown; }
+    void AddCrater(const KitV3d& p, int kind, float heading, float size, uint8_t blast) override {
+        Log("crater %s %d %.9g %.9g %d", P(p).c_str(), kind, heading, size, blast);
+    }
+    void SpawnDebris(const KitV3d& p, float size, int kind, int variant) override {
+        Log("debris %s %.9g %d %d", P(p).c_str(), size, kind, variant);
+    }
+    int RoundsPerShot(int source) override {
+        Log("rounds %d", source);
+        auto it = rounds.find(source);
+        return it == rounds.end() ? 1 : it->second;
+    }
+
+    std::map<int, int> rounds;
+    // The smoke the link shows to be drawn.
+    SmokeView shown;
 };
 
 }  // namespace worldtest

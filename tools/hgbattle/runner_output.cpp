@@ -35,7 +35,7 @@ std::string BaseName(const std::string& path) {
 }
 
 // The cover maps do not change after the load; the load line covers them.
-bool TickPart(const char* part) { return std::string(part) != "cover maps"; }
+bool TickPart(const char* part) { return std::string(part) != "cover maps" && !is_fires_part(part); }
 
 // The end of battle's bookkeeping in its order, and what it settled.
 void PrintOutcome(const RunnerOptions& o, std::ostream& out) {

@@ -1,9 +1,9 @@
 // effect_link.h -- the effects' calls up into the battle.
 //
-// A few effects change the battle: smoke blocks sight on the map grid, fire
-// burns cells, buildings and men, bursts leave craters and throw debris, and
-// a tracer's impact dirt throws as many followers as its weapon fires rounds
-// a shot. The battle lies above the world, so it registers one link when a
+// A few effects change the battle: bursts leave craters and throw debris,
+// and a tracer's impact dirt throws as many followers as its weapon fires
+// rounds a shot. The smoke and fires are the battle's own (battle/fires.h):
+// the link only shows them to the smoke that draws them. The battle lies above the world, so it registers one link when a
 // battle loads (headless too) and takes it away when the battle unloads;
 // without a link the effects still run and draw, and reach nothing.
 //
@@ -12,21 +12,15 @@
 #pragma once
 #include <cstdint>
 
+#include "world/effects/smoke_emitter.h"
 #include "world/kit_types.h"
 
 class EffectBattleLink {
 public:
     virtual ~EffectBattleLink() = default;
 
-    // The map grid's smoke marks around a point (levels that block sight).
-    virtual void AddSmokeMarks(const KitV3d& point, float radius) = 0;
-    virtual void ClearSmokeMarks(const KitV3d& point, int radius) = 0;
-    // Sets or clears the burning mark of the cells around a point.
-    virtual void MarkFireCells(const KitV3d& point, float radius, bool burning) = 0;
-    // The nearest building that covers the point takes the damage.
-    virtual void DamageBuildingAt(const KitV3d& point, float damage, bool fire) = 0;
-    // Fire hurts the men and vehicles within the radius.
-    virtual void ApplyFireDamage(const KitV3d& point, float radius) = 0;
+    // The smoke clouds and fires of the battle shown, to be drawn.
+    virtual SmokeView ShownSmoke() { return {}; }
     // A crater or scorch decal of a burst (kind 0..3, heading in radians).
     virtual void AddCrater(const KitV3d& point, int kind, float heading, float size, uint8_t blast) = 0;
     // Debris thrown up by a burst of the kind (0..3) and variant (0..1).
