@@ -1,13 +1,15 @@
 // game_sound.cpp
 #include "app/game_sound.h"
 
-#include "battle/options.h"
-#include "battle/scenario.h"
+#include "battle/battle_view.h"
 #include "interface/camera.h"
 #include "ui/interface_controller.h"
 #include "util/audio.h"
 
-bool GameSound::BattleClockRunning() const { return g_scenario && g_scenario->clock_running; }
+bool GameSound::BattleClockRunning() const {
+    const scenario* s = battle_view().Scenario();
+    return s && s->clock_running;
+}
 KitV3d GameSound::CameraPosition() const { return BattleCamera().GetPosition(); }
 float GameSound::CameraYaw() const { return BattleCamera().GetOrientation().x; }
 bool GameSound::InBattleScreen() const { return ScreenType == kScreenTypeBattle; }

@@ -27,10 +27,9 @@
 #include "platform/settings.h"
 #include "platform/stringtable.h"
 #include "battle/battle.h"
+#include "battle/battle_view.h"
 #include "battle/buildings.h"
 #include "battle/databases.h"
-#include "battle/options.h"
-#include "battle/scenario.h"
 #include "editor/editor_screen.h"
 #include "net/net.h"
 #include "sai/computer_player.h"
@@ -414,7 +413,7 @@ bool ShutdownApplication() {
     g_world_skirt = nullptr;
     delete g_world_rain;
     g_world_rain = nullptr;
-    if (g_battle_loaded) unload_battle();
+    if (battle_view().Loaded()) unload_battle();
     if (g_statistics_charset) g_statistics_charset->Destroy();
     g_statistics_charset = nullptr;
     if (g_interface_controller) g_interface_controller->PopAll();

@@ -15,6 +15,12 @@ HG_DEFINE_CLASS(ScenarioOptionsStreamer, HG_Util::Object, "_ScenarioOptionsStrea
 
 AIOptionsC* g_options = nullptr;
 
+int32_t this_machine_side() { return g_options ? g_options->local_side : 0; }
+
+void set_this_machine_side(int32_t side) {
+    if (g_options && (side == 0 || side == 1)) g_options->local_side = side;
+}
+
 void apply_texture_detail() {
     if (!g_options) return;
     const bool high = g_options->high_detail_textures != 0;

@@ -72,6 +72,10 @@ public:
     int32_t ambient_sound;
     uint8_t spare;
     // Battle settings.
+    // The side (0 or 1) this machine shows and commands: the one place that
+    // says it (this_machine_side). It is this machine's alone: the two
+    // machines of a network game differ here and nothing the battle decides
+    // reads it, so the battle's walk leaves it out.
     int32_t local_side;
     int32_t experience[4];
     int32_t time_limit;
@@ -111,6 +115,8 @@ public:
     // save files and from the peer).
     bool InRange() const;
 
+    // The options' local_side as a save or the other machine carries it:
+    // taken into the options, never read as this machine's side.
     int32_t local_side = -1;
     int32_t experience0 = -1;
     int32_t experience1 = -1;
@@ -127,6 +133,11 @@ public:
 
 // The one options object, from init_game_tables to free_game_tables.
 extern AIOptionsC* g_options;
+
+// Which side this machine plays, as the options say (0 while there are none).
+int32_t this_machine_side();
+// Sets it; only 0 and 1 are taken (a side indexes the battle's tables).
+void set_this_machine_side(int32_t side);
 
 // Points both texture loaders at the full- or low-resolution folders as
 // high_detail_textures says; after the options load and whenever the options

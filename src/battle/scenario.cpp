@@ -10,6 +10,7 @@
 #include "battle/battle_effects.h"
 #include "battle/battle_object.h"
 #include "battle/buildings.h"
+#include "battle/companion_lines.h"
 #include "battle/battle_state.h"
 #include "battle/cover_map.h"
 #include "battle/decisions.h"
@@ -41,7 +42,6 @@
 HG_DEFINE_CLASS(scenario, HG_Util::Object, "scenario")
 
 int32_t g_starting_posture = 1;
-int32_t g_local_side = 0;
 
 namespace {
 
@@ -505,6 +505,8 @@ bool load_battle_here(const HG_Util::String& name, std::string* failure) {
     // Loaded.
     if (BattleViewLink* view = GetBattleViewLink()) view->ClearFollow();
     g_battle_loaded = true;
+    // The companion's lines that change the battle, alike on both machines.
+    run_test_soldiers_lines(g_scenario->console_lines);
     return true;
 }
 
@@ -564,9 +566,10 @@ void update_local_battle_view(int32_t tick_ms) {
     float heading = 0.0f, pitch = 0.0f;
     BattleViewLink* view = GetBattleViewLink();
     const bool has_camera = view && view->CameraAngles(&heading, &pitch);
-    update_building_cutaway(g_local_side, g_options && g_options->show_all_units, has_camera ? &heading : nullptr, pitch);
+    const bool every_side = g_options && g_options->show_all_units;
+    update_building_cutaway(this_machine_side(), every_side, has_camera ? &heading : nullptr, pitch);
     const float seconds = float(tick_ms) / 1000.0f;
-    if (g_victory_locations) g_victory_locations->show(g_local_side, g_scenario->clock_running != 0, seconds);
+    if (g_victory_locations) g_victory_locations->show(this_machine_side(), g_scenario->clock_running != 0, seconds);
     if (g_debris) g_debris->update(seconds);
 }
 

@@ -239,10 +239,6 @@ inline constexpr BoundValue<int32_t, weather_penalty_slot> g_weather_penalty{};
 // The stance units start a battle in; kept across battles.
 extern int32_t g_starting_posture;
 
-// The side (0 or 1) shown and commanded on this machine. The two machines of
-// a network game differ here by design: nothing in the battle decides on it.
-extern int32_t g_local_side;
-
 // The world's extents and grid frame, set from the loaded world.
 struct BattleExtents {
     float extent_x, extent_z;

@@ -342,7 +342,7 @@ bool soldier::update_camera_distance() {
 void soldier::update_visibility() {
     if (rider) return;
     const bool show_all = g_options && g_options->show_all_units;
-    const bool own = side == g_local_side || show_all;
+    const bool own = side == this_machine_side() || show_all;
     // Before the start the enemy is hidden.
     if (g_scenario && !g_scenario->started && !own) {
         if (ClumpWrapperClass* m = models ? models->instance() : nullptr)

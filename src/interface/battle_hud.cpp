@@ -5,13 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "battle/battle_view.h"
 #include "battle/databases.h"
 #include "battle/group.h"
 #include "battle/group_orders.h"
-#include "battle/options.h"
-#include "battle/records.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "battle/soldier.h"
 #include "battle/weapons.h"
 #include "interface/battle_popups.h"
@@ -87,9 +85,9 @@ int Rounds(const soldier& u, int slot, int kind) {
 
 // The local player's support of a kind: artillery kinds 0..3, naval 4, air 5..8.
 bool HasSupportKinds(int player, int first, int last) {
-    if (!g_scenario || player < 0 || player > 1) return false;
+    if (!battle_view().Scenario() || player < 0 || player > 1) return false;
     for (int k = first; k <= last; ++k)
-        if (g_scenario->support[player][k] > 0) return true;
+        if (battle_view().Scenario()->support[player][k] > 0) return true;
     return false;
 }
 
@@ -118,14 +116,14 @@ bool LocalPlayerHasSupport(int player, int button) {
 void InGameScreen::BuildGroupPanel() {
     icon_count_ = 0;
     for (int& g : icon_group) g = -1;
-    if (g_scenario) {
-        for (full_group* g = g_scenario->group_list; g && icon_count_ < kIcons; g = g->next) {
-            if (g->side != local_side || (local_side != 0 && local_side != 1)) continue;
+    if (battle_view().Scenario()) {
+        for (const full_group* g = battle_view().Scenario()->group_list; g && icon_count_ < kIcons; g = g->next) {
+            if (g->side != LocalSide() || (LocalSide() != 0 && LocalSide() != 1)) continue;
             const int i = icon_count_++;
             icon_group[i] = g->index;
             const int32_t* type = TypeRow(g->type_row);
             const std::string base =
-                std::string(local_side == 0 ? "USGroupIcons\\" : "GEGroupIcons\\") + std::to_string(type ? type[kIconWord] : 0);
+                std::string(LocalSide() == 0 ? "USGroupIcons\\" : "GEGroupIcons\\") + std::to_string(type ? type[kIconWord] : 0);
             group_icons[i] = StateGadget(23 + 50 * i, 664, 44, 29);
             const char* suffix[4] = {".bmp", "_Y.bmp", "_R.bmp", "_B.bmp"};
             for (int s = 0; s < 4; ++s) group_icons[i]->SetBitmap(s, base + suffix[s], kPictureFlags);
@@ -167,7 +165,7 @@ void InGameScreen::BuildSoldierRows() {
         indicators[kHealth][slot] = StateGadget(x, y + 17, 10, 17);
         for (int s = 1; s < 5; ++s) indicators[kHealth][slot]->SetBitmap(s, kHealthPictures[s], kPictureFlags);
         indicators[kGrenade][slot] = StateGadget(x + 140, y + 1, 12, 18);
-        indicators[kGrenade][slot]->SetBitmap(1, local_side == 1 ? "Gizmos\\GE_Grenade.bmp" : "Gizmos\\US_Grenade.bmp", kPictureFlags);
+        indicators[kGrenade][slot]->SetBitmap(1, LocalSide() == 1 ? "Gizmos\\GE_Grenade.bmp" : "Gizmos\\US_Grenade.bmp", kPictureFlags);
         indicators[kSmokeGrenade][slot] = StateGadget(x + 154, y + 1, 11, 18);
         indicators[kSmokeGrenade][slot]->SetBitmap(1, "Gizmos\\Smoke_Grenade.bmp", kPictureFlags);
         indicators[kAntiTank][slot] = StateGadget(x + 121, y + 1, 16, 17);
@@ -184,8 +182,8 @@ void InGameScreen::BuildSoldierRows() {
     // carries now; a weapon picked up later has none.
     weapon_picture_states.clear();
     for (int i = 0; i < kBattleRecords; ++i) {
-        const soldier* u = g_soldiers[i];
-        if (!u || u->side != local_side) continue;
+        const soldier* u = battle_view().Unit(i);
+        if (!u || u->side != LocalSide()) continue;
         for (int slot = 0; slot < kWeaponSlots; ++slot) {
             if (u->weapon_slots[slot] < 0) continue;
             const int picture = PictureOfSlot(*u, slot);
@@ -205,7 +203,7 @@ int InGameScreen::WeaponPictureState(int picture) const {
 
 // ---------------------------------------------------------------- selection
 
-soldier* InGameScreen::ActingUnit() const {
+const soldier* InGameScreen::ActingUnit() const {
     const full_group* g = selected_group;
     if (!g) return nullptr;
     const int32_t* type = TypeRow(g->type_row);
@@ -213,8 +211,8 @@ soldier* InGameScreen::ActingUnit() const {
     if (type_class < 8 || type_class == 17) {
         if (selected_soldier && selected_soldier->fit_or_wounded()) return selected_soldier;
         for (int slot = 0; slot < kSlots; ++slot) {
-            const soldier* u = slot_unit[slot] >= 0 ? g_soldiers[slot_unit[slot]] : nullptr;
-            if (u && u->fit_or_wounded()) return const_cast<soldier*>(u);
+            const soldier* u = slot_unit[slot] >= 0 ? battle_view().Unit(slot_unit[slot]) : nullptr;
+            if (u && u->fit_or_wounded()) return u;
         }
         return selected_soldier;
     }
@@ -222,13 +220,13 @@ soldier* InGameScreen::ActingUnit() const {
 }
 
 void InGameScreen::ApplyActingUnitRule() {
-    soldier* acting = ActingUnit();
+    const soldier* acting = ActingUnit();
     if (g_input_controller) g_input_controller->SetSelectedUnit(acting);
     g_orders_menu.acting_unit = acting;
 }
 
 void InGameScreen::FollowActingUnit() {
-    soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : ActingUnit();
+    const soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : ActingUnit();
     BattleCamera().Follow(acting);
 }
 
@@ -247,8 +245,8 @@ void InGameScreen::FillSlots() {
     }
     int n = 0;
     if (selected_group) {
-        for (soldier* u = selected_group->first_unit; u && n < kSlots; u = u->next(kGroupLink)) {
-            if (VehicleCrewKind(*u) || u->side != local_side) continue;
+        for (const soldier* u = selected_group->first_unit; u && n < kSlots; u = u->next(kGroupLink)) {
+            if (VehicleCrewKind(*u) || u->side != LocalSide()) continue;
             slot_unit[n] = u->index;
             const int rank = u->facts.rank;
             const char* abbreviation = rank >= 0 && rank <= 7 ? Text(28 + 8 * (u->side == 1 ? 1 : 0) + rank) : "";
@@ -271,7 +269,7 @@ int InGameScreen::SlotOfUnit(int unit_index) const {
 
 void InGameScreen::SelectGroupIcon(int icon) {
     if (icon < 0 || icon >= kIcons || icon_group[icon] < 0) return;
-    full_group* g = g_groups[icon_group[icon]];
+    const full_group* g = battle_view().Group(icon_group[icon]);
     if (!g) return;
     selected_group = g;
     if (g_order_builder) g_order_builder->Cancel();
@@ -285,9 +283,9 @@ void InGameScreen::SelectGroupIcon(int icon) {
     group_subtitle = Group_data_base::get_second_name(g->type_row);
     FillSlots();
     selected_slot = 0;
-    selected_soldier = slot_unit[0] >= 0 ? g_soldiers[slot_unit[0]] : nullptr;
+    selected_soldier = slot_unit[0] >= 0 ? battle_view().Unit(slot_unit[0]) : nullptr;
     for (int slot = 0; slot < kSlots; ++slot) {
-        soldier* u = slot_unit[slot] >= 0 ? g_soldiers[slot_unit[slot]] : nullptr;
+        const soldier* u = slot_unit[slot] >= 0 ? battle_view().Unit(slot_unit[slot]) : nullptr;
         if (u && u->fit_or_wounded()) {
             selected_slot = slot;
             selected_soldier = u;
@@ -326,7 +324,7 @@ void InGameScreen::OnGroupIconClicked(int icon) {
 
 void InGameScreen::OnSoldierSlotClicked(int slot) {
     if (slot < 0 || slot >= kSlots || slot_unit[slot] < 0) return;
-    soldier* u = g_soldiers[slot_unit[slot]];
+    const soldier* u = battle_view().Unit(slot_unit[slot]);
     if (!u) return;
     if (g_order_builder) g_order_builder->Cancel();
     const bool auto_menu = g_options && g_options->auto_orders_menu;
@@ -337,13 +335,13 @@ void InGameScreen::OnSoldierSlotClicked(int slot) {
     selected_slot = slot;
     selected_soldier = u;
     ApplyActingUnitRule();
-    soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : ActingUnit();
+    const soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : ActingUnit();
     if (acting && acting->fit_or_wounded() && auto_menu) PushOrdersMenu();
 }
 
 void InGameScreen::SelectSoldier(int unit_index) {
     if (unit_index < 0 || unit_index >= kBattleRecords) return;
-    soldier* u = g_soldiers[unit_index];
+    const soldier* u = battle_view().Unit(unit_index);
     if (!u) return;
     if (g_order_builder) g_order_builder->Cancel();
     int icon = -1;
@@ -358,11 +356,11 @@ void InGameScreen::SelectSoldier(int unit_index) {
     const int slot = VehicleCrewKind(*u) ? 0 : SlotOfUnit(u->index);
     if (icon != old_icon || slot != old_slot) {
         selected_slot = slot;
-        selected_soldier = slot >= 0 && slot_unit[slot] >= 0 ? g_soldiers[slot_unit[slot]] : u;
+        selected_soldier = slot >= 0 && slot_unit[slot] >= 0 ? battle_view().Unit(slot_unit[slot]) : u;
         if (slot < 0) selected_soldier = u;
     }
     ApplyActingUnitRule();
-    soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : ActingUnit();
+    const soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : ActingUnit();
     if (acting && acting->fit_or_wounded() && g_options && g_options->auto_orders_menu) PushOrdersMenu();
 }
 
@@ -371,7 +369,7 @@ void InGameScreen::SelectSoldier(int unit_index) {
 void InGameScreen::RefreshPanel() {
     // The group icons, out and selected.
     for (int i = 0; i < icon_count_; ++i) {
-        const full_group* g = g_groups[icon_group[i]];
+        const full_group* g = battle_view().Group(icon_group[i]);
         const bool out = GroupOut(g), selected = i == selected_icon;
         SetGadgetState(group_icons[i].Get(), out ? (selected ? 3 : 2) : (selected ? 1 : 0));
     }
@@ -389,7 +387,7 @@ void InGameScreen::RefreshPanel() {
     }
     // Each group's order and state on its icon.
     for (int i = 0; i < icon_count_; ++i) {
-        const full_group* g = g_groups[icon_group[i]];
+        const full_group* g = battle_view().Group(icon_group[i]);
         if (!g) continue;
         int order = 0;
         switch (g->shown_order_type()) {
@@ -420,7 +418,7 @@ void InGameScreen::RefreshPanel() {
     }
     // Each soldier slot's indicators.
     for (int slot = 0; slot < kSlots; ++slot) {
-        const soldier* u = slot_unit[slot] >= 0 ? g_soldiers[slot_unit[slot]] : nullptr;
+        const soldier* u = slot_unit[slot] >= 0 ? battle_view().Unit(slot_unit[slot]) : nullptr;
         if (!u) {
             for (int k = 0; k < kIndicators; ++k) SetGadgetState(indicators[k][slot].Get(), 0);
             continue;
@@ -460,7 +458,7 @@ void InGameScreen::DrawHud() {
             font->DrawText(group_name, 511, 571, 0.75f, HG_Util::Font::kCentre);
             font->DrawText(group_subtitle, 511, 742, 0.75f, HG_Util::Font::kCentre);
             for (int slot = 0; slot < kSlots; ++slot) {
-                const soldier* u = slot_unit[slot] >= 0 ? g_soldiers[slot_unit[slot]] : nullptr;
+                const soldier* u = slot_unit[slot] >= 0 ? battle_view().Unit(slot_unit[slot]) : nullptr;
                 if (!u) continue;
                 const int x = SlotX(slot), y = SlotY(slot);
                 if (!row_texts[slot].empty()) font->DrawText(row_texts[slot], x + 9, y - 1, 0.6f, HG_Util::Font::kLeft);
@@ -479,7 +477,8 @@ void InGameScreen::DrawHud() {
         std::snprintf(clock, sizeof(clock), ":%02d", seconds % 60);
         font->DrawText(clock, 195, 742, 0.75f, HG_Util::Font::kLeft);
         // The weather.
-        const int weather = g_scenario ? g_scenario->weather : 0;
+        const scenario* s = battle_view().Scenario();
+        const int weather = s ? s->weather : 0;
         if (weather >= 0 && weather <= 4) font->DrawText(Text(20 + weather), 334, 742, 0.75f, HG_Util::Font::kLeft);
     }
     // Paused.
@@ -500,14 +499,14 @@ void InGameScreen::DrawHud() {
 }
 
 void InGameScreen::DrawJumpMap() {
-    const float width = battle_extents().extent_x, depth = battle_extents().extent_z;
-    if (!g_scenario || width <= 0.0f || depth <= 0.0f) return;
+    const float width = battle_view().Extents().extent_x, depth = battle_view().Extents().extent_z;
+    if (!battle_view().Scenario() || width <= 0.0f || depth <= 0.0f) return;
     auto map_x = [&](float x) { return kJumpLeft + int(std::floor(float(kJumpSize) * x / width)); };
     auto map_y = [&](float z) { return kJumpTop + int(std::floor(float(kJumpSize) * z / depth)); };
     const bool all_sides = false;  // the input code's debug switch; nothing sets it yet
     const bool third_aid = g_options && g_options->show_all_units;
-    for (full_group* g = g_scenario->group_list; g; g = g->next) {
-        const bool own = g->side == local_side;
+    for (const full_group* g = battle_view().Scenario()->group_list; g; g = g->next) {
+        const bool own = g->side == LocalSide();
         const bool shown = own || ((!g_deployment_phase || all_sides) && (third_aid || g->visibility == 3 || all_sides));
         if (!shown || GroupOut(g)) continue;
         HG_Util::Bitmap* dot = (own && g != selected_group) ? blue_dot.Get() : red_dot.Get();

@@ -1,7 +1,7 @@
 // battle_popups.cpp -- the orders menu, the in-battle briefing and the surrender box.
 #include "interface/battle_popups.h"
 
-#include "battle/scenario.h"
+#include "battle/battle_view.h"
 #include "interface/battle_screen.h"
 #include "interface/order_builder.h"
 #include "net/session_events.h"
@@ -216,8 +216,9 @@ void InGameBriefingScreen::Open() {
     text->SetTextScale(1.0f);
     text->SetColor(255, 255, 255, 255);
     text->SetRect(269, 297, 756, 465);
-    const int side = g_in_game_screen.local_side == 1 ? 1 : 0;
-    text->SetText(g_scenario ? g_scenario->texts[15 + side] : HG_Util::String(), false);
+    const int side = this_machine_side() == 1 ? 1 : 0;
+    const scenario* s = battle_view().Scenario();
+    text->SetText(s ? s->texts[15 + side] : HG_Util::String(), false);
     Disable(*text);
     SetGadget(text.Get(), 0);
     RefPtr<HG_UI::Gadget> ok = new HG_UI::Button;

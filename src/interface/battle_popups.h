@@ -22,7 +22,7 @@ public:
     void Close() override;
     bool Activate() override;
 
-    soldier* acting_unit = nullptr;  // the input controller keeps it here too
+    const soldier* acting_unit = nullptr;  // the input controller keeps it here too
     uint8_t deployment = 0;
     uint8_t shown_deployment = 0;
 

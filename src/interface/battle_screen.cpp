@@ -4,10 +4,8 @@
 
 #include <cmath>
 
+#include "battle/battle_view.h"
 #include "battle/group.h"
-#include "battle/options.h"
-#include "battle/records.h"
-#include "battle/scenario.h"
 #include "battle/strategic_link.h"
 #include "battle/roster.h"
 #include "interface/battle_popups.h"
@@ -108,7 +106,8 @@ void InGameScreen::Open() {
     GameWindowClass::Open();
     ScreenType = kScreenTypeBattle;
     // The HUD names the weather; a battle in rain shows it falling too.
-    SetRainFalling(g_scenario && g_scenario->weather == 1);  // 1: rain
+    const scenario* s = battle_view().Scenario();
+    SetRainFalling(s && s->weather == 1);  // 1: rain
     hud_font = HG_Util::Font::Load("Cornerstone_AA_14");
     chat_font = HG_Util::Font::Load("Times_AA_14");
     weapon_picture_states.clear();
@@ -200,11 +199,7 @@ void InGameScreen::Open() {
         SetGadget(slot_gadgets[i].Get(), next_gadget_id++);
     }
     // The local side, its group panel; the players set up.
-    local_side = g_local_side;
-    if (session) {
-        const int side = session->Players().GetLocalSide();
-        if (side == 0 || side == 1) local_side = side;
-    }
+    if (session) set_this_machine_side(session->Players().GetLocalSide());
     BuildGroupPanel();
     if (StrategicLink* link = GetStrategicLink()) {
         link->SetPlayerManagerInput(5);
@@ -328,7 +323,7 @@ void InGameScreen::HandleKeys(bool* consumed) {
 
 void InGameScreen::HandleOrderKeys() {
     if (chat_open || ConsoleOpen()) return;
-    soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
+    const soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
     if (!acting || GroupOut(selected_group) || !g_order_builder) return;
     static constexpr struct {
         uint8_t key;
@@ -417,8 +412,8 @@ void InGameScreen::JumpCamera(int x, int y) {
     const kit::V3d eye = camera.GetPosition();
     KitV3d old_ground{eye.x, 0.0f, eye.z};
     GetTerrainHeight(&old_ground);
-    KitV3d point{float(x - kJumpLeft) * battle_extents().extent_x / float(kJumpSize), 0.0f,
-                 float(y - kJumpTop) * battle_extents().extent_z / float(kJumpSize)};
+    KitV3d point{float(x - kJumpLeft) * battle_view().Extents().extent_x / float(kJumpSize), 0.0f,
+                 float(y - kJumpTop) * battle_view().Extents().extent_z / float(kJumpSize)};
     GetTerrainHeight(&point);
     camera.SetPosition(point.x, eye.y - old_ground.y + point.y, point.z);
 }
@@ -491,7 +486,7 @@ void InGameScreen::Update(float seconds) {
     stalled_seen = stalled;
     // The time limit or a decided battle ends it.
     if (session && session->TimeLimitPassed()) battle_over = 1;
-    if (g_scenario && g_scenario->decided) battle_over = 1;
+    if (const scenario* s = battle_view().Scenario(); s && s->decided) battle_over = 1;
     // A lost connection leaves for the multiplayer screen.
     if (connection_lost) {
         connection_lost = 0;
@@ -547,7 +542,7 @@ void InGameScreen::EndOfBattle(float seconds) {
 
 void InGameScreen::LeaveForDebriefing() {
     HG_Net::SessionManager* session = Session();
-    if (g_scenario) g_scenario->end_battle();
+    end_play();
     if (session) {
         if (session->Paused()) session->UnpauseGame();
         session->StopClock();

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "battle/options.h"
 #include "ui/game_window.h"
 #include "util/font.h"
 #include "util/refptr.h"
@@ -110,8 +111,8 @@ public:
 
     // The acting unit as the selection rule gives it (also handed to the
     // input controller and the orders menu).
-    soldier* ActingUnit() const;
-    full_group* SelectedGroup() const { return selected_group; }
+    const soldier* ActingUnit() const;
+    const full_group* SelectedGroup() const { return selected_group; }
     int IconGroup(int icon) const { return icon >= 0 && icon < kIcons ? icon_group[icon] : -1; }
     int SlotUnit(int slot) const { return slot >= 0 && slot < kSlots ? slot_unit[slot] : -1; }
     int IconCount() const { return icon_count_; }
@@ -125,7 +126,8 @@ public:
         return slot >= 0 && slot < kSlots && which >= 0 && which < kIndicators ? indicators[which][slot].Get() : nullptr;
     }
     const std::string& RowText(int slot) const { return row_texts[slot]; }
-    int LocalSide() const { return local_side; }
+    // This machine's side (the options' one source).
+    int LocalSide() const { return this_machine_side(); }
     int WeaponPictureState(int picture) const;
     HG_UI::TextEdit* ChatLine() const;
     // The session the screen works with (the program's session manager).
@@ -138,10 +140,9 @@ public:
     uint8_t show_distance = 0;
     float order_distance = 0.0f;
     int selected_icon = -1;
-    full_group* selected_group = nullptr;
-    int local_side = 0;
+    const full_group* selected_group = nullptr;
     int selected_slot = -1;
-    soldier* selected_soldier = nullptr;
+    const soldier* selected_soldier = nullptr;
     uint8_t battle_over = 0;
     uint8_t surrender_requested = 0;
     uint8_t connection_lost = 0;

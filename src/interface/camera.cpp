@@ -253,7 +253,7 @@ void CameraClass::ClearFollow() {
     follow_on_ = true;
 }
 
-void CameraClass::Follow(soldier* unit) {
+void CameraClass::Follow(const soldier* unit) {
     followed_ = unit;
     followed_group_ = unit ? unit->group : -1;
     follow_on_ = true;

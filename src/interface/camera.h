@@ -104,8 +104,8 @@ public:
     // Following a unit: its own tick steers the eye while follow is on.
     void ClearFollow();
     // Follow the unit (nullptr: none), as the HUD's group and soldier panel does.
-    void Follow(soldier* unit);
-    soldier* FollowedUnit() const { return followed_; }
+    void Follow(const soldier* unit);
+    const soldier* FollowedUnit() const { return followed_; }
     int FollowedGroup() const { return followed_group_; }
     bool FollowOn() const { return follow_on_; }
     // Whether the unit's tick should steer the eye now.
@@ -157,7 +157,7 @@ private:
     ClumpWrapperClass* foci_[kMaxFoci] = {};
     kit::V3d foci_min_, foci_max_, foci_centre_;
     int foci_count_ = 0;
-    soldier* followed_ = nullptr;
+    const soldier* followed_ = nullptr;
     int followed_group_ = -1;
     bool follow_on_ = true;
     // Set from the start; every manual pitch change sets it again. It stops

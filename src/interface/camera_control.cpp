@@ -2,8 +2,7 @@
 // and the right-button drag, the follow keys and the eye view of a unit.
 #include <algorithm>
 
-#include "battle/records.h"
-#include "battle/scenario.h"
+#include "battle/battle_view.h"
 #include "battle/unit_models.h"
 #include "interface/camera.h"
 #include "interface/input_controller.h"
@@ -54,11 +53,11 @@ bool Chatting() {
     return link && link->Chatting();
 }
 
-soldier* FirstUnit() { return g_scenario ? g_scenario->unit_list : nullptr; }
+const soldier* FirstUnit() { return battle_view().FirstUnit(); }
 
 // The next unit of the scenario's list, wrapping to the first.
-soldier* NextInScenario(soldier* u) {
-    soldier* next = u ? u->next(kScenarioLink) : nullptr;
+const soldier* NextInScenario(const soldier* u) {
+    const soldier* next = u ? u->next(kScenarioLink) : nullptr;
     return next ? next : FirstUnit();
 }
 
@@ -163,7 +162,7 @@ void CameraClass::FollowKeys(bool act) {
     next_group_down_ = next_group;
     if (!act) return;
     if (backslash_pressed && (Held(in, code::kLeftShift) || Held(in, code::kRightShift))) {
-        soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
+        const soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
         if (acting) {
             Follow(acting);
         } else {
@@ -184,9 +183,9 @@ void CameraClass::NextUnitOfGroup() {
         return;
     }
     const int group = followed_->group;
-    const full_group* g = g_groups[group];
+    const full_group* g = battle_view().Group(group);
     if (g && g->out_state == kEliminated) return;
-    soldier* u = followed_;
+    const soldier* u = followed_;
     for (int steps = 0; steps <= kBattleRecords; ++steps) {
         u = u->next(kGroupLink);
         if (!u) {
@@ -205,20 +204,20 @@ void CameraClass::NextUnitOfGroup() {
 // list; groups led by a rider and eliminated groups are passed over. Nothing
 // changes when no other group qualifies.
 void CameraClass::NextGroup() {
-    soldier* const first = FirstUnit();
+    const soldier* const first = FirstUnit();
     if (!first) return;
-    soldier* u = followed_;
+    const soldier* u = followed_;
     bool have_group = followed_ != nullptr;
     int group = followed_ ? followed_->group : 0;
-    soldier* found = nullptr;
+    const soldier* found = nullptr;
     for (int steps = 0; steps <= kBattleRecords; ++steps) {
         u = u ? NextInScenario(u) : first;
         if (u == followed_ || (!followed_ && steps > 0 && u == first)) break;
         if (have_group && u->group == group) continue;
         have_group = true;
         group = u->group;
-        const full_group* g = g_groups[group];
-        if (u->rider || (g && g->out_state == kEliminated) || u->side != g_local_side) continue;
+        const full_group* g = battle_view().Group(group);
+        if (u->rider || (g && g->out_state == kEliminated) || u->side != this_machine_side()) continue;
         found = u;
         break;
     }
@@ -228,11 +227,11 @@ void CameraClass::NextGroup() {
 }
 
 void CameraClass::JumpToNextUnit() {
-    soldier* u = followed_;
-    soldier* found = nullptr;
+    const soldier* u = followed_;
+    const soldier* found = nullptr;
     for (int steps = 0; steps <= kBattleRecords && FirstUnit(); ++steps) {
         u = u ? NextInScenario(u) : FirstUnit();
-        if (u->side == g_local_side) {
+        if (u->side == this_machine_side()) {
             found = u;
             break;
         }

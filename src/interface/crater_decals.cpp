@@ -1,7 +1,7 @@
 // crater_decals.cpp -- the craters drawn.
 #include "interface/crater_decals.h"
 
-#include "battle/scenario.h"
+#include "battle/battle_view.h"
 #include "battle/shell_holes.h"
 #include "platform/kit/engine.h"
 #include "world/math_helpers.h"
@@ -24,9 +24,9 @@ ShellHoleDecals::~ShellHoleDecals() {
 }
 
 void ShellHoleDecals::Render() {
-    const ShellHole* table = g_shell_hole;
+    const ShellHole* table = battle_view().Craters();
     gfx::Device* dev = kit::EngineDevice();
-    if (!dev || !g_battle_loaded || !table || table->Count() == 0) return;
+    if (!dev || !battle_view().Loaded() || !table || table->Count() == 0) return;
     // Craters never move and none goes before the battle does: the batch is
     // laid again only when the table changed.
     if (table->Serial() != batch_serial_ || table->Count() != batch_count_) {

@@ -3,8 +3,7 @@
 
 #include <cmath>
 
-#include "battle/records.h"
-#include "battle/scenario.h"
+#include "battle/battle_view.h"
 #include "battle/unit_models.h"
 #include "interface/battle_interface.h"
 #include "interface/battle_screen.h"
@@ -22,17 +21,16 @@ constexpr int kMaxHits = 500;
 constexpr int kModelInstanceMask = 8;
 
 // The current scenario's unit whose model instance is the object (null: none).
-soldier* UnitOfInstance(const Collideable* instance) {
-    if (!g_scenario || !instance) return nullptr;
-    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+const soldier* UnitOfInstance(const Collideable* instance) {
+    if (!instance) return nullptr;
+    for (const soldier* u = battle_view().FirstUnit(); u; u = u->next(kScenarioLink)) {
         const ClumpWrapperClass* model = u->models ? u->models->instance() : nullptr;
         if (model && static_cast<const Collideable*>(model) == instance) return u;
     }
     return nullptr;
 }
 
-// The battle screen's side while it is open, else the battle's.
-int LocalSide() { return g_in_game_screen.set_up ? g_in_game_screen.local_side : g_local_side; }
+int LocalSide() { return this_machine_side(); }
 
 }  // namespace
 
@@ -48,15 +46,9 @@ InputControllerClass::~InputControllerClass() {
     if (g_input_controller == this) g_input_controller = nullptr;
 }
 
-void InputControllerClass::SetSelectedUnit(soldier* unit) {
+void InputControllerClass::SetSelectedUnit(const soldier* unit) {
     selected_unit_ = unit;
-    if (!unit || !g_scenario) return;
-    for (int32_t& slot : g_scenario->selection) {
-        if (slot != -2) {
-            slot = -1;
-            break;
-        }
-    }
+    if (unit) clear_selection_mark();
 }
 
 void InputControllerClass::Update(float seconds) {
@@ -95,7 +87,7 @@ void InputControllerClass::Pick() {
 
     // Only the battle selects what it picked.
     if (ScreenType != kScreenTypeBattle) return;
-    soldier* unit = UnitOfInstance(nearest);
+    const soldier* unit = UnitOfInstance(nearest);
     if (!unit) return;
     if (unit->side != LocalSide()) return;
     SetSelectedUnit(unit);

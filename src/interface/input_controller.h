@@ -25,8 +25,8 @@ public:
 
     void Update(float seconds) override;
     // The unit the player last selected (null clears it).
-    void SetSelectedUnit(soldier* unit);
-    soldier* GetSelectedUnit() const { return selected_unit_; }
+    void SetSelectedUnit(const soldier* unit);
+    const soldier* GetSelectedUnit() const { return selected_unit_; }
     // The input it was made with.
     InputClass* GetInput() const { return input_; }
 
@@ -36,7 +36,7 @@ private:
     void Pick();
 
     InputClass* input_;
-    soldier* selected_unit_ = nullptr;
+    const soldier* selected_unit_ = nullptr;
 };
 
 // The one instance, from start-up to shutdown (nullptr outside).

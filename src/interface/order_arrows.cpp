@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "battle/battle_view.h"
 #include "battle/line_of_sight.h"
-#include "battle/records.h"
 #include "platform/gfx/surface.h"
 #include "platform/kit/engine.h"
 #include "platform/mathf.h"
@@ -272,7 +272,7 @@ int OrderPath::SegmentFireLine() {
         return kFireSegments;
     }
     // A weapon that fires indirectly shows its reach instead of the view.
-    const team* t = unit ? g_teams[unit->team] : nullptr;
+    const team* t = unit ? battle_view().Team(unit->team) : nullptr;
     int least = 0, reach = 0;
     if (t && t->get_support_weapon_range(&least, &reach)) {
         IndirectFireLinePoints(start, end, float(least), float(reach), segment_points);
@@ -357,7 +357,7 @@ void FireLinePoints(const KitV3d& start, const KitV3d& end, const float reached_
 
 // ---- the pool ----------------------------------------------------------------
 
-OrderPath* OrderPathPool::Allocate(soldier* unit, int kind) {
+OrderPath* OrderPathPool::Allocate(const soldier* unit, int kind) {
     if (in_use_ >= kPaths) return nullptr;
     for (OrderPath& p : paths_) {
         if (p.in_use) continue;

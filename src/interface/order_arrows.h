@@ -112,7 +112,7 @@ struct OrderPath {
     int32_t kind = 0;
     int32_t arrow_count = 0;
     int32_t arrows[kMaxArrows];
-    soldier* unit = nullptr;
+    const soldier* unit = nullptr;
     KitV3d start, end;
     uint8_t in_use = 0;
     // A fire the builder would refuse: the whole line black.
@@ -139,7 +139,7 @@ public:
 
     // The first free path for the unit (its start at the unit's position,
     // its end there too) and kind; nullptr when all 80 are in use.
-    OrderPath* Allocate(soldier* unit, int kind);
+    OrderPath* Allocate(const soldier* unit, int kind);
     // Frees the path's arrows and the path.
     void Free(OrderPath* path);
     int InUse() const { return in_use_; }

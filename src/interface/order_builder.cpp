@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "battle/battle_object.h"
+#include "battle/battle_view.h"
 #include "battle/decisions.h"
-#include "battle/records.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "battle/unit_models.h"
 #include "interface/camera.h"
 #include "interface/input_controller.h"
@@ -141,9 +140,12 @@ OrderBuilderClass::~OrderBuilderClass() {
 
 SessionManager* OrderBuilderClass::Session() const { return links_.session ? links_.session : g_session_manager; }
 
-int OrderBuilderClass::SelectionLevel() const { return g_scenario ? g_scenario->selection_level : kGroupLevel; }
+int OrderBuilderClass::SelectionLevel() const {
+    const scenario* s = battle_view().Scenario();
+    return s ? s->selection_level : kGroupLevel;
+}
 
-void OrderBuilderClass::Begin(int mode, soldier* unit) {
+void OrderBuilderClass::Begin(int mode, const soldier* unit) {
     if (unit) unit_ = unit;
     mode_ = mode;
     StartSegment(mode);
@@ -223,15 +225,16 @@ bool OrderBuilderClass::PickGround() {
 // first, and the fire order is for the ones beyond. The local side's own men
 // are no target at all (the battle refuses an attack on its own group): the
 // line passes them as if they were not there.
-soldier* OrderBuilderClass::PickUnit() {
-    if (!Collideable::FindAllAgainstLine(&ray_start_, &ray_end_, collide::kModel) || !g_scenario) return nullptr;
+const soldier* OrderBuilderClass::PickUnit() {
+    if (!Collideable::FindAllAgainstLine(&ray_start_, &ray_end_, collide::kModel) || !battle_view().Scenario())
+        return nullptr;
     const int own_side = LocalSide();
     const CollisionHit* best = nullptr;
-    soldier* best_unit = nullptr;
+    const soldier* best_unit = nullptr;
     float nearest = 0.0f;
     for (int i = 0; i < Collideable::HitCount(); ++i) {
         const CollisionHit& h = Collideable::Hit(i);
-        soldier* unit = UnitOfModel(h.owner);
+        const soldier* unit = UnitOfModel(h.owner);
         if (unit && unit->side == own_side) continue;
         const float d = kit::Length(KitV3d{h.x, h.y, h.z} - ray_end_);
         if (!best || d < nearest) {
@@ -245,19 +248,15 @@ soldier* OrderBuilderClass::PickUnit() {
     return best_unit;
 }
 
-soldier* OrderBuilderClass::UnitOfModel(const Collideable* owner) const {
-    for (soldier* u = g_scenario ? g_scenario->unit_list : nullptr; u; u = u->next(kScenarioLink)) {
+const soldier* OrderBuilderClass::UnitOfModel(const Collideable* owner) const {
+    for (const soldier* u = battle_view().FirstUnit(); u; u = u->next(kScenarioLink)) {
         const ClumpWrapperClass* model = u->models ? u->models->instance() : nullptr;
         if (model && static_cast<const Collideable*>(model) == owner) return u;
     }
     return nullptr;
 }
 
-// The side the local player commands; without a session, the battle's own.
-int OrderBuilderClass::LocalSide() const {
-    SessionManager* s = Session();
-    return s ? s->Players().GetPlayerSide(s->LocalPlayer()) : g_local_side;
-}
+int OrderBuilderClass::LocalSide() const { return this_machine_side(); }
 
 void OrderBuilderClass::FollowUnit(float seconds) {
     if (!unit_ || path_count_ == 0) return;
@@ -341,21 +340,22 @@ void OrderBuilderClass::Commit() {
 // A fire whose target would fall among our own men is no order at all: no
 // order, no call, the mode stays for the next click.
 void OrderBuilderClass::CommitFire(bool ground) {
-    soldier* target = PickUnit();
+    const soldier* target = PickUnit();
     if (!target && !ground) return;
     if (FireRefused(picked_)) return;
-    if (target && !(g_scenario && g_scenario->training)) IssueAttackGroup(target->group);
+    const scenario* s = battle_view().Scenario();
+    if (target && !(s && s->training)) IssueAttackGroup(target->group);
     else IssueAttackLocation(kAttackFire);
 }
 
 // The pick passes our own men, so a click on one of them lands on the
 // ground he stands on.
 bool OrderBuilderClass::FireRefused(const KitV3d& target) const {
-    if (!g_scenario) return false;
+    if (!battle_view().Scenario()) return false;
     if (!GroupTakes(kModeFire)) return true;
     const int own_side = LocalSide();
     const int own_group = unit_ ? unit_->group : -1;
-    for (const soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+    for (const soldier* u = battle_view().Scenario()->unit_list; u; u = u->next(kScenarioLink)) {
         if (u->side != own_side || u->state < kFit || u->state > kDown || u->out_of_play) continue;
         const float reach = u->group == own_group ? kOwnGroupReach : kFriendReach;
         if (GroundDistance(u->position, target) < reach) return true;
@@ -367,7 +367,7 @@ bool OrderBuilderClass::FireRefused(const KitV3d& target) const {
 // and an attack of a kind the group may not make: such a click gives no
 // order and no call.
 bool OrderBuilderClass::GroupTakes(int mode) const {
-    const full_group* g = unit_ ? g_groups[unit_->group] : nullptr;
+    const full_group* g = unit_ ? battle_view().Group(unit_->group) : nullptr;
     if (!g) return true;
     if (IsMoveMode(mode)) return g->takes_moves != 0;
     if (mode == kModeFire) return g->may_attack0 != 0;
@@ -453,7 +453,7 @@ void OrderBuilderClass::Acknowledge(const Order& order) {
     SessionManager* s = Session();
     const soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
     if (s && s->CurrentPhase() == kPhaseBattle && acting)
-        if (const full_group* g = g_groups[acting->group]) kind = GroupStateKind(g->orders.state, kind);
+        if (const full_group* g = battle_view().Group(acting->group)) kind = GroupStateKind(g->orders.state, kind);
     const int side = s ? s->Players().GetPlayerSide(order.player) : 0;
     const KitV3d at = BattleCamera().GetPosition();
     const float position[3] = {at.x, at.y, at.z};
@@ -478,6 +478,13 @@ void OrderBuilderClass::DirectOrder(float seconds) {
                              [this, seconds] { DirectOrderHanded(seconds); });
 }
 
+namespace {
+
+// The debug orders change the unit's record in the battle the door bound.
+soldier* DoorRecord(const soldier* u) { return u ? g_soldiers[u->index] : nullptr; }
+
+}  // namespace
+
 void OrderBuilderClass::DirectOrderHanded(float seconds) {
     FollowUnit(seconds);
     if (right_click_) {
@@ -485,7 +492,8 @@ void OrderBuilderClass::DirectOrderHanded(float seconds) {
         Cancel();
         return;
     }
-    if (!unit_) return;
+    soldier* unit = DoorRecord(unit_);
+    if (!unit) return;
     switch (mode_) {
         case kModeAssault:
         case kModeMarch:
@@ -500,19 +508,19 @@ void OrderBuilderClass::DirectOrderHanded(float seconds) {
         case kModeDeploy: {
             if (!left_click_ || !PickGround()) break;
             const float at[3] = {picked_.x, picked_.y, picked_.z};
-            team* t = g_teams[unit_->team];
-            full_group* g = g_groups[unit_->group];
+            team* t = g_teams[unit->team];
+            full_group* g = g_groups[unit->group];
             const int level = SelectionLevel();
             if (mode_ == kModeFire) {
                 if (level == kUnitLevel) {
-                    unit_->fire_at_point(at, false, 0);
+                    unit->fire_at_point(at, false, 0);
                 } else if (level == kTeamLevel) {
                     if (t) t->attack(at, nullptr);
                 } else if (g) {
                     g->attack(at, nullptr);
                 }
             } else if (level == kUnitLevel) {
-                unit_->deploy_at(at, 0);
+                unit->deploy_at(at, 0);
             } else if (level == kTeamLevel) {
                 if (t) {
                     std::copy(at, at + 3, t->goal);
@@ -534,6 +542,8 @@ void OrderBuilderClass::DirectOrderHanded(float seconds) {
 }
 
 void OrderBuilderClass::DirectMove() {
+    soldier* unit = DoorRecord(unit_);
+    if (!unit) return;
     if (!PickGround()) return;
     const int n = path_count_;
     if (n == 0) return;
@@ -554,21 +564,21 @@ void OrderBuilderClass::DirectMove() {
     if (KeyHeld(code::kD)) style = 2;
     waypoint_styles_[index] = style;
     for (int i = 0; i < n; ++i) CopyWaypoint(i);
-    unit_->waypoint_count = n;
-    if (team* t = g_teams[unit_->team]) t->waypoint_count = n;
-    if (full_group* g = g_groups[unit_->group]) g->waypoint_count = n;
+    unit->waypoint_count = n;
+    if (team* t = g_teams[unit->team]) t->waypoint_count = n;
+    if (full_group* g = g_groups[unit->group]) g->waypoint_count = n;
     const KitV3d first = paths_[0]->end;
     const float goal[3] = {first.x, first.y, first.z};
     const int move_style = mode_ - kModeAssault;
     if (SelectionLevel() == kUnitLevel) {
-        unit_->move_to(goal, move_style, 100, 0);
+        unit->move_to(goal, move_style, 100, 0);
     } else if (SelectionLevel() == kTeamLevel) {
-        if (team* t = g_teams[unit_->team]) {
+        if (team* t = g_teams[unit->team]) {
             t->set_soldier_waypoints();
             std::copy(goal, goal + 3, t->goal);
             t->move_in_formation(move_style, 0);
         }
-    } else if (full_group* g = g_groups[unit_->group]) {
+    } else if (full_group* g = g_groups[unit->group]) {
         g->set_team_waypoints();
         std::copy(goal, goal + 3, g->goal);
         g->move_teams_to_goal(move_style);
@@ -579,13 +589,15 @@ void OrderBuilderClass::DirectMove() {
 
 // A segment's end as waypoint i of the unit, its team and its group.
 void OrderBuilderClass::CopyWaypoint(int i) {
+    soldier* unit = DoorRecord(unit_);
+    if (!unit) return;
     waypoint w{};
     const KitV3d p = paths_[i]->end;
     w.point[0] = p.x;
     w.point[1] = p.y;
     w.point[2] = p.z;
     w.style = waypoint_styles_[i];
-    unit_->waypoints[i] = w;
-    if (team* t = g_teams[unit_->team]) t->waypoints[i] = w;
-    if (full_group* g = g_groups[unit_->group]) g->waypoints[i] = w;
+    unit->waypoints[i] = w;
+    if (team* t = g_teams[unit->team]) t->waypoints[i] = w;
+    if (full_group* g = g_groups[unit->group]) g->waypoints[i] = w;
 }

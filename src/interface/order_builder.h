@@ -61,7 +61,7 @@ public:
     OrderBuilderClass& operator=(const OrderBuilderClass&) = delete;
 
     // Keeps the unit when one is given, sets the mode and starts the first segment.
-    void Begin(int mode, soldier* unit);
+    void Begin(int mode, const soldier* unit);
     // While a mode is active: the last segment goes, the new mode's starts
     // from the previous end.
     void SetMode(int mode);
@@ -83,7 +83,7 @@ public:
     void HideDistance() { distance_shown_ = false; }
 
     int Mode() const { return mode_; }
-    soldier* Unit() const { return unit_; }
+    const soldier* Unit() const { return unit_; }
     int PathCount() const { return path_count_; }
     OrderPath* Path(int i) const { return i >= 0 && i < path_count_ ? paths_[i] : nullptr; }
     int PendingCount() const { return int(pending_.size()); }
@@ -94,8 +94,8 @@ private:
     bool StartSegment(int mode);
     void ReadInput();
     bool PickGround();
-    soldier* PickUnit();
-    soldier* UnitOfModel(const Collideable* owner) const;
+    const soldier* PickUnit();
+    const soldier* UnitOfModel(const Collideable* owner) const;
     int LocalSide() const;
     void FollowUnit(float seconds);
     void Commit();
@@ -120,7 +120,7 @@ private:
     int SelectionLevel() const;
 
     int32_t mode_ = kModeNone;
-    soldier* unit_ = nullptr;
+    const soldier* unit_ = nullptr;
     int32_t mouse_x_ = 0, mouse_y_ = 0;
     bool left_click_ = false, right_click_ = false;
     KitV3d ray_start_, ray_end_;

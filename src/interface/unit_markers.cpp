@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/battle_view.h"
 #include "battle/databases.h"
-#include "battle/options.h"
-#include "battle/records.h"
-#include "battle/scenario.h"
 #include "battle/unit_models.h"
 #include "interface/camera.h"
 #include "interface/input_controller.h"
@@ -96,7 +94,7 @@ struct Selection {
 Selection SelectionOf(const soldier* acting) {
     Selection s;
     for (int level = 0; level < 3; ++level) {
-        const int index = g_scenario->selection[level];
+        const int index = battle_view().Scenario()->selection[level];
         if (index == -2) continue;
         s.level = level;
         if (index != -1) s.index = index;
@@ -119,10 +117,10 @@ SoldierDataGraphicsController::~SoldierDataGraphicsController() {
 void SoldierDataGraphicsController::MakePlan(Plan* out) const {
     out->quads.clear();
     out->arc = false;
-    if (!g_battle_loaded || !g_scenario) return;
+    if (!battle_view().Loaded() || !battle_view().Scenario()) return;
     bool order_placed = false;
     for (bool inside : {false, true})
-        for (const soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink))
+        for (const soldier* u = battle_view().Scenario()->unit_list; u; u = u->next(kScenarioLink))
             if (!u->rider && u->visible && (u->building >= 0) == inside) PlanUnit(*u, inside, &order_placed, out);
 }
 
@@ -173,7 +171,7 @@ void SoldierDataGraphicsController::PlanUnit(const soldier& u, bool inside, bool
     const bool crew = u.kind != 0;
     KitV3d scale = crew ? KitV3d{kCrewScale * lod, kCrewScale, kCrewScale * lod}
                         : KitV3d{(float(rank) * 0.1f + 0.3f) * lod, 1.0f, (float(rank) * 0.1f + 0.3f) * lod};
-    if (space && u.side == g_local_side && rank > 0) scale = {10.0f * float(rank), 1.0f, 10.0f * float(rank)};
+    if (space && u.side == this_machine_side() && rank > 0) scale = {10.0f * float(rank), 1.0f, 10.0f * float(rank)};
     const KitV3d lift{0.0f, inside ? kBuildingLift : 0.0f, 0.0f};
     if (rank > 0) {
         add(texture, at + lift, scale, u.heading, true);
@@ -191,7 +189,7 @@ void SoldierDataGraphicsController::PlanUnit(const soldier& u, bool inside, bool
 }
 
 void SoldierDataGraphicsController::PlanOrder(const soldier& u, Plan* out) const {
-    const full_group* g = g_groups[u.group];
+    const full_group* g = battle_view().Group(u.group);
     if (!g) return;
     const AIGroupOrder order = g->orders.get_current();
     if (!order.set) return;
@@ -211,7 +209,7 @@ void SoldierDataGraphicsController::PlanOrder(const soldier& u, Plan* out) const
         texture = kSymbolSmoke;
     } else if (order.type == kOrderAttackGroup || order.type == kOrderFirePoint) {
         texture = kSymbolFirePoint;
-        const full_group* target = order.type == kOrderAttackGroup ? g_groups[order.target_group] : nullptr;
+        const full_group* target = order.type == kOrderAttackGroup ? battle_view().Group(order.target_group) : nullptr;
         if (target) {
             texture = kSymbolAttackGroup;
             point = {target->centre[0], target->centre[1], target->centre[2]};

@@ -248,8 +248,6 @@ void ScenarioData::Execute(SessionManager& session) {
     if (InRange(speedIndex, 0, 2)) session.SetMsPerTurn(kMsPerTurn[speedIndex]);
     // The client plays the other side.
     const int32_t local_side = session.IsClient() ? (side != 0 ? 0 : 1) : side;
-    // A side indexes the battle's tables: only 0 and 1 are taken.
-    if (local_side == 0 || local_side == 1) session.LocalSide() = local_side;
     const bool plain = IsPlainName(scenarioName.str());
     AIOptionsC* options = session.Options();
     if (options) {
@@ -262,6 +260,8 @@ void ScenarioData::Execute(SessionManager& session) {
         options->fixed_skills = aidFlags[1];
         options->show_all_units = aidFlags[2];
         options->victory_hold = aidFlags[3];
+        // This machine's side; a side indexes the battle's tables: only 0
+        // and 1 are taken.
         if (local_side == 0 || local_side == 1) options->local_side = local_side;
         options->combat_level = Clamp(level, 0, 9);
         options->saved_game = savedGames;

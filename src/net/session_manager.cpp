@@ -141,7 +141,6 @@ DataFileChecksums& SessionManager::Checksums() const {
     return machine_.checksums ? *machine_.checksums : GetDataFileChecksums();
 }
 
-int32_t& SessionManager::LocalSide() const { return machine_.local_side ? *machine_.local_side : g_local_side; }
 
 void SessionManager::AwaitScenarioFile(const std::string& name, uint8_t checksum) {
     awaited_scenario_ = name;

@@ -95,8 +95,6 @@ struct Machine {
     std::function<std::string()> battle_dump;
     // Told of every event of a frame just before it executes (a test's record).
     std::function<void(const Event&)> executing;
-    // The side shown and commanded here (the battle's g_local_side).
-    int32_t* local_side = nullptr;
     // The links up (net/links.h), this machine's own; unset, the registered ones.
     SessionScreenLink* screens = nullptr;
     ComputerPlayerLink* computer = nullptr;
@@ -228,7 +226,6 @@ public:
         bool scenario_in = false, companion_in = false;
     };
     HostFiles& AwaitedHostFiles() { return host_files_; }
-    int32_t& LocalSide() const;
     // True the first time in this game that the scenario's files are asked
     // for (host side): a request is answered once, however often it comes.
     bool FirstFileRequest(const std::string& scenario);

@@ -38,7 +38,7 @@ public:
         const BlockCover& b = m->blocks[size_t(x) * size_t(m->blocks_z) + size_t(y)];
         return int(b.share[0]) + int(b.distance[0]) + int(b.cover) + int(b.concealment);
     }
-    int LocalSide() const override { return g_local_side; }
+    int LocalSide() const override { return this_machine_side(); }
     LineClass* Lines() const override { return EnvironmentLineClass(); }
 
     int GroupCount() const override { return g_scenario ? g_scenario->group_count : 0; }

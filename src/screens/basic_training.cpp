@@ -1,9 +1,8 @@
 // basic_training.cpp -- the course buttons, their pictures and the set-up.
 #include "screens/basic_training.h"
 
-#include "battle/options.h"
+#include "battle/battle_view.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "net/session_manager.h"
 #include "screens/front_end.h"
 #include "screens/screen_parts.h"
@@ -30,11 +29,9 @@ const char* CourseName(int course) { return course >= 0 && course < BasicTrainin
 void SetUpCourse(int course) {
     HG_Battle::CPlayerManager* players = Players();
     const int side = players ? players->GetLocalSide() : 0;
-    if (HG_Net::SessionManager* session = HG_Net::g_session_manager) session->LocalSide() = side;
-    else g_local_side = side;
+    set_this_machine_side(side);
     if (g_options) {
         g_options->scenario_name = CourseName(course);
-        g_options->local_side = side;
         g_options->mission_type = 3;
         g_options->time_limit = 0;
     }
@@ -48,7 +45,7 @@ BasicTrainingScreen::~BasicTrainingScreen() = default;
 void BasicTrainingScreen::Open() {
     if (set_up) return;
     GameWindowClass::Open();
-    if (g_battle_loaded) unload_battle();
+    if (battle_view().Loaded()) unload_battle();
     leaveTimer = 1.0f;
     leaveTarget = -1;
     screens::SetFullScreenBackground(*this, "BasicTraining\\Basic_Screen.bmp");

@@ -2,9 +2,8 @@
 // operation.
 #include "screens/debriefing.h"
 
-#include "battle/options.h"
+#include "battle/battle_view.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "net/checksums.h"
 #include "net/messages.h"
 #include "net/session_events.h"
@@ -74,10 +73,13 @@ int BattleResultOfSide(int side) {
 }
 
 // The battle's losses of a side by kind (0 infantry, 1 guns, 3 tanks).
-int CountLosses(int side, int kind) { return g_scenario ? g_scenario->count_losses(side, kind) : 0; }
+int CountLosses(int side, int kind) {
+    const scenario* s = battle_view().Scenario();
+    return s ? s->count_losses(side, kind) : 0;
+}
 
 // The surviving force into the saved operation.
-bool WriteForce(HG_Util::Archive& archive) { return g_scenario && g_scenario->write_force(archive); }
+bool WriteForce(HG_Util::Archive& archive) { return write_surviving_force(archive); }
 
 void OnSaveNameEntered() {
     if (g_options) g_options->save_name = g_save_popup.name;
@@ -92,10 +94,10 @@ bool PlainName(const std::string& name) {
 }  // namespace
 
 HG_Util::String ResultTextFor(int side, int level) {
-    if (!g_scenario || level < 0 || level >= kLevels) return HG_Util::String();
+    if (!battle_view().Scenario() || level < 0 || level >= kLevels) return HG_Util::String();
     // The texts run from major victory to major defeat; levels the other way.
-    if (side == 0) return g_scenario->texts[9 - level];
-    if (side == 1) return g_scenario->texts[14 - level];
+    if (side == 0) return battle_view().Scenario()->texts[9 - level];
+    if (side == 1) return battle_view().Scenario()->texts[14 - level];
     return HG_Util::String();
 }
 
@@ -105,8 +107,8 @@ std::string ResultPictureFor(int side, int level) {
 }
 
 HG_Util::String NextBattleFor(int mission_type, int allied_level, bool needs_file) {
-    if ((mission_type != 1 && mission_type != 2) || !g_scenario || !g_options) return HG_Util::String();
-    HG_Util::String next = g_scenario->get_linked_scenario(allied_level);
+    if ((mission_type != 1 && mission_type != 2) || !battle_view().Scenario() || !g_options) return HG_Util::String();
+    HG_Util::String next = battle_view().Scenario()->get_linked_scenario(allied_level);
     if (next.IsEmpty()) return next;
     if (!PlainName(next.str())) return HG_Util::String();
     AIOptionsC probe = *g_options;
@@ -153,7 +155,8 @@ void DebriefingScreen::Open() {
     nextScenario = NextBattleFor(mission, alliedResult, !(session && session->IsClient()));
     if (g_options) {
         // The next force purchase loads the link (the Allied result's).
-        if (mission == 1 || mission == 2) g_options->scenario_name = g_scenario ? g_scenario->get_linked_scenario(alliedResult) : "";
+        const scenario* s = battle_view().Scenario();
+        if (mission == 1 || mission == 2) g_options->scenario_name = s ? s->get_linked_scenario(alliedResult) : "";
         else g_options->scenario_name = "";
     }
     const int figures[6][2] = {{1, 0}, {0, 0}, {1, 3}, {0, 3}, {1, 1}, {0, 1}};
@@ -368,7 +371,7 @@ void DebriefingScreen::Update(float seconds) {
                 session->Disconnect();
             }
             screens::PopEveryScreen();
-            if (g_battle_loaded) unload_battle();
+            if (battle_view().Loaded()) unload_battle();
             screens::PushScreen(ScreenOrMenu(saved ? FrontScreen::ForcePurchase : FrontScreen::MainMenu));
             if (!failed.empty()) ShowMessageBox(HG_Net::MakeFileErrorText(failed), kMessageBoxOk, nullptr, nullptr);
             break;

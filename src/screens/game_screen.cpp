@@ -3,9 +3,8 @@
 
 #include <algorithm>
 
-#include "battle/options.h"
+#include "battle/battle_view.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "battle/scenario_files.h"
 #include "net/checksums.h"
 #include "net/messages.h"
@@ -138,7 +137,7 @@ void GameScreen::Open() {
     if (set_up) return;
     GameWindowClass::Open();
     ScreenType = kScreenTypeBattleSetup;
-    if (g_battle_loaded) unload_battle();
+    if (battle_view().Loaded()) unload_battle();
     if (PlayerManager() && !PlayerManager()->IsNetworked()) PlayerManager()->CreatePlayers();
     listFont = front::LoadFont("Times_AA_14");
     leaving = goProceed = goBack = goMap = false;
@@ -580,7 +579,7 @@ void GameScreen::Update(float seconds) {
     if (goBack) {
         PushScreen(Networked() ? FrontScreen::Multiplayer : FrontScreen::MainMenu);
     } else if (goProceed) {
-        if (PlayerManager()) g_local_side = PlayerManager()->GetLocalSide();
+        if (PlayerManager()) set_this_machine_side(PlayerManager()->GetLocalSide());
         PushScreen(FrontScreen::ForcePurchase);
     } else if (goMap) {
         std::string failure;
@@ -591,7 +590,8 @@ void GameScreen::Update(float seconds) {
             ShowMessageBox("The map cannot be shown. " + failure + ".", kMessageBoxOk, nullptr, nullptr);
             return;
         }
-        if (g_scenario) RunConsoleLines(std::vector<std::string>(g_scenario->console_lines), ScenarioLineSource());
+        if (const scenario* shown = battle_view().Scenario())
+            RunConsoleLines(std::vector<std::string>(shown->console_lines), ScenarioLineSource());
         PushScreen(FrontScreen::MapPreview);
     } else if (abortToLobby) {
         abortToLobby = false;

@@ -1,8 +1,8 @@
 // map_screen.cpp -- the briefing panel over the world, and the way back.
 #include "screens/map_screen.h"
 
+#include "battle/battle_view.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "net/session_manager.h"
 #include "screens/front_end.h"
 #include "screens/screen_kit.h"
@@ -29,8 +29,8 @@ constexpr int kBriefingTexts = 15;  // the scenario's texts: side 0's briefing, 
 std::string LocalBriefing() {
     HG_Battle::CPlayerManager* pm = HG_Battle::g_player_manager;
     const int side = pm ? pm->GetLocalSide() : -1;
-    if (!g_scenario || (side != 0 && side != 1)) return {};
-    return g_scenario->texts[kBriefingTexts + side].str();
+    if (!battle_view().Scenario() || (side != 0 && side != 1)) return {};
+    return battle_view().Scenario()->texts[kBriefingTexts + side].str();
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void MapScreen::Update(float seconds) {
     countdown -= seconds;
     if (countdown > 0.0f) return;
     if (choice == 0) {
-        if (g_scenario) unload_battle();
+        if (battle_view().Scenario()) unload_battle();
         SwitchScreen(FrontScreen::BattleSetup);
     } else if (choice < 0 && abortRequested) {
         abortRequested = false;

@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "battle/battle_view.h"
 #include "battle/databases.h"
-#include "battle/records.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "net/messages.h"
 #include "net/session_manager.h"
 #include "screens/debriefing.h"
@@ -254,7 +253,7 @@ void SoldierDetailScreen::Close() {
 void SoldierDetailScreen::BuildIcons() {
     int next[2] = {0, 0};
     for (int i = 0; i < kBattleRecords; ++i) {
-        const full_group* g = g_groups[i];
+        const full_group* g = battle_view().Group(i);
         if (!g || g->side < 0 || g->side > 1) continue;
         const int s = g->side;
         // Beyond 20 groups a side no icon, as on the battle panel.
@@ -275,7 +274,7 @@ void SoldierDetailScreen::BuildIcons() {
 
 void SoldierDetailScreen::BuildWeaponPictures() {
     for (int i = 0; i < kBattleRecords; ++i) {
-        const soldier* man = g_soldiers[i];
+        const soldier* man = battle_view().Unit(i);
         if (!man || man->kind != 0) continue;
         for (int slot = 0; slot <= 4; ++slot) {
             const int id = WeaponPictureId(man->get_weapon_row(slot));
@@ -291,7 +290,7 @@ void SoldierDetailScreen::LoadThumbnails() {
     int slot = 1;
     for (int s = 0; s < 2; ++s)
         for (int i = 0; i < kIconSlots; ++i) {
-            const full_group* g = g_groups[groupIconGroups[s][i]];
+            const full_group* g = battle_view().Group(groupIconGroups[s][i]);
             const int32_t* row = g ? TypeRow(g->type_row) : nullptr;
             if (!row || thumbnailSlots.count(g->type_row)) continue;
             thumbnail->SetBitmap(slot, "Thumbnails\\" + std::to_string(row[kThumbnailWord]) + ".bmp", 0);
@@ -303,7 +302,7 @@ void SoldierDetailScreen::SetIconState(int slot, bool selected) {
     for (int s = 0; s < 2; ++s) {
         HG_UI::Gadget* icon = slot >= 0 && slot < kIconSlots ? groupIcons[s][slot].Get() : nullptr;
         if (!icon || s != ShownSide()) continue;
-        const full_group* g = g_groups[groupIconGroups[s][slot]];
+        const full_group* g = battle_view().Group(groupIconGroups[s][slot]);
         const bool out = g && g->out_state != 0;
         icon->state = out ? (selected ? 2 : 3) : (selected ? 1 : 0);
     }
@@ -333,7 +332,7 @@ void SoldierDetailScreen::SelectIcon(int slot) {
     SetIconState(slot, true);
     selectedIcon = slot;
     selectedGroup = groupIconGroups[side][slot];
-    const full_group* g = g_groups[selectedGroup];
+    const full_group* g = battle_view().Group(selectedGroup);
     selectedType = g ? g->type_row : -1;
     rosterScroll = weaponScroll = 0;
     BuildRoster();
@@ -373,7 +372,7 @@ void SoldierDetailScreen::BuildRoster() {
     std::fill(std::begin(rowRanks), std::end(rowRanks), 0);
     weaponList.clear();
     rosterCount = 0;
-    const full_group* g = g_groups[selectedGroup];
+    const full_group* g = battle_view().Group(selectedGroup);
     if (!g) return;
     const int side = ShownSide();
     const int32_t* type = TypeRow(g->type_row);
@@ -415,14 +414,14 @@ void SoldierDetailScreen::BuildRoster() {
 void SoldierDetailScreen::AwardRow(int row) {
     HG_Battle::CPlayerManager* players = Players();
     HG_Net::SessionManager* session = Session();
-    if (!players || !g_scenario || shownPlayer != players->GetLocalPlayerIndex() || medalType <= 0) return;
+    if (!players || !battle_view().Scenario() || shownPlayer != players->GetLocalPlayerIndex() || medalType <= 0) return;
     // The man the row shows; an empty row awards nothing.
     const int unit = RowUnit(row);
-    const soldier* man = g_soldiers[unit];
+    const soldier* man = battle_view().Unit(unit);
     if (!man || man->side < 0 || man->side > 1) return;
     const int kind = 5 - medalType;
-    if (g_scenario->get_medals_left(man->side, kind) < 1) return;
-    g_scenario->set_medal(man->side, unit, kind, true);
+    if (battle_view().Scenario()->get_medals_left(man->side, kind) < 1) return;
+    award_medal(man->side, unit, kind, true);
     if (session) session->Enqueue(new HG_Net::MedalData(players->GetLocalPlayerIndex(), unit, kind));
 }
 
@@ -503,7 +502,7 @@ void SoldierDetailScreen::Render() {
         font->alpha = 255;
     }
     for (int k = 0; k < kRows; ++k) {
-        const soldier* man = g_soldiers[rowUnits[k]];
+        const soldier* man = battle_view().Unit(rowUnits[k]);
         if (!man) continue;
         const int y = kRowTop + kRowStep * k;
         DrawPicture(rowPicture.Get(), Rect{163, y, 898, y + 26});
@@ -540,7 +539,8 @@ void SoldierDetailScreen::Render() {
         }
     }
     if (font) {
-        const int left = known_side && g_scenario ? g_scenario->get_medals_left(side, 5 - medalType) : 0;
+        const scenario* s = battle_view().Scenario();
+        const int left = known_side && s ? s->get_medals_left(side, 5 - medalType) : 0;
         font->DrawText(std::to_string(left), 145, 101, 0.8f, HG_Util::Font::kCentre);
         int i = 0;
         for (auto it = weaponList.begin(); it != weaponList.end(); ++it, ++i) {

@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "battle/battle_view.h"
 #include "battle/databases.h"
-#include "battle/options.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "net/messages.h"
 #include "net/net.h"
 #include "net/session_events.h"
@@ -530,7 +529,8 @@ void TaskForceScreen::Update(float seconds) {
         if (session)
             session->Enqueue(
                 new HG_Net::EventDataLoaded(session->CurrentPhase(), session->NextFrameTurn(), LocalPlayer()));
-        if (g_scenario) RunConsoleLines(std::vector<std::string>(g_scenario->console_lines), ScenarioLineSource());
+        if (const scenario* shown = battle_view().Scenario())
+            RunConsoleLines(std::vector<std::string>(shown->console_lines), ScenarioLineSource());
         loadPending = false;
         return;
     }

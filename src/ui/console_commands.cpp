@@ -5,13 +5,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "battle/map_grid.h"
-#include "battle/records.h"
-#include "battle/scenario.h"
+#include "battle/battle_view.h"
+#include "battle/companion_lines.h"
 #include "battle/scenario_files.h"
-#include "battle/soldier.h"
-#include "battle/team.h"
-#include "battle/unit_anim_state.h"
 #include "net/net.h"
 #include "net/session_manager.h"
 #include "platform/msgbox.h"
@@ -32,9 +28,6 @@ int32_t* g_statistics = &g_statistics_fallback;
 bool g_tcpip_open = false;
 
 constexpr int kMaxFileName = 259;
-constexpr int kTestUnitClass = 1000;
-constexpr int kMaxTestUnits = 11;
-constexpr int kMaxWeaponType = 15;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 void SkipBlanks(const char*& p) {
@@ -88,57 +81,20 @@ int SaveScenario(const char* arg) {
     return 1;
 }
 
+HG_Net::SessionManager* Session() { return HG_Net::g_session_manager; }
+
+// Typed here, addjoe changes this machine's battle alone, so never in a
+// network game; the companion's addjoe lines run in the battle's load.
 int AddJoe(const char* arg) {
-    int team_index = -1, count = 1, weapon_type = -1;
-    const char* p = arg ? arg : "";
-    bool weapon_given = false;
-    if (Scan(p, &team_index) && Scan(p, &count)) weapon_given = Scan(p, &weapon_type);
-    scenario* s = g_scenario;
-    team* t = s && team_index >= 0 && team_index < s->team_count ? g_teams[team_index] : nullptr;
-    if (!t) {
-        ConsolePrint("Not a valid team \n");
+    if (const HG_Net::SessionManager* session = Session(); session && session->PlayersNetworked()) {
+        ConsolePrint("Not in a network game \n");
         return 1;
     }
-    if (count > kMaxTestUnits) {
-        ConsolePrint("Trying to add to many members \n");
-        return 1;
-    }
-    if (weapon_type != -1 && weapon_type > kMaxWeaponType) {
-        ConsolePrint("Not a valid Weapon Type \n");
-        return 1;
-    }
-    s->special_load = 0;
-    for (int i = 0; i < count; ++i) {
-        const int index = s->add_soldier(kTestUnitClass, false);
-        if (index < 0) break;
-        if (t->add_soldier(index, true, nullptr) < 0) {
-            s->discard_soldier(index);
-            break;
-        }
-        soldier* u = g_soldiers[index];
-        // The list is the other side's first enemy, which with the standard
-        // table is the unit's own side.
-        const int other = u->side ^ 1;
-        if (other >= 0 && other < 2) {
-            const int list = s->enemies[other][0];
-            if (list >= 0 && list < 4) g_side_units[list].append(u);
-        }
-        u->set_animation(clip_no::RANDOM_REST, -1);
-        KitV3d spot{t->centre[0] + 5.0f, t->centre[1], t->centre[2] + 5.0f};
-        GetGroundHeight(&spot);
-        float at[3] = {spot.x, spot.y, spot.z};
-        u->find_spot_near(at, u->spot_radius, u->threat_direction, 0, 0);
-        u->set_position(at, u->heading);
-        // The weapon type itself is only range-checked. Of the two words
-        // after the weapon slots only the reserved word is set: the other is
-        // the model-loaded flag, and marking a model loaded that is not
-        // would keep it from ever loading.
-        if (weapon_given) u->reserved = 0;
-    }
+    const std::string refused = add_test_soldiers_here(arg);
+    if (!refused.empty()) ConsolePrint("%s", refused.c_str());
     return 1;
 }
 
-HG_Net::SessionManager* Session() { return HG_Net::g_session_manager; }
 
 // Replay files are named by scenario lines: they stay inside the save folder.
 int LoadReplay(const char* arg) {
@@ -330,7 +286,10 @@ ConsoleLineSource ScenarioLineSource() {
 
 void RunConsoleLines(const std::vector<std::string>& lines, ConsoleLineSource source) {
     std::vector<std::string> skipped;
+    std::string arg;
     for (const std::string& line : lines) {
+        // The battle's load has run these on both machines.
+        if (test_soldiers_line(line, &arg)) continue;
         if (source == ConsoleLineSource::OtherMachine) {
             const char* arg = nullptr;
             const std::string word = SplitLine(line.c_str(), &arg);

@@ -156,7 +156,7 @@ protected:
             EXPECT_TRUE(queued || executed) << expected[i].what;
         }
     }
-    soldier* Acting() const { return g_input_controller->GetSelectedUnit(); }
+    const soldier* Acting() const { return g_input_controller->GetSelectedUnit(); }
 
     void StartAndSurrender() {
         std::string why;

@@ -368,7 +368,7 @@ TEST_F(Script, FromTheIntroToTheBattleByTheMouseAndKeys) {
     EXPECT_EQ(g_options->scenario_name.str(), chosen);
     EXPECT_EQ(s.TimeLimit(), time_limit_ms);
     EXPECT_EQ(s.MsPerTurn(), ms_per_turn);
-    EXPECT_EQ(g_local_side, 1 - side);
+    EXPECT_EQ(this_machine_side(), 1 - side);
     const HG_Battle::GroupList* groups = HG_Battle::g_player_manager->GetPlayerGroups(local);
     ASSERT_NE(groups, nullptr);
     EXPECT_EQ(groups->GetTotalCount(), force.GetTotalCount());

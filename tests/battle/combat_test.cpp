@@ -104,7 +104,7 @@ TEST_F(Combat, TrainingHoldsEverySight) {
 // The spotting pass and the local view
 
 TEST_F(Combat, SpottedStaysVisibleForTwoSeconds) {
-    g_local_side = 0;
+    set_this_machine_side(0);
     soldier& s = Man(600.0f, 600.0f);
     soldier& t = Man(600.0f, 500.0f, 0.0f, 2, 12000);
     ListAll();

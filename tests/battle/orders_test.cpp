@@ -144,7 +144,7 @@ TEST_F(GroupOrdersTest, ADeploymentOutsideTheGroupsOwnAreaIsRefused) {
     for (int local : {0, 1}) {
         SCOPED_TRACE(local);
         Build();
-        g_local_side = local;
+        set_this_machine_side(local);
         const float before[3] = {ours->goal[0], ours->goal[1], ours->goal[2]};
         link.calls.clear();
         EXPECT_FALSE(apply_order(Order(OrderClass::Move, 3, east), BattleTurn{}));
@@ -159,7 +159,7 @@ TEST_F(GroupOrdersTest, ADeploymentOutsideTheGroupsOwnAreaIsRefused) {
         EXPECT_TRUE(apply_order(Order(OrderClass::Move, 3, east, false, theirs->index), BattleTurn{}));
         EXPECT_EQ(theirs->goal[0], east[0]);
     }
-    g_local_side = 0;
+    set_this_machine_side(0);
 }
 
 TEST_F(GroupOrdersTest, OrdersArriveThroughTheGroupItsTeamsAndItsUnits) {

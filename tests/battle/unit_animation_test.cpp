@@ -540,8 +540,8 @@ TEST_F(Animation, VehiclesPlayStoredClipsAndTurnTheirGuns) {
 // collision boxes; class 12018 leaves its crew to its clips; a gun hides its
 // crew once destroyed. Only drawn units change; the battle state does not.
 TEST_F(Animation, VehiclesShowTheirExtraPartsByHatchesAndWrecks) {
-    const int local_side = g_local_side;
-    g_local_side = 0;
+    const int local_side = this_machine_side();
+    set_this_machine_side(0);
     constexpr uint32_t kShown = kit::Atomic::kRender | kit::Atomic::kCollisionTest;
     constexpr uint32_t kNotShown = kit::Atomic::kCollisionTest;
     const struct {
@@ -597,7 +597,7 @@ TEST_F(Animation, VehiclesShowTheirExtraPartsByHatchesAndWrecks) {
     const models::VehicleRoles& light = g_vehicles[stuart.vehicle_index]->model.roles;
     EXPECT_EQ(light.crew.size(), 1u);
     EXPECT_EQ(light.crew_counted, 1);
-    g_local_side = local_side;
+    set_this_machine_side(local_side);
 }
 
 // A model that lists more than 100 extra atoms keeps the first 100.

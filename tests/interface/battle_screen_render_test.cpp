@@ -91,7 +91,7 @@ TEST_F(BattleScreenRender, DeploymentWithTheOrdersMenuAndADeployArrow) {
     LookAtFirstGroup();
     g_interface_controller->Push(&g_orders_menu, 0);
     r_.Turn();
-    soldier* acting = g_input_controller->GetSelectedUnit();
+    const soldier* acting = g_input_controller->GetSelectedUnit();
     ASSERT_NE(acting, nullptr);
     g_order_builder->Begin(kModeDeploy, acting);
     int px = 0, py = 0;
@@ -126,7 +126,7 @@ TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
     LookAtFirstGroup();
     r_.Turn();
     // A fire line toward the enemy and the chat, then the clock at 12:34.
-    soldier* acting = g_input_controller->GetSelectedUnit();
+    const soldier* acting = g_input_controller->GetSelectedUnit();
     g_order_builder->Begin(kModeFire, acting);
     int px = 0, py = 0;
     const full_group* g = g_groups[g_in_game_screen.IconGroup(0)];

@@ -52,7 +52,6 @@ bool BattleScreenRig::Start(bool gl, const std::string& battle, std::string* err
         executed.push_back(std::string(e.GetClassInfo()->name) + " p" + std::to_string(e.player));
     };
     machine.checksums = &checksums;
-    machine.local_side = &local_side;
     machine.screens = &screens;
     session = std::make_unique<HG_Net::SessionManager>(machine);
     session->SetTimeLimit(-1);  // battle setup sets it; 0 would end the battle at once

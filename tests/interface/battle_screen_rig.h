@@ -95,7 +95,6 @@ public:
     AIOptionsC session_options;
     platform::FakeClock clock;
     HG_Net::DataFileChecksums checksums;
-    int32_t local_side = 0;
     ScreenForwarder screens;
     OrderKeeper orders;
     std::vector<std::string> executed;

@@ -608,7 +608,7 @@ TEST_F(FollowKeys, ATapBetweenTwoPollsStepsOnce) {
 // The battle screen's selection that follows is its own test's (pick_test).
 TEST_F(FollowKeys, NextGroupGoesToTheLocalSidesNextGroup) {
     // The German groups follow the American ones; the local side is 0.
-    g_local_side = 0;
+    set_this_machine_side(0);
     std::vector<int> ours;
     for (int i = 0; i < g_scenario->group_count; ++i)
         if (g_groups[i] && g_groups[i]->side == 0) ours.push_back(i);
@@ -629,10 +629,10 @@ TEST_F(FollowKeys, NextGroupGoesToTheLocalSidesNextGroup) {
     Press({kNextGroup});
     EXPECT_EQ(Camera().FollowedGroup(), ours[0]);
     // The other side's player walks the other side.
-    g_local_side = 1;
+    set_this_machine_side(1);
     Press({kNextGroup});
     EXPECT_EQ(Camera().FollowedUnit()->side, 1);
-    g_local_side = 0;
+    set_this_machine_side(0);
 }
 
 TEST_F(FollowKeys, ShiftBackslashFollowsTheActingUnit) {
@@ -669,7 +669,7 @@ TEST_F(FollowKeys, TheFollowedUnitsTickSteersTheEyeUntilThePlayerMoves) {
 }
 
 TEST_F(FollowKeys, TheEyeViewStandsBehindAStandingManAndOverALyingOne) {
-    g_local_side = 1;
+    set_this_machine_side(1);
     std::vector<soldier*> germans;
     for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink))
         if (u->side == 1) germans.push_back(u);
@@ -694,7 +694,7 @@ TEST_F(FollowKeys, TheEyeViewStandsBehindAStandingManAndOverALyingOne) {
     EXPECT_EQ(Camera().FollowedUnit(), germans[1]);
     EXPECT_NEAR(Camera().GetPosition().x, 220.0f, 1e-3f);
     EXPECT_NEAR(Camera().GetPosition().y, germans[1]->position[1] + 1.0f, 1e-3f);
-    g_local_side = 0;
+    set_this_machine_side(0);
 }
 
 TEST_F(CameraOnWorld, AnUnloadLeavesTheCameraNoUnitAndNoFocus) {

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_view.h"
 #include "battle/group.h"
+#include "battle/options.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle_screen_rig.h"
@@ -20,6 +22,7 @@
 #include "interface/battle_screen.h"
 #include "interface/camera.h"
 #include "interface/input_controller.h"
+#include "sai/battle_access.h"
 #include "interface_rig.h"
 #include "ui/game_window.h"
 #include "ui/interface_controller.h"
@@ -75,7 +78,7 @@ protected:
         std::string error;
         ASSERT_TRUE(rig_.Start(false, &error)) << error;
         ASSERT_TRUE(rig_.LoadBattle("StAubin"));
-        g_local_side = 0;
+        set_this_machine_side(0);
         ours_ = FirstOfSide(0);
         theirs_ = FirstOfSide(1);
         ASSERT_TRUE(ours_ && theirs_);
@@ -87,7 +90,7 @@ protected:
         rig_.Tick();  // the models take their places
         g_input_controller->SetSelectedUnit(nullptr);
     }
-    void TearDown() override { g_local_side = 0; }
+    void TearDown() override { set_this_machine_side(0); }
 
     // A left click on the point, with a tick to move there first.
     void ClickAt(KitV3d point) {
@@ -134,7 +137,7 @@ TEST_F(Picking, AClickOnOneOfOurMenSelectsHimAndNoOtherClickDoes) {
             case kPaused: paused.emplace(); break;
             case kMapPreview: ScreenType = kScreenTypeMapPreview; break;
             case kInterfaceDown: StopBattleInterface(); break;
-            case kOtherSide: g_local_side = 1; break;
+            case kOtherSide: set_this_machine_side(1); break;
             case kNone: break;
         }
         ClickAt(c.ours ? our_chest_ : their_chest_);
@@ -143,7 +146,7 @@ TEST_F(Picking, AClickOnOneOfOurMenSelectsHimAndNoOtherClickDoes) {
             case kPaused: paused.reset(); break;
             case kMapPreview: ScreenType = screen; break;
             case kInterfaceDown: StartBattleInterface(); break;
-            case kOtherSide: g_local_side = 0; break;
+            case kOtherSide: set_this_machine_side(0); break;
             case kNone: break;
         }
         soldier* const clicked = c.ours ? ours_ : theirs_;
@@ -164,10 +167,10 @@ TEST_F(Picking, TheNearestManOnTheLineIsPicked) {
     rig_.Tick();
     ClickAt(chest);
     EXPECT_EQ(g_input_controller->GetSelectedUnit(), nullptr) << "their man stands in front";
-    g_local_side = 1;
+    set_this_machine_side(1);
     ClickAt(chest);
     EXPECT_EQ(g_input_controller->GetSelectedUnit(), theirs_);
-    g_local_side = 0;
+    set_this_machine_side(0);
     Stand(theirs_, kPickX + 20.0f);
     rig_.Tick();
     ClickAt(chest);
@@ -198,7 +201,7 @@ TEST_F(PickingOnTheBattleScreen, AClickOnOurManSelectsHisGroupOnThePanel) {
             man = g.first_unit;
     }
     ASSERT_NE(man, nullptr);
-    ASSERT_EQ(man->side, S().local_side);
+    ASSERT_EQ(man->side, S().LocalSide());
     ClearTheField({man});
     const KitV3d chest = Stand(man, kPickX);
     r_.rig.Look({kPickX, itest::InterfaceRig::Ground(kPickX, kPickZ + 30.0f) + 10.0f, kPickZ + 30.0f}, 0.0f, 0.3f);
@@ -222,12 +225,51 @@ TEST_F(PickingOnTheBattleScreen, TheNextGroupKeySelectsTheGroupItFollows) {
         r_.Turn();
         const soldier* followed = BattleCamera().FollowedUnit();
         ASSERT_NE(followed, nullptr) << i;
-        EXPECT_EQ(followed->side, S().local_side) << i;
+        EXPECT_EQ(followed->side, S().LocalSide()) << i;
         EXPECT_EQ(S().IconGroup(S().selected_icon), followed->group) << i;
         seen.push_back(followed->group);
     }
     EXPECT_NE(seen[0], seen[1]);
     EXPECT_NE(seen[1], seen[2]);
+}
+
+}  // namespace
+
+namespace {
+
+// Which side this machine plays has one source, the options' local_side:
+// the battle screen takes the roster's side into it as it opens, and the
+// screen's panel, its side, the computer player's view, the options and
+// what a save carries all read it; a change is seen by each at once.
+TEST(OneLocalSide, EveryReaderSeesTheOneSource) {
+    itest::BattleScreenRig r;
+    std::string error;
+    ASSERT_TRUE(r.Start(false, "StAubin", &error)) << error;
+    set_this_machine_side(0);
+    r.players.SetPlayerSide(r.players.GetLocalPlayerIndex(), 1);
+    ASSERT_TRUE(r.Open(kPhaseDeployment));
+    for (int side : {1, 0}) {
+        SCOPED_TRACE(side);
+        if (side == 0) set_this_machine_side(0);
+        EXPECT_EQ(this_machine_side(), side);
+        EXPECT_EQ(g_in_game_screen.LocalSide(), side);
+        EXPECT_EQ(g_options->local_side, side);
+        EXPECT_EQ(SAI::Battle().LocalSide(), side);
+        EXPECT_EQ(ScenarioOptionsStreamer(*g_options).local_side, side);
+        // The next-group key follows a man of this side.
+        BattleCamera().ClearFollow();
+        r.Tap(0x1A);
+        r.Turn();
+        const soldier* followed = BattleCamera().FollowedUnit();
+        ASSERT_NE(followed, nullptr);
+        EXPECT_EQ(followed->side, side);
+    }
+    // The panel was built for the side the screen opened on.
+    ASSERT_GT(g_in_game_screen.IconCount(), 0);
+    for (int i = 0; i < g_in_game_screen.IconCount(); ++i)
+        EXPECT_EQ(battle_view().Group(g_in_game_screen.IconGroup(i))->side, 1) << i;
+    r.Stop();
+    set_this_machine_side(0);
 }
 
 }  // namespace

@@ -258,13 +258,13 @@ TEST_F(ForgedDeployment, OutsideTheSendersAreaIsRefusedWhicheverSideIsShown) {
     const Point3 enemy = InAreaOf(0), own = InAreaOf(1);
     for (int local : {0, 1}) {
         SCOPED_TRACE(local);
-        g_local_side = local;
+        set_this_machine_side(local);
         const float goal[3] = {theirs_->goal[0], theirs_->goal[1], theirs_->goal[2]};
         SendDeployment(enemy);
         EXPECT_EQ(session_->RefusedFromClient(), 0) << "the group is the client's: the host takes the order";
         for (int i = 0; i < 3; ++i) EXPECT_EQ(theirs_->goal[i], goal[i]);
     }
-    g_local_side = 0;
+    set_this_machine_side(0);
     SendDeployment(own);
     EXPECT_EQ(theirs_->goal[0], own.x);
     EXPECT_EQ(theirs_->goal[2], own.z);

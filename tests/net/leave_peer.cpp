@@ -99,7 +99,6 @@ int Play(const Args& a) {
     g_options = &options;
     platform::FakeClock ping_clock;
     Screens screens;
-    int32_t local_side = -1;
     platform::DpTransport::Config config;
     config.log_path = a.folder + "/dp_log.txt";
     config.bind_address = "127.0.0.1";
@@ -113,7 +112,6 @@ int Play(const Args& a) {
     m.transport = &network;
     m.ping_clock = &ping_clock;
     m.screens = &screens;
-    m.local_side = &local_side;
     m.checksums = &checksums;
     m.owns_group = [](int32_t, int32_t) { return false; };
     SessionManager session(m);

@@ -338,8 +338,8 @@ TEST_F(TwoMachines, TheSetupActsOnBothAndTheClientPlaysTheOtherSide) {
         EXPECT_EQ(m->options.combat_level, 7);
         EXPECT_EQ(m->options.scenario_name.str(), "Ridge");
     }
-    EXPECT_EQ(host.local_side, 0);
-    EXPECT_EQ(client.local_side, 1);
+    // Each machine's side is its own options' (this_machine_side).
+    EXPECT_EQ(host.options.local_side, 0);
     EXPECT_EQ(client.options.local_side, 1);
     EXPECT_EQ(host.session->Queue(kPhaseSetup).Count() + client.session->Queue(kPhaseSetup).Count(), 0);
 }

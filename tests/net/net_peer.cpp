@@ -127,7 +127,6 @@ int Play(const Args& a) {
     platform::FakeClock ping_clock;
     Screens screens;
     Orders orders;
-    int32_t local_side = -1;
     platform::DpTransport::Config config;
     config.log_path = a.folder + "/dp_log.txt";
     config.bind_address = "127.0.0.1";
@@ -142,7 +141,6 @@ int Play(const Args& a) {
     m.owns_group = [](int32_t player, int32_t group) { return group % 2 == player; };
     m.orders = &orders;
     m.screens = &screens;
-    m.local_side = &local_side;
     m.checksums = &checksums;
     // Events print once both machines' turn counters agree: from the first
     // completed phase change on.

@@ -139,7 +139,6 @@ struct TestMachine {
         machine.computer = &recorder;
         machine.audio = &recorder;
         machine.checksums = &checksums;
-        machine.local_side = &local_side;
         // The data folder's, or zeros where it lacks the databases: the
         // session then joins with these bytes instead of computing them.
         if (!checksums.Compute()) {
@@ -165,7 +164,6 @@ struct TestMachine {
     std::vector<int32_t> seeds;
     std::map<int32_t, int32_t> owners;  // group -> owning player
     HG_Net::DataFileChecksums checksums;
-    int32_t local_side = -1;
     Recorder recorder;
     HG_Net::Machine machine;
     std::unique_ptr<HG_Net::SessionManager> session;

@@ -529,7 +529,7 @@ TEST_F(Setup, TheWayFromTheMenuToTheBattleInDeployment) {
     ASSERT_TRUE(rig.TickUntilTop(&g_game_screen, 40));
     ClickGadget(g_game_screen, GameScreen::kProceed);
     ASSERT_TRUE(rig.TickUntilTop(&g_task_force_screen, 40));
-    EXPECT_EQ(g_local_side, 1);
+    EXPECT_EQ(this_machine_side(), 1);
     ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
     for (int i = 0; i < 60 && !g_battle_loaded; ++i) rig.Tick();
     ASSERT_TRUE(g_battle_loaded);
@@ -544,7 +544,7 @@ TEST_F(Setup, TheWayFromTheMenuToTheBattleInDeployment) {
     EXPECT_EQ(s.PendingPhase(), 3);
     EXPECT_EQ(s.TimeLimit(), 1800000);
     EXPECT_EQ(s.MsPerTurn(), 100);
-    EXPECT_EQ(g_local_side, 1);
+    EXPECT_EQ(this_machine_side(), 1);
     EXPECT_GT(g_scenario->group_count, 0);
 }
 

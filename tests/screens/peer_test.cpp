@@ -168,7 +168,7 @@ TEST_F(Peer, TheHostsProceedSendsTheSettingsThenTheProceedInOneFrame) {
     EXPECT_NE(peer->recorder.Joined().find("OnProceedToTaskForce"), std::string::npos);
     EXPECT_EQ(peer->options.scenario_name.str(), "StAubin");
     EXPECT_EQ(peer->options.time_limit, 2);
-    EXPECT_EQ(peer->local_side, 0);
+    EXPECT_EQ(peer->options.local_side, 0);
     EXPECT_EQ(peer->session->TimeLimit(), 2700000);
     EXPECT_EQ(peer->session->MsPerTurn(), 50);
 }

@@ -113,7 +113,7 @@ TEST_F(Training, HoveringShowsACoursesPictureAndAClickSetsItUp) {
     NewBattle();
     g_battle_loaded = true;
     session_->SetTimeLimit(1800000);
-    g_local_side = 1;
+    set_this_machine_side(1);
     g_interface_controller->Push(&g_basic_training_screen, 0);
     EXPECT_FALSE(g_battle_loaded) << "opening unloads the battle";
     Ticks(8);
@@ -133,7 +133,7 @@ TEST_F(Training, HoveringShowsACoursesPictureAndAClickSetsItUp) {
     EXPECT_EQ(options_.scenario_name.str(), "Armor School");
     EXPECT_EQ(options_.mission_type, 3);
     EXPECT_EQ(session_->TimeLimit(), 900000);
-    EXPECT_EQ(g_local_side, 0);
+    EXPECT_EQ(this_machine_side(), 0);
 }
 
 // The back cables of basic training and of the multiplayer screen lead to

@@ -206,6 +206,10 @@ TEST_F(WrongInclude, TheBattleUsesNoSessionLinkAndNoTickClock) {
 TEST_F(WrongInclude, TheBattlesKnownUsesStayAndNoNewOneComes) {
     const std::string use = "void load() { ResetBattleFrameClock(); }\n";
     Write("src/battle/scenario.cpp", use + use);
+    // Presentation's known uses, the debug orders' (kPresentationKnownUses).
+    std::string debug_orders = "soldier* u = g_soldiers[0];\n";
+    for (int i = 0; i < 4; ++i) debug_orders += "team* t = g_teams[0]; full_group* g = g_groups[0];\n";
+    Write("src/interface/order_builder.cpp", debug_orders);
     EXPECT_TRUE(CheckTree(root_, order_).empty()) << Describe(CheckTree(root_, order_));
     EXPECT_TRUE(SpentKnownUses(root_, order_).empty());
     Write("src/battle/units.cpp", use);
@@ -223,6 +227,54 @@ TEST_F(WrongInclude, TheBattlesKnownUsesStayAndNoNewOneComes) {
     EXPECT_NE(spent[0].find("src/battle/scenario.cpp has 1 of its 2 known uses of ResetBattleFrameClock"),
               std::string::npos)
         << spent[0];
+}
+
+// Presentation reads the battle through its face and changes it through the
+// doors: the battle's state names fail in the console, the interface, the
+// screens, the editor and the program; the face's calls pass, and the
+// battle itself and the layers below presentation keep their names.
+TEST_F(WrongInclude, PresentationNamesNoneOfTheBattlesState) {
+    Write("README.md",
+          "| `src/platform` | x |\n| `src/util` | x |\n| `src/world` | x |\n| `src/models` | x |\n"
+          "| `src/battle` | x |\n| `src/net` | x |\n| `src/sai` | x |\n| `src/game` | x |\n| `src/ui` | x |\n"
+          "| `src/interface` | x |\n| `src/screens` | x |\n| `src/editor` | x |\n| `src/app` | x |\n");
+    order_ = ReadmeOrder(root_ / "README.md");
+    const std::string reads =
+        "#include \"battle/battle_view.h\"\n"
+        "int f() { return battle_view().Scenario() && battle_view().Unit(3) ? 1 : 0; }\n"
+        "void g() { end_play(); }\n";
+    for (const char* file : {"src/ui/a.cpp", "src/interface/a.cpp", "src/screens/a.cpp", "src/editor/a.cpp",
+                             "src/app/a.cpp"})
+        Write(file, reads);
+    Write("src/battle/a.cpp", "void f() { g_scenario->end_battle(); g_soldiers[0]->heading = 1; }\n");
+    Write("src/sai/a.cpp", "int f() { return g_scenario ? 1 : 0; }\n");
+    EXPECT_TRUE(CheckTree(root_, order_).empty()) << Describe(CheckTree(root_, order_));
+    struct Case {
+        const char* file;
+        const char* code;
+        const char* name;
+    } cases[] = {
+        {"src/interface/b.cpp", "void f() { if (g_scenario) g_scenario->end_battle(); }\n", "g_scenario"},
+        {"src/screens/b.cpp", "void f() { g_soldiers[2]->heading = 0.0f; }\n", "g_soldiers"},
+        {"src/ui/b.cpp", "void f() { g_side_units[0].append(nullptr); }\n", "g_side_units"},
+        {"src/editor/b.cpp", "void f() { BoundBattle b(game_battle()); }\n", "BoundBattle"},
+        {"src/app/b.cpp", "void f() { game_battle().state().loaded = false; }\n", "game_battle().state"},
+        {"src/interface/c.cpp", "bool f() { return g_battle_loaded; }\n", "g_battle_loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Write(c.file, c.code);
+        const std::vector<Violation> found = CheckTree(root_, order_);
+        ASSERT_GE(found.size(), 1u);
+        EXPECT_EQ(found[0].file, c.file);
+        EXPECT_EQ(found[0].line, 1);
+        EXPECT_EQ(found[0].text, c.name);
+        EXPECT_NE(found[0].rule.find("battle_view.h"), std::string::npos) << found[0].rule;
+        fs::remove(root_ / c.file);
+    }
+    // A name in a comment or a string is no use.
+    Write("src/interface/d.cpp", "// g_scenario->end_battle() went to end_play()\nconst char* k = \"g_soldiers\";\n");
+    EXPECT_TRUE(CheckTree(root_, order_).empty()) << Describe(CheckTree(root_, order_));
 }
 
 // The top CMakeLists.txt adds the libraries' folders as the README's table

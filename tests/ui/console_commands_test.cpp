@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/companion_lines.h"
+#include "battle/roster.h"
 #include "battle/unit_models.h"
 #include "battle_support.h"
 #include "net/checksums.h"
 #include "net/net.h"
+#include "net/session_manager.h"
 #include "test_support.h"
 #include "ui/console.h"
 #include "ui/console_commands.h"
@@ -310,7 +313,7 @@ TEST_F(ConsoleFiles, TheOtherMachinesLinesRunOnlyTheCommandsThatChangeTheBattle)
         g_console->column = g_console->row = 0;
         RunConsoleLines(lines, ConsoleLineSource::OtherMachine);
         for (int i = 0; i < g_console->row; ++i) rows.push_back(g_console->Row(i));
-        // Each skipped word once, by name; addjoe ran.
+        // Each skipped word once, by name; addjoe is the battle's load's.
         for (const char* word : {"save_scen", "savereplay", "loadreplay", "opentcpip", "createsession",
                                  "closeconnection", "fps", "help", "runreplay", "soundtest"}) {
             const std::string logged =
@@ -322,8 +325,8 @@ TEST_F(ConsoleFiles, TheOtherMachinesLinesRunOnlyTheCommandsThatChangeTheBattle)
         for (const char* word : {"addjoe", "treet", "treed", "rocks", "skirt"})
             EXPECT_EQ(log.Get().find(std::string(word) + " skipped"), std::string::npos) << word;
     }
-    // Only the battle's commands acted (no battle here: no valid team), and the unknown word.
-    EXPECT_EQ(rows, (Rows{"Not a valid team ", "Unknown: <bogus>"}));
+    // Only the battle's commands acted (addjoe ran in the load, not here), and the unknown word.
+    EXPECT_EQ(rows, (Rows{"Unknown: <bogus>"}));
     EXPECT_EQ(utiltest::ReadFile(mine.string()), "the player's own battle");
     EXPECT_FALSE(fs::exists(root_ / "save/r.rep"));
     EXPECT_FALSE(fs::exists(root_ / "dp_log.txt")) << "the network never started";
@@ -424,6 +427,38 @@ TEST_F(AddJoe, AddsClassThousandUnitsToTheTeamAndTheirSideList) {
     EXPECT_EQ(g_soldiers[t.unit_indexes[members + 2]]->reserved, 0);
     EXPECT_EQ(Lines("addjoe 1 1 -1"), Rows{});
     EXPECT_EQ(g_soldiers[t.unit_indexes[members + 3]]->reserved, 0);
+}
+
+// The companion's addjoe lines are the load's, on both machines alike: the
+// console's run of the scenario's lines leaves them, whoever sent them.
+TEST_F(AddJoe, TheCompanionsLinesAreTheLoadsAndTheConsoleLeavesThem) {
+    const int members = Members(1);
+    const std::vector<std::string> lines = {"addjoe 1 2", "  addjoe 1", "addjoes 1 1", "treet 0.5"};
+    run_test_soldiers_lines(lines);
+    EXPECT_EQ(Members(1), members + 3);
+    for (ConsoleLineSource source : {ConsoleLineSource::Own, ConsoleLineSource::OtherMachine}) {
+        RunConsoleLines(lines, source);
+        EXPECT_EQ(Members(1), members + 3);
+    }
+}
+
+// Typed, addjoe changes this machine's battle alone: refused in a network
+// game, where the other machine would never see the men.
+TEST_F(AddJoe, TypedIsRefusedInANetworkGame) {
+    const int members = Members(1);
+    HG_Battle::CPlayerManager players;
+    players.CreatePlayers();
+    players.SetHostMode();
+    HG_Net::Machine machine;
+    machine.players = &players;
+    HG_Net::SessionManager* saved = HG_Net::g_session_manager;
+    HG_Net::SessionManager session(machine);
+    HG_Net::g_session_manager = &session;
+    EXPECT_EQ(Lines("addjoe 1 2"), Rows{"Not in a network game "});
+    HG_Net::g_session_manager = saved;
+    EXPECT_EQ(Members(1), members);
+    EXPECT_EQ(Lines("addjoe 1 2"), Rows{});
+    EXPECT_EQ(Members(1), members + 2);
 }
 
 TEST(ConsoleCommandsNoBattle, AddJoeWithoutAScenarioIsNotAValidTeam) {

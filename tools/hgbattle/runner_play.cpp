@@ -177,7 +177,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     std::ostringstream out;
     // The seed event, then the load as the game's screens make it.
     seed_random_draws(o.seed);
-    g_local_side = o.local_side;
+    set_this_machine_side(o.local_side);
     g_options->scenario_name = o.scenario.c_str();
     g_options->mission_type = o.operation.empty() ? 0 : o.campaign ? 2 : 1;
     g_options->campaign_name = (o.operation.empty() ? std::string() : o.operation + "\\").c_str();
@@ -355,7 +355,7 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     std::ostringstream out;
     const bool hosting = o.peer == RunnerOptions::Peer::Host;
     seed_random_draws(o.seed);
-    g_local_side = hosting ? 0 : 1;
+    set_this_machine_side(hosting ? 0 : 1);
     g_options->scenario_name = o.scenario.c_str();
     g_options->mission_type = 0;
     g_options->saved_game = 0;

@@ -63,6 +63,42 @@ const KnownUse kBattleKnownUses[] = {
     {"src/battle/scenario.cpp", "ResetBattleFrameClock", 2},
 };
 
+// Presentation (the console, the interface, the screens, the editor, the
+// program) reads the battle through its read-only face (battle/battle_view.h)
+// and changes it only through the battle's doors: the names of the battle's
+// own state stay out of it.
+const std::set<std::string> kPresentationFolders = {"ui", "interface", "screens", "editor", "app"};
+const BattleBan kPresentationBans[] = {
+    {R"(\b(g_scenario|g_soldiers|g_teams|g_groups|g_vehicles|g_side_units|g_map_grid|g_path_grid|g_cover_maps|)"
+     R"(g_fine_influence|g_coarse_influence|g_victory_locations|g_debris|g_shell_hole|g_timer_table|g_battle_loaded|)"
+     R"(g_combat_modifier|g_weather_penalty|g_battle_extents)\b)",
+     "the battle's state: presentation reads it through battle/battle_view.h and changes it through the battle's doors"},
+    {R"(\b(bound_battle|BoundBattle|start_game_battle|battle_records|battle_clocks|decision_counts|unit_tick_ms)\b)",
+     "the battle's binding and its parts: presentation reads through battle/battle_view.h"},
+    {R"(\b(game_battle\s*\(\s*\)\s*\.\s*state)\b)", "the battle's state: presentation reads it through battle/battle_view.h"},
+};
+
+// Presentation's known uses: the debug orders, which run inside the door
+// that applies a local order (the order builder's ApplyOrder) and change the
+// unit's, team's and group's records of the battle it bound. KNOWN
+// EXCEPTIONS, as kBattleKnownUses: a count only goes down.
+const KnownUse kPresentationKnownUses[] = {
+    {"src/interface/order_builder.cpp", "g_soldiers", 1},
+    {"src/interface/order_builder.cpp", "g_teams", 4},
+    {"src/interface/order_builder.cpp", "g_groups", 4},
+};
+
+// Each known-use table with the name a message gives it.
+struct KnownUses {
+    const KnownUse* begin;
+    const KnownUse* end;
+    const char* name;
+};
+const KnownUses kKnownUseTables[] = {
+    {std::begin(kBattleKnownUses), std::end(kBattleKnownUses), "kBattleKnownUses"},
+    {std::begin(kPresentationKnownUses), std::end(kPresentationKnownUses), "kPresentationKnownUses"},
+};
+
 const char kTable[] = "README.md's Layout table";
 
 // A file's place: "src" or "tools" and the folder under it ("" for a file
@@ -113,14 +149,15 @@ public:
     // The known uses the tree has fewer of than listed, one line each.
     std::vector<std::string> Spent() const {
         std::vector<std::string> spent;
-        for (const KnownUse& k : kBattleKnownUses) {
-            const auto it = battle_uses_.find({k.file, k.name});
-            const int n = it == battle_uses_.end() ? 0 : it->second;
-            if (n < k.count)
-                spent.push_back(std::string(k.file) + " has " + std::to_string(n) + " of its " +
-                                std::to_string(k.count) + " known uses of " + k.name +
-                                ": lower its count in kBattleKnownUses (tools/hglayers/layers.cpp)");
-        }
+        for (const KnownUses& table : kKnownUseTables)
+            for (const KnownUse* k = table.begin; k != table.end; ++k) {
+                const auto it = battle_uses_.find({k->file, k->name});
+                const int n = it == battle_uses_.end() ? 0 : it->second;
+                if (n < k->count)
+                    spent.push_back(std::string(k->file) + " has " + std::to_string(n) + " of its " +
+                                    std::to_string(k->count) + " known uses of " + k->name + ": lower its count in " +
+                                    table.name + " (tools/hglayers/layers.cpp)");
+            }
         return spent;
     }
 
@@ -188,6 +225,7 @@ private:
         std::string own;
         Owner(p, &own_rank, &own);
         const bool battle = p.top == "src" && p.folder == "battle";
+        const bool presentation = p.top == "src" && kPresentationFolders.count(p.folder) > 0;
         static const std::regex include(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re");
         std::ifstream in(root_ / rel);
         std::map<std::string, std::vector<std::pair<int, std::string>>> banned;  // name -> line, rule
@@ -202,6 +240,10 @@ private:
                 for (size_t b = 0; b < std::size(kBattleBans); ++b)
                     for (std::sregex_iterator it(code.begin(), code.end(), bans_[b]), end; it != end; ++it)
                         banned[(*it)[1].str()].push_back({n, kBattleBans[b].why});
+            if (presentation)
+                for (size_t b = 0; b < std::size(kPresentationBans); ++b)
+                    for (std::sregex_iterator it(code.begin(), code.end(), presentation_bans_[b]), end; it != end; ++it)
+                        banned[(*it)[1].str()].push_back({n, kPresentationBans[b].why});
             if (commented || !std::regex_search(line, m, include)) continue;
             const bool quoted = m[1].matched;
             const std::string text = std::regex_replace(m[0].str(), std::regex(R"(^\s+)"), "");
@@ -224,14 +266,20 @@ private:
         }
         for (const auto& [name, uses] : banned) {
             int known = 0;
-            for (const KnownUse& k : kBattleKnownUses)
-                if (rel.generic_string() == k.file && name == k.name) known = k.count;
+            const char* table_name = "";
+            for (const KnownUses& table : kKnownUseTables)
+                for (const KnownUse* k = table.begin; k != table.end; ++k)
+                    if (rel.generic_string() == k->file && name == k->name) {
+                        known = k->count;
+                        table_name = table.name;
+                    }
             battle_uses_[{rel.generic_string(), name}] = int(uses.size());
             if (int(uses.size()) <= known) continue;
             const std::string more = known ? " (" + std::to_string(uses.size()) + " uses here, " + std::to_string(known) +
-                                                 " known in kBattleKnownUses)"
+                                                 " known in " + table_name + ")"
                                            : "";
-            for (const auto& [line, why] : uses) Add(rel, line, name, "the battle uses " + why + more);
+            const std::string who = battle ? "the battle uses " : own + " uses ";
+            for (const auto& [line, why] : uses) Add(rel, line, name, who + why + more);
         }
     }
 
@@ -481,11 +529,13 @@ private:
     std::vector<std::string> order_;  // the table's rows, each once
     std::vector<Violation> found_;
     std::map<std::pair<std::string, std::string>, int> battle_uses_;  // file, name -> uses
-    std::vector<std::regex> bans_ = [] {
+    static std::vector<std::regex> Compile(const BattleBan* begin, const BattleBan* end) {
         std::vector<std::regex> bans;
-        for (const BattleBan& ban : kBattleBans) bans.emplace_back(ban.pattern);
+        for (const BattleBan* ban = begin; ban != end; ++ban) bans.emplace_back(ban->pattern);
         return bans;
-    }();
+    }
+    std::vector<std::regex> bans_ = Compile(std::begin(kBattleBans), std::end(kBattleBans));
+    std::vector<std::regex> presentation_bans_ = Compile(std::begin(kPresentationBans), std::end(kPresentationBans));
 };
 
 }  // namespace

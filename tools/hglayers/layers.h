@@ -5,7 +5,9 @@
 // own folder); a tool only up to the library its folder is listed with
 // here. The top CMakeLists.txt adds the libraries' folders in the table's
 // order, so the table is the one list a new library joins. The battle keeps
-// its own rule besides: no session link, no tick clock of util's. The build
+// its own rule besides: no session link, no tick clock of util's; and
+// presentation names none of the battle's state (it reads the battle's
+// read-only face, battle/battle_view.h). The build
 // runs it (hglayers) before any library compiles; test_layers runs it on
 // small trees.
 #pragma once
@@ -30,7 +32,8 @@ struct Violation {
 // file and line.
 std::vector<Violation> CheckTree(const std::filesystem::path& root, const std::vector<std::string>& order);
 
-// The battle's known uses against its rule (kBattleKnownUses) that the tree
+// The known uses against the battle's and presentation's rules
+// (kBattleKnownUses, kPresentationKnownUses) that the tree
 // has fewer of than listed: the list only shrinks. One line each.
 std::vector<std::string> SpentKnownUses(const std::filesystem::path& root, const std::vector<std::string>& order);
 

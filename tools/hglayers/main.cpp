@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
                  "hglayers: %zu include(s), link(s) or use(s) against the layers: a library includes and links only "
                  "the libraries listed above it in README.md's Layout table (lowest first), a tool only up to its "
                  "folder's entry in kToolTops (tools/hglayers/layers.cpp); the top CMakeLists.txt adds the "
-                 "libraries in the table's order; the battle uses no session link and no tick clock of util's\n",
+                 "libraries in the table's order; the battle uses no session link and no tick clock of util's; "
+                 "presentation names none of the battle's state (battle/battle_view.h)\n",
                  found.size());
     return 1;
 }
