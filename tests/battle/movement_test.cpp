@@ -312,10 +312,10 @@ TEST_F(Movement, AGunCrewWalksAtThePaceOfItsStanceAndADrivingVehicleGathersSpeed
 // A stride a battle sets is that battle's: the shared table keeps its own,
 // and another battle (or the next) reads the table's.
 TEST_F(Movement, AStrideABattleSetsIsThatBattlesAlone) {
-    const int clip = 500 + clip_no::SLOW_WALK;  // the rifle set's slow walk
+    static constexpr int clip = 500 + clip_no::SLOW_WALK;  // the rifle set's slow walk
     const float walk = row_float(anim_database->records[clip], anim_word::kStride);
     ASSERT_GT(walk, 0.0f);
-    auto shown = [clip] { return unit_anim::stride(unit_anim::record(clip)); };
+    auto shown = [] { return unit_anim::stride(unit_anim::record(clip)); };
     set_clip_stride(clip, 2.021f);
     set_clip_stride(clip, 3.0f);
     EXPECT_FLOAT_EQ(shown(), 3.0f);
