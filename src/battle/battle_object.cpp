@@ -103,6 +103,7 @@ bool Battle::LoadMap(std::string* failure, const BattleTurn& now) {
 }
 
 void Battle::Step(const BattleTurn& now) {
+    if (state_->play_ended) return;
     BoundBattle bound(*this);
     state_->handed = now;
     run_battle_step_here();

@@ -107,6 +107,9 @@ struct BattleState {
 
     // The smoke clouds and fires, stepped after the rest of the step.
     BattleFires fires;
+    // The battle screen has ended play: no step moves anything again, the
+    // fires neither. Set only with the scenario's walked `over`.
+    bool play_ended = false;
 };
 
 class Battle {

@@ -22,8 +22,12 @@ auto ApplyHere(F&& change) {
 BattleView battle_view() { return BattleView(bound_battle()); }
 
 void end_play() {
-    ApplyHere([] {
+    Battle& battle = bound_battle();
+    ApplyHere([&battle] {
         if (g_scenario) g_scenario->end_battle();
+        // The machines reach their debriefings turns apart: whatever still
+        // stepped would count a loss on one of them alone.
+        battle.state().play_ended = true;
     });
 }
 

@@ -56,8 +56,9 @@ BattleView battle_view();
 
 // ---- presentation's changes, each through a door of the game's battle ----
 
-// The battle screen's end of play: the clock stops and the battle is over;
-// everything the debriefing reads stays until the battle is let go.
+// The battle screen's end of play: the clock stops, the battle is over and
+// no step moves it again; everything the debriefing reads stays until the
+// battle is let go.
 void end_play();
 // The debriefing's medal: scenario::set_medal on the battle.
 bool award_medal(int side, int unit, int kind, bool give);

@@ -487,6 +487,10 @@ void InGameScreen::Update(float seconds) {
     // The time limit or a decided battle ends it.
     if (session && session->TimeLimitPassed()) battle_over = 1;
     if (const scenario* s = battle_view().Scenario(); s && s->decided) battle_over = 1;
+    // Play ends on the turn the battle is over, which every machine sees
+    // alike; each then waits its own time for the debriefing, and the host's
+    // final states are the client's own.
+    if (const scenario* s = battle_view().Scenario(); battle_over && s && !s->over) end_play();
     // A lost connection leaves for the multiplayer screen.
     if (connection_lost) {
         connection_lost = 0;

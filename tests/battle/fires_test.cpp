@@ -13,6 +13,7 @@
 
 #include "battle/battle_object.h"
 #include "battle/battle_state.h"
+#include "battle/battle_view.h"
 #include "battle/combat_local.h"
 #include "battle/fires.h"
 #include "battle/map_grid.h"
@@ -364,6 +365,26 @@ TEST_F(BattleFiresTest, AGroundFireWoundsTheManInItAndBurnsOutThroughTheBattlesS
     EXPECT_GT(tick, 1700);
     EXPECT_EQ(burning_ticks, tick - 1);
     a.ApplyOrder(BattleTurn{}, [&] { EXPECT_FALSE(Burning(at)); });
+}
+
+// Once the battle screen has ended play, a step moves nothing of the battle,
+// its fire neither: two machines reach their debriefings turns apart.
+TEST_F(BattleFiresTest, OnceThePlayHasEndedAStepMovesNothingItsFireNeither) {
+    Battle& a = Start();
+    float at[3] = {};
+    a.ApplyOrder(BattleTurn{}, [&] {
+        ASSERT_TRUE(FlammablePoint(at));
+        seed_random_draws(7);
+        ASSERT_TRUE(Ignite(at));
+    });
+    for (int tick = 1; tick <= 30; ++tick) a.Step({tick, uint32_t(tick * 67), 67});
+    ASSERT_GT(a.state().fires.ActiveCount(), 0);
+    a.ApplyOrder(BattleTurn{30, 30 * 67, 0}, [] { end_play(); });
+    EXPECT_TRUE(a.state().play_ended);
+    const BattleDigest ended = a.Digest({});
+    for (int tick = 31; tick <= 300; ++tick) a.Step({tick, uint32_t(tick * 67), 67});
+    EXPECT_EQ(a.Digest({}), ended);
+    a.ApplyOrder(BattleTurn{}, [&] { EXPECT_TRUE(Burning(at)) << "the fire stands as play ended"; });
 }
 
 }  // namespace

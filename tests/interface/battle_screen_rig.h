@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_state.h"
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "interface/battle_screen.h"
@@ -103,6 +104,11 @@ public:
     // The turn of the session on which the screen's end-of-battle flag was
     // first seen set, and on which it left for the debriefing.
     int64_t all_ended_turn = -1, left_turn = -1;
+    // Set: each turn steps the battle first, as the game's tick does, and
+    // the battle's digest is kept on the turn the screen first saw the
+    // battle over and on the one it left for the debriefing.
+    bool step_battle = false;
+    BattleDigest over_digest, left_digest;
 
 private:
     HG_Net::SessionManager* saved_session_ = nullptr;

@@ -170,6 +170,7 @@ class Endings : public BattleScreen, public testing::WithParamInterface<size_t> 
 TEST_P(Endings, SendItsEventsWaitItsDelayAndSwitch) {
     const Ending& c = EndingCases()[GetParam()];
     SCOPED_TRACE(c.name);
+    r_.step_battle = true;
     Open();
     StartBattle();
     c.act(r_, map_);
@@ -191,6 +192,18 @@ TEST_P(Endings, SendItsEventsWaitItsDelayAndSwitch) {
     EXPECT_FALSE(r_.session->ClockRunning());
     EXPECT_FALSE(g_in_game_screen.set_up) << "every screen popped";
     EXPECT_TRUE(g_scenario->over);
+    // Nothing of the battle moved from the turn it was over to the switch,
+    // which each machine makes in its own time: their tallies agree. Only
+    // the world's dust, which ages on to the end, still draws.
+    ASSERT_FALSE(r_.over_digest.parts.empty());
+    ASSERT_EQ(r_.over_digest.parts.size(), r_.left_digest.parts.size());
+    for (size_t i = 0; i < r_.over_digest.parts.size(); ++i) {
+        const BattleDigest::Part& over = r_.over_digest.parts[i];
+        if (over.name != "generators and draws") {
+            EXPECT_EQ(over.hash, r_.left_digest.parts[i].hash) << over.name;
+        }
+    }
+    EXPECT_EQ(r_.over_digest.fires, r_.left_digest.fires) << "fires";
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Endings, testing::Range(size_t(0), EndingCases().size()));
