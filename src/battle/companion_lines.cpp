@@ -1,7 +1,6 @@
 // companion_lines.cpp -- addjoe: test soldiers for a team.
 #include "battle/companion_lines.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "battle/map_grid.h"
@@ -11,6 +10,7 @@
 #include "battle/team.h"
 #include "battle/unit_anim_state.h"
 #include "platform/msgbox.h"
+#include "util/numtext.h"
 
 namespace {
 
@@ -18,25 +18,14 @@ constexpr int kTestUnitClass = 1000;
 constexpr int kMaxTestUnits = 11;
 constexpr int kMaxWeaponType = 15;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r'); }
-
-// scanf's "%d" in the C locale; false when nothing parses.
-bool ScanInt(const char*& p, int* out) {
-    while (IsBlank(*p)) ++p;
-    const char* start = p + (*p == '+');
-    auto [end, ec] = std::from_chars(start, start + std::strlen(start), *out);
-    if (ec != std::errc()) return false;
-    p = end;
-    return true;
-}
-
 }  // namespace
 
 std::string add_test_soldiers(const char* arg) {
     int team_index = -1, count = 1, weapon_type = -1;
     const char* p = arg ? arg : "";
     bool weapon_given = false;
-    if (ScanInt(p, &team_index) && ScanInt(p, &count)) weapon_given = ScanInt(p, &weapon_type);
+    using HG_Util::ScanNumber;
+    if (ScanNumber(p, &team_index) && ScanNumber(p, &count)) weapon_given = ScanNumber(p, &weapon_type);
     scenario* s = g_scenario;
     team* t = s && team_index >= 0 && team_index < s->team_count ? g_teams[team_index] : nullptr;
     if (!t) return "Not a valid team \n";

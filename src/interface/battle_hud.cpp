@@ -85,9 +85,10 @@ int Rounds(const soldier& u, int slot, int kind) {
 
 // The local player's support of a kind: artillery kinds 0..3, naval 4, air 5..8.
 bool HasSupportKinds(int player, int first, int last) {
-    if (!battle_view().Scenario() || player < 0 || player > 1) return false;
+    const scenario* s = battle_view().Scenario();
+    if (!s || player < 0 || player > 1) return false;
     for (int k = first; k <= last; ++k)
-        if (battle_view().Scenario()->support[player][k] > 0) return true;
+        if (s->support[player][k] > 0) return true;
     return false;
 }
 
@@ -116,8 +117,8 @@ bool LocalPlayerHasSupport(int player, int button) {
 void InGameScreen::BuildGroupPanel() {
     icon_count_ = 0;
     for (int& g : icon_group) g = -1;
-    if (battle_view().Scenario()) {
-        for (const full_group* g = battle_view().Scenario()->group_list; g && icon_count_ < kIcons; g = g->next) {
+    if (const scenario* s = battle_view().Scenario()) {
+        for (const full_group* g = s->group_list; g && icon_count_ < kIcons; g = g->next) {
             if (g->side != LocalSide() || (LocalSide() != 0 && LocalSide() != 1)) continue;
             const int i = icon_count_++;
             icon_group[i] = g->index;
@@ -499,13 +500,15 @@ void InGameScreen::DrawHud() {
 }
 
 void InGameScreen::DrawJumpMap() {
-    const float width = battle_view().Extents().extent_x, depth = battle_view().Extents().extent_z;
-    if (!battle_view().Scenario() || width <= 0.0f || depth <= 0.0f) return;
+    const BattleView view = battle_view();
+    const float width = view.Extents().extent_x, depth = view.Extents().extent_z;
+    const scenario* s = view.Scenario();
+    if (!s || width <= 0.0f || depth <= 0.0f) return;
     auto map_x = [&](float x) { return kJumpLeft + int(std::floor(float(kJumpSize) * x / width)); };
     auto map_y = [&](float z) { return kJumpTop + int(std::floor(float(kJumpSize) * z / depth)); };
     const bool all_sides = false;  // the input code's debug switch; nothing sets it yet
     const bool third_aid = g_options && g_options->show_all_units;
-    for (const full_group* g = battle_view().Scenario()->group_list; g; g = g->next) {
+    for (const full_group* g = s->group_list; g; g = g->next) {
         const bool own = g->side == LocalSide();
         const bool shown = own || ((!g_deployment_phase || all_sides) && (third_aid || g->visibility == 3 || all_sides));
         if (!shown || GroupOut(g)) continue;

@@ -412,8 +412,9 @@ void InGameScreen::JumpCamera(int x, int y) {
     const kit::V3d eye = camera.GetPosition();
     KitV3d old_ground{eye.x, 0.0f, eye.z};
     GetTerrainHeight(&old_ground);
-    KitV3d point{float(x - kJumpLeft) * battle_view().Extents().extent_x / float(kJumpSize), 0.0f,
-                 float(y - kJumpTop) * battle_view().Extents().extent_z / float(kJumpSize)};
+    const BattleExtents& e = battle_view().Extents();
+    KitV3d point{float(x - kJumpLeft) * e.extent_x / float(kJumpSize), 0.0f,
+                 float(y - kJumpTop) * e.extent_z / float(kJumpSize)};
     GetTerrainHeight(&point);
     camera.SetPosition(point.x, eye.y - old_ground.y + point.y, point.z);
 }
@@ -485,12 +486,13 @@ void InGameScreen::Update(float seconds) {
     if (stalled && !stalled_seen) stalled_since_ms = platform::GetClock().TimeMs();
     stalled_seen = stalled;
     // The time limit or a decided battle ends it.
+    const scenario* s = battle_view().Scenario();
     if (session && session->TimeLimitPassed()) battle_over = 1;
-    if (const scenario* s = battle_view().Scenario(); s && s->decided) battle_over = 1;
+    if (s && s->decided) battle_over = 1;
     // Play ends on the turn the battle is over, which every machine sees
     // alike; each then waits its own time for the debriefing, and the host's
     // final states are the client's own.
-    if (const scenario* s = battle_view().Scenario(); battle_over && s && !s->over) end_play();
+    if (battle_over && s && !s->over) end_play();
     // A lost connection leaves for the multiplayer screen.
     if (connection_lost) {
         connection_lost = 0;
@@ -545,8 +547,8 @@ void InGameScreen::EndOfBattle(float seconds) {
 }
 
 void InGameScreen::LeaveForDebriefing() {
+    // Play ended on the turn the battle was over (Update).
     HG_Net::SessionManager* session = Session();
-    end_play();
     if (session) {
         if (session->Paused()) session->UnpauseGame();
         session->StopClock();

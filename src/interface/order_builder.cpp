@@ -351,11 +351,12 @@ void OrderBuilderClass::CommitFire(bool ground) {
 // The pick passes our own men, so a click on one of them lands on the
 // ground he stands on.
 bool OrderBuilderClass::FireRefused(const KitV3d& target) const {
-    if (!battle_view().Scenario()) return false;
+    const scenario* s = battle_view().Scenario();
+    if (!s) return false;
     if (!GroupTakes(kModeFire)) return true;
     const int own_side = LocalSide();
     const int own_group = unit_ ? unit_->group : -1;
-    for (const soldier* u = battle_view().Scenario()->unit_list; u; u = u->next(kScenarioLink)) {
+    for (const soldier* u = s->unit_list; u; u = u->next(kScenarioLink)) {
         if (u->side != own_side || u->state < kFit || u->state > kDown || u->out_of_play) continue;
         const float reach = u->group == own_group ? kOwnGroupReach : kFriendReach;
         if (GroundDistance(u->position, target) < reach) return true;

@@ -94,10 +94,11 @@ bool PlainName(const std::string& name) {
 }  // namespace
 
 HG_Util::String ResultTextFor(int side, int level) {
-    if (!battle_view().Scenario() || level < 0 || level >= kLevels) return HG_Util::String();
+    const scenario* s = battle_view().Scenario();
+    if (!s || level < 0 || level >= kLevels) return HG_Util::String();
     // The texts run from major victory to major defeat; levels the other way.
-    if (side == 0) return battle_view().Scenario()->texts[9 - level];
-    if (side == 1) return battle_view().Scenario()->texts[14 - level];
+    if (side == 0) return s->texts[9 - level];
+    if (side == 1) return s->texts[14 - level];
     return HG_Util::String();
 }
 
@@ -107,8 +108,9 @@ std::string ResultPictureFor(int side, int level) {
 }
 
 HG_Util::String NextBattleFor(int mission_type, int allied_level, bool needs_file) {
-    if ((mission_type != 1 && mission_type != 2) || !battle_view().Scenario() || !g_options) return HG_Util::String();
-    HG_Util::String next = battle_view().Scenario()->get_linked_scenario(allied_level);
+    const scenario* s = battle_view().Scenario();
+    if ((mission_type != 1 && mission_type != 2) || !s || !g_options) return HG_Util::String();
+    HG_Util::String next = s->get_linked_scenario(allied_level);
     if (next.IsEmpty()) return next;
     if (!PlainName(next.str())) return HG_Util::String();
     AIOptionsC probe = *g_options;

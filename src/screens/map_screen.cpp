@@ -29,8 +29,9 @@ constexpr int kBriefingTexts = 15;  // the scenario's texts: side 0's briefing, 
 std::string LocalBriefing() {
     HG_Battle::CPlayerManager* pm = HG_Battle::g_player_manager;
     const int side = pm ? pm->GetLocalSide() : -1;
-    if (!battle_view().Scenario() || (side != 0 && side != 1)) return {};
-    return battle_view().Scenario()->texts[kBriefingTexts + side].str();
+    const scenario* s = battle_view().Scenario();
+    if (!s || (side != 0 && side != 1)) return {};
+    return s->texts[kBriefingTexts + side].str();
 }
 
 }  // namespace

@@ -414,13 +414,14 @@ void SoldierDetailScreen::BuildRoster() {
 void SoldierDetailScreen::AwardRow(int row) {
     HG_Battle::CPlayerManager* players = Players();
     HG_Net::SessionManager* session = Session();
-    if (!players || !battle_view().Scenario() || shownPlayer != players->GetLocalPlayerIndex() || medalType <= 0) return;
+    const scenario* s = battle_view().Scenario();
+    if (!players || !s || shownPlayer != players->GetLocalPlayerIndex() || medalType <= 0) return;
     // The man the row shows; an empty row awards nothing.
     const int unit = RowUnit(row);
     const soldier* man = battle_view().Unit(unit);
     if (!man || man->side < 0 || man->side > 1) return;
     const int kind = 5 - medalType;
-    if (battle_view().Scenario()->get_medals_left(man->side, kind) < 1) return;
+    if (s->get_medals_left(man->side, kind) < 1) return;
     award_medal(man->side, unit, kind, true);
     if (session) session->Enqueue(new HG_Net::MedalData(players->GetLocalPlayerIndex(), unit, kind));
 }

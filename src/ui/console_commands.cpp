@@ -2,7 +2,6 @@
 #include "ui/console_commands.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "battle/battle_view.h"
@@ -14,6 +13,7 @@
 #include "platform/settings.h"
 #include "ui/console.h"
 #include "ui/interface_controller.h"
+#include "util/numtext.h"
 #include "world/environment.h"
 #include "world/scenery_switches.h"
 #include "world/sound_system.h"
@@ -34,16 +34,6 @@ void SkipBlanks(const char*& p) {
     while (*p && (IsBlank(*p) || (*p >= '\n' && *p <= '\r'))) ++p;
 }
 
-// scanf's "%d" and "%f" in the C locale; false when nothing parses.
-template <class T>
-bool Scan(const char*& p, T* out) {
-    SkipBlanks(p);
-    const char* start = p + (*p == '+');
-    auto [end, ec] = std::from_chars(start, start + std::strlen(start), *out);
-    if (ec != std::errc()) return false;
-    p = end;
-    return true;
-}
 
 // scanf's "%s".
 std::string ScanWord(const char*& p) {
@@ -125,7 +115,7 @@ int SoundTest(const char* arg) {
     if (!InBattleScreen()) return 1;
     int which = -1;
     const char* p = arg ? arg : "";
-    if (!Scan(p, &which)) which = -1;
+    if (!HG_Util::ScanNumber(p, &which)) which = -1;
     if (which < 0 || which > 1) {
         ConsolePrint("arg needs to be 0 to 1\n");
         return 1;
@@ -174,7 +164,7 @@ int CreateSession(const char*) {
 int TreeFloor(const char* arg) {
     float value = 0.1f;
     const char* p = arg ? arg : "";
-    if (!Scan(p, &value)) value = 0.1f;
+    if (!HG_Util::ScanNumber(p, &value)) value = 0.1f;
     if (value >= 0.001f && value <= 1.0f) g_tree_detail_floor = value;
     else ConsolePrint("Value entered not in 0.001 to 1.0 range\n");
     return 1;
@@ -183,7 +173,7 @@ int TreeFloor(const char* arg) {
 int TreeDistance(const char* arg) {
     float value = 0.0f;
     const char* p = arg ? arg : "";
-    if (Scan(p, &value) && value >= 1.0f && value <= 200.0f) g_tree_detail_distance = value * value;
+    if (HG_Util::ScanNumber(p, &value) && value >= 1.0f && value <= 200.0f) g_tree_detail_distance = value * value;
     else ConsolePrint("Value enter not in 1.0f to 100.0f range\n");
     return 1;
 }
