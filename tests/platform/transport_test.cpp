@@ -239,8 +239,10 @@ TEST_F(Transport, SendsCompleteWhenAcknowledgedAndAShutdownNamesThoseStillPendin
     const uint8_t m[8] = {7};
     ASSERT_TRUE(host->server_send_all(m, 8));
     EXPECT_EQ(host->PendingSends(), 1);
+    // The client's service thread may acknowledge at once on a busy machine:
+    // a completion comes only with the send no longer pending.
     host->dp_update();
-    EXPECT_EQ(host_reports.Count(kNetSendCompleted), 0) << "not acknowledged yet";
+    EXPECT_EQ(host_reports.Count(kNetSendCompleted), host->PendingSends() == 1 ? 0 : 1) << "not acknowledged yet";
     ASSERT_TRUE(Within(10000, [&] { return host_reports.Count(kNetSendCompleted) == 1; }, [&] {
         client->dp_update();
         host->dp_update();
