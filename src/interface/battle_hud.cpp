@@ -454,6 +454,8 @@ void InGameScreen::DrawHud() {
             const std::string text = std::to_string(int(order_distance)) + " " + Text(19);
             font->DrawText(text, 511, 560, 0.5f, HG_Util::Font::kCentre);
         }
+        // The word on a refused order, for a few seconds after the click.
+        if (g_order_builder) DrawOrderNotice(*font);
         // The selected group's name and its men's rows.
         if (selected_icon >= 0) {
             font->DrawText(group_name, 511, 571, 0.75f, HG_Util::Font::kCentre);
@@ -497,6 +499,19 @@ void InGameScreen::DrawHud() {
         selection_frame->dirty = 1;
         selection_frame->Draw(0);
     }
+}
+
+void InGameScreen::DrawOrderNotice(HG_Util::Font& font) {
+    constexpr uint32_t kNoticeShownMs = 4000;
+    const std::string& notice = g_order_builder->Notice();
+    if (notice.empty() || platform::GetClock().TimeMs() - g_order_builder->NoticeMs() >= kNoticeShownMs) return;
+    // Over the battlefield just above the panel: a dark copy keeps it
+    // readable on bright ground.
+    font.red = font.green = font.blue = 0;
+    font.DrawText(notice, 512, 537, 0.75f, HG_Util::Font::kCentre);
+    font.red = 255, font.green = 80, font.blue = 50;
+    font.DrawText(notice, 511, 536, 0.75f, HG_Util::Font::kCentre);
+    font.red = font.green = font.blue = 0;
 }
 
 void InGameScreen::DrawJumpMap() {

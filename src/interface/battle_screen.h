@@ -104,6 +104,7 @@ public:
     void DrawHud();
     void DrawVictoryHoldCountdown();
     void DrawChatLog();
+    void DrawOrderNotice(HG_Util::Font& font);
     // "Waiting for" and the other player's name once the battle has stood
     // still for the other machine 3 s; "" otherwise.
     std::string WaitingLine() const;

@@ -197,6 +197,12 @@ void OrderPath::BuildArrows() {
         if (arrow_count < kMaxArrows) arrows[arrow_count++] = index;
         return index;
     };
+    // Laid over the ground, not added to it: black must show.
+    if (refused) {
+        for (int i = 0; i < kRefusedPieces; ++i) take(false);
+        LayRefusedLine();
+        return;
+    }
     switch (kind) {
         case kPathAssault:
         case kPathMarch:
@@ -227,6 +233,10 @@ void OrderPath::BuildArrows() {
 
 void OrderPath::UpdateArrows(float seconds) {
     if (seconds == 0.0f || arrow_count == 0) return;
+    if (refused) {
+        LayRefusedLine();
+        return;
+    }
     switch (kind) {
         case kPathFire:
             SegmentFireLine();
@@ -238,6 +248,31 @@ void OrderPath::UpdateArrows(float seconds) {
             break;
         case kPathSmoke: LayArrow(arrows[0], start, end, kArrowGrey); break;
         default: LayArrow(arrows[0], start, end, MoveTexture(kind)); break;
+    }
+}
+
+void OrderPath::SetRefused(bool refused_now) {
+    if ((refused != 0) == refused_now) return;
+    refused = refused_now ? 1 : 0;
+    if (arrow_count == 0) return;
+    FreeArrows();
+    BuildArrows();
+}
+
+void OrderPath::FreeArrows() {
+    for (int i = 0; i < arrow_count; ++i) {
+        if (g_arrow_graphics) g_arrow_graphics->Free(arrows[i]);
+        arrows[i] = -1;
+    }
+    arrow_count = 0;
+}
+
+void OrderPath::LayRefusedLine() {
+    const KitV3d d = end - start;
+    for (int i = 0; i < arrow_count && i < kRefusedPieces; ++i) {
+        const KitV3d from = start + d * (float(i) / float(kRefusedPieces));
+        const KitV3d to = start + d * (float(i + 1) / float(kRefusedPieces));
+        LayArrow(arrows[i], from, to, i % 2 ? kArrowBlack : kArrowRed);
     }
 }
 
@@ -267,10 +302,6 @@ void LayDefendArc(const KitV3d& centre, const KitV3d& radius_vector, const int32
 }
 
 int OrderPath::SegmentFireLine() {
-    if (refused) {
-        IndirectFireLinePoints(start, end, kit::Length(end - start) + 1.0f, 0.0f, segment_points);
-        return kFireSegments;
-    }
     // A weapon that fires indirectly shows its reach instead of the view.
     const team* t = unit ? battle_view().Team(unit->team) : nullptr;
     int least = 0, reach = 0;
@@ -378,11 +409,7 @@ OrderPath* OrderPathPool::Allocate(const soldier* unit, int kind) {
 
 void OrderPathPool::Free(OrderPath* path) {
     if (!path || !path->in_use) return;
-    for (int i = 0; i < path->arrow_count; ++i) {
-        if (g_arrow_graphics) g_arrow_graphics->Free(path->arrows[i]);
-        path->arrows[i] = -1;
-    }
-    path->arrow_count = 0;
+    path->FreeArrows();
     path->in_use = 0;
     --in_use_;
 }

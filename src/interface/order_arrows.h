@@ -9,7 +9,8 @@
 // holds the arrows of one segment: one arrow for moves, smoke and
 // deployment, an arc of eight for a defence, a target square for support,
 // and for fire a line cut into up to five pieces coloured by how much of
-// the view along it is obstructed.
+// the view along it is obstructed. An order the battle would refuse is
+// drawn in red and black stripes, whatever its kind.
 //
 // A full table is no error: a record index of 32 or a null path is simply
 // not drawn. Nothing here feeds the battle.
@@ -106,6 +107,8 @@ private:
 struct OrderPath {
     static constexpr int kMaxArrows = 30;
     static constexpr int kFireSegments = 5;
+    // The stripes of a refused order's line, red first and last.
+    static constexpr int kRefusedPieces = 7;
 
     int32_t segment_count = 0;
     KitV3d segment_points[kFireSegments];
@@ -115,7 +118,7 @@ struct OrderPath {
     const soldier* unit = nullptr;
     KitV3d start, end;
     uint8_t in_use = 0;
-    // A fire the builder would refuse: the whole line black.
+    // An order the builder would refuse: the line striped red and black.
     uint8_t refused = 0;
 
     OrderPath();
@@ -124,12 +127,18 @@ struct OrderPath {
     // With a non-zero time: moves the path's arrows to its start and end (a
     // fire line cut anew) and lays them again; no arrow is taken or freed.
     void UpdateArrows(float seconds);
+    // Sets the refused look; a built path takes its arrows anew when the
+    // look changes.
+    void SetRefused(bool refused_now);
+    // Gives the path's arrows back to the table.
+    void FreeArrows();
     // The five ends of the fire line's pieces (thresholds of obstruction
     // 200, 500, 750 and 1000 along the line of sight); returns 5.
     int SegmentFireLine();
 
 private:
     void LayFireLine();
+    void LayRefusedLine();
     void LayArc();
 };
 

@@ -5,6 +5,7 @@
 
 #include "battle/battle_object.h"
 #include "battle/battle_view.h"
+#include "battle/databases.h"
 #include "battle/decisions.h"
 #include "battle/roster.h"
 #include "battle/unit_models.h"
@@ -13,6 +14,7 @@
 #include "interface/order_arrows.h"
 #include "interface/unit_place.h"
 #include "net/session_manager.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "ui/direct_input.h"
 #include "ui/input_state.h"
@@ -104,16 +106,9 @@ int AcknowledgementKind(const Order& o) {
     return 1;
 }
 
-// How near a fire order's target may come to our own men: the acting
-// group's only in their very midst (its men stand close to what they fight
-// hand to hand), anyone else's within a burst's or a blast's reach.
-constexpr float kOwnGroupReach = 5.0f;
-constexpr float kFriendReach = 15.0f;
-
-float GroundDistance(const float a[3], const KitV3d& b) {
-    const float dx = a[0] - b.x, dz = a[2] - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
+// How far past a man the ground under him may lie along the line: the
+// line through his feet meets the ground just behind them.
+constexpr float kFootReach = 0.5f;
 
 // In battle a group that is busy answers in its own words.
 int GroupStateKind(int state, int kind) {
@@ -182,6 +177,8 @@ void OrderBuilderClass::ForgetBattle() {
     HideDistance();
     Cancel();
     ClearPending();
+    notice_.clear();
+    notice_ms_ = 0;
 }
 
 bool OrderBuilderClass::StartSegment(int mode) {
@@ -193,6 +190,8 @@ bool OrderBuilderClass::StartSegment(int mode) {
     if (kind == 0) return false;
     OrderPath* path = g_order_path_pool ? g_order_path_pool->Allocate(unit_, kind) : nullptr;
     if (!path) return false;
+    // A group that takes no order of the kind shows it from the first tick.
+    path->refused = GroupRefusal(mode) != kRefusalNone ? 1 : 0;
     if (path_count_ > 0) path->start = path->end = paths_[path_count_ - 1]->end;
     paths_[path_count_++] = path;
     path->BuildArrows();
@@ -208,6 +207,7 @@ void OrderBuilderClass::ReadInput() {
 }
 
 bool OrderBuilderClass::PickGround() {
+    ground_distance_ = -1.0f;
     if (!Collideable::FindAllAgainstLine(&ray_start_, &ray_end_, collide::kTerrain)) return false;
     float nearest = -1.0f;
     for (int i = 0; i < Collideable::HitCount(); ++i) {
@@ -218,14 +218,17 @@ bool OrderBuilderClass::PickGround() {
             picked_ = {h.x, h.y, h.z};
         }
     }
+    ground_distance_ = nearest;
     return true;
 }
 
 // The hit nearest the ray's far end: a camera behind its own men meets them
 // first, and the fire order is for the ones beyond. The local side's own men
 // are no target at all (the battle refuses an attack on its own group): the
-// line passes them as if they were not there.
+// line passes them as if they were not there, and notes that it met one
+// short of the ground (the last ground pick's).
 const soldier* OrderBuilderClass::PickUnit() {
+    own_man_met_ = false;
     if (!Collideable::FindAllAgainstLine(&ray_start_, &ray_end_, collide::kModel) || !battle_view().Scenario())
         return nullptr;
     const int own_side = LocalSide();
@@ -235,7 +238,11 @@ const soldier* OrderBuilderClass::PickUnit() {
     for (int i = 0; i < Collideable::HitCount(); ++i) {
         const CollisionHit& h = Collideable::Hit(i);
         const soldier* unit = UnitOfModel(h.owner);
-        if (unit && unit->side == own_side) continue;
+        if (unit && unit->side == own_side) {
+            const float from_eye = kit::Length(KitV3d{h.x, h.y, h.z} - ray_start_);
+            if (ground_distance_ < 0.0f || from_eye <= ground_distance_ + kFootReach) own_man_met_ = true;
+            continue;
+        }
         const float d = kit::Length(KitV3d{h.x, h.y, h.z} - ray_end_);
         if (!best || d < nearest) {
             best = &h;
@@ -287,14 +294,8 @@ bool OrderBuilderClass::Update(float seconds) {
             if (IsActive() && PickGround() && path_count_ > 0) {
                 OrderPath* last = paths_[path_count_ - 1];
                 last->end = picked_;
-                // The line shows a fire the click would not give: where the
-                // click would aim, a man beyond or the ground.
-                if (mode_ == kModeFire) {
-                    const KitV3d ground_point = picked_;
-                    PickUnit();
-                    last->refused = FireRefused(picked_) ? 1 : 0;
-                    picked_ = ground_point;
-                }
+                // The line shows an order the click would not give.
+                last->SetRefused(RefusalAtCursor() != kRefusalNone);
                 last->UpdateArrows(seconds);
                 if (mode_ <= kModeDeploy && ScreenType == kScreenTypeBattle) {
                     order_distance_ = kit::Length(last->end - paths_[0]->start);
@@ -317,12 +318,17 @@ bool OrderBuilderClass::Update(float seconds) {
 }
 
 void OrderBuilderClass::Commit() {
+    if (const int refusal = GroupRefusal(mode_)) {
+        Refuse(refusal);
+        return;
+    }
     switch (mode_) {
         case kModeFire: CommitFire(true); break;
         case kModeSmoke: IssueAttackLocation(kAttackSmoke); break;
         case kModeDefend: IssueDefend(); break;
         case kModeDeploy:
             if (!links_.in_own_area || links_.in_own_area(picked_)) IssueMove(kMoveDeploy);
+            else Refuse(kRefusalOutside);
             break;
         case kModeAssault:
         case kModeMarch:
@@ -335,33 +341,66 @@ void OrderBuilderClass::Commit() {
 }
 
 // A man hit stands in for the ground; a training battle fires at the place
-// where the line met him.
-//
-// A fire whose target would fall among our own men is no order at all: no
-// order, no call, the mode stays for the next click.
+// where the line met him. An enemy is a target wherever he stands, among our
+// own men too (the battle takes the attack, and close fighting needs it),
+// and the ground is the player's choice. Only a click on one of our own men
+// with no enemy on the line is refused: the player cannot mean it.
 void OrderBuilderClass::CommitFire(bool ground) {
+    if (const int refusal = GroupRefusal(kModeFire)) {
+        Refuse(refusal);
+        return;
+    }
     const soldier* target = PickUnit();
+    if (const int refusal = FireRefusal(target)) {
+        Refuse(refusal);
+        return;
+    }
     if (!target && !ground) return;
-    if (FireRefused(picked_)) return;
     const scenario* s = battle_view().Scenario();
     if (target && !(s && s->training)) IssueAttackGroup(target->group);
     else IssueAttackLocation(kAttackFire);
 }
 
-// The pick passes our own men, so a click on one of them lands on the
-// ground he stands on.
-bool OrderBuilderClass::FireRefused(const KitV3d& target) const {
-    const scenario* s = battle_view().Scenario();
-    if (!s) return false;
-    if (!GroupTakes(kModeFire)) return true;
-    const int own_side = LocalSide();
-    const int own_group = unit_ ? unit_->group : -1;
-    for (const soldier* u = s->unit_list; u; u = u->next(kScenarioLink)) {
-        if (u->side != own_side || u->state < kFit || u->state > kDown || u->out_of_play) continue;
-        const float reach = u->group == own_group ? kOwnGroupReach : kFriendReach;
-        if (GroundDistance(u->position, target) < reach) return true;
+int OrderBuilderClass::FireRefusal(const soldier* target) const {
+    if (const int refusal = GroupRefusal(kModeFire)) return refusal;
+    return own_man_met_ && !target ? kRefusalOwnMen : kRefusalNone;
+}
+
+int OrderBuilderClass::GroupRefusal(int mode) const {
+    if (GroupTakes(mode)) return kRefusalNone;
+    if (IsMoveMode(mode)) return kRefusalMove;
+    return mode == kModeFire ? kRefusalFire : kRefusalSmoke;
+}
+
+// The ground pick is fresh; a fire mode's pick of a man is undone after.
+int OrderBuilderClass::RefusalAtCursor() {
+    if (const int refusal = GroupRefusal(mode_)) return refusal;
+    if (mode_ == kModeFire) {
+        const KitV3d ground_point = picked_;
+        const int refusal = FireRefusal(PickUnit());
+        picked_ = ground_point;
+        return refusal;
     }
-    return false;
+    if (mode_ == kModeDeploy && links_.in_own_area && !links_.in_own_area(picked_)) return kRefusalOutside;
+    return kRefusalNone;
+}
+
+std::string OrderBuilderClass::RefusalText(const std::string& group_name, int refusal) {
+    switch (refusal) {
+        case kRefusalMove: return group_name + " cannot move";
+        case kRefusalFire: return group_name + " cannot fire";
+        case kRefusalSmoke: return group_name + " has no smoke";
+        case kRefusalOwnMen: return group_name + " will not fire on our own men";
+        case kRefusalOutside: return group_name + " cannot deploy outside our area";
+        default: return std::string();
+    }
+}
+
+void OrderBuilderClass::Refuse(int refusal) {
+    const full_group* g = unit_ ? battle_view().Group(unit_->group) : nullptr;
+    const std::string name = g ? Group_data_base::get_name(g->type_row) : std::string();
+    notice_ = RefusalText(name.empty() ? std::string("The group") : name, refusal);
+    notice_ms_ = platform::GetClock().TimeMs();
 }
 
 // The battle refuses, without a word, a move from a group that takes none

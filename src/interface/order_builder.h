@@ -21,6 +21,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "net/orders.h"
 #include "util/refptr.h"
@@ -37,6 +38,16 @@ class SessionManager;
 enum OrderMode : int32_t {
     kModeNone = 0, kModeAssault, kModeMarch, kModeCaution, kModeFire, kModeDefend, kModeSmoke, kModeDeploy,
     kModeArtillery, kModeAir, kModeNaval
+};
+
+// Why the battle would not take the order the cursor shows.
+enum OrderRefusal : int32_t {
+    kRefusalNone = 0,
+    kRefusalMove,     // the group takes no moves
+    kRefusalFire,     // the group takes no fire orders
+    kRefusalSmoke,    // the group has no smoke to fire
+    kRefusalOwnMen,   // the line meets our own men and no enemy
+    kRefusalOutside,  // a deployment point outside our own area
 };
 
 // What the builder asks of parts it does not own; unset members fall back
@@ -90,6 +101,14 @@ public:
 
     void SetLinks(const OrderBuilderLinks& links) { links_ = links; }
 
+    // The word on the last refused click ("Heavy Mortar Section cannot
+    // move"), empty when none since the battle began, and the program clock
+    // (ms) when it was said; the HUD shows it for a while.
+    const std::string& Notice() const { return notice_; }
+    uint32_t NoticeMs() const { return notice_ms_; }
+    // The words for a refusal by the named group.
+    static std::string RefusalText(const std::string& group_name, int refusal);
+
 private:
     bool StartSegment(int mode);
     void ReadInput();
@@ -100,8 +119,15 @@ private:
     void FollowUnit(float seconds);
     void Commit();
     void CommitFire(bool ground);
-    // Whether a fire at the point would fall among the local side's own men.
-    bool FireRefused(const KitV3d& target) const;
+    // Why a fire click with the last pick would give nothing (kRefusalNone
+    // when it fires).
+    int FireRefusal(const soldier* target) const;
+    // Why the acting group would take no order of the mode at all.
+    int GroupRefusal(int mode) const;
+    // Why the click under the cursor would give no order, for the line.
+    int RefusalAtCursor();
+    // The word on a refused click; the mode stays for the next one.
+    void Refuse(int refusal);
     // Whether the acting group takes an order of the mode at all.
     bool GroupTakes(int mode) const;
     void DirectOrder(float seconds);
@@ -125,6 +151,12 @@ private:
     bool left_click_ = false, right_click_ = false;
     KitV3d ray_start_, ray_end_;
     KitV3d picked_;
+    // The last ground pick's distance from the ray's start (-1: no ground).
+    float ground_distance_ = -1.0f;
+    // The last unit pick met one of our own men short of the ground.
+    bool own_man_met_ = false;
+    std::string notice_;
+    uint32_t notice_ms_ = 0;
     OrderPath* paths_[kMaxSegments] = {};
     int32_t path_count_ = 0;
     std::deque<RefPtr<HG_Net::Order>> pending_;

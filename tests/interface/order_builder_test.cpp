@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/databases.h"
 #include "battle/group.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
@@ -428,10 +429,35 @@ TEST_F(OrderBuilding, AFireClickFiresAtTheEnemyItMeetsAndPassesOurOwnMen) {
     g_scenario->training = false;
 }
 
-// A fire click that would put the target among our own men gives no order
-// and no call, and the line shows it black before the click; the mode
-// stays. A click clearly past them, at the ground or at an enemy, fires.
-TEST_F(OrderBuilding, AFireClickAmongOurOwnMenGivesNothingOnePastThemFires) {
+// The line of a refused order: red and black stripes from end to end.
+void ExpectRefusedLook(const OrderPath& path) {
+    ASSERT_EQ(path.arrow_count, OrderPath::kRefusedPieces);
+    for (int i = 0; i < path.arrow_count; ++i) {
+        const ArrowGraphicsClass::Arrow& a = g_arrow_graphics->At(path.arrows[i]);
+        EXPECT_EQ(a.texture, i % 2 ? kArrowBlack : kArrowRed) << i;
+        EXPECT_EQ(a.additive, 0) << i;
+    }
+    const ArrowGraphicsClass::Arrow& last = g_arrow_graphics->At(path.arrows[path.arrow_count - 1]);
+    EXPECT_NEAR(last.end.x, path.end.x, 0.01f);
+    EXPECT_NEAR(last.end.z, path.end.z, 0.01f);
+}
+
+// No line of an order the battle takes has a red and black stripe.
+void ExpectAcceptedLook(const OrderPath& path) {
+    EXPECT_EQ(path.refused, 0);
+    bool red = false;
+    for (int i = 0; i < path.arrow_count; ++i) red = red || g_arrow_graphics->At(path.arrows[i]).texture == kArrowRed;
+    EXPECT_FALSE(red && path.kind != kPathAssault);
+}
+
+std::string GroupName(const soldier* u) { return Group_data_base::get_name(g_groups[u->group]->type_row); }
+
+// Fire clicks in close fighting: an enemy is a target wherever he stands,
+// among our own men too, and the ground is the player's choice; only a
+// click on one of our own men with no enemy on the line, or from a group
+// that takes no fire orders, gives nothing, shown before the click by the
+// striped line and said after it.
+TEST_F(OrderBuilding, AFireClickAtAnEnemyAmongOurMenFiresOnlyOurOwnManIsRefused) {
     soldier* enemy = nullptr;
     for (soldier* u = g_scenario->unit_list; u && !enemy; u = u->next(kScenarioLink))
         if (u->side == 1 && u->kind == 0) enemy = u;
@@ -452,26 +478,34 @@ TEST_F(OrderBuilding, AFireClickAmongOurOwnMenGivesNothingOnePastThemFires) {
         const float at[3] = {x, rig_.Ground(x, z), z};
         u->set_position(at, 0.0f);
     };
+    full_group& g = *g_groups[acting_->group];
     enum Aim { kOnTheMan, kAtTheGround };
     const struct {
         const char* name;
         soldier* clicked;  // the man the cursor is on, or none
         float x, z;        // where the cursor goes (the man stands there)
         Aim aim;
-        bool enemy_there;
-        std::string order;
+        bool takes_fire;
+        std::string order;  // "" for none
+        int refusal;
     } cases[] = {
-        {"on our man among his friends", friends[0], kX, kZ, kOnTheMan, false, ""},
-        {"on the ground among them", nullptr, kX + 1.5f, kZ - 1.5f, kAtTheGround, false, ""},
-        {"on an enemy standing among them", enemy, kX + 1.0f, kZ - 2.0f, kOnTheMan, true, ""},
-        {"on a man of the firing group, alone", own_group_man, kX + 40.0f, kZ - 10.0f, kOnTheMan, false, ""},
-        {"30 m past them, on the ground", nullptr, kX, kZ - 30.0f, kAtTheGround, false, "OrderAttackLocation"},
-        {"30 m past them, on an enemy", enemy, kX, kZ - 30.0f, kOnTheMan, true, "OrderAttackGroup"},
+        {"an enemy among our men", enemy, kX + 1.0f, kZ - 2.0f, kOnTheMan, true, "OrderAttackGroup", kRefusalNone},
+        {"our own man with nothing beyond", friends[0], kX, kZ, kOnTheMan, true, "", kRefusalOwnMen},
+        {"a man of the firing group, alone", own_group_man, kX + 40.0f, kZ - 10.0f, kOnTheMan, true, "",
+         kRefusalOwnMen},
+        {"the ground beside our men", nullptr, kX, kZ, kAtTheGround, true, "OrderAttackLocation", kRefusalNone},
+        {"30 m past them, on the ground", nullptr, kX, kZ - 30.0f, kAtTheGround, true, "OrderAttackLocation",
+         kRefusalNone},
+        {"30 m past them, on an enemy", enemy, kX, kZ - 30.0f, kOnTheMan, true, "OrderAttackGroup", kRefusalNone},
+        {"a group that takes no fire orders, at an enemy among our men", enemy, kX + 1.0f, kZ - 2.0f, kOnTheMan,
+         false, "", kRefusalFire},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         session_->GetReplay().Clear();
         g_sounds.clear();
+        g_order_builder->ForgetBattle();
+        g.may_attack0 = c.takes_fire ? 1 : 0;
         // The friends stand round (kX, kZ); the case's man where the cursor goes.
         for (size_t i = 0; i < friends.size(); ++i)
             place(friends[i], kX + (i % 2 ? 2.0f : -2.0f), kZ + (i < 2 ? 2.0f : -2.0f));
@@ -485,30 +519,32 @@ TEST_F(OrderBuilding, AFireClickAmongOurOwnMenGivesNothingOnePastThemFires) {
         ASSERT_TRUE(rig_.Project({c.x, rig_.Ground(c.x, c.z) + lift, c.z}, &px, &py));
         rig_.Device().MoveTo(px, py);
         rig_.Tick();
-        // The line shows what the click would do: black all along when refused.
+        // The line shows what the click would do.
         ASSERT_EQ(g_order_builder->PathCount(), 1);
         const OrderPath* path = g_order_builder->Path(0);
-        EXPECT_EQ(path->refused, c.order.empty() ? 1 : 0);
-        if (c.order.empty()) {
-            for (int i = 0; i < 4; ++i) EXPECT_EQ(path->segment_points[i], path->start) << i;
-            EXPECT_EQ(path->segment_points[4], path->end);
-        }
+        if (c.order.empty()) ExpectRefusedLook(*path);
+        else ExpectAcceptedLook(*path);
         rig_.Device().Click(0);
         rig_.Tick();
         const std::vector<Posted> got = PostedOrders();
         if (c.order.empty()) {
+            EXPECT_EQ(g_order_builder->Notice(), OrderBuilderClass::RefusalText(GroupName(acting_), c.refusal));
             ExpectNothingGiven();
             continue;
         }
+        EXPECT_EQ(g_order_builder->Notice(), "");
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].what, c.order);
+        EXPECT_EQ(got[0].group, acting_->group);
         EXPECT_EQ(g_sounds.size(), 1u);
         if (c.order == "OrderAttackGroup") {
             EXPECT_EQ(got[0].kind, enemy->group);
         } else {
-            EXPECT_NEAR(PositionOf(0).z, kZ - 30.0f, 1.5f);
+            EXPECT_NEAR(PositionOf(0).x, c.x, 1.5f);
+            EXPECT_NEAR(PositionOf(0).z, c.z, 1.5f);
         }
     }
+    g.may_attack0 = 1;
 }
 
 // A group the battle would not let fire, smoke or move (a heavy mortar
@@ -517,35 +553,51 @@ TEST_F(OrderBuilding, AFireClickAmongOurOwnMenGivesNothingOnePastThemFires) {
 TEST_F(OrderBuilding, AGroupTheBattleRefusesGetsNoOrderAndNoCall) {
     full_group& g = *g_groups[acting_->group];
     g.may_attack0 = g.may_attack1 = g.takes_moves = 0;
-    for (int mode : {kModeFire, kModeSmoke, kModeAssault, kModeMarch, kModeCaution, kModeDefend}) {
-        SCOPED_TRACE(mode);
+    const struct {
+        int mode;
+        int refusal;  // kRefusalNone: taken
+    } cases[] = {
+        {kModeFire, kRefusalFire},    {kModeSmoke, kRefusalSmoke},   {kModeAssault, kRefusalMove},
+        {kModeMarch, kRefusalMove},   {kModeCaution, kRefusalMove},  {kModeDefend, kRefusalNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
         session_->GetReplay().Clear();
         g_sounds.clear();
-        g_order_builder->Begin(mode, acting_);
+        g_order_builder->ForgetBattle();
+        g_order_builder->Begin(c.mode, acting_);
         Hover(kX + 5.0f, kZ - 60.0f);
-        if (mode == kModeFire) {
-            EXPECT_EQ(g_order_builder->Path(0)->refused, 1);
-        }
+        const bool taken = c.refusal == kRefusalNone;
+        // Before the click, the line says it.
+        if (taken) ExpectAcceptedLook(*g_order_builder->Path(0));
+        else ExpectRefusedLook(*g_order_builder->Path(0));
         rig_.Device().Click(0);
         rig_.Tick();
-        const bool taken = mode == kModeDefend;
         EXPECT_EQ(PostedOrders().size(), taken ? 1u : 0u);
         EXPECT_EQ(g_sounds.size(), taken ? 1u : 0u);
         EXPECT_EQ(g_order_builder->IsActive(), !taken);
+        // After it, the word names the group and the reason.
+        EXPECT_EQ(g_order_builder->Notice(), OrderBuilderClass::RefusalText(GroupName(acting_), c.refusal));
         g_order_builder->Cancel();
     }
     g.may_attack0 = g.may_attack1 = g.takes_moves = 1;
+    EXPECT_EQ(OrderBuilderClass::RefusalText("Heavy Mortar Section", kRefusalMove), "Heavy Mortar Section cannot move");
 }
 
 TEST_F(OrderBuilding, ADeploymentClickOutsideTheOwnAreaDoesNothing) {
     session_->EnterPhase(kPhaseDeployment);
     g_own_area = false;
     g_order_builder->Begin(kModeDeploy, acting_);
+    Hover(kX, kZ);
+    ExpectRefusedLook(*g_order_builder->Path(0));
     Click(kX, kZ);
     EXPECT_TRUE(g_order_builder->IsActive());
     EXPECT_EQ(g_order_builder->PendingCount(), 0);
     EXPECT_TRUE(PostedOrders().empty());
+    EXPECT_EQ(g_order_builder->Notice(), OrderBuilderClass::RefusalText(GroupName(acting_), kRefusalOutside));
     g_own_area = true;
+    Hover(kX, kZ);
+    ExpectAcceptedLook(*g_order_builder->Path(0));
     Click(kX, kZ);
     ASSERT_EQ(PostedOrders().size(), 1u);
     EXPECT_EQ(PostedOrders()[0].kind, kMoveDeploy);
