@@ -230,6 +230,25 @@ TEST(ContentTest, EveryCarriedKindOfAmmunitionCanBeFired) {
     platform::SetDataFolder(platform::CurrentFolder());
 }
 
+// The battle gives a group of a vehicle class no move and no fire order
+// unless it has a vehicle: every group type without one is of an infantry
+// class (0..7, 17), the mortar sections that carry their weapons too.
+TEST(ContentTest, EveryGroupTypeWithoutAVehicleTakesOrdersAsInfantry) {
+    const std::string out = MadeData();
+    ASSERT_FALSE(out.empty());
+    RegisterBattleClasses();
+    platform::SetDataFolder(out);
+    load_game_databases();
+    ASSERT_TRUE(group_type_table);
+    for (int r = 0; r < group_type_table->count; ++r) {
+        const int32_t* g = group_type_table->rows[r];
+        if (g[group_word::kVehicleId] != 0) continue;
+        const int c = g[group_word::kTypeClass];
+        EXPECT_TRUE((c >= 0 && c <= 7) || c == 17) << Group_data_base::get_name(r) << " class " << c;
+    }
+    platform::SetDataFolder(platform::CurrentFolder());
+}
+
 // Every sound the game can ask for by number, and every file it names,
 // is in the data set `make data` wrote.
 TEST(ContentTest, EverySoundTheGameAsksForHasItsFile) {
