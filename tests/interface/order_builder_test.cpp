@@ -547,9 +547,10 @@ TEST_F(OrderBuilding, AFireClickAtAnEnemyAmongOurMenFiresOnlyOurOwnManIsRefused)
     g.may_attack0 = 1;
 }
 
-// A group the battle would not let fire, smoke or move (a heavy mortar
-// section's class takes no such orders) gets no order and no call for
-// those clicks, and its fire line is black. A defence it takes.
+// A group the battle would not let fire, smoke or move (a vehicle class
+// without its vehicle takes no such orders) gets no order and no call for
+// those clicks; its line is striped before the click and the HUD's word
+// names it and the reason after. A defence it takes.
 TEST_F(OrderBuilding, AGroupTheBattleRefusesGetsNoOrderAndNoCall) {
     full_group& g = *g_groups[acting_->group];
     g.may_attack0 = g.may_attack1 = g.takes_moves = 0;
