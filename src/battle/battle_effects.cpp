@@ -38,6 +38,7 @@ public:
         const weapon_instance* w = g_weapon_instances[source];
         return w ? weapon_word_of(w->weapon_row, weapon_word::kRoundsPerShot) : 1;
     }
+    bool PlayEnded() override { return game_battle().state().play_ended; }
 };
 
 BattleEffectLink g_link;

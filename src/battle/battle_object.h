@@ -110,6 +110,8 @@ struct BattleState {
     // The battle screen has ended play: no step moves anything again, the
     // fires neither. Set only with the scenario's walked `over`.
     bool play_ended = false;
+    // The game time play ended at, in ms: the clock the screen shows after.
+    uint32_t play_ended_ms = 0;
 };
 
 class Battle {

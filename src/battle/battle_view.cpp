@@ -28,6 +28,7 @@ void end_play() {
         // The machines reach their debriefings turns apart: whatever still
         // stepped would count a loss on one of them alone.
         battle.state().play_ended = true;
+        battle.state().play_ended_ms = battle.state().handed.game_time_ms;
     });
 }
 

@@ -46,6 +46,9 @@ public:
     const victory_location_store* VictoryLocations() const { return state_->victory_locations; }
     // The game time the battle was last handed, in ms.
     uint32_t GameTimeMs() const { return state_->handed.game_time_ms; }
+    // Whether the battle screen has ended play, and the game time it ended at.
+    bool PlayEnded() const { return state_->play_ended; }
+    uint32_t PlayEndedMs() const { return state_->play_ended_ms; }
 
 private:
     const BattleState* state_;

@@ -73,6 +73,19 @@ int PictureOfSlot(const soldier& u, int slot) {
     const int32_t* row = WeaponRow(u.get_weapon_row(slot));
     return row ? row[weapon_word::kPicture] : -1;
 }
+}  // namespace
+
+int CardWeaponSlot(const soldier& u) {
+    const int active = u.get_active_weapon_slot();
+    if (active >= 0 && active < kWeaponSlots) return active;
+    // A throw or bare hands: the card keeps the weapon he carries.
+    for (int slot = 0; slot < kWeaponSlots; ++slot)
+        if (u.get_weapon_row(slot) >= 0) return slot;
+    return active;
+}
+
+namespace {
+
 // The chosen ammunition when set, else the current one.
 int AmmunitionType(const soldier& u) {
     if (u.forced_kind >= 0) return u.forced_kind;
@@ -430,7 +443,7 @@ void InGameScreen::RefreshPanel() {
         SetGadgetState(indicators[kGrenade][slot].Get(), HasGrenades(*u) ? 1 : 0);
         SetGadgetState(indicators[kSmokeGrenade][slot].Get(), HasSmokeGrenades(*u) ? 1 : 0);
         SetGadgetState(indicators[kAntiTank][slot].Get(), HasPanzerfaust(*u) ? 1 : 0);
-        const int weapon = WeaponPictureState(PictureOfSlot(*u, u->get_active_weapon_slot()));
+        const int weapon = WeaponPictureState(PictureOfSlot(*u, CardWeaponSlot(*u)));
         SetGadgetState(indicators[kWeaponPicture][slot].Get(), weapon);
         int ammo = 0;
         if (weapon != 0) {
@@ -465,7 +478,7 @@ void InGameScreen::DrawHud() {
                 if (!u) continue;
                 const int x = SlotX(slot), y = SlotY(slot);
                 if (!row_texts[slot].empty()) font->DrawText(row_texts[slot], x + 9, y - 1, 0.6f, HG_Util::Font::kLeft);
-                const int active = u->get_active_weapon_slot();
+                const int active = CardWeaponSlot(*u);
                 const int32_t* row = WeaponRow(u->get_weapon_row(active));
                 if (!row) continue;
                 font->DrawText(row_text(row, 0, 25), x + 9, y + 25, 0.6f, HG_Util::Font::kLeft);
@@ -474,7 +487,7 @@ void InGameScreen::DrawHud() {
             }
         }
         // The battle clock.
-        const int seconds = session ? std::max(0, int32_t(session->GameTimeMs())) / 1000 : 0;
+        const int seconds = session ? std::max(0, int32_t(ShownClockMs())) / 1000 : 0;
         char clock[16];
         font->DrawText(std::to_string(seconds / 60), 190, 742, 0.75f, HG_Util::Font::kRight);
         std::snprintf(clock, sizeof(clock), ":%02d", seconds % 60);

@@ -417,6 +417,8 @@ void InGameScreen::JumpCamera(int x, int y) {
                  float(y - kJumpTop) * e.extent_z / float(kJumpSize)};
     GetTerrainHeight(&point);
     camera.SetPosition(point.x, eye.y - old_ground.y + point.y, point.z);
+    // A followed unit's tick would take the eye straight back.
+    camera.StopFollowing();
 }
 
 bool InGameScreen::ChatTakesKeys() const { return chat_open || (!ConsoleOpen() && EnterPressed()); }
@@ -528,6 +530,13 @@ void InGameScreen::Update(float seconds) {
     }
     // The end of the battle.
     if (battle_over) EndOfBattle(seconds);
+}
+
+uint32_t InGameScreen::ShownClockMs() const {
+    const BattleView view = battle_view();
+    if (view.PlayEnded()) return view.PlayEndedMs();
+    const HG_Net::SessionManager* session = Session();
+    return session ? session->GameTimeMs() : 0;
 }
 
 void InGameScreen::EndOfBattle(float seconds) {

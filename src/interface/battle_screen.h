@@ -169,6 +169,10 @@ public:
     RefPtr<HG_Util::Font> hud_font, chat_font;
     std::map<int, int> weapon_picture_states;
 
+    // The clock the panel shows, in ms of game time: the session's, held at
+    // the time play ended once it has.
+    uint32_t ShownClockMs() const;
+
 private:
     void HandleKeys(bool* consumed);
     void HandleOrderKeys();
@@ -193,6 +197,10 @@ private:
 // (only a network host, or a networked machine whose connection is gone),
 // then its end-of-battle event.
 void QueueBattleEnd(HG_Net::SessionManager& session);
+
+// The weapon slot a soldier's card shows: the active one, except that a man
+// throwing a grenade or with bare hands shows the first weapon he carries.
+int CardWeaponSlot(const soldier& u);
 
 // Whether the player still has support of the kind of support button 0..2
 // (artillery: kinds 0..3, air: 5..8, naval: 4).

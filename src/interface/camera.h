@@ -105,6 +105,9 @@ public:
     void ClearFollow();
     // Follow the unit (nullptr: none), as the HUD's group and soldier panel does.
     void Follow(const soldier* unit);
+    // The eye is taken elsewhere (the jump map): the unit's tick no longer
+    // steers it; the followed unit stays for the follow keys.
+    void StopFollowing() { follow_on_ = false; }
     const soldier* FollowedUnit() const { return followed_; }
     int FollowedGroup() const { return followed_group_; }
     bool FollowOn() const { return follow_on_; }

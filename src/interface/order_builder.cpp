@@ -169,6 +169,8 @@ void OrderBuilderClass::Cancel() {
     }
     path_count_ = 0;
     mode_ = kModeNone;
+    // The distance is the build's: the panel never shows it over another group.
+    distance_shown_ = false;
 }
 
 void OrderBuilderClass::ClearPending() { pending_.clear(); }

@@ -453,7 +453,14 @@ bool COwnershipMap::IsInSideArea(const float point[3], int32_t side) const {
 }
 
 void COwnershipMap::ShowControlAreas() {
+    // A second computer player's set-up would draw every line twice.
+    HideControlAreas();
     for (const CMapCell& c : cells_) DrawCellOutline(c);
+}
+
+int32_t COwnershipMap::OwnerAt(int32_t x, int32_t y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+    return GetCellByIndex(GetCellIndex(x, y)).owner;
 }
 
 void COwnershipMap::DrawCellOutline(const CMapCell& cell) {
@@ -474,16 +481,27 @@ void COwnershipMap::DrawCellOutline(const CMapCell& cell) {
     CellToWorld(x1, y1);
     CellToWorld(x2, y2);
     const float corners[4][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    // The cell across each edge: an edge inside the area is no border, and
+    // every cell's four edges drew a mesh over the whole area.
+    const int32_t across[4][2] = {{cell.x, cell.y - 1}, {cell.x + 1, cell.y}, {cell.x, cell.y + 1}, {cell.x - 1, cell.y}};
     BattleAccess& b = Battle();
     for (int e = 0; e < 4; ++e) {
+        if (OwnerAt(across[e][0], across[e][1]) == cell.owner) continue;
         const float* p = corners[e];
         const float* q = corners[(e + 1) % 4];
-        KitV3d start = {p[0], b.GroundHeight(p[0], p[1]), p[1]};
-        KitV3d end = {q[0], b.GroundHeight(q[0], q[1]), q[1]};
-        const int handle = lines->AddLine(&start, &end);
-        if (handle == -1) continue;
-        lines->SetColor(handle, colour[0], colour[1], colour[2], colour[3]);
-        outlines_.push_back(handle);
+        // In pieces on the ground, not one straight line from corner to
+        // corner through the rises and banks between.
+        for (int i = 0; i < kOutlinePieces; ++i) {
+            const float f0 = float(i) / float(kOutlinePieces), f1 = float(i + 1) / float(kOutlinePieces);
+            const float ax = p[0] + (q[0] - p[0]) * f0, az = p[1] + (q[1] - p[1]) * f0;
+            const float bx = p[0] + (q[0] - p[0]) * f1, bz = p[1] + (q[1] - p[1]) * f1;
+            KitV3d start = {ax, b.GroundHeight(ax, az), az};
+            KitV3d end = {bx, b.GroundHeight(bx, bz), bz};
+            const int handle = lines->AddLine(&start, &end);
+            if (handle == -1) continue;
+            lines->SetColor(handle, colour[0], colour[1], colour[2], colour[3]);
+            outlines_.push_back(handle);
+        }
     }
 }
 

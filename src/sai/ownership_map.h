@@ -167,13 +167,20 @@ public:
     bool IsInOwnArea(const float point[3]) const;
     // The same for the side's area; a point that is no number is in none.
     bool IsInSideArea(const float point[3], int32_t side) const;
-    // The outlines of both areas during deployment (display only).
+    // The outlines of both areas during deployment (display only): each
+    // area's border, in pieces that follow the ground; shown again, the
+    // old outlines go first.
     void ShowControlAreas();
     void HideControlAreas();
     const std::vector<int32_t>& GetOutlines() const { return outlines_; }
 
+    // Pieces of one cell edge of an outline.
+    static constexpr int kOutlinePieces = 4;
+
 private:
     void DrawCellOutline(const CMapCell& cell);
+    // The owner of the cell at x, y; -1 outside the grid.
+    int32_t OwnerAt(int32_t x, int32_t y) const;
 
     // Owners change only while the map is built and painted: the closest
     // pair is kept until they change again.

@@ -27,6 +27,8 @@ public:
         ++r->debriefings;
         r->left_turn = r->session->CurrentTurn();
         if (r->step_battle) r->left_digest = digest_battle({});
+        r->left_clock_ms = g_in_game_screen.ShownClockMs();
+        r->left_game_ms = r->session->GameTimeMs();
     }
     void PushMultiplayer() override { ++CurrentScreenRig()->multiplayer_screens; }
 };
@@ -103,7 +105,11 @@ void BattleScreenRig::Turn() {
     const bool idle = session->Paused() || session->Stalled();
     if (step_battle && !idle) run_battle_step({session->CurrentTurn(), session->GameTimeMs(), session->MsPerTurn()});
     rig.Tick(idle ? 0.0f : float(session->MsPerTurn()) * 0.001f);
-    if (step_battle && g_in_game_screen.battle_over && over_digest.parts.empty()) over_digest = digest_battle({});
+    if (step_battle && g_in_game_screen.battle_over && over_digest.parts.empty()) {
+        over_digest = digest_battle({});
+        over_clock_ms = g_in_game_screen.ShownClockMs();
+        over_game_ms = session->GameTimeMs();
+    }
     session->Step();
     if (each_turn) each_turn();
     if (g_in_game_screen.all_ended && all_ended_turn < 0) all_ended_turn = session->CurrentTurn();

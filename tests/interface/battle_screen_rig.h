@@ -109,6 +109,8 @@ public:
     // battle over and on the one it left for the debriefing.
     bool step_battle = false;
     BattleDigest over_digest, left_digest;
+    // The panel's clock and the session's game time on those two turns.
+    uint32_t over_clock_ms = 0, over_game_ms = 0, left_clock_ms = 0, left_game_ms = 0;
 
 private:
     HG_Net::SessionManager* saved_session_ = nullptr;

@@ -6,18 +6,21 @@
 // selection; and the end on two machines over a line in memory.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/battle_state.h"
+#include "battle/battle_view.h"
 #include "battle/databases.h"
 #include "battle/group.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
 #include "battle/strategic_link.h"
+#include "battle/view_link.h"
 #include "battle/weapons.h"
 #include "battle_screen_rig.h"
 #include "interface/battle_popups.h"
@@ -31,6 +34,8 @@
 #include "ui/direct_input.h"
 #include "ui/interface_controller.h"
 #include "ui/text_edit.h"
+#include "world/effects/tracers.h"
+#include "world/environment.h"
 #include "world/rain.h"
 
 namespace {
@@ -173,9 +178,27 @@ TEST_P(Endings, SendItsEventsWaitItsDelayAndSwitch) {
     r_.step_battle = true;
     Open();
     StartBattle();
+    // A round in flight as the battle is over.
+    TracerControllerClass* tracers = EnvironmentTracers();
+    ASSERT_NE(tracers, nullptr);
+    int tracer = -1, held_turns = 0;
+    KitV3d tracer_at, tracer_seen;
+    uint8_t tracer_active = 0;
+    r_.each_turn = [&] {
+        if (r_.debriefings > 0) return;  // the battle's world goes with the screen
+        if (tracer >= 0) {
+            tracer_seen = tracers->Round(tracer).current;
+            tracer_active = tracers->Round(tracer).active;
+            ++held_turns;
+        } else if (battle_view().PlayEnded()) {
+            tracer = tracers->AddTracer({10.0f, 5.0f, 10.0f}, {10.0f, 5.0f, 400.0f}, 100.0f, 1, -1, 0);
+            tracer_at = tracers->Round(tracer).current;
+        }
+    };
     c.act(r_, map_);
     if (HasFatalFailure()) return;
     r_.RunUntil([&] { return r_.debriefings > 0; }, 120);
+    r_.each_turn = nullptr;
     EXPECT_EQ(r_.Executed("EventSurrender p0"), c.surrenders);
     EXPECT_EQ(r_.Executed("DataSync p0"), 0) << "a single-player game sends no final states";
     EXPECT_EQ(r_.multiplayer_screens, 0);
@@ -204,6 +227,18 @@ TEST_P(Endings, SendItsEventsWaitItsDelayAndSwitch) {
         }
     }
     EXPECT_EQ(r_.over_digest.fires, r_.left_digest.fires) << "fires";
+    // The clock holds at the time play ended while the session's runs on to
+    // the switch, and the round in flight holds where it was.
+    EXPECT_LE(r_.over_clock_ms, r_.over_game_ms);
+    EXPECT_EQ(r_.left_clock_ms, r_.over_clock_ms);
+    if (c.delay_turns > 0 && !std::strstr(c.name, "paused")) {
+        EXPECT_GT(r_.left_game_ms, r_.over_game_ms) << "the delay passes game time";
+    }
+    ASSERT_GE(tracer, 0);
+    if (held_turns > 0) {
+        EXPECT_EQ(tracer_active, 1);
+        EXPECT_EQ(tracer_seen.z, tracer_at.z) << held_turns << " turns";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Endings, testing::Range(size_t(0), EndingCases().size()));
@@ -773,6 +808,42 @@ TEST_F(BattleScreen, RefreshMapsOrdersLightsAndIndicators) {
     (void)g;
 }
 
+// A man throwing a grenade, or at bare hands, still carries his rifle: the
+// card shows it, never "Hand grenade" without a picture.
+TEST_F(BattleScreen, TheCardKeepsTheCarriedWeaponThroughAThrowAndBareHands) {
+    Open();
+    soldier& u = *g_soldiers[S().SlotUnit(0)];
+    S().RefreshPanel();
+    const int carried = u.get_active_weapon_slot();
+    ASSERT_LT(carried, kWeaponSlots);
+    const int picture = S().IndicatorGadget(0, InGameScreen::kWeaponPicture)->state;
+    ASSERT_GT(picture, 0);
+    const int32_t forced = u.forced_slot, firing_slot = u.firing_slot, preferred = u.preferred_slot;
+    const uint8_t firing = u.firing;
+    struct Hands {
+        const char* name;
+        int32_t forced, firing_slot, preferred;
+        uint8_t firing;
+    };
+    for (const Hands& h : {Hands{"throwing", -1, kGrenadeSlot, -1, 1}, Hands{"a grenade forced", kGrenadeSlot, -1, -1, 0},
+                           Hands{"bare hands preferred", -1, -1, kGrenadeSlot + 1, 0},
+                           Hands{"fighting hand to hand", -1, kGrenadeSlot + 1, -1, 1}}) {
+        SCOPED_TRACE(h.name);
+        u.forced_slot = h.forced;
+        u.firing_slot = h.firing_slot;
+        u.preferred_slot = h.preferred;
+        u.firing = h.firing;
+        ASSERT_GE(u.get_active_weapon_slot(), kGrenadeSlot);
+        S().RefreshPanel();
+        EXPECT_EQ(CardWeaponSlot(u), carried);
+        EXPECT_EQ(S().IndicatorGadget(0, InGameScreen::kWeaponPicture)->state, picture);
+    }
+    u.forced_slot = forced;
+    u.firing_slot = firing_slot;
+    u.preferred_slot = preferred;
+    u.firing = firing;
+}
+
 TEST_F(BattleScreen, SupportButtonsFollowTheLocalPlayersSupport) {
     Open();
     // St. Aubin's Americans: artillery and air, no naval guns.
@@ -825,6 +896,24 @@ TEST_F(BattleScreen, AJumpMapClickMovesTheCameraKeepingItsHeight) {
     EXPECT_NEAR(eye.z, z, 0.01f);
     EXPECT_NEAR(eye.y - itest::InterfaceRig::Ground(x, z), 30.0f, 0.5f);
     EXPECT_EQ(g_order_builder->Mode(), kModeNone) << "the map's click is the HUD's";
+}
+
+// The computer player's set-up leaves the eye following one of our men, as
+// at the first tick of every battle: the click takes it away from him.
+TEST_F(BattleScreen, AJumpMapClickMovesTheCameraOffTheFollowedManFromTheFirstTick) {
+    r_.rig.Options().show_minimap = 1;
+    r_.step_battle = true;
+    Open();
+    StartBattle();
+    ASSERT_NE(GetBattleViewLink(), nullptr);
+    GetBattleViewLink()->JumpToNextUnit();
+    ASSERT_TRUE(BattleCamera().FollowOn());
+    ASSERT_NE(BattleCamera().FollowedUnit(), nullptr);
+    r_.ClickAt(839 + 150, 5 + 30);
+    r_.Turns(10);
+    const kit::V3d eye = BattleCamera().GetPosition();
+    EXPECT_NEAR(eye.x, 150.0f * battle_extents().extent_x / 180.0f, 0.01f);
+    EXPECT_NEAR(eye.z, 30.0f * battle_extents().extent_z / 180.0f, 0.01f);
 }
 
 TEST_F(BattleScreen, CloseForgetsTheBuildItsPendingOrdersAndTheActingUnit) {

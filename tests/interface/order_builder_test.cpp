@@ -685,6 +685,19 @@ TEST_F(OrderBuilding, ThePathFollowsTheManAndTheCursorAndShowsItsLength) {
     EXPECT_EQ(g_order_path_pool->InUse(), 0);
 }
 
+// Selecting another group, a man or a support button cancels the build the
+// panel's distance belongs to: no "94 METERS" stays over the next group.
+TEST_F(OrderBuilding, ACancelledBuildTakesItsDistanceWithIt) {
+    for (const int mode : {kModeAssault, kModeMarch, kModeCaution}) {
+        SCOPED_TRACE(mode);
+        g_order_builder->Begin(mode, acting_);
+        Hover(kX + 10.0f, kZ);
+        ASSERT_TRUE(g_order_builder->DistanceShown());
+        g_order_builder->Cancel();
+        EXPECT_FALSE(g_order_builder->DistanceShown());
+    }
+}
+
 TEST_F(OrderBuilding, TheDebugLevelsOrderTheBattleDirectlyButNeverOverTheNetwork) {
     g_scenario->selection_level = 1;  // the team level
     team* t = g_teams[acting_->team];

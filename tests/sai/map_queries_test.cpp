@@ -4,6 +4,7 @@
 // fake battle.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "battle/options.h"
@@ -221,14 +222,28 @@ TEST_F(MapQueries, OutlinesDrawBothAreasInTheirColoursAndGoAway) {
     battle.lines = &lines;
     battle.local_side = 1;
     SAI::g_map_manager->ShowControlAreas();
-    EXPECT_EQ(lines.Count(), 32 * 4);
-    EXPECT_EQ(Map().GetOutlines().size(), 128u);
+    // Two 4 x 4 areas: each one's 16 border edges in pieces, no edge
+    // between two cells of one area.
+    constexpr int kPieces = COwnershipMap::kOutlinePieces;
+    EXPECT_EQ(lines.Count(), 2 * 16 * kPieces);
+    EXPECT_EQ(Map().GetOutlines().size(), size_t(2 * 16 * kPieces));
+    for (int32_t handle : Map().GetOutlines()) {
+        const DebugLine& l = lines.Line(handle);
+        const float mx = (l.start.x + l.end.x) * 0.5f, mz = (l.start.z + l.end.z) * 0.5f;
+        const float left = mx < 50.0f ? 0.0f : 60.0f;
+        const bool border = mx == left || mx == left + 40.0f || mz == 0.0f || mz == 40.0f;
+        EXPECT_TRUE(border) << mx << "," << mz;
+        EXPECT_NEAR(std::hypot(l.end.x - l.start.x, l.end.z - l.start.z), 10.0f / float(kPieces), 1e-4f);
+    }
     // Side 0's cells come first in index order: the enemy's colour.
     const DebugLine& first = lines.Line(Map().GetOutlines().front());
     EXPECT_EQ(first.start_color[0], 255);
     EXPECT_EQ(first.start_color[1], 127);
     EXPECT_EQ(first.start.x, 0.0f);
-    EXPECT_EQ(first.end.x, 10.0f);
+    EXPECT_EQ(first.end.x, 10.0f / float(kPieces));
+    // Shown again (a second computer player's set-up), nothing doubles.
+    SAI::g_map_manager->ShowControlAreas();
+    EXPECT_EQ(lines.Count(), 2 * 16 * kPieces);
     const DebugLine& last = lines.Line(Map().GetOutlines().back());
     EXPECT_EQ(last.start_color[0], 127);
     EXPECT_EQ(last.start_color[2], 255);

@@ -15,3 +15,5 @@ void SetEffectBattleLink(EffectBattleLink* link) {
 
 EffectBattleLink* GetEffectBattleLink() { return g_link; }
 uint32_t EffectBattleLinkGeneration() { return g_generation; }
+
+bool EffectsHeld() { return g_link && g_link->PlayEnded(); }

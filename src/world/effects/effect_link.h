@@ -28,7 +28,14 @@ public:
     // The rounds a shot of the weapon instance's weapon (word 22 of its row);
     // source is the instance's slot in the battle's table.
     virtual int RoundsPerShot(int source) = 0;
+    // Play has ended: the rounds in flight (tracers, thrown grenades) hold
+    // where they are with the rest of the battle; smoke, dust and bursts
+    // draw on.
+    virtual bool PlayEnded() { return false; }
 };
+
+// Whether the registered battle has ended play (false without one).
+bool EffectsHeld();
 
 // Registers the battle's link (nullptr takes it away). Every call starts a
 // new generation: an effect started under one link never reaches another.

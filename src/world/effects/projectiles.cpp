@@ -6,6 +6,7 @@
 #include "platform/gfx/device.h"
 #include "platform/kit/math.h"
 #include "util/texture.h"
+#include "world/effects/effect_link.h"
 #include "world/environment.h"
 #include "world/model_link.h"
 #include "world/static_mesh.h"
@@ -82,7 +83,7 @@ void ProjectileController::Clear() {
 }
 
 void ProjectileController::Update(float seconds) {
-    if (seconds == 0.0f) return;
+    if (seconds == 0.0f || EffectsHeld()) return;
     for (ThrownProjectile& p : pool_) {
         if (!p.active) continue;
         p.spin_rates.z = 0.0f;

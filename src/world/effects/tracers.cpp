@@ -76,7 +76,7 @@ void TracerControllerClass::Arrive(const TracerRound& t) {
 }
 
 void TracerControllerClass::Update(float seconds) {
-    if (seconds == 0.0f) return;
+    if (seconds == 0.0f || EffectsHeld()) return;
     count_ = 0;
     for (TracerRound& t : pool_) {
         if (t.active != 1) continue;
