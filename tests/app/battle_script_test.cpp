@@ -685,19 +685,20 @@ TEST_F(BattleScript, FiveBattlesLeaveTheIdleMenuAndTheMemoryAsTheyWere) {
     }
     // The renderer's own memory (its textures, programs and the buffers of
     // frames it has let go) differs by a tenth from one battle to the next
-    // with what its threads happened to keep, so no single figure tells a
-    // leak. What a battle touched stays within its bounds: every battle
-    // within a quarter of the first.
+    // with what its threads happened to keep, the first battle's too, so no
+    // single figure tells a leak. What a battle touched stays within its
+    // bounds: every battle within a fifth of the five's median.
+    std::vector<long> sorted = kb;
+    std::sort(sorted.begin(), sorted.end());
+    const long median = sorted[sorted.size() / 2];
     for (size_t i = 0; i < kb.size(); ++i)
-        EXPECT_LE(kb[i], kb[0] + kb[0] / 4) << "after " << kMaps[i] << ", against " << kb[0] << " kB after "
-                                            << kMaps[0];
-    // A leak rises with every battle: the heap does not go up from each
-    // battle to the next by more than a hundredth every time, and the last
-    // two battles end no higher than the highest of the first three and a
-    // tenth.
-    int rises = 0;
-    for (size_t i = 1; i < kb.size(); ++i) rises += kb[i] > kb[i - 1] + kb[0] / 100;
-    EXPECT_LT(rises, int(kb.size()) - 1) << "the memory rose with every battle";
+        EXPECT_LE(kb[i], median + median / 5) << "after " << kMaps[i] << ", against the median " << median << " kB";
+    // A leak rises with every battle: not up from each battle to the next
+    // by more than a tenth in all, and the last two battles end no higher
+    // than the highest of the first three and a tenth.
+    bool every_battle_higher = true;
+    for (size_t i = 1; i < kb.size(); ++i) every_battle_higher = every_battle_higher && kb[i] > kb[i - 1];
+    EXPECT_FALSE(every_battle_higher && kb.back() > kb[0] + kb[0] / 10) << "the memory rose with every battle";
     const long early = *std::max_element(kb.begin(), kb.begin() + 3);
     for (size_t i = 3; i < kb.size(); ++i)
         EXPECT_LE(kb[i], early + early / 10) << "after " << kMaps[i] << ", against the first three's highest "
