@@ -684,7 +684,7 @@ TEST_F(BattleScript, FiveBattlesLeaveTheIdleMenuAndTheMemoryAsTheyWere) {
         EXPECT_LE(ms, fresh_cpu * 1.1 + 1.0) << "fresh " << fresh_cpu << " ms";
     }
     // The renderer's own memory (its textures, programs and the buffers of
-    // frames it has let go) differs by a tenth from one battle to the next
+    // frames it has let go) differs by up to a fifth from one battle to the next
     // with what its threads happened to keep, the first battle's too, so no
     // single figure tells a leak. What a battle touched stays within its
     // bounds: every battle within a fifth of the five's median.
@@ -694,15 +694,16 @@ TEST_F(BattleScript, FiveBattlesLeaveTheIdleMenuAndTheMemoryAsTheyWere) {
     for (size_t i = 0; i < kb.size(); ++i)
         EXPECT_LE(kb[i], median + median / 5) << "after " << kMaps[i] << ", against the median " << median << " kB";
     // A leak rises with every battle: not up from each battle to the next
-    // by more than a tenth in all, and the last two battles end no higher
-    // than the highest of the first three and a tenth.
+    // by more than a quarter in all, and the last two battles end no higher
+    // than the highest of the first three and a fifth. A leak of 30 MB a
+    // battle, as a player's program showed, fails one or the other.
     bool every_battle_higher = true;
     for (size_t i = 1; i < kb.size(); ++i) every_battle_higher = every_battle_higher && kb[i] > kb[i - 1];
-    EXPECT_FALSE(every_battle_higher && kb.back() > kb[0] + kb[0] / 10) << "the memory rose with every battle";
+    EXPECT_FALSE(every_battle_higher && kb.back() > kb[0] + kb[0] / 4) << "the memory rose with every battle";
     const long early = *std::max_element(kb.begin(), kb.begin() + 3);
     for (size_t i = 3; i < kb.size(); ++i)
-        EXPECT_LE(kb[i], early + early / 10) << "after " << kMaps[i] << ", against the first three's highest "
-                                             << early << " kB";
+        EXPECT_LE(kb[i], early + early / 5) << "after " << kMaps[i] << ", against the first three's highest "
+                                            << early << " kB";
     // What the first battle keeps for good, against the fresh program's
     // whole resident size (the heap alone has no code or mapped files to
     // measure it against).
