@@ -641,32 +641,41 @@ TEST_F(BattleScript, ScreensOverTheWholePictureShowTheSamePixelsWithoutThe3DView
     same_pixels("the debriefing");
 }
 
-// Five battles played and left in one program, each from the main menu
-// through ten seconds of battle to the debriefing's continue. The idle main
-// menu costs no more after them than before the first, and the resident
-// memory after each is back near where it was after the first (what the
-// first loads for good, the tables and the sounds, stays). The idle menu is
-// not drawn again while nothing on it changes, and the 3D view it covers is
-// not drawn at all: a fifth of a core at 15 frames a second is far above it.
+// Five battles played and left in one program, each on a map of its own,
+// from the main menu through ten seconds of battle to the debriefing's
+// continue. The idle main menu costs no more after them than before the
+// first, and the memory after each is back near where it was after the
+// first: what the first loads for good (the tables and the sounds) stays,
+// what a battle touched (pictures kept for the screens, the renderer's
+// programs) stays within its bounds, and nothing rises with every battle as
+// a leak would. The idle menu is not drawn again while nothing on it
+// changes, and the 3D view it covers is not drawn at all: a fifth of a core
+// at 15 frames a second is far above it.
 TEST_F(BattleScript, FiveBattlesLeaveTheIdleMenuAndTheMemoryAsTheyWere) {
     constexpr int kBattleTicks = 150;
+    // Five worlds, each with its own ground, buildings, trees and forces.
+    const char* const kMaps[] = {"Crossroads", "StAubin", "Ridge", "Bocage", "Meadow"};
     std::string why;
     ASSERT_TRUE(SkipIntro(&why)) << why;
     const double fresh_cpu = IdleCpuMsPerTick();
     // The program's memory: resident, or under the address sanitizer (whose
-    // allocator holds what is freed) the heap in use.
+    // allocator holds what is freed) the heap in use. Read once the renderer
+    // has drawn all it was given: until then the frames in flight hold their
+    // buffers, more of them the busier the machine.
     const auto memory_kb = [] {
+        kit::EngineDevice()->Finish();
         return platform::SanitizerAllocator() ? platform::HeapInUseKb() : platform::ResidentKb();
     };
     const long fresh_kb = memory_kb();
     std::printf("fresh: idle menu %.2f ms a frame, %ld kB\n", fresh_cpu, fresh_kb);
     std::vector<double> cpu;
     std::vector<long> kb;
-    for (int battle = 1; battle <= 5; ++battle) {
-        ASSERT_TRUE(PlayAndLeaveABattle(&why, kBattleTicks)) << "battle " << battle << ": " << why;
+    for (const char* map : kMaps) {
+        g_options->scenario_name = map;
+        ASSERT_TRUE(PlayAndLeaveABattle(&why, kBattleTicks)) << map << ": " << why;
         cpu.push_back(IdleCpuMsPerTick());
         kb.push_back(memory_kb());
-        std::printf("after battle %d: idle menu %.2f ms a frame, %ld kB\n", battle, cpu.back(), kb.back());
+        std::printf("after %s: idle menu %.2f ms a frame, %ld kB\n", map, cpu.back(), kb.back());
     }
     // A fifth of a core at 15 frames a second, and flat within a tenth (a
     // millisecond's grace for a machine busy with other work).
@@ -674,7 +683,27 @@ TEST_F(BattleScript, FiveBattlesLeaveTheIdleMenuAndTheMemoryAsTheyWere) {
         EXPECT_LE(ms, 1000.0 * 0.2 / 15.0);
         EXPECT_LE(ms, fresh_cpu * 1.1 + 1.0) << "fresh " << fresh_cpu << " ms";
     }
-    for (long k : kb) EXPECT_LE(k, kb[0] + kb[0] / 10) << "after the first battle " << kb[0] << " kB";
+    // The renderer's own memory (its textures, programs and the buffers of
+    // frames it has let go) differs by up to a fifth from one battle to the next
+    // with what its threads happened to keep, the first battle's too, so no
+    // single figure tells a leak. What a battle touched stays within its
+    // bounds: every battle within a fifth of the five's median.
+    std::vector<long> sorted = kb;
+    std::sort(sorted.begin(), sorted.end());
+    const long median = sorted[sorted.size() / 2];
+    for (size_t i = 0; i < kb.size(); ++i)
+        EXPECT_LE(kb[i], median + median / 5) << "after " << kMaps[i] << ", against the median " << median << " kB";
+    // A leak rises with every battle: not up from each battle to the next
+    // by more than a quarter in all, and the last two battles end no higher
+    // than the highest of the first three and a fifth. A leak of 30 MB a
+    // battle, as a player's program showed, fails one or the other.
+    bool every_battle_higher = true;
+    for (size_t i = 1; i < kb.size(); ++i) every_battle_higher = every_battle_higher && kb[i] > kb[i - 1];
+    EXPECT_FALSE(every_battle_higher && kb.back() > kb[0] + kb[0] / 4) << "the memory rose with every battle";
+    const long early = *std::max_element(kb.begin(), kb.begin() + 3);
+    for (size_t i = 3; i < kb.size(); ++i)
+        EXPECT_LE(kb[i], early + early / 5) << "after " << kMaps[i] << ", against the first three's highest "
+                                            << early << " kB";
     // What the first battle keeps for good, against the fresh program's
     // whole resident size (the heap alone has no code or mapped files to
     // measure it against).

@@ -520,6 +520,8 @@ void Device::FlushDraws() {
 
 void Device::EvictManagedTextures() {
     FlushDraws();
+    // What the battle's busiest frames held back goes with its textures.
+    if (batch_) batch_->ReleaseSpare();
     std::vector<Surface*> managed;
     for (Surface* s : surfaces_)
         if (s->Desc().managed) managed.push_back(s);

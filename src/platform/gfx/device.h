@@ -152,7 +152,8 @@ public:
 
     // The formats textures can be made in, in a fixed order.
     std::vector<PixelFormat> EnumTextureFormats() const;
-    // Drops the device copies of managed surfaces; they upload again on use.
+    // Drops the device copies of managed surfaces (they upload again on
+    // use) and the spare memory of the draws held back.
     void EvictManagedTextures();
     // Called by a surface that is going away.
     void ForgetSurface(Surface* surface);

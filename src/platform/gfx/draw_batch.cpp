@@ -172,6 +172,11 @@ const DeviceState* DrawBatch::Flush(Backend* backend, DeviceStats* stats) {
     return last;
 }
 
+void DrawBatch::ReleaseSpare() {
+    groups_.resize(used_);
+    groups_.shrink_to_fit();
+}
+
 uint32_t DirtyBetween(const DeviceState& a, const DeviceState& b) {
     uint32_t d = 0;
     for (int i = 0; i < int(RenderState::Count); ++i)

@@ -48,6 +48,9 @@ public:
     // Draws every group in order and empties the batch; the state of the
     // last group drawn is what the renderer now has (nullptr when empty).
     const DeviceState* Flush(Backend* backend, DeviceStats* stats);
+    // Frees the memory the groups not waiting keep: the busiest frame of a
+    // battle sizes them, and the front end after it needs a fraction.
+    void ReleaseSpare();
 
 private:
     static constexpr size_t kMaxGroups = 4096;
