@@ -209,7 +209,7 @@ void InGameBriefingScreen::Open() {
     choice = -1;
     countdown = 1;
     SetPicture(0, "InGame\\Briefing_InGame.bmp", kPictureFlags);
-    pictures[0]->dest = {251, 259, 773, 509};
+    pictures[0]->dest = {kBoxLeft, kBoxTop, kBoxRight, kBoxBottom};
     pictures[0]->dirty = 1;
     RefPtr<HG_UI::TextEdit> text = new HG_UI::TextEdit;
     text->SetFont("Cornerstone_AA_14");
@@ -244,12 +244,23 @@ bool InGameBriefingScreen::Activate() {
 }
 
 bool InGameBriefingScreen::HandleInput(float seconds) {
-    if (choice != -1) return true;
+    // Once OK is given the box only waits for the unpause to execute: the
+    // battle screen takes what is clicked beside it (START at once), the box
+    // itself still takes its own clicks.
+    if (choice != -1) {
+        int x = 0, y = 0;
+        if (g_direct_input) g_direct_input->GetMousePosition(&x, &y);
+        if (x >= kBoxLeft && x <= kBoxRight && y >= kBoxTop && y <= kBoxBottom) return true;
+        return g_in_game_screen.HandleInput(seconds);
+    }
     GameWindowClass::HandleInput(seconds);
     if (Clicked(*this, 1)) {
         choice = 1;
         countdown = 0;
-        if (HG_Net::SessionManager* session = Session()) session->UnpauseGame();
+        if (HG_Net::SessionManager* session = Session()) {
+            session->UnpauseGame();
+            g_in_game_screen.resume_asked = 1;
+        }
         if (HG_UI::Gadget* ok = GetGadget(1)) Disable(*ok);
     }
     return true;
@@ -261,8 +272,10 @@ void InGameBriefingScreen::Update(float seconds) {
     if (choice == -1) return;
     countdown -= int(seconds);
     HG_Net::SessionManager* session = Session();
-    // The unpause takes a frame's round trip: the box stays until it has executed.
-    if (countdown <= 0 && choice == 1 && !(session && session->Paused())) PopIfTop(this);
+    // The unpause takes a frame's round trip: the box stays until it has
+    // executed, or until P has asked for the pause again.
+    if (countdown <= 0 && choice == 1 && (!(session && session->Paused()) || !g_in_game_screen.resume_asked))
+        PopIfTop(this);
 }
 
 // ---------------------------------------------------------------- surrender

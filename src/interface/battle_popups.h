@@ -41,6 +41,8 @@ public:
     void Open() override;
     bool Activate() override;
 
+    static constexpr int kBoxLeft = 251, kBoxTop = 259, kBoxRight = 773, kBoxBottom = 509;
+
     int choice = -1;    // 1 OK
     int countdown = 1;  // whole units
 };

@@ -119,6 +119,7 @@ void InGameScreen::Open() {
     battle_over = 0;
     surrender_requested = 0;
     chat_open = 0;
+    resume_asked = 0;
     connection_lost = 0;
     stalled_seen = false;
     // The panel picture and the fixed gadgets.
@@ -316,8 +317,12 @@ void InGameScreen::HandleKeys(bool* consumed) {
         surrender_requested = 1;
         *consumed = true;
     } else if (Pressed(kKeyP) && session) {
-        if (session->Paused()) session->UnpauseGame();
-        else session->PauseGame();
+        if (session->Paused() && !resume_asked) {
+            session->UnpauseGame();
+        } else {
+            session->PauseGame();
+            resume_asked = 0;
+        }
     }
 }
 
@@ -354,8 +359,9 @@ bool InGameScreen::HandleInput(float seconds) {
     bool consumed = false;
     if (!ConsoleOpen()) HandleKeys(&consumed);
     if (consumed) return true;
-    // Paused: only the selected gadget's typing.
-    if (session && session->Paused()) {
+    // Paused: only the selected gadget's typing. An unpause on its way
+    // counts as done: what is clicked now executes after it.
+    if (session && session->Paused() && !resume_asked) {
         const KeyboardStateClass* keys = Keys();
         if (selected_gadget && keys && keys->AnyKeyPressed()) selected_gadget->OnTextInput(keys->GetTypedText());
         return true;
@@ -508,6 +514,7 @@ void InGameScreen::Update(float seconds) {
         SwitchOrQuit(&BattleScreenLink::PushMultiplayer);
         return;
     }
+    if (resume_asked && !(session && session->Paused())) resume_asked = 0;
     // The pause takes a frame's round trip; the briefing waits for it.
     if (g_briefing_pending && session && session->Paused()) {
         if (!battle_over) {

@@ -150,6 +150,10 @@ public:
     uint8_t all_ended = 0;
     uint8_t end_sent = 0;
     uint8_t chat_open = 0;
+    // The briefing's OK has asked for the unpause, which takes a frame's
+    // round trip: until it executes the panel takes clicks as if it had,
+    // so that a START clicked at once is not lost.
+    uint8_t resume_asked = 0;
     // Standing still for the other machine's frame since this clock time
     // (the real clock: a stalled tick passes no game time).
     bool stalled_seen = false;

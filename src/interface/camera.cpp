@@ -248,12 +248,14 @@ void CameraClass::UpdateFociCentre() {
 }
 
 void CameraClass::ClearFollow() {
+    over_men_ = false;
     followed_ = nullptr;
     followed_group_ = -1;
     follow_on_ = true;
 }
 
 void CameraClass::Follow(const soldier* unit) {
+    over_men_ = false;
     followed_ = unit;
     followed_group_ = unit ? unit->group : -1;
     follow_on_ = true;
@@ -273,6 +275,7 @@ void CameraClass::ForgetBattle() {
 void CameraClass::Update(float seconds) {
     if (!rw_camera_) return;
     if (ScreenType == kScreenTypeBattle || ScreenType == kScreenTypeMapPreview) ControlStep(seconds);
+    KeepOverOwnMen();
     AdvanceTimedMoves(seconds);
     KeepAboveGround();
     WriteFrame();

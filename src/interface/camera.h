@@ -113,7 +113,8 @@ public:
     bool FollowOn() const { return follow_on_; }
     // Whether the unit's tick should steer the eye now.
     bool FollowsClose(int unit_index) const;
-    // The eye view of the next unit of the local side.
+    // The eye view of the next unit of the local side; on a training
+    // course a view over the local side's men toward the field instead.
     void JumpToNextUnit();
     // A battle goes: no followed unit, no foci (their models go with it).
     void ForgetBattle();
@@ -136,6 +137,8 @@ private:
     void FollowKeys(bool act);
     void NextUnitOfGroup();
     void NextGroup();
+    bool ViewOverOwnMen();
+    void KeepOverOwnMen();
     void UpdateFociCentre();
     void AdvanceTimedMoves(float seconds);
     void KeepAboveGround();
@@ -161,6 +164,9 @@ private:
     kit::V3d foci_min_, foci_max_, foci_centre_;
     int foci_count_ = 0;
     const soldier* followed_ = nullptr;
+    // A course's look over the local side's men holds, from this eye.
+    bool over_men_ = false;
+    KitV3d over_men_eye_{};
     int followed_group_ = -1;
     bool follow_on_ = true;
     // Set from the start; every manual pitch change sets it again. It stops

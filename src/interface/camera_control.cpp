@@ -46,6 +46,14 @@ constexpr float kEyeUp = 2.0f;
 constexpr float kEyeUpProne = 1.0f;
 constexpr float kEyeUpCrew = 2.1f;
 
+// A course's first look over the local side's men: from this far behind
+// their middle and this high above it, at a point this far ahead of them,
+// which puts them a little below the middle of the picture, clear of the
+// panel that covers its lower part.
+constexpr float kOverMenBehind = 30.0f;
+constexpr float kOverMenUp = 15.0f;
+constexpr float kOverMenAhead = 5.0f;
+
 bool Held(const DirectInputClass& in, int key) { return (in.keyboard_state[key] & 0x80) != 0; }
 
 bool Chatting() {
@@ -226,7 +234,52 @@ void CameraClass::NextGroup() {
     SelectOnBattleScreen(found->index);
 }
 
+// A course's first look: from behind and above the local side's men,
+// across them toward the middle of the field, so that the player sees whom he
+// commands and where they are to go. One man's eye view shows his back and
+// whatever he faces (at a corner of the training ground, the bank beyond the
+// map's edge). The look keeps to the men, who are set in their places after
+// it is first taken, as a followed man's eye view does, until the player
+// moves the camera or follows a man. False when the side has nobody
+// standing.
+bool CameraClass::ViewOverOwnMen() {
+    KitV3d centre{};
+    int count = 0;
+    for (const soldier* u = FirstUnit(); u; u = u->next(kScenarioLink)) {
+        if (u->side != this_machine_side() || u->rider || !u->fit_or_wounded() || u->out_of_play) continue;
+        centre = centre + KitV3d{u->position[0], u->position[1], u->position[2]};
+        ++count;
+    }
+    if (count == 0) return false;
+    centre = centre * (1.0f / float(count));
+    const BattleExtents& field = battle_view().Extents();
+    KitV3d ahead{field.extent_x * 0.5f - centre.x, 0.0f, field.extent_z * 0.5f - centre.z};
+    const float length = kit::Length(ahead);
+    ahead = length > 1.0f ? ahead * (1.0f / length) : KitV3d{0.0f, 0.0f, -1.0f};
+    KitV3d eye = centre - ahead * kOverMenBehind;
+    eye.y = centre.y + kOverMenUp;
+    const KitV3d look = centre + ahead * kOverMenAhead - eye;
+    SetPosition(eye.x, eye.y, eye.z);
+    SetOrientation(GetHeading(&look), GetPitch(&look), angles_.z);
+    followed_ = nullptr;
+    followed_group_ = -1;
+    follow_on_ = true;
+    over_men_ = true;
+    over_men_eye_ = position_;
+    return true;
+}
+
+// While the look over the men holds: a camera key or drag turns follow off,
+// a jump or a followed man puts the eye elsewhere.
+void CameraClass::KeepOverOwnMen() {
+    if (!over_men_) return;
+    const bool moved = position_.x != over_men_eye_.x || position_.z != over_men_eye_.z;
+    if (!follow_on_ || followed_ || moved || !ViewOverOwnMen()) over_men_ = false;
+}
+
 void CameraClass::JumpToNextUnit() {
+    const scenario* s = battle_view().Scenario();
+    if (s && s->training && ViewOverOwnMen()) return;
     const soldier* u = followed_;
     const soldier* found = nullptr;
     for (int steps = 0; steps <= kBattleRecords && FirstUnit(); ++steps) {

@@ -569,6 +569,36 @@ TEST_F(BattleScreen, TheBriefingShowsOnceThePauseExecutedAndClosesOnceTheUnpause
     EXPECT_FALSE(r_.session->Paused());
 }
 
+// The briefing's OK asks for an unpause that takes a frame's round trip:
+// the START clicked meanwhile starts the battle, P beside the box pauses
+// again, and the box itself still takes its own clicks.
+TEST_F(BattleScreen, WhatIsClickedAsTheBriefingClosesIsTaken) {
+    Open();
+    r_.ClickAt(753, 751);
+    ASSERT_TRUE(r_.RunUntil([&] { return Top() == &g_in_game_briefing; }));
+    r_.ClickAt(510, 490);
+    ASSERT_EQ(Top(), &g_in_game_briefing);
+    ASSERT_TRUE(r_.session->Paused()) << "the unpause has not executed yet";
+    r_.ClickAt(400, 400);  // on the box: neither the battlefield nor the panel
+    EXPECT_EQ(g_order_builder->Mode(), kModeNone);
+    r_.ClickAt(811, 751);
+    ASSERT_TRUE(
+        r_.RunUntil([&] { return r_.session->CurrentPhase() == kPhaseBattle && r_.session->ClockRunning(); }))
+        << "the START clicked before the unpause executed was lost";
+    EXPECT_FALSE(r_.session->Paused());
+    EXPECT_EQ(Top(), &S());
+
+    r_.ClickAt(753, 751);
+    ASSERT_TRUE(r_.RunUntil([&] { return Top() == &g_in_game_briefing; }));
+    r_.ClickAt(510, 490);
+    ASSERT_TRUE(r_.session->Paused());
+    r_.Hover(300, 150);
+    r_.Tap(kP);
+    r_.Turns(30);
+    EXPECT_TRUE(r_.session->Paused()) << "P after OK pauses again";
+    EXPECT_EQ(Top(), &S());
+}
+
 TEST_F(BattleScreen, NoBriefingOnceTheBattleIsOver) {
     Open();
     StartBattle();

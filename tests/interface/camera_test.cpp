@@ -24,6 +24,7 @@
 #include "platform/paths.h"
 #include "test_support.h"
 #include "ui/direct_input.h"
+#include "world/math_helpers.h"
 #include "ui/interface_controller.h"
 #include "util/app_state.h"
 #include "util/parser.h"
@@ -694,6 +695,51 @@ TEST_F(FollowKeys, TheEyeViewStandsBehindAStandingManAndOverALyingOne) {
     EXPECT_EQ(Camera().FollowedUnit(), germans[1]);
     EXPECT_NEAR(Camera().GetPosition().x, 220.0f, 1e-3f);
     EXPECT_NEAR(Camera().GetPosition().y, germans[1]->position[1] + 1.0f, 1e-3f);
+    set_this_machine_side(0);
+}
+
+// A training course's first look is over the local side's men, toward the
+// middle of the field, and keeps to them as they are set in their places
+// until a camera key moves the eye.
+TEST_F(FollowKeys, ACourseStartsLookingOverItsOwnMen) {
+    set_this_machine_side(1);
+    g_scenario->training = 1;
+    std::vector<soldier*> germans;
+    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink))
+        if (u->side == 1 && !u->rider && u->fit_or_wounded() && !u->out_of_play) germans.push_back(u);
+    ASSERT_GE(germans.size(), 2u);
+    auto place_all = [&](float x, float z) {
+        for (size_t i = 0; i < germans.size(); ++i) {
+            const float at[3] = {x + float(i % 4), rig_.Ground(x, z), z + float(i / 4)};
+            germans[i]->set_position(at, 0.0f);
+        }
+    };
+    // Where the men stand, seen from the eye: ahead of it, below, and
+    // nearer the middle of the field than the eye is.
+    auto sees_men = [&](float x, float z) {
+        const kit::V3d eye = Camera().GetPosition();
+        const KitV3d to{x - eye.x, rig_.Ground(x, z) - eye.y, z - eye.z};
+        const float off_heading = std::fabs(std::remainder(GetHeading(&to) - Camera().GetOrientation().x, 2.0f * kPi));
+        const float off_pitch = std::fabs(GetPitch(&to) - Camera().GetOrientation().y);
+        const float eye_to_middle = std::hypot(eye.x - kX, eye.z - kZ), men_to_middle = std::hypot(x - kX, z - kZ);
+        return off_heading < 0.2f && off_pitch < 0.2f && GetPitch(&to) > 0.0f && eye_to_middle > men_to_middle;
+    };
+    place_all(60.0f, 80.0f);
+    Camera().JumpToNextUnit();
+    EXPECT_EQ(Camera().FollowedUnit(), nullptr) << "no one man's eye view";
+    EXPECT_TRUE(sees_men(61.5f, 80.0f + float(germans.size() / 4) * 0.5f));
+    // Set in their places after the first look: the eye goes with them.
+    place_all(250.0f, 300.0f);
+    Camera().Update(kTick);
+    EXPECT_TRUE(sees_men(251.5f, 300.0f + float(germans.size() / 4) * 0.5f));
+    // A camera key takes the eye over; the men moving again leave it there.
+    Press({kW});
+    const kit::V3d moved = Camera().GetPosition();
+    place_all(60.0f, 80.0f);
+    Camera().Update(kTick);
+    EXPECT_FLOAT_EQ(Camera().GetPosition().x, moved.x);
+    EXPECT_FLOAT_EQ(Camera().GetPosition().z, moved.z);
+    g_scenario->training = 0;
     set_this_machine_side(0);
 }
 

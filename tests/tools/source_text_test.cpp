@@ -2,8 +2,9 @@
 // lines below it do, never only a step number pointing at a list kept
 // elsewhere, no name in the code is one the language reserves, the
 // battle's timers measure the game time the battle is handed, never the
-// session's, and no file (tests/ too) names the written rules the game was
-// built from: the code says what it does in its own words.
+// session's, and no line (tests/ too) sends the reader to numbered
+// sections or a named paper for what the code does: the code says it in
+// its own words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,9 +82,10 @@ bool NamesATickGlobal(const std::string& line) {
     return std::regex_search(CodeOf(line), tick_global);
 }
 
-// The words by which a line would name the rules' document rather than say
-// what the code does. They are kept reversed, so that this file, which must
-// hold them to look for them, names the document nowhere itself.
+// The words by which a line would point at numbered sections or a named
+// paper rather than say what the code does. They are kept reversed, so that
+// this file, which must hold them to look for them, holds none of them
+// itself.
 std::string Reversed(std::string word) {
     std::reverse(word.begin(), word.end());
     return word;
@@ -101,7 +103,7 @@ const std::string& LongName() {
     return word;
 }
 
-bool NamesTheRulesDocument(const std::string& line) {
+bool PointsElsewhere(const std::string& line) {
     static const std::regex sections("(^|[^A-Za-z_])(the " + SectionWord() + "s|" + SectionWord() +
                                      "s? [0-9]+)([^A-Za-z0-9_]|$)");
     static const std::regex named("(^|[^A-Za-z_])((the|its|this) " + ShortName() + "|" + LongName() +
@@ -136,13 +138,13 @@ TEST(SourceText, NoCommentIsOnlyAStepNumber) {
     EXPECT_TRUE(found.empty()) << "comments that say which step, not what:\n" << Listed(found);
 }
 
-TEST(SourceText, NoFileNamesTheRulesDocument) {
+TEST(SourceText, NoFilePointsElsewhere) {
     const std::vector<Finding> found =
-        Scan(fs::path(HG_SOURCE_DIR), NamesTheRulesDocument, {"src", "tools", "tests"});
-    EXPECT_TRUE(found.empty()) << "lines that name the rules' document:\n" << Listed(found);
+        Scan(fs::path(HG_SOURCE_DIR), PointsElsewhere, {"src", "tools", "tests"});
+    EXPECT_TRUE(found.empty()) << "lines that point elsewhere for what the code does:\n" << Listed(found);
 }
 
-TEST(SourceText, TheDocumentRuleTellsTheLinesApart) {
+TEST(SourceText, ThePointingRuleTellsTheLinesApart) {
     const std::pair<std::string, bool> cases[] = {
         {"// The process-wide generator that the " + SectionWord() + "s call `rand`/`srand`.", true},
         {"    // as " + SectionWord() + " 3 has it", true},
@@ -155,7 +157,7 @@ TEST(SourceText, TheDocumentRuleTellsTheLinesApart) {
         {"    if (spec.width < 2) return false;", false},
         {"// A scenario's specular maps.", false},
     };
-    for (const auto& [line, names] : cases) EXPECT_EQ(NamesTheRulesDocument(line), names) << line;
+    for (const auto& [line, names] : cases) EXPECT_EQ(PointsElsewhere(line), names) << line;
 }
 
 TEST(SourceText, NoReservedIdentifier) {

@@ -303,30 +303,35 @@ std::vector<Battle> TrainingCourses() {
     return {
         course("NCO School", "models\\world\\course.wld", {101, 101, 108}, {1201},
                none,
-               "NCO School. A squad leader gives the orders: click a group's icon or one of its men to select it, "
-               "then right-click the ground to move there. Hold Shift to add waypoints. Bring both squads and the "
+               "NCO School. A squad leader gives the orders. Left-click one of your men, or his group's icon on "
+               "the panel, to select the group; the orders menu opens. Choose Assault, March or Caution, or press "
+               "Z, X or C, then left-click the ground to move there. Hold Shift as you click to add waypoints; "
+               "the order goes when Shift is let go. A right click cancels. Bring both squads and the "
                "headquarters over the wall and into the wheat, then take the flag in the centre."),
         course("Communications School", "models\\crossroads.wld", {101, 108, 105}, {1201, 1203},
                std::array<int, 9>{1, 1, 0, 0, 0, 0, 0, 0, 0},
-               "Communications School. Your radioman calls the guns: open the orders menu, choose a support "
-               "mission and click where it should land. Smoke hides a move, high explosive pins the enemy. "
-               "Call a barrage on the machine gun at the crossroads before the squad crosses the road."),
+               "Communications School. Your radioman calls the guns: click the artillery button at the right "
+               "of the panel, then left-click where the rounds should land; a smoke round marks the spot before "
+               "they fall. A group's own smoke (Smoke in the orders menu, or B) hides a move. Call a barrage on "
+               "the machine gun at the crossroads before the squad crosses the road."),
         course("Viewing the Battlefield", "models\\world\\course.wld", {101, 103}, {1201},
                none,
                "Viewing the Battlefield. Move the eye ahead and back with W and S, slide it with Q and E, or push "
-               "the mouse to the edge; turn with A and D, tilt with T and G, climb and dive with R and F or the "
-               "wheel. ] follows the next man of a group, [ the next group. Find the enemy team hiding by the pond "
-               "before you move."),
+               "the mouse to the edge; turn with A and D or drag with the right button held, tilt with T and G, "
+               "climb and dive with R and F or the wheel. ] follows the next man of a group, [ the next group, "
+               "and a click on the small map at the upper right jumps there. Find the enemy team hiding by the "
+               "pond before you move."),
         course("Infantry School", "models\\crossroads.wld", {101, 102, 103, 107}, {1201, 1201, 1203},
                none,
-               "Infantry School. Move fast in the open and carefully near the enemy; fire on a group to pin it, "
-               "then flank it with a second squad. Machine guns hold ground, assault squads take it. Clear the "
-               "farm west of the crossroads and hold the crossing."),
+               "Infantry School. Move fast in the open and carefully near the enemy (Caution, or C); "
+               "fire on a group to pin it (Fire, or N, then left-click one of its men), then flank it with a second "
+               "squad. Machine guns hold ground, assault squads take it. Clear the farm west of the crossroads "
+               "and hold the crossing."),
         course("Armor School", "models\\crossroads.wld", {111, 111, 101}, {1210, 1207},
                none,
                "Armor School. Tanks are strong in front and weak on the flanks and rear. Keep your infantry "
-               "with the Shermans to find the Panzerfausts in the hedges, and turn your front toward the enemy "
-               "tank before you fire. Destroy the Luchs guarding the crossroads."),
+               "with the Shermans to find the Panzerfausts in the hedges, and move your tank so that its front "
+               "faces the enemy tank before you fire. Destroy the Luchs guarding the crossroads."),
     };
 }
 
@@ -524,7 +529,8 @@ bool WriteScenarios(const std::string& folder) {
     // Basic training: the fire range, where nobody sees anybody.
     Battle range = FireRange("Firefight", "models\\world\\course.wld", 0,
                              {"Basic training at Le Mesnil: practise giving fire orders at the targets across "
-                              "the fields.",
+                              "the fields. Select a group, choose Fire in the orders menu or press N, then "
+                              "left-click a target.",
                               "Grundausbildung bei Le Mesnil: Feuerbefehle auf die Ziele jenseits der Felder."});
     range.folder = "game/Basic";
     ok = WriteBattle(folder, range) && ok;
