@@ -213,11 +213,13 @@ TEST_P(LeavingAnAwayPartner, AfterThirtySecondsTheWaitingPlayerIsToldAndMayLeave
     EXPECT_FALSE(here.recorder.box_showing) << here.recorder.Joined();
     Away(away, true, 3);  // its wait began up to two frames after the other went
     ASSERT_TRUE(here.recorder.box_showing) << here.recorder.Joined();
-    EXPECT_EQ(here.recorder.box_text, name + " has been away for 30 seconds" + kAwayTail);
+    // The Cancel says what it does here: a single battle plays on alone.
+    const std::string tail = mission == 0 ? ". Press Cancel to play on alone." : kAwayTail;
+    EXPECT_EQ(here.recorder.box_text, name + " has been away for 30 seconds" + tail);
     EXPECT_EQ(here.recorder.box_style, kBoxCancel);
     EXPECT_EQ(here.recorder.box_cancel, BoxAction::LeaveAwayPartner);
     Away(away, true, 600 - 32);
-    EXPECT_EQ(here.recorder.box_text, name + " has been away for 9 minutes" + kAwayTail);
+    EXPECT_EQ(here.recorder.box_text, name + " has been away for 9 minutes" + tail);
     EXPECT_TRUE(here.session->Networked());
 
     // Cancel: the one who waited leaves without a box of its own.
@@ -236,10 +238,14 @@ TEST_P(LeavingAnAwayPartner, AfterThirtySecondsTheWaitingPlayerIsToldAndMayLeave
             m->Run(20);
             EXPECT_GT(m->session->CurrentTurn(), turn) << "plays on alone";
         }
-        EXPECT_EQ(AwayLastChat(here), name + " has left the game.");
+        // The one who pressed Cancel reads what he did, not that the other left.
+        EXPECT_EQ(AwayLastChat(here), "You stopped waiting for " + name + ", who is out of the game.");
+        EXPECT_EQ(AwayLastChat(away), (host_away ? std::string("Monty") : HostName()) + " has left the game.");
     } else {
         EXPECT_EQ(here.recorder.Joined(), "AbortNetworkGame");
-        EXPECT_EQ(away.recorder.box_text, kLostBox);
+        // A host hears that its client left and says who; a client hears
+        // only that the line to the host is gone.
+        EXPECT_EQ(away.recorder.box_text, host_away ? std::string("Monty has left the game.") : kLostBox);
         EXPECT_EQ(away.recorder.box_ok, BoxAction::AbortNetworkGame);
     }
 }
@@ -263,5 +269,36 @@ TEST_F(AwayFromTheGame, ThePartnersReturnClosesTheBox) {
     EXPECT_FALSE(host.recorder.box_showing);
     EXPECT_TRUE(host.session->Networked() && client.session->Networked());
 }
+
+}  // namespace
+
+namespace {
+
+// A fault that waits for the frame which tells both machines has a way out
+// while the other machine is away: its box gets an OK within a bounded
+// time, with the pings on or off (the debriefing's), and the game ends here.
+class FaultWhileAway : public AwayFromTheGame, public testing::WithParamInterface<bool> {};
+
+TEST_P(FaultWhileAway, TheFaultsBoxGetsAWayOut) {
+    const bool pings = GetParam();
+    host.session->EnablePing(pings);
+    const std::string text = "The next battle cannot be read.";
+    host.session->EndGameForFault(text);
+    EXPECT_EQ(host.recorder.box_text, text);
+    EXPECT_EQ(host.recorder.box_style, kBoxNoButton) << "told in the next frame first";
+    Away(client, true, 60);
+    ASSERT_TRUE(host.recorder.box_showing);
+    EXPECT_EQ(host.recorder.box_text, text);
+    EXPECT_EQ(host.recorder.box_style, kBoxOk);
+    EXPECT_EQ(host.recorder.box_ok, BoxAction::AbortNetworkGame);
+    EXPECT_FALSE(host.session->Networked()) << "the game has ended here";
+    // The client, back, finds the host gone.
+    client.Run(5);
+    EXPECT_FALSE(client.session->Networked());
+    EXPECT_TRUE(client.recorder.box_showing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pings, FaultWhileAway, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 }  // namespace
