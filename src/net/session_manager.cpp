@@ -737,7 +737,9 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
         if (how == Departure::Abandoned) {
             const std::string me = Players().GetPlayerName(local).str();
             transport_->Shutdown();
-            if (!transport_->Host(me, connection_settings_, kMaxPlayers, this)) {
+            // A shut transport starts again before it hosts, as the lobby's first did.
+            if (!transport_->Startup(&startup_result_) ||
+                !transport_->Host(me, connection_settings_, kMaxPlayers, this)) {
                 joins_welcome_ = networked_ = linked_ = false;
                 Players().SetSinglePlayerMode();
                 AbortNetworkGame();

@@ -302,3 +302,50 @@ INSTANTIATE_TEST_SUITE_P(Pings, FaultWhileAway, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 }  // namespace
+
+namespace {
+
+// In the host's lobby the away box's Cancel drops the away client and the
+// lobby hosts on, as when a client leaves by itself: the next one joins.
+class AwayInTheLobby : public nettest::NetTest {
+protected:
+    MemoryLine line;
+    TestMachine host{&line.First(), 1000};
+    TestMachine client{&line.Second(), 5000};
+    template <class F>
+    bool Until(F done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            host.Run(1);
+            client.Run(1);
+        }
+        return done();
+    }
+};
+
+TEST_F(AwayInTheLobby, TheHostsCancelDropsTheAwayClientAndHostsOn) {
+    client.options.player_name = "Monty";
+    ASSERT_TRUE(host.session->HostSession());
+    ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+    ASSERT_TRUE(Until([&] { return host.session->Networked() && client.session->CurrentPhase() == kPhaseSetup; }));
+    const int steps = 33 * 1000 / host.session->MsPerTurn();
+    for (int i = 0; i < steps; ++i) {
+        host.Run(1);
+        client.session->AnswerWhileAway();
+    }
+    ASSERT_TRUE(host.recorder.box_showing);
+    EXPECT_EQ(host.recorder.box_text, "Monty has been away for 30 seconds. Press Cancel to drop Monty and host on.");
+    host.recorder.calls.clear();
+    host.session->LeaveAwayPartner();
+    EXPECT_EQ(host.recorder.Joined().find("AbortNetworkGame"), std::string::npos) << host.recorder.Joined();
+    EXPECT_TRUE(host.session->TakesNewcomers()) << "the lobby hosts on";
+    EXPECT_FALSE(host.session->Networked());
+    client.Run(5);
+    EXPECT_FALSE(client.session->Networked());
+    // The next player joins the same lobby.
+    client.session->Disconnect();
+    client.players.SetClientMode();
+    ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+    EXPECT_TRUE(Until([&] { return host.session->Networked() && client.session->Networked(); }));
+}
+
+}  // namespace
