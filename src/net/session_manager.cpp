@@ -206,6 +206,8 @@ void SessionManager::Step() {
     stalled_ = current_turn_ >= next_frame_turn_ && !frame_ready_;
     WatchAwayPartner();
     WatchPendingFault();
+    // The first tick back has read what came meanwhile.
+    back_from_away_ = false;
     if (!stalled_ && running_) {
         ++current_turn_;
         if (clock_running_ && !paused_) game_time_ += ms_per_turn_;
@@ -408,6 +410,7 @@ bool SessionManager::AnswerPing(Event* object) {
 
 void SessionManager::AnswerWhileAway() {
     if (!networked_) return;
+    back_from_away_ = true;
     // The transport hands over only what arrived by its last update, and
     // reports a departure meanwhile as it would in a tick.
     transport_->Update();
@@ -779,10 +782,12 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
         return;
     }
     // A box showing (a wait) takes the text in place: one box, shown once.
-    // The other machine that let go of the line itself left; a lost line
-    // says only that.
+    // A player back from away, who finds the other gone, is told who left
+    // where the transport says so: "Connection lost" would read as his own
+    // line having failed while he looked away.
     std::string text = TakeFaultText();
-    if (text.empty()) text = how == Departure::Left ? line.str() : LoadResourceString(kTextConnectionLost).str();
+    if (text.empty())
+        text = how == Departure::Left && back_from_away_ ? line.str() : LoadResourceString(kTextConnectionLost).str();
     ShowMessageBox(text, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
 }
 

@@ -414,6 +414,9 @@ private:
     // The host's lobby takes a client: from hosting until it starts the game.
     bool joins_welcome_ = false;
     std::string fault_text_;
+    // Set while the game does not tick (AnswerWhileAway), until its first
+    // tick back has ended: a departure found then names who left.
+    bool back_from_away_ = false;
     // Since when the fault's box has waited for its frame, on the ping clock.
     bool fault_waiting_ = false;
     uint32_t fault_since_ = 0;

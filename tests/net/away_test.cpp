@@ -246,6 +246,11 @@ TEST_P(LeavingAnAwayPartner, AfterThirtySecondsTheWaitingPlayerIsToldAndMayLeave
         // A host hears that its client left and says who; a client hears
         // only that the line to the host is gone.
         EXPECT_EQ(away.recorder.box_text, host_away ? std::string("Monty has left the game.") : kLostBox);
+        // The battle stops behind the box that ends it.
+        EXPECT_TRUE(away.session->Paused());
+        const uint32_t time = away.session->GameTimeMs();
+        away.Run(30);
+        EXPECT_EQ(away.session->GameTimeMs(), time);
         EXPECT_EQ(away.recorder.box_ok, BoxAction::AbortNetworkGame);
     }
 }
