@@ -27,6 +27,8 @@ enum class BoxAction {
 inline constexpr int kBoxNoButton = 0;
 inline constexpr int kBoxOk = 1;
 inline constexpr int kBoxCancel = 2;
+// Added to a style: a wait, which a box shown over it gives back on closing.
+inline constexpr int kBoxWait = 4;
 
 class SessionScreenLink {
 public:

@@ -63,7 +63,8 @@ std::string FilesDifferText(const std::string& file) {
 }
 
 void ShowDeploymentWait(SessionManager& session) {
-    session.ShowMessageBox(kTextWaitingForDeployment, kBoxCancel, BoxAction::None, BoxAction::AbortNetworkGame);
+    session.ShowMessageBox(kTextWaitingForDeployment, kBoxCancel | kBoxWait, BoxAction::None,
+                           BoxAction::AbortNetworkGame);
 }
 
 void HandleEventStartGame(SessionManager& session, Event& event) {

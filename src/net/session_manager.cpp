@@ -44,6 +44,9 @@ constexpr const char* kOutOfStepFolder = "game\\save\\outofstep\\";
 constexpr size_t kMaxKeptWhileAway = 32;
 // The wait for the other machine after which its player is taken for away.
 constexpr uint32_t kAwayBoxAfterMs = 30000;
+// A fault waits this long for the frame that tells both machines; then its
+// box takes an OK of its own (the other machine away or silent sends none).
+constexpr uint32_t kFaultWayOutMs = 10000;
 
 // The cover maps do not change after the load: hashing them every frame
 // would only cost.
@@ -202,6 +205,9 @@ void SessionManager::Step() {
     }
     stalled_ = current_turn_ >= next_frame_turn_ && !frame_ready_;
     WatchAwayPartner();
+    WatchPendingFault();
+    // The first tick back has read what came meanwhile.
+    back_from_away_ = false;
     if (!stalled_ && running_) {
         ++current_turn_;
         if (clock_running_ && !paused_) game_time_ += ms_per_turn_;
@@ -404,6 +410,7 @@ bool SessionManager::AnswerPing(Event* object) {
 
 void SessionManager::AnswerWhileAway() {
     if (!networked_) return;
+    back_from_away_ = true;
     // The transport hands over only what arrived by its last update, and
     // reports a departure meanwhile as it would in a tick.
     transport_->Update();
@@ -468,11 +475,47 @@ void SessionManager::WatchAwayPartner() {
     const uint32_t waited = now - waiting_since_;
     if (waited < kAwayBoxAfterMs || !partner_answered_) return;
     const std::string name = Players().GetPlayerName(Players().GetRemotePlayerIndex()).str();
-    const std::string text = name + " has been away for " + AwayFor(waited) + ". Press Cancel to leave the game.";
+    const std::string text = name + " has been away for " + AwayFor(waited) + ". " + WhatCancelDoes(name);
     // Shown anew only when the text changes: each show rebuilds the box.
     if (text == away_box_text_) return;
     ShowMessageBox(text, kBoxCancel, BoxAction::None, BoxAction::LeaveAwayPartner);
     away_box_text_ = text;
+}
+
+std::string SessionManager::WhatCancelDoes(const std::string& name) const {
+    // As the departure it makes goes on (PeerGone): the host's lobby hosts
+    // on, a single battle's deployment and battle and every debriefing go
+    // on alone, everything else ends the game.
+    if (TakesNewcomers() && phase_ <= kPhaseOutside) return "Press Cancel to drop " + name + " and host on.";
+    const int32_t heading = IsReady(kReadyPhaseChange, LocalPlayer()) ? pending_phase_ : phase_;
+    const AIOptionsC* options = Options();
+    const bool single_battle = options && options->mission_type == 0;
+    if (heading == kPhaseDebriefing || (single_battle && (heading == kPhaseDeployment || heading == kPhaseBattle)))
+        return "Press Cancel to play on alone.";
+    return "Press Cancel to leave the game.";
+}
+
+void SessionManager::WatchPendingFault() {
+    if (fault_text_.empty()) {
+        fault_waiting_ = false;
+        return;
+    }
+    const uint32_t now = PingNow();
+    if (!fault_waiting_) {
+        fault_waiting_ = true;
+        fault_since_ = now;
+        return;
+    }
+    if (now - fault_since_ < kFaultWayOutMs) return;
+    // The frame that would tell both never came: the game ends here, and the
+    // other machine, when it looks again, finds this one gone.
+    fault_waiting_ = false;
+    std::string text = TakeFaultText();
+    platform::DebugPrintf("SessionManager - No frame carried the fault to the other machine within %u s: the game "
+                          "ends here.\n",
+                          unsigned(kFaultWayOutMs / 1000));
+    Disconnect();
+    ShowMessageBox(text, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
 }
 
 void SessionManager::LeaveAwayPartner() {
@@ -684,10 +727,28 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
         if (networked_ || linked_) Disconnect();
         return;
     }
-    const HG_Util::String line = HG_Util::String(name) + LoadResourceString(kTextPlayerLeft);
+    // This player's own Cancel ended the wait: the line says so, not that
+    // the other left.
+    const HG_Util::String line = how == Departure::Abandoned
+                                     ? HG_Util::String("You stopped waiting for " + name + ", who is out of the game.")
+                                     : HG_Util::String(name) + LoadResourceString(kTextPlayerLeft);
     // (Deployment, battle and debriefing are a game's, whatever the lobby said.)
-    if (may_go_on && how != Departure::Abandoned && TakesNewcomers() && phase_ <= kPhaseOutside) {
+    if (may_go_on && TakesNewcomers() && phase_ <= kPhaseOutside) {
         // The host's lobby goes on hosting and waits for the next client.
+        // One its player stopped waiting for is still on the line: the
+        // line goes, and the lobby hosts again on its port.
+        if (how == Departure::Abandoned) {
+            const std::string me = Players().GetPlayerName(local).str();
+            transport_->Shutdown();
+            // A shut transport starts again before it hosts, as the lobby's first did.
+            if (!transport_->Startup(&startup_result_) ||
+                !transport_->Host(me, connection_settings_, kMaxPlayers, this)) {
+                joins_welcome_ = networked_ = linked_ = false;
+                Players().SetSinglePlayerMode();
+                AbortNetworkGame();
+                return;
+            }
+        }
         networked_ = linked_ = false;
         Players().SetSinglePlayerMode();
         Enqueue(new Chat(kNoPlayer, line, local));
@@ -721,8 +782,12 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
         return;
     }
     // A box showing (a wait) takes the text in place: one box, shown once.
+    // A player back from away, who finds the other gone, is told who left
+    // where the transport says so: "Connection lost" would read as his own
+    // line having failed while he looked away.
     std::string text = TakeFaultText();
-    if (text.empty()) text = LoadResourceString(kTextConnectionLost).str();
+    if (text.empty())
+        text = how == Departure::Left && back_from_away_ ? line.str() : LoadResourceString(kTextConnectionLost).str();
     ShowMessageBox(text, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
 }
 
@@ -1041,6 +1106,9 @@ void SessionManager::ShowMessageBox(int text_id, int style, BoxAction on_ok, Box
 void SessionManager::ShowMessageBox(const std::string& text, int style, BoxAction on_ok, BoxAction on_cancel) {
     // Another box takes the away box's place: the wait no longer closes it.
     away_box_text_.clear();
+    // A box whose OK ends the game ends the battle behind it: its clock
+    // stops rather than run on while the player reads.
+    if (on_ok == BoxAction::AbortNetworkGame && phase_ == kPhaseBattle) paused_ = true;
     if (SessionScreenLink* screens = Screens()) screens->ShowMessageBox(text, style, on_ok, on_cancel);
     else platform::DebugPrintf("Net: %s\n", text.c_str());
 }

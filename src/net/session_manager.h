@@ -414,6 +414,12 @@ private:
     // The host's lobby takes a client: from hosting until it starts the game.
     bool joins_welcome_ = false;
     std::string fault_text_;
+    // Set while the game does not tick (AnswerWhileAway), until its first
+    // tick back has ended: a departure found then names who left.
+    bool back_from_away_ = false;
+    // Since when the fault's box has waited for its frame, on the ping clock.
+    bool fault_waiting_ = false;
+    uint32_t fault_since_ = 0;
 
     // Client: what in the host's frame player `me` may not execute (the
     // text goes after "The host sent"); nullptr when all may run.
@@ -458,6 +464,10 @@ private:
     // a box says who is away and for how long, with a way out; it closes
     // when the wait ends.
     void WatchAwayPartner();
+    // A fault whose frame never comes gets its box's way out after a bounded time.
+    void WatchPendingFault();
+    // The away box's last sentence: what its Cancel does where the game is.
+    std::string WhatCancelDoes(const std::string& name) const;
     void LoseConnection();
     // How the other machine went: the transport says it left (a host keeps
     // its port then), or that the connection is lost; or the pings found

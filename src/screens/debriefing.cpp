@@ -342,7 +342,8 @@ void DebriefingScreen::Update(float seconds) {
                 if (waitingBoxShown) g_message_box.CloseIfTop();
                 waitingBoxShown = false;
             } else if (!waitingBoxShown) {
-                ShowMessageBox(screens::Text(kTextDebriefingWaiting), kMessageBoxCancel, nullptr, ConnectionLostDispatcher);
+                ShowMessageBox(screens::Text(kTextDebriefingWaiting), kMessageBoxCancel | kMessageBoxWait, nullptr,
+                               ConnectionLostDispatcher);
                 waitingBoxShown = true;
                 return;
             }

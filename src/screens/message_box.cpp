@@ -85,6 +85,8 @@ void MessageBoxScreen::Close() {
     GameWindowClass::Close();
     onOk = nullptr;
     onCancel = nullptr;
+    // Off the stack by any way but its own close: no wait comes back later.
+    under.clear();
 }
 
 bool MessageBoxScreen::Clicked(unsigned gadget) const {
@@ -97,15 +99,23 @@ bool MessageBoxScreen::HandleInput(float seconds) {
     GameWindowClass::HandleInput(seconds);
     // A callback may close the box or show another text in it; the gadgets
     // are looked up afresh after it.
+    // A button's action (leaving, aborting) ends what a wait under the box
+    // was for; a button without one gives the wait back.
     if (Clicked(kOkGadget)) {
         result = 1;
         countdown = 0.0f;
-        if (MessageBoxCallback callback = onOk) callback();
+        if (MessageBoxCallback callback = onOk) {
+            under.clear();
+            callback();
+        }
     }
     if (Clicked(kCancelGadget)) {
         result = 2;
         countdown = 0.0f;
-        if (MessageBoxCallback callback = onCancel) callback();
+        if (MessageBoxCallback callback = onCancel) {
+            under.clear();
+            callback();
+        }
     }
     // Consumed: the screen below (the battle) does no picking.
     return true;
@@ -122,7 +132,16 @@ void MessageBoxScreen::Update(float seconds) {
 }
 
 void MessageBoxScreen::CloseIfTop() {
-    if (g_interface_controller && g_interface_controller->Top() == this) g_interface_controller->Pop();
+    if (!g_interface_controller || g_interface_controller->Top() != this) return;
+    std::vector<Shown> kept;
+    kept.swap(under);
+    g_interface_controller->Pop();
+    if (kept.empty()) return;
+    // The wait the closed box stood over, as it was.
+    const Shown wait = kept.back();
+    kept.pop_back();
+    ShowMessageBox(wait.text, wait.style | (wait.waits ? kMessageBoxWait : 0), wait.onOk, wait.onCancel);
+    under = std::move(kept);
 }
 
 void ShowMessageBox(const HG_Util::String& text, int style, MessageBoxCallback on_ok, MessageBoxCallback on_cancel) {
@@ -133,11 +152,22 @@ void ShowMessageBox(const HG_Util::String& text, int style, MessageBoxCallback o
         return;
     }
     const bool showing = stack->Contains(&box);
+    const bool waits = (style & kMessageBoxWait) != 0;
+    std::vector<MessageBoxScreen::Shown> under;
+    // A wait replaces whatever stands; any other box keeps the waits under
+    // the one shown, and a wait still open (not clicked) goes under it.
+    if (showing && !waits) {
+        under.swap(box.under);
+        if (box.waits && box.result != 1 && box.result != 2)
+            under.push_back({box.text, box.style, box.waits, box.onOk, box.onCancel});
+    }
     if (showing) box.Close();
     box.text = text;
-    box.style = style;
+    box.style = style & ~kMessageBoxWait;
+    box.waits = waits;
     box.onOk = on_ok;
     box.onCancel = on_cancel;
+    box.under = std::move(under);
     if (showing) {
         box.Open();
         box.Activate();

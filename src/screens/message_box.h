@@ -8,6 +8,7 @@
 // code that showed it closes it.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "ui/game_window.h"
 #include "util/hgstring.h"
@@ -18,6 +19,11 @@ using MessageBoxCallback = void (*)();
 // Style bits; 0 shows no button. Both bits show OK only.
 inline constexpr int kMessageBoxOk = 1;
 inline constexpr int kMessageBoxCancel = 2;
+// A box that stands while its screen waits for the other machine. A box
+// shown over it (the away box, a fault, a question) takes its place only
+// until it closes: the wait comes back with its text and buttons. A wait
+// shown over a wait replaces it.
+inline constexpr int kMessageBoxWait = 4;
 
 class MessageBoxScreen final : public GameWindowClass {
 public:
@@ -39,9 +45,23 @@ public:
     int32_t result = -1;      // 1 after OK, 2 after Cancel
     float countdown = 1.0f;   // seconds; a click sets it to 0
     HG_Util::String text;
-    int32_t style = kMessageBoxOk;
+    int32_t style = kMessageBoxOk;  // without kMessageBoxWait
+    bool waits = false;             // shown with kMessageBoxWait
     MessageBoxCallback onOk = nullptr;
     MessageBoxCallback onCancel = nullptr;
+
+    // A box as it was shown.
+    struct Shown {
+        HG_Util::String text;
+        int32_t style = kMessageBoxOk;
+        bool waits = false;
+        MessageBoxCallback onOk = nullptr;
+        MessageBoxCallback onCancel = nullptr;
+    };
+    // The waits a box was shown over, the latest last; each comes back when
+    // the box over it closes. They go with the box when it leaves the stack
+    // by another way (its screens reset), or when a button's action runs.
+    std::vector<Shown> under;
 
 private:
     bool Clicked(unsigned gadget) const;
@@ -51,8 +71,10 @@ private:
 extern MessageBoxScreen g_message_box;
 
 // Shows the box over the top screen. A box already on the stack takes the
-// new text, style and callbacks in place: it never stands there twice.
+// new text, style and callbacks in place: it never stands there twice; a
+// wait it showed is kept under the new text and comes back when it closes.
 void ShowMessageBox(const HG_Util::String& text, int style, MessageBoxCallback on_ok, MessageBoxCallback on_cancel);
-// Pops the box when it is the top screen; otherwise does nothing.
+// Pops the box when it is the top screen (showing the wait under it, if
+// any); otherwise does nothing.
 void CloseMessageBox();
 bool IsMessageBoxShowing();

@@ -102,7 +102,7 @@ void TaskForceScreen::Open() {
     thumbnailSlots = std::make_unique<std::map<int, int>>();
     doneClicked = loadPending = allLoaded = false;
     forcesExchanged = remoteRefused = abortToLobby = false;
-    leaveAsked = quitSent = false;
+    leaveAsked = quitSent = forceSent = false;
     leaveTimer = 1.0f;
     leaveTarget = -1;
     AIOptionsC& o = Options();
@@ -403,14 +403,15 @@ bool TaskForceScreen::HandleInput(float seconds) {
                 break;
             }
             case kDone:
-                if (doneClicked) break;
-                doneClicked = true;
+                if (doneClicked || forceSent) break;
+                doneClicked = forceSent = true;
                 if (networked) {
-                    ShowMessageBox(LoadResourceString(kTextWaitingForRemote), kMessageBoxCancel, nullptr,
-                                   LeaveForcePurchaseWait);
-                    if (HG_Net::SessionManager* s = Session(); s && ValidPlayer(shownPlayer))
-                        s->Enqueue(new HG_Net::TaskForceData(availableLists[shownPlayer], purchasedLists[shownPlayer],
-                                                             purchasePoints[shownPlayer], local));
+                    ShowMessageBox(LoadResourceString(kTextWaitingForRemote), kMessageBoxCancel | kMessageBoxWait,
+                                   nullptr, LeaveForcePurchaseWait);
+                    // This player's own force, whichever side the lists show.
+                    if (HG_Net::SessionManager* s = Session(); s && ValidPlayer(local))
+                        s->Enqueue(new HG_Net::TaskForceData(availableLists[local], purchasedLists[local],
+                                                             purchasePoints[local], local));
                 } else {
                     forcesExchanged = true;
                     allLoaded = true;
@@ -434,11 +435,12 @@ bool TaskForceScreen::HandleInput(float seconds) {
                 StartFade(true, 0.4f);
                 break;
             case kReset:
+                if (forceSent) break;
                 LoadLists(networked && pm ? pm->GetRemotePlayerIndex() : -1);
                 UpdateDoneButton();
                 break;
             case kAvailable: {
-                if (shownPlayer != local || !ValidPlayer(local)) break;
+                if (forceSent || shownPlayer != local || !ValidPlayer(local)) break;
                 const int index = row_index(availableScroll);
                 if (index < 0 || index >= availableLists[local].GetSize()) break;
                 front::ForceLists f = ForceOf(local);
@@ -456,7 +458,7 @@ bool TaskForceScreen::HandleInput(float seconds) {
                     ++availableScroll;
                 break;
             case kPurchased: {
-                if (shownPlayer != local || !ValidPlayer(local) || !pm) break;
+                if (forceSent || shownPlayer != local || !ValidPlayer(local) || !pm) break;
                 const int index = row_index(purchasedScroll);
                 if (index < 0 || index >= purchasedLists[local].GetSize()) break;
                 front::ForceLists f = ForceOf(local);
@@ -507,7 +509,7 @@ void TaskForceScreen::Update(float seconds) {
     if (forcesExchanged) {
         // Both machines saw the exchange in this update: both load in the next.
         if (Networked()) CloseMessageBox();
-        ShowMessageBox(LoadResourceString(kTextLoading), 0, nullptr, nullptr);
+        ShowMessageBox(LoadResourceString(kTextLoading), kMessageBoxWait, nullptr, nullptr);
         doneClicked = false;
         forcesExchanged = false;
         loadPending = true;

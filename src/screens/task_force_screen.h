@@ -50,6 +50,10 @@ public:
     bool allLoaded = false;
     bool abortToLobby = false;
     bool remoteRefused = false;
+    // DONE has taken the force (sent to the other machine in a network
+    // game): until the screen opens again no click changes the lists, the
+    // points or the force, whatever box stands over the screen or not.
+    bool forceSent = false;
     // A network game's BACK asks first; the next BACK leaves.
     bool leaveAsked = false;
     bool quitSent = false;

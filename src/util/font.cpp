@@ -283,6 +283,13 @@ void Font::TakeLine(std::string_view text, float scale, int width, std::string* 
     // least one character, so that every call takes something.
     size_t cut = 1;
     while (cut + 1 < candidate && MeasureText(text.substr(0, cut + 1), scale) <= limit) ++cut;
+    // A path breaks after one of its separators rather than inside a name.
+    for (size_t i = cut; i > 1; --i) {
+        if (text[i - 1] == '\\' || text[i - 1] == '/') {
+            cut = i;
+            break;
+        }
+    }
     *line = std::string(text.substr(0, cut));
     *rest = std::string(text.substr(cut));
 }

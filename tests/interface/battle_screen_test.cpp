@@ -1031,7 +1031,7 @@ TEST_F(NetworkedBattleScreen, StartWhileTheOtherIsAwayShowsTheWaitAtOnce) {
     r_.ClickAt(811, 751);
     ASSERT_EQ(r_.screens.boxes.size(), before + 1) << "nothing shown until the other is back";
     EXPECT_EQ(r_.screens.boxes.back(), "Waiting for other player to finish deployment...");
-    EXPECT_EQ(r_.screens.last_style, kBoxCancel);
+    EXPECT_EQ(r_.screens.last_style, kBoxCancel | kBoxWait);
     EXPECT_EQ(r_.screens.last_cancel, BoxAction::AbortNetworkGame);
     peer_away_ = false;
     peer_->session->StartGame();

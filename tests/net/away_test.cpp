@@ -213,11 +213,13 @@ TEST_P(LeavingAnAwayPartner, AfterThirtySecondsTheWaitingPlayerIsToldAndMayLeave
     EXPECT_FALSE(here.recorder.box_showing) << here.recorder.Joined();
     Away(away, true, 3);  // its wait began up to two frames after the other went
     ASSERT_TRUE(here.recorder.box_showing) << here.recorder.Joined();
-    EXPECT_EQ(here.recorder.box_text, name + " has been away for 30 seconds" + kAwayTail);
+    // The Cancel says what it does here: a single battle plays on alone.
+    const std::string tail = mission == 0 ? ". Press Cancel to play on alone." : kAwayTail;
+    EXPECT_EQ(here.recorder.box_text, name + " has been away for 30 seconds" + tail);
     EXPECT_EQ(here.recorder.box_style, kBoxCancel);
     EXPECT_EQ(here.recorder.box_cancel, BoxAction::LeaveAwayPartner);
     Away(away, true, 600 - 32);
-    EXPECT_EQ(here.recorder.box_text, name + " has been away for 9 minutes" + kAwayTail);
+    EXPECT_EQ(here.recorder.box_text, name + " has been away for 9 minutes" + tail);
     EXPECT_TRUE(here.session->Networked());
 
     // Cancel: the one who waited leaves without a box of its own.
@@ -236,10 +238,19 @@ TEST_P(LeavingAnAwayPartner, AfterThirtySecondsTheWaitingPlayerIsToldAndMayLeave
             m->Run(20);
             EXPECT_GT(m->session->CurrentTurn(), turn) << "plays on alone";
         }
-        EXPECT_EQ(AwayLastChat(here), name + " has left the game.");
+        // The one who pressed Cancel reads what he did, not that the other left.
+        EXPECT_EQ(AwayLastChat(here), "You stopped waiting for " + name + ", who is out of the game.");
+        EXPECT_EQ(AwayLastChat(away), (host_away ? std::string("Monty") : HostName()) + " has left the game.");
     } else {
         EXPECT_EQ(here.recorder.Joined(), "AbortNetworkGame");
-        EXPECT_EQ(away.recorder.box_text, kLostBox);
+        // A host hears that its client left and says who; a client hears
+        // only that the line to the host is gone.
+        EXPECT_EQ(away.recorder.box_text, host_away ? std::string("Monty has left the game.") : kLostBox);
+        // The battle stops behind the box that ends it.
+        EXPECT_TRUE(away.session->Paused());
+        const uint32_t time = away.session->GameTimeMs();
+        away.Run(30);
+        EXPECT_EQ(away.session->GameTimeMs(), time);
         EXPECT_EQ(away.recorder.box_ok, BoxAction::AbortNetworkGame);
     }
 }
@@ -262,6 +273,84 @@ TEST_F(AwayFromTheGame, ThePartnersReturnClosesTheBox) {
     ASSERT_TRUE(Until([&] { return host.session->CurrentTurn() > turn + 100; }));
     EXPECT_FALSE(host.recorder.box_showing);
     EXPECT_TRUE(host.session->Networked() && client.session->Networked());
+}
+
+}  // namespace
+
+namespace {
+
+// A fault that waits for the frame which tells both machines has a way out
+// while the other machine is away: its box gets an OK within a bounded
+// time, with the pings on or off (the debriefing's), and the game ends here.
+class FaultWhileAway : public AwayFromTheGame, public testing::WithParamInterface<bool> {};
+
+TEST_P(FaultWhileAway, TheFaultsBoxGetsAWayOut) {
+    const bool pings = GetParam();
+    host.session->EnablePing(pings);
+    const std::string text = "The next battle cannot be read.";
+    host.session->EndGameForFault(text);
+    EXPECT_EQ(host.recorder.box_text, text);
+    EXPECT_EQ(host.recorder.box_style, kBoxNoButton) << "told in the next frame first";
+    Away(client, true, 60);
+    ASSERT_TRUE(host.recorder.box_showing);
+    EXPECT_EQ(host.recorder.box_text, text);
+    EXPECT_EQ(host.recorder.box_style, kBoxOk);
+    EXPECT_EQ(host.recorder.box_ok, BoxAction::AbortNetworkGame);
+    EXPECT_FALSE(host.session->Networked()) << "the game has ended here";
+    // The client, back, finds the host gone.
+    client.Run(5);
+    EXPECT_FALSE(client.session->Networked());
+    EXPECT_TRUE(client.recorder.box_showing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pings, FaultWhileAway, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+}  // namespace
+
+namespace {
+
+// In the host's lobby the away box's Cancel drops the away client and the
+// lobby hosts on, as when a client leaves by itself: the next one joins.
+class AwayInTheLobby : public nettest::NetTest {
+protected:
+    MemoryLine line;
+    TestMachine host{&line.First(), 1000};
+    TestMachine client{&line.Second(), 5000};
+    template <class F>
+    bool Until(F done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            host.Run(1);
+            client.Run(1);
+        }
+        return done();
+    }
+};
+
+TEST_F(AwayInTheLobby, TheHostsCancelDropsTheAwayClientAndHostsOn) {
+    client.options.player_name = "Monty";
+    ASSERT_TRUE(host.session->HostSession());
+    ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+    ASSERT_TRUE(Until([&] { return host.session->Networked() && client.session->CurrentPhase() == kPhaseSetup; }));
+    const int steps = 33 * 1000 / host.session->MsPerTurn();
+    for (int i = 0; i < steps; ++i) {
+        host.Run(1);
+        client.session->AnswerWhileAway();
+    }
+    ASSERT_TRUE(host.recorder.box_showing);
+    EXPECT_EQ(host.recorder.box_text, "Monty has been away for 30 seconds. Press Cancel to drop Monty and host on.");
+    host.recorder.calls.clear();
+    host.session->LeaveAwayPartner();
+    EXPECT_EQ(host.recorder.Joined().find("AbortNetworkGame"), std::string::npos) << host.recorder.Joined();
+    EXPECT_TRUE(host.session->TakesNewcomers()) << "the lobby hosts on";
+    EXPECT_FALSE(host.session->Networked());
+    client.Run(5);
+    EXPECT_FALSE(client.session->Networked());
+    // The next player joins the same lobby.
+    client.session->Disconnect();
+    client.players.SetClientMode();
+    ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
+    EXPECT_TRUE(Until([&] { return host.session->Networked() && client.session->Networked(); }));
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ TEST_F(Handlers, StartGameWaitsForBothPlayersAndOnlyTheSenderSeesTheBox) {
         if (first == 0) {
             EXPECT_EQ(m.recorder.Joined(), "ShowMessageBox Waiting for other player to finish deployment...");
             // The wait's way out leaves the game as a departure.
-            EXPECT_EQ(m.recorder.box_style, kBoxCancel);
+            EXPECT_EQ(m.recorder.box_style, kBoxCancel | kBoxWait);
             EXPECT_EQ(m.recorder.box_cancel, BoxAction::AbortNetworkGame);
         } else {
             EXPECT_TRUE(m.recorder.calls.empty());

@@ -307,3 +307,114 @@ TEST_F(SessionBoxes, TheClientsCancelQueuesItsEventForTheNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- boxes over a wait
+
+void WaitCancel() { g_calls.push_back("wait cancel"); }
+
+struct BoxUnder {
+    const char* name;
+    const char* text;
+    int style;  // with kMessageBoxWait
+    MessageBoxCallback on_cancel;
+};
+
+enum class CloseBy { Code, SessionCode, OkWithoutAction };
+struct BoxOver {
+    const char* name;
+    std::string text;
+    int style;
+    CloseBy close;
+};
+
+// A box shown over a wait (the away box, a fault that waits for its frame, a
+// question answered with OK) gives the wait back when it closes, with its
+// text, buttons and actions: the screen under never stands open while it
+// still waits.
+TEST_F(SessionBoxes, ABoxOverAWaitGivesTheWaitBackAsItWas) {
+    const BoxUnder unders[] = {
+        {"force purchase wait", "Waiting for remote player...", kMessageBoxCancel | kMessageBoxWait, WaitCancel},
+        {"loading", "Loading world...", kMessageBoxWait, nullptr},
+        {"debriefing wait", "Waiting for other player.  Pressing cancel will terminate your game.",
+         kMessageBoxCancel | kMessageBoxWait, WaitCancel},
+    };
+    const BoxOver overs[] = {
+        {"away box", "Monty has been away for 30 seconds. Press Cancel to leave the game.", HG_Net::kBoxCancel,
+         CloseBy::SessionCode},
+        {"fault waiting for its frame", "The next battle cannot be read.", HG_Net::kBoxNoButton, CloseBy::Code},
+        {"question", "Press BACK again to leave the game. Peer will be told that you left.", kMessageBoxOk,
+         CloseBy::OkWithoutAction},
+    };
+    for (const BoxUnder& u : unders) {
+        for (const BoxOver& o : overs) {
+            SCOPED_TRACE(std::string(u.name) + " under " + o.name);
+            g_calls.clear();
+            ShowMessageBox(u.text, u.style, nullptr, u.on_cancel);
+            rig_.Tick();
+            if (o.close == CloseBy::SessionCode) {
+                session_->ShowMessageBox(o.text, o.style, HG_Net::BoxAction::None,
+                                         HG_Net::BoxAction::LeaveAwayPartner);
+                // The away box grows with the wait: shown again in place.
+                session_->ShowMessageBox(o.text + " ", o.style, HG_Net::BoxAction::None,
+                                         HG_Net::BoxAction::LeaveAwayPartner);
+            } else {
+                ShowMessageBox(o.text, o.style, nullptr, nullptr);
+            }
+            rig_.Tick();
+            ASSERT_TRUE(IsMessageBoxShowing());
+            EXPECT_NE(g_message_box.text.str(), u.text);
+            switch (o.close) {
+                case CloseBy::Code: CloseMessageBox(); break;
+                case CloseBy::SessionCode: session_->CloseMessageBox(); break;
+                case CloseBy::OkWithoutAction:
+                    Click(510, 432, "screens_box_over_wait");
+                    rig_.Tick();
+                    break;
+            }
+            ASSERT_TRUE(IsMessageBoxShowing()) << "the wait is back";
+            EXPECT_EQ(g_message_box.text.str(), u.text);
+            EXPECT_EQ(g_message_box.style, u.style & ~kMessageBoxWait);
+            EXPECT_TRUE(g_message_box.waits);
+            EXPECT_EQ(g_message_box.onOk, nullptr);
+            EXPECT_EQ(g_message_box.onCancel, u.on_cancel);
+            EXPECT_EQ(g_message_box.result, -1);
+            // Its own close leaves nothing behind.
+            CloseMessageBox();
+            EXPECT_FALSE(IsMessageBoxShowing());
+            EXPECT_TRUE(g_calls.empty());
+        }
+    }
+}
+
+// A button whose action ends the game (Cancel on the away box leaves it) ends
+// the wait under it too; a wait shown over a wait replaces it; a box shown
+// over a box that is not a wait replaces it.
+TEST_F(SessionBoxes, WhatABoxOverAWaitDoesNotGiveBack) {
+    ShowMessageBox("Waiting for remote player...", kMessageBoxCancel | kMessageBoxWait, nullptr, WaitCancel);
+    ShowMessageBox("Monty has been away.", kMessageBoxCancel, nullptr, OnCancel);
+    rig_.Tick();
+    Click(509, 431, "screens_box_over_wait_cancel");
+    rig_.Tick();
+    EXPECT_EQ(g_calls, std::vector<std::string>{"cancel"});
+    EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
+
+    ShowMessageBox("Waiting for remote player...", kMessageBoxCancel | kMessageBoxWait, nullptr, WaitCancel);
+    ShowMessageBox("Loading world...", kMessageBoxWait, nullptr, nullptr);
+    CloseMessageBox();
+    EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
+
+    ShowMessageBox("First.", kMessageBoxOk, nullptr, nullptr);
+    ShowMessageBox("Second.", kMessageBoxOk, nullptr, nullptr);
+    CloseMessageBox();
+    EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
+
+    // Screens reset under a box over a wait: nothing comes back later.
+    ShowMessageBox("Waiting for remote player...", kMessageBoxCancel | kMessageBoxWait, nullptr, WaitCancel);
+    ShowMessageBox("Connection lost. Press OK to abort.", kMessageBoxOk, nullptr, nullptr);
+    g_interface_controller->Pop();
+    EXPECT_TRUE(g_message_box.under.empty());
+}
+
+}  // namespace

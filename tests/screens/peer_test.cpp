@@ -24,6 +24,7 @@
 #include "net/session_manager.h"
 #include "net/transport.h"
 #include "net_support.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "screens/front_end.h"
 #include "screens/game_screen.h"
@@ -44,6 +45,7 @@ protected:
     void Begin(bool program_hosts) {
         HG_Net::Machine machine;
         machine.transport = program_hosts ? &line.First() : &line.Second();
+        if (fake_ping_clock) machine.ping_clock = &ping_clock;
         machine.executing = [this](const HG_Net::Event& e) {
             executed.push_back(
                 std::string(e.GetClassInfo()->name) + " @" + std::to_string(HG_Net::g_session_manager->CurrentTurn()) +
@@ -129,6 +131,9 @@ protected:
     }
 
     HG_Net::MemoryLine line;
+    // The program's ping clock, driven by hand where a fixture asks for it.
+    bool fake_ping_clock = false;
+    platform::FakeClock ping_clock;
     FrontRig rig;  // after the line: it ends the session before the line goes
     std::unique_ptr<TestMachine> peer;
     std::vector<std::string> executed;
@@ -403,6 +408,74 @@ TEST_F(ForceWait, TheCancelLeavesAndTheClientIsToldWhoLeft) { CancelTheWait(fals
 
 TEST_F(ForceWait, TheCancelLeavesWhileTheClientStandsStill) {
     CancelTheWait(true, "Connection lost. Press OK to abort.");
+}
+
+// DONE has sent the force: the other player away for 35 s (its machine
+// answering the pings) and back, the wait box comes back over the screen,
+// and the screen itself takes no click that would change the force sent.
+class ForceSent : public Exchange {
+protected:
+    void SetUp() override {
+        fake_ping_clock = true;
+        Exchange::SetUp();
+    }
+    // The peer's game stands still for `seconds`; its loop answers the pings.
+    void PeerAway(int seconds) {
+        peer_away = true;
+        for (int ms = 0; ms < seconds * 1000; ms += 67) {
+            ping_clock.AdvanceMs(67);
+            rig.Tick();
+            peer->session->AnswerWhileAway();
+        }
+        peer_away = false;
+    }
+    static std::string Listed(const HG_Battle::GroupList& list) {
+        std::string out;
+        for (int i = 0; i < list.GetSize(); ++i)
+            out += std::to_string(list.GetEntry(i).type) + "x" + std::to_string(list.GetEntry(i).count) + " ";
+        return out;
+    }
+    std::string LocalForce() const {
+        const TaskForceScreen& t = g_task_force_screen;
+        return Listed(t.availableLists[0]) + "| " + Listed(t.purchasedLists[0]) + "| " +
+               std::to_string(TaskForceScreen::purchasePoints[0]);
+    }
+    // A click on a list's first row.
+    void ClickFirstRow(int gadget) {
+        const HG_UI::Gadget* g = g_task_force_screen.GetGadget(unsigned(gadget));
+        ASSERT_NE(g, nullptr);
+        Click((g->hit_rect.left + g->hit_rect.right) / 2, TaskForceScreen::kRowTop + 5);
+    }
+};
+
+TEST_F(ForceSent, NoClickChangesTheForceAfterDoneThoughThePartnerWasAway) {
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    ASSERT_EQ(g_message_box.text.str(), "Waiting for remote player...");
+    const std::string sent = LocalForce();
+    PeerAway(35);
+    ASSERT_TRUE(IsMessageBoxShowing());
+    EXPECT_NE(g_message_box.text.str().find("Peer has been away for 3"), std::string::npos) << g_message_box.text.str();
+    // Back: the away box goes, and the wait it stood over comes back.
+    for (int i = 0; i < 200 && g_message_box.text.str().find("away") != std::string::npos; ++i) Tick();
+    ASSERT_TRUE(IsMessageBoxShowing());
+    EXPECT_EQ(g_message_box.text.str(), "Waiting for remote player...");
+    EXPECT_EQ(g_message_box.style, kMessageBoxCancel);
+    EXPECT_EQ(rig.Top(), &g_message_box);
+    // Whatever box stands or not, the screen keeps what it sent.
+    g_message_box.CloseIfTop();
+    ASSERT_EQ(rig.Top(), &g_task_force_screen);
+    for (int gadget : {int(TaskForceScreen::kAvailable), int(TaskForceScreen::kPurchased)}) {
+        ClickFirstRow(gadget);
+        EXPECT_EQ(LocalForce(), sent) << "after a click on gadget " << gadget;
+    }
+    ClickFirstRow(TaskForceScreen::kAvailable);
+    ClickGadget(g_task_force_screen, TaskForceScreen::kReset);
+    EXPECT_EQ(LocalForce(), sent) << "after a reset";
+    // A second DONE sends nothing more.
+    const size_t sent_events = Executed("TaskForceData").size();
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    Ticks(30);
+    EXPECT_EQ(Executed("TaskForceData").size(), sent_events);
 }
 
 TEST_F(Exchange, AForceThePeersPlayerCouldNotHaveBoughtEndsTheGame) {

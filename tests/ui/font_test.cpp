@@ -81,7 +81,7 @@ TEST_F(FontTest, LoadingSharesByNameAndMissingFilesGiveNothing) {
 
 TEST_F(FontTest, WrappingTakesWholeWordsAndCutsOverlongOnes) {
     // Every glyph 8 pixels wide.
-    uitest::WriteBlockFont(dir_ / "menus/Fonts", "Eight", "abcdefghijklmnopqrstuvwxyz ", 8, 10);
+    uitest::WriteBlockFont(dir_ / "menus/Fonts", "Eight", "abcdefghijklmnopqrstuvwxyz .\\/", 8, 10);
     RefPtr<Font> f = Font::Load("Eight");
     ASSERT_TRUE(f);
     struct Case {
@@ -97,6 +97,10 @@ TEST_F(FontTest, WrappingTakesWholeWordsAndCutsOverlongOnes) {
         {"ab", 3, {"a", "b"}},                       // not one character fits: one anyway
         {"  ab", 16, {"  ", "ab"}},
         {"ab   cd", 16, {"ab", "cd"}},
+        // An overlong path breaks after a separator, not inside a name.
+        {"abc\\defg\\hi.scn", 64, {"abc\\", "defg\\", "hi.scn"}},
+        {"ab/cdef/gh", 56, {"ab/", "cdef/gh"}},
+        {"ab cdef/ghijklmn", 48, {"ab", "cdef/", "ghijkl", "mn"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
