@@ -631,7 +631,7 @@ void InGameScreen::DrawChatLog() {
             text = std::string(Text(27)) + ": " + line->GetText().c_str();
             r = 240, g = 249, b = 7;
         } else {
-            text = std::string(session->Players().GetPlayerName(line->player).c_str()) + ": " + line->GetText().c_str();
+            text = line->Speaker().str() + ": " + line->GetText().c_str();
             if (line->player == session->LocalPlayer()) r = 249, g = 121, b = 7;
         }
         // A dark copy a pixel down and right keeps the line readable on

@@ -298,7 +298,7 @@ void InGameScreen::HandleKeys(bool* consumed) {
         if (EnterPressed()) {
             HG_UI::TextEdit* chat = ChatLine();
             if (chat && !chat->GetText().IsEmpty() && session)
-                session->Enqueue(new HG_Net::Chat(session->LocalPlayer(), chat->GetText(), HG_Net::kChatEveryPlayer));
+                session->SayChatLine(new HG_Net::Chat(session->LocalPlayer(), chat->GetText(), HG_Net::kChatEveryPlayer));
             if (chat) chat->SetText("", true);
             CloseChat();
         } else if (Pressed(platform::key::kEscape)) {

@@ -36,6 +36,8 @@ int Chat::StreamSize() const { return Event::StreamSize() + text.Length() + 8; }
 
 void Chat::Execute(SessionManager& session) {
     if (target != kChatEveryPlayer && target != session.LocalPlayer()) return;
+    // The writer's own line is in the log already, since it was typed.
+    if (player == session.LocalPlayer() && session.TakeOwnLineShown(text.str())) return;
     session.AddChatLine(this);
 }
 

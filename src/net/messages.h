@@ -56,9 +56,14 @@ public:
     void Execute(SessionManager& session) override;
 
     const HG_Util::String& GetText() const { return text; }
+    // The name the line was said with, taken when it enters the chat log
+    // (empty for the system's lines): a player who leaves later does not
+    // change who said it. Not sent.
+    const HG_Util::String& Speaker() const { return speaker; }
 
     HG_Util::String text;
     int32_t target = 0;
+    HG_Util::String speaker;
 };
 
 class ClientWelcome final : public Event {

@@ -62,6 +62,12 @@ std::string FilesDifferText(const std::string& file) {
     return text + " " + shown;
 }
 
+std::string HostCouldNotReadText(const std::string& host, const std::string& file) {
+    std::string shown;
+    for (char c : file.substr(0, EventFileMismatch::kMaxName)) shown += c >= ' ' && c <= '~' ? c : '?';
+    return host + " could not read the next battle (" + shown + "). The game will abort.";
+}
+
 void ShowDeploymentWait(SessionManager& session) {
     session.ShowMessageBox(kTextWaitingForDeployment, kBoxCancel | kBoxWait, BoxAction::None,
                            BoxAction::AbortNetworkGame);
@@ -135,7 +141,8 @@ void HandleEventEndGame(SessionManager& session, Event& event) {
 }
 
 void HandleEventDataLoaded(SessionManager& session, Event& event) {
-    if (!event.Is<EventDataLoaded>() || !BothReady(session, kReadyDataLoaded, event)) return;
+    // A game that ended during the load goes no further than its box.
+    if (!event.Is<EventDataLoaded>() || session.GameEnded() || !BothReady(session, kReadyDataLoaded, event)) return;
     if (SessionScreenLink* screens = session.Screens()) screens->OnAllWorldsLoaded();
 }
 
@@ -168,10 +175,18 @@ void HandleEventClientCanceled(SessionManager& session, Event& event) {
 
 void HandleEventFileMismatch(SessionManager& session, Event& event) {
     if (!event.Is<EventFileMismatch>()) return;
+    const std::string file = static_cast<EventFileMismatch&>(event).fileName.str();
+    // A file the host names in its own name is one of its own it could not
+    // read (its next battle): the client's files are not at fault.
+    HG_Battle::CPlayerManager& players = session.Players();
+    const bool host_could_not_read = !players.IsHost() && event.player != kNoPlayer &&
+                                     event.player != session.LocalPlayer() && !file.empty();
+    const std::string host = players.GetPlayerName(players.GetRemotePlayerIndex()).str();
     DisconnectIfConnected(session);
     // The machine that found the fault says it; the other names the file.
     std::string text = session.TakeFaultText();
-    if (text.empty()) text = FilesDifferText(static_cast<EventFileMismatch&>(event).fileName.str());
+    if (text.empty() && host_could_not_read) text = HostCouldNotReadText(host, file);
+    if (text.empty()) text = FilesDifferText(file);
     session.ShowMessageBox(text, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
 }
 

@@ -73,6 +73,9 @@ void HandleEventFileMismatch(SessionManager& session, Event& event);
 // "Data files do not match.  The game will abort." and the file's name when
 // one is given; a name from the peer is shown only in printable characters.
 std::string FilesDifferText(const std::string& file);
+// What the client reads when the host could not read a file of its own (its
+// next battle): the host's name and the file's.
+std::string HostCouldNotReadText(const std::string& host, const std::string& file);
 // "Waiting for other player to finish deployment..." with a cancel that
 // leaves the game as a departure.
 void ShowDeploymentWait(SessionManager& session);

@@ -757,7 +757,8 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     // Where this machine is, or is going once the other's phase change
     // would have come: a single battle's deployment and battle, and every
     // debriefing, go on here alone; everything else ends the game.
-    const int32_t heading = IsReady(kReadyPhaseChange, local) ? pending_phase_ : phase_;
+    // A departure during the load heads where the load leads.
+    const int32_t heading = IsReady(kReadyPhaseChange, local) ? pending_phase_ : loading_ ? kPhaseDeployment : phase_;
     AIOptionsC* options = Options();
     const bool single_battle = options && options->mission_type == 0;
     const bool alone = may_go_on && (heading == kPhaseDebriefing ||
@@ -771,10 +772,16 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     if (options) options->received_scenario = "";
     if (alone) {
         Players().KeepSeatAlone();
-        Enqueue(new Chat(kNoPlayer, line, local));
+        // Said in the battle screen, whose chat log starts empty, when the
+        // load's phase change has not run here yet.
+        if (loading_ && !IsReady(kReadyPhaseChange, local)) departure_line_ = line.str();
+        else
+            Enqueue(new Chat(kNoPlayer, line, local));
         CompleteOwnPairs(heading);
         return;
     }
+    game_ended_ = true;
+    loading_ = false;
     Players().SetSinglePlayerMode();
     // The player chose to leave: back to the multiplayer screen, no box.
     if (how == Departure::Abandoned) {
@@ -851,6 +858,7 @@ void SessionManager::KeepFrameLeftBehind(Frame& frame) {
 void SessionManager::CompleteOwnPairs(int32_t heading) {
     const int32_t me = LocalPlayer();
     if (IsReady(kReadyPhaseChange, me)) Enqueue(new EventPhaseChange(kPhaseControl, kNoTurn, me));
+    if (IsReady(kReadyDataLoaded, me)) Enqueue(new EventDataLoaded(phase_, next_frame_turn_, me));
     if (IsReady(kReadyStartGame, me)) Enqueue(new EventStartGame(phase_, next_frame_turn_, me));
     // A client's end of the battle waits for the host's final unit states.
     if (heading == kPhaseBattle && IsReady(kReadyEndBattle, me))
@@ -902,7 +910,12 @@ void SessionManager::ChangePhase() {
     // A game has begun: the lobby is over for newcomers.
     if (phase_ == kPhaseDeployment || phase_ == kPhaseBattle || phase_ == kPhaseDebriefing) joins_welcome_ = false;
     // A new game begins: the last one's departed partner is forgotten.
-    if (phase_ == kPhaseSetup || phase_ == kPhaseOutside) partner_left_ = false;
+    if (phase_ == kPhaseSetup || phase_ == kPhaseOutside) partner_left_ = game_ended_ = false;
+    loading_ = false;
+    if (!departure_line_.empty()) {
+        Enqueue(new Chat(kNoPlayer, HG_Util::String(departure_line_), LocalPlayer()));
+        departure_line_.clear();
+    }
     ResetTurnCounter();
     battle_ending_ = victory_held_seen_ = false;
     digests_.clear();
@@ -912,6 +925,7 @@ bool SessionManager::MarkTaskForceExchanged(bool local) {
     (local ? local_task_force_sent_ : remote_task_force_received_) = true;
     if (!local_task_force_sent_ || !remote_task_force_received_) return false;
     local_task_force_sent_ = remote_task_force_received_ = false;
+    loading_ = true;
     return true;
 }
 
@@ -976,6 +990,8 @@ void SessionManager::Disconnect() {
     transport_->Shutdown();
     kept_while_away_.clear();
     networked_ = linked_ = holding_line_ = joins_welcome_ = false;
+    game_ended_ = true;
+    loading_ = false;
     Players().SetSinglePlayerMode();
     // Without the host, the player's own files are the scenario's again.
     if (AIOptionsC* options = Options()) options->received_scenario = "";
@@ -1076,7 +1092,9 @@ void SessionManager::ForgetLastSession() {
     digests_.clear();
     battle_ending_ = out_of_step_sent_ = victory_held_seen_ = false;
     out_of_step_turn_ = -1;
-    partner_left_ = false;
+    partner_left_ = game_ended_ = loading_ = false;
+    departure_line_.clear();
+    own_lines_shown_.clear();
     fault_text_.clear();
     scenario_file_ready_ = local_task_force_sent_ = remote_task_force_received_ = false;
     AwaitScenarioFile(std::string(), 0);
@@ -1093,8 +1111,24 @@ bool SessionManager::FirstFileRequest(const std::string& scenario) {
 }
 
 void SessionManager::AddChatLine(Chat* line) {
+    if (line && line->player != kNoPlayer && line->speaker.IsEmpty())
+        line->speaker = Players().GetPlayerName(line->player);
     chat_log_.PushBack(line);
     while (chat_log_.Count() > chat_log_limit_) chat_log_.PopFront();
+}
+
+void SessionManager::SayChatLine(Chat* line) {
+    RefPtr<Chat> held(line);
+    if (!line) return;
+    AddChatLine(line);
+    own_lines_shown_.push_back(line->GetText().str());
+    Enqueue(line);
+}
+
+bool SessionManager::TakeOwnLineShown(const std::string& text) {
+    if (own_lines_shown_.empty() || own_lines_shown_.front() != text) return false;
+    own_lines_shown_.pop_front();
+    return true;
 }
 
 Chat* SessionManager::GetChatLogEntry(int index) const { return static_cast<Chat*>(chat_log_.GetAt(index)); }

@@ -207,6 +207,13 @@ public:
 
     // The chat log, oldest line first; the limit applies when a line is added.
     void AddChatLine(Chat* line);
+    // A line the local player typed: in his own log at once, whatever the
+    // other machine is doing, and sent; when it executes here it is not
+    // added again.
+    void SayChatLine(Chat* line);
+    // True, once, when the local player's line with this text was shown as
+    // it was typed.
+    bool TakeOwnLineShown(const std::string& text);
     int GetChatLogSize() const { return int(chat_log_.Count()); }
     Chat* GetChatLogEntry(int index) const;
     void SetChatLogLimit(int limit) { chat_log_limit_ = limit; }
@@ -329,6 +336,13 @@ public:
     // The other machine left, died or was dropped while this game went on
     // (until the next host or join): a wait for it is over.
     bool PartnerLeft() const { return partner_left_; }
+    // Both forces are exchanged and the battle loads, until the phase change
+    // that ends the load: a departure then heads where the load leads.
+    bool Loading() const { return loading_; }
+    // This machine's network game has ended (a departure's box, a quit, a
+    // disconnect): what it waited for the other in completes no more, until
+    // the next game's setup.
+    bool GameEnded() const { return game_ended_; }
     // Events this machine dropped from a client frame (host side).
     int64_t RefusedFromClient() const { return refused_from_client_; }
 
@@ -359,6 +373,11 @@ private:
     bool local_task_force_sent_ = false;
     bool remote_task_force_received_ = false;
     bool partner_left_ = false;
+    bool loading_ = false;
+    bool game_ended_ = false;
+    // The line that tells of a departure during the load, held until the
+    // battle screen, which opens with a fresh chat log, is up.
+    std::string departure_line_;
     int64_t refused_from_client_ = 0;
 
     Machine machine_;
@@ -384,6 +403,8 @@ private:
     int32_t ping_count_ = 0;
     bool ready_[kReadyPairCount][2] = {};
     EventQueue chat_log_;
+    // The local player's lines shown as typed that have not executed yet, oldest first.
+    std::deque<std::string> own_lines_shown_;
     int32_t chat_log_limit_ = 0;
     std::string awaited_scenario_;
     uint8_t awaited_checksum_ = 0;

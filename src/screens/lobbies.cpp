@@ -84,7 +84,7 @@ bool LobbyScreen::HandleInput(float seconds) {
     if (field) {
         if (screens::KeyPressed(platform::key::kReturn)) {
             if (!field->GetText().IsEmpty() && session) {
-                session->Enqueue(new HG_Net::Chat(session->LocalPlayer(), field->GetText(), HG_Net::kChatEveryPlayer));
+                session->SayChatLine(new HG_Net::Chat(session->LocalPlayer(), field->GetText(), HG_Net::kChatEveryPlayer));
                 field->SetText("", true);
             }
         } else if (screens::KeyPressed(platform::key::kEscape)) {
@@ -100,8 +100,7 @@ std::string LobbyScreen::ChatLineText(int index) const {
     const HG_Net::Chat* line = session ? session->GetChatLogEntry(index) : nullptr;
     if (!line) return "";
     // Names and lines from the peer are plain text, drawn within two wrapped lines.
-    std::string sender = line->player == HG_Net::kNoPlayer ? screens::Text(system_text_).str()
-                                                           : session->Players().GetPlayerName(line->player).str();
+    std::string sender = line->player == HG_Net::kNoPlayer ? screens::Text(system_text_).str() : line->Speaker().str();
     return sender + ": " + line->GetText().str();
 }
 

@@ -508,13 +508,19 @@ void TaskForceScreen::Update(float seconds) {
     HG_Net::SessionManager* session = Session();
     if (forcesExchanged) {
         // Both machines saw the exchange in this update: both load in the next.
-        if (Networked()) CloseMessageBox();
-        ShowMessageBox(LoadResourceString(kTextLoading), kMessageBoxWait, nullptr, nullptr);
+        // In a network game the wait for the other's load has a way out:
+        // its cancel leaves the game, as the force purchase's wait does.
+        const bool networked = Networked();
+        if (networked) CloseMessageBox();
+        ShowMessageBox(LoadResourceString(kTextLoading), (networked ? kMessageBoxCancel : 0) | kMessageBoxWait,
+                       nullptr, networked ? LeaveForcePurchaseWait : nullptr);
         doneClicked = false;
         forcesExchanged = false;
         loadPending = true;
         return;
     }
+    // A game that ended before its load (the other gone, the box up) loads nothing.
+    if (loadPending && session && session->GameEnded()) loadPending = false;
     if (loadPending) {
         StoreLists();
         if (session) session->EnablePing(false);
@@ -536,6 +542,8 @@ void TaskForceScreen::Update(float seconds) {
         loadPending = false;
         return;
     }
+    // A player who left during the load goes back, not on to the battle.
+    if (allLoaded && quitSent) allLoaded = false;
     if (allLoaded) {
         CloseMessageBox();
         leaveTarget = 1;

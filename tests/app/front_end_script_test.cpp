@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -1154,6 +1155,111 @@ INSTANTIATE_TEST_SUITE_P(Gaps, DebriefingExits,
                          [](const ::testing::TestParamInfo<ExitRound>& i) {
                              return std::string(i.param.host_first ? "HostFirst" : "ClientFirst") + "Gap" +
                                     std::to_string(int(i.param.gap * 10.0f)) + "Tenths";
+                         });
+
+// Two programs meet and buy for a single battle; one dies as its load
+// begins (its own SIGKILL, right after both forces were exchanged, before
+// its world loads). The other, host or client, goes into deployment on its
+// own side, in its own seat, with its own force, and reads that the other
+// left; all the while a box without a button never stays up longer than
+// its own load.
+class LoadDeparture : public DebriefingExits {
+protected:
+    std::string FolderName() const override { return ClientPart() ? "load_death_dies" : "load_death_lives"; }
+    // The survivor hosts in the first round, joins in the second.
+    bool SurvivorHosts() const { return GetParam().host_first; }
+    // Host Alice, client Bob: from the intro to force purchase.
+    void Meet(bool host) {
+        g_options->mission_type = 0;
+        g_options->saved_game = 0;
+        g_options->scenario_name = "Duel";
+        g_options->local_side = 0;
+        ToLobby(host);
+        if (HasFatalFailure()) return;
+        if (host) {
+            ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 120))
+                << Report();
+            ClickGadget(g_host_lobby, MPHostScreen::kStart);
+        }
+        ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
+        ClickGadget(g_game_screen, GameScreen::kProceed);
+        ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
+    }
+    void Dies() {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        Meet(!SurvivorHosts());
+        if (HasFatalFailure()) return;
+        ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+        ASSERT_TRUE(WaitFor([] { return TaskForceScreen::loadPending; }, 120)) << Report();
+        std::printf("dies as its load begins\n");
+        std::fflush(stdout);
+        std::raise(SIGKILL);
+    }
+    void Lives() {
+        const bool host = SurvivorHosts();
+        Meet(host);
+        if (HasFatalFailure()) return;
+        HG_Battle::CPlayerManager& pm = *HG_Battle::g_player_manager;
+        const int seat = pm.GetLocalPlayerIndex();
+        const int side = pm.GetLocalSide();
+        ASSERT_EQ(seat, host ? 0 : 1);
+        const HG_Battle::GroupList bought = g_task_force_screen.purchasedLists[seat];
+        ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+        // Deployment, and how long a box without a button stood meanwhile.
+        steady_ = false;
+        double longest_bare = 0;
+        auto bare_since = std::chrono::steady_clock::now();
+        bool bare = false;
+        const bool reached = WaitFor(
+            [&] {
+                const bool now_bare = g_interface_controller->Top() == &g_message_box &&
+                                      (g_message_box.style & (kMessageBoxOk | kMessageBoxCancel)) == 0;
+                const auto now = std::chrono::steady_clock::now();
+                if (now_bare && !bare) bare_since = now;
+                if (now_bare) longest_bare = std::max(longest_bare, std::chrono::duration<double>(now - bare_since).count());
+                bare = now_bare;
+                return InDeployment();
+            },
+            120);
+        ASSERT_TRUE(reached) << Report();
+        std::printf("the survivor (%s) in deployment; the longest box without a button %.1f s\n",
+                    host ? "host" : "client", longest_bare);
+        EXPECT_LT(longest_bare, 30.0);
+        Ticks(30);
+        HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+        EXPECT_FALSE(s.Networked());
+        EXPECT_EQ(pm.GetLocalPlayerIndex(), seat);
+        EXPECT_EQ(pm.GetLocalSide(), side);
+        EXPECT_TRUE(pm.IsComputerPlayer(1 - seat));
+        ASSERT_NE(pm.GetPlayerGroups(seat), nullptr);
+        EXPECT_EQ(pm.GetPlayerGroups(seat)->GetTotalCount(), bought.GetTotalCount()) << "its own force";
+        EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
+        const std::string told = std::string(host ? "Bob" : "Alice") + " has left the game.";
+        bool said = false;
+        for (int i = 0; i < s.GetChatLogSize(); ++i) said = said || s.GetChatLogEntry(i)->GetText().str() == told;
+        EXPECT_TRUE(said) << "the battle screen's chat tells who left";
+    }
+};
+
+TEST_P(LoadDeparture, TheSurvivorDeploysOnItsOwnSideAndIsTold) {
+    if (ClientPart()) {
+        Dies();
+        return;
+    }
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string error;
+    ASSERT_TRUE(peer_display_.Start(30000, &error)) << error;
+    ASSERT_TRUE(peer_.Start("/proc/self/exe",
+                            {std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
+                            {std::string(kClientPart) + "=1", peer_display_.Variable(), PortVariable()}));
+    each_tick_ = [this] { DrainPeer(); };
+    Lives();
+    peer_.Wait(5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, LoadDeparture, ::testing::Values(ExitRound{true, 0.0f}, ExitRound{false, 0.0f}),
+                         [](const ::testing::TestParamInfo<ExitRound>& i) {
+                             return std::string(i.param.host_first ? "HostSurvives" : "ClientSurvives");
                          });
 
 // Two programs fight a custom battle with bought vehicles through a lossy

@@ -28,10 +28,10 @@ struct Program {
     platform::ChildProcess process;
     std::vector<std::string> lines;
 
-    bool Start(bool host, int port, int mission, const std::string& stage) {
+    bool Start(bool host, int port, int mission, const std::string& stage, bool dies) {
         return process.Start(HG_LEAVE_PEER, {host ? "host" : "join", "--port", std::to_string(port), "--data",
                                              battletest::DataDir(), "--folder", folder, "--mission",
-                                             std::to_string(mission), "--stage", stage});
+                                             std::to_string(mission), "--stage", stage, "--dies", dies ? "1" : "0"});
     }
     void Take() {
         std::string line;
@@ -88,6 +88,18 @@ std::string NameOf(const testing::TestParamInfo<Stage>& info) {
            (info.param.mission == 0 ? "OfASingleBattle" : "OfAnOperation");
 }
 
+bool LoadStep(const std::string& stage) { return stage == "purchase" || stage == "load" || stage == "loaded"; }
+
+// Whether `line` was printed after `first`.
+bool After(const Program& p, const std::string& first, const std::string& line) {
+    bool seen = false;
+    for (const std::string& l : p.lines) {
+        if (l == first) seen = true;
+        else if (seen && l == line) return true;
+    }
+    return false;
+}
+
 class PeerKilled : public testing::TestWithParam<Stage> {
 protected:
     void SetUp() override {
@@ -112,13 +124,13 @@ protected:
 
 TEST_P(PeerKilled, TheOtherKnows) {
     const Stage& k = GetParam();
-    ASSERT_TRUE(host.Start(true, 0, k.mission, k.stage));
+    ASSERT_TRUE(host.Start(true, 0, k.mission, k.stage, k.host_dies));
     ASSERT_TRUE(host.WaitFor("port ", 30000)) << host.All();
     int port = 0;
     for (const std::string& l : host.lines)
         if (l.rfind("port ", 0) == 0) port = std::atoi(l.c_str() + 5);
     ASSERT_NE(port, 0);
-    ASSERT_TRUE(client.Start(false, port, k.mission, k.stage));
+    ASSERT_TRUE(client.Start(false, port, k.mission, k.stage, !k.host_dies));
     const std::string at = std::string("at ") + k.stage;
     ASSERT_TRUE(host.WaitFor(at, 60000)) << host.All();
     ASSERT_TRUE(client.WaitFor(at, 60000)) << client.All();
@@ -137,28 +149,50 @@ TEST_P(PeerKilled, TheOtherKnows) {
         EXPECT_EQ(survivor.BoxesAfter(at), 0) << survivor.All();
         EXPECT_TRUE(survivor.Has(std::string("seat ") + (k.host_dies ? "1" : "0"))) << survivor.All();
         EXPECT_TRUE(survivor.Has(std::string("side ") + (k.host_dies ? "1" : "0"))) << survivor.All();
+        // A load left alone ends in deployment, the line said there.
+        if (LoadStep(k.stage)) {
+            EXPECT_TRUE(survivor.WaitFor("phase 3", 20000)) << survivor.All();
+            EXPECT_TRUE(After(survivor, "deploying", departed)) << survivor.All();
+        }
     } else {
         ASSERT_TRUE(survivor.WaitFor(kLostLine, 35000)) << survivor.All();
         EXPECT_LT(NowMs() - killed, 35000u);
         survivor.WaitFor("never", 1500);
         EXPECT_EQ(survivor.BoxesAfter(at), 1) << survivor.All();
+        // The box ends the game: its load goes no further (once both
+        // loaded, the battle screen is already up behind it).
+        if (LoadStep(k.stage)) {
+            EXPECT_FALSE(After(survivor, kLostLine, "worlds loaded")) << survivor.All();
+            if (std::string(k.stage) != "loaded") {
+                EXPECT_FALSE(survivor.Has("deploying")) << survivor.All();
+            }
+        }
     }
     EXPECT_EQ(survivor.process.Wait(30000), 0) << survivor.All();
 }
 
 // Either killed: the other's network reports it within a few seconds (the
-// peers' time-out is short here).
+// peers' time-out is short here). The load's steps: before the other's
+// force came (force purchase: the box), after it and before the other's
+// load is done, and after both loads before the other's phase change (a
+// single battle's load leads into deployment, alone; an operation's, the box).
 INSTANTIATE_TEST_SUITE_P(Stages, PeerKilled,
                          testing::Values(Stage{"lobby", 0, false, false}, Stage{"setup", 0, false, false},
-                                         Stage{"load", 0, false, false}, Stage{"deployment", 0, false, true},
+                                         Stage{"deployment", 0, false, true},
                                          Stage{"battle", 0, false, true}, Stage{"debriefing", 0, false, true},
-                                         Stage{"setup", 1, false, false}, Stage{"load", 1, false, false},
+                                         Stage{"setup", 1, false, false},
                                          Stage{"deployment", 1, false, false}, Stage{"battle", 1, false, false},
                                          Stage{"debriefing", 1, false, true}, Stage{"lobby", 0, true, false},
-                                         Stage{"setup", 0, true, false}, Stage{"load", 0, true, false},
+                                         Stage{"setup", 0, true, false},
                                          Stage{"deployment", 0, true, true}, Stage{"battle", 0, true, true},
                                          Stage{"debriefing", 0, true, true}, Stage{"setup", 1, true, false},
-                                         Stage{"battle", 1, true, false}, Stage{"debriefing", 1, true, true}),
+                                         Stage{"battle", 1, true, false}, Stage{"debriefing", 1, true, true},
+                                         Stage{"purchase", 0, false, false}, Stage{"purchase", 0, true, false},
+                                         Stage{"purchase", 1, false, false}, Stage{"purchase", 1, true, false},
+                                         Stage{"load", 0, false, true}, Stage{"load", 0, true, true},
+                                         Stage{"load", 1, false, false}, Stage{"load", 1, true, false},
+                                         Stage{"loaded", 0, false, true}, Stage{"loaded", 0, true, true},
+                                         Stage{"loaded", 1, false, false}, Stage{"loaded", 1, true, false}),
                          NameOf);
 
 }  // namespace

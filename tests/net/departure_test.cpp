@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "net/checksums.h"
 #include "net/messages.h"
 #include "net/session_events.h"
 #include "net_support.h"
@@ -349,6 +350,176 @@ TEST_F(Departure, AQuitSentBeforeTheDepartureGivesItsOwnReason) {
     g.Tick(5);
     EXPECT_EQ(g.c.recorder.box_text, "The host has left the game.");
     EXPECT_EQ(Shown(g.c, kLost), 0) << g.c.recorder.Joined();
+}
+
+int Count(const TestMachine& m, const std::string& call) {
+    int n = 0;
+    for (const std::string& c : m.recorder.calls) n += c == call;
+    return n;
+}
+
+// A departure at each step of the battle's load: before the other's load
+// was done (this machine's own load done before the departure, or after it
+// as a long load ends), and once both loads are done, before the other's
+// phase change. A single battle's load leads on into deployment, alone, in
+// this machine's own seat and side, told in the battle screen's fresh chat
+// log; an operation's ends with the box, and the load goes no further.
+TEST_F(Departure, ADepartureDuringTheLoadEndsItAsThePhaseItLeadsInto) {
+    enum Step { kOwnLoadBefore, kOwnLoadAfter, kBothLoaded };
+    const char* step_names[] = {"this machine loaded, the other not", "this machine still loading",
+                                "both loaded, the phase change asked here"};
+    for (int mission : {0, 1})
+        for (bool host_dies : {true, false})
+            for (Step step : {kOwnLoadBefore, kOwnLoadAfter, kBothLoaded}) {
+                SCOPED_TRACE(std::string(mission ? "operation, " : "single battle, ") +
+                             (host_dies ? "host gone, " : "client gone, ") + step_names[step]);
+                Game g(mission);
+                g.Join();
+                g.LeaveLobby();
+                TestMachine& s = g.Survivor(host_dies);
+                TestMachine& d = host_dies ? g.h : g.c;
+                const int seat = host_dies ? 1 : 0;
+                const int side = s.players.GetPlayerSide(seat);
+                const std::string other = s.players.GetPlayerName(1 - seat).str();
+                for (TestMachine* m : {&g.h, &g.c})
+                    m->session->Enqueue(new TaskForceData(HG_Battle::GroupList(), HG_Battle::GroupList(), 100,
+                                                          m->session->LocalPlayer()));
+                for (int i = 0; i < 100 && !(Count(g.h, "OnTaskForcesExchanged") && Count(g.c, "OnTaskForcesExchanged"));
+                     ++i)
+                    g.Tick();
+                ASSERT_EQ(Count(s, "OnTaskForcesExchanged"), 1);
+                ASSERT_TRUE(s.session->Loading());
+                auto loaded = [](TestMachine& m) {
+                    m.session->EnablePing(false);
+                    m.session->Enqueue(
+                        new EventDataLoaded(m.session->CurrentPhase(), m.session->NextFrameTurn(), m.session->LocalPlayer()));
+                };
+                if (step != kOwnLoadAfter) loaded(s);
+                if (step == kBothLoaded) {
+                    loaded(d);
+                    for (int i = 0; i < 100 && !Count(s, "OnAllWorldsLoaded"); ++i) g.Tick();
+                    ASSERT_EQ(Count(s, "OnAllWorldsLoaded"), 1);
+                    s.session->EnablePing(true);
+                    s.session->SetPhase(kPhaseDeployment);
+                    // The battle screen opens with an empty chat log.
+                    s.session->ClearChatLog();
+                } else {
+                    g.Tick(30);
+                    ASSERT_EQ(Count(s, "OnAllWorldsLoaded"), 0) << "acted before the other";
+                }
+                g.Kill(host_dies, host_dies ? kConnectionLost : kPlayerLeft);
+                g.Tick(30);
+                if (step == kOwnLoadAfter) loaded(s);
+                g.Tick(30);
+                if (mission == 1) {
+                    // The box, once; the load goes no further than it.
+                    EXPECT_EQ(Shown(s, kLost), 1) << s.recorder.Joined();
+                    EXPECT_EQ(s.recorder.box_text, kLost);
+                    EXPECT_EQ(Count(s, "OnAllWorldsLoaded"), step == kBothLoaded ? 1 : 0) << s.recorder.Joined();
+                    if (step != kBothLoaded) {
+                        EXPECT_NE(s.session->CurrentPhase(), kPhaseDeployment);
+                    }
+                    continue;
+                }
+                EXPECT_EQ(Shown(s, kLost), 0) << s.recorder.Joined();
+                EXPECT_EQ(Count(s, "OnAllWorldsLoaded"), 1) << s.recorder.Joined();
+                if (step != kBothLoaded) {
+                    // As force purchase does once both loads are done.
+                    s.session->EnablePing(true);
+                    s.session->SetPhase(kPhaseDeployment);
+                    s.session->ClearChatLog();
+                }
+                g.Tick(30);
+                EXPECT_EQ(s.session->CurrentPhase(), kPhaseDeployment);
+                EXPECT_EQ(LastChat(s), other + " has left the game.");
+                EXPECT_FALSE(s.session->Networked());
+                EXPECT_EQ(s.players.GetLocalPlayerIndex(), seat);
+                EXPECT_EQ(s.players.GetLocalSide(), side);
+                EXPECT_TRUE(s.players.IsComputerPlayer(1 - seat));
+            }
+}
+
+// The other's quit during the load ends it here with the other's reason:
+// this machine's own load, done after, does not lead into the battle.
+TEST_F(Departure, AQuitDuringTheLoadEndsTheLoadHere) {
+    Game g(0);
+    g.Join();
+    g.LeaveLobby();
+    for (TestMachine* m : {&g.h, &g.c})
+        m->session->Enqueue(
+            new TaskForceData(HG_Battle::GroupList(), HG_Battle::GroupList(), 100, m->session->LocalPlayer()));
+    for (int i = 0; i < 100 && !Count(g.h, "OnTaskForcesExchanged"); ++i) g.Tick();
+    g.c.session->Enqueue(new EventPlayerQuit(kPhaseControl, kNoTurn, 1));
+    g.Tick(30);
+    EXPECT_EQ(g.h.recorder.box_text, "The client has left the game.");
+    g.h.session->Enqueue(new EventDataLoaded(g.h.session->CurrentPhase(), g.h.session->NextFrameTurn(), 0));
+    g.Tick(30);
+    EXPECT_EQ(Count(g.h, "OnAllWorldsLoaded"), 0) << g.h.recorder.Joined();
+}
+
+// The host that could not read its own next battle says so on the client,
+// whose files are sound; a file the client found to differ is named as
+// differing on both.
+TEST_F(Departure, TheClientIsToldWhatTheHostCouldNotRead) {
+    const std::string file = "game\\operations\\Cobra\\Cobra2.scn";
+    for (bool host_finds : {true, false}) {
+        SCOPED_TRACE(host_finds ? "the host's next battle" : "the client's differing file");
+        Game g(1);
+        g.Join();
+        g.LeaveLobby();
+        TestMachine& finder = host_finds ? g.h : g.c;
+        TestMachine& other = host_finds ? g.c : g.h;
+        // The host's name as the client knows it.
+        const std::string host = g.c.players.GetPlayerName(0).str();
+        const std::string found = host_finds ? MakeFileErrorText(file) : FilesDifferText(file);
+        finder.session->EndGameForFault(found, file);
+        g.Tick(60);
+        EXPECT_EQ(finder.recorder.box_text, found);
+        EXPECT_EQ(other.recorder.box_text,
+                  host_finds ? host + " could not read the next battle (" + file + "). The game will abort."
+                             : FilesDifferText(file));
+        EXPECT_EQ(other.recorder.box_ok, BoxAction::AbortNetworkGame);
+    }
+}
+
+// A chat line keeps the name it was said with when its speaker leaves.
+TEST_F(Departure, AChatLineKeepsItsSpeakersName) {
+    Game g(0);
+    g.Join();
+    g.c.session->SayChatLine(new Chat(1, "see you", kChatEveryPlayer));
+    g.Tick(40);
+    ASSERT_EQ(LastChat(g.h), "see you");
+    const Chat* said = g.h.session->GetChatLogEntry(g.h.session->GetChatLogSize() - 1);
+    g.Kill(false, kPlayerLeft);
+    g.Tick(20);
+    ASSERT_EQ(g.h.players.GetPlayerName(1).str(), "COMPUTER");
+    EXPECT_EQ(said->Speaker().str(), "Monty");
+}
+
+// While the other machine does not answer, the writer's own line shows in
+// his log as he types it, and once when it has gone round.
+TEST_F(Departure, TheWritersOwnLineShowsAtOnceDuringAWait) {
+    for (bool host_writes : {true, false}) {
+        SCOPED_TRACE(host_writes ? "the host writes" : "the client writes");
+        Game g(0);
+        g.Join();
+        g.LeaveLobby();
+        g.Tick(20);
+        TestMachine& w = host_writes ? g.h : g.c;
+        TestMachine& r = host_writes ? g.c : g.h;
+        const int before = w.session->GetChatLogSize();
+        // The other stands still: only the writer runs.
+        for (int i = 0; i < 40; ++i) w.Run(1);
+        ASSERT_TRUE(w.session->Stalled());
+        w.session->SayChatLine(new Chat(w.session->LocalPlayer(), "anyone there", kChatEveryPlayer));
+        ASSERT_EQ(w.session->GetChatLogSize(), before + 1);
+        EXPECT_EQ(LastChat(w), "anyone there");
+        EXPECT_EQ(w.session->GetChatLogEntry(before)->Speaker().str(),
+                  w.players.GetPlayerName(w.session->LocalPlayer()).str());
+        g.Tick(60);
+        EXPECT_EQ(w.session->GetChatLogSize(), before + 1) << "not again when it executes";
+        EXPECT_EQ(LastChat(r), "anyone there");
+    }
 }
 
 // A peer that goes silent is noticed by the pings, which end the game with

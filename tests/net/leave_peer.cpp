@@ -5,13 +5,21 @@
 //   leave_peer host|join --port P --data DIR --folder DIR --mission M --stage S
 //
 // Stages: lobby (the client has joined), setup (the host left its lobby),
-// load (setup, this machine's world "loaded" and the ping off, as force
-// purchase does while loading), deployment, battle, debriefing. The host
+// deployment, battle, debriefing, and the steps of the battle's load, where
+// `--dies 1` marks the machine the test will kill: purchase (this machine
+// has sent its force, the one to die has not), load (the forces exchanged;
+// this machine has "loaded", with the ping off, as force purchase does,
+// while the one to die is still loading: it stands still), loaded (both
+// loaded; this machine asked for deployment, the one to die stands still
+// before it does). The host
 // prints "port <n>" once it hosts; each prints "at <stage>" once there, then
 // "box <text>" for every message box, "chat <text>" for every chat line,
 // "alone" once its session has ended with the game going on, "turns" once
 // the turns have run on 30 more after that, "side <n>" (its player's side)
-// and "seat <n>" with it. When the file "fast" appears in its folder, its
+// and "seat <n>" with it, "worlds loaded" when both loads are reported
+// done, "deploying" when it asks for deployment then (its chat log starts
+// afresh there, as the battle screen's does), and "phase <n>" at each phase
+// change after its stage. When the file "fast" appears in its folder, its
 // ping clock runs a thousand times faster. It ends 3 s after "turns" or a
 // box, or after 120 s.
 #include <cstdio>
@@ -40,12 +48,14 @@ using namespace HG_Net;
 struct Args : nettest::PeerArgs {
     std::string stage;
     int mission = 0;
+    bool dies = false;
 };
 
 bool Parse(int argc, char** argv, Args& a) {
     const bool read = nettest::ParsePeerArgs(argc, argv, a, [&a](const std::string& k, const std::string& v) {
         if (k == "--mission") a.mission = std::atoi(v.c_str());
         else if (k == "--stage") a.stage = v;
+        else if (k == "--dies") a.dies = v == "1";
         else return false;
         return true;
     });
@@ -68,8 +78,12 @@ struct Screens : SessionScreenLink {
     void StartInGameFade() override {}
     void OnEndBattle() override {}
     void SetRemoteTaskForce(const HG_Battle::GroupList&, const HG_Battle::GroupList&, int) override {}
-    void OnTaskForcesExchanged() override {}
-    void OnAllWorldsLoaded() override {}
+    void OnTaskForcesExchanged() override { exchanged = true; }
+    void OnAllWorldsLoaded() override {
+        Say("worlds loaded");
+        all_loaded = true;
+    }
+    bool exchanged = false, all_loaded = false;
     void OnContinueOp() override {}
     void OnProceedToTaskForce() override {}
     int boxes = 0;
@@ -140,6 +154,8 @@ int Play(const Args& a) {
                            : a.stage == "debriefing" ? kPhaseDebriefing
                                                      : kPhaseSetup;
     bool left_lobby = false, asked = false, at = false, alone = false, turns_said = false, fast = false;
+    bool loaded = false, deploying = false;
+    int32_t said_phase = kPhaseSetup;
     int chat_seen = 0;
     int64_t alone_turn = 0;
     uint32_t last_ms = platform::GetClock().TimeMs();
@@ -162,16 +178,59 @@ int Play(const Args& a) {
                 session.SetPhase(target);
                 asked = true;
             }
-            if (target == kPhaseSetup && session.CurrentTurn() > 40) {
-                if (a.stage == "load") {
-                    session.EnablePing(false);
-                    session.Enqueue(
-                        new EventDataLoaded(session.CurrentPhase(), session.NextFrameTurn(), session.LocalPlayer()));
-                }
+            const bool load_step = a.stage == "purchase" || a.stage == "load" || a.stage == "loaded";
+            if (target == kPhaseSetup && session.CurrentTurn() > 40 && !load_step) {
                 Say("at " + a.stage);
                 at = true;
                 screens.boxes = 0;  // the boxes on the way (the client's wait) are not the end
             }
+            if (load_step && session.CurrentTurn() > 40) {
+                // Each step of the load as force purchase takes it: the
+                // force, the load once both are in, deployment once both loaded.
+                if (!asked && !(a.dies && a.stage == "purchase")) {
+                    session.Enqueue(new TaskForceData(HG_Battle::GroupList(), HG_Battle::GroupList(), 100,
+                                                      session.LocalPlayer()));
+                    asked = true;
+                }
+                bool there = false;
+                if (a.stage == "purchase") there = a.dies || session.LocalTaskForceSent();
+                if (screens.exchanged && !loaded) {
+                    loaded = true;
+                    if (a.dies && a.stage == "load") there = true;
+                    else {
+                        session.EnablePing(false);
+                        session.Enqueue(new EventDataLoaded(session.CurrentPhase(), session.NextFrameTurn(),
+                                                            session.LocalPlayer()));
+                        there = a.stage == "load";
+                    }
+                }
+                if (a.stage == "loaded" && screens.all_loaded) there = true;
+                if (there) {
+                    Say("at " + a.stage);
+                    at = true;
+                    screens.boxes = 0;
+                    // The one to die stands still, as a program in its load does.
+                    if (a.dies && a.stage != "purchase")
+                        for (;;) {
+                            if (platform::GetClock().TimeMs() - started > 120000) return 3;
+                            platform::SleepMs(50);
+                        }
+                }
+            }
+        }
+        // The load's end, as force purchase takes it: deployment.
+        if (screens.all_loaded && !deploying) {
+            deploying = true;
+            session.EnablePing(true);
+            session.SetPhase(kPhaseDeployment);
+            // The battle screen opens at once, with an empty chat log.
+            session.ClearChatLog();
+            chat_seen = 0;
+            Say("deploying");
+        }
+        if (at && session.CurrentPhase() != said_phase) {
+            said_phase = session.CurrentPhase();
+            Say("phase " + std::to_string(said_phase));
         }
         if (!at && session.Networked() && target != kPhaseSetup && session.CurrentPhase() == target) {
             if (target == kPhaseBattle) session.StartClock();

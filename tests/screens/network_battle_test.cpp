@@ -420,7 +420,8 @@ TEST_F(NextBattle, TheHostsContinueSendsTheNextBattleAndItsFiles) {
 }
 
 // The host's next battle was removed before its continue: the client's box
-// names the file, the host's says it cannot read it, and both end the game.
+// says the host could not read it, naming the file (the client's own files
+// are sound), the host's says it cannot read it, and both end the game.
 TEST_F(NextBattle, AHostWhoseNextBattleIsGoneTellsTheClientTheFile) {
     IntoDebriefing(true, "ClientCobra", 0, 0);
     if (HasFatalFailure()) return;
@@ -430,7 +431,9 @@ TEST_F(NextBattle, AHostWhoseNextBattleIsGoneTellsTheClientTheFile) {
     HG_Net::SessionManager& theirs = *peer->session;
     ASSERT_TRUE(TickUntil([&] { return peer->recorder.box_showing && !theirs.Networked(); }, 100))
         << "the client was told nothing";
-    EXPECT_EQ(peer->recorder.box_text, HG_Net::FilesDifferText(next));
+    EXPECT_EQ(peer->recorder.box_text,
+              HG_Net::HostCouldNotReadText(theirs.Players().GetPlayerName(0).str(), next));
+    EXPECT_EQ(peer->recorder.box_text.find("Data files do not match"), std::string::npos);
     EXPECT_EQ(peer->recorder.box_ok, HG_Net::BoxAction::AbortNetworkGame);
     Tick();
     ASSERT_TRUE(IsMessageBoxShowing());

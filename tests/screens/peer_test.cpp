@@ -478,6 +478,65 @@ TEST_F(ForceSent, NoClickChangesTheForceAfterDoneThoughThePartnerWasAway) {
     EXPECT_EQ(Executed("TaskForceData").size(), sent_events);
 }
 
+// Both forces known, this machine loaded; the client's load has not
+// ended. The wait for it has a way out; and the client killed there, this
+// single battle goes on into deployment in the host's own seat and side,
+// told in the battle screen.
+class LoadWait : public Exchange {
+protected:
+    void LoadHere() {
+        // As the host's start in its lobby does.
+        HG_Net::g_session_manager->CloseLobby();
+        HG_Battle::CPlayerManager& pm = *HG_Battle::g_player_manager;
+        ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+        SendPeerForce(*pm.GetPlayerReserve(1), *pm.GetPlayerGroups(1), pm.GetPurchasePoints(1));
+        for (int i = 0; i < 60 && !g_battle_loaded; ++i) Tick();
+        ASSERT_TRUE(g_battle_loaded);
+        // The client's program is in its own load: it stands still.
+        peer_away = true;
+        Ticks(20);
+        ASSERT_TRUE(IsMessageBoxShowing());
+        EXPECT_EQ(g_message_box.text.str(), "Loading world...");
+        EXPECT_EQ(g_message_box.style, kMessageBoxCancel);
+    }
+};
+
+TEST_F(LoadWait, TheCancelLeavesTheGame) {
+    LoadHere();
+    if (HasFatalFailure()) return;
+    ClickGadget(g_message_box, MessageBoxScreen::kCancelGadget);
+    ASSERT_TRUE(TickUntilTop(&g_multiplayer_screen, 200));
+    EXPECT_FALSE(line.First().IsConnected());
+    EXPECT_NE(HG_Net::g_session_manager->CurrentPhase(), HG_Net::kPhaseDeployment);
+}
+
+TEST_F(LoadWait, TheClientKilledTheHostPlaysOnInItsOwnSeatAndIsTold) {
+    LoadHere();
+    if (HasFatalFailure()) return;
+    HG_Battle::CPlayerManager& pm = *HG_Battle::g_player_manager;
+    const int side = pm.GetLocalSide();
+    line.Kill(line.Second(), HG_Net::kConnectionLost);
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    for (int i = 0; i < 200 && s.PendingPhase() != HG_Net::kPhaseDeployment; ++i) Tick();
+    ASSERT_EQ(s.PendingPhase(), HG_Net::kPhaseDeployment) << "on to deployment";
+    // The battle screen, which this rig does not open, starts with an empty chat log.
+    s.ClearChatLog();
+    s.SetChatLogLimit(5);
+    for (int i = 0; i < 200 && s.CurrentPhase() != HG_Net::kPhaseDeployment; ++i) Tick();
+    ASSERT_EQ(s.CurrentPhase(), HG_Net::kPhaseDeployment);
+    Ticks(20);
+    EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
+    EXPECT_EQ(pm.GetLocalPlayerIndex(), 0);
+    EXPECT_EQ(pm.GetLocalSide(), side);
+    EXPECT_TRUE(pm.IsComputerPlayer(1));
+    bool told = false;
+    for (int i = 0; i < s.GetChatLogSize(); ++i)
+        told = told || s.GetChatLogEntry(i)->GetText().str() == "Peer has left the game.";
+    std::string log;
+    for (int i = 0; i < s.GetChatLogSize(); ++i) log += s.GetChatLogEntry(i)->GetText().str() + "\n";
+    EXPECT_TRUE(told) << "in the battle screen's chat:\n" << log;
+}
+
 TEST_F(Exchange, AForceThePeersPlayerCouldNotHaveBoughtEndsTheGame) {
     HG_Battle::CPlayerManager& pm = *HG_Battle::g_player_manager;
     ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
