@@ -166,7 +166,7 @@ private:
     const soldier* followed_ = nullptr;
     // A course's look over the local side's men holds, from this eye.
     bool over_men_ = false;
-    KitV3d over_men_eye_{};
+    kit::V3d over_men_eye_{};
     int followed_group_ = -1;
     bool follow_on_ = true;
     // Set from the start; every manual pitch change sets it again. It stops
