@@ -102,3 +102,49 @@ INSTANTIATE_TEST_SUITE_P(Loss, LossyJoins, testing::Values(0.0, 0.05),
                          });
 
 }  // namespace
+
+namespace {
+
+// The stepped join: a silent address is never answered, a host's is; a
+// Cancel ends the join at once and leaves the client shut down.
+TEST(SteppedJoin, SaysWhetherTheAddressAnsweredAndCancelsAtOnce) {
+    const std::string folder = TestFolder();
+    auto host = Started(folder, "host", nullptr);
+    auto client = Started(folder, "client", nullptr);
+    Reports reports;
+    ASSERT_TRUE(HostOnAFreePort(*host, "", reports.Callback()));
+
+    RawSocket silent;
+    ENetAddress bound{};
+    enet_socket_get_address(silent.socket_, &bound);
+    ASSERT_TRUE(client->client_join_begin("Monty", "127.0.0.1", bound.port));
+    DpTransport::JoinStep step = DpTransport::JoinStep::Pending;
+    Within(10000, [&] { return step != DpTransport::JoinStep::Pending; },
+           [&] { step = client->client_join_step(); });
+    EXPECT_EQ(step, DpTransport::JoinStep::Failed);
+    EXPECT_FALSE(client->client_join_answered());
+    // It asked more than once within its wait.
+    const auto queries = silent.Collect(*host, 50);
+    EXPECT_GE(queries.size(), 3u) << "the query goes again within its wait";
+
+    ASSERT_TRUE(client->client_join_begin("Monty", "127.0.0.1", host->HostPort()));
+    step = DpTransport::JoinStep::Pending;
+    Within(10000, [&] { return step != DpTransport::JoinStep::Pending; },
+           [&] { step = client->client_join_step(); });
+    EXPECT_EQ(step, DpTransport::JoinStep::Joined);
+    EXPECT_TRUE(client->client_join_answered());
+    EXPECT_TRUE(client->client_is_connected());
+    client->client_shutdown();
+
+    // A Cancel while the silent address is asked: the join is over at once.
+    ASSERT_TRUE(client->client_join_begin("Monty", "127.0.0.1", bound.port));
+    EXPECT_EQ(client->client_join_step(), DpTransport::JoinStep::Pending);
+    const uint64_t start = ElapsedMs();
+    client->client_join_cancel();
+    EXPECT_LT(ElapsedMs() - start, 1500u);
+    EXPECT_EQ(client->client_join_step(), DpTransport::JoinStep::Failed);
+    EXPECT_FALSE(client->client_is_initialized());
+    EXPECT_FALSE(client->client_is_connected());
+}
+
+}  // namespace
