@@ -57,6 +57,7 @@ bool IsDataTableName(const std::string& name) {
 }  // namespace
 
 bool DataFileChecksums::Compute() {
+    assumed_ = false;
     bool ok = true;
     for (int i = 0; i < DataFileCount; ++i) {
         FileSums sums;
@@ -89,7 +90,7 @@ bool DataFileChecksums::Compute() {
 void DataFileChecksums::Assume(const uint8_t* bytes, const uint64_t* digests) {
     std::memcpy(bytes_, bytes, DataFileCount);
     for (int i = 0; i < DataFileCount; ++i) digests_[i] = digests ? digests[i] : 0;
-    computed_ = true;
+    computed_ = assumed_ = true;
 }
 
 bool DataFileChecksums::ComputeFile(const std::string& path, uint8_t* out, platform::PathScope scope) {

@@ -82,6 +82,10 @@ public:
     // machine's, counted as computed (a stand-in machine of a test or a fuzz
     // target).
     void Assume(const uint8_t* bytes, const uint64_t* digests = nullptr);
+    // What a join compares: the files read anew, so that a file put right
+    // while the program runs counts at the next join; assumed checksums (a
+    // stand-in machine has no files) stay as they are.
+    bool ComputeForJoin() { return assumed_ || Compute(); }
     const uint8_t* GetBytes() const { return bytes_; }
     const uint64_t* GetDigests() const { return digests_; }
     // The name of the last file that could not be read ("No Error" before any).
@@ -92,6 +96,7 @@ private:
     uint64_t digests_[DataFileCount] = {};
     std::vector<NamedDigest> extras_;  // in name order
     bool computed_ = false;
+    bool assumed_ = false;
     std::string error_ = "No Error";
 };
 

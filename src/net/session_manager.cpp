@@ -336,9 +336,9 @@ void SessionManager::WriteOutOfStepDump(int64_t turn) {
     // kept frame by frame (a large battle's walk as text is megabytes).
     const std::string text = machine_.battle_dump ? machine_.battle_dump()
                                                   : dump_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart);
-    // The client writes this before it lets its connection go.
+    // Named by the role the game was played in, not the line's state now.
     const std::string path =
-        std::string(kOutOfStepFolder) + (IsClient() ? "client" : "host") + "-turn-" + std::to_string(turn) + ".txt";
+        std::string(kOutOfStepFolder) + (joined_as_client_ ? "client" : "host") + "-turn-" + std::to_string(turn) + ".txt";
     std::string error;
     if (!platform::MakeFolders(kOutOfStepFolder, platform::PathScope::Save) ||
         !platform::WriteWholeFile(path, text.data(), text.size(), platform::PathScope::Save, &error)) {
@@ -935,13 +935,15 @@ void SessionManager::UnpauseGame() { Enqueue(new EventUnpauseGame(phase_, next_f
 
 bool SessionManager::ChecksumsReady() {
     DataFileChecksums& sums = Checksums();
-    // Checksums that failed are computed again on the next try, never sent.
-    if (sums.IsComputed() || sums.Compute()) return true;
+    // Read anew for every session: a file put right since the last counts
+    // now; checksums that failed are never sent.
+    if (sums.ComputeForJoin()) return true;
     ShowMessageBox(MakeFileErrorText(sums.GetErrorText()), kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
     return false;
 }
 
 bool SessionManager::HostSession() {
+    CancelJoinSession();
     if (!ChecksumsReady()) return false;
     // A line an out-of-step end still holds for the last client goes: the
     // player has left that game for this one, and its port is this one's.
@@ -951,6 +953,7 @@ bool SessionManager::HostSession() {
     phase_ = pending_phase_ = kPhaseOutside;
     std::string name = Players().GetPlayerName(LocalPlayer()).str();
     bool ok = transport_->Host(name, connection_settings_, kMaxPlayers, this);
+    joined_as_client_ = false;
     ping_enabled_ = true;
     joins_welcome_ = ok;
     partner_left_ = false;
@@ -958,14 +961,56 @@ bool SessionManager::HostSession() {
     return ok;
 }
 
+std::string SessionManager::JoinName() const {
+    const AIOptionsC* options = Options();
+    return options ? options->player_name.str() : std::string(DefaultPlayerName);
+}
+
 bool SessionManager::JoinSession(const std::string& address) {
+    if (joining_) CancelJoinSession();
     if (!ChecksumsReady()) return false;
-    AIOptionsC* options = Options();
-    std::string name = options ? options->player_name.str() : std::string(DefaultPlayerName);
-    if (!transport_->Join(name, address, kSessionPort, this)) {
+    if (!transport_->Join(JoinName(), address, kSessionPort, this)) {
         last_connect_error_ = transport_->GetLastError();
         return false;
     }
+    TakeJoin();
+    return true;
+}
+
+bool SessionManager::BeginJoinSession(const std::string& address) {
+    if (joining_) CancelJoinSession();
+    if (!ChecksumsReady()) return false;
+    if (!transport_->BeginJoin(JoinName(), address, kSessionPort, this)) {
+        last_connect_error_ = transport_->GetLastError();
+        return false;
+    }
+    joining_ = true;
+    return true;
+}
+
+SessionManager::JoinProgress SessionManager::StepJoinSession() {
+    if (!joining_) return JoinProgress::Failed;
+    switch (transport_->StepJoin()) {
+        case Transport::JoinStep::Pending:
+            return JoinProgress::Pending;
+        case Transport::JoinStep::Joined:
+            joining_ = false;
+            TakeJoin();
+            return JoinProgress::Joined;
+        default:
+            joining_ = false;
+            last_connect_error_ = transport_->GetLastError();
+            return JoinProgress::Failed;
+    }
+}
+
+void SessionManager::CancelJoinSession() {
+    if (!joining_) return;
+    joining_ = false;
+    transport_->CancelJoin();
+}
+
+void SessionManager::TakeJoin() {
     ForgetLastSession();
     // Joined on the tick right after its own frame executed, the client has
     // not filled its next frame: it would wait at that frame turn for the
@@ -977,16 +1022,17 @@ bool SessionManager::JoinSession(const std::string& address) {
         frame_ready_ = true;
     }
     joins_welcome_ = false;
+    joined_as_client_ = true;
     Players().SetClientMode();
     networked_ = linked_ = true;
     SetPhase(kPhaseSetup);
     running_ = true;
     ping_enabled_ = true;
     Enqueue(new DataChecksum(Checksums()));
-    return true;
 }
 
 void SessionManager::Disconnect() {
+    CancelJoinSession();
     transport_->Shutdown();
     kept_while_away_.clear();
     networked_ = linked_ = holding_line_ = joins_welcome_ = false;

@@ -128,10 +128,20 @@ public:
     void StartGame();
     void PauseGame();
     void UnpauseGame();
-    // Both compute the data-file checksums first when nothing has yet; when a
-    // file cannot be read they show its name in the box and refuse.
+    // Both read the data files' checksums anew first; when a file cannot be
+    // read they show its name in the box and refuse.
     bool HostSession();
     bool JoinSession(const std::string& address);
+    // The same join one step at a time, for a wait that draws and has a
+    // Cancel: begin (false when it fails at once, LastConnectError then
+    // set), step each tick until it is no longer pending, or cancel.
+    enum class JoinProgress { Pending, Joined, Failed };
+    bool BeginJoinSession(const std::string& address);
+    JoinProgress StepJoinSession();
+    void CancelJoinSession();
+    bool Joining() const { return joining_; }
+    // Whether the address answered the last join at all.
+    bool JoinAnswered() const { return transport_->JoinAnswered(); }
     void Disconnect();
     // This machine found a fault that ends the game (a file it cannot use, a
     // battle it cannot load): the other machine is told in the next frame,
@@ -363,6 +373,10 @@ private:
     bool ping_enabled_ = true;
     ConnectionSettings connection_settings_;
     int32_t last_connect_error_ = 0;
+    bool joining_ = false;  // a stepped join is under way
+    // A join's end on the client's side once the transport has joined.
+    void TakeJoin();
+    std::string JoinName() const;
     uint8_t startup_result_ = 0;
     bool networked_ = false;
     EventQueue queues_[kQueueCount];
@@ -422,6 +436,10 @@ private:
     // Where this machine wrote its state at the out-of-step end (the
     // digests' turn names the file).
     std::string out_of_step_dump_;
+    // This machine's role in the last game it joined or hosted: a client
+    // whose line went before it ran the frame that ended the game is still
+    // the client whose dump that is.
+    bool joined_as_client_ = false;
     void WriteOutOfStepDump(int64_t turn);
     // An end of the battle has executed: from there the two machines' battles
     // part on purpose (the host's final states, each one's own end).

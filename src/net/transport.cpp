@@ -131,10 +131,35 @@ bool NetworkTransport::Host(const std::string& player_name, const ConnectionSett
 bool NetworkTransport::Join(const std::string& player_name, const std::string& address, int port,
                             TransportListener* listener) {
     const bool joined = dp_.client_join(player_name, address, port == kSessionPort ? session_port_ : port);
+    ListenAsClient(listener);
+    return joined;
+}
+
+void NetworkTransport::ListenAsClient(TransportListener* listener) {
     dp_.client_set_callback([listener](int code, const PlayerEntry* player, const platform::SendRecord*) {
         if (listener) listener->OnClientMessage(code, player);
     });
-    return joined;
+}
+
+bool NetworkTransport::BeginJoin(const std::string& player_name, const std::string& address, int port,
+                                 TransportListener* listener) {
+    join_listener_ = listener;
+    const bool begun = dp_.client_join_begin(player_name, address, port == kSessionPort ? session_port_ : port);
+    if (!begun) ListenAsClient(listener);
+    return begun;
+}
+
+Transport::JoinStep NetworkTransport::StepJoin() {
+    switch (dp_.client_join_step()) {
+        case platform::DpTransport::JoinStep::Pending:
+            return JoinStep::Pending;
+        case platform::DpTransport::JoinStep::Joined:
+            ListenAsClient(join_listener_);
+            return JoinStep::Joined;
+        default:
+            ListenAsClient(join_listener_);
+            return JoinStep::Failed;
+    }
 }
 
 bool NetworkTransport::Send(const std::vector<uint8_t>& bytes) {

@@ -66,6 +66,23 @@ public:
     virtual bool Join(const std::string& player_name, const std::string& address, int port,
                       TransportListener* listener) = 0;
     virtual int32_t GetLastError() const = 0;
+    // The join one step at a time, so that the screen waiting on it draws
+    // and offers a Cancel: BeginJoin (false when it fails at once), then
+    // StepJoin until it is no longer pending, or CancelJoin. A transport
+    // that joins at once finishes in BeginJoin.
+    enum class JoinStep { Pending, Joined, Failed };
+    virtual bool BeginJoin(const std::string& player_name, const std::string& address, int port,
+                           TransportListener* listener) {
+        joined_at_once_ = Join(player_name, address, port, listener);
+        return true;
+    }
+    virtual JoinStep StepJoin() { return joined_at_once_ ? JoinStep::Joined : JoinStep::Failed; }
+    virtual void CancelJoin() {}
+    // Whether the address answered the last join at all (a refusal is an
+    // answer): a join that failed unanswered found no game there.
+    virtual bool JoinAnswered() const {
+        return joined_at_once_ || (GetLastError() != 0 && GetLastError() != kErrorNoConnection);
+    }
     // The port the last Host failed on because another program holds it; 0
     // when it did not fail so (or the transport cannot tell).
     virtual int HostPortInUse() const { return 0; }
@@ -76,6 +93,9 @@ public:
     virtual bool Send(const std::vector<uint8_t>& bytes) = 0;
     // The oldest waiting message; false when none waits.
     virtual bool Receive(ReceivedMessage& out) = 0;
+
+private:
+    bool joined_at_once_ = false;
 };
 
 // No network: nothing hosts or joins (a session made without a transport,
@@ -186,6 +206,11 @@ public:
     bool Join(const std::string& player_name, const std::string& address, int port,
               TransportListener* listener) override;
     int32_t GetLastError() const override { return dp_.client_get_last_error(); }
+    bool BeginJoin(const std::string& player_name, const std::string& address, int port,
+                   TransportListener* listener) override;
+    JoinStep StepJoin() override;
+    void CancelJoin() override { dp_.client_join_cancel(); }
+    bool JoinAnswered() const override { return dp_.client_join_answered(); }
     int HostPortInUse() const override { return dp_.HostPortInUse(); }
     void CloseJoins(bool closed) override { dp_.server_close_joins(closed); }
     // The host sends to every client, a client to the host.
@@ -198,6 +223,8 @@ public:
 private:
     platform::DpTransport dp_;
     int session_port_;
+    TransportListener* join_listener_ = nullptr;
+    void ListenAsClient(TransportListener* listener);
 };
 
 }  // namespace HG_Net

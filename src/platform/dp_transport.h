@@ -27,6 +27,11 @@
 // 3). A peer that answers nothing for the peer time-out (30 s in the game)
 // is dropped and reported the same way.
 //
+// The join's query goes again every third of the enumeration's retry
+// interval within its wait, so that one lost datagram does not end it; the
+// connection, the hello and the host's acceptance ride ENet's reliable
+// channel, which sends again what the line loses.
+//
 // The peer is outside input. The host keeps a small fixed number of peers
 // (the client, a spare to refuse a third joiner, a few handshaking), sends a
 // peer away that does not name itself within 5 s, sends anything before its
@@ -227,6 +232,18 @@ public:
     // failure leaves the last error as it was. Blocks while it waits. (No
     // session of the program has a password or connect data.)
     bool client_join(const std::string& player_name, const std::string& address, int port);
+    // The same join, one step at a time, so that the caller's thread can
+    // draw and offer a way out while it runs: begin (false when it fails at
+    // once), then step until it is no longer pending (each step services the
+    // client, waiting up to wait_ms for the line), or cancel.
+    enum class JoinStep { Pending, Joined, Failed };
+    bool client_join_begin(const std::string& player_name, const std::string& address, int port);
+    JoinStep client_join_step(uint32_t wait_ms = 0);
+    // Ends a join under way (nothing otherwise); the client is shut down.
+    void client_join_cancel();
+    // Whether the address answered the last join's query at all: a join that
+    // failed unanswered found no game there.
+    bool client_join_answered() const;
     void client_set_callback(Callback callback);
     int32_t client_get_last_error() const { return last_error_; }
     bool client_is_initialized() const;

@@ -18,7 +18,8 @@ uint32_t FreshNonce() {
 }  // namespace
 
 bool DpTransport::client_is_initialized() const { return state_->client_initialized; }
-bool DpTransport::client_is_connected() const { return state_->connected; }
+// A join under way is not yet a connection, whatever ENet has made of it.
+bool DpTransport::client_is_connected() const { return state_->connected && !state_->joining; }
 
 void DpTransport::client_set_callback(Callback callback) {
     State::Lock lock(state_->mu);
@@ -93,15 +94,22 @@ void DpTransport::State::HandleClientEvent(ENetEvent& e) {
 }
 
 bool DpTransport::client_join(const std::string& player_name, const std::string& address, int port) {
-    if (!dp_has_provider(kProviderTcpIp)) return false;
     // The join holds the transport for as long as it blocks: it services the
     // client itself.
     State::Lock lock(state_->mu);
-    state_->joining = true;
-    struct JoinEnds {
-        State& s;
-        ~JoinEnds() { s.joining = false; }
-    } join_ends{*state_};
+    if (!client_join_begin(player_name, address, port)) return false;
+    JoinStep step;
+    while ((step = client_join_step(10)) == JoinStep::Pending) {
+    }
+    return step == JoinStep::Joined;
+}
+
+bool DpTransport::client_join_begin(const std::string& player_name, const std::string& address, int port) {
+    State& s = *state_;
+    State::Lock lock(s.mu);
+    s.join_stage = State::JoinStage::None;
+    s.join_answered = false;
+    if (!dp_has_provider(kProviderTcpIp)) return false;
     ConnectionSettings settings;
     settings.provider = kSettingsTcpIp;
     settings.adapter = 1;
@@ -109,8 +117,7 @@ bool DpTransport::client_join(const std::string& player_name, const std::string&
     settings.port = port;
 
     // The client object, afresh.
-    if (state_->client_initialized) client_shutdown();
-    State& s = *state_;
+    if (s.client_initialized) client_shutdown();
     s.client = s.CreateHost(0, 1);
     if (!s.client) return false;
     s.client_initialized = true;
@@ -119,58 +126,131 @@ bool DpTransport::client_join(const std::string& player_name, const std::string&
     if (enet_address_set_host_ip(&target, s.host_address.Get("hostname").c_str()) != 0) return false;
     target.port = uint16_t(std::strtoul(s.host_address.Get("port").c_str(), nullptr, 10));
 
-    // One query to the address, and three retry intervals for its answer.
+    // The query goes again every third of a retry interval until the wait of
+    // three intervals is over: one lost datagram must not end the join. Every
+    // copy carries the same nonce, so a late answer to any of them counts.
+    s.joining = true;
     s.enum_target = target;
     s.enum_nonce = FreshNonce();
     s.enum_answer = -1;
-    const std::vector<uint8_t> query = wire::WriteEnumQuery({kApplicationGuid, s.enum_nonce});
-    ENetBuffer buffer{const_cast<uint8_t*>(query.data()), query.size()};
-    s.enum_sent_us = MonotonicMicros();
-    if (enet_socket_send(s.client->socket, &target, &buffer, 1) < 0) return false;
-    const uint64_t enum_end = s.enum_sent_us + uint64_t(config_.enum_retry_interval_ms) * 3000;
-    while (s.enum_answer < 0 && MonotonicMicros() < enum_end) {
-        s.MarkGameService();
-        s.ServiceClient(10);
-    }
-    if (s.enum_answer < 0) return false;
-
-    // Connect: the host's own queues start empty, the session callback is
-    // set again by the caller.
-    s.client_events.clear();
-    s.client_received.clear();
-    s.client_released = 0;
-    s.client_flooded = false;
     s.player_name = player_name.substr(0, wire::kMaxHelloName);
-    s.client_callback = nullptr;
-    s.join_connected = s.join_accepted = s.join_refused = s.join_lost = false;
-    s.host_peer = enet_host_connect(s.client, &target, 1, 0);
-    if (!s.host_peer) return false;
-    s.ApplyTimeout(s.host_peer);
-    const uint64_t end = MonotonicMicros() + uint64_t(config_.connect_timeout_ms) * 1000;
-    while (!s.join_connected && !s.join_lost && MonotonicMicros() < end) {
-        s.MarkGameService();
-        s.ServiceClient(10);
+    s.join_started_us = MonotonicMicros();
+    s.enum_sent_us = 0;
+    s.join_stage = State::JoinStage::Finding;
+    if (!s.SendQuery()) {
+        s.FailJoin();
+        return false;
     }
-    if (s.join_connected && !s.join_lost) {
-        if (s.SendInternal(s.host_peer, wire::WriteHello(kApplicationGuid, s.player_name))) {
-            // Accepted once the host has the name: from then on it counts us.
-            s.connected = true;
-            while (!s.join_accepted && !s.join_refused && !s.join_lost && MonotonicMicros() < end) {
-                s.MarkGameService();
-                s.ServiceClient(10);
+    return true;
+}
+
+bool DpTransport::State::SendQuery() {
+    const std::vector<uint8_t> query = wire::WriteEnumQuery({kApplicationGuid, enum_nonce});
+    ENetBuffer buffer{const_cast<uint8_t*>(query.data()), query.size()};
+    enum_sent_us = MonotonicMicros();
+    return enet_socket_send(client->socket, &enum_target, &buffer, 1) >= 0;
+}
+
+void DpTransport::State::FailJoin() {
+    joining = false;
+    join_stage = JoinStage::Failed;
+    connected = false;
+    if (join_refused && (join_refusal == kNetErrorSessionFull || join_refusal == kNetErrorGameStarted))
+        self.last_error_ = join_refusal;
+    if (host_peer) enet_peer_reset(host_peer);
+    host_peer = nullptr;
+    client_received.clear();
+    client_released = 0;
+    client_events.clear();
+}
+
+DpTransport::JoinStep DpTransport::client_join_step(uint32_t wait_ms) {
+    State& s = *state_;
+    State::Lock lock(s.mu);
+    using Stage = State::JoinStage;
+    if (s.join_stage == Stage::Joined) return JoinStep::Joined;
+    if (s.join_stage != Stage::Finding && s.join_stage != Stage::Connecting && s.join_stage != Stage::Naming)
+        return JoinStep::Failed;
+    if (!s.client) {
+        s.FailJoin();
+        return JoinStep::Failed;
+    }
+    s.MarkGameService();
+    s.ServiceClient(wait_ms);
+    const uint64_t now = MonotonicMicros();
+    if (s.join_stage == Stage::Finding) {
+        if (s.enum_answer >= 0) {
+            s.join_answered = true;
+            // Connect: the host's own queues start empty, the session
+            // callback is set again by the caller.
+            s.client_events.clear();
+            s.client_received.clear();
+            s.client_released = 0;
+            s.client_flooded = false;
+            s.client_callback = nullptr;
+            s.join_connected = s.join_accepted = s.join_refused = s.join_lost = false;
+            s.host_peer = enet_host_connect(s.client, &s.enum_target, 1, 0);
+            if (!s.host_peer) {
+                s.FailJoin();
+                return JoinStep::Failed;
             }
+            s.ApplyTimeout(s.host_peer);
+            s.connect_started_us = now;
+            s.join_stage = Stage::Connecting;
+            return JoinStep::Pending;
         }
+        const uint64_t interval_us = uint64_t(config_.enum_retry_interval_ms) * 1000;
+        if (now - s.join_started_us >= 3 * interval_us) {
+            s.FailJoin();
+            return JoinStep::Failed;
+        }
+        if (now - s.enum_sent_us >= interval_us / 3 && !s.SendQuery()) {
+            s.FailJoin();
+            return JoinStep::Failed;
+        }
+        return JoinStep::Pending;
     }
-    if (s.join_accepted && !s.join_lost) return true;
-    s.connected = false;
-    if (s.join_refused && (s.join_refusal == kNetErrorSessionFull || s.join_refusal == kNetErrorGameStarted))
-        last_error_ = s.join_refusal;
-    enet_peer_reset(s.host_peer);
+    // ENet carries the connection and the hello through what the line loses;
+    // the join waits for them, and the host's answer, this long at most.
+    const bool late = now - s.connect_started_us >= uint64_t(config_.connect_timeout_ms) * 1000;
+    if (s.join_lost || s.join_refused || late) {
+        s.FailJoin();
+        return JoinStep::Failed;
+    }
+    if (s.join_stage == Stage::Connecting) {
+        if (!s.join_connected) return JoinStep::Pending;
+        if (!s.SendInternal(s.host_peer, wire::WriteHello(kApplicationGuid, s.player_name))) {
+            s.FailJoin();
+            return JoinStep::Failed;
+        }
+        // Accepted once the host has the name: from then on it counts us.
+        s.connected = true;
+        s.join_stage = Stage::Naming;
+        return JoinStep::Pending;
+    }
+    if (!s.join_accepted) return JoinStep::Pending;
+    s.joining = false;
+    s.join_stage = Stage::Joined;
+    return JoinStep::Joined;
+}
+
+void DpTransport::client_join_cancel() {
+    State& s = *state_;
+    State::Lock lock(s.mu);
+    const bool under_way = s.join_stage == State::JoinStage::Finding ||
+                           s.join_stage == State::JoinStage::Connecting || s.join_stage == State::JoinStage::Naming;
+    if (!under_way) return;
+    // The host hears at once that the connection has gone.
+    if (s.host_peer && s.host_peer->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(s.host_peer, 0);
     s.host_peer = nullptr;
-    s.client_received.clear();
-    s.client_released = 0;
-    s.client_events.clear();
-    return false;
+    s.FailJoin();
+    s.join_stage = State::JoinStage::None;
+    client_shutdown();
+}
+
+bool DpTransport::client_join_answered() const {
+    State::Lock lock(state_->mu);
+    return state_->join_answered;
 }
 
 bool DpTransport::client_send(const void* data, size_t size) {

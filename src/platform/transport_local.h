@@ -114,6 +114,10 @@ struct DpTransport::State {
     bool client_flooded = false;
 
     // The join under way: the enumeration's target and nonce, what came back.
+    enum class JoinStage { None, Finding, Connecting, Naming, Joined, Failed };
+    JoinStage join_stage = JoinStage::None;
+    bool join_answered = false;  // the address answered the last join's query
+    uint64_t join_started_us = 0, connect_started_us = 0;
     ENetAddress enum_target{};
     uint32_t enum_nonce = 0;
     uint64_t enum_sent_us = 0;
@@ -168,6 +172,10 @@ struct DpTransport::State {
     static void PacketFreed(ENetPacket* packet);
     // One of the transport's own messages to the peer, reliable and flushed.
     bool SendInternal(ENetPeer* peer, const std::vector<uint8_t>& bytes);
+    // The join's query to its target (false when the socket refuses it).
+    bool SendQuery();
+    // Ends the join under way as failed, keeping a refusal's reason.
+    void FailJoin();
     // Waits, serving, until no peer of the host is connected or the time is up.
     void WaitForDisconnects(ENetHost* host, uint32_t wait_ms);
 };

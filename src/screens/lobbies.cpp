@@ -129,10 +129,10 @@ void LobbyScreen::OnConnectionLost() {
     abortRequested = true;
 }
 
-bool LobbyScreen::RunAutoStart(bool* automatic, int wait_text) {
+bool LobbyScreen::RunAutoStart(bool* automatic, int wait_text, void (*on_cancel)()) {
     if (!*automatic) return false;
     if (showWaitPending) {
-        ShowMessageBox(screens::Text(wait_text), 0, nullptr, nullptr);
+        ShowMessageBox(screens::Text(wait_text), on_cancel ? kMessageBoxCancel : 0, nullptr, on_cancel);
         showWaitPending = false;
         connectPending = true;
         return true;
@@ -151,7 +151,8 @@ bool LobbyScreen::RunAutoStart(bool* automatic, int wait_text) {
 bool LobbyScreen::ChecksumsReady() {
     HG_Net::SessionManager* session = Session();
     HG_Net::DataFileChecksums& sums = session ? session->Checksums() : HG_Net::GetDataFileChecksums();
-    if (sums.IsComputed() ? sums.GetErrorText() == "No Error" : sums.Compute()) return true;
+    // Read anew for each session: a file put right since counts now.
+    if (sums.ComputeForJoin()) return true;
     // The wait box goes first, so that the error stands alone and stays.
     g_message_box.CloseIfTop();
     ShowMessageBox(HG_Net::MakeFileErrorText(sums.GetErrorText()), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
@@ -259,6 +260,8 @@ void MPJoinScreen::Open() {
     proceedRequested = false;
     showWaitPending = true;
     connectPending = false;
+    joinPending = false;
+    attemptsLeft = 0;
     StartFade(false, 0.4f);
     set_up = 1;
 }
@@ -279,16 +282,41 @@ void MPJoinScreen::StartSession() {
     session->Players().CreatePlayers();
     session->Players().SetClientMode();
     TakePlayerName(*session, name);
-    bool joined = false;
-    // A host whose game has begun says so: it is not asked again.
     session->ClearConnectError();
-    for (int i = 0; i < kJoinAttempts && !joined && session->LastConnectError() != HG_Net::kErrorGameStarted; ++i)
-        joined = session->JoinSession(address);
+    attemptsLeft = kJoinAttempts;
+    NextAttempt();
+}
+
+void MPJoinScreen::NextAttempt() {
+    HG_Net::SessionManager* session = Session();
+    joinPending = false;
+    if (!session) return;
+    // A host whose game has begun says so: it is not asked again.
+    while (attemptsLeft > 0 && session->LastConnectError() != HG_Net::kErrorGameStarted) {
+        --attemptsLeft;
+        if (session->BeginJoinSession(address)) {
+            joinPending = true;
+            return;
+        }
+        // A data file that cannot be read is named in the box that stands.
+        if (!session->Checksums().IsComputed()) return;
+    }
+    JoinFailed();
+}
+
+void MPJoinScreen::JoinFailed() {
+    HG_Net::SessionManager* session = Session();
     g_message_box.CloseIfTop();
-    if (joined) return;
-    const bool started = session->LastConnectError() == HG_Net::kErrorGameStarted;
-    ShowMessageBox(started ? HG_Util::String(screens_local::kGameStartedText) : screens::Text(kTextLobbyJoinFailed),
-                   kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+    const bool started = session && session->LastConnectError() == HG_Net::kErrorGameStarted;
+    const HG_Util::String text = started ? HG_Util::String(screens_local::kGameStartedText)
+                                         : screens_local::JoinFailedText(screens::Text(kTextLobbyJoinFailed), address);
+    ShowMessageBox(text, kMessageBoxOk, ConnectionLostDispatcher, nullptr);
+}
+
+void MPJoinScreen::CancelJoin() {
+    joinPending = false;
+    attemptsLeft = 0;
+    if (HG_Net::SessionManager* session = Session()) session->CancelJoinSession();
 }
 
 void MPJoinScreen::Update(float seconds) {
@@ -296,7 +324,24 @@ void MPJoinScreen::Update(float seconds) {
     keep_music_playing();
     if (fade_running && !fade_out) return;
     countdown -= seconds;
-    if (RunAutoStart(&autoJoin, kTextJoinWait)) return;
+    if (RunAutoStart(&autoJoin, kTextJoinWait, [] {
+            // The wait's Cancel: no join, and back to the multiplayer screen.
+            g_join_lobby.CancelJoin();
+            ConnectionLostDispatcher();
+        }))
+        return;
+    if (joinPending) {
+        HG_Net::SessionManager* session = Session();
+        const auto progress = session ? session->StepJoinSession() : HG_Net::SessionManager::JoinProgress::Failed;
+        if (progress == HG_Net::SessionManager::JoinProgress::Pending) return;
+        if (progress == HG_Net::SessionManager::JoinProgress::Joined) {
+            joinPending = false;
+            g_message_box.CloseIfTop();
+        } else {
+            NextAttempt();
+        }
+        return;
+    }
     HG_Net::SessionManager* session = Session();
     const bool ready = proceedRequested && session && session->ScenarioFileReady();
     if (ready && !proceedFadeStarted) {

@@ -47,9 +47,10 @@ protected:
     void OpenLobby(int screen_type, const char* background, unsigned back_gadget);
     // The gadgets' own clicks, after the chat.
     virtual void OnClicks() = 0;
-    // The command line's two steps: the wait box drawn one frame, then the
-    // connection. True while a step ran.
-    bool RunAutoStart(bool* automatic, int wait_text);
+    // The command line's two steps: the wait box drawn one frame (with a
+    // Cancel calling `on_cancel` when one is given), then the connection.
+    // True while a step ran.
+    bool RunAutoStart(bool* automatic, int wait_text, void (*on_cancel)() = nullptr);
     virtual void StartSession() = 0;
     // The data-file checksums, computed once; false (with the error box,
     // whose OK aborts) when a file cannot be read.
@@ -100,10 +101,18 @@ public:
     bool autoJoin = false;
     bool proceedRequested = false;
     static bool proceedFadeStarted;
+    // The command line's join: tried up to kJoinAttempts times, a step each
+    // update behind the wait box, whose Cancel ends it.
+    bool joinPending = false;
+    int attemptsLeft = 0;
+    void CancelJoin();
 
 private:
     void OnClicks() override;
     void StartSession() override;
+    // The next attempt, or the failure box when none is left.
+    void NextAttempt();
+    void JoinFailed();
 };
 
 extern MPHostScreen g_host_lobby;

@@ -20,6 +20,7 @@
 MultiplayerScreen g_multiplayer_screen;
 bool MultiplayerScreen::goRequested = false;
 bool MultiplayerScreen::connectPending = false;
+bool MultiplayerScreen::joinPending = false;
 
 namespace {
 
@@ -36,6 +37,12 @@ constexpr Rect kAddressRect{355, 625, 670, 675};
 
 HG_UI::TextEdit* Field(const GameWindowClass& w, unsigned index) {
     return static_cast<HG_UI::TextEdit*>(w.GetGadget(index));
+}
+
+// The join wait's Cancel: the join under way ends, and the screen stays.
+void CancelJoin() {
+    if (HG_Net::SessionManager* session = HG_Net::g_session_manager) session->CancelJoinSession();
+    MultiplayerScreen::joinPending = false;
 }
 
 }  // namespace
@@ -61,6 +68,7 @@ void MultiplayerScreen::Open() {
     font = HG_Util::Font::Load(kMultiplayerFont);
     goRequested = false;
     connectPending = false;
+    joinPending = false;
     hostMode = true;
     countdown = 1.0f;
     choice = kNone;
@@ -159,20 +167,36 @@ void MultiplayerScreen::Update(float seconds) {
     if (fade_running && !fade_out) return;
     HG_Net::SessionManager* session = HG_Net::g_session_manager;
     if (goRequested) {
-        ShowMessageBox(screens::Text(kTextWait), 0, nullptr, nullptr);
+        // A join waits on the line: its box has a way out.
+        ShowMessageBox(screens::Text(kTextWait), hostMode ? 0 : kMessageBoxCancel, nullptr,
+                       hostMode ? nullptr : CancelJoin);
         goRequested = false;
         connectPending = true;
         return;
     }
+    HG_Net::SessionManager::JoinProgress progress = HG_Net::SessionManager::JoinProgress::Pending;
     if (connectPending) {
         connectPending = false;
-        bool ok = false;
-        if (session) {
-            HG_Net::dp_startup();
-            ok = hostMode ? session->HostSession() : session->JoinSession(address);
+        if (session) HG_Net::dp_startup();
+        if (hostMode || !session) {
+            progress = session && session->HostSession() ? HG_Net::SessionManager::JoinProgress::Joined
+                                                          : HG_Net::SessionManager::JoinProgress::Failed;
+        } else if (session->BeginJoinSession(address)) {
+            joinPending = true;
+            return;
+        } else {
+            progress = HG_Net::SessionManager::JoinProgress::Failed;
         }
+    } else if (joinPending) {
+        progress = session ? session->StepJoinSession() : HG_Net::SessionManager::JoinProgress::Failed;
+        if (progress == HG_Net::SessionManager::JoinProgress::Pending) return;
+        joinPending = false;
+    }
+    if (progress != HG_Net::SessionManager::JoinProgress::Pending) {
+        // A data file that cannot be read is named in the box that stands.
+        if (session && !session->Checksums().IsComputed()) return;
         g_message_box.CloseIfTop();
-        if (!ok) {
+        if (progress != HG_Net::SessionManager::JoinProgress::Joined) {
             int text = kTextHostFailed;
             if (!hostMode)
                 text = session && session->LastConnectError() == HG_Net::kErrorSessionFull ? kTextGameFull
@@ -180,6 +204,8 @@ void MultiplayerScreen::Update(float seconds) {
             HG_Util::String shown = hostMode ? screens_local::HostFailedText(screens::Text(text)) : screens::Text(text);
             if (!hostMode && session && session->LastConnectError() == HG_Net::kErrorGameStarted)
                 shown = screens_local::kGameStartedText;
+            else if (!hostMode && text == kTextJoinFailed)
+                shown = screens_local::JoinFailedText(shown, address);
             ShowMessageBox(shown, kMessageBoxOk, nullptr, nullptr);
         } else {
             choice = kToLobby;

@@ -3,8 +3,9 @@
 // The player types a name, chooses with a switch whether to host or to join,
 // and to join types the host's address; hosting shows this computer's own
 // address to pass on. The forward cable hosts or joins through the session
-// manager in two steps (a please-wait box is drawn for one frame before the
-// blocking call) and goes on to the host or join lobby; the back cable ends
+// manager in two steps (a please-wait box is drawn for one frame before it)
+// and goes on to the host or join lobby; a join runs a step a frame behind
+// its wait box, whose Cancel ends it and stays here. The back cable ends
 // any session and returns to the main menu. Every network screen falls back
 // here when a network game is aborted.
 #pragma once
@@ -36,6 +37,8 @@ public:
     // shows the wait box, the one after it connects.
     static bool goRequested;
     static bool connectPending;
+    // A join under way, stepped each update until it ends or is canceled.
+    static bool joinPending;
 
 private:
     void ShowAddressOf(bool host_mode);

@@ -37,6 +37,16 @@ inline HG_Util::String HostFailedText(const HG_Util::String& text) {
     return text + HG_Util::String(" Port " + std::to_string(port) + " is in use by another program.");
 }
 
+// A failed join's box: the screen's text, and whether the address answered
+// at all, so that the player knows whether to look at the address or to
+// try again.
+inline HG_Util::String JoinFailedText(const HG_Util::String& text, const std::string& address) {
+    const HG_Net::SessionManager* s = Session();
+    if (s && s->JoinAnswered())
+        return text + HG_Util::String(" The game at " + address + " answered, but the join did not complete: try again.");
+    return text + HG_Util::String(" No game answered at " + address + ".");
+}
+
 // Group-type columns the soldiers' screens read beyond the ones the battle names.
 inline constexpr int kThumbnailWord = 18;
 inline constexpr int kSizeWord = 39;

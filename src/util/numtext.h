@@ -28,6 +28,8 @@ template <class T>
 bool ScanNumber(const char*& p, T* out) {
     while (IsBlank(*p)) ++p;
     const char* start = p + (*p == '+');
+    // One sign only: from_chars would take the '-' after a '+'.
+    if (start != p && *start == '-') return false;
     auto [end, ec] = std::from_chars(start, start + std::strlen(start), *out);
     if (ec != std::errc()) return false;
     p = end;

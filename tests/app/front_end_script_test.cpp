@@ -994,7 +994,7 @@ void HostScriptOperation::ClientsPart() {
     ASSERT_FALSE(g_multiplayer_screen.hostMode);
     Retype(g_multiplayer_screen, MultiplayerScreen::kAddressField, "127.0.0.1");
     ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
-    ASSERT_TRUE(TickUntilTop(&g_join_lobby));
+    ASSERT_TRUE(WaitForTop(&g_join_lobby)) << "the join runs a step a frame";
     HG_Net::SessionManager& s = *HG_Net::g_session_manager;
     ASSERT_TRUE(WaitFor([&s] { return s.Players().GetPlayerName(0).str() == "Alice"; }));
     TypeText("hi");

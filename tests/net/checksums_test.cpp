@@ -240,14 +240,19 @@ TEST_F(Checksums, AChangedDatabaseOnOneMachineEndsTheJoinNamedOnBoth) {
     for (bool swapped : {false, true}) {
         SCOPED_TRACE(swapped ? "two digits swapped" : "a byte more");
         MemoryLine line;
-        platform::SetDataFolder(DataSet("host"));
+        const std::string host_set = DataSet("host");
+        platform::SetDataFolder(host_set);
         TestMachine host(&line.First());
-        platform::SetDataFolder(DataSet(swapped ? "swapped" : "client", 3, swapped));
+        const std::string client_set = DataSet(swapped ? "swapped" : "client", 3, swapped);
+        platform::SetDataFolder(client_set);
         TestMachine client(&line.Second());
         EXPECT_EQ(host.checksums.Match(client.checksums.GetBytes()), swapped) << "the byte alone sees no swap";
 
         utiltest::DebugCapture out;
+        // Each machine reads its own files as it hosts or joins.
+        platform::SetDataFolder(host_set);
         ASSERT_TRUE(host.session->HostSession());
+        platform::SetDataFolder(client_set);
         ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
         const std::string box = "ShowMessageBox Data files do not match.  The game will abort. Data\\Base\\GE_Units.txt";
         auto shown = [&](const Recorder& r) { return std::find(r.calls.begin(), r.calls.end(), box) != r.calls.end(); };
@@ -293,7 +298,9 @@ TEST_F(Checksums, OnlyTheAnimationFilesTheDatabasesReadDecideAJoin) {
             Write(std::string("client ") + c.name + "/Data/Base/" + file, bytes);
         platform::SetDataFolder(client_set);
         TestMachine client(&line.Second());
+        platform::SetDataFolder(host_set);
         ASSERT_TRUE(host.session->HostSession());
+        platform::SetDataFolder(client_set);
         ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
         const std::string box = c.named.empty() ? "" : "Data files do not match.  The game will abort. " + c.named;
         for (int i = 0; i < 200; ++i) {
@@ -309,11 +316,14 @@ TEST_F(Checksums, OnlyTheAnimationFilesTheDatabasesReadDecideAJoin) {
 // The same data on both machines: the join goes on, nothing ends it.
 TEST_F(Checksums, TheSameDataOnBothMachinesJoin) {
     MemoryLine line;
-    platform::SetDataFolder(DataSet("host"));
+    const std::string host_set = DataSet("host");
+    platform::SetDataFolder(host_set);
     TestMachine host(&line.First());
     platform::SetDataFolder(DataSet("client"));
     TestMachine client(&line.Second());
+    platform::SetDataFolder(host_set);
     ASSERT_TRUE(host.session->HostSession());
+    platform::SetDataFolder(DataSet("client"));
     ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
     for (int i = 0; i < 100; ++i) {
         host.Run(1);
@@ -324,10 +334,10 @@ TEST_F(Checksums, TheSameDataOnBothMachinesJoin) {
     EXPECT_EQ(client.recorder.box_text, "");
 }
 
-// With nothing computed yet, hosting and joining compute the checksums
-// first; a file that cannot be read is named in the box and stops them. The
-// checksums are computed once per run, and only a computation that read every
-// file counts: a later attempt takes them as they are.
+// Hosting and joining compute the checksums first; a file that cannot be
+// read is named in the box and stops them. Each session reads the files
+// anew: a file changed or put right while the program runs counts at the
+// next one, and one gone since stops it.
 TEST_F(Checksums, HostingAndJoiningComputeTheChecksumsFirst) {
     for (bool hosting : {true, false}) {
         SCOPED_TRACE(hosting ? "host" : "join");
@@ -362,9 +372,22 @@ TEST_F(Checksums, HostingAndJoiningComputeTheChecksumsFirst) {
         EXPECT_TRUE(start(missing));
         EXPECT_TRUE(missing.IsComputed());
         EXPECT_EQ(missing.GetBytes()[12], 13);
-        // Computed once, they are kept for the run.
-        platform::SetDataFolder(dir + "/nothing");
+        const uint64_t digest = missing.GetDigests()[4];
+        // A file changed since: the next session has its new sums.
+        DataSet("later", 4);
         EXPECT_TRUE(start(missing));
+        EXPECT_EQ(missing.GetBytes()[4], 5 ^ 'x');
+        EXPECT_NE(missing.GetDigests()[4], digest);
+        // Put back: the next session has the old ones again.
+        DataSet("later");
+        EXPECT_TRUE(start(missing));
+        EXPECT_EQ(missing.GetBytes()[4], 5);
+        EXPECT_EQ(missing.GetDigests()[4], digest);
+        // Gone since: the next session is stopped and says which.
+        screens.box_text.clear();
+        platform::SetDataFolder(dir + "/nothing");
+        EXPECT_FALSE(start(missing));
+        EXPECT_EQ(screens.box_text, "Error! Unable to open or locate file: 3D_Elements.txt");
     }
 }
 

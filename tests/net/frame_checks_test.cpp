@@ -149,6 +149,33 @@ TEST_F(Digests, BattlesThatPartEndBothMachinesAtTheSameFrame) {
     EXPECT_NE(log.Get().find("client-turn-" + t + ".txt"), std::string::npos) << "the log says where";
 }
 
+// The host's player presses OK before the client has run the frame that
+// ends the game: the client, its line gone by then, still writes the
+// client's dump, and the host's own stays as the host wrote it.
+TEST_F(Digests, EachMachinesDumpCarriesItsOwnRoleWhenTheHostLeavesFirst) {
+    ASSERT_TRUE(StartBattle());
+    for (int i = 0; i < 100; ++i) Tick();
+    client_part = 1;
+    for (int i = 0; i < 60 && host.session->OutOfStepTurn() < 0; ++i) {
+        host.Run(1);
+        if (host.session->OutOfStepTurn() < 0) client.Run(1);
+    }
+    const int64_t turn = host.session->OutOfStepTurn();
+    ASSERT_GE(turn, 0);
+    ASSERT_LT(client.session->OutOfStepTurn(), 0) << "the client has not run the frame yet";
+    // The host's OK: its game ends and its line goes.
+    host.session->Disconnect();
+    for (int i = 0; i < 60 && client.session->OutOfStepTurn() < 0; ++i) client.Run(1);
+    ASSERT_EQ(client.session->OutOfStepTurn(), turn);
+    const std::string t = std::to_string(turn);
+    EXPECT_EQ(client.session->OutOfStepDumpPath(), "game\\save\\outofstep\\client-turn-" + t + ".txt");
+    EXPECT_EQ(host.session->OutOfStepDumpPath(), "game\\save\\outofstep\\host-turn-" + t + ".txt");
+    const std::filesystem::path folder = save_ / "game" / "save" / "outofstep";
+    EXPECT_EQ(ReadText(folder / ("host-turn-" + t + ".txt")).rfind("host turn ", 0), 0u)
+        << "the client wrote over the host's dump";
+    EXPECT_EQ(ReadText(folder / ("client-turn-" + t + ".txt")).rfind("client turn ", 0), 0u);
+}
+
 // A host still holding the line for a client that has not yet heard of the
 // out-of-step end lets it go when its player hosts again at once.
 TEST_F(Digests, AHostHoldingAnOutOfStepLineHostsAgainAtOnce) {

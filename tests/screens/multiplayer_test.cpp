@@ -134,7 +134,7 @@ TEST_F(Multiplayer, EachFailureHasItsText) {
         const char* text;
     } cases[] = {{true, 0, "Failed to create game session."},
                  {false, HG_Net::kErrorSessionFull, "Game full, failed to join."},
-                 {false, HG_Net::kErrorNoConnection, "Failed to join game session."}};
+                 {false, HG_Net::kErrorNoConnection, "Failed to join game session. No game answered at 10.0.0.5."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         g_interface_controller->PopAll();
@@ -396,10 +396,12 @@ TEST_F(Lobby, ACommandLineJoinTriesTwentyTimesThenOkReturnsToTheMultiplayerScree
         waited = transport_.joins.empty() && BoxText() == "Initializing TCP/IP. Please Wait.";
     }
     EXPECT_TRUE(waited) << "the wait box stands a frame before the first attempt";
-    Tick();
+    EXPECT_EQ(g_message_box.style, kMessageBoxCancel) << "the wait has a way out";
+    // An attempt a step: the box and its Cancel stay live between them.
+    for (int i = 0; i < 2 * MPJoinScreen::kJoinAttempts + 5 && BoxText().rfind("Failed", 0) != 0; ++i) Tick();
     EXPECT_EQ(transport_.joins.size(), size_t(MPJoinScreen::kJoinAttempts));
     EXPECT_EQ(transport_.joins[0], "Bob@127.0.0.1");
-    EXPECT_EQ(BoxText(), "Failed to create game session.");
+    EXPECT_EQ(BoxText(), "Failed to create game session. No game answered at 127.0.0.1.");
     EXPECT_EQ(g_message_box.onOk, &ConnectionLostDispatcher);
     EXPECT_FALSE(g_join_lobby.autoJoin) << "used once";
     Click(512, 432);

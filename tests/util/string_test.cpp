@@ -72,6 +72,36 @@ TEST(String, ToIntReadsLikeScanf) {
     for (const Case& c : cases) EXPECT_EQ(String(c.text).ToInt(), c.want) << c.text;
 }
 
+// scanf's "%d" and "%f": one optional sign, blanks before it only.
+TEST(Numbers, ScanNumberTakesOneSign) {
+    struct Case {
+        const char* text;
+        bool read;
+        int want;
+        size_t used;  // characters p moves past when read
+    } cases[] = {
+        {"+-5", false, 0, 0}, {"+", false, 0, 0},  {"-+5", false, 0, 0}, {"+ 5", false, 0, 0},
+        {"+5", true, 5, 2},   {" -5", true, -5, 3}, {"-5 7", true, -5, 2}, {"\t12x", true, 12, 3},
+    };
+    for (const Case& c : cases) {
+        const char* p = c.text;
+        int value = 99;
+        EXPECT_EQ(HG_Util::ScanNumber(p, &value), c.read) << c.text;
+        if (!c.read) continue;
+        EXPECT_EQ(value, c.want) << c.text;
+        EXPECT_EQ(size_t(p - c.text), c.used) << c.text;
+    }
+    for (const char* text : {"+-5", "+", "+-2.5"}) {
+        const char* p = text;
+        float value = 0;
+        EXPECT_FALSE(HG_Util::ScanNumber(p, &value)) << text;
+    }
+    const char* p = "+2.5";
+    float value = 0;
+    EXPECT_TRUE(HG_Util::ScanNumber(p, &value));
+    EXPECT_EQ(value, 2.5f);
+}
+
 TEST(Numbers, AtofAndPercentGInTheCLocale) {
     EXPECT_EQ(HG_Util::ParseDouble(" 2.5xyz"), 2.5);
     EXPECT_EQ(HG_Util::ParseDouble("abc"), 0.0);
