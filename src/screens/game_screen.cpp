@@ -33,6 +33,8 @@ namespace {
 using HG_Util::Rect;
 using front::Picture;
 
+// The saved-games switch: NEW left of this column, SAVED from it on.
+constexpr int kSavedHalfLeft = 746;
 constexpr int kTextCorrupt = 18;  // "The selected scenario file is corrupt and cannot be used."
 
 // The corrupt text with the file it means, so the player knows which to mend.
@@ -441,10 +443,19 @@ bool GameScreen::HandleInput(float seconds) {
                 SetTimeLimitIndex(o, g->state);
                 break;
             }
-            case kSavedGames:
-                o.saved_game = g->state == 0 ? 1 : 0;
+            case kSavedGames: {
+                // NEW and SAVED are the switch's two halves: a click on the
+                // half already lit leaves it lit rather than flipping to the
+                // other list (the choice is kept from the last visit, so the
+                // first click on a reopened screen often hits the lit half).
+                const int32_t saved = mouse_x >= kSavedHalfLeft ? 1 : 0;
+                g->state = saved;
+                g->left_clicked = 0;  // set here: the switch's update would flip it
+                if (saved == o.saved_game) break;
+                o.saved_game = saved;
                 RebuildList();
                 break;
+            }
             case kMissionType: {
                 int32_t type = -1;
                 if (mouse_y >= 515 && mouse_y <= 577) {

@@ -139,6 +139,7 @@ bool SkyClass::LoadLayer(kit::Texture** slot, std::string* name, const char* fil
 }
 
 bool SkyClass::SetCloudTexture(const char* file_name) {
+    drift_ = 0.0f;  // a new sky starts its drift afresh
     platform::DebugPrintf("Attempting to set CLOUD Texture: %s (cwd=%s)\n", file_name ? file_name : "",
                           platform::CurrentFolder().c_str());
     return LoadLayer(&cloud_texture_, &cloud_name_, file_name);
@@ -162,11 +163,15 @@ void SkyClass::SetBackgroundScale(int scale) {
 
 void SkyClass::Update(float seconds) {
     if (seconds == 0.0f) return;
-    u_ += seconds / kDriftPerSecond;
+    drift_ += seconds / kDriftPerSecond;
+    drift_ -= std::trunc(drift_);
+    // The clouds over a place follow from the place and the time since the
+    // world's sky was set, not from every jump the camera made before: the
+    // same battle starts under the same sky whatever was played first.
     const KitV3d cam = EnvironmentCameraPosition();
-    u_ += (cam.x - last_camera_.x) / kDriftPerUnit;
-    v_ += (cam.z - last_camera_.z) / kDriftPerUnit;
     last_camera_ = {cam.x, 0.9f * cam.y, cam.z};
+    u_ = drift_ + std::fmod(cam.x / kDriftPerUnit, 1.0f);
+    v_ = std::fmod(cam.z / kDriftPerUnit, 1.0f);
     u_ -= std::trunc(u_);
     v_ -= std::trunc(v_);
     for (size_t i = 0; i < clouds_.size(); ++i) {

@@ -90,5 +90,6 @@ private:
     std::array<uint16_t, kHorizonIndices> horizon_indices_{};
     KitV3d last_camera_;
     float u_ = 0.0f, v_ = 0.0f;
+    float drift_ = 0.0f;  // the time's share of u, in textures
     int background_scale_ = 1;
 };

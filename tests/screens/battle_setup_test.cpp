@@ -207,7 +207,7 @@ TEST_F(Setup, ASavedOperationLocksItsSettingsAndANewBattleFreesThem) {
     rig.Frame("front_battle_setup_saved_operation");
     // Back to new battles: the settings come free again.
     ClickGadget(g_game_screen, GameScreen::kMissionType, 540 - 677, 0);
-    ClickGadget(g_game_screen, GameScreen::kSavedGames);
+    rig.Click(712, 671);  // NEW
     EXPECT_EQ(g_options->mission_type, 0);
     EXPECT_EQ(g_options->saved_game, 0);
     EXPECT_TRUE(g_game_screen.GetGadget(GameScreen::kTimeLimit)->enabled);
@@ -618,6 +618,35 @@ TEST_F(Setup, TheMapPreviewDrawsTheWorldAboveItsPanelAndScrollsALongBriefing) {
     ASSERT_TRUE(rig.TickUntilTop(&g_game_screen, 40));
     EXPECT_FALSE(g_world_loaded);
     EXPECT_EQ(g_scenario, nullptr);
+}
+
+// NEW and SAVED are the two halves of one switch. The choice is kept from
+// the last visit, so a player opening battle setup often clicks the half
+// already lit: it stays lit, and the other half's click changes the list.
+TEST_F(Setup, NewAndSavedEachChooseTheirOwnListWhateverWasLitBefore) {
+    WriteFile(rig.Folder() / "game/save/custombattles/Mine.scn", "[Environment]\n");
+    const struct {
+        const char* name;
+        bool from;
+        int x;
+        int to;
+    } clicks[] = {{"SAVED when NEW is lit", false, 780, 1},
+                  {"SAVED when SAVED is lit", true, 780, 1},
+                  {"NEW when SAVED is lit", true, 712, 0},
+                  {"NEW when NEW is lit", false, 712, 0}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.name);
+        Select("", 0, c.from);
+        Show(&g_game_screen);
+        rig.Click(c.x, 671);
+        rig.Tick();
+        EXPECT_EQ(g_options->saved_game, c.to);
+        EXPECT_EQ(g_game_screen.GetGadget(GameScreen::kSavedGames)->state, c.to);
+        ASSERT_FALSE(Listed().empty());
+        EXPECT_EQ(Listed().front(), c.to ? "Mine" : "Bocage");
+        g_interface_controller->PopAll();
+        g_interface_controller->Start(nullptr);
+    }
 }
 
 // A click on SAVED soon after a click on a mission type (0 to 1.2 s later,

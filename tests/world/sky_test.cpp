@@ -138,6 +138,29 @@ TEST_F(Sky, CloudsDriftWithTimeAndWithTheCamerasGroundMovement) {
     EXPECT_FLOAT_EQ(s.LastCameraPosition().y, 18.0f);
 }
 
+// Two plays of one world: the first after the camera went far elsewhere (a
+// battle before it, the start's jump to the deployment), the second straight
+// to the same place. Both see the same clouds over that place.
+TEST_F(Sky, TheCloudsOverAPlaceDoNotDependOnWhereTheCameraWasBefore) {
+    SkyClass& s = sky();
+    const std::string clouds = s.CloudName();
+    auto play = [&](const std::vector<KitV3d>& before) {
+        s.SetCloudTexture(clouds.c_str());  // the world's sky set again
+        for (const KitV3d& at : before) {
+            SetEnvironmentCameraPosition(at.x, at.y, at.z);
+            s.Update(0.5f);
+        }
+        SetEnvironmentCameraPosition(240.0f, 30.0f, 610.0f);
+        for (size_t i = before.size(); i < 4; ++i) s.Update(0.5f);
+        return std::pair<float, float>{s.CloudU(), s.CloudV()};
+    };
+    const auto straight = play({});
+    const auto after_elsewhere = play({{1700.0f, 40.0f, 90.0f}, {5.0f, 10.0f, 2900.0f}, {880.0f, 25.0f, 1310.0f}});
+    EXPECT_NEAR(after_elsewhere.first, straight.first, 1e-4f);
+    EXPECT_NEAR(after_elsewhere.second, straight.second, 1e-4f);
+    EXPECT_NEAR(play({}).first, straight.first, 1e-4f);
+}
+
 TEST_F(Sky, TheDomeFollowsTheCameraAtNineTenthsOfItsHeightScaledOnce) {
     SkyClass& s = sky();
     SetEnvironmentCameraPosition(100.0f, 50.0f, 200.0f);
