@@ -93,7 +93,7 @@ std::vector<char> NamedKeys(const std::string& text) {
     return keys;
 }
 
-std::vector<std::string> Faults(const std::string& text) {
+std::vector<std::string> ControlFaults(const std::string& text) {
     std::vector<std::string> faults;
     for (const Absent& a : kAbsentControls) {
         std::smatch m;
@@ -121,7 +121,7 @@ TEST(TrainingTexts, TheCheckTellsTheControlsApart) {
         {"Click the artillery button at the right of the panel, then left-click where the rounds land.", false},
         {"I see them. Hold Shift as you click to add waypoints.", false},
     };
-    for (const auto& [text, faulty] : cases) EXPECT_EQ(!Faults(text).empty(), faulty) << text;
+    for (const auto& [text, faulty] : cases) EXPECT_EQ(!ControlFaults(text).empty(), faulty) << text;
 }
 
 TEST(TrainingTexts, NameOnlyTheControlsTheBattleHas) {
@@ -129,7 +129,7 @@ TEST(TrainingTexts, NameOnlyTheControlsTheBattleHas) {
     EXPECT_GE(briefings.size(), 10u) << "five courses and the range, two sides each";
     for (const Briefing& b : briefings) {
         EXPECT_FALSE(b.text.empty()) << b.file;
-        for (const std::string& fault : Faults(b.text)) ADD_FAILURE() << b.file << ": " << fault << "\n  " << b.text;
+        for (const std::string& fault : ControlFaults(b.text)) ADD_FAILURE() << b.file << ": " << fault << "\n  " << b.text;
     }
 }
 
