@@ -97,6 +97,15 @@ protected:
         client.session->StartClock();
         return testing::AssertionSuccess();
     }
+    // The client's state parts; the client runs no further than the frame
+    // before the one in which the host finds it out of step.
+    void PartUntilTheHostSeesIt() {
+        client_part = 1;
+        for (int i = 0; i < 60 && host.session->OutOfStepTurn() < 0; ++i) {
+            host.Run(1);
+            if (host.session->OutOfStepTurn() < 0) client.Run(1);
+        }
+    }
 };
 
 // One unit's position differs: the next client frame's byte differs, the
@@ -155,11 +164,7 @@ TEST_F(Digests, BattlesThatPartEndBothMachinesAtTheSameFrame) {
 TEST_F(Digests, EachMachinesDumpCarriesItsOwnRoleWhenTheHostLeavesFirst) {
     ASSERT_TRUE(StartBattle());
     for (int i = 0; i < 100; ++i) Tick();
-    client_part = 1;
-    for (int i = 0; i < 60 && host.session->OutOfStepTurn() < 0; ++i) {
-        host.Run(1);
-        if (host.session->OutOfStepTurn() < 0) client.Run(1);
-    }
+    PartUntilTheHostSeesIt();
     const int64_t turn = host.session->OutOfStepTurn();
     ASSERT_GE(turn, 0);
     ASSERT_LT(client.session->OutOfStepTurn(), 0) << "the client has not run the frame yet";
@@ -181,11 +186,7 @@ TEST_F(Digests, EachMachinesDumpCarriesItsOwnRoleWhenTheHostLeavesFirst) {
 TEST_F(Digests, AHostHoldingAnOutOfStepLineHostsAgainAtOnce) {
     ASSERT_TRUE(StartBattle());
     for (int i = 0; i < 100; ++i) Tick();
-    client_part = 1;
-    for (int i = 0; i < 60 && host.session->OutOfStepTurn() < 0; ++i) {
-        host.Run(1);
-        if (host.session->OutOfStepTurn() < 0) client.Run(1);
-    }
+    PartUntilTheHostSeesIt();
     ASSERT_GE(host.session->OutOfStepTurn(), 0);
     ASSERT_TRUE(host.session->Networked()) << "the line is held for the client";
     EXPECT_TRUE(host.session->HostSession());

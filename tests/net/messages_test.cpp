@@ -268,6 +268,9 @@ protected:
         client.Run(1);
     }
     bool Join() {
+        // The databases the join compares are the data set's: the scratch
+        // folders hold only the battles.
+        platform::SetDataFolder(battletest::DataDir());
         if (!host.session->HostSession() || !client.session->JoinSession("127.0.0.1")) return false;
         for (int i = 0; i < 200; ++i) {
             Tick();

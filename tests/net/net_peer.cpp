@@ -13,6 +13,7 @@
 // "done" and idles until the file "stop" appears in its folder (it then
 // ends) or the file "blackhole" does: the ping clock then runs fast, and the
 // message box's text is printed as "box <text>" when the session is lost.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,15 @@ int Play(const Args& a) {
             std::printf("no world: %s/models/ridge.wld\n", a.data.c_str());
             return 2;
         }
+    }
+    // The joining machine's own folder holds no databases: it joins with the
+    // sums of the data set it read them from, as a join reads them anew.
+    if (!a.host) {
+        uint8_t bytes[DataFileCount];
+        uint64_t digests[DataFileCount];
+        std::copy(checksums.GetBytes(), checksums.GetBytes() + DataFileCount, bytes);
+        std::copy(checksums.GetDigests(), checksums.GetDigests() + DataFileCount, digests);
+        checksums.Assume(bytes, digests);
     }
     platform::SetDataFolder(own_data);
     platform::SetSaveFolder(a.folder);
