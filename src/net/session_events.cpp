@@ -174,7 +174,8 @@ void HandleEventClientCanceled(SessionManager& session, Event& event) {
 }
 
 void HandleEventFileMismatch(SessionManager& session, Event& event) {
-    if (!event.Is<EventFileMismatch>()) return;
+    // Its own box already said it, with the way out: no second box over it.
+    if (!event.Is<EventFileMismatch>() || session.FaultEndedHere()) return;
     const std::string file = static_cast<EventFileMismatch&>(event).fileName.str();
     // A file the host names in its own name is one of its own it could not
     // read (its next battle): the client's files are not at fault.

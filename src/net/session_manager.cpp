@@ -510,6 +510,7 @@ void SessionManager::WatchPendingFault() {
     // The frame that would tell both never came: the game ends here, and the
     // other machine, when it looks again, finds this one gone.
     fault_waiting_ = false;
+    fault_ended_here_ = true;
     std::string text = TakeFaultText();
     platform::DebugPrintf("SessionManager - No frame carried the fault to the other machine within %u s: the game "
                           "ends here.\n",
@@ -1142,6 +1143,7 @@ void SessionManager::ForgetLastSession() {
     departure_line_.clear();
     own_lines_shown_.clear();
     fault_text_.clear();
+    fault_ended_here_ = false;
     scenario_file_ready_ = local_task_force_sent_ = remote_task_force_received_ = false;
     AwaitScenarioFile(std::string(), 0);
     host_files_ = HostFiles();

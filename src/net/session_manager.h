@@ -151,6 +151,9 @@ public:
     void EndGameForFault(const std::string& text, const std::string& file = std::string());
     // The fault this machine found and is telling the other of (taken once).
     std::string TakeFaultText();
+    // The fault's frame never came and the game ended here with its box: the
+    // event that was to tell both, still queued, has nothing more to say.
+    bool FaultEndedHere() const { return fault_ended_here_; }
     // The host has left its lobby: from now on no newcomer joins.
     void CloseLobby() { joins_welcome_ = false; }
     bool TakesNewcomers() const { return joins_welcome_; }
@@ -459,6 +462,7 @@ private:
     // Since when the fault's box has waited for its frame, on the ping clock.
     bool fault_waiting_ = false;
     uint32_t fault_since_ = 0;
+    bool fault_ended_here_ = false;
 
     // Client: what in the host's frame player `me` may not execute (the
     // text goes after "The host sent"); nullptr when all may run.

@@ -1441,7 +1441,6 @@ protected:
     // From the lobby to the debriefing: buy, deploy, start, the two
     // assaults, and (host) the surrender once the game time is played.
     void Play(bool host, std::initializer_list<const char*> bought) {
-        HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
         ASSERT_EQ(g_game_screen.scenarioNames[g_game_screen.selectedIndex], kBattle);
         ClickGadget(g_game_screen, GameScreen::kProceed);
@@ -1449,6 +1448,13 @@ protected:
         Buy(bought);
         if (HasFatalFailure()) return;
         ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+        Fight(host, kAssaultBoughtMs, PlayMs());
+    }
+    // From DONE to the debriefing: deploy, start, the scenario groups'
+    // assault at 0:10, the bought groups' at `bought_ms` with the artillery,
+    // and (host) the surrender at `play_ms`; the tally kept and printed.
+    void Fight(bool host, int bought_ms, int play_ms) {
+        HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         ASSERT_TRUE(WaitFor([this] { return InDeployment(); }, 180)) << Report();
         EXPECT_FALSE(s.ClockRunning()) << "deployment's clock stands";
         ClickAt(811, 751);  // start
@@ -1460,7 +1466,7 @@ protected:
             << Report();
         Assault(0, icons - 2);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= uint32_t(kAssaultBoughtMs) || !s.Networked(); }, 1200))
+        ASSERT_TRUE(WaitFor([&s, bought_ms] { return s.GameTimeMs() >= uint32_t(bought_ms) || !s.Networked(); }, 1200))
             << Report();
         ASSERT_TRUE(s.Networked()) << Report();
         Assault(icons - 2, icons);
@@ -1468,7 +1474,7 @@ protected:
         CallArtillery();
         if (HasFatalFailure()) return;
         if (host) {
-            PlayOnAndSurrender(uint32_t(PlayMs()), 4 * 3600);
+            PlayOnAndSurrender(uint32_t(play_ms), 4 * 3600);
             if (HasFatalFailure()) return;
         }
         ASSERT_TRUE(WaitFor([] { return g_interface_controller->Top() == &g_debriefing_screen; }, 1200)) << Report();
@@ -1485,6 +1491,64 @@ protected:
                  " " + std::to_string(lost[1][1]);
     }
     std::string tally_;
+
+    // What one program tells the other, as files in a folder both see.
+    static fs::path MeetFolder() { return fs::path(HG_BINARY_DIR) / "test-output" / "in_step_meet"; }
+    static void Mark(const char* what) { std::ofstream(MeetFolder() / what).put('1'); }
+    static bool Marked(const char* what) { return fs::exists(MeetFolder() / what); }
+    // The player switches away: the window hidden and unfocused, and the
+    // loop as the program runs it for an inactive window (no game tick, the
+    // partner's pings answered) for at least `seconds`, and on until the
+    // other program has marked `until` (at most three minutes).
+    void AwayFromTheWindow(int seconds, const char* until) {
+        SDL_Window* window = static_cast<SDL_Window*>(window_->NativeHandle());
+        SDL_HideWindow(window);
+        Push(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.event = SDL_WINDOWEVENT_FOCUS_LOST; });
+        const auto start = std::chrono::steady_clock::now();
+        const auto away = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            return now - start < std::chrono::seconds(seconds) ||
+                   (!Marked(until) && now - start < std::chrono::seconds(180));
+        };
+        while (away()) {
+            platform::WindowEvent msg;
+            while (window_->PollEvent(msg)) {
+                if (msg.type == platform::WindowEvent::Quit) std::_Exit(kEndedByQuit);
+                WindowProc(msg);
+            }
+            EXPECT_FALSE(g_app_window.active) << "the program takes itself for away";
+            window_->WaitEventFor(100);
+            HG_Net::g_session_manager->AnswerWhileAway();
+        }
+        SDL_ShowWindow(window);
+        // The next tick gives the window its focus back.
+    }
+    // This machine's force as force purchase holds it: on offer, bought, points.
+    static std::string LocalForce() {
+        const TaskForceScreen& t = g_task_force_screen;
+        const int local = HG_Battle::g_player_manager->GetLocalPlayerIndex();
+        std::string out;
+        for (const HG_Battle::GroupList* list : {&t.availableLists[local], &t.purchasedLists[local]}) {
+            for (int i = 0; i < list->GetSize(); ++i)
+                out += std::to_string(list->GetEntry(i).type) + "x" + std::to_string(list->GetEntry(i).count) + " ";
+            out += "| ";
+        }
+        return out + std::to_string(TaskForceScreen::purchasePoints[local]);
+    }
+    // A player's clicks on force purchase: a row of each list, RESET and
+    // DONE again.
+    void ClickTheForce() {
+        for (int gadget : {int(TaskForceScreen::kAvailable), int(TaskForceScreen::kPurchased)}) {
+            const HG_UI::Gadget* g = g_task_force_screen.GetGadget(unsigned(gadget));
+            ASSERT_NE(g, nullptr);
+            for (int row = 0; row < 2; ++row)
+                Click((g->hit_rect.left + g->hit_rect.right) / 2,
+                      TaskForceScreen::kRowTop + TaskForceScreen::kRowPitch * row + 5);
+        }
+        ClickGadget(g_task_force_screen, TaskForceScreen::kReset);
+        ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+        Ticks(5);
+    }
 };
 
 TEST_F(InStepPrograms, ACustomBattleWithBoughtVehiclesThroughALossyLine) {
@@ -1525,6 +1589,95 @@ TEST_F(InStepPrograms, ACustomBattleWithBoughtVehiclesThroughALossyLine) {
     EXPECT_NE(rest.find("tally " + tally_), std::string::npos) << "the client's tally differs\n" << rest;
     const platform::UdpRelay::Counts counts = relay.GetCounts();
     EXPECT_GT(counts.dropped, 0u) << "the line lost nothing";
+}
+
+// The client's player switches away in force purchase after the host's
+// DONE, for 40 s: the host's wait becomes the away box, and its player
+// clicks on the force rows, RESET and DONE while the box stands and once
+// the client is back (the wait box taken off, as if it had not come back).
+// The force the host sent is the one it keeps: the client buys, both
+// deploy, start and fight two minutes with orders through a lossy line,
+// in step, and their debriefings show one tally.
+TEST_F(InStepPrograms, AClientAwayInForcePurchaseAfterTheHostsDoneKeepsTheSentForce) {
+    g_options->mission_type = 0;
+    g_options->saved_game = 1;
+    g_options->scenario_name = kBattle;
+    g_options->local_side = 0;
+    constexpr int kBoughtMs = 60000, kPlayMs = 125000;
+    if (ClientPart()) {
+        ClientToJoinLobby();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
+        ClickGadget(g_game_screen, GameScreen::kProceed);
+        ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
+        ASSERT_TRUE(WaitFor([] { return Marked("host_done"); }, 180)) << Report();
+        AwayFromTheWindow(40, "host_clicked_under_the_away_box");
+        ASSERT_TRUE(WaitFor([] { return Marked("host_clicked_after"); }, 180)) << Report();
+        Buy({"Leichter Panzer", "Sturmgruppe"});
+        if (HasFatalFailure()) return;
+        ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+        Fight(false, kBoughtMs, kPlayMs);
+        return;
+    }
+    fs::remove_all(MeetFolder());
+    fs::create_directories(MeetFolder());
+    WriteCustomBattle();
+    if (HasFatalFailure()) return;
+    platform::UdpRelay::Faults faults;
+    faults.seed = 11;
+    faults.drop = 0.05;
+    faults.duplicate = 0.0;
+    faults.max_delay_ms = 80;
+    platform::UdpRelay relay(port_, faults);
+    ASSERT_NE(relay.Port(), 0);
+    ToMultiplayer("Alice");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(g_multiplayer_screen.hostMode);
+    ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
+    ASSERT_TRUE(TickUntilTop(&g_host_lobby));
+    StartClient(relay.Port());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 180)) << Report();
+    ClickGadget(g_host_lobby, MPHostScreen::kStart);
+    ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
+    Buy({"Light Tank", "Assault Squad"});
+    if (HasFatalFailure()) return;
+    const std::string sent = LocalForce();
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    ASSERT_EQ(g_message_box.text.str(), "Waiting for remote player...");
+    Mark("host_done");
+    // Clicks go in while the session waits: the waiting is the point.
+    steady_ = false;
+    const auto away_box = [] {
+        return IsMessageBoxShowing() && g_message_box.text.str().find("Bob has been away for ") != std::string::npos;
+    };
+    ASSERT_TRUE(WaitFor(away_box, 180)) << Report();
+    ClickTheForce();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(LocalForce(), sent) << "clicked under the away box";
+    Mark("host_clicked_under_the_away_box");
+    // Back: the away box goes; whatever box stands or not, the screen keeps
+    // what it sent.
+    ASSERT_TRUE(WaitFor([&] { return !away_box(); }, 240)) << Report();
+    if (IsMessageBoxShowing()) {
+        EXPECT_EQ(g_message_box.text.str(), "Waiting for remote player...");
+        g_message_box.CloseIfTop();
+    }
+    ASSERT_EQ(g_interface_controller->Top(), &g_task_force_screen) << Report();
+    ClickTheForce();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(LocalForce(), sent) << "clicked once the client was back";
+    Mark("host_clicked_after");
+    steady_ = true;
+    Fight(true, kBoughtMs, kPlayMs);
+    if (HasFatalFailure()) return;
+    const int status = peer_.Wait(240000);
+    const std::string rest = Report();
+    EXPECT_EQ(status, 0) << rest;
+    EXPECT_NE(rest.find("tally " + tally_), std::string::npos) << "the client's tally differs\n" << rest;
+    EXPECT_GT(relay.GetCounts().dropped, 0u) << "the line lost nothing";
 }
 
 // A game that ended out of step leaves nothing behind in either program:

@@ -303,6 +303,23 @@ TEST_P(FaultWhileAway, TheFaultsBoxGetsAWayOut) {
     EXPECT_TRUE(client.recorder.box_showing);
 }
 
+// The other machine away before the fault, as when the host's next battle
+// cannot be read at the debriefing's continue while the client's player has
+// switched away: the fault's own words stay once its box has the way out,
+// and the event that was to tell both, never sent, says nothing more here.
+TEST_P(FaultWhileAway, TheFaultsOwnWordsStayAfterTheWayOut) {
+    host.session->EnablePing(GetParam());
+    Away(client, true, 5);
+    const std::string text = "Error! Unable to open or locate file: game\\operations\\Cobra\\Cobra2.scn";
+    host.session->EndGameForFault(text, "game\\operations\\Cobra\\Cobra2.scn");
+    EXPECT_EQ(host.recorder.box_style, kBoxNoButton);
+    Away(client, true, 60);
+    ASSERT_TRUE(host.recorder.box_showing);
+    EXPECT_EQ(host.recorder.box_text, text);
+    EXPECT_EQ(host.recorder.box_style, kBoxOk);
+    EXPECT_FALSE(host.session->Networked());
+}
+
 INSTANTIATE_TEST_SUITE_P(Pings, FaultWhileAway, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
