@@ -1396,9 +1396,14 @@ protected:
     }
     // From the multiplayer screen to the join lobby. The line may lose the
     // join's first query, or the host may not host yet: the player tries again.
+    // A host that starts as soon as the client is in may take it on to battle
+    // setup before its join lobby was ever the top screen at a tick's end.
     void Join() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-        while (g_interface_controller->Top() != &g_join_lobby) {
+        auto joined = [] {
+            return g_interface_controller->Top() == &g_join_lobby || g_interface_controller->Top() == &g_game_screen;
+        };
+        while (!joined()) {
             ASSERT_LT(std::chrono::steady_clock::now(), end) << Report();
             if (IsMessageBoxShowing() && (g_message_box.style & kMessageBoxOk)) {
                 g_message_box.CloseIfTop();
@@ -1412,9 +1417,8 @@ protected:
                 }
                 ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
             }
-            for (int i = 0; i < 10 && g_interface_controller->Top() != &g_join_lobby; ++i) Tick();
+            for (int i = 0; i < 10 && !joined(); ++i) Tick();
         }
-        ASSERT_TRUE(WaitForTop(&g_join_lobby)) << Report();
     }
     // The peer: this test again, in a program of its own on a screen of its
     // own, joining at `port`.
