@@ -1277,6 +1277,30 @@ protected:
         HostScriptOperation::SetUp();
         render_every_ = ClientPart() ? 2 : 3;
     }
+    // A line that loses one datagram in twenty and delays up to 80 ms.
+    static platform::UdpRelay::Faults LossyLine(uint32_t seed) {
+        platform::UdpRelay::Faults faults;
+        faults.seed = seed;
+        faults.drop = 0.05;
+        faults.duplicate = 0.0;
+        faults.max_delay_ms = 80;
+        return faults;
+    }
+    // Hosts as Alice, starts the client joining through `relay`, and starts
+    // the game once it is in.
+    void HostForAClientThrough(const platform::UdpRelay& relay) {
+        ASSERT_NE(relay.Port(), 0);
+        ToMultiplayer("Alice");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(g_multiplayer_screen.hostMode);
+        ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
+        ASSERT_TRUE(TickUntilTop(&g_host_lobby));
+        StartClient(relay.Port());
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 180))
+            << Report();
+        ClickGadget(g_host_lobby, MPHostScreen::kStart);
+    }
     static constexpr const char* kBattle = "CrossroadsBought";
     static constexpr int kAssaultAllMs = 10000;
     static constexpr int kAssaultBoughtMs = 220000;
@@ -1569,22 +1593,9 @@ TEST_F(InStepPrograms, ACustomBattleWithBoughtVehiclesThroughALossyLine) {
     WriteCustomBattle();
     if (HasFatalFailure()) return;
     // The client reaches the host through a line that loses and delays.
-    platform::UdpRelay::Faults faults;
-    faults.seed = 7;
-    faults.drop = 0.05;
-    faults.duplicate = 0.0;
-    faults.max_delay_ms = 80;
-    platform::UdpRelay relay(port_, faults);
-    ASSERT_NE(relay.Port(), 0);
-    ToMultiplayer("Alice");
+    platform::UdpRelay relay(port_, LossyLine(7));
+    HostForAClientThrough(relay);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(g_multiplayer_screen.hostMode);
-    ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
-    ASSERT_TRUE(TickUntilTop(&g_host_lobby));
-    StartClient(relay.Port());
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 180)) << Report();
-    ClickGadget(g_host_lobby, MPHostScreen::kStart);
     Play(true, {"Light Tank", "Assault Squad"});
     if (HasFatalFailure()) return;
     const int status = peer_.Wait(240000);
@@ -1627,22 +1638,9 @@ TEST_F(InStepPrograms, AClientAwayInForcePurchaseAfterTheHostsDoneKeepsTheSentFo
     fs::create_directories(MeetFolder());
     WriteCustomBattle();
     if (HasFatalFailure()) return;
-    platform::UdpRelay::Faults faults;
-    faults.seed = 11;
-    faults.drop = 0.05;
-    faults.duplicate = 0.0;
-    faults.max_delay_ms = 80;
-    platform::UdpRelay relay(port_, faults);
-    ASSERT_NE(relay.Port(), 0);
-    ToMultiplayer("Alice");
+    platform::UdpRelay relay(port_, LossyLine(11));
+    HostForAClientThrough(relay);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(g_multiplayer_screen.hostMode);
-    ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
-    ASSERT_TRUE(TickUntilTop(&g_host_lobby));
-    StartClient(relay.Port());
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 180)) << Report();
-    ClickGadget(g_host_lobby, MPHostScreen::kStart);
     ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
     ClickGadget(g_game_screen, GameScreen::kProceed);
     ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();

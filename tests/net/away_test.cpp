@@ -14,11 +14,24 @@ namespace {
 using namespace HG_Net;
 using nettest::TestMachine;
 
-class AwayFromTheGame : public nettest::NetTest {
+// A host and a client on one in-memory line, stepped together.
+class TwoOnALine : public nettest::NetTest {
 protected:
     MemoryLine line;
     TestMachine host{&line.First(), 1000};
     TestMachine client{&line.Second(), 5000};
+    template <class F>
+    bool Until(F done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            host.Run(1);
+            client.Run(1);
+        }
+        return done();
+    }
+};
+
+class AwayFromTheGame : public TwoOnALine {
+protected:
 
     void SetUp() override {
         host.options.mission_type = client.options.mission_type = 1;  // a lost connection shows its box
@@ -33,14 +46,6 @@ protected:
     }
     bool Both(int32_t phase) const {
         return host.session->CurrentPhase() == phase && client.session->CurrentPhase() == phase;
-    }
-    template <class F>
-    bool Until(F done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            host.Run(1);
-            client.Run(1);
-        }
-        return done();
     }
     // The away machine's game stands still for `seconds` of the other's
     // clock; with `answers` its loop answers the pings meanwhile.
@@ -329,20 +334,7 @@ namespace {
 
 // In the host's lobby the away box's Cancel drops the away client and the
 // lobby hosts on, as when a client leaves by itself: the next one joins.
-class AwayInTheLobby : public nettest::NetTest {
-protected:
-    MemoryLine line;
-    TestMachine host{&line.First(), 1000};
-    TestMachine client{&line.Second(), 5000};
-    template <class F>
-    bool Until(F done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            host.Run(1);
-            client.Run(1);
-        }
-        return done();
-    }
-};
+class AwayInTheLobby : public TwoOnALine {};
 
 TEST_F(AwayInTheLobby, TheHostsCancelDropsTheAwayClientAndHostsOn) {
     client.options.player_name = "Monty";
