@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/roster.h"
@@ -81,9 +82,9 @@ void BM_LoadBattleWithWorld(benchmark::State& state) {
     {
         StAubinPlayers players;
         for (auto _ : state) {
-            load_battle("StAubin");
+            start_game_battle().Load("StAubin", nullptr, {});
             const bool loaded = g_world_loaded;
-            unload_battle();
+            game_battle().End({});
             if (!loaded) {
                 state.SkipWithError("the battle's world does not load");
                 break;

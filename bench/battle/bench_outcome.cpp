@@ -8,6 +8,7 @@
 #include <string>
 
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/buildings.h"
 #include "battle/databases.h"
 #include "battle/options.h"
@@ -46,11 +47,11 @@ struct Bocage {
         HG_Battle::g_player_manager->CreatePlayers();
         HG_Battle::g_player_manager->LoadScenario("game\\battles\\Bocage.scn");
         seed_random_draws(1);
-        load_battle("Bocage");
+        start_game_battle().Load("Bocage", nullptr, {});
         ok = g_world_loaded && g_scenario && g_scenario->unit_count == kBattleRecords;
     }
     ~Bocage() {
-        unload_battle();
+        game_battle().End({});
         HG_Battle::g_player_manager->DropPlayers();
         g_options = nullptr;
         rig.Stop();

@@ -55,7 +55,7 @@ struct VehicleBattle {
             registered = true;
         }
         g_options = &options;
-        unload_battle();
+        game_battle().End({});
         start_game_battle();
         g_scenario = new scenario;
         g_scenario->AddRef();
@@ -64,7 +64,7 @@ struct VehicleBattle {
         shooter = Make(1201, 1)->first_unit;
     }
     ~VehicleBattle() {
-        unload_battle();
+        game_battle().End({});
         g_options = nullptr;
     }
     static full_group* Make(int type_id, int side) {

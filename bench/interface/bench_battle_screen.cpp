@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_object.h"
 #include "battle/group.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
@@ -119,7 +120,7 @@ void TickAndFrame(benchmark::State& state, bool gl) {
         g_animation_s = g_overlay_s = 0.0;
         const std::clock_t c0 = std::clock();
         const auto t0 = Clock::now();
-        run_battle_step({r.session->CurrentTurn(), r.session->GameTimeMs(), r.session->MsPerTurn()});
+        game_battle().Step({r.session->CurrentTurn(), r.session->GameTimeMs(), r.session->MsPerTurn()});
         const auto t1 = Clock::now();
         r.Turn();
         const auto t2 = Clock::now();
@@ -196,7 +197,7 @@ void BM_BattleScreenRendererByItem(benchmark::State& state) {
         g_item_times->mark = std::clock();
     });
     for (auto _ : state) {
-        run_battle_step({r.session->CurrentTurn(), r.session->GameTimeMs(), r.session->MsPerTurn()});
+        game_battle().Step({r.session->CurrentTurn(), r.session->GameTimeMs(), r.session->MsPerTurn()});
         r.Turn();
         dev->Finish();
         times.mark = std::clock();

@@ -19,6 +19,7 @@
 #include "battle/records.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
+#include "game/battle_life.h"
 #include "net/net.h"
 #include "platform/audio.h"
 #include "platform/gfx/device.h"
@@ -44,7 +45,7 @@ AIOptionsC g_bench_options;
 // Twenty groups a side of the side's types in turn, ranks and medals of
 // every kind among their men.
 void LargestBattle() {
-    unload_battle();
+    EndGameBattle({});
     start_game_battle();
     g_scenario = new scenario;
     g_scenario->AddRef();
@@ -114,7 +115,7 @@ struct World {
         if (mixer) platform::audio::Close();
         rig.Stop();
         HG_Net::Shutdown();
-        unload_battle();
+        EndGameBattle({});
     }
 };
 

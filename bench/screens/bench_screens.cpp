@@ -13,6 +13,7 @@
 #include "battle/options.h"
 #include "battle/scenario.h"
 #include "front_rig.h"
+#include "game/battle_life.h"
 #include "platform/msgbox.h"
 #include "screens/front_end.h"
 #include "screens/game_screen.h"
@@ -91,7 +92,7 @@ void BM_MapPreviewTickAndFrame(benchmark::State& state) {
     fronttest::FrontRig rig;
     if (!Prepare(rig)) return state.SkipWithError("no front end (make data)");
     SelectLargest();
-    load_battle_map();
+    LoadGameBattleMap(nullptr, {});
     g_interface_controller->Push(&g_map_screen, 0);
     rig.Ticks(10);
     std::vector<double> ms;

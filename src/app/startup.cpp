@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/game_sound.h"
 #include "app/main_loop.h"
+#include "game/battle_life.h"
 #include "interface/battle_interface.h"
 #include "interface/battle_screen.h"
 #include "interface/camera.h"
@@ -351,6 +352,7 @@ bool InitApplication() {
     HG_Net::SetSessionScreenLink(&TheSessionScreens());
     HG_Net::SetSessionAudioLink(&TheGameSound());
     HG_Net::SetComputerPlayerLink(&SAI::TheComputerPlayer());
+    HG_Net::SetBattleOrderLink(&GameBattleOrders());
     // The battle load fills the strategic map through the computer player's link.
     SetStrategicLink(&SAI::GetMapLink());
     InitTrees();
@@ -413,7 +415,7 @@ bool ShutdownApplication() {
     g_world_skirt = nullptr;
     delete g_world_rain;
     g_world_rain = nullptr;
-    if (battle_view().Loaded()) unload_battle();
+    if (battle_view().Loaded()) EndGameBattle(SessionBattleTurn());
     if (g_statistics_charset) g_statistics_charset->Destroy();
     g_statistics_charset = nullptr;
     if (g_interface_controller) g_interface_controller->PopAll();
@@ -440,6 +442,7 @@ bool ShutdownApplication() {
     HG_Net::SetSessionScreenLink(nullptr);
     HG_Net::SetSessionAudioLink(nullptr);
     HG_Net::SetComputerPlayerLink(nullptr);
+    HG_Net::SetBattleOrderLink(nullptr);
     HG_Util::Shutdown();
     CameraClass& camera = BattleCamera();
     if (g_start_world && camera.GetRwCamera()) g_start_world->RemoveCamera(camera.GetRwCamera());

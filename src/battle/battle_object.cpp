@@ -1,12 +1,29 @@
-// battle_object.cpp -- the battle object, its doors and the binding the free
-// routines reach it through.
+// battle_object.cpp -- the battle object, its doors with their bodies, and
+// the binding the free routines reach it through.
 #include "battle/battle_object.h"
 
-#include "battle/battle_doors_local.h"
+#include "battle/battle_effects.h"
+#include "battle/companion_lines.h"
+#include "battle/group.h"
+#include "battle/group_orders.h"
+#include "battle/influence.h"
+#include "battle/map_grid.h"
+#include "battle/path_finder.h"
+#include "battle/projectiles.h"
 #include "battle/scenario.h"
 #include "battle/shell_holes.h"
+#include "battle/soldier.h"
+#include "battle/spotting.h"
+#include "battle/strategic_link.h"
+#include "battle/survivors.h"
 #include "battle/victory_flags.h"
+#include "battle/view_link.h"
+#include "platform/memory.h"
+#include "platform/msgbox.h"
 #include "platform/rand.h"
+#include "util/texture.h"
+#include "util/timers.h"
+#include "world/world_load.h"
 
 namespace {
 
@@ -16,6 +33,14 @@ namespace {
 // of may be gone by then.
 Battle* g_game_battle = nullptr;
 Battle* g_bound = nullptr;
+
+// The bound battle's scenario, reference-counted.
+void SetCurrent(scenario* s) {
+    if (s) s->AddRef();
+    scenario* old = g_scenario;
+    g_scenario = s;
+    if (old) old->Release();
+}
 
 }  // namespace
 
@@ -93,20 +118,85 @@ Battle& start_game_battle(const BattleTurn& now) {
 bool Battle::Load(const HG_Util::String& name, std::string* failure, const BattleTurn& now) {
     BoundBattle bound(*this);
     state_->handed = now;
-    return load_battle_here(name, failure);
+    // The grids are made for the world the scenario names (load_scenario).
+    free_map_grids();
+    // A fresh scenario.
+    SetCurrent(new scenario);
+    // The effects reach this battle, and its craters its table, from
+    // here on.
+    create_victory_stores();
+    delete g_shell_hole;
+    g_shell_hole = new ShellHole;
+    register_battle_effects();
+    // Its file; a failed load unloads.
+    g_scenario->load_scenario(name);
+    if (!FinishLoad(failure)) return false;
+    // Loaded.
+    if (BattleViewLink* view = GetBattleViewLink()) view->ClearFollow();
+    g_battle_loaded = true;
+    // The companion's lines that change the battle, alike on both machines.
+    run_test_soldiers_lines(g_scenario->console_lines);
+    return true;
 }
 
 bool Battle::LoadMap(std::string* failure, const BattleTurn& now) {
     BoundBattle bound(*this);
     state_->handed = now;
-    return load_battle_map_here(failure);
+    free_map_grids();
+    SetCurrent(new scenario);
+    g_scenario->load_scenario_environment();
+    if (!FinishLoad(failure)) return false;
+    if (BattleViewLink* view = GetBattleViewLink()) view->ClearFollow();
+    return true;
+}
+
+// A load that found no world is undone; its reason goes to the caller.
+bool Battle::FinishLoad(std::string* failure) {
+    if (!g_scenario || g_scenario->load_failure.empty()) return true;
+    platform::DebugPrintf("load_battle() - %s\n", g_scenario->load_failure.c_str());
+    if (failure) *failure = g_scenario->load_failure;
+    g_battle_loaded = true;
+    End(state_->handed);
+    return false;
 }
 
 void Battle::Step(const BattleTurn& now) {
     if (state_->play_ended) return;
     BoundBattle bound(*this);
     state_->handed = now;
-    run_battle_step_here();
+    const int frame_ms = handed_battle_turn().tick_ms;
+    if (frame_ms > 0 && g_scenario && !g_scenario->over) {
+        // Rounds in flight.
+        update_projectiles(frame_ms);
+        // Influence fades.
+        if (g_fine_influence) decay_influence_grids();
+        // The rest needs the battle and its world.
+        if (g_battle_loaded && g_world_loaded) {
+            scenario& s = *g_scenario;
+            // The spotting pass.
+            GameTimer& spotting = battle_clocks().spotting;
+            if (spotting.Due(battle_game_time()) && s.started) {
+                run_spotting_pass();
+                s.update_group_visibility();
+                spotting.interval = 500;
+                spotting.Reset(battle_game_time());
+            }
+            // The occupancy pass.
+            GameTimer& occupancy = battle_clocks().occupancy;
+            if (occupancy.Due(battle_game_time()) && s.started) {
+                RefreshCellOccupancy();
+                occupancy.interval = 9300;
+                occupancy.Reset(battle_game_time());
+            }
+            // Never in parallel: a unit may make another re-plan inside its own tick.
+            unit_tick_ms() = frame_ms;
+            for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) unit_tick(*u);
+            if (g_victory_locations) g_victory_locations->step(s.clock_running != 0);
+            g_timer_table->tick(frame_ms);
+            // The decisions.
+            s.run_scheduler(frame_ms);
+        }
+    }
     // Whatever the step did, even once the battle is over: the fires ran
     // after it with the tick's seconds when the world stepped them, and the
     // golden runs keep that order of draws.
@@ -116,12 +206,56 @@ void Battle::Step(const BattleTurn& now) {
 bool Battle::ApplyOrder(const unit_order& order, const BattleTurn& now) {
     BoundBattle bound(*this);
     state_->handed = now;
-    return apply_order_here(order);
+    // Nothing is ordered once the battle is over.
+    if (!g_scenario || g_scenario->over) return false;
+    // Support goes to the scenario, and only after the start.
+    if (order.order_class == OrderClass::Support) {
+        if (!g_scenario->started) return true;  // dropped
+        switch (order.kind) {
+            case 0: return g_scenario->order_artillery(order);
+            case 1: return g_scenario->order_air(order);
+            case 2: return g_scenario->order_naval(order);
+            default: return false;
+        }
+    }
+    // A group's order goes to its handler.
+    if (order.group < 0 || order.group >= g_scenario->group_count) return false;
+    full_group* g = g_groups[order.group];
+    if (!g) return false;
+    switch (order.order_class) {
+        case OrderClass::Move: return g->apply_move(order);
+        case OrderClass::Defend: return g->apply_defend(order);
+        case OrderClass::AttackLocation: return g->apply_attack_location(order);
+        case OrderClass::AttackGroup: return g->apply_attack_group(order);
+        default: return false;
+    }
 }
 
-void Battle::End() {
+void Battle::End(const BattleTurn& now) {
     BoundBattle bound(*this);
-    unload_battle_here();
+    state_->handed = now;
+    if (BattleViewLink* view = GetBattleViewLink()) view->ForgetBattle();
+    if (StrategicLink* link = GetStrategicLink()) {
+        link->MapShutdown();
+        link->PlayerManagerShutdown();
+    }
+    // The buildings' models leave the world before it goes.
+    free_buildings();
+    if (g_world_loaded) UnloadWorldFile();
+    free_map_grids();
+    free_victory_stores();
+    unregister_battle_effects();
+    delete g_shell_hole;
+    g_shell_hole = nullptr;
+    if (g_scenario) release_carried_over_groups(g_scenario->carried_over);
+    free_battle_records();
+    clear_projectiles();
+    g_timer_table->clear();
+    SetCurrent(nullptr);
+    HG_Util::Texture::EvictManagedTextures();
+    g_battle_loaded = false;
+    // What the battle took is free now; the allocator gives it back.
+    platform::ReturnFreeMemory();
 }
 
 void Battle::Walk(BattleStateVisitor& visitor, const BattleTurn& session) {

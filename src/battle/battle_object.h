@@ -1,5 +1,5 @@
-// battle_object.h -- one battle: the object that owns the battle's lockstep
-// state, and its doors.
+// battle_object.h -- the battle: the object that owns one battle's lockstep
+// state (its BattleState, battle_state.h), and its doors.
 //
 // Everything two machines must compute alike lives in a Battle: the turn and
 // game time it was handed, its clocks, its counts. A battle is only ever
@@ -22,97 +22,9 @@
 
 #include "battle/battle_state.h"
 #include "battle/battle_turn.h"
-#include "battle/buildings.h"
-#include "battle/decisions.h"
-#include "battle/fires.h"
-#include "battle/idle_schedules.h"
-#include "battle/movement.h"
-#include "battle/person_names.h"
-#include "battle/projectiles.h"
-#include "battle/records.h"
-#include "battle/scenario.h"
-#include "battle/unit_models.h"
 #include "util/hgstring.h"
-#include "util/random_draws.h"
 
 struct unit_order;
-class MapGrid;
-class PathGrid;
-struct CoverMaps;
-struct InfluenceGrid;
-class victory_location_store;
-class debris_store;
-class ShellHole;
-
-// What a battle owns, reached by the free routines through bound_battle().
-struct BattleState {
-    explicit BattleState(const BattleTurn& now) : handed(now) { clocks.Start(now.game_time_ms); }
-
-    // The turn and game time of the session, as the last door was handed
-    // them: what the decisions and timers read as "now".
-    BattleTurn handed;
-    // The length of the running game tick in ms (0 while the game stands);
-    // the step sets it before it ticks the units, and the models time their
-    // clips by it.
-    int32_t unit_tick_ms = 0;
-    BattleClocks clocks;
-    DecisionCounts decisions;
-    // Units, teams, groups, vehicles and weapon instances.
-    BattleRecords records;
-    std::vector<round_in_flight> rounds;
-    // Each side's units, chained through the side's link.
-    soldier_list side_units[4] = {{nullptr, 0}, {nullptr, 1}, {nullptr, 2}, {nullptr, 3}};
-    // The battle map's callback timers.
-    timer_table timers;
-    // The two generators and the draw counters, while another battle is
-    // bound: the bound battle's live in the generators themselves.
-    struct Generators {
-        uint32_t crt = 1, kit = 1;
-        RandomDrawCounters draws;
-    } generators;
-
-    // The scenario's running state (g_scenario, reference-counted), and what
-    // its load set: loaded, the accuracy offset, the weather's sight penalty.
-    scenario* current_scenario = nullptr;
-    bool loaded = false;
-    float combat_modifier = -1.0f;
-    int32_t weather_penalty = 0;
-
-    // The map grid with its path grid, cover and influence maps.
-    MapGrid* map_grid = nullptr;
-    PathGrid* path_grid = nullptr;
-    CoverMaps* cover_maps = nullptr;
-    InfluenceGrid* fine_influence = nullptr;
-    InfluenceGrid* coarse_influence = nullptr;
-
-    // The victory locations' holders and the debris; the craters' table.
-    victory_location_store* victory_locations = nullptr;
-    debris_store* debris = nullptr;
-    ShellHole* shell_hole = nullptr;
-
-    // The world's buildings as records, in index order, and the world's
-    // extents: both set by the load from the world it reads.
-    BuildingSlots buildings = {};
-    int32_t building_count = 0;
-    BattleExtents extents = {};
-    // The names each side's men carry, and the count of skins worn, which
-    // the next man's name and skin are drawn against.
-    PersonNameMarks name_marks;
-    int32_t skin_counter = 0;
-    // The strides this battle's driving vehicles set, over the shared
-    // animation table's.
-    std::vector<ClipStride> clip_strides;
-    // The cells marked for the unit markers (scratch of one tick).
-    MarkedCells marked_cells;
-
-    // The smoke clouds and fires, stepped after the rest of the step.
-    BattleFires fires;
-    // The battle screen has ended play: no step moves anything again, the
-    // fires neither. Set only with the scenario's walked `over`.
-    bool play_ended = false;
-    // The game time play ended at, in ms: the clock the screen shows after.
-    uint32_t play_ended_ms = 0;
-};
 
 class Battle {
 public:
@@ -137,8 +49,10 @@ public:
     // with this battle bound and handed `now`.
     template <class F>
     auto ApplyOrder(const BattleTurn& now, F&& order);
-    // The end: everything the battle holds is let go.
-    void End();
+    // The end: everything the battle holds is let go; `now` is the
+    // session's turn and game time (what the unload hands the computer
+    // player).
+    void End(const BattleTurn& now);
     // The whole state in walk order; `session` is the caller's turn and
     // game time (the walk's first part).
     void Walk(BattleStateVisitor& visitor, const BattleTurn& session);
@@ -150,6 +64,8 @@ public:
 
 private:
     friend class BoundBattle;
+    // A load that found no world is undone (End) and its reason handed on.
+    bool FinishLoad(std::string* failure);
     // The generators move between the process's and the battle's own copy
     // as the binding changes.
     void TakeGenerators();

@@ -1,5 +1,5 @@
-// battle_state.h -- the battle's clocks and a digest of the whole battle
-// state.
+// battle_state.h -- what one battle owns (BattleState, held by its object in
+// battle_object.h), its clocks, and the walk and digest of the whole of it.
 //
 // Two players are in lockstep only when a battle computes the same on a
 // machine that has fought battles before as on one that has just started.
@@ -14,6 +14,17 @@
 #include <vector>
 
 #include "battle/battle_turn.h"
+#include "battle/buildings.h"
+#include "battle/decisions.h"
+#include "battle/fires.h"
+#include "battle/idle_schedules.h"
+#include "battle/movement.h"
+#include "battle/person_names.h"
+#include "battle/projectiles.h"
+#include "battle/records.h"
+#include "battle/scenario.h"
+#include "battle/unit_models.h"
+#include "util/random_draws.h"
 #include "util/timers.h"
 
 // The battle's game-clock timers and the scheduler's resume indexes.
@@ -38,6 +49,84 @@ struct BattleClocks {
 };
 // The bound battle's (battle_object.h).
 BattleClocks& battle_clocks();
+
+class MapGrid;
+class PathGrid;
+struct CoverMaps;
+struct InfluenceGrid;
+class victory_location_store;
+class debris_store;
+class ShellHole;
+
+// What a battle owns, reached by the free routines through bound_battle().
+struct BattleState {
+    explicit BattleState(const BattleTurn& now) : handed(now) { clocks.Start(now.game_time_ms); }
+
+    // The turn and game time of the session, as the last door was handed
+    // them: what the decisions and timers read as "now".
+    BattleTurn handed;
+    // The length of the running game tick in ms (0 while the game stands);
+    // the step sets it before it ticks the units, and the models time their
+    // clips by it.
+    int32_t unit_tick_ms = 0;
+    BattleClocks clocks;
+    DecisionCounts decisions;
+    // Units, teams, groups, vehicles and weapon instances.
+    BattleRecords records;
+    std::vector<round_in_flight> rounds;
+    // Each side's units, chained through the side's link.
+    soldier_list side_units[4] = {{nullptr, 0}, {nullptr, 1}, {nullptr, 2}, {nullptr, 3}};
+    // The battle map's callback timers.
+    timer_table timers;
+    // The two generators and the draw counters, while another battle is
+    // bound: the bound battle's live in the generators themselves.
+    struct Generators {
+        uint32_t crt = 1, kit = 1;
+        RandomDrawCounters draws;
+    } generators;
+
+    // The scenario's running state (g_scenario, reference-counted), and what
+    // its load set: loaded, the accuracy offset, the weather's sight penalty.
+    scenario* current_scenario = nullptr;
+    bool loaded = false;
+    float combat_modifier = -1.0f;
+    int32_t weather_penalty = 0;
+
+    // The map grid with its path grid, cover and influence maps.
+    MapGrid* map_grid = nullptr;
+    PathGrid* path_grid = nullptr;
+    CoverMaps* cover_maps = nullptr;
+    InfluenceGrid* fine_influence = nullptr;
+    InfluenceGrid* coarse_influence = nullptr;
+
+    // The victory locations' holders and the debris; the craters' table.
+    victory_location_store* victory_locations = nullptr;
+    debris_store* debris = nullptr;
+    ShellHole* shell_hole = nullptr;
+
+    // The world's buildings as records, in index order, and the world's
+    // extents: both set by the load from the world it reads.
+    BuildingSlots buildings = {};
+    int32_t building_count = 0;
+    BattleExtents extents = {};
+    // The names each side's men carry, and the count of skins worn, which
+    // the next man's name and skin are drawn against.
+    PersonNameMarks name_marks;
+    int32_t skin_counter = 0;
+    // The strides this battle's driving vehicles set, over the shared
+    // animation table's.
+    std::vector<ClipStride> clip_strides;
+    // The cells marked for the unit markers (scratch of one tick).
+    MarkedCells marked_cells;
+
+    // The smoke clouds and fires, stepped after the rest of the step.
+    BattleFires fires;
+    // The battle screen has ended play: no step moves anything again, the
+    // fires neither. Set only with the scenario's walked `over`.
+    bool play_ended = false;
+    // The game time play ended at, in ms: the clock the screen shows after.
+    uint32_t play_ended_ms = 0;
+};
 
 // One walk over the whole battle state, in a fixed order: the digest, the
 // golden runner's hash and its readable dump all read it, so what one sees

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "battle/battle_doors_local.h"
 #include "battle/battle_object.h"
 #include "battle/decisions.h"
 #include "battle/map_grid.h"
@@ -89,34 +88,6 @@ int32_t current_turn_value() { return int32_t(uint32_t(uint64_t(handed_battle_tu
 int heading_degrees(float radians) { return int(radians * (180.0f / hgm::kPiF)); }
 
 // ---------------------------------------------------------------- arrival
-
-bool apply_order(const unit_order& order, const BattleTurn& now) { return bound_battle().ApplyOrder(order, now); }
-
-bool apply_order_here(const unit_order& order) {
-    // Nothing is ordered once the battle is over.
-    if (!g_scenario || g_scenario->over) return false;
-    // Support goes to the scenario, and only after the start.
-    if (order.order_class == OrderClass::Support) {
-        if (!g_scenario->started) return true;  // dropped
-        switch (order.kind) {
-            case 0: return g_scenario->order_artillery(order);
-            case 1: return g_scenario->order_air(order);
-            case 2: return g_scenario->order_naval(order);
-            default: return false;
-        }
-    }
-    // A group's order goes to its handler.
-    if (order.group < 0 || order.group >= g_scenario->group_count) return false;
-    full_group* g = g_groups[order.group];
-    if (!g) return false;
-    switch (order.order_class) {
-        case OrderClass::Move: return g->apply_move(order);
-        case OrderClass::Defend: return g->apply_defend(order);
-        case OrderClass::AttackLocation: return g->apply_attack_location(order);
-        case OrderClass::AttackGroup: return g->apply_attack_group(order);
-        default: return false;
-    }
-}
 
 namespace {
 

@@ -1,9 +1,10 @@
 // group_orders.h -- a player's or the computer player's order reaching the
 // battle on its turn, and the map and terrain questions the order code asks.
 //
-// The session's order classes hand their fields to apply_order, which
-// writes the order into the lists of the group, its teams and its fit units
-// and has the group carry it out. Who may command which group is checked
+// The session's order classes hand their fields to the battle's door
+// (Battle::ApplyOrder, battle_object.h), which writes the order into the
+// lists of the group, its teams and its fit units and has the group carry
+// it out. Who may command which group is checked
 // where orders arrive from the peer, not here: an order's player field holds
 // a side for the computer's and the deployment's orders.
 #pragma once
@@ -24,10 +25,6 @@ struct unit_order {
     int32_t target_group = -1; // attack group
     int32_t player = -1;       // who sent it: support orders spend his allowance
 };
-
-// Carries the order out on its turn, `now` being the session's turn and game
-// time as its frame executes; false when refused.
-bool apply_order(const unit_order& order, const BattleTurn& now);
 
 // The radians of a side's attack direction, as the computer player's
 // manager keeps it (0 without a computer player).

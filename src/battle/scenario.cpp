@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/battle_doors_local.h"
 #include "battle/battle_effects.h"
 #include "battle/battle_object.h"
 #include "battle/buildings.h"
@@ -54,13 +53,6 @@ void place_camera_for_load() {
     const float position[3] = {battle_extents().extent_x / 2.0f, 50.0f, battle_extents().extent_z / 2.0f};
     const float angles[3] = {0.01f, 0.01f, 0.0f};
     view->PlaceCamera(position, angles);
-}
-
-void SetCurrent(scenario* s) {
-    if (s) s->AddRef();
-    scenario* old = g_scenario;
-    g_scenario = s;
-    if (old) old->Release();
 }
 
 }  // namespace
@@ -457,59 +449,6 @@ HG_Util::String scenario::get_linked_scenario(int level) const {
     return level >= 0 && level < 5 ? texts[level] : HG_Util::String();
 }
 
-namespace {
-
-// A load that found no world is undone; its reason goes to the caller.
-bool FinishLoad(std::string* failure) {
-    if (!g_scenario || g_scenario->load_failure.empty()) return true;
-    platform::DebugPrintf("load_battle() - %s\n", g_scenario->load_failure.c_str());
-    if (failure) *failure = g_scenario->load_failure;
-    g_battle_loaded = true;
-    unload_battle();
-    return false;
-}
-
-}  // namespace
-
-bool load_battle(const HG_Util::String& name, std::string* failure, const BattleTurn& now) {
-    // The battle map's timers, which the map's load starts, run on into the
-    // battle fought on it.
-    const timer_table map_timers = game_battle().state().timers;
-    Battle& battle = start_game_battle(now);
-    battle.state().timers = map_timers;
-    return battle.Load(name, failure, now);
-}
-
-bool load_battle_map(std::string* failure, const BattleTurn& now) {
-    return start_game_battle(now).LoadMap(failure, now);
-}
-
-void unload_battle() { bound_battle().End(); }
-
-void run_battle_step(const BattleTurn& now) { bound_battle().Step(now); }
-
-bool load_battle_here(const HG_Util::String& name, std::string* failure) {
-    // The grids are made for the world the scenario names (load_scenario).
-    free_map_grids();
-    // A fresh scenario.
-    SetCurrent(new scenario);
-    // The effects reach this battle, and its craters its table, from
-    // here on.
-    create_victory_stores();
-    delete g_shell_hole;
-    g_shell_hole = new ShellHole;
-    register_battle_effects();
-    // Its file; a failed load unloads.
-    g_scenario->load_scenario(name);
-    if (!FinishLoad(failure)) return false;
-    // Loaded.
-    if (BattleViewLink* view = GetBattleViewLink()) view->ClearFollow();
-    g_battle_loaded = true;
-    // The companion's lines that change the battle, alike on both machines.
-    run_test_soldiers_lines(g_scenario->console_lines);
-    return true;
-}
-
 void prepare_map_grids() {
     free_map_grids();
     if (!world_loaded()) return;
@@ -527,40 +466,6 @@ void free_map_grids() {
     free_map_grid();
 }
 
-bool load_battle_map_here(std::string* failure) {
-    free_map_grids();
-    SetCurrent(new scenario);
-    g_scenario->load_scenario_environment();
-    if (!FinishLoad(failure)) return false;
-    if (BattleViewLink* view = GetBattleViewLink()) view->ClearFollow();
-    return true;
-}
-
-void unload_battle_here() {
-    if (BattleViewLink* view = GetBattleViewLink()) view->ForgetBattle();
-    if (StrategicLink* link = GetStrategicLink()) {
-        link->MapShutdown();
-        link->PlayerManagerShutdown();
-    }
-    // The buildings' models leave the world before it goes.
-    free_buildings();
-    if (g_world_loaded) UnloadWorldFile();
-    free_map_grids();
-    free_victory_stores();
-    unregister_battle_effects();
-    delete g_shell_hole;
-    g_shell_hole = nullptr;
-    if (g_scenario) release_carried_over_groups(g_scenario->carried_over);
-    free_battle_records();
-    clear_projectiles();
-    g_timer_table->clear();
-    SetCurrent(nullptr);
-    HG_Util::Texture::EvictManagedTextures();
-    g_battle_loaded = false;
-    // What the battle took is free now; the allocator gives it back.
-    platform::ReturnFreeMemory();
-}
-
 void update_local_battle_view(int32_t tick_ms) {
     if (tick_ms <= 0 || !g_scenario || g_scenario->over || !g_battle_loaded || !world_loaded()) return;
     float heading = 0.0f, pitch = 0.0f;
@@ -571,38 +476,4 @@ void update_local_battle_view(int32_t tick_ms) {
     const float seconds = float(tick_ms) / 1000.0f;
     if (g_victory_locations) g_victory_locations->show(this_machine_side(), g_scenario->clock_running != 0, seconds);
     if (g_debris) g_debris->update(seconds);
-}
-
-void run_battle_step_here() {
-    const int frame_ms = handed_battle_turn().tick_ms;
-    if (frame_ms <= 0 || !g_scenario || g_scenario->over) return;
-    // Rounds in flight.
-    update_projectiles(frame_ms);
-    // Influence fades.
-    if (g_fine_influence) decay_influence_grids();
-    // The rest needs the battle and its world.
-    if (!g_battle_loaded || !world_loaded()) return;
-    scenario& s = *g_scenario;
-    // The spotting pass.
-    GameTimer& spotting = battle_clocks().spotting;
-    if (spotting.Due(battle_game_time()) && s.started) {
-        run_spotting_pass();
-        s.update_group_visibility();
-        spotting.interval = 500;
-        spotting.Reset(battle_game_time());
-    }
-    // The occupancy pass.
-    GameTimer& occupancy = battle_clocks().occupancy;
-    if (occupancy.Due(battle_game_time()) && s.started) {
-        RefreshCellOccupancy();
-        occupancy.interval = 9300;
-        occupancy.Reset(battle_game_time());
-    }
-    // Never in parallel: a unit may make another re-plan inside its own tick.
-    unit_tick_ms() = frame_ms;
-    for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) unit_tick(*u);
-    if (g_victory_locations) g_victory_locations->step(s.clock_running != 0);
-    g_timer_table->tick(frame_ms);
-    // The decisions.
-    s.run_scheduler(frame_ms);
 }

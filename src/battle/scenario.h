@@ -1,10 +1,10 @@
-// scenario.h -- one battle: its record, its tables and its life.
+// scenario.h -- the scenario record and the battle's tables.
 //
-// A battle is rooted in the current scenario object. It is built by
-// load_battle (the force-purchase screen) or, world and grids only, by
-// load_battle_map (the map screen); it starts, pauses, resumes and ends on
-// session events; each tick runs the battle step with its time-sliced
-// decision scheduler; unload_battle tears it all down.
+// The scenario record is a battle's running state as its file set it: the
+// counts and lists of its tables, the sides, the clock and the support. The
+// battle itself is the object that owns it (battle_object.h): its load
+// builds the record, session events start, pause, resume and end it, its
+// step runs the time-sliced decision scheduler, its end tears it all down.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -251,29 +251,13 @@ struct BattleExtents {
 };
 BattleExtents& battle_extents();  // the bound battle's (battle_object.h)
 
-// The force-purchase screen's battle load of a scenario of the options'
-// scenario folder, and the map screen's load of the options' scenario. A
-// battle without a world it can read is not fought: the load is undone and
-// false returned, with the file and what is wrong with it in `failure`.
-// `now` is the session's turn and game time at the load (zeros with no
-// session): what the timers the load starts start from. Each builds the
-// game's battle afresh (battle_object.h) and loads through its door.
-bool load_battle(const HG_Util::String& name, std::string* failure = nullptr, const BattleTurn& now = {});
-bool load_battle_map(std::string* failure = nullptr, const BattleTurn& now = {});
 // The map grid with its words and the influence grids for the loaded world
 // (none without one), and their release with the path grid and cover maps.
 void prepare_map_grids();
 void free_map_grids();
-// Frees everything the load built and releases the scenario: the bound
-// battle's end.
-void unload_battle();
 // Frees every record of the five battle tables; the current scenario's
 // counts and lists become empty.
 void free_battle_records();
-// The battle's share of a game tick: `now` is the session's turn, game time
-// and tick length; the battle keeps the first two for its decisions, and
-// skips the rest for a 0 ms tick and once over. The bound battle's step.
-void run_battle_step(const BattleTurn& now);
 // This machine's own view of the game's battle after a tick of `tick_ms`:
 // the buildings' cutaway for the camera, the flag each victory location
 // shows to the local side, the flags' and debris' models. Never part of the

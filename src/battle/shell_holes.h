@@ -4,7 +4,7 @@
 // lives with the battle, headless runs included, because placing a decal
 // draws from the kit's generator: two machines must make the same draws
 // whether or not anything is drawn. The battle interface only paints it.
-// The table is made by load_battle and goes with unload_battle.
+// The table is made by the battle's load and goes with its end.
 #pragma once
 #include <cstdint>
 #include "battle/bound_state.h"

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "battle/battle_object.h"
 #include "battle/movement.h"
 #include "battle/scenario.h"
 #include "battle/view_link.h"
@@ -21,7 +22,7 @@ double RunBattleTick(const BattleTurn& now) {
         SAI::g_map_manager->Update(now.game_time_ms);
         SAI::TheComputerPlayer().Update(now.game_time_ms);
         computer_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - computer_start).count();
-        run_battle_step(now);
+        game_battle().Step(now);
         update_local_battle_view(ms);
     }
     Updateable::UpdateAll(seconds, 0);

@@ -1,19 +1,24 @@
 // links.h -- what the sessions call of the layers above them.
 //
 // The session events end in screens (the message box, the battle screen, the
-// lobbies), in the computer player and in the sound, all of which are built
-// above this library. Each registers its own link here at start-up; with
+// lobbies), in the computer player, in the sound and, for the executed
+// orders, in the battle the game holds, all of which are built above this
+// library. Each registers its own link here at start-up; with
 // none registered the calls do nothing, and the sessions run headless. A
 // session's Machine may carry its own (two machines in one test process),
 // which it takes over the registered ones.
 #pragma once
 #include <string>
 
+#include "battle/battle_turn.h"
+
 namespace HG_Battle {
 class GroupList;
 }
 
 namespace HG_Net {
+
+class Order;
 
 // What a message box button does when clicked.
 enum class BoxAction {
@@ -73,6 +78,19 @@ public:
     virtual void PlayMusic(const std::string& file) = 0;
 };
 
+// The battle the session's executed orders go to: the game's, which the game
+// layer registers (game/battle_life.h), or a machine's own (a second machine
+// in one process, a test's recorder). With none, an order is dropped, said
+// so, and applied to no battle.
+class BattleOrderLink {
+public:
+    virtual ~BattleOrderLink() = default;
+    // An executed order, at the session's turn and game time `now` as its
+    // frame executes; false when the battle refuses it (the result is not
+    // used).
+    virtual bool ApplyOrder(Order& order, const BattleTurn& now) = 0;
+};
+
 // Not owned; nullptr withdraws.
 void SetSessionScreenLink(SessionScreenLink* link);
 SessionScreenLink* GetSessionScreenLink();
@@ -80,5 +98,7 @@ void SetComputerPlayerLink(ComputerPlayerLink* link);
 ComputerPlayerLink* GetComputerPlayerLink();
 void SetSessionAudioLink(SessionAudioLink* link);
 SessionAudioLink* GetSessionAudioLink();
+void SetBattleOrderLink(BattleOrderLink* link);
+BattleOrderLink* GetBattleOrderLink();
 
 }  // namespace HG_Net

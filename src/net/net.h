@@ -64,7 +64,7 @@ bool dp_startup();
 uint32_t GetFrameTimeDelta();
 
 // A battle is about to load: the replay forgets the previous battle's
-// orders. The screen that loads a battle calls it right before load_battle.
+// orders. The screen that loads a battle calls it right before the load.
 void BeginBattleLoad();
 
 // The chat log of the session.

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "battle/group_orders.h"
+#include "net/links.h"
 #include "net/session_manager.h"
+#include "platform/msgbox.h"
 
 namespace HG_Net {
 namespace {
@@ -74,12 +76,15 @@ int Order::MemSize() const { return Event::MemSize() + 5; }
 int Order::StreamSize() const { return Event::StreamSize() + 5; }
 
 void Order::Execute(SessionManager& session) {
-    if (OrderSink* sink = session.GetMachine().orders) {
-        sink->ApplyOrder(*this);
+    BattleOrderLink* battle = session.Orders();
+    if (!battle) {
+        // Nothing took on a battle for this session: the order goes to none,
+        // least of all to whichever battle the process happens to hold.
+        platform::DebugPrintf("Order::Execute - no battle takes the orders; %s of group %d dropped\n",
+                              GetClassInfo()->name, int(group));
         return;
     }
-    unit_order order;
-    if (ToUnitOrder(&order)) apply_order(order, {session.CurrentTurn(), session.GameTimeMs()});
+    battle->ApplyOrder(*this, {session.CurrentTurn(), session.GameTimeMs()});
 }
 
 bool Order::ToUnitOrder(unit_order* out) const {

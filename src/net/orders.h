@@ -4,8 +4,8 @@
 // and every request for off-map support is an Order. The order builder makes
 // them for the player and the computer player for its groups; both post them
 // with SessionManager::PostOrder, and on their frame they go to the battle
-// model's apply_order, which changes the group's order list or queues the
-// strike. The objects only carry data.
+// the session's order link names (net/links.h), whose ApplyOrder door
+// changes the group's order list or queues the strike. The objects only carry data.
 //
 // Stream form after the event part: i32 group, u8 append, then
 //   move, attack location, support: i32 kind, f32 x, y, z

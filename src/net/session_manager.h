@@ -44,16 +44,6 @@ class Chat;
 class DataFileChecksums;
 class Order;
 
-// A stand-in for the battle model: with one set, executed orders go to it
-// instead of to apply_order (a test's recorder, or a second machine in one
-// process, which has no battle tables of its own).
-class OrderSink {
-public:
-    virtual ~OrderSink() = default;
-    // The order's turn travels with it; the result is not used.
-    virtual bool ApplyOrder(Order& order) = 0;
-};
-
 // Phases; an event's queue names the phase it belongs to.
 enum Phase : int32_t {
     kPhaseControl = 0,  // gathered in every phase
@@ -85,7 +75,9 @@ struct Machine {
     std::function<void(int32_t)> reseed;
     // Whether the player owns the group (an order from a client is checked by it).
     std::function<bool(int32_t player, int32_t group)> owns_group;
-    OrderSink* orders = nullptr;
+    // The battle this machine's executed orders go to (net/links.h); unset,
+    // the registered one.
+    BattleOrderLink* orders = nullptr;
     // The battle's digest, which both machines of a network battle compare
     // at every frame (a test's stand-in; the battle's own hash without one).
     std::function<uint64_t()> battle_digest;
@@ -194,6 +186,7 @@ public:
         return machine_.computer ? machine_.computer : GetComputerPlayerLink();
     }
     SessionAudioLink* Audio() const { return machine_.audio ? machine_.audio : GetSessionAudioLink(); }
+    BattleOrderLink* Orders() const { return machine_.orders ? machine_.orders : GetBattleOrderLink(); }
     // A record of every executed event (a test of the whole program sets it).
     void SetExecutingRecord(std::function<void(const Event&)> record) { machine_.executing = std::move(record); }
 

@@ -1,4 +1,5 @@
 // basic_training.cpp -- the course buttons, their pictures and the set-up.
+#include "game/battle_life.h"
 #include "screens/basic_training.h"
 
 #include "battle/battle_view.h"
@@ -45,7 +46,7 @@ BasicTrainingScreen::~BasicTrainingScreen() = default;
 void BasicTrainingScreen::Open() {
     if (set_up) return;
     GameWindowClass::Open();
-    if (battle_view().Loaded()) unload_battle();
+    if (battle_view().Loaded()) EndGameBattle(SessionBattleTurn());
     leaveTimer = 1.0f;
     leaveTarget = -1;
     screens::SetFullScreenBackground(*this, "BasicTraining\\Basic_Screen.bmp");

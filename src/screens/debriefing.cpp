@@ -1,5 +1,6 @@
 // debriefing.cpp -- results, result text, losses, continue and the saved
 // operation.
+#include "game/battle_life.h"
 #include "screens/debriefing.h"
 
 #include "battle/battle_view.h"
@@ -374,7 +375,7 @@ void DebriefingScreen::Update(float seconds) {
                 session->Disconnect();
             }
             screens::PopEveryScreen();
-            if (battle_view().Loaded()) unload_battle();
+            if (battle_view().Loaded()) EndGameBattle(SessionBattleTurn());
             screens::PushScreen(ScreenOrMenu(saved ? FrontScreen::ForcePurchase : FrontScreen::MainMenu));
             if (!failed.empty()) ShowMessageBox(HG_Net::MakeFileErrorText(failed), kMessageBoxOk, nullptr, nullptr);
             break;

@@ -1,4 +1,5 @@
 // game_screen.cpp -- battle setup's controls, list, proceed and leaving.
+#include "game/battle_life.h"
 #include "screens/game_screen.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ void GameScreen::Open() {
     if (set_up) return;
     GameWindowClass::Open();
     ScreenType = kScreenTypeBattleSetup;
-    if (battle_view().Loaded()) unload_battle();
+    if (battle_view().Loaded()) EndGameBattle(SessionBattleTurn());
     if (PlayerManager() && !PlayerManager()->IsNetworked()) PlayerManager()->CreatePlayers();
     listFont = front::LoadFont("Times_AA_14");
     leaving = goProceed = goBack = goMap = false;
@@ -595,7 +596,7 @@ void GameScreen::Update(float seconds) {
     } else if (goMap) {
         std::string failure;
         HG_Net::SessionManager* s = Session();
-        if (!load_battle_map(&failure, s ? BattleTurn{s->CurrentTurn(), s->GameTimeMs(), 0} : BattleTurn{})) {
+        if (!LoadGameBattleMap(&failure, s ? BattleTurn{s->CurrentTurn(), s->GameTimeMs(), 0} : BattleTurn{})) {
             // The preview needs the world: back to the list, told what is wrong.
             PushScreen(FrontScreen::BattleSetup);
             ShowMessageBox("The map cannot be shown. " + failure + ".", kMessageBoxOk, nullptr, nullptr);

@@ -1,4 +1,5 @@
 // map_screen.cpp -- the briefing panel over the world, and the way back.
+#include "game/battle_life.h"
 #include "screens/map_screen.h"
 
 #include "battle/battle_view.h"
@@ -109,7 +110,7 @@ void MapScreen::Update(float seconds) {
     countdown -= seconds;
     if (countdown > 0.0f) return;
     if (choice == 0) {
-        if (battle_view().Scenario()) unload_battle();
+        if (battle_view().Scenario()) EndGameBattle(SessionBattleTurn());
         SwitchScreen(FrontScreen::BattleSetup);
     } else if (choice < 0 && abortRequested) {
         abortRequested = false;

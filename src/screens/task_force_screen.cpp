@@ -1,5 +1,6 @@
 // task_force_screen.cpp -- the two lists, buying and selling, the exchange
 // of forces and the battle's load.
+#include "game/battle_life.h"
 #include "screens/task_force_screen.h"
 
 #include <algorithm>
@@ -526,8 +527,8 @@ void TaskForceScreen::Update(float seconds) {
         if (session) session->EnablePing(false);
         HG_Net::BeginBattleLoad();
         std::string failure;
-        if (!load_battle(Options().scenario_name, &failure,
-                         session ? BattleTurn{session->CurrentTurn(), session->GameTimeMs(), 0} : BattleTurn{})) {
+        if (!LoadGameBattle(Options().scenario_name, &failure,
+                            session ? BattleTurn{session->CurrentTurn(), session->GameTimeMs(), 0} : BattleTurn{})) {
             loadPending = allLoaded = false;
             if (session) session->EnablePing(true);
             CloseMessageBox();

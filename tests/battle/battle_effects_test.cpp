@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/battle_effects.h"
+#include "battle/battle_object.h"
 #include "battle/fires.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"
@@ -24,7 +25,7 @@ class BattleEffectsTest : public BattleTest {
 protected:
     void Load() {
         testing::internal::CaptureStderr();
-        load_battle("Crossroads");
+        start_game_battle().Load("Crossroads", nullptr, {});
         testing::internal::GetCapturedStderr();
     }
 };
@@ -40,7 +41,7 @@ TEST_F(BattleEffectsTest, TheBattleLoadRegistersTheLinkAndTheUnloadDropsIt) {
     GetEffectBattleLink()->AddCrater({1, 2, 3}, 1, 0.5f, 4, 0);
     ASSERT_TRUE(g_shell_hole);
     ASSERT_EQ(g_shell_hole->Count(), 1);
-    unload_battle();
+    game_battle().End({});
     EXPECT_EQ(GetEffectBattleLink(), nullptr);
     EXPECT_EQ(g_shell_hole, nullptr);
     // A second battle starts with no craters of the first.

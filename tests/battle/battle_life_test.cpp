@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "battle/battle_object.h"
 #include "battle/decisions.h"
 #include "battle/options.h"
 #include "battle/roster.h"
@@ -22,7 +23,7 @@ protected:
     // A battle loaded without a world: the load says so and goes on.
     void Load(const char* name) {
         testing::internal::CaptureStderr();
-        load_battle(name);
+        start_game_battle().Load(name, nullptr, {});
         EXPECT_NE(testing::internal::GetCapturedStderr().find("Need a Main World at this time KWB"), std::string::npos);
     }
 };
@@ -80,7 +81,7 @@ TEST_F(BattleLifeTest, LoadStartPauseResumeEndAndUnload) {
     EXPECT_TRUE(s.end_battle());
 
     link.calls.clear();
-    unload_battle();
+    game_battle().End({});
     EXPECT_EQ(g_scenario, nullptr);
     EXPECT_FALSE(g_battle_loaded);
     EXPECT_EQ(g_groups[0], nullptr);
@@ -102,7 +103,7 @@ TEST_F(BattleLifeTest, TheBattleStepWaitsForTheWorldAndSkipsEmptyTicks) {
     const auto play = [&session](int ticks, int ms) {
         for (int t = 0; t < ticks; ++t) {
             session.time += 67;
-            run_battle_step(session.Now(ms));
+            game_battle().Step(session.Now(ms));
         }
     };
     // No world is loaded, so the step stops before the units and the scheduler.
@@ -112,7 +113,7 @@ TEST_F(BattleLifeTest, TheBattleStepWaitsForTheWorldAndSkipsEmptyTicks) {
     play(30, 67);
     EXPECT_EQ(decisions(), before);
     EXPECT_FALSE(g_scenario->decided);
-    unload_battle();
+    game_battle().End({});
 
     // With its world the same step runs them, but not on an empty tick, nor
     // once the battle is over or gone.
@@ -120,7 +121,7 @@ TEST_F(BattleLifeTest, TheBattleStepWaitsForTheWorldAndSkipsEmptyTicks) {
     std::string error;
     ASSERT_TRUE(rig.Start(320, 240, false, &error)) << error;
     ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
-    load_battle("Crossroads");
+    start_game_battle().Load("Crossroads", nullptr, {});
     ASSERT_TRUE(g_world_loaded);
     g_scenario->start_battle();
     before = decisions();
@@ -132,7 +133,7 @@ TEST_F(BattleLifeTest, TheBattleStepWaitsForTheWorldAndSkipsEmptyTicks) {
     before = decisions();
     play(30, 67);
     EXPECT_EQ(decisions(), before) << "after the end";
-    unload_battle();
+    game_battle().End({});
     play(1, 67);
     rig.Stop();
 }
@@ -140,7 +141,7 @@ TEST_F(BattleLifeTest, TheBattleStepWaitsForTheWorldAndSkipsEmptyTicks) {
 TEST_F(BattleLifeTest, TheMapScreenLoadsWithoutMarkingABattleLoaded) {
     options_.scenario_name = "Ridge";
     testing::internal::CaptureStderr();
-    load_battle_map();
+    start_game_battle().LoadMap(nullptr, {});
     testing::internal::GetCapturedStderr();
     ASSERT_NE(g_scenario, nullptr);
     EXPECT_FALSE(g_battle_loaded);

@@ -143,7 +143,7 @@ protected:
         HG_Battle::g_player_manager->CreatePlayers();
     }
     void TearDown() override {
-        unload_battle();
+        game_battle().End({});
         HG_Battle::g_player_manager->DropPlayers();
         g_options = saved_options_;
     }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "battle/battle_object.h"
 #include "battle/battle_state.h"
 #include "battle/decisions.h"
 #include "battle/group.h"
@@ -42,7 +43,7 @@ TEST_F(BattleTurnTest, AGroupsOwnOrderTakesTheTurnTheStepWasHanded) {
     for (const TurnCase& c : cases) {
         SCOPED_TRACE(c.what);
         // A 0 ms tick steps nothing, yet hands its turn.
-        run_battle_step({c.turn, 1000, 0});
+        game_battle().Step({c.turn, 1000, 0});
         ASSERT_TRUE(g.set_default_order());
         EXPECT_EQ(g.orders.own.value, c.value);
         EXPECT_EQ(current_turn_value(), c.value);
@@ -54,7 +55,7 @@ TEST_F(BattleTurnTest, AnOrderHandsItsFramesTurnAndGameTimeEvenWhenDropped) {
     support.order_class = OrderClass::Support;
     support.player = 0;
     ASSERT_FALSE(g_scenario->started);
-    EXPECT_TRUE(apply_order(support, {1234, 45000, 0}));  // dropped before the start
+    EXPECT_TRUE(game_battle().ApplyOrder(support, {1234, 45000, 0}));  // dropped before the start
     EXPECT_EQ(handed_battle_turn().turn, 1234);
     EXPECT_EQ(decision_now(), 45000u);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "battle/battle_object.h"
 #include "battle/buildings.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override {
         g_mini_data = saved_triggers_;
-        unload_battle();
+        game_battle().End({});
         rig_.Stop();
         BattleTest::TearDown();
     }
@@ -39,7 +40,7 @@ protected:
         HG_Battle::g_player_manager->CreatePlayers();
         ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario(std::string("game\\battles\\") + battle + ".scn"));
         seed_random_draws(1);
-        load_battle(battle);
+        start_game_battle().Load(battle, nullptr, {});
         ASSERT_TRUE(g_world_loaded);
         ASSERT_GT(g_building_count, 0);
     }
@@ -77,7 +78,7 @@ TEST_F(Buildings, EveryGeneratedBuildingFindsItsGround) {
                 EXPECT_TRUE(row[terrain_word::kFlags] & terrain_word::kBuildingFloor);
             }
         }
-        unload_battle();
+        game_battle().End({});
         EXPECT_EQ(g_building_count, 0);
     }
 }

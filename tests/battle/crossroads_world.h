@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "battle/battle_object.h"
 #include "battle_support.h"
 #include "world_rig.h"
 
@@ -17,7 +18,7 @@ protected:
         ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
     }
     void TearDown() override {
-        unload_battle();
+        game_battle().End({});
         rig_.Stop();
         BattleTest::TearDown();
     }

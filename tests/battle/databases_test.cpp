@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "battle/battle_object.h"
 #include "battle/person_names.h"
 #include "battle_support.h"
 #include "util/constants.h"
@@ -486,7 +487,7 @@ TEST_F(GroupLinksTest, ABattleFieldsATypeWithoutTheMembersThatDoNotLink) {
                              "GE_Groups.txt:5: vehicle 12999 is unknown: the group type has no vehicle"})
         EXPECT_NE(out.Get().find(said), std::string::npos) << said;
     ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Linkless.scn"));
-    load_battle("Linkless");
+    start_game_battle().Load("Linkless", nullptr, {});
     testing::internal::GetCapturedStderr();
     ASSERT_NE(g_scenario, nullptr);
     ASSERT_EQ(g_scenario->group_count, 3);

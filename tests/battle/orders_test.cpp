@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "battle/battle_object.h"
 #include "grid_fixture.h"
 #include "unit_fixture.h"
 
@@ -147,16 +148,16 @@ TEST_F(GroupOrdersTest, ADeploymentOutsideTheGroupsOwnAreaIsRefused) {
         set_this_machine_side(local);
         const float before[3] = {ours->goal[0], ours->goal[1], ours->goal[2]};
         link.calls.clear();
-        EXPECT_FALSE(apply_order(Order(OrderClass::Move, 3, east), BattleTurn{}));
+        EXPECT_FALSE(game_battle().ApplyOrder(Order(OrderClass::Move, 3, east), BattleTurn{}));
         EXPECT_EQ(link.Calls("IsInSideArea"), std::vector<std::string>{"IsInSideArea 0"});
         EXPECT_EQ(ours->goal[0], before[0]);
         EXPECT_EQ(ours->goal[2], before[2]);
-        EXPECT_TRUE(apply_order(Order(OrderClass::Move, 3, west), BattleTurn{}));
+        EXPECT_TRUE(game_battle().ApplyOrder(Order(OrderClass::Move, 3, west), BattleTurn{}));
         EXPECT_EQ(ours->goal[0], west[0]);
         EXPECT_EQ(ours->goal[2], west[2]);
         // The enemy's group deploys in its own area, east.
-        EXPECT_FALSE(apply_order(Order(OrderClass::Move, 3, west, false, theirs->index), BattleTurn{}));
-        EXPECT_TRUE(apply_order(Order(OrderClass::Move, 3, east, false, theirs->index), BattleTurn{}));
+        EXPECT_FALSE(game_battle().ApplyOrder(Order(OrderClass::Move, 3, west, false, theirs->index), BattleTurn{}));
+        EXPECT_TRUE(game_battle().ApplyOrder(Order(OrderClass::Move, 3, east, false, theirs->index), BattleTurn{}));
         EXPECT_EQ(theirs->goal[0], east[0]);
     }
     set_this_machine_side(0);
@@ -178,7 +179,8 @@ TEST_F(GroupOrdersTest, OrdersArriveThroughTheGroupItsTeamsAndItsUnits) {
     auto move = [](int kind, bool append = false) { return Order(OrderClass::Move, kind, kPoint, append); };
     auto moves = [](int n) {
         return [n](full_group& g) {
-            for (int i = 0; i < n; ++i) apply_order(Order(OrderClass::Move, 1, kPoint, true), BattleTurn{});
+            for (int i = 0; i < n; ++i)
+                game_battle().ApplyOrder(Order(OrderClass::Move, 1, kPoint, true), BattleTurn{});
             (void)g;
         };
     };
@@ -188,7 +190,7 @@ TEST_F(GroupOrdersTest, OrdersArriveThroughTheGroupItsTeamsAndItsUnits) {
         {"a move after the start is carried out", true, none, [&] { return move(2); }, true, 1, 2, true, 1},
         {"an appended move goes behind a move", false, moves(1), [&] { return move(0, true); }, true, 2, 0, true, 2},
         {"an appended move after a defend replaces the list", false,
-         [](full_group&) { apply_order(Order(OrderClass::Defend, 0, kPoint), BattleTurn{}); },
+         [](full_group&) { game_battle().ApplyOrder(Order(OrderClass::Defend, 0, kPoint), BattleTurn{}); },
          [&] { return move(1, true); }, true, 1, 1, true, 1},
         {"a defend goes behind moves", false, moves(2),
          [&] { return Order(OrderClass::Defend, 0, east, true); }, true, 3, kOrderDefend, true, 3},
@@ -224,7 +226,7 @@ TEST_F(GroupOrdersTest, OrdersArriveThroughTheGroupItsTeamsAndItsUnits) {
         // A fire click on one of the group's own men: the assault it was
         // given goes on (and the panel keeps its assault icon).
         {"an attack on the own side leaves an assault running", true,
-         [](full_group&) { apply_order(Order(OrderClass::Move, 0, kPoint), BattleTurn{}); },
+         [](full_group&) { game_battle().ApplyOrder(Order(OrderClass::Move, 0, kPoint), BattleTurn{}); },
          [&] {
              unit_order o = Order(OrderClass::AttackGroup, 0, kPoint);
              o.target_group = 0;
@@ -249,7 +251,7 @@ TEST_F(GroupOrdersTest, OrdersArriveThroughTheGroupItsTeamsAndItsUnits) {
         c.before(*ours);
         g_scenario->started = c.started;
         g_scenario->clock_running = c.started;
-        EXPECT_EQ(apply_order(c.order(), BattleTurn{}), c.result);
+        EXPECT_EQ(game_battle().ApplyOrder(c.order(), BattleTurn{}), c.result);
         EXPECT_EQ(ours->orders.count, c.count);
         EXPECT_EQ(c.count ? ours->orders.entries[c.count - 1].type : -1, c.last_type);
         EXPECT_EQ(bool(ours->orders.list_active), c.active);
@@ -263,9 +265,9 @@ TEST_F(GroupOrdersTest, OrdersArriveThroughTheGroupItsTeamsAndItsUnits) {
 
 TEST_F(GroupOrdersTest, MovesSnapAndCarryTheirDisplacementToTeamsAndUnits) {
     Build();
-    apply_order(Order(OrderClass::Move, 1, kPoint), BattleTurn{});
+    game_battle().ApplyOrder(Order(OrderClass::Move, 1, kPoint), BattleTurn{});
     const float further[3] = {30.0f, 0.0f, 50.0f};
-    apply_order(Order(OrderClass::Move, 2, further, true), BattleTurn{});
+    game_battle().ApplyOrder(Order(OrderClass::Move, 2, further, true), BattleTurn{});
     ASSERT_EQ(ours->orders.count, 2);
     EXPECT_FLOAT_EQ(ours->orders.entries[1].point_a[2], 50.0f);
     // Each team and unit moves by the same displacement from where it was.
@@ -282,7 +284,7 @@ TEST_F(GroupOrdersTest, MovesSnapAndCarryTheirDisplacementToTeamsAndUnits) {
     auto grid = gridtest::FlatGrid(144);
     g_map_grid = &grid->grid();
     const float outside[3] = {-20.0f, 0.0f, 400.0f};
-    apply_order(Order(OrderClass::Move, 1, outside), BattleTurn{});
+    game_battle().ApplyOrder(Order(OrderClass::Move, 1, outside), BattleTurn{});
     g_map_grid = nullptr;
     EXPECT_FLOAT_EQ(ours->orders.entries[0].point_a[0], 0.0f);
     EXPECT_FLOAT_EQ(ours->orders.entries[0].point_a[2], 357.5f);
@@ -291,7 +293,7 @@ TEST_F(GroupOrdersTest, MovesSnapAndCarryTheirDisplacementToTeamsAndUnits) {
 TEST_F(GroupOrdersTest, DefendOrdersAreCarriedOutAtOnceAndFanOutTheUnits) {
     Build();
     const float east[3] = {ours->centre[0] + 60.0f, 0.0f, ours->centre[2]};
-    ASSERT_TRUE(apply_order(Order(OrderClass::Defend, 0, east), BattleTurn{}));
+    ASSERT_TRUE(game_battle().ApplyOrder(Order(OrderClass::Defend, 0, east), BattleTurn{}));
     const AIGroupOrder& d = ours->orders.entries[0];
     EXPECT_EQ(d.heading, 90);
     EXPECT_EQ(d.distance, 60);
@@ -310,7 +312,7 @@ TEST_F(GroupOrdersTest, AreaFireAtAGroupAimsWhereItStoodWhenTheOrderCame) {
     unit_order o = Order(OrderClass::AttackGroup, 1, kPoint);
     o.target_group = 1;
     float then[3] = {theirs->centre[0], theirs->centre[1], theirs->centre[2]};
-    ASSERT_TRUE(apply_order(o, BattleTurn{}));
+    ASSERT_TRUE(game_battle().ApplyOrder(o, BattleTurn{}));
     PlaceAround(*theirs, 300.0f, 300.0f);
     EXPECT_EQ(ours->orders.entries[0].type, kOrderAreaFire);
     EXPECT_FLOAT_EQ(ours->orders.entries[0].point_a[0], then[0]);
@@ -321,11 +323,11 @@ TEST_F(GroupOrdersTest, AreaFireAtAGroupAimsWhereItStoodWhenTheOrderCame) {
 TEST_F(GroupOrdersTest, SupportOrdersAndAnEndedBattle) {
     Build();
     unit_order support = Order(OrderClass::Support, 0, kPoint, false, -1);
-    EXPECT_TRUE(apply_order(support, BattleTurn{}));  // dropped before the start
+    EXPECT_TRUE(game_battle().ApplyOrder(support, BattleTurn{}));  // dropped before the start
     g_scenario->started = 1;
-    EXPECT_FALSE(apply_order(support, BattleTurn{}));
+    EXPECT_FALSE(game_battle().ApplyOrder(support, BattleTurn{}));
     g_scenario->over = 1;
-    EXPECT_FALSE(apply_order(Order(OrderClass::Move, 1, kPoint), BattleTurn{}));
+    EXPECT_FALSE(game_battle().ApplyOrder(Order(OrderClass::Move, 1, kPoint), BattleTurn{}));
     EXPECT_EQ(ours->orders.count, 0);
 }
 
@@ -333,8 +335,8 @@ TEST_F(GroupOrdersTest, CompletionRunsTheNextEntryOrFallsBackOnTheDefaultOrder) 
     Build();
     g_scenario->started = g_scenario->clock_running = 1;
     const float far_away[3] = {300.0f, 0.0f, 300.0f};
-    apply_order(Order(OrderClass::Move, 1, far_away), BattleTurn{});
-    apply_order(Order(OrderClass::Move, 1, kPoint, true), BattleTurn{});
+    game_battle().ApplyOrder(Order(OrderClass::Move, 1, far_away), BattleTurn{});
+    game_battle().ApplyOrder(Order(OrderClass::Move, 1, kPoint, true), BattleTurn{});
     ASSERT_EQ(ours->orders.count, 2);
     EXPECT_FALSE(ours->is_order_done());
 
@@ -369,7 +371,7 @@ TEST_F(GroupOrdersTest, CompletionRunsTheNextEntryOrFallsBackOnTheDefaultOrder) 
 TEST_F(GroupOrdersTest, AGroupInAnotherStateDropsItsStoredOrdersWhenItsOrderIsDone) {
     Build();
     ours->orders.state = 1;
-    ASSERT_TRUE(apply_order(Order(OrderClass::Move, 1, kPoint), BattleTurn{}));
+    ASSERT_TRUE(game_battle().ApplyOrder(Order(OrderClass::Move, 1, kPoint), BattleTurn{}));
     EXPECT_FALSE(ours->orders.list_active);
     EXPECT_EQ(ours->get_order_type(false), -1);  // the own order drives it, and it has none yet
     ours->on_order_done();
@@ -383,7 +385,7 @@ TEST_F(GroupOrdersTest, AGroupInAnotherStateDropsItsStoredOrdersWhenItsOrderIsDo
 
 TEST_F(GroupOrdersTest, AnEngagedGroupIsDoneOnceNobodyFights) {
     Build();
-    apply_order(Order(OrderClass::Move, 1, kPoint), BattleTurn{});
+    game_battle().ApplyOrder(Order(OrderClass::Move, 1, kPoint), BattleTurn{});
     ours->orders.engaged = 1;
     ours->first_unit->actions[2].code = UNIT_ACT_FIRE;
     EXPECT_FALSE(ours->is_order_done());

@@ -2,6 +2,7 @@
 // confined names, and the custom-battle file byte for byte.
 #include <gtest/gtest.h>
 
+#include "battle/battle_object.h"
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
@@ -27,7 +28,7 @@ protected:
         HG_Battle::g_player_manager->CreatePlayers();
     }
     void TearDown() override {
-        unload_battle();
+        game_battle().End({});
         HG_Battle::g_player_manager->DropPlayers();
         g_options = saved_options_;
         LoadDataFrom(DataDir());
@@ -227,7 +228,7 @@ TEST_F(ScenarioFilesTest, OnlyCompleteScenariosCanBeFought) {
 }
 
 TEST_F(ScenarioFilesTest, TheCustomBattleFileIsWrittenByteForByte) {
-    load_battle("Crossroads");
+    start_game_battle().Load("Crossroads", nullptr, {});
     ASSERT_NE(g_scenario, nullptr);
     g_scenario->team_count = 4;
     g_scenario->unit_count = 19;

@@ -29,7 +29,7 @@ protected:
     Fought Fight(int seconds) {
         session_.time = 0;
         seed_random_draws(4242);
-        load_battle("Crossroads");
+        start_game_battle().Load("Crossroads", nullptr, {});
         EXPECT_TRUE(g_world_loaded);
         Fought f;
         f.loaded = digest_battle(session_.Now());
@@ -38,10 +38,10 @@ protected:
         g_scenario->start_battle();
         for (int t = 0; t < seconds * 1000 / 67; ++t) {
             session_.time += 67;
-            run_battle_step(session_.Now(67));
+            game_battle().Step(session_.Now(67));
         }
         f.played = digest_battle(session_.Now());
-        unload_battle();
+        game_battle().End({});
         return f;
     }
 
@@ -85,7 +85,9 @@ TEST_F(SecondBattleTest, ALoadStartsFromAFreshBattle) {
     mark_person_name(0, names_file(0).names.at(0));
     set_clip_stride(500 + clip_no::SLOW_WALK, 3.0f);
     marked_cells().count = 5;
-    load_battle("Nothing", nullptr, {0, session_.time, 0});  // no such battle: nothing of it sets them again
+    // No such battle: nothing of it sets them again.
+    const BattleTurn at{0, session_.time, 0};
+    start_game_battle(at).Load("Nothing", nullptr, at);
     // The load built a fresh battle: its clocks start at the load's time.
     const BattleClocks& d = battle_clocks();
     EXPECT_EQ(d.spotting.interval, 0);
@@ -108,14 +110,14 @@ TEST_F(SecondBattleTest, TheFirstDecayOfEveryBattleComesAfterNinetySeconds) {
     for (int battle = 0; battle < 2; ++battle) {
         SCOPED_TRACE(battle);
         session_.time = 0;
-        load_battle("Crossroads");
+        start_game_battle().Load("Crossroads", nullptr, {});
         ASSERT_NE(g_fine_influence, nullptr);
         InfluenceCell& cell = g_fine_influence->cells[0];
         cell.danger[0] = 1000;
         int ticks = 0;
         while (cell.danger[0] == 1000 && ticks < 3000) {
             session_.time += 67;
-            run_battle_step(session_.Now(67));
+            game_battle().Step(session_.Now(67));
             ++ticks;
         }
         EXPECT_EQ(cell.danger[0], 900);
@@ -123,9 +125,9 @@ TEST_F(SecondBattleTest, TheFirstDecayOfEveryBattleComesAfterNinetySeconds) {
         // Played on past the first decay, into the next battle.
         for (int t = 0; t < 500; ++t) {
             session_.time += 67;
-            run_battle_step(session_.Now(67));
+            game_battle().Step(session_.Now(67));
         }
-        unload_battle();
+        game_battle().End({});
     }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "battle/battle_object.h"
 #include "battle/records.h"
 #include "battle_support.h"
 #include "util/random_draws.h"
@@ -23,7 +24,7 @@ protected:
         ASSERT_TRUE(rig_.Start(320, 240, false, &error)) << error;
     }
     void TearDown() override {
-        unload_battle();
+        game_battle().End({});
         rig_.Stop();
         BattleTest::TearDown();
     }
@@ -35,7 +36,7 @@ TEST_F(ShippedMen, NoTwoMenOfASideShareANameInTheLargestBattle) {
     for (uint32_t seed : {1u, 2u, 3u, 17u, 4242u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         seed_random_draws(seed);
-        load_battle("Bocage");
+        start_game_battle().Load("Bocage", nullptr, {});
         ASSERT_TRUE(g_world_loaded);
         std::map<std::string, int> carried[2];
         int units = 0;
@@ -47,7 +48,7 @@ TEST_F(ShippedMen, NoTwoMenOfASideShareANameInTheLargestBattle) {
             EXPECT_EQ(++carried[u->side][u->name()], 1) << "side " << u->side << ": " << u->name();
         }
         EXPECT_EQ(units, kBattleRecords);
-        unload_battle();
+        game_battle().End({});
     }
 }
 
@@ -59,7 +60,7 @@ TEST_F(ShippedMen, EveryManOfEveryShippedBattleCarriesAWeapon) {
         HG_Battle::g_player_manager->CreatePlayers();
         ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario(std::string("game\\battles\\") + battle + ".scn"));
         seed_random_draws(1);
-        load_battle(battle);
+        start_game_battle().Load(battle, nullptr, {});
         ASSERT_TRUE(g_world_loaded);
         for (int i = 0; i < kBattleRecords; ++i) {
             const soldier* u = g_soldiers[i];
@@ -73,7 +74,7 @@ TEST_F(ShippedMen, EveryManOfEveryShippedBattleCarriesAWeapon) {
                 << u->name() << " (" << row_text(u->class_record, 0, 25) << ", side " << u->side << ", rider "
                 << int(u->rider) << ")";
         }
-        unload_battle();
+        game_battle().End({});
     }
 }
 

@@ -18,7 +18,7 @@ class SideBySideTest : public CrossroadsWorldTest {
 protected:
     void TearDown() override {
         for (std::unique_ptr<Battle>& b : battles_) {
-            if (b) b->End();
+            if (b) b->End({});
             b.reset();
         }
         CrossroadsWorldTest::TearDown();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "battle/battle_object.h"
 #include "battle/decisions.h"
 #include "battle/support_fire.h"
 #include "grid_fixture.h"
@@ -93,14 +94,14 @@ TEST_F(SupportTest, ABadPlayerIndexIsRefusedSpendingNothing) {
     for (int k = 0; k < 9; ++k) g_scenario->support[0][k] = g_scenario->support[1][k] = 1;
     seed_random_draws(1);
     for (int player : {-1, 2, 1000000}) {
-        for (int kind : {0, 1, 2}) EXPECT_FALSE(apply_order(Order(kind, player), session_.Now()));
+        for (int kind : {0, 1, 2}) EXPECT_FALSE(game_battle().ApplyOrder(Order(kind, player), session_.Now()));
     }
     EXPECT_TRUE(g_scenario->support_queue.empty());
     EXPECT_EQ(g_random_draws.first + g_random_draws.second, 0);
     for (int k = 0; k < 9; ++k) EXPECT_EQ(g_scenario->support[0][k], 1);
     // Before the start the order is dropped.
     g_scenario->started = 0;
-    EXPECT_TRUE(apply_order(Order(0, 0), session_.Now()));
+    EXPECT_TRUE(game_battle().ApplyOrder(Order(0, 0), session_.Now()));
     EXPECT_TRUE(g_scenario->support_queue.empty());
 }
 
@@ -109,7 +110,7 @@ TEST_F(SupportTest, ArtilleryFallsInSalvosOfFour) {
     for (uint32_t seed : {1u, 2u, 77u}) {
         SCOPED_TRACE(seed);
         seed_random_draws(seed);
-        ASSERT_TRUE(apply_order(Order(0, 0), session_.Now()));
+        ASSERT_TRUE(game_battle().ApplyOrder(Order(0, 0), session_.Now()));
         const std::vector<AISupportFireC> all = Drain();
         const std::vector<int> sounds = Delays(all, false), shells = Delays(all, true);
         ASSERT_EQ(sounds, std::vector<int>{5000});
@@ -135,7 +136,7 @@ TEST_F(SupportTest, ArtilleryFallsInSalvosOfFour) {
 TEST_F(SupportTest, NavalGunfireComesLaterAndFaster) {
     g_scenario->support[1][4] = 1;
     seed_random_draws(5);
-    ASSERT_TRUE(apply_order(Order(2, 1), session_.Now()));
+    ASSERT_TRUE(game_battle().ApplyOrder(Order(2, 1), session_.Now()));
     const std::vector<AISupportFireC> all = Drain();
     EXPECT_EQ(Delays(all, false), std::vector<int>{15000});
     const std::vector<int> shells = Delays(all, true);
@@ -153,7 +154,7 @@ TEST_F(SupportTest, NavalGunfireComesLaterAndFaster) {
 TEST_F(SupportTest, ABombingRunDropsElevenBombsAlongItsLine) {
     g_scenario->support[0][8] = 1;
     seed_random_draws(1);
-    ASSERT_TRUE(apply_order(Order(1, 0), session_.Now()));
+    ASSERT_TRUE(game_battle().ApplyOrder(Order(1, 0), session_.Now()));
     const std::vector<AISupportFireC> all = Drain();
     std::vector<int> announce, aircraft;
     for (const AISupportFireC& e : all) {
@@ -183,7 +184,7 @@ TEST_F(SupportTest, AHeadingOfZeroDropsTheOffsetRoundsButNotTheSingleBomb) {
     ASSERT_NE(seed, 0u);
     g_scenario->support[0][6] = 1;  // strafing run and one bomb
     seed_random_draws(seed);
-    EXPECT_TRUE(apply_order(Order(1, 0), session_.Now()));
+    EXPECT_TRUE(game_battle().ApplyOrder(Order(1, 0), session_.Now()));
     const std::vector<AISupportFireC> all = Drain();
     const std::vector<int> rounds = Delays(all, true);
     ASSERT_EQ(rounds.size(), 1u);
@@ -199,7 +200,7 @@ TEST_F(SupportTest, AMissingWeaponStillUsesTheStrike) {
     ASSERT_GE(row, 0);
     weapon_table->rows[row][weapon_word::kId] = 99999;
     g_scenario->support[0][1] = 1;
-    const bool result = apply_order(Order(0, 0), session_.Now());
+    const bool result = game_battle().ApplyOrder(Order(0, 0), session_.Now());
     weapon_table->rows[row][weapon_word::kId] = 1041;
     EXPECT_FALSE(result);
     EXPECT_TRUE(g_scenario->support_queue.empty());
@@ -221,7 +222,7 @@ TEST_F(SupportTest, ThePatternAfterAFailedStrafingRunStillFlies) {
         g_scenario->support[0][c.kind] = 1;
         weapon_table->rows[strafe][weapon_word::kId] = 99999;
         seed_random_draws(1);
-        const bool result = apply_order(Order(1, 0), session_.Now());
+        const bool result = game_battle().ApplyOrder(Order(1, 0), session_.Now());
         weapon_table->rows[strafe][weapon_word::kId] = 1038;
         EXPECT_FALSE(result) << c.kind;
         const std::vector<AISupportFireC> all = Drain();
@@ -284,7 +285,7 @@ TEST_F(SupportTest, AnAirStrikeOfEveryKindHasFlownWithinTwentyEightSeconds) {
             for (int k = 5; k <= 8; ++k) g_scenario->support[0][k] = k == kind ? 1 : 0;
             seed_random_draws(seed);
             const uint32_t ordered = session_.time;
-            ASSERT_TRUE(apply_order(Order(1, 0), session_.Now()));
+            ASSERT_TRUE(game_battle().ApplyOrder(Order(1, 0), session_.Now()));
             const int planned = g_scenario->support_queue.size();
             ASSERT_GT(planned, 2);
             int first_gone = -1, all_gone = -1;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "battle/battle_object.h"
 #include "battle/battle_state.h"
 #include "battle/records.h"
 #include "battle/table_room.h"
@@ -59,12 +60,12 @@ TEST_F(TableRoom, EveryGroupTypeMakesTheRecordsItsCountSays) {
         one.Add(t);
         one.Add(t);
         SetForces(one, HG_Battle::GroupList());
-        ASSERT_TRUE(load_battle("Duel"));
+        ASSERT_TRUE(start_game_battle().Load("Duel", nullptr, {}));
         EXPECT_EQ(Loaded(), group_type_records(t) * 2);
         EXPECT_EQ(Loaded(), group_list_records(one));
         EXPECT_EQ(g_scenario->records_refused, 0);
         vehicles += Loaded().vehicles;
-        unload_battle();
+        game_battle().End({});
     }
     EXPECT_GT(vehicles, 0) << "some types bring vehicles";
 }
@@ -84,7 +85,7 @@ TEST_F(TableRoom, ARefusedLoadLeavesNothingAndTheNextLoadIsAsFresh) {
         HG_Battle::g_player_manager->CreatePlayers();
         EXPECT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Duel.scn"));
         seed_random_draws(5);
-        EXPECT_TRUE(load_battle("Duel"));
+        EXPECT_TRUE(start_game_battle().Load("Duel", nullptr, {}));
         return digest_battle(BattleTurn{}).total();
     };
     const uint64_t fresh = good_load();
@@ -94,14 +95,14 @@ TEST_F(TableRoom, ARefusedLoadLeavesNothingAndTheNextLoadIsAsFresh) {
     // The battle stands when the refused load begins.
     std::string failure;
     seed_random_draws(5);
-    EXPECT_FALSE(load_battle("NoWorld", &failure));
+    EXPECT_FALSE(start_game_battle().Load("NoWorld", &failure, {}));
     EXPECT_NE(failure.find("names no world"), std::string::npos) << failure;
     EXPECT_EQ(g_scenario, nullptr);
     EXPECT_FALSE(g_battle_loaded);
     EXPECT_EQ(Filled(), 0);
     EXPECT_EQ(good_load(), fresh);
     EXPECT_EQ(Loaded(), loaded);
-    unload_battle();
+    game_battle().End({});
     rig.Stop();
     LoadDataFrom(DataDir());
 }
@@ -123,17 +124,17 @@ TEST_F(TableRoom, AForceBeyondTheTablesIsRefusedAndLeavesNothing) {
     auto good_load = [&] {
         SetForces(fair[0], fair[1]);
         seed_random_draws(5);
-        EXPECT_TRUE(load_battle("Duel"));
+        EXPECT_TRUE(start_game_battle().Load("Duel", nullptr, {}));
         return digest_battle(BattleTurn{}).total();
     };
     const uint64_t fresh = good_load();
     const TableRecords fair_loaded = Loaded();
-    unload_battle();
+    game_battle().End({});
 
     SetForces(big[0], big[1]);
     seed_random_draws(5);
     std::string failure;
-    EXPECT_FALSE(load_battle("Duel", &failure));
+    EXPECT_FALSE(start_game_battle().Load("Duel", &failure, {}));
     EXPECT_EQ(failure, "game\\battles\\Duel.scn: the forces of both sides bring " + std::to_string(need.units) +
                            " men and vehicles, and a battle holds 280");
     EXPECT_EQ(g_scenario, nullptr);
@@ -161,14 +162,14 @@ TEST_F(TableRoom, ForcesThatFillTheTablesExactlyLoadEveryMan) {
     for (int i = 0; i < groups; ++i) side0.Add(t);
     for (int i = 0; i < (kBattleRecords - groups * men) / 2; ++i) side1.Add(pair);
     SetForces(side0, side1);
-    ASSERT_TRUE(load_battle("Duel"));
+    ASSERT_TRUE(start_game_battle().Load("Duel", nullptr, {}));
     EXPECT_EQ(g_scenario->unit_count, kBattleRecords);
     EXPECT_EQ(g_scenario->records_refused, 0);
-    unload_battle();
+    game_battle().End({});
     side1.Add(pair);
     SetForces(side0, side1);
     std::string failure;
-    EXPECT_FALSE(load_battle("Duel", &failure));
+    EXPECT_FALSE(start_game_battle().Load("Duel", &failure, {}));
     EXPECT_NE(failure.find("bring 282 men and vehicles"), std::string::npos) << failure;
 }
 

@@ -37,7 +37,7 @@ protected:
     // An empty current scenario in place of the one before, in a fresh
     // game battle as a battle load builds one.
     static void NewScenario() {
-        unload_battle();
+        game_battle().End({});
         start_game_battle();
         g_scenario = new scenario;
         g_scenario->AddRef();

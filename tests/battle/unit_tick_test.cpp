@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "battle/battle_object.h"
 #include "battle/idle_schedules.h"
 #include "models/unit_model_files.h"
 #include "platform/mathf.h"
@@ -527,7 +528,7 @@ TEST_F(UnitTick, ABattleMapHasOneInfluenceTimerHoweverOftenItLoads) {
     EXPECT_EQ(taken, 1);
     EXPECT_EQ(g_timer_table->slots[0].time_left, 2000);
     EXPECT_EQ(g_timer_table->slots[0].repeat, 1);
-    unload_battle();
+    game_battle().End({});
     for (const timer_slot& s : g_timer_table->slots) EXPECT_EQ(s.id, -1) << "the unload clears them";
 }
 

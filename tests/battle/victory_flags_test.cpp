@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "battle/battle_object.h"
 #include "battle/battle_state.h"
 #include "battle/group_orders.h"
 #include "battle/influence.h"
@@ -28,13 +29,13 @@ protected:
         models::AttachModelPlugins();
         ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
         seed_random_draws(1);
-        load_battle("Crossroads");
+        start_game_battle().Load("Crossroads", nullptr, {});
         ASSERT_TRUE(g_world_loaded);
         ASSERT_NE(g_victory_locations, nullptr);
         ASSERT_EQ(g_victory_locations->locations.size(), 5u);
     }
     void TearDown() override {
-        unload_battle();
+        game_battle().End({});
         rig_.Stop();
         BattleTest::TearDown();
     }
@@ -164,7 +165,7 @@ TEST_F(VictoryFlags, DebrisFillsThirtySlotsAndGoesAtItsLifetime) {
 }
 
 TEST_F(VictoryFlags, NoStoreNoDebris) {
-    unload_battle();
+    game_battle().End({});
     const float at[3] = {100.0f, 5.0f, 100.0f};
     EXPECT_FALSE(spawn_explosion_debris(at, 8.0f, 0, 0));
 }

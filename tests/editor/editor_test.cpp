@@ -9,6 +9,7 @@
 #include "battle/scenario.h"
 #include "battle/scenario_files.h"
 #include "editor_support.h"
+#include "game/battle_life.h"
 #include "platform/rand.h"
 #include "platform/stringtable.h"
 #include "sai/map_link.h"
@@ -453,7 +454,7 @@ TEST_F(RoundTrip, TheEditorAndTheGameReadWhatWasMade) {
     EXPECT_EQ(s->texts[15].str(), "Take the bridge");
     EXPECT_EQ(s->texts[16].str(), "Hold the bridge");
     EXPECT_EQ(s->world_file, "models\\world\\bocage.wld");
-    unload_battle();
+    EndGameBattle({});
     SetStrategicLink(nullptr);
     HG_Battle::g_player_manager->DropPlayers();
     g_options = saved;

@@ -1,7 +1,9 @@
 // battle_screen_rig.cpp -- the battle screen's test rig.
 #include "battle_screen_rig.h"
 
+#include "battle/battle_object.h"
 #include "battle/scenario.h"
+#include "game/battle_life.h"
 #include "interface/battle_popups.h"
 #include "interface/order_builder.h"
 #include "net/net.h"
@@ -103,7 +105,7 @@ bool BattleScreenRig::Open(int phase) {
 
 void BattleScreenRig::Turn() {
     const bool idle = session->Paused() || session->Stalled();
-    if (step_battle && !idle) run_battle_step({session->CurrentTurn(), session->GameTimeMs(), session->MsPerTurn()});
+    if (step_battle && !idle) game_battle().Step({session->CurrentTurn(), session->GameTimeMs(), session->MsPerTurn()});
     rig.Tick(idle ? 0.0f : float(session->MsPerTurn()) * 0.001f);
     if (step_battle && g_in_game_screen.battle_over && over_digest.parts.empty()) {
         over_digest = digest_battle({});

@@ -50,9 +50,9 @@ public:
 };
 
 // Executed orders are kept, not applied: the battle stays as the test put it.
-class OrderKeeper final : public HG_Net::OrderSink {
+class OrderKeeper final : public HG_Net::BattleOrderLink {
 public:
-    bool ApplyOrder(HG_Net::Order& order) override {
+    bool ApplyOrder(HG_Net::Order& order, const BattleTurn&) override {
         orders.emplace_back(&order);
         return true;
     }

@@ -10,6 +10,7 @@
 #include "battle/scenario.h"
 #include "battle/unit_models.h"
 #include "battle/view_link.h"
+#include "game/battle_life.h"
 #include "interface/camera.h"
 #include "interface/input_controller.h"
 #include "interface/order_arrows.h"
@@ -750,7 +751,7 @@ TEST_F(CameraOnWorld, AnUnloadLeavesTheCameraNoUnitAndNoFocus) {
     ClumpWrapperClass focus;
     Camera().AddFocus(&focus);
     Camera().EnableFoci(true);
-    unload_battle();
+    EndGameBattle({});
     EXPECT_EQ(Camera().FollowedUnit(), nullptr);
     EXPECT_EQ(Camera().FociCount(), 0);
     EXPECT_FALSE(Camera().FociActive());
@@ -769,13 +770,13 @@ TEST_F(SelectedUnit, ALoadSelectsTheTablesFirstUnitTheMapsLoadAndAnUnloadNone) {
     EXPECT_EQ(g_scenario->selection[0], -2);
     EXPECT_EQ(g_scenario->selection[1], -2);
     EXPECT_EQ(g_scenario->selection[2], -1);
-    unload_battle();
+    EndGameBattle({});
     EXPECT_EQ(g_input_controller->GetSelectedUnit(), nullptr) << "nothing of the battle that went";
 
     ASSERT_TRUE(rig_.LoadBattle("StAubin"));
     ASSERT_NE(g_input_controller->GetSelectedUnit(), nullptr);
     g_options->scenario_name = "StAubin";
-    load_battle_map();
+    LoadGameBattleMap(nullptr, {});
     ASSERT_NE(g_scenario, nullptr);
     EXPECT_EQ(g_input_controller->GetSelectedUnit(), nullptr);
     EXPECT_EQ(g_scenario->selection[2], 0) << "no selection, no slot changed";

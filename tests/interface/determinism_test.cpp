@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "battle/battle_state.h"
+#include "battle/battle_object.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/shell_holes.h"
+#include "game/battle_life.h"
 #include "interface/camera.h"
 #include "interface/crater_decals.h"
 #include "interface/input_controller.h"
@@ -86,7 +88,7 @@ Played Play(bool look) {
             g_soldier_markers->Render();
             g_shell_hole_decals->Render();
         }
-        run_battle_step({session.CurrentTurn(), session.GameTimeMs(), 67});
+        game_battle().Step({session.CurrentTurn(), session.GameTimeMs(), 67});
         session.Step();
         out.full.push_back(digest_battle({session.CurrentTurn(), session.GameTimeMs()}));
         out.digests.push_back(out.full.back().total());

@@ -1,4 +1,5 @@
 // interface_rig.cpp -- the battle interface's test rig.
+#include "game/battle_life.h"
 #include "interface_rig.h"
 
 #include <cstdlib>
@@ -71,7 +72,7 @@ bool InterfaceRig::Start(bool gl, std::string* error, bool test_screen) {
 void InterfaceRig::Stop() {
     if (input_) g_interface_controller->PopAll();
     if (battle_) {
-        unload_battle();
+        EndGameBattle({});
         HG_Battle::g_player_manager->DropPlayers();
         g_options = saved_options_;
         battle_ = false;
@@ -92,7 +93,7 @@ bool InterfaceRig::LoadBattle(const std::string& name) {
     HG_Battle::g_player_manager->CreatePlayers();
     battle_ = true;
     if (!HG_Battle::g_player_manager->LoadScenario(HG_Util::String("game\\battles\\" + name + ".scn"))) return false;
-    load_battle(HG_Util::String(name));
+    LoadGameBattle(HG_Util::String(name), nullptr, {});
     if (!g_scenario || !g_world_loaded) return false;
     // Shown to the local player, as the spotting would show them: drawn.
     for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {

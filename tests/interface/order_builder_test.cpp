@@ -13,6 +13,7 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/unit_models.h"
+#include "game/battle_life.h"
 #include "interface/camera.h"
 #include "interface/input_controller.h"
 #include "interface/order_arrows.h"
@@ -784,7 +785,7 @@ TEST_F(OrderBuilding, AnUnloadDropsTheBuildAndItsOrders) {
     g_order_builder->Begin(kModeAssault, acting_);
     Click(kX, kZ);
     EXPECT_EQ(g_order_builder->PendingCount(), 1);
-    unload_battle();
+    EndGameBattle({});
     EXPECT_FALSE(g_order_builder->IsActive());
     EXPECT_EQ(g_order_builder->Unit(), nullptr);
     EXPECT_EQ(g_order_builder->PendingCount(), 0);

@@ -11,6 +11,7 @@
 #include "battle/scenario.h"
 #include "battle/shell_holes.h"
 #include "battle/unit_models.h"
+#include "game/battle_life.h"
 #include "interface/camera.h"
 #include "interface/crater_decals.h"
 #include "interface/input_controller.h"
@@ -290,7 +291,7 @@ TEST_F(UnitMarkers, RidersTheUnseenAndTheSheltered) {
     EXPECT_TRUE(plan_.quads.back().depth);
     EXPECT_FALSE(plan_.quads.front().depth);
     // Outside a battle nothing at all.
-    unload_battle();
+    EndGameBattle({});
     g_soldier_markers->MakePlan(&plan_);
     EXPECT_TRUE(plan_.quads.empty());
 }
@@ -358,7 +359,7 @@ TEST_F(UnitMarkers, EachBattleHasItsOwnCraters) {
     const float at[3] = {1.0f, 0.0f, 1.0f};
     g_shell_hole->AddHole(at, 0, 0.0f, 1.0f, true);
     EXPECT_EQ(g_shell_hole->Count(), 1);
-    unload_battle();
+    EndGameBattle({});
     EXPECT_EQ(g_shell_hole, nullptr);
     ASSERT_TRUE(rig_.LoadBattle("Crossroads"));
     ASSERT_TRUE(g_shell_hole);

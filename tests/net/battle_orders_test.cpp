@@ -6,10 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/battle_object.h"
 #include "battle/group.h"
 #include "battle/orders.h"
 #include "battle/scenario.h"
 #include "battle_support.h"
+#include "game/battle_life.h"
+#include "net/links.h"
 #include "net/net.h"
 #include "net/orders.h"
 #include "net/session_manager.h"
@@ -31,7 +34,7 @@ protected:
     void LoadCrossroads() {
         ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
         testing::internal::CaptureStderr();  // no world: the load says so and goes on
-        load_battle("Crossroads");
+        start_game_battle().Load("Crossroads", nullptr, {});
         testing::internal::GetCapturedStderr();
         ASSERT_NE(g_scenario, nullptr);
     }
@@ -44,6 +47,9 @@ protected:
         LoadCrossroads();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Initialize());
+        // As the program's start-up does: the executed orders go to the
+        // game's battle.
+        SetBattleOrderLink(&GameBattleOrders());
         session_ = g_session_manager;
         session_->SetRunning(true);  // as the battle screen does when it opens
         for (int i = 0; i < g_scenario->group_count; ++i) {
@@ -55,6 +61,7 @@ protected:
         ASSERT_TRUE(ours_ && theirs_);
     }
     void TearDown() override {
+        SetBattleOrderLink(nullptr);
         Shutdown();
         BattleTest::TearDown();
     }
@@ -139,6 +146,53 @@ TEST_F(BattleOrders, PostedOrdersJoinTheGroupsListOnTheirTurn) {
 
 // A strike spends the allowance of the player who sent it; a player index
 // no session has (a forged frame or replay) spends nothing and plans nothing.
+// The battle an executed order goes to is the one a link names: the
+// registered one, or none at all, never whichever battle the process holds.
+class TurnRecorder final : public BattleOrderLink {
+public:
+    explicit TurnRecorder(const SessionManager& session) : session_(session) {}
+    bool ApplyOrder(Order& order, const BattleTurn& now) override {
+        orders.emplace_back(order.group, now);
+        session_turns.emplace_back(session_.CurrentTurn(), session_.GameTimeMs());
+        return true;
+    }
+    std::vector<std::pair<int32_t, BattleTurn>> orders;
+    std::vector<std::pair<int64_t, uint32_t>> session_turns;
+
+private:
+    const SessionManager& session_;
+};
+
+TEST_F(BattleOrders, TheRegisteredLinkTakesEachExecutedOrderAtItsTurn) {
+    TurnRecorder recorder(*session_);
+    SetBattleOrderLink(&recorder);
+    EnterPhase(kPhaseDeployment);
+    const float before[2] = {ours_->goal[0], ours_->goal[2]};
+    const int64_t frame = Post(new OrderMove(*session_, 0, ours_->index, kMoveDeploy, false, {140.0f, 0.0f, 95.0f}));
+    ASSERT_GE(frame, 0);
+    ASSERT_EQ(recorder.orders.size(), 1u);
+    EXPECT_EQ(recorder.orders[0].first, ours_->index);
+    EXPECT_EQ(recorder.orders[0].second.turn, frame);
+    EXPECT_EQ(recorder.orders[0].second.turn, recorder.session_turns[0].first);
+    EXPECT_EQ(recorder.orders[0].second.game_time_ms, recorder.session_turns[0].second);
+    // The link took it: the game's battle is not also handed it.
+    EXPECT_FLOAT_EQ(ours_->goal[0], before[0]);
+    EXPECT_FLOAT_EQ(ours_->goal[2], before[1]);
+}
+
+TEST_F(BattleOrders, WithNoBattleLinkedAnExecutedOrderIsDroppedAndSaid) {
+    SetBattleOrderLink(nullptr);
+    EnterPhase(kPhaseDeployment);
+    const float before[2] = {ours_->goal[0], ours_->goal[2]};
+    testing::internal::CaptureStderr();
+    const int64_t frame = Post(new OrderMove(*session_, 0, ours_->index, kMoveDeploy, false, {140.0f, 0.0f, 95.0f}));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_GE(frame, 0);
+    EXPECT_FLOAT_EQ(ours_->goal[0], before[0]);
+    EXPECT_FLOAT_EQ(ours_->goal[2], before[1]);
+    EXPECT_NE(said.find("no battle takes the orders"), std::string::npos) << said;
+}
+
 TEST_F(BattleOrders, SupportSpendsItsSendersAllowanceOnly) {
     EnterPhase(kPhaseDeployment);
     session_->StartGame();
@@ -206,6 +260,7 @@ protected:
         ASSERT_TRUE(theirs_);
         Machine machine;
         machine.transport = &line_.First();
+        machine.orders = &GameBattleOrders();
         ASSERT_TRUE(Initialize(machine));
         session_ = g_session_manager;
         ASSERT_TRUE(session_->HostSession());

@@ -29,7 +29,7 @@ using nettest::TestMachine;
 // to it, each turn steps it before the session's step with the turn's
 // length (0 while stalled or paused: no step), and its digest is the one the
 // session compares at every frame.
-struct BattleMachine : OrderSink {
+struct BattleMachine : BattleOrderLink {
     BattleMachine(Transport* transport, int32_t first_seed) : m(transport, first_seed) {
         m.machine.orders = this;
         m.machine.reseed = [this](int32_t seed) {
@@ -48,10 +48,10 @@ struct BattleMachine : OrderSink {
 
     BattleTurn Now(int32_t tick_ms = 0) const { return {m.session->CurrentTurn(), m.session->GameTimeMs(), tick_ms}; }
 
-    bool ApplyOrder(Order& order) override {
-        m.recorder.ApplyOrder(order);
+    bool ApplyOrder(Order& order, const BattleTurn& now) override {
+        m.recorder.ApplyOrder(order, now);
         unit_order u;
-        return order.ToUnitOrder(&u) && battle.ApplyOrder(u, Now());
+        return order.ToUnitOrder(&u) && battle.ApplyOrder(u, now);
     }
 
     // Crossroads from the seed, started at game time 0.
@@ -94,8 +94,8 @@ protected:
         platform::SetSaveFolder(battletest::ScratchDir());
     }
     void TearDown() override {
-        host.battle.End();
-        client.battle.End();
+        host.battle.End(host.Now());
+        client.battle.End(client.Now());
         platform::SetSaveFolder(previous_save_);
         CrossroadsWorldTest::TearDown();
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "battle/battle_object.h"
 #include "battle_support.h"
 #include "net/checksums.h"
 #include "net/messages.h"
@@ -593,10 +594,11 @@ protected:
         HG_Battle::g_player_manager->CreatePlayers();
         LoadedBattle out;
         testing::internal::CaptureStderr();  // no world in the scratch folder: the load says so and goes on
-        if (HG_Battle::g_player_manager->LoadScenario(client.options.GetScenarioFileName())) load_battle("Duel");
+        if (HG_Battle::g_player_manager->LoadScenario(client.options.GetScenarioFileName()))
+            start_game_battle().Load("Duel", nullptr, {});
         testing::internal::GetCapturedStderr();
         if (g_scenario) out = {g_scenario->weather, g_scenario->console_lines};
-        unload_battle();
+        game_battle().End({});
         HG_Battle::g_player_manager->DropPlayers();
         g_options = saved;
         return out;

@@ -87,8 +87,8 @@ struct Screens : SessionScreenLink {
     bool exchanged = false;
 };
 
-struct Orders : OrderSink {
-    bool ApplyOrder(Order&) override { return true; }
+struct Orders : BattleOrderLink {
+    bool ApplyOrder(Order&, const BattleTurn&) override { return true; }
 };
 
 int Play(const Args& a) {

@@ -47,7 +47,7 @@ inline RefPtr<HG_Net::Event> TakeMessage(HG_Net::Transport& endpoint) {
 class Recorder : public HG_Net::SessionScreenLink,
                  public HG_Net::ComputerPlayerLink,
                  public HG_Net::SessionAudioLink,
-                 public HG_Net::OrderSink {
+                 public HG_Net::BattleOrderLink {
 public:
     void ShowMessageBox(const std::string& text, int style, HG_Net::BoxAction ok, HG_Net::BoxAction cancel) override {
         box_text = text;
@@ -82,7 +82,7 @@ public:
     void StopAllSounds() override { calls.push_back("StopAllSounds"); }
     bool IsMusicPlaying() override { return music_playing; }
     void PlayMusic(const std::string& file) override { calls.push_back("PlayMusic " + file); }
-    bool ApplyOrder(HG_Net::Order& order) override {
+    bool ApplyOrder(HG_Net::Order& order, const BattleTurn&) override {
         orders.push_back(&order);
         executed.push_back(Describe(order));
         return true;

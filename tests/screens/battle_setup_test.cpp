@@ -16,6 +16,7 @@
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "front_rig.h"
+#include "game/battle_life.h"
 #include "test_support.h"
 #include "net/session_manager.h"
 #include "screens/force_lists.h"
@@ -340,9 +341,9 @@ TEST_F(Setup, ABattleWhoseWorldCannotBeReadGoesBackWithTheFileNamed) {
     }
     // The battle's own world still loads after them.
     g_interface_controller->PopAll();
-    ASSERT_TRUE(load_battle("Crossroads"));
+    ASSERT_TRUE(LoadGameBattle("Crossroads", nullptr, {}));
     EXPECT_TRUE(g_world_loaded);
-    unload_battle();
+    EndGameBattle({});
 }
 
 // A side table that is empty or missing stops force purchase: back to battle
@@ -582,7 +583,7 @@ TEST_F(Setup, EveryShippedBattleStartsWithItsGivenGroupsOnEitherSide) {
             ASSERT_TRUE(g_world_loaded);
             EXPECT_GT(g_scenario->group_count, 0);
             g_interface_controller->PopAll();
-            unload_battle();
+            EndGameBattle({});
             g_interface_controller->Start(nullptr);
         }
     }

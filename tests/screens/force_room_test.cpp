@@ -11,6 +11,7 @@
 #include "battle/scenario.h"
 #include "battle/table_room.h"
 #include "front_rig.h"
+#include "game/battle_life.h"
 #include "screens/force_lists.h"
 #include "screens/game_screen.h"
 #include "screens/task_force_screen.h"
@@ -84,7 +85,7 @@ TEST_F(ForceRoom, AForceBeyondTheTablesIsRefusedWithItsRule) {
     EXPECT_EQ(g_scenario->records_refused, 0);
     EXPECT_EQ(g_scenario->unit_count, kBattleRecords);
     g_interface_controller->PopAll();
-    unload_battle();
+    EndGameBattle({});
 }
 
 // The rule, its words for each case.

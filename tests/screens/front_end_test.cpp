@@ -14,6 +14,7 @@
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "front_rig.h"
+#include "game/battle_life.h"
 #include "net/session_manager.h"
 #include "screens/basic_training.h"
 #include "screens/front_end.h"
@@ -111,7 +112,7 @@ TEST_F(FrontEnd, EveryScreenFindsEveryPictureItAsksFor) {
     g_interface_controller->Push(&g_task_force_screen, 0);
     ExpectAllPictures(g_task_force_screen, "force purchase");
     g_interface_controller->Pop();
-    load_battle_map();
+    LoadGameBattleMap(nullptr, {});
     g_interface_controller->Push(&g_map_screen, 0);
     ExpectAllPictures(g_map_screen, "map preview");
     g_interface_controller->Pop();

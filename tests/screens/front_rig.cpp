@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
+#include "game/battle_life.h"
 #include "interface/camera.h"
 #include "net/net.h"
 #include "picture_output.h"
@@ -79,7 +81,7 @@ bool FrontRig::Start(std::string* error, bool gl, const HG_Net::Machine* given) 
 
 void FrontRig::Stop() {
     if (input_ && g_interface_controller) g_interface_controller->PopAll();
-    if (g_battle_loaded || g_scenario) unload_battle();
+    if (g_battle_loaded || g_scenario) EndGameBattle({});
     if (net_) {
         HG_Net::Shutdown();
         HG_Net::SetSessionScreenLink(nullptr);
@@ -109,7 +111,7 @@ void FrontRig::Tick(float seconds) {
     const HG_Net::SessionManager* session = HG_Net::g_session_manager;
     if (session && (session->Stalled() || session->Paused())) seconds = 0.0f;
     const int ms = int(seconds * 1000.0f + 0.5f);
-    if (ms != 0) run_battle_step({session ? session->CurrentTurn() : 0, session ? session->GameTimeMs() : 0, ms});
+    if (ms != 0) game_battle().Step({session ? session->CurrentTurn() : 0, session ? session->GameTimeMs() : 0, ms});
     Updateable::UpdateAll(seconds, 0);
     if (ms != 0) {
         BattleCamera().Update(seconds);

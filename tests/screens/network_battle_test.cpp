@@ -20,6 +20,7 @@
 #include "battle/scenario.h"
 #include "battle/scenario_files.h"
 #include "front_rig.h"
+#include "game/battle_life.h"
 #include "net/checksums.h"
 #include "net/messages.h"
 #include "net/net.h"
@@ -312,7 +313,7 @@ protected:
         HG_Battle::CPlayerManager& pm = *HG_Battle::g_player_manager;
         ASSERT_TRUE(pm.LoadScenario(g_options->GetScenarioFileName()));
         std::string failure;
-        ASSERT_TRUE(load_battle("Cobra", &failure)) << failure;
+        ASSERT_TRUE(LoadGameBattle("Cobra", &failure, {})) << failure;
         pm.SetResultLevel(pm.FindPlayerBySide(0), 4);
         pm.SetResultLevel(pm.FindPlayerBySide(1), 0);
         g_interface_controller->Push(&g_debriefing_screen, 0);

@@ -1,4 +1,5 @@
 // screen_rig.cpp -- the screen tests' data, session and battle.
+#include "game/battle_life.h"
 #include "screen_rig.h"
 
 #include <cstdlib>
@@ -72,14 +73,14 @@ void ScreenTest::TearDown() {
     HG_Net::Shutdown();
     HG_Net::SetSessionScreenLink(nullptr);
     session_ = nullptr;
-    unload_battle();
+    EndGameBattle({});
     HG_Battle::g_player_manager->DropPlayers();
     g_options = saved_options_;
     platform::SetSaveFolder(DataDir());
 }
 
 void ScreenTest::NewBattle() {
-    unload_battle();
+    EndGameBattle({});
     start_game_battle();
     g_scenario = new scenario;
     g_scenario->AddRef();

@@ -1,6 +1,7 @@
 // The guide against the tree: the tick's priorities are named in one header
-// and the architecture's table says what it says, and every file the guide
-// or a comment of the code names is there.
+// and the architecture's table says what it says, every file the guide or a
+// comment of the code names is there, and the battle's stand-ins it lists are
+// the ones declared.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +130,37 @@ TEST(Guide, EveryFileItNamesIsThere) {
     std::ostringstream s;
     for (const std::string& m : missing) s << m << "\n";
     EXPECT_TRUE(missing.empty()) << "files named that are not there:\n" << s.str();
+}
+
+TEST(Guide, ItsListOfTheBattlesStandInsIsTheDeclaredOnes) {
+    // Declared: `inline constexpr BoundPointer<scenario*, scenario_slot>
+    // g_scenario{};`, over one line or two, anywhere in src.
+    const std::regex declaration(R"(inline constexpr Bound\w+<[^;{]*>\s*(g_\w+)\s*\{\})");
+    std::set<std::string> declared;
+    for (const fs::path& rel : SourceFiles()) {
+        if (rel.begin()->string() != "src") continue;
+        const std::string text = ReadText(kRoot / rel);
+        for (std::sregex_iterator it(text.begin(), text.end(), declaration), end; it != end; ++it)
+            declared.insert((*it)[1]);
+    }
+    ASSERT_GE(declared.size(), 10u) << "the declarations are no longer found this way";
+
+    // Listed: the naming section's bullet on the stand-ins, up to the next
+    // bullet of the list; `g_name` is the rule's own placeholder.
+    const std::string guide = ReadText(kRoot / "docs/ARCHITECTURE.md");
+    const size_t from = guide.find("\n- The battle's stand-ins");
+    ASSERT_NE(from, std::string::npos) << "the naming section has no bullet on the stand-ins";
+    const size_t to = guide.find("\n- ", from + 1);
+    const std::string bullet = guide.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    const std::regex listed_name(R"(`(g_\w+)`)");
+    std::set<std::string> listed;
+    for (std::sregex_iterator it(bullet.begin(), bullet.end(), listed_name), end; it != end; ++it)
+        if ((*it)[1] != "g_name") listed.insert((*it)[1]);
+
+    for (const std::string& name : declared)
+        EXPECT_TRUE(listed.count(name)) << name << " is a stand-in the guide does not list";
+    for (const std::string& name : listed)
+        EXPECT_TRUE(declared.count(name)) << name << " is listed but declared no stand-in";
 }
 
 }  // namespace

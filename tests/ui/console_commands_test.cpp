@@ -15,6 +15,7 @@
 #include "battle/roster.h"
 #include "battle/unit_models.h"
 #include "battle_support.h"
+#include "game/battle_life.h"
 #include "net/checksums.h"
 #include "net/net.h"
 #include "net/session_manager.h"
@@ -359,7 +360,7 @@ protected:
         ASSERT_TRUE(OpenConsole());
         ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
         testing::internal::CaptureStderr();
-        load_battle("Crossroads");
+        LoadGameBattle("Crossroads", nullptr, {});
         testing::internal::GetCapturedStderr();
         ASSERT_NE(g_scenario, nullptr);
     }

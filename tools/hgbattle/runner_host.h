@@ -15,7 +15,9 @@
 #include "platform/kit/world.h"
 #include "platform/window.h"
 #include "runner.h"
+#include "game/battle_life.h"
 #include "game/game_start.h"
+#include "net/links.h"
 #include "world/environment.h"
 #include "world/math_helpers.h"
 
@@ -129,10 +131,12 @@ public:
         models::load_rifle_anim_durations();
         load_game_databases();
         SetBattleViewLink(&camera_);
+        HG_Net::SetBattleOrderLink(&GameBattleOrders());
         return true;
     }
 
     void Stop() {
+        if (HG_Net::GetBattleOrderLink() == &GameBattleOrders()) HG_Net::SetBattleOrderLink(nullptr);
         if (GetBattleViewLink() == &camera_) SetBattleViewLink(nullptr);
         if (environment_) ShutdownEnvironmentSystem();
         environment_ = false;

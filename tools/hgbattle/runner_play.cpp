@@ -26,6 +26,7 @@
 #include "battle/unit_models.h"
 #include "battle/victory_flags.h"
 #include "battle/view_link.h"
+#include "game/battle_life.h"
 #include "game/turn.h"
 #include "models/clump_wrapper.h"
 #include "net/event.h"
@@ -99,17 +100,18 @@ void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
     const HG_Util::String linked = g_scenario->get_linked_scenario(o.result_levels.empty() ? 0 : o.result_levels[0]);
     const std::string save = g_options->GetSaveFileName().str();
     g_followed_unit = -1;
+    const BattleTurn ended = SessionTurn(*HG_Net::g_session_manager);
     HG_Net::Shutdown();
-    unload_battle();
+    EndGameBattle(ended);
     out << "linked " << linked.c_str() << "\n";
     if (linked.Length() > 0) {
         g_options->saved_game = 1;
         g_options->scenario_name = linked;
         seed_random_draws(o.seed);
-        load_battle_map();
+        LoadGameBattleMap(nullptr, {});
         HG_Net::Initialize();
         HG_Net::BeginBattleLoad();
-        load_battle(linked, nullptr, SessionTurn(*HG_Net::g_session_manager));
+        LoadGameBattle(linked, nullptr, SessionTurn(*HG_Net::g_session_manager));
         out << "linked load " << Hex(digest_battle(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
         HG_Net::SessionManager& session = *HG_Net::g_session_manager;
         session.SetMsPerTurn(o.tick_ms);
@@ -194,7 +196,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         err << "hgbattle: the scenario \"" << o.scenario << "\" does not read\n";
         return r;
     }
-    load_battle_map();
+    LoadGameBattleMap(nullptr, {});
     // Every order the session hands to the battle, for the computer's log.
     std::vector<std::string> executed;
     std::ostringstream exec_lines;
@@ -211,11 +213,12 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     HG_Net::Initialize(machine);
     HG_Net::BeginBattleLoad();
     std::string failure = "no units";
-    load_battle(o.scenario.c_str(), &failure, SessionTurn(*HG_Net::g_session_manager));
+    LoadGameBattle(o.scenario.c_str(), &failure, SessionTurn(*HG_Net::g_session_manager));
     if (!g_scenario || !g_world_loaded || g_scenario->unit_count == 0) {
         err << "hgbattle: the battle \"" << o.scenario << "\" did not load (" << failure << ")\n";
+        const BattleTurn ended = SessionTurn(*HG_Net::g_session_manager);
         HG_Net::Shutdown();
-        unload_battle();
+        EndGameBattle(ended);
         HG_Battle::g_player_manager->DropPlayers();
         return r;
     }
@@ -330,8 +333,9 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     out << "run " << Hex(run.h) << " fallbacks " << models::FallbackCount() << " boxes "
         << platform::MessageBoxCount() << "\n";
     g_followed_unit = -1;
+    const BattleTurn ended = SessionTurn(*HG_Net::g_session_manager);
     HG_Net::Shutdown();
-    unload_battle();
+    EndGameBattle(ended);
     HG_Battle::g_player_manager->DropPlayers();
     SAI::TheComputerPlayer().SetComputerPlaysAll(false);
     r.ok = true;
@@ -388,9 +392,10 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     session.SetMsPerTurn(o.tick_ms);
     const auto leave = [&](const std::string& why) {
         if (!why.empty()) err << "hgbattle: " << why << "\n";
+        const BattleTurn ended = SessionTurn(session);
         session.Disconnect();
         HG_Net::Shutdown();
-        unload_battle();
+        EndGameBattle(ended);
         HG_Battle::g_player_manager->DropPlayers();
     };
     if (!network.Startup(&session.StartupResult())) {
@@ -455,9 +460,9 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         if (!loaded) {
             if (session.CurrentPhase() != HG_Net::kPhaseSetup || session.CurrentTurn() != kPeerLoadTurn) continue;
             // Both machines load on this turn, from the same generators.
-            load_battle_map();
+            LoadGameBattleMap(nullptr, {});
             HG_Net::BeginBattleLoad();
-            load_battle(o.scenario.c_str(), nullptr, SessionTurn(session));
+            LoadGameBattle(o.scenario.c_str(), nullptr, SessionTurn(session));
             if (!g_scenario || !g_world_loaded || g_scenario->unit_count == 0) {
                 leave("the battle \"" + o.scenario + "\" did not load (no world or no units)");
                 return r;
