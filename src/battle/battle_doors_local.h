@@ -11,6 +11,6 @@ struct unit_order;
 
 bool load_battle_here(const HG_Util::String& name, std::string* failure);
 bool load_battle_map_here(std::string* failure);
-void run_battle_step_here();
-bool apply_order_here(const unit_order& order);
+void run_battle_step_here(const BattleTurn& now);
+bool apply_order_here(const unit_order& order, const BattleTurn& now);
 void unload_battle_here();

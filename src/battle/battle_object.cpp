@@ -106,7 +106,7 @@ void Battle::Step(const BattleTurn& now) {
     if (state_->play_ended) return;
     BoundBattle bound(*this);
     state_->handed = now;
-    run_battle_step_here();
+    run_battle_step_here(now);
     // Whatever the step did, even once the battle is over: the fires ran
     // after it with the tick's seconds when the world stepped them, and the
     // golden runs keep that order of draws.
@@ -116,7 +116,7 @@ void Battle::Step(const BattleTurn& now) {
 bool Battle::ApplyOrder(const unit_order& order, const BattleTurn& now) {
     BoundBattle bound(*this);
     state_->handed = now;
-    return apply_order_here(order);
+    return apply_order_here(order, now);
 }
 
 void Battle::End() {

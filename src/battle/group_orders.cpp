@@ -84,7 +84,9 @@ float order_ground_distance(const float a[3], const float b[3]) {
     return std::max(hgm::fabs(a[0] - b[0]), float(int(hgm::fabs(a[2] - b[2]))));
 }
 
-int32_t current_turn_value() { return int32_t(uint32_t(uint64_t(handed_battle_turn().turn))); }
+int32_t turn_value(const BattleTurn& now) { return int32_t(uint32_t(uint64_t(now.turn))); }
+
+int32_t current_turn_value() { return turn_value(handed_battle_turn()); }
 
 int heading_degrees(float radians) { return int(radians * (180.0f / hgm::kPiF)); }
 
@@ -92,16 +94,16 @@ int heading_degrees(float radians) { return int(radians * (180.0f / hgm::kPiF));
 
 bool apply_order(const unit_order& order, const BattleTurn& now) { return bound_battle().ApplyOrder(order, now); }
 
-bool apply_order_here(const unit_order& order) {
+bool apply_order_here(const unit_order& order, const BattleTurn& now) {
     // Nothing is ordered once the battle is over.
     if (!g_scenario || g_scenario->over) return false;
     // Support goes to the scenario, and only after the start.
     if (order.order_class == OrderClass::Support) {
         if (!g_scenario->started) return true;  // dropped
         switch (order.kind) {
-            case 0: return g_scenario->order_artillery(order);
-            case 1: return g_scenario->order_air(order);
-            case 2: return g_scenario->order_naval(order);
+            case 0: return g_scenario->order_artillery(order, now.game_time_ms);
+            case 1: return g_scenario->order_air(order, now.game_time_ms);
+            case 2: return g_scenario->order_naval(order, now.game_time_ms);
             default: return false;
         }
     }
@@ -487,7 +489,7 @@ bool full_group::is_order_done() {
     return false;
 }
 
-bool full_group::on_order_done() {
+bool full_group::on_order_done(const BattleTurn& now) {
     // In state 0 the list goes on to its next order.
     if (orders.state == 0) {
         if (StrategicLink* link = GetStrategicLink()) link->OnGroupOrderComplete(index);
@@ -501,7 +503,7 @@ bool full_group::on_order_done() {
     // The state's own order, or the default defence, is carried out.
     bool result = false;
     if (orders.state != 0) {
-        result = choose_state_order();
+        result = choose_state_order(now);
     } else {
         result = set_default_order();
     }

@@ -418,38 +418,38 @@ bool scenario::check_defeat() {
     return decided != 0;
 }
 
-void scenario::run_scheduler(int frame_ms) {
+void scenario::run_scheduler(int frame_ms, const BattleTurn& now) {
     if (!clock_running || frame_ms <= 0) return;
     BattleClocks& s = battle_clocks();
     // A 10 ms budget each tick.
     s.budget.interval = 10;
-    s.budget.Reset(battle_game_time());
-    if (s.period.Due(battle_game_time())) {
+    s.budget.Reset(now.game_time_ms);
+    if (s.period.Due(now.game_time_ms)) {
         // The group phase.
         if (s.group_index < 0 || s.group_index >= group_count) s.group_index = 0;
-        while (!s.budget.Due(battle_game_time()) && s.group_index >= 0 && s.group_index < group_count) {
+        while (!s.budget.Due(now.game_time_ms) && s.group_index >= 0 && s.group_index < group_count) {
             if (full_group* g = g_groups[s.group_index]) {
                 ++decision_counts().group_decisions;
-                g->update();
+                g->update(now);
             }
             ++s.group_index;
         }
         s.period.interval = 1000;
-        s.period.Reset(battle_game_time());
+        s.period.Reset(now.game_time_ms);
     } else {
         // The unit phase.
         if (s.unit_index < 0 || s.unit_index >= unit_count) s.unit_index = 0;
-        while (!s.budget.Due(battle_game_time()) && s.unit_index >= 0 && s.unit_index < unit_count) {
+        while (!s.budget.Due(now.game_time_ms) && s.unit_index >= 0 && s.unit_index < unit_count) {
             soldier* u = g_soldiers[s.unit_index];
             if (u && u->fit_or_wounded()) {
                 ++decision_counts().unit_decisions;
-                u->decision_step();
+                u->decision_step(now);
             }
             ++s.unit_index;
         }
     }
     // Support requests, then defeat.
-    process_support_queue();
+    process_support_queue(now.game_time_ms);
     check_defeat();
 }
 
@@ -573,13 +573,13 @@ void update_local_battle_view(int32_t tick_ms) {
     if (g_debris) g_debris->update(seconds);
 }
 
-void run_battle_step_here() {
+void run_battle_step_here(const BattleTurn& now) {
     const int frame_ms = handed_battle_turn().tick_ms;
     if (frame_ms <= 0 || !g_scenario || g_scenario->over) return;
     // Rounds in flight.
     update_projectiles(frame_ms);
     // Influence fades.
-    if (g_fine_influence) decay_influence_grids();
+    if (g_fine_influence) decay_influence_grids(now.game_time_ms);
     // The rest needs the battle and its world.
     if (!g_battle_loaded || !world_loaded()) return;
     scenario& s = *g_scenario;
@@ -600,9 +600,9 @@ void run_battle_step_here() {
     }
     // Never in parallel: a unit may make another re-plan inside its own tick.
     unit_tick_ms() = frame_ms;
-    for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) unit_tick(*u);
+    for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) unit_tick(*u, now);
     if (g_victory_locations) g_victory_locations->step(s.clock_running != 0);
     g_timer_table->tick(frame_ms);
     // The decisions.
-    s.run_scheduler(frame_ms);
+    s.run_scheduler(frame_ms, now);
 }
