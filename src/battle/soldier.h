@@ -572,7 +572,8 @@ public:
     int32_t forced_slot;
     int32_t forced_kind;
     int32_t preferred_slot;
-    GameTimer ammo_timer{0, battle_game_time()};
+    // construct() starts each of the unit's timers.
+    GameTimer ammo_timer{0, 0};
     // The geometry and bookkeeping of the current attack.
     int32_t target_side;
     int32_t aim_heading_degrees, aim_x, aim_z;
@@ -632,7 +633,7 @@ public:
     int32_t attack_words[6];
     soldier* last_attacker;
     int32_t attack_counter;
-    GameTimer attackers_timer{0, battle_game_time()};
+    GameTimer attackers_timer{0, 0};
 
     int32_t current_action;
     action_history_entry history[5];
@@ -657,9 +658,9 @@ public:
     uint8_t order_flag;
 
     int32_t morale_states[2];  // current and previous
-    GameTimer morale_timer{0, battle_game_time()};
-    GameTimer stance_timer{0, battle_game_time()};
-    GameTimer area_fire_timer{0, battle_game_time()};
+    GameTimer morale_timer{0, 0};
+    GameTimer stance_timer{0, 0};
+    GameTimer area_fire_timer{0, 0};
     // The low and empty ammunition announcements, each made once.
     uint8_t ammo_low = 0;
     uint8_t ammo_empty = 0;
