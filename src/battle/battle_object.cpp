@@ -164,37 +164,37 @@ void Battle::Step(const BattleTurn& now) {
     if (state_->play_ended) return;
     BoundBattle bound(*this);
     state_->handed = now;
-    const int frame_ms = handed_battle_turn().tick_ms;
+    const int frame_ms = now.tick_ms;
     if (frame_ms > 0 && g_scenario && !g_scenario->over) {
         // Rounds in flight.
         update_projectiles(frame_ms);
         // Influence fades.
-        if (g_fine_influence) decay_influence_grids();
+        if (g_fine_influence) decay_influence_grids(now.game_time_ms);
         // The rest needs the battle and its world.
         if (g_battle_loaded && g_world_loaded) {
             scenario& s = *g_scenario;
             // The spotting pass.
             GameTimer& spotting = battle_clocks().spotting;
-            if (spotting.Due(battle_game_time()) && s.started) {
+            if (spotting.Due(now.game_time_ms) && s.started) {
                 run_spotting_pass();
                 s.update_group_visibility();
                 spotting.interval = 500;
-                spotting.Reset(battle_game_time());
+                spotting.Reset(now.game_time_ms);
             }
             // The occupancy pass.
             GameTimer& occupancy = battle_clocks().occupancy;
-            if (occupancy.Due(battle_game_time()) && s.started) {
+            if (occupancy.Due(now.game_time_ms) && s.started) {
                 RefreshCellOccupancy();
                 occupancy.interval = 9300;
-                occupancy.Reset(battle_game_time());
+                occupancy.Reset(now.game_time_ms);
             }
             // Never in parallel: a unit may make another re-plan inside its own tick.
             unit_tick_ms() = frame_ms;
-            for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) unit_tick(*u);
+            for (soldier* u = s.unit_list; u; u = u->next(kScenarioLink)) unit_tick(*u, now);
             if (g_victory_locations) g_victory_locations->step(s.clock_running != 0);
             g_timer_table->tick(frame_ms);
             // The decisions.
-            s.run_scheduler(frame_ms);
+            s.run_scheduler(frame_ms, now);
         }
     }
     // Whatever the step did, even once the battle is over: the fires ran
@@ -212,9 +212,9 @@ bool Battle::ApplyOrder(const unit_order& order, const BattleTurn& now) {
     if (order.order_class == OrderClass::Support) {
         if (!g_scenario->started) return true;  // dropped
         switch (order.kind) {
-            case 0: return g_scenario->order_artillery(order);
-            case 1: return g_scenario->order_air(order);
-            case 2: return g_scenario->order_naval(order);
+            case 0: return g_scenario->order_artillery(order, now.game_time_ms);
+            case 1: return g_scenario->order_air(order, now.game_time_ms);
+            case 2: return g_scenario->order_naval(order, now.game_time_ms);
             default: return false;
         }
     }

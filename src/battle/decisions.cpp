@@ -14,8 +14,8 @@
 
 uint32_t decision_now() { return battle_game_time(); }
 
-bool decision_elapsed(int32_t start, int32_t span) {
-    return int64_t(decision_now()) >= int64_t(start) + int64_t(span);
+bool decision_elapsed(uint32_t now_ms, int32_t start, int32_t span) {
+    return int64_t(now_ms) >= int64_t(start) + int64_t(span);
 }
 
 namespace {

@@ -18,10 +18,11 @@ class soldier;
 // from here.
 const BattleTurn& handed_battle_turn();
 
-// The game time in ms the battle was handed.
+// The game time in ms the battle was handed. Only a unit's report reads it
+// (group_decisions.cpp): reports come from the wounds the effects deal.
 uint32_t decision_now();
-// now >= start + span, without overflow.
-bool decision_elapsed(int32_t start, int32_t span);
+// now_ms >= start + span, without overflow.
+bool decision_elapsed(uint32_t now_ms, int32_t start, int32_t span);
 
 // The cries of a man of a side: going down or dying, and wounded.
 inline constexpr int kDeathCry = 13;
@@ -46,8 +47,8 @@ void step_along(const float from[3], const float direction[2], float d, float ou
 
 // The hatches a driving vehicle of the group wants for the group's current
 // order: 1 open, 0 shut, -1 as they are (also for a type class that has no
-// hatches to open: only 11, 12, 13 and 19 do).
-int wanted_exposure(const soldier& unit, full_group& g);
+// hatches to open: only 11, 12, 13 and 19 do). `now_ms`: the game time.
+int wanted_exposure(const soldier& unit, full_group& g, uint32_t now_ms);
 
 // The counts of what the decisions did since the battle loaded (the bound
 // battle's).

@@ -90,7 +90,7 @@ public:
     bool has_next_order() const;
     bool start_next_order();
     bool is_order_done();
-    bool on_order_done();
+    bool on_order_done(const BattleTurn& now);
     int get_order_type(bool recompute);
     // The order get_order_type(false) would give, with nothing changed: what
     // this machine shows of the group. The battle's own read hands a list
@@ -104,17 +104,18 @@ public:
     void move_teams_to_goal(int style);
     void attack(const float* point, soldier* target);
 
-    // The decision step and the states (group_decisions.cpp).
-    void update();
-    void step_state();
+    // The decision step and the states (group_decisions.cpp), handed the
+    // turn (or its game time) the scheduler was.
+    void update(const BattleTurn& now);
+    void step_state(uint32_t now_ms);
     // The state wanted next; -1 none.
-    int next_state();
+    int next_state(uint32_t now_ms);
     void pick_target_group();
     void update_out_state();
     void apply_state_morale();
     void announce_state(int state, int previous);
-    bool choose_state_order();
-    void follow_orders();
+    bool choose_state_order(const BattleTurn& now);
+    void follow_orders(const BattleTurn& now);
     // What the reporting unit queues for event `code`: 1 REST, 2
     // REST_AIM, 12 AIM, -1 nothing.
     int handle_unit_event(team* from, soldier& unit, int code);
@@ -122,7 +123,7 @@ public:
     bool hand_over_weapon(soldier& unit);
     bool wants_to_fall_back();
     bool all_broken() const;
-    bool has_recovered() const;
+    bool has_recovered(uint32_t now_ms) const;
     bool is_cut_off() const;
     // The group-type words of the row: its class 0..3 and its type class.
     int group_class() const;

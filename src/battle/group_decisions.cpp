@@ -47,12 +47,12 @@ int full_group::type_class() const {
     return type ? type[group_word::kTypeClass] : -1;
 }
 
-void full_group::update() {
+void full_group::update(const BattleTurn& now) {
     // The teams, then the centre.
     for_each_team([](team& t) { t.update(); });
     update_centre();
     // An alert lapses after 30 s.
-    if (decision_elapsed(alert_time, 30000)) alerted = 0;
+    if (decision_elapsed(now.game_time_ms, alert_time, 30000)) alerted = 0;
     // The strongest group firing at or targeted by the men.
     full_group* threat = nullptr;
     for_each_unit([&](soldier& u) {
@@ -80,16 +80,16 @@ void full_group::update() {
     // The group's counts.
     recount();
     // Its state, when due.
-    if (orders.state_timer.Due(battle_game_time())) step_state();
+    if (orders.state_timer.Due(now.game_time_ms)) step_state(now.game_time_ms);
     // Its orders, unless it is out.
     if (out_state != 0 && out_state != 2) return;
-    follow_orders();
+    follow_orders(now);
 }
 
-void full_group::step_state() {
+void full_group::step_state(uint32_t now_ms) {
     AIGroupOrderList& l = orders;
     // The next state where allowed, and a target group.
-    const int s = next_state();
+    const int s = next_state(now_ms);
     if (s != -1) {
         if (s >= 0 && s <= 5 && group_state_allows(l.state, s)) {
             if (l.state >= 0 && l.state <= 5) ++decision_counts().state_changes[l.state][s];
@@ -104,10 +104,10 @@ void full_group::step_state() {
     }
     // The new state's dwell.
     l.state_timer.interval = l.state >= 0 && l.state <= 5 ? kDwell[l.state] : kDwell[0];
-    l.state_timer.Reset(battle_game_time());
+    l.state_timer.Reset(now_ms);
 }
 
-int full_group::next_state() {
+int full_group::next_state(uint32_t now_ms) {
     const int state = orders.state;
     // State 5 is the last.
     if (state == 5) return -1;
@@ -123,10 +123,10 @@ int full_group::next_state() {
             return counted_rand(DrawCounter::First) % 1000 < 50 ? 2 : 1;
         case 1:
             if (all_broken()) return is_cut_off() ? 4 : 3;
-            return has_recovered() ? 0 : -1;
+            return has_recovered(now_ms) ? 0 : -1;
         case 2:
             if (InPlay(group_state::target(orders))) return -1;
-            return has_recovered() ? 0 : 1;
+            return has_recovered(now_ms) ? 0 : 1;
         case 3:
             return is_cut_off() ? 4 : -1;
         default:
@@ -155,8 +155,8 @@ bool full_group::all_broken() const {
     return broken && alerted;
 }
 
-bool full_group::has_recovered() const {
-    if (alerted || !decision_elapsed(alert_time, 60001) || !first_unit) return false;
+bool full_group::has_recovered(uint32_t now_ms) const {
+    if (alerted || !decision_elapsed(now_ms, alert_time, 60001) || !first_unit) return false;
     bool recovered = false;
     for_each_unit([&](soldier& u) {
         if (!u.is_vehicle_unit() && u.morale_state <= 3) recovered = true;
@@ -221,10 +221,10 @@ void full_group::announce_state(int state, int previous) {
     play_kind_at_camera(kStateSound[state], side);
 }
 
-bool full_group::choose_state_order() {
+bool full_group::choose_state_order(const BattleTurn& now) {
     AIGroupOrderList& l = orders;
     l.own.clear();
-    const int32_t value = current_turn_value();
+    const int32_t value = turn_value(now);
     const int state = l.state;
     // Falling back and retreating start only away from the map's border.
     if ((state == 1 || state == 3) && g_map_grid && g_fine_influence && g_fine_influence->map_cells > 0) {
@@ -261,12 +261,12 @@ bool full_group::choose_state_order() {
     }
 }
 
-void full_group::follow_orders() {
+void full_group::follow_orders(const BattleTurn& now) {
     AIGroupOrderList& l = orders;
     if (l.replan) {
         if (l.state != 0) {
             if (out_state != 2) {
-                choose_state_order();
+                choose_state_order(now);
                 execute_own_order();
             }
             set_order_done(false);
@@ -277,7 +277,7 @@ void full_group::follow_orders() {
         l.replan = 0;
         return;
     }
-    if (is_order_done()) on_order_done();
+    if (is_order_done()) on_order_done(now);
 }
 
 int full_group::handle_unit_event(team*, soldier& unit, int code) {

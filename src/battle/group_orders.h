@@ -37,8 +37,10 @@ float terrain_height(float x, float z, float fallback);
 // z difference cut to whole units.
 float order_ground_distance(const float a[3], const float b[3]);
 
-// The turn the battle was handed, low 32 bits: the value of the orders a
-// group makes for itself.
+// The turn's low 32 bits: the value of the orders a group makes for itself.
+int32_t turn_value(const BattleTurn& now);
+// turn_value() of the turn the battle was last handed, for the orders made
+// below the order machinery (a group's default order).
 int32_t current_turn_value();
 
 // Whole degrees of a heading in radians, cut toward zero.

@@ -103,15 +103,15 @@ void free_coarse_influence() {
     g_coarse_influence = nullptr;
 }
 
-void decay_influence_grids() {
+void decay_influence_grids(uint32_t now_ms) {
     BattleClocks& c = battle_clocks();
     if (!c.influence_decay_started) {
         c.influence_decay_started = true;
-        c.influence_decay.Reset(battle_game_time());
+        c.influence_decay.Reset(now_ms);
         return;
     }
-    if (!c.influence_decay.Due(battle_game_time())) return;
-    c.influence_decay.Reset(battle_game_time());
+    if (!c.influence_decay.Due(now_ms)) return;
+    c.influence_decay.Reset(now_ms);
     decay_influence_step();
 }
 

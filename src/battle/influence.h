@@ -46,8 +46,8 @@ void free_coarse_influence();
 
 // Once per 90000 ms of game time (the first call of a battle starts the
 // clock): every danger loses a tenth, down to its floor; then the coarse grid
-// follows.
-void decay_influence_grids();
+// follows. `now_ms`: the game time the step was handed.
+void decay_influence_grids(uint32_t now_ms);
 // One decay: every fine danger loses a tenth (not below its floor), then the
 // coarse grid is rebuilt.
 void decay_influence_step();

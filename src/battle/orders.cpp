@@ -71,9 +71,7 @@ AIGroupOrderList::AIGroupOrderList()
       state(0),
       previous_state(-1),
       state_timer(0, battle_game_time()),
-      target_group(-1) {
-    state_timer.Reset(battle_game_time());
-}
+      target_group(-1) {}
 
 void AIGroupOrderList::clear() {
     for (AIGroupOrder& e : entries) e.clear();

@@ -107,7 +107,7 @@ public:
     // The group state record.
     int32_t state;          // 0..5
     int32_t previous_state;
-    GameTimer state_timer{0, battle_game_time()};  // interval: the state's dwell time
+    GameTimer state_timer{0, 0};  // interval: the state's dwell time; the constructor starts it
     int32_t target_group;
 
 private:

@@ -84,7 +84,7 @@ public:
     // x and z when it has none.
     void place_teams();
 
-    void run_scheduler(int frame_ms);
+    void run_scheduler(int frame_ms, const BattleTurn& now);
 
     // Support fire (support_fire.cpp). Players are checked against the
     // roster and the allowance table: a bad one has nothing and spends
@@ -103,14 +103,15 @@ public:
     void use_naval_support(int player);
     // A strike for the order's player at its point: true when every entry
     // of its plan was queued.
-    bool order_artillery(const unit_order& order);
-    bool order_naval(const unit_order& order);
-    bool order_air(const unit_order& order);
+    // `now_ms`: the game time the order was handed.
+    bool order_artillery(const unit_order& order, uint32_t now_ms);
+    bool order_naval(const unit_order& order, uint32_t now_ms);
+    bool order_air(const unit_order& order, uint32_t now_ms);
     // A round (sound < 0) inside the map with a weapon row, or a sound for
-    // side -1..1, due `delay` ms from now.
-    bool queue_support_entry(const float point[3], int delay, int row, int kind, int side, int sound);
-    // Carries out every entry at the top whose delay has passed.
-    void process_support_queue();
+    // side -1..1, due `delay` ms after `now_ms`.
+    bool queue_support_entry(const float point[3], int delay, int row, int kind, int side, int sound, uint32_t now_ms);
+    // Carries out every entry at the top whose delay has passed by `now_ms`.
+    void process_support_queue(uint32_t now_ms);
     void update_group_visibility();
     bool check_defeat();
 

@@ -328,7 +328,7 @@ public:
     }
 
     // The per-unit tick's steps (unit_tick.cpp).
-    void update_timers();
+    void update_timers(uint32_t now_ms);
     void refresh_weapon_class();
     void check_move_clip();
     void face_target();
@@ -458,14 +458,15 @@ public:
 
     // Decisions (unit_decisions.cpp): the scheduler's step for a fit or
     // wounded unit, and what it is made of.
-    void decision_step();
-    void refresh_status();
-    void check_ammunition();
+    // Each is handed the turn (or its game time) the scheduler was.
+    void decision_step(const BattleTurn& now);
+    void refresh_status(uint32_t now_ms);
+    void check_ammunition(uint32_t now_ms);
     // Takes ammunition from fallen comrades nearby; whether any came.
-    bool share_ammunition();
-    void update_morale();
-    void carry_out_orders();
-    void set_default_facing_order();
+    bool share_ammunition(uint32_t now_ms);
+    void update_morale(uint32_t now_ms);
+    void carry_out_orders(const BattleTurn& now);
+    void set_default_facing_order(const BattleTurn& now);
     // The best enemy unit (in the group, -1 any / in the engagement sector
     // of the move type), also kept as the best target; -1 none.
     int best_target_in_group(int group_index);
@@ -473,10 +474,10 @@ public:
     int score_target(const soldier& target);
     bool target_in_sector(const soldier& target, int move_type) const;
     // Whether a shot at the area went off.
-    bool consider_area_fire();
-    void update_stance_timer();
-    void choose_stance();
-    void update_vehicle_exposure();
+    bool consider_area_fire(uint32_t now_ms);
+    void update_stance_timer(uint32_t now_ms);
+    void choose_stance(uint32_t now_ms);
+    void update_vehicle_exposure(uint32_t now_ms);
     // Tells the team of event `code` (0 arrived, 1 under fire, 4 wounded,
     // 6 down or killed, 9 burst ended) and queues the action it answers;
     // the answer (-1 none).
@@ -571,7 +572,8 @@ public:
     int32_t forced_slot;
     int32_t forced_kind;
     int32_t preferred_slot;
-    GameTimer ammo_timer{0, battle_game_time()};
+    // construct() starts each of the unit's timers.
+    GameTimer ammo_timer{0, 0};
     // The geometry and bookkeeping of the current attack.
     int32_t target_side;
     int32_t aim_heading_degrees, aim_x, aim_z;
@@ -631,7 +633,7 @@ public:
     int32_t attack_words[6];
     soldier* last_attacker;
     int32_t attack_counter;
-    GameTimer attackers_timer{0, battle_game_time()};
+    GameTimer attackers_timer{0, 0};
 
     int32_t current_action;
     action_history_entry history[5];
@@ -656,9 +658,9 @@ public:
     uint8_t order_flag;
 
     int32_t morale_states[2];  // current and previous
-    GameTimer morale_timer{0, battle_game_time()};
-    GameTimer stance_timer{0, battle_game_time()};
-    GameTimer area_fire_timer{0, battle_game_time()};
+    GameTimer morale_timer{0, 0};
+    GameTimer stance_timer{0, 0};
+    GameTimer area_fire_timer{0, 0};
     // The low and empty ammunition announcements, each made once.
     uint8_t ammo_low = 0;
     uint8_t ammo_empty = 0;
@@ -688,11 +690,12 @@ struct soldier_list {
     bool append(soldier* unit);
 };
 
-// Advances one unit by one game tick (unit_tick_ms()): its timers and idle
-// schedule, weapon class, action queue, models and movement, facing, a
-// rider's gun and a vehicle's engine sound. Units are ticked one after
-// another in list order: a later unit sees what earlier ones did.
-void unit_tick(soldier& unit);
+// Advances one unit by one game tick (unit_tick_ms()) of the step handed
+// `now`: its timers and idle schedule, weapon class, action queue, models
+// and movement, facing, a rider's gun and a vehicle's engine sound. Units are
+// ticked one after another in list order: a later unit sees what earlier ones
+// did.
+void unit_tick(soldier& unit, const BattleTurn& now);
 // While set, told how long each unit's animation step took (the benchmarks'
 // breakdown of a tick); nothing is timed otherwise.
 using AnimationTimer = void (*)(double seconds);

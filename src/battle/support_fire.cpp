@@ -145,7 +145,7 @@ struct Shelling {
 };
 
 // A shelling: the marker, the announcement and the salvos.
-bool Shell(scenario& s, const unit_order& order, const Shelling& plan, int kind) {
+bool Shell(scenario& s, const unit_order& order, const Shelling& plan, int kind, uint32_t now_ms) {
     const int player = order.player;
     const int side = PlayerSide(player);
     // A smoke marker at the point.
@@ -156,7 +156,7 @@ bool Shell(scenario& s, const unit_order& order, const Shelling& plan, int kind)
     // The announcement.
     const int a = counted_rand(DrawCounter::First);
     const int b = counted_rand(DrawCounter::First);
-    bool result = s.queue_support_entry(order.point, plan.announce_delay, -1, -1, side, plan.announce_sound);
+    bool result = s.queue_support_entry(order.point, plan.announce_delay, -1, -1, side, plan.announce_sound, now_ms);
     // Three to five salvos, the first after a random delay.
     const int salvos = a % 3 + 3;
     int t = b % 5000 + plan.first_delay;
@@ -169,7 +169,7 @@ bool Shell(scenario& s, const unit_order& order, const Shelling& plan, int kind)
             random_point_near(centre, plan.shell_spread, p);
             if (inside_map_grid(p)) {
                 p[1] = terrain_height(p[0], p[2], p[1]);
-                result = s.queue_support_entry(p, t, row, 1, -1, -1) && result;
+                result = s.queue_support_entry(p, t, row, 1, -1, -1, now_ms) && result;
             }
             t += plan.shell_step;
         }
@@ -180,22 +180,22 @@ bool Shell(scenario& s, const unit_order& order, const Shelling& plan, int kind)
 
 }  // namespace
 
-bool scenario::order_artillery(const unit_order& order) {
+bool scenario::order_artillery(const unit_order& order, uint32_t now_ms) {
     if (!valid_support_player(order.player)) return false;
     const int kind = get_artillery_support_kind(order.player);
     if (kind < 0 || kind > 3) return false;
     static const Shelling kPlan = {{1040, 12075}, 5000, 27, 5000, 40.0f, 10.0f, 500, 2000};
-    const bool result = Shell(*this, order, kPlan, kind);
+    const bool result = Shell(*this, order, kPlan, kind, now_ms);
     ++decision_counts().strikes;
     use_artillery_support(order.player);
     return result;
 }
 
-bool scenario::order_naval(const unit_order& order) {
+bool scenario::order_naval(const unit_order& order, uint32_t now_ms) {
     if (!valid_support_player(order.player)) return false;
     if (get_naval_support_kind(order.player) != 4) return false;
     static const Shelling kPlan = {{1044, 12079}, 15000, 31, 15000, 60.0f, 6.0f, 200, 2500};
-    const bool result = Shell(*this, order, kPlan, 4);
+    const bool result = Shell(*this, order, kPlan, 4, now_ms);
     ++decision_counts().strikes;
     use_naval_support(order.player);
     return result;
@@ -209,6 +209,7 @@ struct Run {
     float across[2];
     int side;
     int start;  // T
+    uint32_t now_ms;  // the game time the order was handed
 };
 
 // The round at d along the run and c across it; outside the grid it is
@@ -219,7 +220,7 @@ bool RunRound(scenario& s, const Run& run, float d, float c, int delay, int row,
     p[1] = run.centre[1];
     if (!inside_map_grid(p)) return true;
     p[1] = terrain_height(p[0], p[2], p[1]);
-    return s.queue_support_entry(p, delay, row, kind, -1, -1);
+    return s.queue_support_entry(p, delay, row, kind, -1, -1, run.now_ms);
 }
 
 int RowOf(int id) { return weapon_index_from_id(id); }
@@ -254,7 +255,7 @@ bool SingleBomb(scenario& s, const Run& run) {
     float p[3] = {run.centre[0], run.centre[1], run.centre[2]};
     if (!inside_map_grid(p)) return true;
     p[1] = terrain_height(p[0], p[2], p[1]);
-    return s.queue_support_entry(p, run.start + 6000, row, 1, -1, -1);
+    return s.queue_support_entry(p, run.start + 6000, row, 1, -1, -1, run.now_ms);
 }
 
 bool BombingRun(scenario& s, const Run& run) {
@@ -278,7 +279,7 @@ void SlopeVector(float m, float out[2]) {
 
 }  // namespace
 
-bool scenario::order_air(const unit_order& order) {
+bool scenario::order_air(const unit_order& order, uint32_t now_ms) {
     if (!valid_support_player(order.player)) return false;
     // The player's aircraft.
     const int player = order.player;
@@ -296,14 +297,15 @@ bool scenario::order_air(const unit_order& order) {
     if (angle == 1.5707964f) angle += 0.01f;
     // The announcement.
     int o = counted_rand(DrawCounter::First);
-    bool result = queue_support_entry(order.point, 10000, -1, -1, side, 29);
+    bool result = queue_support_entry(order.point, 10000, -1, -1, side, 29, now_ms);
     // The engines' sound a random while before the run.
     o %= 5000;
-    result = queue_support_entry(order.point, o + 7000, -1, -1, -1, kind == 8 ? 601 : 602) && result;
+    result = queue_support_entry(order.point, o + 7000, -1, -1, -1, kind == 8 ? 601 : 602, now_ms) && result;
     // The across slope is -1 / angle itself: a heading of 0 leaves it
     // no number, and every round off the run's line drops out.
     run.side = side;
     run.start = o + 10000;
+    run.now_ms = now_ms;
     SlopeVector(hgm::tan(angle), run.along);
     SlopeVector(-1.0f / angle, run.across);
     // Every pattern of the kind flies, whatever became of the one before.
@@ -319,7 +321,8 @@ bool scenario::order_air(const unit_order& order) {
 
 // ---------------------------------------------------------------- the queue
 
-bool scenario::queue_support_entry(const float point[3], int delay, int row, int kind, int side, int sound) {
+bool scenario::queue_support_entry(const float point[3], int delay, int row, int kind, int side, int sound,
+                                   uint32_t now_ms) {
     AISupportFireC e;
     if (sound < 0) {
         if (!inside_map_grid(point) || row < 0 || !weapon_table || row >= weapon_table->count || kind < -1) return false;
@@ -334,16 +337,16 @@ bool scenario::queue_support_entry(const float point[3], int delay, int row, int
     e.delay = delay;
     e.active = 1;
     e.timer.interval = delay;
-    e.timer.Reset(battle_game_time());
+    e.timer.Reset(now_ms);
     support_queue.push(e);
     return true;
 }
 
-void scenario::process_support_queue() {
+void scenario::process_support_queue(uint32_t now_ms) {
     while (!support_queue.empty()) {
         // Entries whose time has come, earliest first.
         const AISupportFireC& top = support_queue.top();
-        if (!top.active || top.timer.Elapsed(battle_game_time()) < uint32_t(top.delay)) return;
+        if (!top.active || top.timer.Elapsed(now_ms) < uint32_t(top.delay)) return;
         // Taken off the queue.
         const AISupportFireC e = top;
         support_queue.pop();
@@ -356,7 +359,7 @@ void scenario::process_support_queue() {
                 if (!u || u->rider || !u->fit_or_wounded() || xz_distance(u->position, e.point) >= 50) continue;
                 u->report_event(1);
                 u->stance_timer.interval = 0;
-                u->stance_timer.Reset(battle_game_time());
+                u->stance_timer.Reset(now_ms);
             }
         } else {
             // A round lands.

@@ -30,7 +30,7 @@ public:
     int32_t sound;        // sound number or kind; -1 for a round
     float point[3];
     int32_t delay;        // ms after queuing
-    GameTimer timer{0, battle_game_time()};
+    GameTimer timer{0, 0};  // started where it is queued (queue_support_entry)
 };
 
 class AISupportFireQueueC {

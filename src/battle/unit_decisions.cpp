@@ -136,14 +136,15 @@ void TopUp(soldier& to, int to_slot, soldier& from, int from_slot, int kind, boo
 
 }  // namespace
 
-void soldier::decision_step() {
+void soldier::decision_step(const BattleTurn& now) {
+    const uint32_t now_ms = now.game_time_ms;
     // Wounds, danger and ammunition.
-    if (fit_or_wounded()) refresh_status();
+    if (fit_or_wounded()) refresh_status(now_ms);
     // Morale and orders, for a unit still in the fight.
     if (fit_or_wounded() && !out_of_play) {
-        if (morale_timer.Due(battle_game_time())) update_morale();
-        carry_out_orders();
-        update_stance_timer();
+        if (morale_timer.Due(now_ms)) update_morale(now_ms);
+        carry_out_orders(now);
+        update_stance_timer(now_ms);
     }
     // A cell asked to be checked is.
     if (cell_check) {
@@ -152,18 +153,18 @@ void soldier::decision_step() {
     }
 }
 
-void soldier::refresh_status() {
+void soldier::refresh_status(uint32_t now_ms) {
     if (g_fine_influence && (side == 0 || side == 1))
         if (const InfluenceCell* c = g_fine_influence->at(influence_cell)) danger = c->danger[side];
-    check_ammunition();
-    if (attackers_timer.Due(battle_game_time())) {
+    check_ammunition(now_ms);
+    if (attackers_timer.Due(now_ms)) {
         attackers = 0;
         attackers_timer.interval = 120000;
-        attackers_timer.Reset(battle_game_time());
+        attackers_timer.Reset(now_ms);
     }
 }
 
-void soldier::check_ammunition() {
+void soldier::check_ammunition(uint32_t now_ms) {
     const int slot = preferred_slot;
     if (slot < 0 || slot >= kWeaponSlots) return;
     const weapon_instance* w = g_weapon_instances[weapon_slots[slot]];
@@ -171,7 +172,7 @@ void soldier::check_ammunition() {
     const int mark = w->load_average;
     const bool loaded = (w->flags & kWeaponLoaded) != 0;
     // Short of rounds: a comrade may share his.
-    if ((ammo_low || mark >= SlotTotal(*this, slot)) && share_ammunition()) {
+    if ((ammo_low || mark >= SlotTotal(*this, slot)) && share_ammunition(now_ms)) {
         const int total = SlotTotal(*this, slot);
         if (mark < total) ammo_low = 0;
         if (total != 0 || loaded) ammo_empty = 0;
@@ -189,10 +190,10 @@ void soldier::check_ammunition() {
     }
 }
 
-bool soldier::share_ammunition() {
+bool soldier::share_ammunition(uint32_t now_ms) {
     const full_group* g = GroupAt(group);
     if (!g || const_cast<full_group*>(g)->get_order_type(false) != kOrderDefend) return false;
-    if (kind != 0 || rider || !ammo_timer.Due(battle_game_time()) || !g_scenario) return false;
+    if (kind != 0 || rider || !ammo_timer.Due(now_ms) || !g_scenario) return false;
     bool gave = false;
     for (soldier* d = g_scenario->unit_list; d; d = d->next(kScenarioLink)) {
         if (d == this || d->side != side || d->kind != 0 || d->rider || d->fit_or_wounded()) continue;
@@ -209,12 +210,12 @@ bool soldier::share_ammunition() {
         for (int k = 0; k < kAmmoKinds; ++k) TopUp(*this, kGrenadeSlot, *d, kGrenadeSlot, k, gave);
     }
     ammo_timer.interval = 120000;
-    ammo_timer.Reset(battle_game_time());
+    ammo_timer.Reset(now_ms);
     if (gave) ++decision_counts().shares;
     return gave;
 }
 
-void soldier::update_morale() {
+void soldier::update_morale(uint32_t now_ms) {
     const full_group* g = GroupAt(group);
     // Only infantry of a group not in a fixed state.
     if (!(g && g->orders.state != 0 && g->orders.state != 1) && kind == 0) {
@@ -253,10 +254,10 @@ void soldier::update_morale() {
     }
     // The next check in 10 s.
     morale_timer.interval = 10000;
-    morale_timer.Reset(battle_game_time());
+    morale_timer.Reset(now_ms);
 }
 
-void soldier::carry_out_orders() {
+void soldier::carry_out_orders(const BattleTurn& now) {
     if (rider) return;
     full_group* g = GroupAt(group);
     // Following the group's move to its current point.
@@ -268,7 +269,7 @@ void soldier::carry_out_orders() {
             if (orders.list_active && at_hand && xz_distance(order.point_a, position) >= 5) {
                 const float offset[3] = {order.point_a[0] - position[0], order.point_a[1] - position[1],
                                          order.point_a[2] - position[2]};
-                order_move(false, order.type, current_turn_value(), offset);
+                order_move(false, order.type, turn_value(now), offset);
                 move_to(order.point_a, order.type, 1, 0);
             } else {
                 mark_reported();
@@ -283,8 +284,8 @@ void soldier::carry_out_orders() {
         if (xz_distance(o.point_a, position) < 2.5f) {
             mark_reported();
         } else if (!path.spline && !turning_or_moving() && find_action(UNIT_ACT_MOVE_AVG) < 0 && g &&
-                   int64_t(current_turn_value()) - int64_t(o.value) > 150 && decision_elapsed(g->alert_time, 30000) &&
-                   !g->orders.engaged) {
+                   int64_t(turn_value(now)) - int64_t(o.value) > 150 &&
+                   decision_elapsed(now.game_time_ms, g->alert_time, 30000) && !g->orders.engaged) {
             move_to(o.point_a, o.type, 1, 0);
         }
     }
@@ -341,7 +342,7 @@ void soldier::carry_out_orders() {
     // A vehicle's arrival ends its group's order.
     if (reported() && is_vehicle_unit() && g && g->orders.state == 0) g->orders.order_done = 1;
     // Without an order the unit faces the default way.
-    if (!orders.own.set) set_default_facing_order();
+    if (!orders.own.set) set_default_facing_order(now);
     // Firing ends when no attack is running or waiting.
     if (firing && fire_delay < 0) {
         const bool busy = current_action == UNIT_ACT_AIM || current_action == UNIT_ACT_FIRE ||
@@ -368,13 +369,13 @@ void soldier::carry_out_orders() {
     auto alert = [&]() {
         if (g->alerted) return;
         g->alerted = 1;
-        g->alert_time = int32_t(decision_now());
+        g->alert_time = int32_t(now.game_time_ms);
     };
     if (is_move_type(type)) {
         if (!g || g->orders.state != 0) return;
         bool shot = false;
         if (g->alerted && type != 0) {
-            shot = consider_area_fire();
+            shot = consider_area_fire(now.game_time_ms);
             shot = fire_in_target_group() || shot;
         }
         if (!firing) shot = fire_in_sector(type) || shot;
@@ -385,7 +386,7 @@ void soldier::carry_out_orders() {
     } else if (type == kOrderDefend) {
         bool shot = false;
         if (g && g->alerted) {
-            shot = consider_area_fire();
+            shot = consider_area_fire(now.game_time_ms);
             shot = fire_in_target_group() || shot;
         }
         if (!firing) shot = fire_in_sector(kOrderDefend) || shot;
@@ -396,7 +397,7 @@ void soldier::carry_out_orders() {
     }
 }
 
-void soldier::set_default_facing_order() {
+void soldier::set_default_facing_order(const BattleTurn& now) {
     const full_group* g = GroupAt(group);
     float point[3] = {position[0], position[1], position[2]};
     int range = 100;
@@ -426,7 +427,7 @@ void soldier::set_default_facing_order() {
         KitV3d v = {point[0] - position[0], 0.0f, point[2] - position[2]};
         h = GetHeading(&v);
     }
-    orders.own.set_defend(kOrderDefend, current_turn_value(), heading_degrees(h), range, 90);
+    orders.own.set_defend(kOrderDefend, turn_value(now), heading_degrees(h), range, 90);
     if (aimed) face_point(point, 0);
     if (!rider) add_action(UNIT_ACT_REST_AIM, -1, 0, 0);
 }
@@ -515,8 +516,8 @@ bool soldier::target_in_sector(const soldier& t, int move_type) const {
     return off > -arc && off < arc;
 }
 
-bool soldier::consider_area_fire() {
-    if (!area_fire_timer.Due(battle_game_time())) return false;
+bool soldier::consider_area_fire(uint32_t now_ms) {
+    if (!area_fire_timer.Due(now_ms)) return false;
     const full_group* g = GroupAt(group);
     bool fired = false;
     // The point: the best target, or the target group's centre.
@@ -550,19 +551,19 @@ bool soldier::consider_area_fire() {
     }
     // The next try in 90 s.
     area_fire_timer.interval = 90000;
-    area_fire_timer.Reset(battle_game_time());
+    area_fire_timer.Reset(now_ms);
     return fired;
 }
 
-void soldier::update_stance_timer() {
-    if (!stance_timer.Due(battle_game_time())) return;
+void soldier::update_stance_timer(uint32_t now_ms) {
+    if (!stance_timer.Due(now_ms)) return;
     stance_timer.interval = 5000;
-    stance_timer.Reset(battle_game_time());
-    if (kind == 0 && !rider) choose_stance();
-    else if (kind == 2) update_vehicle_exposure();
+    stance_timer.Reset(now_ms);
+    if (kind == 0 && !rider) choose_stance(now_ms);
+    else if (kind == 2) update_vehicle_exposure(now_ms);
 }
 
-void soldier::choose_stance() {
+void soldier::choose_stance(uint32_t now_ms) {
     if (turning_or_moving() || find_action(UNIT_ACT_MOVE_AVG) >= 0 || find_action(UNIT_ACT_TURN) >= 0 ||
         find_action_group(clip_no::STANCE_TRANS) >= 0)
         return;
@@ -584,7 +585,7 @@ void soldier::choose_stance() {
                 for (const full_group* e = g_scenario->group_list; e; e = e->next)
                     if (e->side != side && e->out_state == 0) nearest = std::min(nearest, xz_distance(e->centre, position));
             const full_group* g = GroupAt(group);
-            const bool quiet = !g || decision_elapsed(g->alert_time, 30000);
+            const bool quiet = !g || decision_elapsed(now_ms, g->alert_time, 30000);
             want = cover[0] >= 200 && danger <= 500 && nearest > 49 && quiet ? 1 : 0;
         }
     }
@@ -593,7 +594,7 @@ void soldier::choose_stance() {
     ++decision_counts().stance_changes;
 }
 
-int wanted_exposure(const soldier& unit, full_group& g) {
+int wanted_exposure(const soldier& unit, full_group& g, uint32_t now_ms) {
     const int c = g.type_class();
     if (c != 11 && c != 12 && c != 13 && c != 19) return -1;
     AIGroupOrder o;
@@ -608,19 +609,19 @@ int wanted_exposure(const soldier& unit, full_group& g) {
         d = InPlay(t) ? xz_distance(unit.position, t->centre) : -1;
     }
     const bool attack = o.type >= kOrderAreaFire && o.type <= kOrderFirePoint;
-    if (!decision_elapsed(g.alert_time, 30000) || o.type == 2 || (attack && d < 100)) return 0;
+    if (!decision_elapsed(now_ms, g.alert_time, 30000) || o.type == 2 || (attack && d < 100)) return 0;
     if (o.type == 0 || (o.type == kOrderDefend && d > 100) || (attack && d > 200)) return 1;
     return -1;
 }
 
-void soldier::update_vehicle_exposure() {
+void soldier::update_vehicle_exposure(uint32_t now_ms) {
     // Crews button up under fire or close to the enemy and open the hatches
     // again on quiet moves; any other order leaves them as they are.
     ::team* t = g_teams[team];
     vehicle* v = t ? t->vehicle_record : nullptr;
     full_group* g = GroupAt(group);
     if (!v || !g || !v->can_open_up()) return;
-    const int want = wanted_exposure(*this, *g);
+    const int want = wanted_exposure(*this, *g, now_ms);
     if (want >= 0) v->set_opened_up(want == 1);
 }
 

@@ -31,11 +31,11 @@ AnimationTimer g_animation_timer = nullptr;
 
 void set_animation_timer(AnimationTimer timer) { g_animation_timer = timer; }
 
-void unit_tick(soldier& u) {
+void unit_tick(soldier& u, const BattleTurn& now) {
     // Units out of the battle do nothing.
     if (u.life_phase > 2) return;
     // Timers, burst ends and reports.
-    u.update_timers();
+    u.update_timers(now.game_time_ms);
     // The weapon class of a man on foot.
     if (u.kind == 0 && !u.rider) u.refresh_weapon_class();
     // The move clip.
@@ -64,7 +64,7 @@ void unit_tick(soldier& u) {
     if (u.kind == 2) u.update_engine_sound();
 }
 
-void soldier::update_timers() {
+void soldier::update_timers(uint32_t now_ms) {
     if (!ClockRuns()) return;
     // The idle schedule.
     advance_schedule();
@@ -88,7 +88,7 @@ void soldier::update_timers() {
             last_attacker = nullptr;
             attackers = 0;
             attackers_timer.interval = 120000;
-            attackers_timer.Reset(battle_game_time());
+            attackers_timer.Reset(now_ms);
             return;
         }
     }

@@ -50,7 +50,7 @@ TEST_F(BattleLifeTest, LoadStartPauseResumeEndAndUnload) {
     EXPECT_EQ(link.calls.back(), "PlayerManagerInit");
 
     // Before the start the scheduler waits for the clock.
-    s.run_scheduler(67);
+    s.run_scheduler(67, session.Now());
     EXPECT_FALSE(s.decided);
     s.pause();
     s.resume();
@@ -59,13 +59,13 @@ TEST_F(BattleLifeTest, LoadStartPauseResumeEndAndUnload) {
     EXPECT_TRUE(s.start_battle());
     EXPECT_TRUE(s.clock_running && s.started);
     EXPECT_TRUE(link.Calls("SetPlayerManagerInput").empty());
-    s.run_scheduler(0);
+    s.run_scheduler(0, session.Now());
     EXPECT_FALSE(s.decided);
     // Both sides' groups were built with their men: nobody is beaten.
     EXPECT_GT(s.unit_count, 0);
     session.time += 67;
     HandTurn(session.Now());
-    s.run_scheduler(67);
+    s.run_scheduler(67, session.Now());
     EXPECT_FALSE(s.decided);
     EXPECT_EQ(s.defeated_side, -1);
 

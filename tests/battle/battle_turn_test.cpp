@@ -77,7 +77,7 @@ TEST_F(BattleTurnTest, TheDecisionsClockIsTheGameTimeHanded) {
         SCOPED_TRACE(c.handed_ms);
         HandTurn({0, c.handed_ms, 0});
         EXPECT_EQ(decision_now(), c.handed_ms);
-        EXPECT_EQ(decision_elapsed(c.start, c.span), c.elapsed);
+        EXPECT_EQ(decision_elapsed(decision_now(), c.start, c.span), c.elapsed);
     }
 }
 

@@ -94,8 +94,8 @@ TEST_F(DecisionTest, TheStateTableWithItsOrdersMoraleAndDwell) {
         us_->alert_time = int32_t(session_.time);
         us_->threat_group = c.target ? them_ : nullptr;
         us_->for_each_unit([&](soldier& u) { u.set_morale_state(c.unit_morale); });
-        us_->step_state();
-        us_->follow_orders();
+        us_->step_state(battle_game_time());
+        us_->follow_orders(handed_battle_turn());
         EXPECT_EQ(l.state, c.next);
         EXPECT_EQ(l.state_timer.interval, c.dwell);
         if (c.order_type >= 0) {
@@ -126,19 +126,19 @@ TEST_F(DecisionTest, PoorMoraleLeavesNormalAQuarterOfTheTimeAndOneInTwentyCloses
         const int expected = roll < 250 ? (close < 50 ? 2 : 1) : -1;
         seed_random_draws(seed);
         us_->orders.state = 0;
-        EXPECT_EQ(us_->next_state(), expected) << seed;
+        EXPECT_EQ(us_->next_state(battle_game_time()), expected) << seed;
         EXPECT_EQ(g_random_draws.first, expected == -1 ? 1 : 2);
     }
     // Morale frozen: no roll at all.
     options_.morale_off = 1;
     seed_random_draws(1);
-    EXPECT_EQ(us_->next_state(), -1);
+    EXPECT_EQ(us_->next_state(battle_game_time()), -1);
     EXPECT_EQ(g_random_draws.first, 0);
     // ...yet a lost vehicle and elimination still count.
     us_->out_state = 3;
-    EXPECT_EQ(us_->next_state(), 3);
+    EXPECT_EQ(us_->next_state(battle_game_time()), 3);
     us_->out_state = 5;
-    EXPECT_EQ(us_->next_state(), 5);
+    EXPECT_EQ(us_->next_state(battle_game_time()), 5);
 }
 
 TEST_F(DecisionTest, GoodMoraleOrNoAlertNeverFallsBack) {
@@ -162,15 +162,15 @@ TEST_F(DecisionTest, GoodMoraleOrNoAlertNeverFallsBack) {
 TEST_F(DecisionTest, RecoveryWaitsAMinuteAfterTheLastAlert) {
     us_->alerted = 0;
     us_->alert_time = int32_t(session_.time) - 60000;
-    EXPECT_FALSE(us_->has_recovered());  // exactly a minute: not yet
+    EXPECT_FALSE(us_->has_recovered(battle_game_time()));  // exactly a minute: not yet
     us_->alert_time -= 1;
-    EXPECT_TRUE(us_->has_recovered());
+    EXPECT_TRUE(us_->has_recovered(battle_game_time()));
     us_->for_each_unit([](soldier& u) { u.set_morale_state(4); });
-    EXPECT_FALSE(us_->has_recovered());
+    EXPECT_FALSE(us_->has_recovered(battle_game_time()));
     Nth(*us_, 2).set_morale_state(3);
-    EXPECT_TRUE(us_->has_recovered());
+    EXPECT_TRUE(us_->has_recovered(battle_game_time()));
     us_->alerted = 1;
-    EXPECT_FALSE(us_->has_recovered());
+    EXPECT_FALSE(us_->has_recovered(battle_game_time()));
 }
 
 TEST_F(DecisionTest, CutOffByAnEnemyNearUnlessAFriendIsNearToo) {
@@ -191,12 +191,12 @@ TEST_F(DecisionTest, FallingBackAtTheBorderHoldsInstead) {
     us_->orders.state = 1;
     us_->orders.target_group = them_->index;
     // Away from the border: 20 straight away from the enemy.
-    ASSERT_TRUE(us_->choose_state_order());
+    ASSERT_TRUE(us_->choose_state_order(handed_battle_turn()));
     EXPECT_EQ(us_->orders.own.type, 0);
     EXPECT_LT(us_->orders.own.point_a[2], us_->centre[2] - 15.0f);
     // In the outermost fine cells (4 map cells = 10 units): the default defend.
     PlaceAround(*us_, 3.0f, 80.0f);
-    ASSERT_TRUE(us_->choose_state_order());
+    ASSERT_TRUE(us_->choose_state_order(handed_battle_turn()));
     EXPECT_EQ(us_->orders.own.type, kOrderDefend);
     EXPECT_EQ(us_->orders.own.distance, 100);
 }
@@ -205,14 +205,14 @@ TEST_F(DecisionTest, CoincidingCentresMoveNothing) {
     us_->orders.state = 1;
     us_->orders.target_group = them_->index;
     std::copy(us_->centre, us_->centre + 3, them_->centre);
-    ASSERT_TRUE(us_->choose_state_order());
+    ASSERT_TRUE(us_->choose_state_order(handed_battle_turn()));
     float snapped[3] = {us_->centre[0], us_->centre[1], us_->centre[2]};
     clamp_to_map(snapped);
     EXPECT_FLOAT_EQ(us_->orders.own.point_a[0], snapped[0]);
     EXPECT_FLOAT_EQ(us_->orders.own.point_a[2], snapped[2]);
     // Retreating without any attack direction stays put too.
     us_->orders.state = 3;
-    ASSERT_TRUE(us_->choose_state_order());
+    ASSERT_TRUE(us_->choose_state_order(handed_battle_turn()));
     EXPECT_FLOAT_EQ(us_->orders.own.point_a[0], snapped[0]);
     EXPECT_FLOAT_EQ(us_->orders.own.point_a[2], snapped[2]);
 }
@@ -222,7 +222,7 @@ TEST_F(DecisionTest, SurrenderingGivesUpAndRetreatingGroupsNoLongerFight) {
     us_->out_state = 0;
     them_->centre[0] = us_->centre[0];
     them_->centre[2] = us_->centre[2] + 10.0f;
-    us_->step_state();
+    us_->step_state(battle_game_time());
     EXPECT_EQ(us_->orders.state, 4);
     EXPECT_EQ(us_->out_state, 2);
     us_->for_each_unit([](soldier& u) { EXPECT_EQ(u.morale_state, 6); });
@@ -286,7 +286,7 @@ TEST_F(DecisionTest, AManHaltedShortOfHisMoveSetsOffAgainOnceTheOrderIsOld) {
         us_->orders.state = 0;
         us_->alert_time = int32_t(session_.time) - c.since_contact_ms;
         us_->orders.engaged = c.engaged;
-        u.carry_out_orders();
+        u.carry_out_orders(handed_battle_turn());
         EXPECT_EQ(u.find_action(UNIT_ACT_MOVE_AVG) >= 0, c.sets_off);
         EXPECT_FALSE(u.reported());
     }
@@ -357,35 +357,35 @@ TEST_F(DecisionTest, MoraleWorsensAndRecoversWithinItsEnds) {
     // A danger no roll can outweigh: one step worse, never past 6.
     u.set_morale_state(5);
     u.danger = 100000;
-    u.update_morale();
+    u.update_morale(battle_game_time());
     EXPECT_EQ(u.morale_state, 6);
-    u.update_morale();
+    u.update_morale(battle_game_time());
     EXPECT_EQ(u.morale_state, 6);
     EXPECT_EQ(u.morale_timer.interval, 10000);
     // No danger: the recovery roll is drawn even at state 0, which stays.
     u.danger = -100000;
     u.set_morale_state(0);
     seed_random_draws(3);
-    u.update_morale();
+    u.update_morale(battle_game_time());
     EXPECT_EQ(u.morale_state, 0);
     EXPECT_EQ(g_random_draws.first, 3);
     // A group out of states 0 and 1 freezes morale.
     us_->orders.state = 2;
     u.set_morale_state(4);
     seed_random_draws(3);
-    u.update_morale();
+    u.update_morale(battle_game_time());
     EXPECT_EQ(u.morale_state, 4);
     EXPECT_EQ(g_random_draws.first, 0);
     // So does the training flag.
     us_->orders.state = 0;
     g_scenario->training = 1;
-    u.update_morale();
+    u.update_morale(battle_game_time());
     EXPECT_EQ(g_random_draws.first, 0);
     g_scenario->training = 0;
     // Out of play goes to 6 at once.
     u.out_of_play = 1;
     u.set_morale_state(1);
-    u.update_morale();
+    u.update_morale(battle_game_time());
     EXPECT_EQ(u.morale_state, 6);
 }
 
@@ -412,11 +412,11 @@ TEST_F(DecisionTest, AmmunitionIsAnnouncedLowAndEmptyOnceEach) {
     ASSERT_TRUE(w);
     w->flags &= uint8_t(~kWeaponLoaded);
     for (int k = 0; k < 5; ++k) u.ammo[slot][k] = 0;
-    u.check_ammunition();
+    u.check_ammunition(battle_game_time());
     EXPECT_TRUE(u.ammo_low);
     EXPECT_TRUE(u.ammo_empty);
     // Nothing more to take, nothing more to say; the flags stay.
-    u.check_ammunition();
+    u.check_ammunition(battle_game_time());
     EXPECT_TRUE(u.ammo_low && u.ammo_empty);
 }
 
@@ -445,13 +445,13 @@ TEST_F(DecisionTest, AWoundedManRefillsFromTwoDeadComradesUpToHisInitialAmounts)
     u.ammo[0][0] = 1;
     a.ammo[0][0] = full / 2;
     b.ammo[0][0] = full;
-    EXPECT_TRUE(u.share_ammunition());
+    EXPECT_TRUE(u.share_ammunition(battle_game_time()));
     EXPECT_EQ(u.ammo[0][0], full);
     EXPECT_EQ(a.ammo[0][0] + b.ammo[0][0], full / 2 + full - (full - 1));
     EXPECT_EQ(u.ammo_timer.interval, 120000);
     // Not again before two minutes.
     u.ammo[0][0] = 1;
-    EXPECT_FALSE(u.share_ammunition());
+    EXPECT_FALSE(u.share_ammunition(battle_game_time()));
     EXPECT_EQ(u.ammo[0][0], 1);
 }
 
@@ -534,7 +534,7 @@ TEST_F(DecisionTest, WithoutAnEnemyGroupCrouchingDependsOnCoverDangerAndQuiet) {
         u.danger = c.danger;
         us_->alert_time = int32_t(session_.time) - c.quiet_ms;
         u.anim.stance = 2;
-        u.choose_stance();
+        u.choose_stance(battle_game_time());
         EXPECT_EQ(u.anim.stance, c.stance) << c.cover << " " << c.danger << " " << c.quiet_ms;
     }
     // An enemy group within 49 keeps him down.
@@ -545,7 +545,7 @@ TEST_F(DecisionTest, WithoutAnEnemyGroupCrouchingDependsOnCoverDangerAndQuiet) {
     u.danger = 0;
     us_->alert_time = int32_t(session_.time) - 40000;
     u.anim.stance = 2;
-    u.choose_stance();
+    u.choose_stance(battle_game_time());
     EXPECT_EQ(u.anim.stance, 0);
 }
 
@@ -566,14 +566,14 @@ TEST_F(DecisionTest, ADrivingVehicleOpensUpAwayFromTheFightAndShutsNearIt) {
         if (is_move_type(c.type)) us_->orders.add_move(false, c.type, 1, p);
         else if (c.type == kOrderDefend) us_->orders.add_defend(false, c.type, 1, 0, int(c.distance), 90);
         else us_->orders.add_attack_point(false, c.type, 1, p);
-        EXPECT_EQ(wanted_exposure(u, *us_), c.wanted) << c.type << " " << c.distance;
+        EXPECT_EQ(wanted_exposure(u, *us_, battle_game_time()), c.wanted) << c.type << " " << c.distance;
     }
     // A fresh contact shuts it whatever the order.
     us_->orders.add_move(false, 0, 1, u.position);
     us_->alert_time = int32_t(session_.time) - 29999;
-    EXPECT_EQ(wanted_exposure(u, *us_), 0);
+    EXPECT_EQ(wanted_exposure(u, *us_, battle_game_time()), 0);
     group_type_table->rows[row][group_word::kTypeClass] = 8;
-    EXPECT_EQ(wanted_exposure(u, *us_), -1);
+    EXPECT_EQ(wanted_exposure(u, *us_, battle_game_time()), -1);
     group_type_table->rows[row][group_word::kTypeClass] = saved;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "battle/battle_object.h"
+#include "battle/decisions.h"
 #include "grid_fixture.h"
 #include "unit_fixture.h"
 
@@ -349,7 +350,7 @@ TEST_F(GroupOrdersTest, CompletionRunsTheNextEntryOrFallsBackOnTheDefaultOrder) 
     // Near its point a move is over; the next entry starts.
     PlaceAround(*ours, 300.0f, 299.0f);
     EXPECT_FALSE(ours->order_in_progress());
-    EXPECT_TRUE(ours->on_order_done());
+    EXPECT_TRUE(ours->on_order_done(handed_battle_turn()));
     EXPECT_EQ(ours->orders.current, 1);
     EXPECT_EQ(link.Calls("OnGroupOrderComplete"), std::vector<std::string>{"OnGroupOrderComplete 0"});
     EXPECT_FALSE(ours->orders.order_done);
@@ -358,7 +359,7 @@ TEST_F(GroupOrdersTest, CompletionRunsTheNextEntryOrFallsBackOnTheDefaultOrder) 
     // its heading.
     PlaceAround(*ours, 10.0f, 20.0f);
     ours->heading = -1.0f;
-    EXPECT_TRUE(ours->on_order_done());
+    EXPECT_TRUE(ours->on_order_done(handed_battle_turn()));
     EXPECT_EQ(ours->orders.count, 0);
     ASSERT_TRUE(ours->orders.own.set);
     EXPECT_EQ(ours->orders.own.type, kOrderDefend);
@@ -374,7 +375,7 @@ TEST_F(GroupOrdersTest, AGroupInAnotherStateDropsItsStoredOrdersWhenItsOrderIsDo
     ASSERT_TRUE(game_battle().ApplyOrder(Order(OrderClass::Move, 1, kPoint), BattleTurn{}));
     EXPECT_FALSE(ours->orders.list_active);
     EXPECT_EQ(ours->get_order_type(false), -1);  // the own order drives it, and it has none yet
-    ours->on_order_done();
+    ours->on_order_done(handed_battle_turn());
     EXPECT_EQ(ours->orders.count, 0);
     EXPECT_TRUE(link.Calls("OnGroupOrderComplete").empty());
     // With a recompute the group falls back on its default order.

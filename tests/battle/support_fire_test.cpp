@@ -56,7 +56,7 @@ protected:
     // The queue's pass as the step runs it, handed the session's clock.
     void Process() {
         HandTurn(session_.Now());
-        g_scenario->process_support_queue();
+        g_scenario->process_support_queue(session_.Now().game_time_ms);
     }
     FakeSession session_;
     std::unique_ptr<OwnedMapGrid> grid_;
@@ -262,14 +262,14 @@ TEST_F(SupportTest, EntriesAreRefusedOutsideTheGridOrTheirRanges) {
     const float in[3] = {50.0f, 0.0f, 50.0f};
     const float out[3] = {-1.0f, 0.0f, 50.0f};
     const float nan[3] = {50.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()};
-    EXPECT_TRUE(g_scenario->queue_support_entry(in, 10, 0, 1, -1, -1));
-    EXPECT_FALSE(g_scenario->queue_support_entry(out, 10, 0, 1, -1, -1));
-    EXPECT_FALSE(g_scenario->queue_support_entry(nan, 10, 0, 1, -1, -1));
-    EXPECT_FALSE(g_scenario->queue_support_entry(in, 10, -1, 1, -1, -1));
-    EXPECT_FALSE(g_scenario->queue_support_entry(in, 10, weapon_table->count, 1, -1, -1));
-    EXPECT_FALSE(g_scenario->queue_support_entry(in, 10, 0, -2, -1, -1));
-    EXPECT_TRUE(g_scenario->queue_support_entry(out, 10, -1, -1, 1, 27));
-    EXPECT_FALSE(g_scenario->queue_support_entry(in, 10, -1, -1, 2, 27));
+    EXPECT_TRUE(g_scenario->queue_support_entry(in, 10, 0, 1, -1, -1, battle_game_time()));
+    EXPECT_FALSE(g_scenario->queue_support_entry(out, 10, 0, 1, -1, -1, battle_game_time()));
+    EXPECT_FALSE(g_scenario->queue_support_entry(nan, 10, 0, 1, -1, -1, battle_game_time()));
+    EXPECT_FALSE(g_scenario->queue_support_entry(in, 10, -1, 1, -1, -1, battle_game_time()));
+    EXPECT_FALSE(g_scenario->queue_support_entry(in, 10, weapon_table->count, 1, -1, -1, battle_game_time()));
+    EXPECT_FALSE(g_scenario->queue_support_entry(in, 10, 0, -2, -1, -1, battle_game_time()));
+    EXPECT_TRUE(g_scenario->queue_support_entry(out, 10, -1, -1, 1, 27, battle_game_time()));
+    EXPECT_FALSE(g_scenario->queue_support_entry(in, 10, -1, -1, 2, 27, battle_game_time()));
     EXPECT_EQ(g_scenario->support_queue.size(), 2);
 }
 
@@ -308,10 +308,10 @@ TEST_F(SupportTest, AShortDelayQueuedLaterHoldsUpEntriesAlreadyDue) {
     const float p[3] = {50.0f, 0.0f, 50.0f};
     // Queued as an executed order queues them: handed the session's clock.
     HandTurn(session_.Now());
-    g_scenario->queue_support_entry(p, 10000, -1, -1, -1, 601);
+    g_scenario->queue_support_entry(p, 10000, -1, -1, -1, 601, battle_game_time());
     session_.time += 9000;
     HandTurn(session_.Now());
-    g_scenario->queue_support_entry(p, 2000, -1, -1, -1, 602);
+    g_scenario->queue_support_entry(p, 2000, -1, -1, -1, 602, battle_game_time());
     session_.time += 1500;  // the first is due, the second is not
     Process();
     EXPECT_EQ(g_scenario->support_queue.size(), 2);
@@ -334,7 +334,7 @@ TEST_F(SupportTest, AnAnnouncementPutsMenStrictlyWithinFiftyUnderFire) {
     rider->position[0] = rider->position[2] = 60.0f;
     rider->rider = 1;
     for (soldier* u : {near, edge, rider}) u->stance_timer.interval = 4000;
-    g_scenario->queue_support_entry(p, 0, -1, -1, 1, 27);
+    g_scenario->queue_support_entry(p, 0, -1, -1, 1, 27, battle_game_time());
     Process();
     EXPECT_EQ(near->stance_timer.interval, 0);
     EXPECT_EQ(edge->stance_timer.interval, 4000);

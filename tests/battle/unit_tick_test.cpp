@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "battle/battle_object.h"
+#include "battle/decisions.h"
 #include "battle/idle_schedules.h"
 #include "models/unit_model_files.h"
 #include "platform/mathf.h"
@@ -290,19 +291,19 @@ TEST_F(UnitTick, ATickOfNoMillisecondsChangesNoTimerFireDelayOrSchedule) {
     const schedule_step before = u.step;
     u.schedule_queue[0] = {3, 400, {0.0f, 0.0f, 0.0f}};
     unit_tick_ms() = 0;
-    for (int i = 0; i < 5; ++i) unit_tick(u);
+    for (int i = 0; i < 5; ++i) unit_tick(u, handed_battle_turn());
     EXPECT_EQ(u.fire_delay, 500);
     EXPECT_EQ(u.step.time_left, before.time_left);
     EXPECT_EQ(u.schedule, 2);
     EXPECT_EQ(u.schedule_queue[0].delay, 400);
     unit_tick_ms() = 67;
-    unit_tick(u);
+    unit_tick(u, handed_battle_turn());
     EXPECT_EQ(u.fire_delay, 433);
     EXPECT_EQ(u.step.time_left, before.time_left - 67);
     // A stopped clock stops the timers as well; the action step still runs.
     g_scenario->clock_running = 0;
     u.add_action(UNIT_ACT_FIRE, -1, 0, 0);
-    unit_tick(u);
+    unit_tick(u, handed_battle_turn());
     EXPECT_EQ(u.fire_delay, 433);
     EXPECT_EQ(u.current_action, UNIT_ACT_FIRE);
 }
@@ -336,10 +337,10 @@ TEST_F(UnitTick, ABurstAtATargetThatIsGoneEndsAndTheUnitForgetsIt) {
     u.firing = 1;
     u.target_unit = t.index;
     u.last_attacker = &t;
-    u.update_timers();
+    u.update_timers(battle_game_time());
     EXPECT_EQ(u.target_unit, t.index) << "a fit target";
     t.state = kDead;
-    u.update_timers();
+    u.update_timers(battle_game_time());
     EXPECT_EQ(u.target_unit, -1);
     EXPECT_EQ(u.last_attacker, nullptr);
 }

@@ -991,14 +991,14 @@ TEST_F(HitOutcomes, TheCrewButtonsUpOnAnAssaultAndOpensUpOnAQuietMove) {
     g.alert_time = -30000;
     g.orders.list_active = 1;
     g.orders.add_move(false, 2, 1, crew_->position);
-    crew_->update_vehicle_exposure();
+    crew_->update_vehicle_exposure(battle_game_time());
     EXPECT_EQ(v_->opened_up, 0);
     g.orders.add_move(false, 0, 1, crew_->position);
-    crew_->update_vehicle_exposure();
+    crew_->update_vehicle_exposure(battle_game_time());
     EXPECT_EQ(v_->opened_up, 1);
     v_->model.roles.crew.clear();
     g.orders.add_move(false, 2, 1, crew_->position);
-    crew_->update_vehicle_exposure();
+    crew_->update_vehicle_exposure(battle_game_time());
     EXPECT_EQ(v_->opened_up, 1) << "a vehicle that cannot open up is left alone";
 }
 
