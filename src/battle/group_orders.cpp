@@ -83,7 +83,9 @@ float order_ground_distance(const float a[3], const float b[3]) {
     return std::max(hgm::fabs(a[0] - b[0]), float(int(hgm::fabs(a[2] - b[2]))));
 }
 
-int32_t current_turn_value() { return int32_t(uint32_t(uint64_t(handed_battle_turn().turn))); }
+int32_t turn_value(const BattleTurn& now) { return int32_t(uint32_t(uint64_t(now.turn))); }
+
+int32_t current_turn_value() { return turn_value(handed_battle_turn()); }
 
 int heading_degrees(float radians) { return int(radians * (180.0f / hgm::kPiF)); }
 
@@ -458,7 +460,7 @@ bool full_group::is_order_done() {
     return false;
 }
 
-bool full_group::on_order_done() {
+bool full_group::on_order_done(const BattleTurn& now) {
     // In state 0 the list goes on to its next order.
     if (orders.state == 0) {
         if (StrategicLink* link = GetStrategicLink()) link->OnGroupOrderComplete(index);
@@ -472,7 +474,7 @@ bool full_group::on_order_done() {
     // The state's own order, or the default defence, is carried out.
     bool result = false;
     if (orders.state != 0) {
-        result = choose_state_order();
+        result = choose_state_order(now);
     } else {
         result = set_default_order();
     }

@@ -410,38 +410,38 @@ bool scenario::check_defeat() {
     return decided != 0;
 }
 
-void scenario::run_scheduler(int frame_ms) {
+void scenario::run_scheduler(int frame_ms, const BattleTurn& now) {
     if (!clock_running || frame_ms <= 0) return;
     BattleClocks& s = battle_clocks();
     // A 10 ms budget each tick.
     s.budget.interval = 10;
-    s.budget.Reset(battle_game_time());
-    if (s.period.Due(battle_game_time())) {
+    s.budget.Reset(now.game_time_ms);
+    if (s.period.Due(now.game_time_ms)) {
         // The group phase.
         if (s.group_index < 0 || s.group_index >= group_count) s.group_index = 0;
-        while (!s.budget.Due(battle_game_time()) && s.group_index >= 0 && s.group_index < group_count) {
+        while (!s.budget.Due(now.game_time_ms) && s.group_index >= 0 && s.group_index < group_count) {
             if (full_group* g = g_groups[s.group_index]) {
                 ++decision_counts().group_decisions;
-                g->update();
+                g->update(now);
             }
             ++s.group_index;
         }
         s.period.interval = 1000;
-        s.period.Reset(battle_game_time());
+        s.period.Reset(now.game_time_ms);
     } else {
         // The unit phase.
         if (s.unit_index < 0 || s.unit_index >= unit_count) s.unit_index = 0;
-        while (!s.budget.Due(battle_game_time()) && s.unit_index >= 0 && s.unit_index < unit_count) {
+        while (!s.budget.Due(now.game_time_ms) && s.unit_index >= 0 && s.unit_index < unit_count) {
             soldier* u = g_soldiers[s.unit_index];
             if (u && u->fit_or_wounded()) {
                 ++decision_counts().unit_decisions;
-                u->decision_step();
+                u->decision_step(now);
             }
             ++s.unit_index;
         }
     }
     // Support requests, then defeat.
-    process_support_queue();
+    process_support_queue(now.game_time_ms);
     check_defeat();
 }
 
