@@ -8,6 +8,7 @@
 #include <string>
 
 #include "battle/battle.h"
+#include "battle/bound_state.h"
 #include "battle/buildings.h"
 #include "battle/databases.h"
 #include "battle/options.h"

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/group.h"
 #include "battle/records.h"
 #include "battle/scenario.h"

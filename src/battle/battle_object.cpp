@@ -3,6 +3,7 @@
 #include "battle/battle_object.h"
 
 #include "battle/battle_doors_local.h"
+#include "battle/bound_state.h"
 #include "battle/scenario.h"
 #include "battle/shell_holes.h"
 #include "battle/victory_flags.h"

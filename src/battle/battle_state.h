@@ -36,8 +36,6 @@ struct BattleClocks {
         for (GameTimer* t : {&spotting, &occupancy, &budget, &period, &influence_decay}) t->Reset(now);
     }
 };
-// The bound battle's (battle_object.h).
-BattleClocks& battle_clocks();
 
 // One walk over the whole battle state, in a fixed order: the digest, the
 // golden runner's hash and its readable dump all read it, so what one sees

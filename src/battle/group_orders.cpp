@@ -6,6 +6,7 @@
 
 #include "battle/battle_doors_local.h"
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "battle/bound_state.h"
 #include "battle/movement.h"
 #include "battle/scenario.h"
 #include "battle/view_link.h"

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/options.h"
 #include "battle/roster.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/group.h"
 #include "battle/group_orders.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "battle/bound_state.h"
 #include "battle/buildings.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"

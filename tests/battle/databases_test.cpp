@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "battle/bound_state.h"
 #include "battle/person_names.h"
 #include "battle_support.h"
 #include "util/constants.h"

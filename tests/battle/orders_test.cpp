@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "battle/bound_state.h"
 #include "grid_fixture.h"
 #include "unit_fixture.h"
 

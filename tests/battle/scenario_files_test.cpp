@@ -2,6 +2,7 @@
 // confined names, and the custom-battle file byte for byte.
 #include <gtest/gtest.h>
 
+#include "battle/bound_state.h"
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"

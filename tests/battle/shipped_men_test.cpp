@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle_support.h"
 #include "util/random_draws.h"

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/support_fire.h"
 #include "grid_fixture.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/table_room.h"
 #include "battle_support.h"

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "battle/bound_state.h"
 #include "battle/idle_schedules.h"
 #include "models/unit_model_files.h"
 #include "platform/mathf.h"

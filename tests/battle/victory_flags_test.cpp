@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/group_orders.h"
 #include "battle/influence.h"
 #include "battle/victory_flags.h"

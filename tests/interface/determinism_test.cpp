@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/shell_holes.h"

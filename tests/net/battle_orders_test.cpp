@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/bound_state.h"
 #include "battle/group.h"
 #include "battle/orders.h"
 #include "battle/scenario.h"

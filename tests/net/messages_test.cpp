@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "battle/bound_state.h"
 #include "battle_support.h"
 #include "net/checksums.h"
 #include "net/messages.h"
