@@ -295,6 +295,7 @@ TEST_F(WrongInclude, AScreenWritingTheBattlesStateIsRefused) {
     order_ = ReadmeOrder(root_ / "README.md");
     CopyStateHeader();
     Write("src/battle/battle_object.h", "#pragma once\n");
+    Write("src/battle/battle_state.h", "#pragma once\n");
     Write("src/battle/a.cpp",
           "#include \"battle/battle_object.h\"\n#include \"battle/bound_state.h\"\n"
           "void f() { scenario_slot()->over = 1; battle_fires().Clear(); game_battle().Step({}); }\n");
@@ -314,6 +315,7 @@ TEST_F(WrongInclude, AScreenWritingTheBattlesStateIsRefused) {
         {"#include \"battle/bound_state.h\"\n", "#include \"battle/bound_state.h\"", "includes the battle's state"},
         {"#include \"../battle/battle_object.h\"\n", "#include \"../battle/battle_object.h\"",
          "includes the battle's state"},
+        {"#include <battle/battle_state.h>\n", "#include <battle/battle_state.h>", "includes the battle's state"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -78,7 +78,10 @@ const BattleBan kPresentationBans[] = {
      "the battle's binding: presentation reads through battle/battle_view.h and changes the battle through its doors"},
 };
 const char kBoundStateHeader[] = "src/battle/bound_state.h";
-const char kBattleObjectHeader[] = "src/battle/battle_object.h";
+// The headers of the battle's state: its accessors and stand-ins, the
+// object with the binding, and the state's own struct with its walk.
+const std::set<std::string> kStateHeaders = {kBoundStateHeader, "src/battle/battle_object.h",
+                                             "src/battle/battle_state.h"};
 const char kBoundStateWhy[] =
     "the battle's state: presentation reads it through battle/battle_view.h and changes it through the battle's doors";
 
@@ -293,8 +296,7 @@ private:
             const std::string text = std::regex_replace(m[0].str(), std::regex(R"(^\s+)"), "");
             const fs::path target = Resolve(rel, p, quoted ? m[1] : m[2], quoted);
             if (target.empty()) continue;
-            if (presentation && (target.generic_string() == kBoundStateHeader ||
-                                 target.generic_string() == kBattleObjectHeader))
+            if (presentation && kStateHeaders.count(target.generic_string()))
                 Add(rel, n, text, own + " includes the battle's state (" + target.generic_string() +
                                       "): presentation includes battle/battle_view.h");
             if (battle && target.generic_string() == kSessionLinkHeader)
