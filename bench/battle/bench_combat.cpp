@@ -16,6 +16,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/person_names.h"
 #include "battle/databases.h"
 #include "battle/fnv_hash.h"

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/group.h"
 #include "battle/line_of_sight.h"

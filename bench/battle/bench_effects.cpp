@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/battle_effects.h"
+#include "battle/bound_state.h"
 #include "battle/fires.h"
 #include "battle/map_grid.h"
 #include "grid_fixture.h"

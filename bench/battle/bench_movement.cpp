@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/map_grid.h"
 #include "battle/movement.h"
 #include "battle/path_finder.h"

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/group.h"
 #include "battle/records.h"
 #include "battle/scenario.h"

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/shell_holes.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/battle.h"
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/records.h"

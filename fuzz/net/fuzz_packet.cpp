@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle/battle.h"
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/records.h"

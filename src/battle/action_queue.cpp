@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/records.h"
 #include "battle/soldier.h"

@@ -2,6 +2,7 @@
 #include "battle/battle_effects.h"
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/shell_holes.h"
 #include "battle/victory_flags.h"

@@ -3,6 +3,7 @@
 #include "battle/battle_object.h"
 
 #include "battle/battle_effects.h"
+#include "battle/bound_state.h"
 #include "battle/companion_lines.h"
 #include "battle/group.h"
 #include "battle/group_orders.h"

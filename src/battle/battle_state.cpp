@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/bound_state.h"
 #include "battle/buildings.h"
 #include "battle/cover_map.h"
 #include "battle/databases.h"

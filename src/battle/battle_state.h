@@ -47,8 +47,6 @@ struct BattleClocks {
         for (GameTimer* t : {&spotting, &occupancy, &budget, &period, &influence_decay}) t->Reset(now);
     }
 };
-// The bound battle's (battle_object.h).
-BattleClocks& battle_clocks();
 
 class MapGrid;
 class PathGrid;

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/companion_lines.h"
 
 namespace {
@@ -52,4 +54,23 @@ bool write_surviving_force(HG_Util::Archive& archive) { return g_scenario && g_s
 
 std::string add_test_soldiers_here(const char* arg) {
     return ApplyHere([arg] { return add_test_soldiers(arg); });
+}
+
+BattleView::BattleView(const Battle& battle) : state_(&battle.state()) {}
+bool BattleView::Loaded() const { return state_->loaded; }
+const scenario* BattleView::Scenario() const { return state_->current_scenario; }
+const soldier* BattleView::Unit(int i) const { return state_->records.soldiers[i]; }
+const team* BattleView::Team(int i) const { return state_->records.teams[i]; }
+const full_group* BattleView::Group(int i) const { return state_->records.groups[i]; }
+const vehicle* BattleView::Vehicle(int i) const { return state_->records.vehicles[i]; }
+const weapon_instance* BattleView::WeaponInstance(int i) const { return state_->records.weapon_instances[i]; }
+const BattleExtents& BattleView::Extents() const { return state_->extents; }
+const ShellHole* BattleView::Craters() const { return state_->shell_hole; }
+const victory_location_store* BattleView::VictoryLocations() const { return state_->victory_locations; }
+uint32_t BattleView::GameTimeMs() const { return state_->handed.game_time_ms; }
+bool BattleView::PlayEnded() const { return state_->play_ended; }
+uint32_t BattleView::PlayEndedMs() const { return state_->play_ended_ms; }
+
+void apply_local_order(const BattleTurn& now, const std::function<void(BattleRecords&)>& order) {
+    game_battle().ApplyOrder(now, [&order] { order(battle_records()); });
 }

@@ -3,52 +3,62 @@
 // this face and change it only through the battle's doors.
 //
 // The reads are const: the scenario's running state, the units, teams,
-// groups and vehicles, the world's extents, the craters, the victory
-// holders. The changes presentation makes are few and each goes through a
-// door: the player's orders through the session (as the computer player's
-// do); the end of play, the medals and the debug orders through "apply an
-// order", handed the turn the battle already holds so that no clock moves;
-// the companion's console lines through the load. The layer check keeps the
-// battle's own state names (g_scenario, g_soldiers ...) out of presentation.
+// groups, vehicles and weapon instances, the world's extents, the craters,
+// the victory holders. The changes presentation makes are few and each goes
+// through a door: the player's orders through the session (as the computer
+// player's do); the end of play, the medals and the debug orders through
+// "apply an order", handed the turn the battle already holds so that no
+// clock moves; the companion's console lines through the load.
+//
+// The face is a wall: it includes the battle's types (the records, the
+// scenario) but neither the battle object (battle_object.h) nor its state's
+// accessors and stand-ins (bound_state.h), so a screen that writes the
+// battle's state, or reaches the game's battle, does not compile. The layer
+// check keeps presentation from including those two headers and from naming
+// what they declare.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
-#include "battle/battle_object.h"
+#include "battle/battle_turn.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "util/archive.h"
 
+class Battle;
+struct BattleState;
 class ShellHole;
 class victory_location_store;
 
 // A read-only face of one battle.
 class BattleView {
 public:
-    explicit BattleView(const Battle& battle) : state_(&battle.state()) {}
+    explicit BattleView(const Battle& battle);
 
     // Whether a battle (or the map screen's world) is loaded.
-    bool Loaded() const { return state_->loaded; }
+    bool Loaded() const;
     // The scenario's running state; nullptr before the load.
-    const scenario* Scenario() const { return state_->current_scenario; }
+    const scenario* Scenario() const;
     // The records by index; nullptr for an empty slot or one outside the table.
-    const soldier* Unit(int i) const { return state_->records.soldiers[i]; }
-    const team* Team(int i) const { return state_->records.teams[i]; }
-    const full_group* Group(int i) const { return state_->records.groups[i]; }
-    const vehicle* Vehicle(int i) const { return state_->records.vehicles[i]; }
+    const soldier* Unit(int i) const;
+    const team* Team(int i) const;
+    const full_group* Group(int i) const;
+    const vehicle* Vehicle(int i) const;
+    const weapon_instance* WeaponInstance(int i) const;
     // The scenario's units in its order (the unit list), nullptr before the load.
     const soldier* FirstUnit() const { return Scenario() ? Scenario()->unit_list : nullptr; }
     // The world's extents and grid frame.
-    const BattleExtents& Extents() const { return state_->extents; }
+    const BattleExtents& Extents() const;
     // The craters' table and the victory locations' holders.
-    const ShellHole* Craters() const { return state_->shell_hole; }
-    const victory_location_store* VictoryLocations() const { return state_->victory_locations; }
+    const ShellHole* Craters() const;
+    const victory_location_store* VictoryLocations() const;
     // The game time the battle was last handed, in ms.
-    uint32_t GameTimeMs() const { return state_->handed.game_time_ms; }
+    uint32_t GameTimeMs() const;
     // Whether the battle screen has ended play, and the game time it ended at.
-    bool PlayEnded() const { return state_->play_ended; }
-    uint32_t PlayEndedMs() const { return state_->play_ended_ms; }
+    bool PlayEnded() const;
+    uint32_t PlayEndedMs() const;
 
 private:
     const BattleState* state_;
@@ -74,3 +84,7 @@ std::string add_test_soldiers_here(const char* arg);
 // The surviving force written into `archive` for the next battle of an
 // operation (a read: the archive holds the records).
 bool write_surviving_force(HG_Util::Archive& archive);
+// The debug orders (the order builder's, never in a network game): `order`
+// runs inside the game's battle's local "apply an order", handed `now`, and
+// changes the records of the battle that door bound.
+void apply_local_order(const BattleTurn& now, const std::function<void(BattleRecords&)>& order);

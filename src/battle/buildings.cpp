@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/bound_state.h"
 
 class ClumpWrapperClass;
 struct BuildingPlacement;
@@ -86,13 +85,9 @@ public:
     std::vector<int32_t> ground;      // map-grid cell indexes, in square order
 };
 
-// The bound battle's buildings (battle_object.h): the slots in index order
-// and how many are filled.
+// A battle's buildings: the slots in index order (battle/bound_state.h
+// reaches the bound battle's).
 using BuildingSlots = building* [kMaxBuildings];
-BuildingSlots& building_slots();
-int32_t& building_count_slot();
-inline constexpr BoundArray<building*, kMaxBuildings, building_slots> g_buildings{};
-inline constexpr BoundValue<int32_t, building_count_slot> g_building_count{};
 
 // The damage thresholds, rows of 5 by kind: entries 1..15 are the game
 // data's triggers (entry j is trigger j - 1); 0 and 16..19 are 0, 0, 0, 0,

@@ -1,6 +1,7 @@
 // clip_choice.cpp -- which clip a unit plays: its action turned into an
 // animation group, the group or clip number turned into the clip of its
 // stance and kind with random variants, and stance changes.
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/soldier.h"
 #include "util/random_draws.h"

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/map_grid.h"
 #include "util/random_draws.h"

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "battle/bound_state.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"
 #include "battle/scenario.h"

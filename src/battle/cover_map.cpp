@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/fnv_hash.h"
 #include "battle/line_of_sight.h"

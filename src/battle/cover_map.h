@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "battle/bound_state.h"
 
 class MapGrid;
 
@@ -44,9 +43,6 @@ struct CoverMaps {
     size_t file_size() const { return size_t(x_count) * size_t(z_count) * kCoverRecordBytes + 4 * size_t(x_count); }
 };
 
-// The battle's cover maps; nullptr while no battle map is loaded.
-CoverMaps*& cover_maps_slot();  // the bound battle's (battle_object.h)
-inline constexpr BoundPointer<CoverMaps*, cover_maps_slot> g_cover_maps{};
 
 // Sized for the map grid, every record 0. False without a map grid.
 bool allocate_cover_maps();

@@ -70,4 +70,3 @@ struct DecisionCounts {
     int64_t shots[2] = {};
     int64_t shots_at_spotted[2] = {};
 };
-DecisionCounts& decision_counts();

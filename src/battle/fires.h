@@ -84,6 +84,3 @@ private:
     int active_count_ = 0;
     FireReach* reach_ = nullptr;
 };
-
-// The bound battle's (battle_object.h).
-BattleFires& battle_fires();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/bound_state.h"
 #include "battle/group_orders.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"

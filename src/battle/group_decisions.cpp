@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "battle/bound_state.h"
 #include "battle/group.h"
 #include "battle/group_orders.h"
 #include "battle/influence.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"

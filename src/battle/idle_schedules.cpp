@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "battle/bound_state.h"
 #include "battle/influence.h"
 #include "battle/unit_models.h"
 #include "platform/mathf.h"

@@ -13,7 +13,6 @@
 #include <cstdint>
 
 #include "battle/soldier.h"
-#include "battle/bound_state.h"
 
 struct idle_schedule {
     static constexpr int kSteps = 20;
@@ -75,8 +74,6 @@ struct timer_table {
     void tick(int32_t ms);
     void run_slot(int slot, int32_t ms);
 };
-timer_table& timer_table_slot();  // the bound battle's (battle_object.h)
-inline constexpr BoundRecord<timer_table, timer_table_slot> g_timer_table{};
 
 // The callback timers of a battle map: the table cleared, the definitions
 // set and definition 0 started once (the map load; the unload clears it).

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/map_grid.h"
 #include "battle/path_finder.h"
 #include "battle/records.h"

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include "battle/bound_state.h"
 
 class soldier;
 struct vehicle;
@@ -34,10 +33,6 @@ struct InfluenceGrid {
     InfluenceCell* at(int index) { return index >= 0 && index < int(cells.size()) ? &cells[size_t(index)] : nullptr; }
 };
 
-InfluenceGrid*& fine_influence_slot();  // the bound battle's (battle_object.h)
-inline constexpr BoundPointer<InfluenceGrid*, fine_influence_slot> g_fine_influence{};
-InfluenceGrid*& coarse_influence_slot();  // the bound battle's (battle_object.h)
-inline constexpr BoundPointer<InfluenceGrid*, coarse_influence_slot> g_coarse_influence{};
 
 // Both grids over the current map grid, every cell unowned and calm.
 void create_influence_grids();

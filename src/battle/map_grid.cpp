@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/scenario.h"
 #include "world/environment.h"

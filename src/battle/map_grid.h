@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "world/kit_types.h"
-#include "battle/bound_state.h"
 
 class HeightFieldClass;
 class TerrainLogicClass;
@@ -149,9 +148,6 @@ private:
     std::unique_ptr<MapGrid> grid_;
 };
 
-// The battle's grid; nullptr while no battle map is loaded.
-MapGrid*& map_grid_slot();  // the bound battle's (battle_object.h)
-inline constexpr BoundPointer<MapGrid*, map_grid_slot> g_map_grid{};
 
 // Makes the battle's grid for the environment's element grid and land, in
 // place of any grid before; free_map_grid lets it go.

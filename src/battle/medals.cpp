@@ -2,6 +2,7 @@
 // side's quota.
 #include <iterator>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"

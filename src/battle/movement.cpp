@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/buildings.h"
 #include "battle/cover_map.h"
 #include "battle/databases.h"

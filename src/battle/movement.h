@@ -33,6 +33,5 @@ struct MarkedCells {
     int32_t count = 0;
     MarkedCell cells[kCapacity];
 };
-MarkedCells& marked_cells();
 // The number of entries afterwards.
 int mark_grid_cell(int cell, int kind);

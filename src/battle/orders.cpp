@@ -1,6 +1,7 @@
 // orders.cpp -- orders and order lists.
 #include "battle/orders.h"
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 

@@ -2,6 +2,7 @@
 // learned, who gets a medal, and the losses the debriefing shows.
 #include <algorithm>
 
+#include "battle/bound_state.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/scenario.h"

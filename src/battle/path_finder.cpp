@@ -19,6 +19,7 @@
 #include <climits>
 #include <utility>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "battle/bound_state.h"
 
 class MapGrid;
 class soldier;
@@ -46,8 +45,6 @@ public:
     soldier* current_unit = nullptr;
 };
 
-PathGrid*& path_grid_slot();  // the bound battle's (battle_object.h)
-inline constexpr BoundPointer<PathGrid*, path_grid_slot> g_path_grid{};
 
 // The battle's path grid over g_map_grid (nothing without one).
 void build_path_grid();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/bound_state.h"
 #include "battle/table_file.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"

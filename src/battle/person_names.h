@@ -20,7 +20,6 @@ struct PersonNameMarks {
     static constexpr int kCount = 32769;
     bool used[2][kCount] = {};
 };
-PersonNameMarks& person_name_marks();  // the bound battle's
 // Clears the bound battle's marks (the databases' load does); a unit
 // carried over from a saved force marks its own name.
 void clear_person_name_marks();

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "battle/bound_state.h"
 #include "battle/buildings.h"
 #include "battle/combat_local.h"
 #include "battle/decisions.h"

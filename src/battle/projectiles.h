@@ -20,11 +20,6 @@ struct round_in_flight {
     int32_t shooter;         // unit index, -1 none
 };
 
-// The rounds in flight in launch order.
-// The bound battle's rounds (battle_object.h).
-std::vector<round_in_flight>& rounds_in_flight_slot();
-inline const std::vector<round_in_flight>& rounds_in_flight() { return rounds_in_flight_slot(); }
-
 // Launches one round from `from` to `to`. A grenade (weapon row 1) flies the
 // thrown arc's time from 1.5 above its start; any other round flies at the
 // speed of its weapon kind (kind 5: 20, kind 4: 30, others: 75 units a

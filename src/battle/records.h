@@ -219,24 +219,3 @@ struct BattleRecords {
     RecordTable<vehicle, kBattleRecords> vehicles;
     RecordTable<weapon_instance, kWeaponInstances> weapon_instances;
 };
-// The bound battle's tables.
-BattleRecords& battle_records();
-
-// A table of the bound battle under the name the code has always used:
-// g_soldiers[i] is the bound battle's unit i.
-template <class T, int Capacity, RecordTable<T, Capacity> BattleRecords::*Table>
-struct BoundRecordTable {
-    static constexpr int capacity() { return Capacity; }
-    RecordTable<T, Capacity>& table() const { return battle_records().*Table; }
-    T* operator[](int i) const { return table()[i]; }
-    bool Full() const { return table().Full(); }
-    int Insert(T* record) const { return table().Insert(record); }
-    void Remove(int i) const { table().Remove(i); }
-    void DeleteAll() const { table().DeleteAll(); }
-};
-inline constexpr BoundRecordTable<soldier, kBattleRecords, &BattleRecords::soldiers> g_soldiers{};
-inline constexpr BoundRecordTable<team, kBattleRecords, &BattleRecords::teams> g_teams{};
-inline constexpr BoundRecordTable<full_group, kBattleRecords, &BattleRecords::groups> g_groups{};
-inline constexpr BoundRecordTable<vehicle, kBattleRecords, &BattleRecords::vehicles> g_vehicles{};
-inline constexpr BoundRecordTable<weapon_instance, kWeaponInstances, &BattleRecords::weapon_instances>
-    g_weapon_instances{};

@@ -8,6 +8,7 @@
 
 #include "battle/battle_effects.h"
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/buildings.h"
 #include "battle/companion_lines.h"
 #include "battle/battle_state.h"

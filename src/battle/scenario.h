@@ -16,7 +16,6 @@
 #include "util/archive.h"
 #include "util/hgstring.h"
 #include "util/object.h"
-#include "battle/bound_state.h"
 
 class ParserClass;
 struct unit_order;
@@ -225,18 +224,6 @@ public:
     medal_awarding medal_awards[4];
 };
 
-// The current scenario (reference-counted; nullptr when no battle exists).
-scenario*& scenario_slot();  // the bound battle's (battle_object.h)
-inline constexpr BoundPointer<scenario*, scenario_slot> g_scenario{};
-bool& battle_loaded_slot();
-inline constexpr BoundValue<bool, battle_loaded_slot> g_battle_loaded{};
-// The accuracy offset of the battle: the options' combat level - 6.
-float& combat_modifier_slot();
-inline constexpr BoundValue<float, combat_modifier_slot> g_combat_modifier{};
-// The line-of-sight penalty per step of the scenario's weather.
-int32_t& weather_penalty_slot();
-inline constexpr BoundValue<int32_t, weather_penalty_slot> g_weather_penalty{};
-
 // The stance units start a battle in; kept across battles.
 extern int32_t g_starting_posture;
 
@@ -250,7 +237,6 @@ struct BattleExtents {
     float cell_size, inverse_cell_size;
     float origin[3];
 };
-BattleExtents& battle_extents();  // the bound battle's (battle_object.h)
 
 // The map grid with its words and the influence grids for the loaded world
 // (none without one), and their release with the path grid and cover maps.

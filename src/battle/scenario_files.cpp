@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/roster.h"

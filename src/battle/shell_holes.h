@@ -7,7 +7,6 @@
 // The table is made by the battle's load and goes with its end.
 #pragma once
 #include <cstdint>
-#include "battle/bound_state.h"
 
 class ShellHole {
 public:
@@ -44,6 +43,3 @@ private:
     int32_t next_free_ = 0;
 };
 
-// The current battle's table (nullptr outside a battle).
-ShellHole*& shell_hole_slot();  // the bound battle's (battle_object.h)
-inline constexpr BoundPointer<ShellHole*, shell_hole_slot> g_shell_hole{};

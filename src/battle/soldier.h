@@ -19,7 +19,6 @@
 #include "battle/battle_turn.h"
 #include "battle/databases.h"
 #include "battle/orders.h"
-#include "battle/bound_state.h"
 #include "battle/unit_anim_state.h"
 #include "util/archive.h"
 #include "util/object.h"
@@ -702,10 +701,7 @@ using AnimationTimer = void (*)(double seconds);
 void set_animation_timer(AnimationTimer timer);
 
 // One list per side index 0..3; list s uses link slot s.
-// The bound battle's (battle_object.h).
 using SideUnitLists = soldier_list[4];
-SideUnitLists& side_units_slot();
-inline constexpr BoundArray<soldier_list, 4, side_units_slot> g_side_units{};
 
 // The XOR of the bytes an object writes on its own into an archive.
 uint8_t stream_checksum(const HG_Util::Object& obj);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/bound_state.h"
 #include "battle/options.h"
 #include "battle/person_names.h"
 #include "battle/records.h"

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/decisions.h"
 #include "battle/line_of_sight.h"

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "battle/bound_state.h"
 #include "battle/fires.h"
 #include "battle/group_orders.h"
 #include "battle/map_grid.h"

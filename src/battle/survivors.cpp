@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/battle_object.h"
 #include "battle/decisions.h"

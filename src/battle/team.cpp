@@ -1,5 +1,6 @@
 // team.cpp -- teams: set-up, centre and facing, formation, the orders the
 // group hands down, fire and the end states.
+#include "battle/bound_state.h"
 #include "battle/person_names.h"
 #include "battle/team.h"
 

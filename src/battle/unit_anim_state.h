@@ -16,11 +16,6 @@ class soldier;
 
 // The number of face textures; 1 until the battle's data load counts them.
 extern int32_t g_face_count;
-// The length of the running game tick in ms (0 while the game stands); the
-// step sets it before it ticks the units, and the models time their clips by
-// it. The bound battle's (battle_object.h).
-int32_t& unit_tick_ms();
-
 struct anim_node_record {
     float weight_a, weight_b;
     int32_t words[3];

@@ -4,6 +4,7 @@
 // cells, the vault over a low wall and the walk along the path spline.
 #include <cmath>
 
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/map_grid.h"
 #include "battle/movement.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "battle/bound_state.h"
 #include "battle/group_orders.h"
 #include "battle/influence.h"
 #include "battle/options.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "battle/bound_state.h"
 #include "battle/combat_local.h"
 #include "battle/decisions.h"
 #include "battle/path_finder.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "battle/bound_state.h"
 #include "battle/group.h"
 #include "battle/records.h"
 #include "battle/scenario.h"

@@ -87,9 +87,6 @@ bool model_frame_position(float out[3], kit::Clump* model, int frame);
 // (through the blend while one runs); false, the vector untouched, without a
 // model placed in the world or a weapon node.
 bool weapon_frame_position(const soldier& unit, float out[3]);
-// The skin counter of the rewrite (grows after each variant-9 read; start-up value 0).
-int32_t& unit_skin_counter();
-
 // The stride of the clip the unit shows: the distance the clip covers while
 // it moves the unit (0 for a clip that stands, or without a model).
 float shown_clip_stride(const soldier& unit);
@@ -99,7 +96,6 @@ struct ClipStride {
     int32_t clip;
     float stride;
 };
-std::vector<ClipStride>& clip_strides();  // the bound battle's
 // Sets a clip's stride for the bound battle.
 void set_clip_stride(int clip, float stride);
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "battle/bound_state.h"
 #include "battle/group.h"
 #include "battle/options.h"
 #include "battle/records.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/bound_state.h"
 #include "battle/path_finder.h"
 #include "battle/records.h"
 #include "battle/scenario.h"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/soldier.h"
 #include "battle/unit_animation_local.h"

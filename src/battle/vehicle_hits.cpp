@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/bound_state.h"
 #include "battle/influence.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"

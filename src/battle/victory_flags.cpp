@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "battle/bound_state.h"
 #include "battle/group_orders.h"
 #include "battle/influence.h"
 #include "battle/strategic_link.h"

@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "battle/bound_state.h"
 
 class ClumpWrapperClass;
 class ParserClass;
@@ -111,10 +110,6 @@ private:
     kit::Animation* clips_[kImages] = {};
 };
 
-victory_location_store*& victory_locations_slot();  // the bound battle's (battle_object.h)
-inline constexpr BoundPointer<victory_location_store*, victory_locations_slot> g_victory_locations{};
-debris_store*& debris_store_slot();  // the bound battle's (battle_object.h)
-inline constexpr BoundPointer<debris_store*, debris_store_slot> g_debris{};
 
 // Made by the battle load, freed by its unload.
 void create_victory_stores();

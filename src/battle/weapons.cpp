@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "platform/mathf.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "battle/bound_state.h"
 #include "battle/combat_local.h"
 #include "battle/decisions.h"
 #include "battle/fires.h"

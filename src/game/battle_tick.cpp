@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/movement.h"
 #include "battle/scenario.h"
 #include "battle/view_link.h"

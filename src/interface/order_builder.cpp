@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "battle/battle_object.h"
 #include "battle/battle_view.h"
 #include "battle/databases.h"
 #include "battle/decisions.h"
@@ -510,20 +509,39 @@ void OrderBuilderClass::Acknowledge(const Order& order) {
 
 // ---- the debug levels: the battle model told directly ---------------------------
 
+namespace {
+
+// The records a debug order's door handed, for the time it runs.
+struct DoorRecords {
+    explicit DoorRecords(BattleRecords& records) : previous(held) { held = &records; }
+    ~DoorRecords() { held = previous; }
+    DoorRecords(const DoorRecords&) = delete;
+    DoorRecords& operator=(const DoorRecords&) = delete;
+    static inline BattleRecords* held = nullptr;
+    BattleRecords* previous;
+};
+
+}  // namespace
+
 void OrderBuilderClass::DirectOrder(float seconds) {
     // Orders that skip the session would split the two machines of a network game.
     SessionManager* s = Session();
     if (s && s->PlayersNetworked()) return;
     // A local order to the game's battle, handed the session's turn and game
     // time.
-    game_battle().ApplyOrder({s ? s->CurrentTurn() : 0, s ? s->GameTimeMs() : 0, 0},
-                             [this, seconds] { DirectOrderHanded(seconds); });
+    apply_local_order({s ? s->CurrentTurn() : 0, s ? s->GameTimeMs() : 0, 0}, [this, seconds](BattleRecords& records) {
+        DoorRecords door(records);
+        DirectOrderHanded(seconds);
+    });
 }
 
 namespace {
 
-// The debug orders change the unit's record in the battle the door bound.
-soldier* DoorRecord(const soldier* u) { return u ? g_soldiers[u->index] : nullptr; }
+// The debug orders change the unit's, team's and group's records of the
+// battle the door bound, handed to them while the door runs.
+soldier* DoorRecord(const soldier* u) { return u && DoorRecords::held ? DoorRecords::held->soldiers[u->index] : nullptr; }
+team* DoorTeam(int i) { return DoorRecords::held ? DoorRecords::held->teams[i] : nullptr; }
+full_group* DoorGroup(int i) { return DoorRecords::held ? DoorRecords::held->groups[i] : nullptr; }
 
 }  // namespace
 
@@ -550,8 +568,8 @@ void OrderBuilderClass::DirectOrderHanded(float seconds) {
         case kModeDeploy: {
             if (!left_click_ || !PickGround()) break;
             const float at[3] = {picked_.x, picked_.y, picked_.z};
-            team* t = g_teams[unit->team];
-            full_group* g = g_groups[unit->group];
+            team* t = DoorTeam(unit->team);
+            full_group* g = DoorGroup(unit->group);
             const int level = SelectionLevel();
             if (mode_ == kModeFire) {
                 if (level == kUnitLevel) {
@@ -607,20 +625,20 @@ void OrderBuilderClass::DirectMove() {
     waypoint_styles_[index] = style;
     for (int i = 0; i < n; ++i) CopyWaypoint(i);
     unit->waypoint_count = n;
-    if (team* t = g_teams[unit->team]) t->waypoint_count = n;
-    if (full_group* g = g_groups[unit->group]) g->waypoint_count = n;
+    if (team* t = DoorTeam(unit->team)) t->waypoint_count = n;
+    if (full_group* g = DoorGroup(unit->group)) g->waypoint_count = n;
     const KitV3d first = paths_[0]->end;
     const float goal[3] = {first.x, first.y, first.z};
     const int move_style = mode_ - kModeAssault;
     if (SelectionLevel() == kUnitLevel) {
         unit->move_to(goal, move_style, 100, 0);
     } else if (SelectionLevel() == kTeamLevel) {
-        if (team* t = g_teams[unit->team]) {
+        if (team* t = DoorTeam(unit->team)) {
             t->set_soldier_waypoints();
             std::copy(goal, goal + 3, t->goal);
             t->move_in_formation(move_style, 0);
         }
-    } else if (full_group* g = g_groups[unit->group]) {
+    } else if (full_group* g = DoorGroup(unit->group)) {
         g->set_team_waypoints();
         std::copy(goal, goal + 3, g->goal);
         g->move_teams_to_goal(move_style);
@@ -640,6 +658,6 @@ void OrderBuilderClass::CopyWaypoint(int i) {
     w.point[2] = p.z;
     w.style = waypoint_styles_[i];
     unit->waypoints[i] = w;
-    if (team* t = g_teams[unit->team]) t->waypoints[i] = w;
-    if (full_group* g = g_groups[unit->group]) g->waypoints[i] = w;
+    if (team* t = DoorTeam(unit->team)) t->waypoints[i] = w;
+    if (full_group* g = DoorGroup(unit->group)) g->waypoints[i] = w;
 }

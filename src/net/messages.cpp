@@ -2,6 +2,7 @@
 // the final unit states and medals.
 #include "net/messages.h"
 
+#include "battle/bound_state.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"

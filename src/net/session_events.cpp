@@ -1,6 +1,7 @@
 // session_events.cpp -- the session events' handlers.
 #include "net/session_events.h"
 
+#include "battle/bound_state.h"
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/roster.h"

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "battle/bound_state.h"
 #include "battle/cover_map.h"
 #include "battle/battle_turn.h"
 #include "battle/databases.h"

@@ -140,7 +140,7 @@ int SoldierDetailScreen::WeaponCount(const soldier& man, int slot) {
     }
     const int kind = weapon_table && row < weapon_table->count ? weapon_table->rows[row][weapon_word::kKind] : 0;
     if (kind >= 12027 && kind <= 12029) {
-        const weapon_instance* w = slot < kWeaponSlots ? g_weapon_instances[man.weapon_slots[slot]] : nullptr;
+        const weapon_instance* w = slot < kWeaponSlots ? battle_view().WeaponInstance(man.weapon_slots[slot]) : nullptr;
         return man.ammo[slot][0] + (w && (w->flags & 8) ? 1 : 0);
     }
     return 1;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "battle/bound_state.h"
 #include "battle_view.h"
 #include "app/command_line.h"
 #include "app/main_loop.h"

@@ -8,6 +8,7 @@
 
 #include "battle/battle_effects.h"
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/fires.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"

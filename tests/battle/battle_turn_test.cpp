@@ -7,6 +7,7 @@
 
 #include "battle/battle_object.h"
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/group.h"
 #include "battle/group_orders.h"

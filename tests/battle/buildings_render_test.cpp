@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/buildings.h"
 #include "battle/records.h"
 #include "battle/victory_flags.h"

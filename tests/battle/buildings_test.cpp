@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/buildings.h"
 #include "battle/map_grid.h"
 #include "battle/records.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/influence.h"
 #include "battle/map_grid.h"
 #include "battle/path_finder.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/person_names.h"
 #include "battle_support.h"
 #include "util/constants.h"

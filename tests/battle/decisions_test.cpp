@@ -3,6 +3,7 @@
 // the group's hand-over of a fallen man's weapon.
 #include <gtest/gtest.h>
 
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/influence.h"
 #include "grid_fixture.h"

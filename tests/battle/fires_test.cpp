@@ -14,6 +14,7 @@
 #include "battle/battle_object.h"
 #include "battle/battle_state.h"
 #include "battle/battle_view.h"
+#include "battle/bound_state.h"
 #include "battle/combat_local.h"
 #include "battle/fires.h"
 #include "battle/map_grid.h"

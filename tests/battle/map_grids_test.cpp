@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/buildings.h"
 #include "battle/cover_map.h"
 #include "battle/influence.h"

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "unit_fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "battle/bound_state.h"
 #include "battle/cover_map.h"
 #include "battle/influence.h"
 #include "battle/map_grid.h"

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "grid_fixture.h"
 #include "unit_fixture.h"

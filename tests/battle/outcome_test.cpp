@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "unit_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"

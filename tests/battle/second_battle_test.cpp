@@ -5,6 +5,7 @@
 
 #include "battle/battle_object.h"
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/influence.h"
 #include "battle/movement.h"
 #include "battle/person_names.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle_support.h"
 #include "util/random_draws.h"

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "combat_fixture.h"
 #include "platform/clock.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/scenario.h"
 #include "crossroads_world.h"
 #include "util/random_draws.h"

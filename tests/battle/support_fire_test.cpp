@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/support_fire.h"
 #include "grid_fixture.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/group_list.h"
 #include "battle/options.h"
 #include "battle/survivors.h"

@@ -9,6 +9,7 @@
 
 #include "battle/battle_object.h"
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/table_room.h"
 #include "battle_support.h"

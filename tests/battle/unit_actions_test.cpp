@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "battle/bound_state.h"
 #include "platform/paths.h"
 #include "unit_model_fixture.h"
 #include "util/random_draws.h"

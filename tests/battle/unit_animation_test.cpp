@@ -11,6 +11,7 @@
 #include <string>
 
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/movement.h"
 #include "grid_fixture.h"
 #include "platform/kit/anim.h"

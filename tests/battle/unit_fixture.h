@@ -8,6 +8,7 @@
 
 #include "battle/battle_object.h"
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/group_orders.h"
 #include "battle/records.h"
 #include "battle_support.h"

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/unit_animation_local.h"
 #include "battle/unit_models.h"

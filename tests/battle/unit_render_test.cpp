@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "battle/bound_state.h"
 #include "lit_stage.h"
 #include "picture_output.h"
 #include "platform/kit/clump.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/idle_schedules.h"
 #include "models/unit_model_files.h"

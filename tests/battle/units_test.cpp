@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 
+#include "battle/bound_state.h"
 #include "battle/person_names.h"
 #include "platform/rand.h"
 #include "unit_fixture.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/wounds.h"

@@ -6,6 +6,7 @@
 
 #include "battle/battle_object.h"
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/group_orders.h"
 #include "battle/influence.h"
 #include "battle/victory_flags.h"

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/weapons.h"
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/group.h"
 #include "battle/scenario.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/unit_anim_state.h"

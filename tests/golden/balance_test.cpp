@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/bound_state.h"
 #include "battle/group.h"
 #include "battle/records.h"
 #include "battle/scenario.h"

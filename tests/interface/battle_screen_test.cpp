@@ -14,6 +14,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/battle_view.h"
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/group.h"
 #include "battle/records.h"

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/unit_models.h"

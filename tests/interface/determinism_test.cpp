@@ -11,6 +11,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/shell_holes.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "battle/battle.h"
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/records.h"
 #include "battle/roster.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/group.h"
 #include "battle/records.h"

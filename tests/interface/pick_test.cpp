@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/battle_view.h"
+#include "battle/bound_state.h"
 #include "battle/group.h"
 #include "battle/options.h"
 #include "battle/records.h"

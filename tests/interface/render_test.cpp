@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/shell_holes.h"

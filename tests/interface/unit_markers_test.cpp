@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/records.h"
 #include "battle/scenario.h"

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/group.h"
 #include "battle/orders.h"
 #include "battle/scenario.h"

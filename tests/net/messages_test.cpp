@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle_support.h"
 #include "net/checksums.h"
 #include "net/messages.h"

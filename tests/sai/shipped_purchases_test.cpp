@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"

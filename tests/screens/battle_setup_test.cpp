@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/roster.h"

@@ -3,6 +3,7 @@
 // all ranks, medals and weapons, with every picture it loaded found.
 #include <gtest/gtest.h>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "screen_rig.h"
 #include "screens/basic_training.h"

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "net/session_events.h"
 #include "screen_rig.h"

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "net/session_events.h"
 #include "screen_rig.h"

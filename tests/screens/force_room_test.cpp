@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/records.h"

@@ -7,6 +7,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/roster.h"

@@ -8,6 +8,7 @@
 #include "battle/battle.h"
 #include "battle/battle_object.h"
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "net/net.h"
 #include "platform/input.h"

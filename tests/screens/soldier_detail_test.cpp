@@ -4,6 +4,7 @@
 // places.
 #include <gtest/gtest.h>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/person_names.h"
 #include "net/messages.h"

@@ -4,6 +4,7 @@
 // course, the battle it unloads and the courses' files).
 #include <gtest/gtest.h>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "platform/input.h"
 #include "screen_rig.h"

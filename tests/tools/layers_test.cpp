@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,13 @@ protected:
               "| `src/battle` | x |\n| `src/net` | x |\n| `src/sai` | x |\n| `src/game` | x |\n| `src/ui` | x |\n"
               "| `src/interface` | x |\n");
         order_ = ReadmeOrder(root_ / "README.md");
+    }
+    // The tree's own state header: what presentation may not name is read
+    // from it.
+    void CopyStateHeader() {
+        fs::create_directories(root_ / "src/battle");
+        fs::copy_file(fs::path(HG_SOURCE_DIR) / "src/battle/bound_state.h", root_ / "src/battle/bound_state.h",
+                      fs::copy_options::overwrite_existing);
     }
     void Write(const std::string& rel, const std::string& text) {
         fs::create_directories((root_ / rel).parent_path());
@@ -206,10 +215,6 @@ TEST_F(WrongInclude, TheBattleUsesNoSessionLinkAndNoTickClock) {
 TEST_F(WrongInclude, TheBattlesKnownUsesStayAndNoNewOneComes) {
     const std::string use = "void load() { ResetBattleFrameClock(); }\n";
     Write("src/battle/scenario.cpp", use + use);
-    // Presentation's known uses, the debug orders' (kPresentationKnownUses).
-    std::string debug_orders = "soldier* u = g_soldiers[0];\n";
-    for (int i = 0; i < 4; ++i) debug_orders += "team* t = g_teams[0]; full_group* g = g_groups[0];\n";
-    Write("src/interface/order_builder.cpp", debug_orders);
     EXPECT_TRUE(CheckTree(root_, order_).empty()) << Describe(CheckTree(root_, order_));
     EXPECT_TRUE(SpentKnownUses(root_, order_).empty());
     Write("src/battle/units.cpp", use);
@@ -239,6 +244,7 @@ TEST_F(WrongInclude, PresentationNamesNoneOfTheBattlesState) {
           "| `src/battle` | x |\n| `src/net` | x |\n| `src/sai` | x |\n| `src/game` | x |\n| `src/ui` | x |\n"
           "| `src/interface` | x |\n| `src/screens` | x |\n| `src/editor` | x |\n| `src/app` | x |\n");
     order_ = ReadmeOrder(root_ / "README.md");
+    CopyStateHeader();
     const std::string reads =
         "#include \"battle/battle_view.h\"\n"
         "int f() { return battle_view().Scenario() && battle_view().Unit(3) ? 1 : 0; }\n"
@@ -258,7 +264,7 @@ TEST_F(WrongInclude, PresentationNamesNoneOfTheBattlesState) {
         {"src/screens/b.cpp", "void f() { g_soldiers[2]->heading = 0.0f; }\n", "g_soldiers"},
         {"src/ui/b.cpp", "void f() { g_side_units[0].append(nullptr); }\n", "g_side_units"},
         {"src/editor/b.cpp", "void f() { BoundBattle b(game_battle()); }\n", "BoundBattle"},
-        {"src/app/b.cpp", "void f() { game_battle().state().loaded = false; }\n", "game_battle().state"},
+        {"src/app/b.cpp", "void f() { game_battle().state().loaded = false; }\n", "game_battle"},
         {"src/interface/c.cpp", "bool f() { return g_battle_loaded; }\n", "g_battle_loaded"},
     };
     for (const Case& c : cases) {
@@ -275,6 +281,74 @@ TEST_F(WrongInclude, PresentationNamesNoneOfTheBattlesState) {
     // A name in a comment or a string is no use.
     Write("src/interface/d.cpp", "// g_scenario->end_battle() went to end_play()\nconst char* k = \"g_soldiers\";\n");
     EXPECT_TRUE(CheckTree(root_, order_).empty()) << Describe(CheckTree(root_, order_));
+}
+
+// A screen that writes the battle's state: through an accessor, the fires,
+// the game's battle, a stand-in the old list missed, or an include of the
+// state's headers. Each is refused, as the compiler refuses it
+// (tests/tools/wall_probe.cpp); the battle itself keeps them.
+TEST_F(WrongInclude, AScreenWritingTheBattlesStateIsRefused) {
+    Write("README.md",
+          "| `src/platform` | x |\n| `src/util` | x |\n| `src/world` | x |\n| `src/models` | x |\n"
+          "| `src/battle` | x |\n| `src/net` | x |\n| `src/sai` | x |\n| `src/game` | x |\n| `src/ui` | x |\n"
+          "| `src/interface` | x |\n| `src/screens` | x |\n");
+    order_ = ReadmeOrder(root_ / "README.md");
+    CopyStateHeader();
+    Write("src/battle/battle_object.h", "#pragma once\n");
+    Write("src/battle/battle_state.h", "#pragma once\n");
+    Write("src/battle/a.cpp",
+          "#include \"battle/battle_object.h\"\n#include \"battle/bound_state.h\"\n"
+          "void f() { scenario_slot()->over = 1; battle_fires().Clear(); game_battle().Step({}); }\n");
+    Write("src/screens/reads.cpp", "#include \"battle/battle_view.h\"\nint f() { return battle_view().Loaded(); }\n");
+    EXPECT_TRUE(CheckTree(root_, order_).empty()) << Describe(CheckTree(root_, order_));
+    struct Case {
+        const char* code;
+        const char* text;
+        const char* rule;
+    } cases[] = {
+        {"void f() { scenario_slot()->over = 1; }\n", "scenario_slot", "battle_view.h"},
+        {"void f() { battle_fires().Clear(); }\n", "battle_fires", "battle_view.h"},
+        {"void f() { game_battle().Step({}); }\n", "game_battle", "battle_view.h"},
+        {"int f() { return g_weapon_instances[0] ? 1 : 0; }\n", "g_weapon_instances", "battle_view.h"},
+        {"int f() { return g_buildings[0] ? g_building_count : 0; }\n", "g_building_count", "battle_view.h"},
+        {"float f() { return battle_extents().cell_size; }\n", "battle_extents", "battle_view.h"},
+        {"#include \"battle/bound_state.h\"\n", "#include \"battle/bound_state.h\"", "includes the battle's state"},
+        {"#include \"../battle/battle_object.h\"\n", "#include \"../battle/battle_object.h\"",
+         "includes the battle's state"},
+        {"#include <battle/battle_state.h>\n", "#include <battle/battle_state.h>", "includes the battle's state"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Write("src/screens/writes.cpp", c.code);
+        const std::vector<Violation> found = CheckTree(root_, order_);
+        ASSERT_GE(found.size(), 1u);
+        EXPECT_EQ(found[0].file, "src/screens/writes.cpp");
+        EXPECT_EQ(found[0].line, 1);
+        EXPECT_EQ(found[0].text, c.text);
+        EXPECT_NE(found[0].rule.find(c.rule), std::string::npos) << found[0].rule;
+    }
+}
+
+// What presentation may not name is read from the state's header, and that
+// header declares every accessor the battle object defines: a new field's
+// accessor declared anywhere else (where presentation could reach it) fails
+// here, so the two cannot drift.
+TEST(Layers, TheStateHeaderDeclaresEveryAccessorOfTheBattle) {
+    const fs::path root(HG_SOURCE_DIR);
+    const std::set<std::string> names = layers::BoundStateNames(root);
+    for (const char* name : {"scenario_slot", "g_scenario", "g_weapon_instances", "g_buildings", "g_building_count",
+                             "battle_extents", "battle_fires", "battle_records", "rounds_in_flight", "unit_tick_ms"})
+        EXPECT_EQ(names.count(name), 1u) << name;
+    std::ifstream in(root / "src/battle/battle_object.cpp");
+    const std::regex accessor(R"(^(?!const\b)[\w:<>,\s\*&]*&\s*(\w+)\(\)\s*\{.*\bstate\(\)\.)");
+    int accessors = 0;
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+        if (!std::regex_search(line, m, accessor)) continue;
+        ++accessors;
+        EXPECT_EQ(names.count(m[1]), 1u) << m[1] << " (battle_object.cpp) is not declared in battle/bound_state.h";
+    }
+    EXPECT_GE(accessors, 20);
 }
 
 // The top CMakeLists.txt adds the libraries' folders as the README's table

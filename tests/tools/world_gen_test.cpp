@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 
+#include "battle/bound_state.h"
 #include "battle/cover_map.h"
 #include "battle/databases.h"
 #include "battle/map_grid.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bound_state.h"
 #include "battle/companion_lines.h"
 #include "battle/roster.h"
 #include "battle/unit_models.h"

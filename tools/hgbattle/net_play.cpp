@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/soldier.h"
 

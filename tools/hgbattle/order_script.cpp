@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/records.h"
 #include "net/orders.h"

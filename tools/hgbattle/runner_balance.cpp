@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/records.h"
 #include "battle/scenario.h"

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/scenario.h"

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/fnv_hash.h"
 #include "battle/group.h"

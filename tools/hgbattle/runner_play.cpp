@@ -12,6 +12,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_state.h"
+#include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/decisions.h"
 #include "battle/fnv_hash.h"

@@ -65,28 +65,25 @@ const KnownUse kBattleKnownUses[] = {
 
 // Presentation (the console, the interface, the screens, the editor, the
 // program) reads the battle through its read-only face (battle/battle_view.h)
-// and changes it only through the battle's doors: the names of the battle's
-// own state stay out of it.
+// and changes it only through the battle's doors. The face is a wall: it
+// includes neither the battle object nor its state's accessors, so a write
+// does not compile. What the wall cannot keep out is guarded here: an
+// include of those two headers, the names of the binding, and every name
+// the state's header declares (read from the tree, kBoundStateHeader, so
+// the list cannot fall behind a new accessor or stand-in).
 const std::set<std::string> kPresentationFolders = {"ui", "interface", "screens", "editor", "app"};
 const BattleBan kPresentationBans[] = {
-    {R"(\b(g_scenario|g_soldiers|g_teams|g_groups|g_vehicles|g_side_units|g_map_grid|g_path_grid|g_cover_maps|)"
-     R"(g_fine_influence|g_coarse_influence|g_victory_locations|g_debris|g_shell_hole|g_timer_table|g_battle_loaded|)"
-     R"(g_combat_modifier|g_weather_penalty|g_battle_extents)\b)",
-     "the battle's state: presentation reads it through battle/battle_view.h and changes it through the battle's doors"},
-    {R"(\b(bound_battle|BoundBattle|start_game_battle|battle_records|battle_clocks|decision_counts|unit_tick_ms)\b)",
-     "the battle's binding and its parts: presentation reads through battle/battle_view.h"},
-    {R"(\b(game_battle\s*\(\s*\)\s*\.\s*state)\b)", "the battle's state: presentation reads it through battle/battle_view.h"},
+    {R"(\b(bound_battle|BoundBattle|game_battle|start_game_battle|BattleState|BoundPointer|BoundRecord|BoundArray|)"
+     R"(BoundValue|BoundRecordTable)\b)",
+     "the battle's binding: presentation reads through battle/battle_view.h and changes the battle through its doors"},
 };
-
-// Presentation's known uses: the debug orders, which run inside the door
-// that applies a local order (the order builder's ApplyOrder) and change the
-// unit's, team's and group's records of the battle it bound. KNOWN
-// EXCEPTIONS, as kBattleKnownUses: a count only goes down.
-const KnownUse kPresentationKnownUses[] = {
-    {"src/interface/order_builder.cpp", "g_soldiers", 1},
-    {"src/interface/order_builder.cpp", "g_teams", 4},
-    {"src/interface/order_builder.cpp", "g_groups", 4},
-};
+const char kBoundStateHeader[] = "src/battle/bound_state.h";
+// The headers of the battle's state: its accessors and stand-ins, the
+// object with the binding, and the state's own struct with its walk.
+const std::set<std::string> kStateHeaders = {kBoundStateHeader, "src/battle/battle_object.h",
+                                             "src/battle/battle_state.h"};
+const char kBoundStateWhy[] =
+    "the battle's state: presentation reads it through battle/battle_view.h and changes it through the battle's doors";
 
 // Each known-use table with the name a message gives it.
 struct KnownUses {
@@ -96,7 +93,6 @@ struct KnownUses {
 };
 const KnownUses kKnownUseTables[] = {
     {std::begin(kBattleKnownUses), std::end(kBattleKnownUses), "kBattleKnownUses"},
-    {std::begin(kPresentationKnownUses), std::end(kPresentationKnownUses), "kPresentationKnownUses"},
 };
 
 const char kTable[] = "README.md's Layout table";
@@ -118,6 +114,53 @@ Place PlaceOf(const fs::path& rel) {
 }
 
 bool StartsOutside(const fs::path& rel) { return rel.empty() || *rel.begin() == ".."; }
+
+// The names a header declares at its top level: each function of no
+// parameters (`scenario*& scenario_slot();`, an inline one too) and each
+// stand-in (`inline constexpr Bound...<...> g_scenario{};`). Comments and
+// strings are left out; nested scopes (the templates' members) are not read.
+std::set<std::string> DeclaredNames(const fs::path& header) {
+    std::ifstream in(header);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string s = buffer.str();
+    std::string code;  // comments and literals blanked
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s.compare(i, 2, "//") == 0) {
+            while (i < s.size() && s[i] != '\n') ++i;
+        } else if (s.compare(i, 2, "/*") == 0) {
+            const size_t e = s.find("*/", i + 2);
+            i = e == std::string::npos ? s.size() : e + 1;
+            continue;
+        } else if (s[i] == '"') {
+            for (++i; i < s.size() && s[i] != '"'; ++i)
+                if (s[i] == '\\') ++i;
+            continue;
+        }
+        if (i < s.size()) code += s[i];
+    }
+    std::set<std::string> names;
+    static const std::regex function(R"(\b([A-Za-z_]\w*)\s*\(\s*\)\s*$)");
+    static const std::regex stand_in(R"(^\s*inline\s+constexpr\s+Bound\w*\s*<[\s\S]*>\s*([A-Za-z_]\w*)\s*$)");
+    static const std::regex directive(R"(^\s*#.*$)", std::regex::multiline);
+    std::string statement;
+    int depth = 0;
+    std::smatch m;
+    for (char c : std::regex_replace(code, directive, "")) {
+        if (c == '{' || c == ';') {
+            if (depth == 0 && (std::regex_search(statement, m, stand_in) || std::regex_search(statement, m, function)))
+                names.insert(m[1]);
+            if (c == '{') ++depth;
+            statement.clear();
+        } else if (c == '}') {
+            if (depth > 0) --depth;
+            statement.clear();
+        } else if (depth == 0) {
+            statement += c;
+        }
+    }
+    return names;
+}
 
 class Checker {
 public:
@@ -240,15 +283,22 @@ private:
                 for (size_t b = 0; b < std::size(kBattleBans); ++b)
                     for (std::sregex_iterator it(code.begin(), code.end(), bans_[b]), end; it != end; ++it)
                         banned[(*it)[1].str()].push_back({n, kBattleBans[b].why});
-            if (presentation)
+            if (presentation) {
                 for (size_t b = 0; b < std::size(kPresentationBans); ++b)
                     for (std::sregex_iterator it(code.begin(), code.end(), presentation_bans_[b]), end; it != end; ++it)
                         banned[(*it)[1].str()].push_back({n, kPresentationBans[b].why});
+                static const std::regex word(R"(\b[A-Za-z_]\w*\b)");
+                for (std::sregex_iterator it(code.begin(), code.end(), word), end; it != end; ++it)
+                    if (bound_names_.count(it->str())) banned[it->str()].push_back({n, kBoundStateWhy});
+            }
             if (commented || !std::regex_search(line, m, include)) continue;
             const bool quoted = m[1].matched;
             const std::string text = std::regex_replace(m[0].str(), std::regex(R"(^\s+)"), "");
             const fs::path target = Resolve(rel, p, quoted ? m[1] : m[2], quoted);
             if (target.empty()) continue;
+            if (presentation && kStateHeaders.count(target.generic_string()))
+                Add(rel, n, text, own + " includes the battle's state (" + target.generic_string() +
+                                      "): presentation includes battle/battle_view.h");
             if (battle && target.generic_string() == kSessionLinkHeader)
                 Add(rel, n, text, "battle includes the session link: the battle is handed its turn and time "
                                   "(battle/battle_turn.h)");
@@ -536,6 +586,7 @@ private:
     }
     std::vector<std::regex> bans_ = Compile(std::begin(kBattleBans), std::end(kBattleBans));
     std::vector<std::regex> presentation_bans_ = Compile(std::begin(kPresentationBans), std::end(kPresentationBans));
+    std::set<std::string> bound_names_ = BoundStateNames(root_);
 };
 
 }  // namespace
@@ -552,6 +603,10 @@ std::vector<std::string> ReadmeOrder(const fs::path& readme) {
 
 std::vector<Violation> CheckTree(const fs::path& root, const std::vector<std::string>& order) {
     return Checker(root, order).Run();
+}
+
+std::set<std::string> BoundStateNames(const fs::path& root) {
+    return fs::exists(root / kBoundStateHeader) ? DeclaredNames(root / kBoundStateHeader) : std::set<std::string>();
 }
 
 std::vector<std::string> SpentKnownUses(const fs::path& root, const std::vector<std::string>& order) {

@@ -12,6 +12,7 @@
 // small trees.
 #pragma once
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,12 @@ struct Violation {
 // file and line.
 std::vector<Violation> CheckTree(const std::filesystem::path& root, const std::vector<std::string>& order);
 
-// The known uses against the battle's and presentation's rules
-// (kBattleKnownUses, kPresentationKnownUses) that the tree
+// The names presentation may not use because the battle's state header
+// (src/battle/bound_state.h) declares them: its accessors and stand-ins.
+// Empty for a tree without it.
+std::set<std::string> BoundStateNames(const std::filesystem::path& root);
+
+// The known uses against the battle's rule (kBattleKnownUses) that the tree
 // has fewer of than listed: the list only shrinks. One line each.
 std::vector<std::string> SpentKnownUses(const std::filesystem::path& root, const std::vector<std::string>& order);
 
