@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/battle_object.h"
+#include "battle/bound_state.h"
 #include "battle/group.h"
 #include "battle/group_orders.h"
 #include "battle/idle_schedules.h"
