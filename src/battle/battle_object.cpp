@@ -154,7 +154,7 @@ bool Battle::LoadMap(std::string* failure, const BattleTurn& now) {
 // A load that found no world is undone; its reason goes to the caller.
 bool Battle::FinishLoad(std::string* failure) {
     if (!g_scenario || g_scenario->load_failure.empty()) return true;
-    platform::DebugPrintf("load_battle() - %s\n", g_scenario->load_failure.c_str());
+    platform::DebugPrintf("Battle::Load() - %s\n", g_scenario->load_failure.c_str());
     if (failure) *failure = g_scenario->load_failure;
     g_battle_loaded = true;
     End(state_->handed);

@@ -97,7 +97,7 @@ TEST_F(GameBattleLife, TheMapsTimersRunOnIntoTheBattleAndNoFurther) {
 
 // What the order link hands the battle: the order and the turn it
 // executes at.
-class Orders : public GameBattleLife {
+class GameOrderLink : public GameBattleLife {
 protected:
     void SetUp() override {
         GameBattleLife::SetUp();
@@ -111,7 +111,7 @@ protected:
     full_group* ours_ = nullptr;
 };
 
-TEST_F(Orders, TheGamesLinkAppliesAnExecutedOrderToTheGamesBattleAtItsTurn) {
+TEST_F(GameOrderLink, TheGamesLinkAppliesAnExecutedOrderToTheGamesBattleAtItsTurn) {
     RefPtr<HG_Net::OrderDefend> hold = new HG_Net::OrderDefend(HG_Net::kPhaseBattle, 120, 0, ours_->index, false);
     hold->position = {200.0f, 0.0f, 200.0f};
     const BattleTurn now{120, 8040, 0};
