@@ -3,6 +3,9 @@
 #include "battle/battle_object.h"
 
 #include "battle/battle_doors_local.h"
+#include "battle/options.h"
+#include "battle/roster.h"
+#include "battle/strategic_link.h"
 #include "battle/scenario.h"
 #include "battle/shell_holes.h"
 #include "battle/victory_flags.h"
@@ -106,6 +109,7 @@ void Battle::Step(const BattleTurn& now) {
     if (state_->play_ended) return;
     BoundBattle bound(*this);
     state_->handed = now;
+    if (end_play_if_over(now)) return;
     run_battle_step_here();
     // Whatever the step did, even once the battle is over: the fires ran
     // after it with the tick's seconds when the world stepped them, and the
@@ -117,6 +121,39 @@ bool Battle::ApplyOrder(const unit_order& order, const BattleTurn& now) {
     BoundBattle bound(*this);
     state_->handed = now;
     return apply_order_here(order);
+}
+
+void Battle::Finish(const BattleTurn& now) {
+    BoundBattle bound(*this);
+    state_->handed = now;
+    scenario* s = g_scenario;
+    if (!s || state_->finished) return;
+    state_->finished = true;
+    s->mark_lost_soldiers();
+    s->apply_experience();
+    const int mission = g_options ? g_options->mission_type : 0;
+    if (mission == 1 || mission == 2) s->store_survivors();
+    HG_Battle::CPlayerManager* roster = HG_Battle::g_player_manager;
+    if (!roster) return;
+    StrategicLink* link = GetStrategicLink();
+    const int n = roster->GetNumPlayers();
+    std::vector<PlayerTally> tallies;
+    std::vector<int> levels;
+    for (int p = 0; p < n; ++p) {
+        PlayerTally t;
+        t.side = roster->GetPlayerSide(p);
+        t.victory_points = link ? link->VictoryPoints(t.side) : 0;
+        t.force_value = link ? link->ForceValue(p) : 0;
+        t.experience = g_options ? g_options->GetExperience(t.side) : -1;
+        tallies.push_back(t);
+        levels.push_back(roster->GetResultLevel(p));
+    }
+    settle_result_levels(tallies, s->defeated_side, levels);
+    for (int p = 0; p < n; ++p) {
+        roster->SetResultLevel(p, levels[size_t(p)]);
+        const bool human = roster->IsHumanPlayer(p) && !(link && link->PlaysPlayer(p));
+        s->award_medals(tallies[size_t(p)].side, levels[size_t(p)], human);
+    }
 }
 
 void Battle::End() {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_end.h"
 #include "battle/battle_state.h"
 #include "battle/battle_turn.h"
 #include "battle/buildings.h"
@@ -107,11 +108,15 @@ struct BattleState {
 
     // The smoke clouds and fires, stepped after the rest of the step.
     BattleFires fires;
-    // The battle screen has ended play: no step moves anything again, the
-    // fires neither. Set only with the scenario's walked `over`.
+    // The step has ended play (battle_end.h): no step moves anything again,
+    // the fires neither. Set only with the scenario's walked `over`.
     bool play_ended = false;
     // The game time play ended at, in ms: the clock the screen shows after.
     uint32_t play_ended_ms = 0;
+    // Why it ended.
+    PlayEnd play_end = PlayEnd::None;
+    // The end's bookkeeping has been done (Finish), once a battle.
+    bool finished = false;
 };
 
 class Battle {
@@ -137,6 +142,12 @@ public:
     // with this battle bound and handed `now`.
     template <class F>
     auto ApplyOrder(const BattleTurn& now, F&& order);
+    // The end's bookkeeping, once a battle, where the end-of-battle event
+    // executes (after a client took the host's final states): the lost men
+    // are marked, the fit learn, an operation's survivors are stored, each
+    // player's result level is settled and the medals handed out. The
+    // debriefing reads what it leaves.
+    void Finish(const BattleTurn& now);
     // The end: everything the battle holds is let go.
     void End();
     // The whole state in walk order; `session` is the caller's turn and

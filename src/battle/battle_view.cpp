@@ -21,17 +21,6 @@ auto ApplyHere(F&& change) {
 
 BattleView battle_view() { return BattleView(bound_battle()); }
 
-void end_play() {
-    Battle& battle = bound_battle();
-    ApplyHere([&battle] {
-        if (g_scenario) g_scenario->end_battle();
-        // The machines reach their debriefings turns apart: whatever still
-        // stepped would count a loss on one of them alone.
-        battle.state().play_ended = true;
-        battle.state().play_ended_ms = battle.state().handed.game_time_ms;
-    });
-}
-
 void clear_selection_mark() {
     ApplyHere([] {
         if (!g_scenario) return;

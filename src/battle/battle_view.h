@@ -46,9 +46,10 @@ public:
     const victory_location_store* VictoryLocations() const { return state_->victory_locations; }
     // The game time the battle was last handed, in ms.
     uint32_t GameTimeMs() const { return state_->handed.game_time_ms; }
-    // Whether the battle screen has ended play, and the game time it ended at.
+    // Whether the step has ended play, the game time it ended at, and why.
     bool PlayEnded() const { return state_->play_ended; }
     uint32_t PlayEndedMs() const { return state_->play_ended_ms; }
+    PlayEnd PlayEndReason() const { return state_->play_end; }
 
 private:
     const BattleState* state_;
@@ -59,10 +60,6 @@ BattleView battle_view();
 
 // ---- presentation's changes, each through a door of the game's battle ----
 
-// The battle screen's end of play: the clock stops, the battle is over and
-// no step moves it again; everything the debriefing reads stays until the
-// battle is let go.
-void end_play();
 // The debriefing's medal: scenario::set_medal on the battle.
 bool award_medal(int side, int unit, int kind, bool give);
 // A new selection: the scenario's first selection mark not held (-2) is
