@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "app/game_sound.h"
+#include "game/battle_finish.h"
 #include "app/main_loop.h"
 #include "game/battle_life.h"
 #include "interface/battle_interface.h"
@@ -353,6 +354,7 @@ bool InitApplication() {
     HG_Net::SetSessionAudioLink(&TheGameSound());
     HG_Net::SetComputerPlayerLink(&SAI::TheComputerPlayer());
     HG_Net::SetBattleOrderLink(&GameBattleOrders());
+    HG_Net::SetBattleEndLink(&GameBattleEnd());
     // The battle load fills the strategic map through the computer player's link.
     SetStrategicLink(&SAI::GetMapLink());
     InitTrees();
@@ -443,6 +445,7 @@ bool ShutdownApplication() {
     HG_Net::SetSessionAudioLink(nullptr);
     HG_Net::SetComputerPlayerLink(nullptr);
     HG_Net::SetBattleOrderLink(nullptr);
+    HG_Net::SetBattleEndLink(nullptr);
     HG_Util::Shutdown();
     CameraClass& camera = BattleCamera();
     if (g_start_world && camera.GetRwCamera()) g_start_world->RemoveCamera(camera.GetRwCamera());

@@ -9,8 +9,11 @@
 #include "battle/group_orders.h"
 #include "battle/influence.h"
 #include "battle/map_grid.h"
+#include "battle/options.h"
 #include "battle/path_finder.h"
 #include "battle/projectiles.h"
+#include "battle/roster.h"
+#include "battle/strategic_link.h"
 #include "battle/scenario.h"
 #include "battle/shell_holes.h"
 #include "battle/soldier.h"
@@ -165,6 +168,7 @@ void Battle::Step(const BattleTurn& now) {
     if (state_->play_ended) return;
     BoundBattle bound(*this);
     state_->handed = now;
+    if (end_play_if_over(now)) return;
     const int frame_ms = now.tick_ms;
     if (frame_ms > 0 && g_scenario && !g_scenario->over) {
         // Rounds in flight.
@@ -229,6 +233,39 @@ bool Battle::ApplyOrder(const unit_order& order, const BattleTurn& now) {
         case OrderClass::AttackLocation: return g->apply_attack_location(order);
         case OrderClass::AttackGroup: return g->apply_attack_group(order);
         default: return false;
+    }
+}
+
+void Battle::Finish(const BattleTurn& now) {
+    BoundBattle bound(*this);
+    state_->handed = now;
+    scenario* s = g_scenario;
+    if (!s || state_->finished) return;
+    state_->finished = true;
+    s->mark_lost_soldiers();
+    s->apply_experience();
+    const int mission = g_options ? g_options->mission_type : 0;
+    if (mission == 1 || mission == 2) s->store_survivors();
+    HG_Battle::CPlayerManager* roster = HG_Battle::g_player_manager;
+    if (!roster) return;
+    StrategicLink* link = GetStrategicLink();
+    const int n = roster->GetNumPlayers();
+    std::vector<PlayerTally> tallies;
+    std::vector<int> levels;
+    for (int p = 0; p < n; ++p) {
+        PlayerTally t;
+        t.side = roster->GetPlayerSide(p);
+        t.victory_points = link ? link->VictoryPoints(t.side) : 0;
+        t.force_value = link ? link->ForceValue(p) : 0;
+        t.experience = g_options ? g_options->GetExperience(t.side) : -1;
+        tallies.push_back(t);
+        levels.push_back(roster->GetResultLevel(p));
+    }
+    settle_result_levels(tallies, s->defeated_side, levels);
+    for (int p = 0; p < n; ++p) {
+        roster->SetResultLevel(p, levels[size_t(p)]);
+        const bool human = roster->IsHumanPlayer(p) && !(link && link->PlaysPlayer(p));
+        s->award_medals(tallies[size_t(p)].side, levels[size_t(p)], human);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_end.h"
 #include "battle/battle_state.h"
 #include "battle/battle_turn.h"
 #include "util/hgstring.h"
@@ -49,6 +50,12 @@ public:
     // with this battle bound and handed `now`.
     template <class F>
     auto ApplyOrder(const BattleTurn& now, F&& order);
+    // The end's bookkeeping, once a battle, where the end-of-battle event
+    // executes (after a client took the host's final states): the lost men
+    // are marked, the fit learn, an operation's survivors are stored, each
+    // player's result level is settled and the medals handed out. The
+    // debriefing reads what it leaves.
+    void Finish(const BattleTurn& now);
     // The end: everything the battle holds is let go; `now` is the
     // session's turn and game time (what the unload hands the computer
     // player).

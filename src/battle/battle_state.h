@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_end.h"
 #include "battle/battle_turn.h"
 #include "battle/buildings.h"
 #include "battle/decisions.h"
@@ -119,11 +120,15 @@ struct BattleState {
 
     // The smoke clouds and fires, stepped after the rest of the step.
     BattleFires fires;
-    // The battle screen has ended play: no step moves anything again, the
-    // fires neither. Set only with the scenario's walked `over`.
+    // The step has ended play (battle_end.h): no step moves anything again,
+    // the fires neither. Set only with the scenario's walked `over`.
     bool play_ended = false;
     // The game time play ended at, in ms: the clock the screen shows after.
     uint32_t play_ended_ms = 0;
+    // Why it ended.
+    PlayEnd play_end = PlayEnd::None;
+    // The end's bookkeeping has been done (Finish), once a battle.
+    bool finished = false;
 };
 
 // One walk over the whole battle state, in a fixed order: the digest, the

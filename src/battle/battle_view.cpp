@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "battle/battle_end.h"
 #include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/companion_lines.h"
@@ -22,17 +23,6 @@ auto ApplyHere(F&& change) {
 }  // namespace
 
 BattleView battle_view() { return BattleView(bound_battle()); }
-
-void end_play() {
-    Battle& battle = bound_battle();
-    ApplyHere([&battle] {
-        if (g_scenario) g_scenario->end_battle();
-        // The machines reach their debriefings turns apart: whatever still
-        // stepped would count a loss on one of them alone.
-        battle.state().play_ended = true;
-        battle.state().play_ended_ms = battle.state().handed.game_time_ms;
-    });
-}
 
 void clear_selection_mark() {
     ApplyHere([] {
@@ -70,6 +60,7 @@ const victory_location_store* BattleView::VictoryLocations() const { return stat
 uint32_t BattleView::GameTimeMs() const { return state_->handed.game_time_ms; }
 bool BattleView::PlayEnded() const { return state_->play_ended; }
 uint32_t BattleView::PlayEndedMs() const { return state_->play_ended_ms; }
+PlayEnd BattleView::PlayEndReason() const { return state_->play_end; }
 
 void apply_local_order(const BattleTurn& now, const std::function<void(BattleRecords&)>& order) {
     game_battle().ApplyOrder(now, [&order] { order(battle_records()); });

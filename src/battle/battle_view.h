@@ -28,6 +28,7 @@
 #include "util/archive.h"
 
 class Battle;
+enum class PlayEnd : uint8_t;
 struct BattleState;
 class ShellHole;
 class victory_location_store;
@@ -59,6 +60,7 @@ public:
     // Whether the battle screen has ended play, and the game time it ended at.
     bool PlayEnded() const;
     uint32_t PlayEndedMs() const;
+    PlayEnd PlayEndReason() const;
 
 private:
     const BattleState* state_;
@@ -69,10 +71,6 @@ BattleView battle_view();
 
 // ---- presentation's changes, each through a door of the game's battle ----
 
-// The battle screen's end of play: the clock stops, the battle is over and
-// no step moves it again; everything the debriefing reads stays until the
-// battle is let go.
-void end_play();
 // The debriefing's medal: scenario::set_medal on the battle.
 bool award_medal(int side, int unit, int kind, bool give);
 // A new selection: the scenario's first selection mark not held (-2) is

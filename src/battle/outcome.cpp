@@ -2,11 +2,14 @@
 // learned, who gets a medal, and the losses the debriefing shows.
 #include <algorithm>
 
+#include "battle/battle_end.h"
+#include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
+#include "battle/victory_flags.h"
 #include "util/random_draws.h"
 #include "battle/battle_local.h"
 
@@ -64,6 +67,30 @@ const full_group* nearest_other_group(const soldier& u) {
         }
     }
     return nearest;
+}
+
+
+// The victory hold as the step leaves it at `at`: it runs while one side
+// holds every location, from the first step that finds them held; true once
+// it has run out. Only after the start: deployment holds nothing.
+bool hold_run_out(scenario& s, uint32_t at) {
+    int held_by = -1;
+    if (s.victory_hold && s.started && g_victory_locations && !g_victory_locations->locations.empty()) {
+        held_by = -2;
+        for (const victory_location& l : g_victory_locations->locations) {
+            if (held_by == -2) held_by = l.holder;
+            if (l.holder != held_by) held_by = -1;
+        }
+    }
+    if (held_by != 0 && held_by != 1) {
+        s.hold_running = 0;
+        return false;
+    }
+    if (!s.hold_running) {
+        s.hold_running = 1;
+        s.hold_ends_ms = at + kVictoryHoldMs;
+    }
+    return at >= s.hold_ends_ms;
 }
 
 }  // namespace
@@ -185,4 +212,84 @@ int32_t scenario::count_losses(int side, int type) const {
         if (v->abandoned || vehicle_out(*v)) ++lost;
     }
     return lost;
+}
+
+// ---------------------------------------------------------------- the end of play
+
+const char* play_end_name(PlayEnd why) {
+    switch (why) {
+    case PlayEnd::Decided: return "decided";
+    case PlayEnd::Surrender: return "surrender";
+    case PlayEnd::Time: return "time";
+    case PlayEnd::Hold: return "hold";
+    case PlayEnd::None: break;
+    }
+    return "";
+}
+
+bool end_play_if_over(const BattleTurn& now) {
+    BattleState& b = bound_battle().state();
+    if (b.play_ended) return true;
+    scenario* s = g_scenario;
+    if (!s) return false;
+    const uint32_t at = now.game_time_ms;
+    // The hold counts on every step, whatever else ends play.
+    PlayEnd why = hold_run_out(*s, at) ? PlayEnd::Hold : PlayEnd::None;
+    if (why == PlayEnd::None && s->time_limit_ms >= 0 && int64_t(at) >= int64_t(s->time_limit_ms))
+        why = PlayEnd::Time;
+    if (why == PlayEnd::None && s->decided) why = PlayEnd::Decided;
+    if (why == PlayEnd::None && s->defeated_side >= 0) why = PlayEnd::Surrender;
+    if (why == PlayEnd::None) return false;
+    s->end_battle();
+    s->hold_running = 0;
+    // The machines reach their debriefings turns apart: whatever still
+    // stepped would count a loss on one of them alone.
+    b.play_ended = true;
+    b.play_ended_ms = at;
+    b.play_end = why;
+    return true;
+}
+
+void settle_result_levels(const std::vector<PlayerTally>& players, int defeated_side, std::vector<int>& levels) {
+    const size_t n = players.size();
+    levels.resize(n, -1);
+    if (defeated_side >= 0) {
+        for (size_t p = 0; p < n; ++p) levels[p] = players[p].side == defeated_side ? 0 : 4;
+        return;
+    }
+    std::vector<int32_t> scores;
+    for (const PlayerTally& t : players) {
+        int32_t points = t.victory_points * 50;
+        int32_t force = t.force_value;
+        if (t.experience == 0 || t.experience == 2) {
+            const float scale = t.experience == 0 ? 1.25f : 0.75f;
+            points = int32_t(float(points) * scale);
+            force = int32_t(float(force) * scale);
+        }
+        scores.push_back(points + force);
+    }
+    int leader = -1;
+    int32_t best = 0;
+    for (size_t p = 0; p < n; ++p) {
+        if (scores[p] > best) {
+            best = scores[p];
+            leader = int(p);
+        }
+    }
+    if (leader < 0) {
+        // No score above 0: a level never set would index the debriefing's
+        // texts and videos at -1; nobody won, nobody lost.
+        for (int& level : levels)
+            if (level < 0) level = 2;
+        return;
+    }
+    if (n == 2) {
+        const size_t other = 1 - size_t(leader);
+        const float ratio = float(scores[other]) / float(scores[size_t(leader)]);
+        int lead = 2, trail = 2;
+        if (ratio < 0.5f) lead = 4, trail = 0;
+        else if (ratio < 0.9f) lead = 3, trail = 1;
+        levels[size_t(leader)] = lead;
+        levels[other] = trail;
+    }
 }

@@ -290,6 +290,8 @@ void scenario::load_scenario(const HG_Util::String& name) {
     // Not started; a training battle by its mission type.
     clock_running = started = decided = over = 0;
     defeated_side = -1;
+    time_limit_ms = -1;
+    victory_hold = hold_running = 0;
     training = g_options && g_options->mission_type == 3;
     // No support asked for yet.
     support_queue.clear();
@@ -352,9 +354,12 @@ void scenario::load_scenario_environment() {
     ResetBattleFrameClock();
 }
 
-bool scenario::start_battle() {
+bool scenario::start_battle(int32_t time_limit, bool hold) {
     clock_running = 1;
     started = 1;
+    time_limit_ms = time_limit;
+    victory_hold = hold ? 1 : 0;
+    hold_running = 0;
     if (training) {
         if (StrategicLink* link = GetStrategicLink()) link->SetPlayerManagerInput(8);
     }

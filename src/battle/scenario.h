@@ -68,7 +68,9 @@ public:
     // and briefing only.
     void load_scenario_environment();
 
-    bool start_battle();
+    // The start event, handed the session's time limit (ms of game time, -1
+    // none) and whether one side's hold of every victory location ends it.
+    bool start_battle(int32_t time_limit_ms = -1, bool victory_hold = false);
     bool pause();
     bool resume();
     bool end_battle();
@@ -148,9 +150,8 @@ public:
     // Carried-over forces (survivors.cpp). Copies every group with its men
     // into the carried-over list, fills the gaps of the groups that held
     // together and takes the broken ones out of their players' group lists.
-    // The copies' timers start at `game_time_ms`, the session's game time
-    // (0 with no session).
-    void store_survivors(uint32_t game_time_ms = 0);
+    // The copies' timers start at the game time the battle was handed.
+    void store_survivors();
     // Adds the surviving force to an archive: a scenario with the number of
     // groups, then each group in play with its infantry in list order.
     // False when a written man is lost or a group's infantry differ in
@@ -191,6 +192,12 @@ public:
     uint8_t over;
     uint8_t decided;
     int32_t defeated_side;
+    // How play may end besides a decision, as the start was handed it, and
+    // the victory hold while one side holds every location (battle_end.h).
+    int32_t time_limit_ms = -1;
+    uint8_t victory_hold = 0;
+    uint8_t hold_running = 0;
+    uint32_t hold_ends_ms = 0;
     uint8_t training;
     int32_t supply_status[2];
     int32_t weather;

@@ -57,9 +57,14 @@ public:
     virtual bool GetAttackDirection(int player, float* x, float* z) { return false; }
     // The group finished its current order while in state 0.
     virtual void OnGroupOrderComplete(int group) {}
-    // The battle screen closes at the game time handed: the players' battle
-    // results.
-    virtual void EndBattle(uint32_t game_time_ms) {}
+    // The battle screen closes: the computer's players stop.
+    virtual void EndBattle() {}
+    // What the end of the battle scores (Battle::Finish): the side's victory
+    // points, the player's force value, and whether the computer plays the
+    // player (its medals are handed out, not the player's to award).
+    virtual int32_t VictoryPoints(int side) { return 0; }
+    virtual int32_t ForceValue(int player) { return 0; }
+    virtual bool PlaysPlayer(int player) { return false; }
     // A player was (re)initialised: its fresh state machine, input 9, active.
     virtual std::unique_ptr<HG_Battle::PlayerMind> CreatePlayerMind(HG_Battle::CPlayer& player) = 0;
     // The computer player's share of the battle state walk (its machines,

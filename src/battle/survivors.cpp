@@ -155,9 +155,7 @@ void rebuild_group_list(int side, std::vector<Assessed>& side_groups) {
 
 }  // namespace
 
-void scenario::store_survivors(uint32_t game_time_ms) {
-    // The end of the battle reads the game time it was handed.
-    bound_battle().state().handed.game_time_ms = game_time_ms;
+void scenario::store_survivors() {
     // The survivors of this battle only, however often it is asked.
     release_carried_over_groups(carried_over);
     std::vector<Assessed> copies;

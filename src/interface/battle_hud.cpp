@@ -587,8 +587,9 @@ void InGameScreen::DrawCameraArrow(float cx, float cy, float degrees) {
 
 void InGameScreen::DrawVictoryHoldCountdown() {
     HG_Net::SessionManager* session = Session();
-    if (!g_victory_hold_running || !g_options || !g_options->victory_hold || !hud_font || !session) return;
-    const int remaining = std::max(0, g_victory_hold_deadline - int32_t(session->GameTimeMs())) / 1000;
+    const scenario* s = battle_view().Scenario();
+    if (!s || !s->hold_running || battle_view().PlayEnded() || !hud_font || !session) return;
+    const int remaining = int(std::max<int64_t>(0, int64_t(s->hold_ends_ms) - int64_t(session->GameTimeMs())) / 1000);
     HG_Util::Font* font = hud_font.Get();
     font->red = 255, font->green = 30, font->blue = 50, font->alpha = 255;
     font->DrawText(std::to_string(remaining / 60), 491, 535, 1.5f, HG_Util::Font::kRight);

@@ -30,8 +30,6 @@
 #include "interface/input_controller.h"
 
 uint8_t g_briefing_pending = 0;
-uint8_t g_victory_hold_running = 0;
-int32_t g_victory_hold_deadline = 0;
 uint8_t g_deployment_phase = 0;
 InGameScreen g_in_game_screen;
 
@@ -113,7 +111,6 @@ void InGameScreen::Open() {
     weapon_picture_states.clear();
     // A fresh battle's flags.
     g_briefing_pending = 0;
-    g_victory_hold_running = 0;
     spare = 0.0f;
     end_delay = 1.0f;
     battle_over = 0;
@@ -251,8 +248,7 @@ void InGameScreen::Close() {
     chat_font.Release();
     if (StrategicLink* link = GetStrategicLink()) {
         link->EnableMapUpdates(false);
-        HG_Net::SessionManager* session = Session();
-        link->EndBattle(session ? session->GameTimeMs() : 0);
+        link->EndBattle();
     }
     weapon_picture_states.clear();
     for (int i = 0; i < kIcons; ++i) {
@@ -462,45 +458,19 @@ void InGameScreen::CloseChat() {
 
 // ---------------------------------------------------------------- update
 
-void InGameScreen::CheckVictoryHold() {
-    HG_Net::SessionManager* session = Session();
-    StrategicLink* link = GetStrategicLink();
-    const bool held = link && (link->AllVictoryLocationsHeldBy(0) || link->AllVictoryLocationsHeldBy(1));
-    if (!held) {
-        g_victory_hold_running = 0;
-        return;
-    }
-    if (battle_over || !session) return;
-    if (!g_victory_hold_running) {
-        g_victory_hold_deadline = int32_t(session->GameTimeMs()) + kVictoryHoldMs;
-        // Force purchase opens the screen as it asks for deployment: until the
-        // change executes the phase is still the setup's, and is deployment.
-        const bool deployment = g_deployment_phase || session->PendingPhase() == HG_Net::kPhaseDeployment;
-        if (!deployment && g_options && g_options->victory_hold) g_victory_hold_running = 1;
-    }
-    if (g_victory_hold_running && int32_t(session->GameTimeMs()) >= g_victory_hold_deadline) {
-        battle_over = 1;
-        g_victory_hold_running = 0;
-    }
-}
-
 void InGameScreen::Update(float seconds) {
     HG_Net::SessionManager* session = Session();
-    // The window, the phase and the victory hold.
+    // The window and the phase.
     GameWindowClass::Update(seconds);
     g_deployment_phase = session && session->CurrentPhase() == HG_Net::kPhaseDeployment;
-    CheckVictoryHold();
     const bool stalled = session && session->Networked() && session->Stalled();
     if (stalled && !stalled_seen) stalled_since_ms = platform::GetClock().TimeMs();
     stalled_seen = stalled;
-    // The time limit or a decided battle ends it.
-    const scenario* s = battle_view().Scenario();
-    if (session && session->TimeLimitPassed()) battle_over = 1;
-    if (s && s->decided) battle_over = 1;
-    // Play ends on the turn the battle is over, which every machine sees
-    // alike; each then waits its own time for the debriefing, and the host's
-    // final states are the client's own.
-    if (battle_over && s && !s->over) end_play();
+    // The battle's step ended play (a decision, a surrender, the time limit
+    // or the victory hold) on the same turn on every machine; each then waits
+    // its own time for the debriefing, and the host's final states are the
+    // client's own.
+    if (battle_view().PlayEnded()) battle_over = 1;
     // A lost connection leaves for the multiplayer screen.
     if (connection_lost) {
         connection_lost = 0;

@@ -50,8 +50,6 @@ BattleScreenLink* GetBattleScreenLink();
 
 // Shared with the orders menu and the HUD.
 extern uint8_t g_briefing_pending;        // the briefing button asked for the briefing
-extern uint8_t g_victory_hold_running;
-extern int32_t g_victory_hold_deadline;   // ms of game time
 extern uint8_t g_deployment_phase;        // the session is in phase 3
 
 class InGameScreen final : public GameWindowClass {
@@ -64,7 +62,6 @@ public:
     static constexpr int kSlots = 12;
     static constexpr int kHudTop = 553;
     static constexpr int kJumpLeft = 839, kJumpTop = 5, kJumpSize = 180;
-    static constexpr int kVictoryHoldMs = 120000;
 
     InGameScreen();
     ~InGameScreen() override;
@@ -182,7 +179,6 @@ private:
     void HandleOrderKeys();
     void HandleHudClicks();
     void JumpCamera(int x, int y);
-    void CheckVictoryHold();
     void EndOfBattle(float seconds);
     void LeaveForDebriefing();
     void ApplyActingUnitRule();

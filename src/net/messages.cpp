@@ -220,6 +220,8 @@ void DataSync::Execute(SessionManager& session) {
         if (state[i] >= kFit && state[i] <= kDead) s->state = state[i];
         s->out_of_play = lost[i] != 0;
     }
+    // A client's battle ends here, on the host's final states.
+    if (BattleEndLink* end = GetBattleEndLink()) end->FinishBattle({session.CurrentTurn(), session.GameTimeMs(), 0});
 }
 
 void MedalData::Read(HG_Util::Archive& ar) {

@@ -84,7 +84,11 @@ void HandleEventStartGame(SessionManager& session, Event& event) {
     session.CloseMessageBox();
     session.SetPhase(kPhaseBattle);
     if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->StartComputerPlayers(session.GameTimeMs());
-    if (g_scenario) g_scenario->start_battle();
+    // The battle ends itself by the limits the session set up for it.
+    if (g_scenario) {
+        const AIOptionsC* options = session.Options();
+        g_scenario->start_battle(session.TimeLimit(), options && options->victory_hold);
+    }
     session.StartClock();
     if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->HideControlAreas();
 }
@@ -211,6 +215,7 @@ void HandleEventEndBattle(SessionManager& session, Event& event) {
     // A client's battle ends when the host's final unit states arrive; its pair stays set.
     if (session.IsClient()) return;
     session.ClearReadyPair(kReadyEndBattle);
+    if (BattleEndLink* end = GetBattleEndLink()) end->FinishBattle({session.CurrentTurn(), session.GameTimeMs(), 0});
     if (SessionScreenLink* screens = session.Screens()) screens->OnEndBattle();
 }
 

@@ -106,22 +106,6 @@ public:
             if (g_scenario->support[player][k] > 0) return true;
         return false;
     }
-    int DefeatedSide() const override { return g_scenario ? g_scenario->defeated_side : -1; }
-    int Experience(int side) const override { return g_options ? g_options->GetExperience(side) : -1; }
-    int MissionType() const override { return g_options ? g_options->mission_type : 0; }
-    void MarkLostSoldiers() override {
-        if (g_scenario) g_scenario->mark_lost_soldiers();
-    }
-    void ApplyExperience() override {
-        if (g_scenario) g_scenario->apply_experience();
-    }
-    void StoreSurvivors(uint32_t game_time_ms) override {
-        if (g_scenario) g_scenario->store_survivors(game_time_ms);
-    }
-    void AwardMedals(int side, int level, bool human) override {
-        if (g_scenario) g_scenario->award_medals(side, level, human);
-    }
-
 private:
     uint32_t pass_ = 1;
     std::array<uint32_t, kBattleRecords> centre_pass_{};

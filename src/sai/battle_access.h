@@ -61,14 +61,6 @@ public:
     virtual bool ScenarioLoaded() const = 0;
     // Kind 0 artillery, 1 air, 2 naval: the player still has some.
     virtual bool HasSupport(int player, int kind) const = 0;
-    virtual int DefeatedSide() const = 0;
-    // The options' experience setting of a side (0..2; -1 none).
-    virtual int Experience(int side) const = 0;
-    virtual int MissionType() const = 0;
-    virtual void MarkLostSoldiers() = 0;
-    virtual void ApplyExperience() = 0;
-    virtual void StoreSurvivors(uint32_t game_time_ms) = 0;
-    virtual void AwardMedals(int side, int level, bool human) = 0;
 };
 
 // The group classes that a support mission and an armour hunt take for a

@@ -162,66 +162,12 @@ void CComputerPlayer::PurchaseComputerGroups() {
 
 // ---------------------------------------------------------------- results
 
-int32_t CComputerPlayer::GetBattleResult(int i) {
-    HG_Battle::CPlayerManager& roster = *HG_Battle::g_player_manager;
-    const int n = roster.GetNumPlayers();
-    BattleAccess& b = Battle();
-    const int defeated = b.DefeatedSide();
-    if (defeated >= 0) {
-        for (int p = 0; p < n; ++p) roster.SetResultLevel(p, roster.GetPlayerSide(p) == defeated ? 0 : 4);
-        return roster.GetResultLevel(i);
-    }
-    std::vector<int32_t> scores;
-    for (int p = 0; p < n; ++p) {
-        const int side = roster.GetPlayerSide(p);
-        int32_t points = (g_map_manager ? g_map_manager->GetVictoryPoints(side) : 0) * 50;
-        const CPlayerMind* m = MindOf(p);
-        int32_t force = m ? m->GetForceValue() : 0;
-        const int experience = b.Experience(side);
-        if (experience == 0 || experience == 2) {
-            const float scale = experience == 0 ? 1.25f : 0.75f;
-            points = int32_t(float(points) * scale);
-            force = int32_t(float(force) * scale);
-        }
-        scores.push_back(points + force);
-    }
-    int leader = -1;
-    int32_t best = 0;
-    for (int p = 0; p < n; ++p) {
-        if (scores[size_t(p)] > best) {
-            best = scores[size_t(p)];
-            leader = p;
-        }
-    }
-    if (leader < 0) {
-        // No score above 0: a level never computed would index the
-        // debriefing's texts and videos at -1; nobody won, nobody lost.
-        for (int p = 0; p < n; ++p)
-            if (roster.GetResultLevel(p) < 0) roster.SetResultLevel(p, 2);
-        return roster.GetResultLevel(i);
-    }
-    if (n == 2) {
-        const int other = 1 - leader;
-        const float ratio = float(scores[size_t(other)]) / float(scores[size_t(leader)]);
-        int lead = 2, trail = 2;
-        if (ratio < 0.5f) lead = 4, trail = 0;
-        else if (ratio < 0.9f) lead = 3, trail = 1;
-        roster.SetResultLevel(leader, lead);
-        roster.SetResultLevel(other, trail);
-    }
-    return roster.GetResultLevel(i);
+int32_t CComputerPlayer::ForceValue(int player) const {
+    const CPlayerMind* m = MindOf(player);
+    return m ? m->GetForceValue() : 0;
 }
 
-void CComputerPlayer::EndBattle(uint32_t game_time_ms) {
-    input_ = kStop;
-    BattleAccess& b = Battle();
-    if (!b.ScenarioLoaded()) return;
-    b.MarkLostSoldiers();
-    b.ApplyExperience();
-    if (b.MissionType() == 1 || b.MissionType() == 2) b.StoreSurvivors(game_time_ms);
-    for (int p = 0; p < HG_Battle::g_player_manager->GetNumPlayers(); ++p)
-        b.AwardMedals(HG_Battle::g_player_manager->GetPlayerSide(p), GetBattleResult(p), !IsComputerPlayer(p));
-}
+void CComputerPlayer::EndBattle() { input_ = kStop; }
 
 // ---------------------------------------------------------------- the state walk
 

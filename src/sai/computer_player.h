@@ -53,11 +53,12 @@ public:
 
     // Every computer player buys from its reserve.
     void PurchaseComputerGroups();
-    // The levels of all players (0 major defeat .. 4 major victory); player i's.
-    int32_t GetBattleResult(int i);
-    // Once, when the battle ends: input kStop and the bookkeeping (the
-    // survivors keep the game time the end was handed).
-    void EndBattle(uint32_t game_time_ms);
+    // Player i's force value, which the end of the battle scores (0 without
+    // a mind).
+    int32_t ForceValue(int player) const;
+    // The battle screen closes: input kStop. The end's bookkeeping is the
+    // battle's own (Battle::Finish).
+    void EndBattle();
     // False, or player i's attack direction in map cells.
     bool GetAttackDirection(int i, float* x, float* y) const;
     void OnGroupOrderComplete(int32_t group);

@@ -53,7 +53,10 @@ bool MapLink::GetAttackDirection(int player, float* x, float* z) {
 
 void MapLink::OnGroupOrderComplete(int group) { TheComputerPlayer().OnGroupOrderComplete(group); }
 
-void MapLink::EndBattle(uint32_t game_time_ms) { TheComputerPlayer().EndBattle(game_time_ms); }
+void MapLink::EndBattle() { TheComputerPlayer().EndBattle(); }
+int32_t MapLink::VictoryPoints(int side) { return g_map_manager->GetVictoryPoints(side); }
+int32_t MapLink::ForceValue(int player) { return TheComputerPlayer().ForceValue(player); }
+bool MapLink::PlaysPlayer(int player) { return TheComputerPlayer().IsComputerPlayer(player); }
 
 std::unique_ptr<HG_Battle::PlayerMind> MapLink::CreatePlayerMind(HG_Battle::CPlayer& player) {
     return std::make_unique<CPlayerMind>(player, Battle().HandedGameTime());

@@ -30,7 +30,10 @@ public:
     void SetPlayerManagerInput(int input) override;
     bool GetAttackDirection(int player, float* x, float* z) override;
     void OnGroupOrderComplete(int group) override;
-    void EndBattle(uint32_t game_time_ms) override;
+    void EndBattle() override;
+    int32_t VictoryPoints(int side) override;
+    int32_t ForceValue(int player) override;
+    bool PlaysPlayer(int player) override;
     std::unique_ptr<HG_Battle::PlayerMind> CreatePlayerMind(HG_Battle::CPlayer& player) override;
     void WalkState(BattleStateVisitor& visitor) override;
 };

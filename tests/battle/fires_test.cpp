@@ -368,8 +368,8 @@ TEST_F(BattleFiresTest, AGroundFireWoundsTheManInItAndBurnsOutThroughTheBattlesS
     a.ApplyOrder(BattleTurn{}, [&] { EXPECT_FALSE(Burning(at)); });
 }
 
-// Once the battle screen has ended play, a step moves nothing of the battle,
-// its fire neither: two machines reach their debriefings turns apart.
+// Once the step has ended play, a step moves nothing of the battle, its fire
+// neither: two machines reach their debriefings turns apart.
 TEST_F(BattleFiresTest, OnceThePlayHasEndedAStepMovesNothingItsFireNeither) {
     Battle& a = Start();
     float at[3] = {};
@@ -380,10 +380,11 @@ TEST_F(BattleFiresTest, OnceThePlayHasEndedAStepMovesNothingItsFireNeither) {
     });
     for (int tick = 1; tick <= 30; ++tick) a.Step({tick, uint32_t(tick * 67), 67});
     ASSERT_GT(a.state().fires.ActiveCount(), 0);
-    a.ApplyOrder(BattleTurn{30, 30 * 67, 0}, [] { end_play(); });
+    a.ApplyOrder(BattleTurn{30, 30 * 67, 0}, [] { g_scenario->decided = 1; });
+    a.Step({31, 31 * 67, 67});
     EXPECT_TRUE(a.state().play_ended);
     const BattleDigest ended = a.Digest({});
-    for (int tick = 31; tick <= 300; ++tick) a.Step({tick, uint32_t(tick * 67), 67});
+    for (int tick = 32; tick <= 300; ++tick) a.Step({tick, uint32_t(tick * 67), 67});
     EXPECT_EQ(a.Digest({}), ended);
     a.ApplyOrder(BattleTurn{}, [&] { EXPECT_TRUE(Burning(at)) << "the fire stands as play ended"; });
 }

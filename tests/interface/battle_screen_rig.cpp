@@ -87,7 +87,6 @@ void BattleScreenRig::Stop() {
     }
     SetBattleScreenLink(nullptr);
     g_briefing_pending = 0;
-    g_victory_hold_running = 0;
     g_app_settings.quit = 0;
     SetSessionLink(nullptr);
     HG_Net::g_session_manager = saved_session_;

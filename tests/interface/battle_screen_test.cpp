@@ -21,6 +21,7 @@
 #include "battle/scenario.h"
 #include "battle/soldier.h"
 #include "battle/strategic_link.h"
+#include "battle/victory_flags.h"
 #include "battle/view_link.h"
 #include "battle/weapons.h"
 #include "battle_screen_rig.h"
@@ -64,7 +65,7 @@ public:
     void PlayerManagerShutdown() override {}
     void PurchaseComputerGroups() override {}
     void SetPlayerManagerInput(int input) override { inputs.push_back(input); }
-    void EndBattle(uint32_t) override { ++ended; }
+    void EndBattle() override { ++ended; }
     std::unique_ptr<HG_Battle::PlayerMind> CreatePlayerMind(HG_Battle::CPlayer&) override { return nullptr; }
     int holder = -1;
     bool updates = false;
@@ -108,6 +109,17 @@ struct Ending {
     int delay_turns;  // turns from all-ended to the switch
 };
 
+// Every victory location held by the side, as the battle's own holders
+// (no influence cell moves them).
+void HoldEveryLocation(int side) {
+    ASSERT_NE(g_victory_locations, nullptr);
+    ASSERT_FALSE(g_victory_locations->locations.empty());
+    for (victory_location& l : g_victory_locations->locations) {
+        l.influence_cell = -1;
+        l.holder = side;
+    }
+}
+
 const std::vector<Ending>& EndingCases() {
     static const std::vector<Ending> cases = {
         {"surrender by Esc",
@@ -131,40 +143,43 @@ const std::vector<Ending>& EndingCases() {
              r.Turns(3);
              ASSERT_NE(g_interface_controller->Top(), &g_surrender_box);
              ASSERT_FALSE(g_in_game_screen.battle_over);
-             r.session->SetTimeLimit(int32_t(r.session->GameTimeMs()));
+             g_scenario->time_limit_ms = int32_t(r.session->GameTimeMs());
          },
          0, true, 0},
         {"the time limit",
-         [](BattleScreenRig& r, HoldingMap&) { r.session->SetTimeLimit(int32_t(r.session->GameTimeMs()) + 670); }, 0,
-         true, 15},
+         [](BattleScreenRig& r, HoldingMap&) { g_scenario->time_limit_ms = int32_t(r.session->GameTimeMs()) + 670; },
+         0, true, 15},
         {"defeat", [](BattleScreenRig&, HoldingMap&) { g_scenario->decided = 1; }, 0, true, 15},
         {"the victory hold with the aid flag",
-         [](BattleScreenRig& r, HoldingMap& map) {
-             map.holder = 0;
-             r.rig.Options().victory_hold = 1;
+         [](BattleScreenRig& r, HoldingMap&) {
+             g_scenario->victory_hold = 1;
+             HoldEveryLocation(0);
              r.Turns(2);
-             ASSERT_TRUE(g_victory_hold_running);
-             // Set on the first update that saw the hold, 120 s of game time ahead.
-             ASSERT_LE(g_victory_hold_deadline - 120000, int32_t(r.session->GameTimeMs()));
-             ASSERT_GE(g_victory_hold_deadline - 120000, int32_t(r.session->GameTimeMs()) - 2 * 67);
-             r.session->SetGameTimeMs(g_victory_hold_deadline - 1);
+             ASSERT_TRUE(g_scenario->hold_running);
+             // Set on the first step that saw the hold, 120 s of game time ahead.
+             ASSERT_LE(g_scenario->hold_ends_ms - 120000, r.session->GameTimeMs());
+             ASSERT_GE(g_scenario->hold_ends_ms - 120000, r.session->GameTimeMs() - 2 * 67);
+             r.session->SetGameTimeMs(g_scenario->hold_ends_ms - 1);
              r.Turn();
+             ASSERT_FALSE(battle_view().PlayEnded()) << "a millisecond short";
              ASSERT_FALSE(g_in_game_screen.battle_over) << "a millisecond short";
          },
          0, true, 15},
         {"the victory hold without the aid flag",
-         [](BattleScreenRig& r, HoldingMap& map) {
-             map.holder = 1;
-             r.rig.Options().victory_hold = 0;
+         [](BattleScreenRig& r, HoldingMap&) {
+             g_scenario->victory_hold = 0;
+             HoldEveryLocation(1);
              r.Turns(2);
              r.session->SetGameTimeMs(int32_t(r.session->GameTimeMs()) + 200000);
          },
          0, false, 0},
         {"an end while paused",
          [](BattleScreenRig& r, HoldingMap&) {
+             // A paused battle steps nothing: the limit falls on the step
+             // before the pause executes.
              r.Tap(kP);
+             g_scenario->time_limit_ms = int32_t(r.session->GameTimeMs());
              ASSERT_TRUE(r.RunUntil([&] { return r.session->Paused(); }));
-             r.session->SetTimeLimit(int32_t(r.session->GameTimeMs()));
          },
          0, true, 15},
     };
@@ -248,15 +263,33 @@ INSTANTIATE_TEST_SUITE_P(All, Endings, testing::Range(size_t(0), EndingCases().s
 // time the players spend deploying: the hold's two minutes start with the
 // battle.
 TEST_F(BattleScreen, TheVictoryHoldWaitsForTheBattleToStart) {
-    map_.holder = 0;
-    r_.rig.Options().victory_hold = 1;
+    r_.step_battle = true;
+    r_.session_options.victory_hold = 1;
+    HoldEveryLocation(0);
     Open();
     r_.Turns(60);
-    EXPECT_FALSE(g_victory_hold_running) << "running in deployment";
+    EXPECT_FALSE(g_scenario->hold_running) << "running in deployment";
     EXPECT_FALSE(S().battle_over);
     StartBattle();
-    ASSERT_TRUE(g_victory_hold_running);
-    EXPECT_GE(g_victory_hold_deadline - 120000, int32_t(r_.session->GameTimeMs()) - 3 * 67);
+    ASSERT_TRUE(g_scenario->hold_running);
+    EXPECT_GE(g_scenario->hold_ends_ms - 120000, r_.session->GameTimeMs() - 3 * 67);
+}
+
+// The battle ends itself by the limits the battle setup gave the session:
+// the start event hands them over, and the step ends play on the limit.
+TEST_F(BattleScreen, TheStartHandsTheBattleTheSessionsTimeLimitAndHold) {
+    r_.step_battle = true;
+    r_.session->SetTimeLimit(900000);
+    r_.session_options.victory_hold = 1;
+    Open();
+    EXPECT_EQ(g_scenario->time_limit_ms, -1) << "no limit in deployment";
+    StartBattle();
+    EXPECT_EQ(g_scenario->time_limit_ms, 900000);
+    EXPECT_EQ(g_scenario->victory_hold, 1);
+    r_.session->SetGameTimeMs(900000 - uint32_t(r_.session->MsPerTurn()));
+    ASSERT_TRUE(r_.RunUntil([] { return battle_view().PlayEnded(); }, 5));
+    EXPECT_EQ(battle_view().PlayEndReason(), PlayEnd::Time);
+    EXPECT_TRUE(S().battle_over);
 }
 
 TEST_F(BattleScreen, ALostConnectionLeavesForTheMultiplayerScreenWithoutEndEvents) {
@@ -446,20 +479,21 @@ TEST_F(BattleScreen, PPausesAndUnpausesWhilePausedOnlyTypedTextActs) {
 // change executes a frame later. Until then the phase is still the setup's,
 // and the hold must not start (its "2:00" would stand through deployment).
 TEST_F(BattleScreen, TheVictoryHoldDoesNotStartAsForcePurchaseHandsOverToDeployment) {
-    map_.holder = 0;
-    r_.rig.Options().victory_hold = 1;
+    r_.step_battle = true;
+    r_.session_options.victory_hold = 1;
+    HoldEveryLocation(0);
     r_.session->EnterPhase(kPhaseSetup);
     r_.session->SetPendingPhase(kPhaseSetup);
     r_.session->SetPhase(kPhaseDeployment);
     g_interface_controller->Push(&S(), 0);
     for (int i = 0; i < 60; ++i) {
         r_.Turn();
-        ASSERT_FALSE(g_victory_hold_running) << "turn " << i << " in phase " << r_.session->CurrentPhase();
+        ASSERT_FALSE(g_scenario->hold_running) << "turn " << i << " in phase " << r_.session->CurrentPhase();
     }
     ASSERT_EQ(r_.session->CurrentPhase(), kPhaseDeployment);
     EXPECT_FALSE(S().battle_over);
     StartBattle();
-    EXPECT_TRUE(g_victory_hold_running);
+    EXPECT_TRUE(g_scenario->hold_running);
 }
 
 // Once the chat key went down every letter is the chat line's, whatever

@@ -210,12 +210,8 @@ TEST_F(SaiTest, TheBattleScreensCallsReachTheMapAndThePlayers) {
     Tick();
     EXPECT_EQ(holder(), 1);
 
-    battle.log.clear();
-    link.EndBattle(clock.time);
+    link.EndBattle();
     EXPECT_EQ(cp.GetInput(), SAI::CComputerPlayer::kStop);
-    ASSERT_GE(battle.log.size(), 2u);
-    EXPECT_EQ(battle.log[0], "lost");
-    EXPECT_EQ(battle.log[1], "experience");
     SetBattleViewLink(nullptr);
 }
 

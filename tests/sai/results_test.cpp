@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "battle/battle_end.h"
+#include "battle/roster.h"
+#include "sai/map_link.h"
 #include "sai_fixture.h"
 
 namespace {
@@ -133,9 +136,24 @@ protected:
         Load();
         OpenBattleScreen();
     }
-    static std::pair<int, int> Levels() {
-        SAI::CComputerPlayer& cp = SAI::TheComputerPlayer();
-        return {cp.GetBattleResult(0), cp.GetBattleResult(1)};
+    // The levels the end of the battle settles from what the computer's
+    // link scores (Battle::Finish's tallies).
+    static std::pair<int, int> Levels(int experience0 = 1, int defeated = -1) {
+        StrategicLink& link = SAI::GetMapLink();
+        HG_Battle::CPlayerManager& roster = *HG_Battle::g_player_manager;
+        std::vector<PlayerTally> tallies;
+        std::vector<int> levels;
+        for (int p : {0, 1}) {
+            PlayerTally t;
+            t.side = roster.GetPlayerSide(p);
+            t.victory_points = link.VictoryPoints(t.side);
+            t.force_value = link.ForceValue(p);
+            t.experience = t.side == 0 ? experience0 : 1;
+            tallies.push_back(t);
+            levels.push_back(roster.GetResultLevel(p));
+        }
+        settle_result_levels(tallies, defeated, levels);
+        return {levels[0], levels[1]};
     }
 };
 
@@ -160,42 +178,34 @@ TEST_F(Results, LevelsComeFromTheRatioOfTheScores) {
         {0, 0, 0, 0, 1, {2, 2}},
     };
     for (const Case& c : cases) {
-        battle.experience[0] = c.experience0;
         Score(c.v0, c.v1, c.p0, c.p1);
-        EXPECT_EQ(Levels(), c.levels) << c.v0 << ":" << c.v1 << " points " << c.p0 << ":" << c.p1 << " exp "
+        EXPECT_EQ(Levels(c.experience0), c.levels) << c.v0 << ":" << c.v1 << " points " << c.p0 << ":" << c.p1 << " exp "
                                       << c.experience0;
     }
 }
 
 TEST_F(Results, ASurrenderDecidesWhateverTheScores) {
     Score(1000, 10);
-    battle.defeated = 0;
-    EXPECT_EQ(Levels(), std::make_pair(0, 4));
+    EXPECT_EQ(Levels(1, 0), std::make_pair(0, 4));
 }
 
-TEST_F(Results, EndBattleStopsThePlayersAndKeepsTheBookkeepingOrder) {
-    struct Case {
-        int mission;
-        bool all_computer;
-        std::vector<std::string> log;
-    } cases[] = {
-        {0, false, {"lost", "experience", "medals 0 4 human", "medals 1 0 computer"}},
-        {1, false, {"lost", "experience", "survivors", "medals 0 4 human", "medals 1 0 computer"}},
-        {2, true, {"lost", "experience", "survivors", "medals 0 4 computer", "medals 1 0 computer"}},
-    };
-    for (const Case& c : cases) {
-        battle.log.clear();
-        battle.mission_type = c.mission;
-        SAI::TheComputerPlayer().SetComputerPlaysAll(c.all_computer);
-        Score(1000, 100);
-        SAI::TheComputerPlayer().EndBattle(clock.time);
-        EXPECT_EQ(SAI::TheComputerPlayer().GetInput(), SAI::CComputerPlayer::kStop);
-        EXPECT_EQ(battle.log, c.log) << c.mission;
+// The screen's close stops the players; the bookkeeping is the battle's.
+TEST_F(Results, EndBattleStopsThePlayers) {
+    Score(1000, 100);
+    SAI::TheComputerPlayer().EndBattle();
+    EXPECT_EQ(SAI::TheComputerPlayer().GetInput(), SAI::CComputerPlayer::kStop);
+}
+
+// The computer plays the players it is given: their medals are handed out.
+TEST_F(Results, TheLinkTellsWhichPlayersTheComputerPlays) {
+    Score(1000, 100);
+    StrategicLink& link = SAI::GetMapLink();
+    for (bool all : {false, true}) {
+        SAI::TheComputerPlayer().SetComputerPlaysAll(all);
+        for (int p : {0, 1})
+            EXPECT_EQ(link.PlaysPlayer(p), SAI::TheComputerPlayer().IsComputerPlayer(p)) << all << " " << p;
     }
-    battle.loaded = false;
-    battle.log.clear();
-    SAI::TheComputerPlayer().EndBattle(clock.time);
-    EXPECT_TRUE(battle.log.empty());
+    SAI::TheComputerPlayer().SetComputerPlaysAll(false);
 }
 
 }  // namespace

@@ -76,19 +76,7 @@ public:
     }
     bool ScenarioLoaded() const override { return loaded; }
     bool HasSupport(int player, int kind) const override { return support.count({player, kind}) > 0; }
-    int DefeatedSide() const override { return defeated; }
-    int Experience(int side) const override { return side >= 0 && side < 4 ? experience[side] : -1; }
-    int MissionType() const override { return mission_type; }
-    void MarkLostSoldiers() override { log.push_back("lost"); }
-    void ApplyExperience() override { log.push_back("experience"); }
-    void StoreSurvivors(uint32_t game_time_ms) override {
-        log.push_back("survivors");
-        survivors_time = game_time_ms;
-    }
     uint32_t HandedGameTime() const override { return handed_time; }
-    void AwardMedals(int side, int level, bool human) override {
-        log.push_back("medals " + std::to_string(side) + " " + std::to_string(level) + " " + (human ? "human" : "computer"));
-    }
 
     float extent = 362.0f;
     std::map<std::pair<int, int>, int> influence, cover;
@@ -98,11 +86,6 @@ public:
     int centre_updates = 0;
     bool loaded = true;
     std::map<std::pair<int, int>, bool> support;
-    int defeated = -1;
-    int experience[4] = {1, 1, 1, 1};
-    int mission_type = 0;
-    std::vector<std::string> log;
-    uint32_t survivors_time = 0;
     // The battle's own handed game time (its load, its unload).
     uint32_t handed_time = 0;
 };

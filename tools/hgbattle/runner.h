@@ -54,8 +54,8 @@ struct RunnerOptions {
     std::string save;          // the save folder ("" : the data folder)
     // The computer plays both sides: both buy from their reserves, the
     // battle screen opens at tick 12 and the battle starts at tick 25; the
-    // run ends with the battle (ticks are the most it may take, 30 minutes
-    // of game time at most) and the end of battle's result levels. Every
+    // run ends with the battle (ticks are the most it may take) and the end
+    // of battle's result levels. Every
     // executed order is printed, and the replay must hold the same.
     bool computer = false;
     // One machine of a network game over the transport on this computer:
@@ -82,9 +82,9 @@ struct RunnerOptions {
     int follow = -1;           // a unit the camera follows close
     bool render = false;       // draw every tick in a window
     bool plain_sight = false;  // the spotting's shortcuts off: every angle worked out, every line walked
-    // The battle screen's end: over once the game time reaches the limit
-    // (-1 none), once the defeat test decides (a surrender too), or, with
-    // the hold, 120 s after one side holds every victory location. Then,
+    // What the battle setup sets, the session's time limit (-1 none) and the
+    // victory hold; the battle's step then ends play by its own rule
+    // (battle/battle_end.h), and "over" gives the reason it ended. Then,
     // with result levels per player, the end of battle's bookkeeping in its
     // order (an operation stores and writes its survivors), printed.
     int time_limit_ms = -1;

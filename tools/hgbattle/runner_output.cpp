@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/fnv_hash.h"
@@ -38,15 +39,14 @@ std::string BaseName(const std::string& path) {
 // The cover maps do not change after the load; the load line covers them.
 bool TickPart(const char* part) { return std::string(part) != "cover maps" && !is_fires_part(part); }
 
-// The end of battle's bookkeeping in its order, and what it settled.
+// The end of battle's bookkeeping through the battle's door, and what it
+// settled. The levels given stand: nobody scores without the computer's map.
 void PrintOutcome(const RunnerOptions& o, std::ostream& out) {
-    scenario& s = *g_scenario;
-    s.mark_lost_soldiers();
-    s.apply_experience();
-    if (!o.operation.empty()) s.store_survivors(HG_Net::g_session_manager ? HG_Net::g_session_manager->GameTimeMs() : 0);
     HG_Battle::CPlayerManager& players = *HG_Battle::g_player_manager;
     for (int p = 0; p < players.GetNumPlayers() && p < int(o.result_levels.size()); ++p)
-        s.award_medals(players.GetPlayerSide(p), o.result_levels[size_t(p)], players.IsHumanPlayer(p));
+        players.SetResultLevel(p, o.result_levels[size_t(p)]);
+    const HG_Net::SessionManager* session = HG_Net::g_session_manager;
+    game_battle().Finish({session ? session->CurrentTurn() : 0, session ? session->GameTimeMs() : 0u, 0});
     PrintSettled(o, out);
 }
 

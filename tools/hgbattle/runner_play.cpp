@@ -11,6 +11,8 @@
 #include <time.h>
 
 #include "battle/battle.h"
+#include "battle/battle_end.h"
+#include "battle/battle_object.h"
 #include "battle/battle_state.h"
 #include "battle/bound_state.h"
 #include "battle/databases.h"
@@ -72,29 +74,6 @@ bool UnderFire() {
     return false;
 }
 
-// The end of the battle as the battle screen decides it; "" while it runs.
-std::string OverReason(const RunnerOptions& o, const HG_Net::SessionManager& session, int64_t* hold_deadline) {
-    const int64_t now = int64_t(session.GameTimeMs());
-    if (o.victory_hold && g_victory_locations && !g_victory_locations->locations.empty()) {
-        int held_by = -2;
-        for (const victory_location& l : g_victory_locations->locations) {
-            if (held_by == -2) held_by = l.holder;
-            if (l.holder != held_by) held_by = -1;
-        }
-        if (held_by == 0 || held_by == 1) {
-            if (*hold_deadline < 0) *hold_deadline = now + 120000;
-            if (now >= *hold_deadline) return "hold";
-        } else {
-            *hold_deadline = -1;
-        }
-    }
-    if (o.time_limit_ms >= 0 && now >= o.time_limit_ms) return "time";
-    // A surrender ends the battle as the defeat test does.
-    if (g_scenario && g_scenario->decided) return "decided";
-    if (g_scenario && g_scenario->defeated_side >= 0) return "surrender";
-    return "";
-}
-
 // The battle an operation goes on to, from the force saved at the end of the
 // last one; the players keep the group lists the end left them.
 void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
@@ -116,6 +95,7 @@ void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
         out << "linked load " << Hex(digest_battle(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
         HG_Net::SessionManager& session = *HG_Net::g_session_manager;
         session.SetMsPerTurn(o.tick_ms);
+        session.SetTimeLimit(o.time_limit_ms);
         session.SetRunning(true);
         session.SetPhase(HG_Net::kPhaseDeployment);
         session.StartGame();
@@ -129,8 +109,6 @@ void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
     if (r.ok) std::remove(r.path.c_str());
 }
 
-// The game time the computer's battle may last at most.
-constexpr int64_t kComputerBattleMs = 30 * 60 * 1000;
 // The runner's battle screen opens once the session is in deployment (its
 // first frame closes at tick 9), and the battle starts 13 ticks later, after
 // the frame that carries the deployment orders.
@@ -190,6 +168,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     g_options->show_all_units = o.show_all ? 1 : 0;
     if (o.view_range > 0.0f) g_options->view_range = o.view_range;
     g_options->sound_on = o.sound ? 1 : 0;
+    g_options->victory_hold = o.victory_hold ? 1 : 0;
     if (o.training) g_options->mission_type = 3;
     set_sight_shortcuts(!o.plain_sight);
     HG_Battle::g_player_manager->CreatePlayers();
@@ -231,13 +210,14 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
 
     HG_Net::SessionManager& session = *HG_Net::g_session_manager;
     session.SetMsPerTurn(o.tick_ms);
+    // What the battle setup sets: the start hands it to the battle.
+    session.SetTimeLimit(o.time_limit_ms);
     session.SetRunning(true);
     session.SetPhase(HG_Net::kPhaseDeployment);
     bool start_given = false;
     platform::Lcg frame_seeds(o.seed ^ 0x5eedu);
     size_t next_line = 0;
     FnvHash run;
-    int64_t hold_deadline = -1;
     std::string over;
     int over_tick = -1;
     int contact_tick = -1;
@@ -284,16 +264,12 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         if (o.render) RenderStartWorld(host.Camera().Kit(), nullptr);
         if (o.on_tick) o.on_tick(tick);
         if (o.balance) balance.Tick(int64_t(session.GameTimeMs()));
-        // Once over, the ticks go on with the battle step skipped.
-        if (over.empty() && g_scenario) {
-            over = OverReason(o, session, &hold_deadline);
-            if (over.empty() && o.computer && int64_t(session.GameTimeMs()) >= kComputerBattleMs) over = "time";
-            if (over.empty() && o.computer && g_scenario->over) over = "over";
-            if (!over.empty()) {
-                g_scenario->end_battle();
-                over_tick = tick;
-                if (o.computer || o.until_end) break;
-            }
+        // The battle's step ends play by its own rule; the ticks after it go
+        // on with the step skipped.
+        if (over.empty() && game_battle().state().play_ended) {
+            over = play_end_name(game_battle().state().play_end);
+            over_tick = tick;
+            if (o.computer || o.until_end) break;
         }
     }
     out << DecisionLine() << "\n";
@@ -304,11 +280,13 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         SAI::g_map_manager->DisableUpdates();
         SAI::CComputerPlayer& cp = SAI::TheComputerPlayer();
         if (o.balance) balance.End(over, int64_t(session.GameTimeMs()));
-        cp.EndBattle(session.GameTimeMs());
+        cp.EndBattle();
+        // The end event's door, as the program's session calls it.
+        game_battle().Finish(SessionTurn(session));
         out << "levels";
         int levels_by_side[2] = {-1, -1};
         for (int p = 0; p < HG_Battle::g_player_manager->GetNumPlayers(); ++p) {
-            const int level = cp.GetBattleResult(p);
+            const int level = HG_Battle::g_player_manager->GetResultLevel(p);
             out << " " << level;
             const int side = HG_Battle::g_player_manager->GetPlayerSide(p);
             if (side == 0 || side == 1) levels_by_side[side] = std::max(levels_by_side[side], level);
