@@ -12,17 +12,17 @@ namespace {
 // none of them moves a clock.
 template <class F>
 auto ApplyHere(F&& change) {
-    Battle& battle = bound_battle();
+    Battle& battle = bound_or_game_battle();
     const BattleTurn now = battle.state().handed;
     return battle.ApplyOrder(now, std::forward<F>(change));
 }
 
 }  // namespace
 
-BattleView battle_view() { return BattleView(bound_battle()); }
+BattleView battle_view() { return BattleView(bound_or_game_battle()); }
 
 void end_play() {
-    Battle& battle = bound_battle();
+    Battle& battle = bound_or_game_battle();
     ApplyHere([&battle] {
         if (g_scenario) g_scenario->end_battle();
         // The machines reach their debriefings turns apart: whatever still

@@ -90,7 +90,7 @@ int heading_degrees(float radians) { return int(radians * (180.0f / hgm::kPiF));
 
 // ---------------------------------------------------------------- arrival
 
-bool apply_order(const unit_order& order, const BattleTurn& now) { return bound_battle().ApplyOrder(order, now); }
+bool apply_order(const unit_order& order, const BattleTurn& now) { return bound_or_game_battle().ApplyOrder(order, now); }
 
 bool apply_order_here(const unit_order& order) {
     // Nothing is ordered once the battle is over.

@@ -484,9 +484,9 @@ bool load_battle_map(std::string* failure, const BattleTurn& now) {
     return start_game_battle(now).LoadMap(failure, now);
 }
 
-void unload_battle() { bound_battle().End(); }
+void unload_battle() { bound_or_game_battle().End(); }
 
-void run_battle_step(const BattleTurn& now) { bound_battle().Step(now); }
+void run_battle_step(const BattleTurn& now) { bound_or_game_battle().Step(now); }
 
 bool load_battle_here(const HG_Util::String& name, std::string* failure) {
     // The grids are made for the world the scenario names (load_scenario).

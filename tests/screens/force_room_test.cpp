@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/databases.h"
+#include "game_battle_bound.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/roster.h"
@@ -20,7 +21,7 @@ namespace {
 
 using fronttest::FrontRig;
 
-class ForceRoom : public ::testing::Test {
+class ForceRoom : public ::testing::Test, protected battletest::GameBattleBound {
 protected:
     void SetUp() override {
         std::string error;
