@@ -20,12 +20,16 @@ void AsArray(const KitV3d& p, float out[3]) {
     out[2] = p.z;
 }
 
+// The effects age in the world's tick, outside any door of a battle: what
+// they leave (craters, debris, a tracer's followers) goes to the game's
+// battle, bound by name where each call enters.
 class BattleEffectLink : public EffectBattleLink {
 public:
     // The battle the program plays is the one whose smoke the frame draws.
     SmokeView ShownSmoke() override { return game_battle().state().fires.View(); }
     void AddCrater(const KitV3d& point, int kind, float heading, float size, uint8_t blast) override {
         const float at[3] = {point.x, point.y, point.z};
+        BoundBattle game(game_battle());
         if (g_shell_hole) g_shell_hole->AddHole(at, kind, heading, size, blast != 0);
     }
     void SpawnDebris(const KitV3d& point, float size, int kind, int variant) override {
@@ -33,9 +37,11 @@ public:
         if (kind < 0 || kind >= kDebrisImages || variant < 0 || variant >= kDebrisImages) return;
         float p[3];
         AsArray(point, p);
+        BoundBattle game(game_battle());
         spawn_explosion_debris(p, size, kind, variant);
     }
     int RoundsPerShot(int source) override {
+        BoundBattle game(game_battle());
         const weapon_instance* w = g_weapon_instances[source];
         return w ? weapon_word_of(w->weapon_row, weapon_word::kRoundsPerShot) : 1;
     }

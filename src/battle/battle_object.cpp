@@ -2,6 +2,9 @@
 // the binding the free routines reach it through.
 #include "battle/battle_object.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "battle/battle_effects.h"
 #include "battle/bound_state.h"
 #include "battle/companion_lines.h"
@@ -13,7 +16,6 @@
 #include "battle/path_finder.h"
 #include "battle/projectiles.h"
 #include "battle/roster.h"
-#include "battle/strategic_link.h"
 #include "battle/scenario.h"
 #include "battle/shell_holes.h"
 #include "battle/soldier.h"
@@ -90,31 +92,52 @@ void Battle::TakeGenerators() {
     g_random_draws = g.draws;
 }
 
-// The bound battle's generators are the process's own: a change of binding
-// puts the old battle's away and takes out the new one's.
+// The bound battle's generators (the game's with none bound) are the
+// process's own: a change of binding puts the old battle's away and takes
+// out the new one's.
 void BoundBattle::Rebind(Battle* to) {
-    Battle& from = bound_battle();
+    Battle& from = bound_or_game_battle();
     g_bound = to;
-    Battle& now = bound_battle();
+    Battle& now = bound_or_game_battle();
     if (&from == &now) return;
     from.LeaveGenerators();
     now.TakeGenerators();
 }
 
-BoundBattle::BoundBattle(Battle& battle) : previous_(g_bound) { Rebind(&battle); }
+BoundBattle::BoundBattle(Battle& battle)
+    : previous_(g_bound), previous_was_game_(g_bound && g_bound == g_game_battle) {
+    Rebind(&battle);
+}
 
-BoundBattle::~BoundBattle() { Rebind(previous_); }
+BoundBattle::~BoundBattle() { Rebind(previous_was_game_ ? g_game_battle : previous_); }
 
 Battle& game_battle() {
     if (!g_game_battle) g_game_battle = new Battle;
     return *g_game_battle;
 }
 
-Battle& bound_battle() { return g_bound ? *g_bound : game_battle(); }
+Battle& bound_battle() {
+    if (g_bound) return *g_bound;
+#ifndef NDEBUG
+    // A routine of the battle ran with no battle bound: a door forgot to
+    // bind, or a caller meant the game's battle without saying so.
+    std::fprintf(stderr,
+                 "bound_battle(): the battle's state was reached outside any door, with no battle bound. "
+                 "Enter through a door of the battle, bind one (BoundBattle), or read game_battle() by name.\n");
+    std::abort();
+#else
+    // Play goes on with the game's battle rather than end.
+    return game_battle();
+#endif
+}
+
+Battle& bound_or_game_battle() { return g_bound ? *g_bound : game_battle(); }
 
 Battle& start_game_battle(const BattleTurn& now) {
     Battle* old = g_game_battle;
     g_game_battle = new Battle(now);
+    // A scope that bound the game's battle by name goes on with the new one.
+    if (g_bound && g_bound == old) g_bound = g_game_battle;
     delete old;
     return *g_game_battle;
 }

@@ -11,9 +11,12 @@
 // the scheduler, the spotting pass ...). They reach the battle being computed
 // through one binding, `bound_battle()`: each door binds its own object for
 // the time it runs and restores the binding before it returns, so two
-// battles can be stepped side by side in one process. Outside any door the
-// binding falls back on the game's battle, the one the program plays and its
-// screens show.
+// battles can be stepped side by side in one process. Outside any door
+// nothing is bound: a caller that means the game's battle (the one the
+// program plays and its screens show) says so, with game_battle() or a
+// BoundBattle of it; a stand-in reached with nothing bound is a forgotten
+// bind, which the debug build stops at (the release build plays on with the
+// game's battle).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -92,10 +95,17 @@ public:
 private:
     static void Rebind(Battle* to);
     Battle* previous_;
+    // The one bound before was the game's battle, which a start may have
+    // replaced meanwhile: the scope gives back the game's battle of then.
+    bool previous_was_game_;
 };
 
-// The battle being computed: the one a door bound, else the game's.
+// The battle being computed: the one a door (or a BoundBattle) bound. With
+// none bound the debug build aborts, the release build gives the game's.
 Battle& bound_battle();
+// The bound battle inside a door, else, by name, the game's: for the few
+// readers that serve both (the face).
+Battle& bound_or_game_battle();
 // The game's battle: the one the program plays and shows.
 Battle& game_battle();
 // Replaces the game's battle with a fresh one handed `now` (the start of a

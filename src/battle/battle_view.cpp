@@ -15,14 +15,14 @@ namespace {
 // none of them moves a clock.
 template <class F>
 auto ApplyHere(F&& change) {
-    Battle& battle = bound_battle();
+    Battle& battle = bound_or_game_battle();
     const BattleTurn now = battle.state().handed;
     return battle.ApplyOrder(now, std::forward<F>(change));
 }
 
 }  // namespace
 
-BattleView battle_view() { return BattleView(bound_battle()); }
+BattleView battle_view() { return BattleView(bound_or_game_battle()); }
 
 void clear_selection_mark() {
     ApplyHere([] {

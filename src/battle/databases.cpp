@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "battle/battle_object.h"
 #include "battle/options.h"
 #include "battle/person_names.h"
 #include "battle/table_file.h"
@@ -518,8 +519,12 @@ void load_game_databases() {
     BuildClipMapDefaults();
     for (const std::string& name : animation_file_names()) ReadAnimationFile(std::string(DataBaseFolder) + name);
 
-    // Names and their usage marks.
-    clear_person_name_marks();
+    // Names, and the usage marks of the game's battle, which name lines of
+    // the lists read here (a battle built later starts with none).
+    {
+        BoundBattle game(game_battle());
+        clear_person_name_marks();
+    }
     read_person_names(0, DataFileNames[kUsNamesFile]);
     read_person_names(1, DataFileNames[kGeNamesFile]);
 

@@ -18,13 +18,21 @@ double RunBattleTick(const BattleTurn& now) {
     double computer_seconds = 0.0;
     const float seconds = static_cast<float>(ms) * 0.001f;
     if (ms != 0) {
-        marked_cells().count = 0;
         const auto computer_start = std::chrono::steady_clock::now();
-        SAI::g_map_manager->Update(now.game_time_ms);
-        SAI::TheComputerPlayer().Update(now.game_time_ms);
+        {
+            // The computer's players plan on the game's battle.
+            BoundBattle played(game_battle());
+            marked_cells().count = 0;
+            SAI::g_map_manager->Update(now.game_time_ms);
+        }
+        SAI::TheComputerPlayer().Update(game_battle(), now.game_time_ms);
         computer_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - computer_start).count();
         game_battle().Step(now);
-        update_local_battle_view(ms);
+        {
+            // What the local player sees of the game's battle.
+            BoundBattle shown(game_battle());
+            update_local_battle_view(ms);
+        }
     }
     Updateable::UpdateAll(seconds, 0);
     if (ms != 0) {

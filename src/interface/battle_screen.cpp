@@ -81,7 +81,7 @@ BattleScreenLink* GetBattleScreenLink() { return g_battle_screen_link; }
 void QueueBattleEnd(HG_Net::SessionManager& session) {
     const HG_Battle::CPlayerManager& players = session.Players();
     if (players.IsNetworked() && (players.IsHost() || !session.GetTransport().IsConnected()))
-        session.Enqueue(new HG_Net::DataSync);
+        session.Enqueue(new HG_Net::DataSync(session.PlayedBattle()));
     session.Enqueue(new HG_Net::EventEndBattle(session.CurrentPhase(), session.NextFrameTurn(), session.LocalPlayer()));
 }
 

@@ -2,6 +2,7 @@
 // the final unit states and medals.
 #include "net/messages.h"
 
+#include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
@@ -160,12 +161,16 @@ void TaskForceData::Execute(SessionManager& session) {
 
 DataSync::DataSync() : Event(4, kNoTurn, 0) {
     for (int i = 0; i < kBattleRecords; ++i) {
+        soldierKills[i] = officerKills[i] = vehicleKills1[i] = vehicleKills2[i] = vehicleKills3[i] = 0;
+        state[i] = lost[i] = 0;
+    }
+}
+
+DataSync::DataSync(Battle& battle) : DataSync() {
+    BoundBattle read(battle);
+    for (int i = 0; i < kBattleRecords; ++i) {
         const soldier* s = g_soldiers[i];
-        if (!s) {
-            soldierKills[i] = officerKills[i] = vehicleKills1[i] = vehicleKills2[i] = vehicleKills3[i] = 0;
-            state[i] = lost[i] = 0;
-            continue;
-        }
+        if (!s) continue;
         const int32_t* c = s->facts.counters;
         vehicleKills1[i] = uint8_t(c[0]);
         vehicleKills2[i] = uint8_t(c[1]);
@@ -207,6 +212,7 @@ int DataSync::StreamSize() const { return Event::StreamSize() + kFields * kBattl
 void DataSync::Execute(SessionManager& session) {
     if (!session.IsClient()) return;
     if (SessionScreenLink* screens = session.Screens()) screens->OnEndBattle();
+    BoundBattle played(session.PlayedBattle());
     for (int i = 0; i < kBattleRecords; ++i) {
         soldier* s = g_soldiers[i];
         if (!s) continue;
@@ -241,6 +247,7 @@ int MedalData::StreamSize() const { return Event::StreamSize() + 8; }
 
 void MedalData::Execute(SessionManager& session) {
     // The sender gave it already on its own machine.
+    BoundBattle played(session.PlayedBattle());
     if (player == session.LocalPlayer() || !g_scenario) return;
     // Quotas count by side, not by player: a host may play side 1.
     const int side = session.Players().GetPlayerSide(player);

@@ -35,6 +35,7 @@
 #include "util/hgstring.h"
 
 class AIOptionsC;
+class Battle;
 
 namespace HG_Net {
 
@@ -214,9 +215,11 @@ class DataSync final : public Event {
     HG_DECLARE_CLASS(DataSync)
 public:
     static constexpr int kFields = 7;
-    // Queue 4, turn -1, player 0: every unit's counters, state and lost flag,
-    // each as its low 8 bits (0 for an empty slot).
+    // Queue 4, turn -1, player 0: every unit's counters, state and lost flag
+    // of `battle`, each as its low 8 bits (0 for an empty slot); without a
+    // battle every slot is empty (a frame's copy before it is read).
     DataSync();
+    explicit DataSync(::Battle& battle);
 
     void Read(HG_Util::Archive& ar) override;
     void Write(HG_Util::Archive& ar) const override;

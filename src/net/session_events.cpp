@@ -1,6 +1,7 @@
 // session_events.cpp -- the session events' handlers.
 #include "net/session_events.h"
 
+#include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/options.h"
 #include "battle/roster.h"
@@ -83,6 +84,7 @@ void HandleEventStartGame(SessionManager& session, Event& event) {
     }
     session.CloseMessageBox();
     session.SetPhase(kPhaseBattle);
+    BoundBattle played(session.PlayedBattle());
     if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->StartComputerPlayers(session.GameTimeMs());
     // The battle ends itself by the limits the session set up for it.
     if (g_scenario) {
@@ -96,7 +98,7 @@ void HandleEventStartGame(SessionManager& session, Event& event) {
 void HandleEventPauseGame(SessionManager& session, Event& event) {
     if (!event.Is<EventPauseGame>()) return;
     session.SetPaused(true);
-    if (g_scenario) g_scenario->pause();
+    if (BoundBattle played(session.PlayedBattle()); g_scenario) g_scenario->pause();
     if (SessionAudioLink* audio = session.Audio()) {
         audio->StopMusic();
         audio->StopAllSounds();
@@ -106,7 +108,7 @@ void HandleEventPauseGame(SessionManager& session, Event& event) {
 void HandleEventUnpauseGame(SessionManager& session, Event& event) {
     if (!event.Is<EventUnpauseGame>() || !session.Paused()) return;
     session.SetPaused(false);
-    if (g_scenario) g_scenario->resume();
+    if (BoundBattle played(session.PlayedBattle()); g_scenario) g_scenario->resume();
     SessionAudioLink* audio = session.Audio();
     if (!audio) return;
     audio->StopMusic();
@@ -121,7 +123,8 @@ void HandleEventSurrender(SessionManager& session, Event& event) {
     if (!event.Is<EventSurrender>()) return;
     // A game paused at the moment of the surrender runs on.
     session.UnpauseGame();
-    if (g_scenario) g_scenario->surrender(session.Players().GetPlayerSide(event.player));
+    if (BoundBattle played(session.PlayedBattle()); g_scenario)
+        g_scenario->surrender(session.Players().GetPlayerSide(event.player));
     if (SessionScreenLink* screens = session.Screens()) screens->OnSurrender();
 }
 

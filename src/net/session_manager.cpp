@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/battle_object.h"
 #include "battle/battle_state.h"
 #include "battle/bound_state.h"
 #include "battle/options.h"
@@ -95,7 +96,8 @@ const ClientRule kClientRules[] = {
     {&EventContinueOp::classInfo, Stamp::Sender},
 };
 
-bool GroupOwnedInBattle(int32_t player, int32_t group) {
+bool GroupOwnedInBattle(Battle& battle, int32_t player, int32_t group) {
+    BoundBattle read(battle);
     const full_group* g = g_groups[group];
     return g && g->player == player;
 }
@@ -288,7 +290,7 @@ const char* SessionManager::RefusedFromHost(const HostFrame& frame, int32_t me) 
         if (event->IsKindOf(&Order::classInfo)) {
             const int32_t group = static_cast<const Order*>(event)->group;
             const bool mine = group >= 0 && (machine_.owns_group ? machine_.owns_group(me, group)
-                                                                   : GroupOwnedInBattle(me, group));
+                                                                   : GroupOwnedInBattle(PlayedBattle(), me, group));
             if (mine && !sent_here(event)) return "an order for one of your groups";
         } else if (event->Is<EventEndBattle>()) {
             if (sent_here(event)) continue;
@@ -304,6 +306,7 @@ const char* SessionManager::RefusedFromHost(const HostFrame& frame, int32_t me) 
 
 bool SessionManager::BattleEndReached() const {
     if (TimeLimitPassed()) return true;
+    BoundBattle read(PlayedBattle());
     if (g_scenario && (g_scenario->decided || g_scenario->defeated_side >= 0)) return true;
     return victory_held_seen_;
 }
@@ -327,16 +330,26 @@ uint64_t SessionManager::BattleDigest() const {
     return machine_.battle_digest ? machine_.battle_digest() : DigestOfBattle();
 }
 
-uint64_t SessionManager::DigestOfBattle() const {
-    return hash_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart);
+uint64_t session_digest(Battle& battle, const BattleTurn& session) {
+    BoundBattle read(battle);
+    return hash_battle_state(session, ComparedPart);
 }
+
+Battle& SessionManager::PlayedBattle() const { return machine_.battle ? *machine_.battle : game_battle(); }
+
+uint64_t SessionManager::DigestOfBattle() const { return session_digest(PlayedBattle(), {CurrentTurn(), GameTimeMs()}); }
 
 void SessionManager::WriteOutOfStepDump(int64_t turn) {
     // Both machines execute the frame that ends the game at one turn, in one
     // order of events: their states here are the two to compare. Nothing is
     // kept frame by frame (a large battle's walk as text is megabytes).
-    const std::string text = machine_.battle_dump ? machine_.battle_dump()
-                                                  : dump_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart);
+    std::string text;
+    if (machine_.battle_dump) {
+        text = machine_.battle_dump();
+    } else {
+        BoundBattle read(PlayedBattle());
+        text = dump_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart);
+    }
     // Named by the role the game was played in, not the line's state now.
     const std::string path =
         std::string(kOutOfStepFolder) + (joined_as_client_ ? "client" : "host") + "-turn-" + std::to_string(turn) + ".txt";
@@ -605,7 +618,7 @@ void SessionManager::KeepOwnOrders(HostFrame& frame) const {
             const int32_t group = static_cast<const Order*>(event)->group;
             const int32_t me = LocalPlayer();
             if (group >= 0 &&
-                !(machine_.owns_group ? machine_.owns_group(me, group) : GroupOwnedInBattle(me, group))) {
+                !(machine_.owns_group ? machine_.owns_group(me, group) : GroupOwnedInBattle(PlayedBattle(), me, group))) {
                 dropped = true;
                 continue;
             }
@@ -630,7 +643,8 @@ bool SessionManager::ClientMaySend(const Event& event, int32_t client) const {
                 // Both machines send deployment orders for every group: a copy
                 // for a group the client does not own is normal and goes quietly.
                 int32_t group = static_cast<const Order&>(event).group;
-                return machine_.owns_group ? machine_.owns_group(client, group) : GroupOwnedInBattle(client, group);
+                return machine_.owns_group ? machine_.owns_group(client, group)
+                                           : GroupOwnedInBattle(PlayedBattle(), client, group);
             }
         }
     }

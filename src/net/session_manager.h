@@ -31,6 +31,8 @@
 #include "util/timers.h"
 
 class AIOptionsC;
+class Battle;
+struct BattleTurn;
 namespace platform {
 class Clock;
 }
@@ -78,6 +80,10 @@ struct Machine {
     // The battle this machine's executed orders go to (net/links.h); unset,
     // the registered one.
     BattleOrderLink* orders = nullptr;
+    // The battle this machine plays: its digest and dump, the end the host's
+    // frames are checked against, the events that change or read it. Unset,
+    // the game's battle.
+    ::Battle* battle = nullptr;
     // The battle's digest, which both machines of a network battle compare
     // at every frame (a test's stand-in; the battle's own hash without one).
     std::function<uint64_t()> battle_digest;
@@ -95,6 +101,11 @@ struct Machine {
 
 // The both-ready pairs: a handler acts once both players' events executed.
 enum ReadyPair { kReadyStartGame, kReadyDataLoaded, kReadyPhaseChange, kReadyContinueOp, kReadyEndBattle, kReadyPairCount };
+
+// The digest two machines compare at every frame: the battle's whole walk at
+// the session's turn and game time, the fires included, the cover maps
+// (fixed after the load) left out.
+uint64_t session_digest(::Battle& battle, const BattleTurn& session);
 
 class SessionManager final : public SessionLink, public TransportListener {
 public:
@@ -165,6 +176,8 @@ public:
     bool Paused() const override { return paused_; }
     uint32_t GameTimeMs() const override { return uint32_t(game_time_); }
     int64_t CurrentTurn() const override { return current_turn_; }
+    // The battle this session plays (its machine's, else the game's).
+    ::Battle& PlayedBattle() const;
     uint32_t GetFrameTimeDelta() override { return frame_delta_.Take(); }
     bool Update() override {
         Step();

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/cover_map.h"
 #include "battle/battle_turn.h"
@@ -93,7 +94,9 @@ public:
         return g && g->get_point_toward_group(target, out);
     }
 
-    uint32_t HandedGameTime() const override { return battle_game_time(); }
+    // The roster makes its minds, and the map its start, outside any door:
+    // there, by name, the game's battle's.
+    uint32_t HandedGameTime() const override { return bound_or_game_battle().state().handed.game_time_ms; }
     bool ScenarioLoaded() const override { return g_scenario != nullptr; }
     bool HasSupport(int player, int kind) const override {
         if (!g_scenario || player < 0 || player > 1) return false;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "battle/battle_object.h"
 #include "battle/battle_state.h"
 #include "battle/databases.h"
 #include "battle/roster.h"
@@ -53,8 +54,9 @@ void CComputerPlayer::Shutdown(uint32_t now) {
     active_ = false;
 }
 
-void CComputerPlayer::Update(uint32_t now) {
+void CComputerPlayer::Update(::Battle& battle, uint32_t now) {
     if (!active_ || !machine_) return;
+    BoundBattle bound(battle);
     Battle().BeginUpdate();
     state_ = machine_->Apply(input_);
     if (state_ == kSettingUp) {

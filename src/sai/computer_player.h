@@ -11,6 +11,7 @@
 #include "net/links.h"
 #include "sai/state_machine.h"
 
+class Battle;
 class BattleStateVisitor;
 struct TableRecords;
 
@@ -40,8 +41,9 @@ public:
     // attack direction.
     void Init(uint32_t now);
     void Shutdown(uint32_t now);
-    // Once per game update that advances time, after the map manager's.
-    void Update(uint32_t now);
+    // Once per game update that advances time, after the map manager's: the
+    // players plan on `battle`, bound while they run.
+    void Update(::Battle& battle, uint32_t now);
     void SetInput(int32_t in) { input_ = in; }
     int32_t GetInput() const { return input_; }
     int32_t GetState() const { return state_; }

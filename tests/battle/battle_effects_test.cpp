@@ -16,6 +16,7 @@
 #include "battle/weapons.h"
 #include "battle_support.h"
 #include "grid_fixture.h"
+#include "game_battle_bound.h"
 #include "util/random_draws.h"
 #include "world/effects/effect_link.h"
 
@@ -52,7 +53,7 @@ TEST_F(BattleEffectsTest, TheBattleLoadRegistersTheLinkAndTheUnloadDropsIt) {
 }
 
 // The battle's fires on their own over a flat grid, with the battle's link.
-class EffectMarksTest : public testing::Test {
+class EffectMarksTest : public testing::Test, protected GameBattleBound {
 protected:
     void SetUp() override {
         gridtest::InstallTerrainKinds();

@@ -18,6 +18,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "test_support.h"
+#include "game_battle_bound.h"
 #include "util/session_link.h"
 #include "util/util.h"
 
@@ -130,7 +131,10 @@ private:
 
 // The generated databases for the suite; for each test, options of its
 // own and the two players, and no battle left behind.
-class BattleTest : public testing::Test {
+// The game's battle is bound by name for the test's life (the fixtures set
+// it up and read it outside any door); a test of battles that only their
+// doors bind unbinds it.
+class BattleTest : public testing::Test, protected GameBattleBound {
 protected:
     static void SetUpTestSuite() {
         HG_Util::RegisterClasses();

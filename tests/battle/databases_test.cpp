@@ -10,6 +10,7 @@
 #include "battle/bound_state.h"
 #include "battle/person_names.h"
 #include "battle_support.h"
+#include "game_battle_bound.h"
 #include "util/constants.h"
 #include "util/random_draws.h"
 
@@ -63,7 +64,7 @@ std::vector<std::string> GroupsWithUnlinkedType(const std::string& data) {
 
 int WeaponWord(int id, int word) { return weapon_table->rows[weapon_index_from_id(id)][word]; }
 
-class DatabasesTest : public testing::Test {
+class DatabasesTest : public testing::Test, protected GameBattleBound {
 protected:
     void TearDown() override { LoadDataFrom(DataDir()); }
 };

@@ -19,6 +19,7 @@
 #include "battle/records.h"
 #include "battle/soldier.h"
 #include "grid_fixture.h"
+#include "game_battle_bound.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "world/math_helpers.h"
@@ -27,7 +28,7 @@ namespace {
 
 using namespace gridtest;
 
-class MapGridsTest : public testing::Test {
+class MapGridsTest : public testing::Test, protected battletest::GameBattleBound {
 protected:
     void SetUp() override {
         InstallTerrainKinds();

@@ -16,6 +16,7 @@ namespace {
 const float kPoint[3] = {10.0f, 0.0f, 20.0f};
 
 TEST(OrderListTest, AddingAppendingAndReading) {
+    GameBattleBound game;  // the list's timer starts at the game's battle's time
     AIGroupOrderList list;
     EXPECT_EQ(list.current, -1);
     EXPECT_EQ(list.previous_state, -1);

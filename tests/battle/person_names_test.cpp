@@ -6,13 +6,14 @@
 
 #include "battle/person_names.h"
 #include "battle_support.h"
+#include "game_battle_bound.h"
 #include "platform/paths.h"
 #include "util/random_draws.h"
 
 namespace battletest {
 namespace {
 
-class PersonNames : public ::testing::Test {
+class PersonNames : public ::testing::Test, protected GameBattleBound {
 protected:
     void SetUp() override {
         data_ = ScratchDir() + "/data";

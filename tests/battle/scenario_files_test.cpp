@@ -15,7 +15,7 @@
 namespace battletest {
 namespace {
 
-class ScenarioFilesTest : public testing::Test {
+class ScenarioFilesTest : public testing::Test, protected GameBattleBound {
 protected:
     void SetUp() override {
         RegisterBattleClasses();

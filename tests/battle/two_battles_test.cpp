@@ -104,5 +104,26 @@ TEST_F(TwoBattlesTest, ASecondBattlesLoadLeavesTheFirstsBuildingsSkinsAndStrides
     EXPECT_NE(other.stride, 3.0f);
 }
 
+// Outside any door nothing is bound: a stand-in reached there is a forgotten
+// bind, which the debug build stops at; a bind of the game's battle by name,
+// or a door, serves it.
+TEST(ForgottenBindDeathTest, AStandInReachedWithNothingBoundStopsTheDebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the release build plays on with the game's battle; only the debug build stops a forgotten bind";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(static_cast<void>(static_cast<scenario*>(g_scenario)), "outside any door, with no battle bound");
+    EXPECT_DEATH(static_cast<void>(battle_fires()), "outside any door, with no battle bound");
+    {
+        BoundBattle game(game_battle());
+        EXPECT_EQ(&bound_battle(), &game_battle());
+        EXPECT_EQ(static_cast<scenario*>(g_scenario), game_battle().state().current_scenario);
+    }
+    Battle other;
+    EXPECT_EQ(other.ApplyOrder(BattleTurn{}, [] { return &bound_battle(); }), &other);
+    EXPECT_EQ(&bound_or_game_battle(), &game_battle()) << "nothing stays bound after a door";
+#endif
+}
+
 }  // namespace
 }  // namespace battletest

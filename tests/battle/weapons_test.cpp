@@ -6,10 +6,11 @@
 #include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/weapons.h"
+#include "game_battle_bound.h"
 
 namespace {
 
-class WeaponsTest : public testing::Test {
+class WeaponsTest : public testing::Test, protected battletest::GameBattleBound {
 protected:
     void SetUp() override {
         saved_ = weapon_table;

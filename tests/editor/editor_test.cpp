@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "battle/battle_object.h"
 #include "battle/scenario.h"
 #include "battle/scenario_files.h"
 #include "editor_support.h"
@@ -438,6 +439,7 @@ TEST_F(RoundTrip, TheEditorAndTheGameReadWhatWasMade) {
     // support, supply, weather and the texts.
     SetStrategicLink(&SAI::GetMapLink());
     RefPtr<scenario> s = new scenario;
+    BoundBattle game(game_battle());  // the reader sets the game's battle's weather and accuracy
     EXPECT_TRUE(read_scenario_file(*s, "Bridge At Dawn"));
     for (const CustomScenarioFile::Cell& c : made.control[0]) EXPECT_EQ(Owner(c.x, c.y), 0);
     for (const CustomScenarioFile::Cell& c : made.control[1]) EXPECT_EQ(Owner(c.x, c.y), 1);

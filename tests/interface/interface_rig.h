@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle/options.h"
+#include "../battle/game_battle_bound.h"
 #include "kit_stage.h"
 #include "ui/fake_input.h"
 #include "ui/game_window.h"
@@ -33,7 +34,8 @@ public:
     bool HandleInput(float seconds) override;
 };
 
-class InterfaceRig {
+// The rig plays the game's battle, bound by name for its life.
+class InterfaceRig : private battletest::GameBattleBound {
 public:
     static constexpr int kWidth = 1024, kHeight = 768;
 

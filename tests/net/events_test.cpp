@@ -3,6 +3,7 @@
 
 #include "battle/battle.h"
 #include "class_streams.h"
+#include "game_battle_bound.h"
 #include "net/event.h"
 #include "net/messages.h"
 #include "net/net.h"
@@ -23,6 +24,8 @@ class Events : public NetTest {};
 TEST_F(Events, EveryRegisteredClassStreamsAndTheFactoryIsComplete) {
     HG_Util::RegisterClasses();
     RegisterBattleClasses();
+    // A group built by the factory starts its timers at the game's battle's time.
+    battletest::GameBattleBound game;
     EXPECT_EQ(utiltest::ExpectEveryRegisteredClassStreams(), 6 + 34);
     EXPECT_TRUE(HG_Util::CheckClassFactory({HG_Util::kUtilClasses, kBattleClasses, kNetClasses}));
 }

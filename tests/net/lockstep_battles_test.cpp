@@ -25,14 +25,15 @@ namespace {
 using namespace HG_Net;
 using nettest::TestMachine;
 
-// A machine whose session executes into a battle of its own, as the game
-// does into the game's battle: the executed orders and the frames' seeds go
-// to it, each turn steps it before the session's step with the turn's
-// length (0 while stalled or paused: no step), and its digest is the one the
-// session compares at every frame.
+// A machine whose session plays a battle of its own, as the game's plays the
+// game's battle: the executed orders and the frames' seeds go to it, each
+// turn steps it before the session's step with the turn's length (0 while
+// stalled or paused: no step), and the session digests it at every frame as
+// the game's does (its fires included).
 struct BattleMachine : BattleOrderLink {
     BattleMachine(Transport* transport, int32_t first_seed) : m(transport, first_seed) {
         m.machine.orders = this;
+        m.machine.battle = &battle;
         m.machine.reseed = [this](int32_t seed) {
             battle.ApplyOrder(Now(), [seed] { seed_random_draws(uint32_t(seed)); });
         };
@@ -41,7 +42,6 @@ struct BattleMachine : BattleOrderLink {
             const full_group* g = group >= 0 && group < g_scenario->group_count ? g_groups[group] : nullptr;
             return g && g->player == player;
         };
-        m.machine.battle_digest = [this] { return battle.Digest(Now()).total(); };
         m.machine.battle_dump = [] { return std::string("not kept\n"); };
         m.session = std::make_unique<SessionManager>(m.machine);
         m.recorder.session = m.session.get();
@@ -64,20 +64,28 @@ struct BattleMachine : BattleOrderLink {
         return testing::AssertionSuccess();
     }
 
-    // One turn: the battle's step, then the session's; the battle's digest
-    // at the turn the session stands on afterwards.
+    // One turn: the battle's step, then the session's; at the turn the
+    // session stands on afterwards, the digest its frame check takes and the
+    // battle's digest by part (which tells where two differ).
     void Run() {
         SessionManager& s = *m.session;
         const int32_t ms = s.Stalled() || s.Paused() ? 0 : s.MsPerTurn();
         if (ms != 0) battle.Step(Now(ms));
         s.Step();
         m.clock.AdvanceMs(uint32_t(s.MsPerTurn()));
-        digests[s.CurrentTurn()] = battle.Digest(Now());
+        Record(s.CurrentTurn());
+    }
+    void Record(int64_t turn) {
+        digests[turn] = {session_digest(battle, Now()), battle.Digest(Now())};
     }
 
+    struct Digests {
+        uint64_t compared = 0;
+        BattleDigest parts;
+    };
     TestMachine m;
     Battle battle;
-    std::map<int64_t, BattleDigest> digests;
+    std::map<int64_t, Digests> digests;
 };
 
 class LockstepBattles : public battletest::CrossroadsWorldTest {
@@ -87,6 +95,8 @@ protected:
         RegisterClasses();
     }
     void SetUp() override {
+        // Each machine's battle is bound by its doors and its session alone.
+        Unbind();
         CrossroadsWorldTest::SetUp();
         if (HasFatalFailure()) return;
         // An out-of-step end writes its dump into the save folder: a scratch
@@ -124,9 +134,11 @@ protected:
     }
 
     // A random order of the machine's player for its own groups (now and
-    // then for the other side's, which the host refuses), or a pause. No
-    // smoke and no support: the bursts their rounds throw up age in the
-    // process's one effects pool, which would join the two battles.
+    // then for the other side's, which the host refuses), smoke, a call for
+    // support, or a pause. Their rounds' bursts go into the process's one
+    // effects pool, which the test does not age (see the guide's "The
+    // battle object"): what they would leave, craters and debris, is left
+    // out of both battles alike.
     void Post(BattleMachine& machine) {
         SessionManager& s = *machine.m.session;
         const int32_t me = s.LocalPlayer();
@@ -139,13 +151,15 @@ protected:
         if (own.empty() || other.empty()) return;
         const int32_t group = own[rng_.Next() % own.size()], target = other[rng_.Next() % other.size()];
         const Point3 at{float(60 + rng_.Next() % 240), 0.0f, float(60 + rng_.Next() % 240)};
-        switch (rng_.Next() % 7) {
+        switch (rng_.Next() % 9) {
             case 0: s.PostOrder(new OrderMove(s, me, group, rng_.Next() % 3, rng_.Next() % 2, at)); break;
             case 1: s.PostOrder(new OrderAttackGroup(s, me, group, kAttackFire, false, target)); break;
             case 2: s.PostOrder(new OrderAttackLocation(s, me, group, kAttackFire, true, at)); break;
             case 3: s.PostOrder(nettest::DefendAt(s, me, group, at)); break;
             case 4: s.PostOrder(new OrderMove(s, me, target, 0, false, at)); break;  // not its group
             case 5: s.PauseGame(); break;
+            case 7: s.PostOrder(new OrderAttackLocation(s, me, group, kAttackSmoke, false, at)); break;
+            case 8: s.PostOrder(new OrderSupport(s, me, rng_.Next() % 3, false, at)); break;
             default: s.UnpauseGame(); break;
         }
     }
@@ -171,16 +185,20 @@ protected:
     }
 
     // The turns both machines stood on, with the parts of the battles'
-    // walks that differ there (none where they agree).
+    // walks that differ there where the digests the sessions compare differ
+    // (none where they agree).
     std::map<int64_t, std::string> Compared() const {
         std::map<int64_t, std::string> differ;
-        for (const auto& [turn, digest] : host.digests) {
+        for (const auto& [turn, host_at] : host.digests) {
             const auto it = client.digests.find(turn);
             if (it == client.digests.end()) continue;
             std::string& parts = differ[turn];
-            for (size_t i = 0; i < digest.parts.size() && i < it->second.parts.size(); ++i)
-                if (digest.parts[i].hash != it->second.parts[i].hash) parts += std::string(" ") + digest.parts[i].name;
-            if (parts.empty() && digest != it->second) parts = " (the part list)";
+            if (host_at.compared == it->second.compared) continue;
+            const BattleDigest &a = host_at.parts, &b = it->second.parts;
+            for (size_t i = 0; i < a.parts.size() && i < b.parts.size(); ++i)
+                if (a.parts[i].hash != b.parts[i].hash) parts += std::string(" ") + a.parts[i].name;
+            if (a.fires != b.fires) parts += std::string(" ") + kFiresPart;
+            if (parts.empty()) parts = " (the session's digest alone)";
         }
         return differ;
     }
@@ -214,6 +232,27 @@ TEST_F(LockstepBattles, EachMachinesOwnBattleWalksAlikeAtEveryTurnBothReach) {
     EXPECT_EQ(host.battle.Digest(host.Now()), host.battle.Digest(host.Now())) << "a walk changes nothing";
 }
 
+// The session digests the battle its machine plays, at its own turn, the
+// fires included: a smoke emitter's mark changed in the host's battle alone
+// changes the host session's digest and not the total of the walk without
+// the fires; the game's battle, which neither machine plays, is not read.
+TEST_F(LockstepBattles, TheSessionDigestsItsMachinesBattleWithItsFires) {
+    ASSERT_TRUE(Start());
+    Play(100, [](int64_t) {});
+    const BattleTurn now = host.Now();
+    const uint64_t before = session_digest(host.battle, now), total = host.battle.Digest(now).total();
+    const uint64_t game = session_digest(game_battle(), now);
+    EXPECT_NE(before, game);
+    host.battle.ApplyOrder(now, [] { battle_fires().Emitter(0).finished ^= 1; });
+    EXPECT_NE(session_digest(host.battle, now), before) << "the fires are compared";
+    EXPECT_EQ(host.battle.Digest(now).total(), total) << "a walk's total leaves the fires out";
+    EXPECT_NE(session_digest(host.battle, now), session_digest(client.battle, now));
+    EXPECT_EQ(session_digest(game_battle(), now), game);
+    // Run on: the sessions' own check finds the machines out of step.
+    Play(300, [](int64_t) {});
+    EXPECT_GE(host.m.session->OutOfStepTurn(), 100);
+}
+
 // A man moved on the client's battle alone: the battles' digests differ from
 // that turn on, and the session's own check ends the game out of step.
 TEST_F(LockstepBattles, AManMovedOnOneMachinePartsTheBattlesFromThatTurnOn) {
@@ -224,7 +263,7 @@ TEST_F(LockstepBattles, AManMovedOnOneMachinePartsTheBattlesFromThatTurnOn) {
         if (moved >= 0 || turn < kMoveAt) return;
         moved = turn;
         client.battle.ApplyOrder(client.Now(), [] { g_soldiers[0]->position[0] += 1.0f; });
-        client.digests[turn] = client.battle.Digest(client.Now());
+        client.Record(turn);
     });
     ASSERT_GE(moved, kMoveAt);
     int before = 0, after = 0;

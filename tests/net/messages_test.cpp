@@ -589,6 +589,7 @@ protected:
         client.options.scenario_name = "Duel";  // before the host's setup names it
     }
     LoadedBattle LoadOnClient() {
+        battletest::GameBattleBound game;  // the client's battle is the game's
         On(client);
         AIOptionsC* saved = g_options;
         g_options = &client.options;
@@ -850,7 +851,7 @@ TEST_F(BattleMessages, TheClientTakesTheHostsFinalStates) {
     a.state = kWounded;
     a.out_of_play = 1;
     b.state = kDead;
-    RefPtr<DataSync> sync = new DataSync;
+    RefPtr<DataSync> sync = new DataSync(game_battle());
     EXPECT_EQ(sync->soldierKills[a.index], 44) << "counters go modulo 256";
     EXPECT_EQ(sync->officerKills[a.index], 2);
     EXPECT_EQ(sync->vehicleKills1[a.index], 7);

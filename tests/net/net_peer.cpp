@@ -244,7 +244,7 @@ int Play(const Args& a) {
             else if (r == 5) session.UnpauseGame();
             if (a.host && !sync_sent && session.CurrentTurn() >= a.turns / 2) {
                 // As the battle screen ends a network battle on the host.
-                session.Enqueue(new DataSync);
+                session.Enqueue(new DataSync(session.PlayedBattle()));
                 session.Enqueue(new EventEndBattle(session.CurrentPhase(), session.NextFrameTurn(), me));
                 sync_sent = true;
             }

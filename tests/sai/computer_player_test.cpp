@@ -72,6 +72,20 @@ TEST(ComputerPlayerMachine, TheNamesKeepTheNumbers) {
     for (const auto& [named, number] : cases) EXPECT_EQ(named, number);
 }
 
+// The update plans on the battle it is handed, bound while it runs: not the
+// game's, and nothing stays bound after it.
+TEST_F(SaiTest, TheUpdatePlansOnTheBattleItIsHanded) {
+    AddGroup(0, 0);
+    AddGroup(1, 0);
+    Load();
+    ::Battle other;
+    SAI::TheComputerPlayer().Update(other, clock.time);
+    EXPECT_EQ(battle.update_bound, &other);
+    EXPECT_EQ(&bound_or_game_battle(), &game_battle());
+    Tick();
+    EXPECT_EQ(battle.update_bound, &game_battle());
+}
+
 TEST_F(SaiTest, TheBattleScreenSetsUpEveryPlayerAndTheStartRunsOnlyTheComputer) {
     AddGroup(0, 0);
     AddGroup(1, 0);

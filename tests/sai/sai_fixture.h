@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/databases.h"
 #include "battle/roster.h"
 #include "battle/strategic_link.h"
@@ -43,6 +44,7 @@ struct FakeGroup {
 
 class FakeBattle final : public SAI::BattleAccess {
 public:
+    void BeginUpdate() override { update_bound = &bound_or_game_battle(); }
     float WorldExtentX() const override { return extent; }
     float WorldExtentZ() const override { return extent; }
     float GroundHeight(float, float) const override { return 0.0f; }
@@ -88,6 +90,8 @@ public:
     std::map<std::pair<int, int>, bool> support;
     // The battle's own handed game time (its load, its unload).
     uint32_t handed_time = 0;
+    // The battle bound when the computer player's update began.
+    const ::Battle* update_bound = nullptr;
 };
 
 // The game time the tests hand the computer player.
@@ -163,7 +167,7 @@ protected:
     // clock moves when it runs.
     void Tick(uint32_t advance = 67) {
         SAI::g_map_manager->Update(clock.time);
-        SAI::TheComputerPlayer().Update(clock.time);
+        SAI::TheComputerPlayer().Update(game_battle(), clock.time);
         clock.time += advance;
     }
     // The battle screen opens (input 5) and both set-ups run.

@@ -6,6 +6,7 @@
 
 #include "battle/bound_state.h"
 #include "battle/databases.h"
+#include "game_battle_bound.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/roster.h"
@@ -22,7 +23,7 @@ namespace {
 
 using fronttest::FrontRig;
 
-class ForceRoom : public ::testing::Test {
+class ForceRoom : public ::testing::Test, protected battletest::GameBattleBound {
 protected:
     void SetUp() override {
         std::string error;

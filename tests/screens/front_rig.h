@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit_stage.h"
+#include "../battle/game_battle_bound.h"
 #include "ui/fake_input.h"
 #include "ui/game_window.h"
 
@@ -24,7 +25,8 @@ namespace fronttest {
 
 inline constexpr int kWidth = 1024, kHeight = 768;
 
-class FrontRig {
+// The rig plays the game's battle, bound by name for its life.
+class FrontRig : private battletest::GameBattleBound {
 public:
     FrontRig() = default;
     ~FrontRig() { Stop(); }

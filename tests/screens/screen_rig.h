@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/options.h"
+#include "../battle/game_battle_bound.h"
 #include "battle/records.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
@@ -74,7 +75,8 @@ public:
     StandIn() : GameWindowClass(false) { window_flags = kFlagOpaque; }
 };
 
-class ScreenTest : public ::testing::Test {
+// The screens are shown the game's battle, bound by name for the test's life.
+class ScreenTest : public ::testing::Test, protected battletest::GameBattleBound {
 protected:
     static void SetUpTestSuite();
     void SetUp() override;

@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 
+#include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/cover_map.h"
 #include "battle/databases.h"
@@ -171,6 +172,7 @@ TEST(WorldGen, EveryGeneratedWorldCarriesItsCoverMap) {
     platform::SetDataFolder(data);
     if (!terrain_kind_table) terrain_kind_table = new TerrainKindTable{};
     load_terrain_kinds();
+    BoundBattle game(game_battle());  // the grids built are the game's battle's
     worldtest::WorldRig rig;
     std::string error;
     ASSERT_TRUE(rig.Start(320, 240, false, &error)) << error;

@@ -13,6 +13,7 @@
 
 #include "battle/bound_state.h"
 #include "battle/companion_lines.h"
+#include "game_battle_bound.h"
 #include "battle/roster.h"
 #include "battle/unit_models.h"
 #include "battle_support.h"
@@ -46,7 +47,7 @@ std::vector<std::string> Lines(const std::string& line, int* result = nullptr) {
 
 using Rows = std::vector<std::string>;
 
-class ConsoleCommands : public testing::Test {
+class ConsoleCommands : public testing::Test, protected battletest::GameBattleBound {
 protected:
     void SetUp() override {
         ASSERT_TRUE(OpenConsole());
@@ -464,6 +465,7 @@ TEST_F(AddJoe, TypedIsRefusedInANetworkGame) {
 }
 
 TEST(ConsoleCommandsNoBattle, AddJoeWithoutAScenarioIsNotAValidTeam) {
+    battletest::GameBattleBound game;
     ASSERT_EQ(g_scenario, nullptr);
     ASSERT_TRUE(OpenConsole());
     EXPECT_EQ(Lines("addjoe 0"), Rows{"Not a valid team "});

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "battle/battle_object.h"
 #include "order_script.h"
 #include "platform/paths.h"
 #include "runner_host.h"
@@ -58,10 +59,15 @@ int RunBattleCase(const RunnerOptions& o, std::ostream& out, std::ostream& err) 
         return 1;
     }
     RunResult result;
-    if (o.peer != RunnerOptions::Peer::None) result = RunPeer(o, script, out, err);
-    for (int pass = 0; o.peer == RunnerOptions::Peer::None && pass < (o.reload ? 2 : 1); ++pass) {
-        result = RunOnce(o, script, host, err);
-        if (!result.ok) break;
+    {
+        // The runner plays the game's battle, as the program does; what it
+        // reads and sets between the doors is the game's, by name here.
+        BoundBattle game(game_battle());
+        if (o.peer != RunnerOptions::Peer::None) result = RunPeer(o, script, out, err);
+        for (int pass = 0; o.peer == RunnerOptions::Peer::None && pass < (o.reload ? 2 : 1); ++pass) {
+            result = RunOnce(o, script, host, err);
+            if (!result.ok) break;
+        }
     }
     host.Stop();
     if (!result.ok) return 1;
