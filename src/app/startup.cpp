@@ -30,7 +30,6 @@
 #include "platform/stringtable.h"
 #include "battle/battle.h"
 #include "battle/battle_view.h"
-#include "battle/buildings.h"
 #include "battle/databases.h"
 #include "editor/editor_screen.h"
 #include "net/net.h"
@@ -417,7 +416,10 @@ bool ShutdownApplication() {
     g_world_skirt = nullptr;
     delete g_world_rain;
     g_world_rain = nullptr;
-    if (battle_view().Loaded()) EndGameBattle(SessionBattleTurn());
+    // A battle, or the world a map preview loaded with its buildings (whose
+    // models must leave before every instance left is cleaned up), ends
+    // through the battle's door.
+    if (battle_view().Loaded() || battle_view().Scenario()) EndGameBattle(SessionBattleTurn());
     if (g_statistics_charset) g_statistics_charset->Destroy();
     g_statistics_charset = nullptr;
     if (g_interface_controller) g_interface_controller->PopAll();
@@ -449,9 +451,7 @@ bool ShutdownApplication() {
     HG_Util::Shutdown();
     CameraClass& camera = BattleCamera();
     if (g_start_world && camera.GetRwCamera()) g_start_world->RemoveCamera(camera.GetRwCamera());
-    // The buildings a map preview left hold model instances: they go
-    // first, then every instance left (reported when still in the world).
-    free_buildings();
+    // Every model instance left (reported when still in the world).
     CleanupAllClumps();
     SetWorldModelLink(nullptr);
     if (g_start_world) g_start_world->Destroy();
