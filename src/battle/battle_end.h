@@ -3,7 +3,9 @@
 // Play ends on the step after the scenario is decided or a side surrenders,
 // or once the game time reaches the time limit the start was handed, or
 // once one side has held every victory location for the hold (when the
-// start was handed it, never before the start). Every machine steps alike,
+// start was handed it, never before the start): the influence grid's owner
+// of each location's cell is the side, and with no location every side
+// holds them all. Every machine steps alike,
 // so every machine ends play on the same turn; nothing above the battle
 // decides it.
 #pragma once

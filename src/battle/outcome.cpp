@@ -4,6 +4,7 @@
 
 #include "battle/battle_end.h"
 #include "battle/battle_object.h"
+#include "battle/influence.h"
 #include "battle/bound_state.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
@@ -70,17 +71,28 @@ const full_group* nearest_other_group(const soldier& u) {
 }
 
 
+// Whether `side` holds every victory location: the fine influence grid's
+// owner of each location's cell is the side. The grid, not the flags'
+// holders, which change only while the clock runs; with no location every
+// side holds them all.
+bool holds_every_location(int side) {
+    if (!g_victory_locations) return true;
+    for (const victory_location& l : g_victory_locations->locations) {
+        if (l.influence_cell < 0) continue;
+        const InfluenceCell* c = g_fine_influence ? g_fine_influence->at(l.influence_cell) : nullptr;
+        if (!c || c->owner != side) return false;
+    }
+    return true;
+}
+
 // The victory hold as the step leaves it at `at`: it runs while one side
 // holds every location, from the first step that finds them held; true once
 // it has run out. Only after the start: deployment holds nothing.
 bool hold_run_out(scenario& s, uint32_t at) {
     int held_by = -1;
-    if (s.victory_hold && s.started && g_victory_locations && !g_victory_locations->locations.empty()) {
-        held_by = -2;
-        for (const victory_location& l : g_victory_locations->locations) {
-            if (held_by == -2) held_by = l.holder;
-            if (l.holder != held_by) held_by = -1;
-        }
+    if (s.victory_hold && s.started) {
+        if (holds_every_location(0)) held_by = 0;
+        else if (holds_every_location(1)) held_by = 1;
     }
     if (held_by != 0 && held_by != 1) {
         s.hold_running = 0;

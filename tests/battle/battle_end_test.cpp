@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/battle_end.h"
+#include "battle/influence.h"
 #include "battle/records.h"
 #include "battle/soldier.h"
 #include "battle/victory_flags.h"
@@ -15,13 +16,22 @@
 namespace battletest {
 namespace {
 
+// Every victory location held by the side: the influence grid's owner of
+// each location's cell, which the hold reads.
 void HoldEveryLocation(int side) {
     ASSERT_NE(g_victory_locations, nullptr);
+    ASSERT_NE(g_fine_influence, nullptr);
     ASSERT_FALSE(g_victory_locations->locations.empty());
     for (victory_location& l : g_victory_locations->locations) {
-        l.influence_cell = -1;
-        l.holder = side;
+        ASSERT_GE(l.influence_cell, 0);
+        g_fine_influence->at(l.influence_cell)->owner = int8_t(side);
     }
+}
+
+// The first location's cell owned by `side` alone.
+void OwnFirstLocation(int side) {
+    ASSERT_FALSE(g_victory_locations->locations.empty());
+    g_fine_influence->at(g_victory_locations->locations[0].influence_cell)->owner = int8_t(side);
 }
 
 class BattleEndTest : public SideBySideTest {};
@@ -68,15 +78,21 @@ TEST_F(BattleEndTest, TheStepEndsPlayByOneRule) {
                g_scenario->victory_hold = 1;
                HoldEveryLocation(0);
            }},
-          {67 * 900, [] { g_victory_locations->locations[0].holder = 1 - g_victory_locations->locations[0].holder; }},
-          {67 * 901,
-           [] {
-               if (g_victory_locations->locations.size() == 1) g_victory_locations->locations[0].holder = 2;
-           }},
+          {67 * 900, [] { OwnFirstLocation(1); }},
+          {67 * 901, [] { OwnFirstLocation(-1); }},
           {67 * 902, [] { HoldEveryLocation(0); }}},
          kVictoryHoldMs + 67 * 100,
          PlayEnd::None,
          0},
+        {"with no location every side holds them all",
+         {{0,
+           [] {
+               g_scenario->victory_hold = 1;
+               g_victory_locations->locations.clear();
+           }}},
+         kVictoryHoldMs + 67 * 3,
+         PlayEnd::Hold,
+         (kVictoryHoldMs + 66) / 67 * 67},
         {"no hold without the aid", {{0, [] { HoldEveryLocation(0); }}}, kVictoryHoldMs * 2, PlayEnd::None, 0},
         {"no hold in deployment",
          {{0,

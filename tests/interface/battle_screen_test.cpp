@@ -21,6 +21,7 @@
 #include "battle/scenario.h"
 #include "battle/soldier.h"
 #include "battle/strategic_link.h"
+#include "battle/influence.h"
 #include "battle/victory_flags.h"
 #include "battle/view_link.h"
 #include "battle/weapons.h"
@@ -109,14 +110,15 @@ struct Ending {
     int delay_turns;  // turns from all-ended to the switch
 };
 
-// Every victory location held by the side, as the battle's own holders
-// (no influence cell moves them).
+// Every victory location held by the side: the influence grid's owner of
+// each location's cell, which the hold reads.
 void HoldEveryLocation(int side) {
     ASSERT_NE(g_victory_locations, nullptr);
+    ASSERT_NE(g_fine_influence, nullptr);
     ASSERT_FALSE(g_victory_locations->locations.empty());
     for (victory_location& l : g_victory_locations->locations) {
-        l.influence_cell = -1;
-        l.holder = side;
+        ASSERT_GE(l.influence_cell, 0);
+        g_fine_influence->at(l.influence_cell)->owner = int8_t(side);
     }
 }
 
