@@ -40,13 +40,22 @@ bool award_medal(int side, int unit, int kind, bool give) {
     return ApplyHere([&] { return g_scenario && g_scenario->set_medal(side, unit, kind, give); });
 }
 
-bool write_surviving_force(HG_Util::Archive& archive) { return g_scenario && g_scenario->write_force(archive); }
+bool write_surviving_force(HG_Util::Archive& archive) {
+    BoundBattle bound(bound_or_game_battle());
+    return g_scenario && g_scenario->write_force(archive);
+}
 
 std::string add_test_soldiers_here(const char* arg) {
     return ApplyHere([arg] { return add_test_soldiers(arg); });
 }
 
-BattleView::BattleView(const Battle& battle) : state_(&battle.state()) {}
+BattleView::BattleView(const Battle& battle) : battle_(&battle), state_(&battle.state()) {}
+
+void BattleView::Read(const std::function<void()>& read) const {
+    // Binding moves no state of the battle; the routines read it alone.
+    BoundBattle bound(const_cast<Battle&>(*battle_));
+    read();
+}
 bool BattleView::Loaded() const { return state_->loaded; }
 const scenario* BattleView::Scenario() const { return state_->current_scenario; }
 const soldier* BattleView::Unit(int i) const { return state_->records.soldiers[i]; }

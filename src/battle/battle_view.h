@@ -61,8 +61,13 @@ public:
     bool PlayEnded() const;
     uint32_t PlayEndedMs() const;
     PlayEnd PlayEndReason() const;
+    // A read through the battle's own routines (a record's const method that
+    // reaches the rest of the battle, a line of sight): `read` runs with this
+    // battle bound, as the stand-ins those routines use require.
+    void Read(const std::function<void()>& read) const;
 
 private:
+    const Battle* battle_;
     const BattleState* state_;
 };
 

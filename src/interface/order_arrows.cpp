@@ -313,9 +313,11 @@ int OrderPath::SegmentFireLine() {
     float reached[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const float from[3] = {start.x, start.y, start.z}, to[3] = {end.x, end.y, end.z};
     const int stance = unit ? unit->anim.stance : 2;
-    const bool blocked = !trace_line_of_sight(from, to, stance, 2, &reached[0], &reached[1], &reached[2],
-                                              &reached[3], kThresholds[0], kThresholds[1], kThresholds[2],
-                                              kThresholds[3]);
+    bool blocked = false;
+    battle_view().Read([&] {
+        blocked = !trace_line_of_sight(from, to, stance, 2, &reached[0], &reached[1], &reached[2], &reached[3],
+                                       kThresholds[0], kThresholds[1], kThresholds[2], kThresholds[3]);
+    });
     for (float& r : reached) r *= kGridStep;
     FireLinePoints(start, end, reached, blocked, segment_points);
     return kFireSegments;

@@ -75,8 +75,11 @@ int BattleResultOfSide(int side) {
 
 // The battle's losses of a side by kind (0 infantry, 1 guns, 3 tanks).
 int CountLosses(int side, int kind) {
-    const scenario* s = battle_view().Scenario();
-    return s ? s->count_losses(side, kind) : 0;
+    const BattleView view = battle_view();
+    const scenario* s = view.Scenario();
+    int losses = 0;
+    if (s) view.Read([&] { losses = s->count_losses(side, kind); });
+    return losses;
 }
 
 // The surviving force into the saved operation.

@@ -67,7 +67,7 @@ int SaveScenario(const char* arg) {
     if (!arg) return 1;
     std::string name = ScanWord(arg);
     if (name.size() > size_t(kMaxFileName)) name.resize(size_t(kMaxFileName));
-    if (!name.empty()) write_custom_battle_file(HG_Util::String(name));
+    if (!name.empty()) battle_view().Read([&] { write_custom_battle_file(HG_Util::String(name)); });
     return 1;
 }
 
