@@ -7,26 +7,14 @@
 #include <vector>
 
 #include "battle/battle_end.h"
-#include "battle/influence.h"
 #include "battle/records.h"
 #include "battle/soldier.h"
 #include "battle/victory_flags.h"
 #include "side_by_side.h"
+#include "victory_hold.h"
 
 namespace battletest {
 namespace {
-
-// Every victory location held by the side: the influence grid's owner of
-// each location's cell, which the hold reads.
-void HoldEveryLocation(int side) {
-    ASSERT_NE(g_victory_locations, nullptr);
-    ASSERT_NE(g_fine_influence, nullptr);
-    ASSERT_FALSE(g_victory_locations->locations.empty());
-    for (victory_location& l : g_victory_locations->locations) {
-        ASSERT_GE(l.influence_cell, 0);
-        g_fine_influence->at(l.influence_cell)->owner = int8_t(side);
-    }
-}
 
 // The first location's cell owned by `side` alone.
 void OwnFirstLocation(int side) {

@@ -21,7 +21,6 @@
 #include "battle/scenario.h"
 #include "battle/soldier.h"
 #include "battle/strategic_link.h"
-#include "battle/influence.h"
 #include "battle/victory_flags.h"
 #include "battle/view_link.h"
 #include "battle/weapons.h"
@@ -40,11 +39,13 @@
 #include "world/effects/tracers.h"
 #include "world/environment.h"
 #include "world/rain.h"
+#include "../battle/victory_hold.h"
 
 namespace {
 
 using itest::BattleScreenRig;
 using namespace HG_Net;
+using battletest::HoldEveryLocation;
 
 constexpr uint8_t kEsc = platform::key::kEscape, kEnter = platform::key::kReturn;
 constexpr uint8_t kP = 0x19, kZ = 0x2C, kX = 0x2D, kM = 0x32;
@@ -110,17 +111,7 @@ struct Ending {
     int delay_turns;  // turns from all-ended to the switch
 };
 
-// Every victory location held by the side: the influence grid's owner of
-// each location's cell, which the hold reads.
-void HoldEveryLocation(int side) {
-    ASSERT_NE(g_victory_locations, nullptr);
-    ASSERT_NE(g_fine_influence, nullptr);
-    ASSERT_FALSE(g_victory_locations->locations.empty());
-    for (victory_location& l : g_victory_locations->locations) {
-        ASSERT_GE(l.influence_cell, 0);
-        g_fine_influence->at(l.influence_cell)->owner = int8_t(side);
-    }
-}
+
 
 const std::vector<Ending>& EndingCases() {
     static const std::vector<Ending> cases = {
