@@ -5,6 +5,7 @@
 
 #include "archive_round_trip.h"
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/databases.h"
 #include "battle/roster.h"
 #include "platform/msgbox.h"
@@ -31,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
+    // A group read from the archive is built as the game's battle's record.
+    static BoundBattle game(game_battle());
     fuzzcheck::ArchiveRoundTrip(data, size, kExpected);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/options.h"
@@ -55,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
+    // The harness sets the game's battle up outside any door.
+    static BoundBattle game(game_battle());
 
     const auto parts = fuzzcheck::SplitAtZeros(data, size, kFileCount);
     for (size_t i = 0; i < kFileCount; ++i) {

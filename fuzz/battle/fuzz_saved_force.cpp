@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/databases.h"
 #include "battle/records.h"
 #include "battle/survivors.h"
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
+    // A group read from the archive is built as the game's battle's record.
+    static BoundBattle game(game_battle());
     HG_Util::Archive ar;
     ar.ReadObjects(data, size, 0, &HG_Util::Object::classInfo);
     full_group* list = parse_saved_force(ar);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/options.h"
@@ -95,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
+    // The harness sets the game's battle up outside any door.
+    static BoundBattle game(game_battle());
 
     const auto parts = fuzzcheck::SplitAtZeros(data, size, 2);
     scratch.Write("game/battles/Fuzz.scn", parts[0]);

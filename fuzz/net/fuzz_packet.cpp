@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/options.h"
@@ -93,14 +94,16 @@ bool BattleReady() {
 #endif
     }();
     if (!data) return false;
+    // The harness sets the game's battle up and reads it outside any door.
+    static BoundBattle game(game_battle());
     if (g_scenario && ++inputs < kInputsPerBattle) return true;
     inputs = 0;
     static int loads = 0;
-    unload_battle();
+    game_battle().End(BattleTurn{});
     HG_Battle::g_player_manager->CreatePlayers();
     g_options->scenario_name = "Duel";
     if (!HG_Battle::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) return false;
-    load_battle("Duel");
+    start_game_battle().Load("Duel", nullptr, BattleTurn{});
     if (!g_scenario || g_scenario->group_count <= 0) return false;
     // Deployment on the even loads, the battle itself on the odd ones.
     if (++loads % 2 == 0) g_scenario->start_battle();
