@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/roster.h"
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
+    // The groups a saved operation holds are built as the game's battle's records.
+    static BoundBattle game(game_battle());
     const char* name = "game/save/operations/fuzz.sav";
     folder.Write(name, std::string_view(reinterpret_cast<const char*>(data), size));
 

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle_view.h"
 #include "app/command_line.h"
@@ -531,6 +532,8 @@ TEST_F(Script, ShuttingDownOnTheMapPreviewFreesItsBuildings) {
     ASSERT_GT(g_building_count, 0) << "the preview's world has buildings";
     started_ = false;
     EXPECT_TRUE(ShutdownApplication());
+    // The program's binding went with its shutdown: the test reads the game's battle by name.
+    BoundBattle game(game_battle());
     EXPECT_EQ(g_building_count, 0);
     EXPECT_EQ(std::count(std::begin(g_buildings), std::end(g_buildings), nullptr), kMaxBuildings);
     EXPECT_EQ(ClumpWrapperCount(), 0);
