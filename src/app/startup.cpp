@@ -6,7 +6,6 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "app/game_sound.h"
-#include "game/battle_finish.h"
 #include "app/main_loop.h"
 #include "game/battle_life.h"
 #include "interface/battle_interface.h"

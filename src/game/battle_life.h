@@ -1,5 +1,5 @@
-// battle_life.h -- the game's battle loaded and ended, and the session's
-// executed orders applied to it.
+// battle_life.h -- the game's battle loaded and ended, the session's
+// executed orders applied to it and its end's bookkeeping done.
 //
 // The screens, the program and the runner load and end the battle the
 // program plays through these calls alone, so that every load builds the
@@ -13,6 +13,7 @@
 #include "util/hgstring.h"
 
 namespace HG_Net {
+class BattleEndLink;
 class BattleOrderLink;
 }
 class BoundBattle;
@@ -36,6 +37,9 @@ BattleTurn SessionBattleTurn();
 // What the program and the runner register (HG_Net::SetBattleOrderLink):
 // the session's executed orders go to the game's battle.
 HG_Net::BattleOrderLink& GameBattleOrders();
+// What the program registers (HG_Net::SetBattleEndLink): the end-of-battle
+// event's door into the game's battle, Battle::Finish.
+HG_Net::BattleEndLink& GameBattleEnd();
 
 // The program's own reading of the battle it shows. Its screens, its
 // console and its start-up read and set up the game's battle outside any
