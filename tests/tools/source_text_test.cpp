@@ -2,9 +2,9 @@
 // lines below it do, never only a step number pointing at a list kept
 // elsewhere, no name in the code is one the language reserves, the
 // battle's timers measure the game time the battle is handed, never the
-// session's, and no line (tests/ too) sends the reader to numbered
-// sections or a named paper for what the code does: the code says it in
-// its own words.
+// session's, and no line (tests/ too) holds the words `PointsElsewhere`
+// looks for, by which a line would say "see over there" instead of what
+// the code does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,10 +82,10 @@ bool NamesATickGlobal(const std::string& line) {
     return std::regex_search(CodeOf(line), tick_global);
 }
 
-// The words by which a line would point at numbered sections or a named
-// paper rather than say what the code does. They are kept reversed, so that
-// this file, which must hold them to look for them, holds none of them
-// itself.
+// The words that send a reader to an outside document: a section word in
+// its plural or before a number, and that document's name after "the",
+// "its" or "this" or in full. They are kept reversed, so that this file,
+// which must hold them to look for them, holds none of them itself.
 std::string Reversed(std::string word) {
     std::reverse(word.begin(), word.end());
     return word;
