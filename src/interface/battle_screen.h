@@ -75,7 +75,10 @@ public:
     // From the session's handlers and the network abort.
     void OnSurrender() { battle_over = 1; }
     void OnEndBattle() { all_ended = 1; }
-    void StartInGameFade() { StartFade(false, 0.4f); }
+    void StartInGameFade() {
+        host_fade_awaited = false;
+        StartFade(false, 0.4f);
+    }
     void OnConnectionLost() { connection_lost = 1; }
 
     // Selection (the HUD's icons and slots, the camera's [ key, a click on a
@@ -144,6 +147,9 @@ public:
     uint8_t battle_over = 0;
     uint8_t surrender_requested = 0;
     uint8_t connection_lost = 0;
+    // A client's screen opens black until the host's fade in executes; a
+    // host gone before it came leaves the fade to this machine.
+    bool host_fade_awaited = false;
     uint8_t all_ended = 0;
     uint8_t end_sent = 0;
     uint8_t chat_open = 0;

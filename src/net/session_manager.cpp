@@ -790,12 +790,15 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
         Players().KeepSeatAlone();
         // Said in the battle screen, whose chat log starts empty, when the
         // load's phase change has not run here yet.
-        if (loading_ && !IsReady(kReadyPhaseChange, local)) departure_line_ = line.str();
+        if (battle_screen_awaited_) departure_line_ = line.str();
         else
             Enqueue(new Chat(kNoPlayer, line, local));
         CompleteOwnPairs(heading);
         return;
     }
+    // Left during the load (the transport's time-out is its only word of
+    // a death there): the box names who left.
+    const bool in_load = loading_ || battle_screen_awaited_;
     game_ended_ = true;
     loading_ = false;
     Players().SetSinglePlayerMode();
@@ -810,7 +813,9 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     // line having failed while he looked away.
     std::string text = TakeFaultText();
     if (text.empty())
-        text = how == Departure::Left && back_from_away_ ? line.str() : LoadResourceString(kTextConnectionLost).str();
+        text = (how == Departure::Left && back_from_away_) || (in_load && how != Departure::Broken)
+                   ? line.str()
+                   : LoadResourceString(kTextConnectionLost).str();
     ShowMessageBox(text, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
 }
 
@@ -928,10 +933,6 @@ void SessionManager::ChangePhase() {
     // A new game begins: the last one's departed partner is forgotten.
     if (phase_ == kPhaseSetup || phase_ == kPhaseOutside) partner_left_ = game_ended_ = false;
     loading_ = false;
-    if (!departure_line_.empty()) {
-        Enqueue(new Chat(kNoPlayer, HG_Util::String(departure_line_), LocalPlayer()));
-        departure_line_.clear();
-    }
     ResetTurnCounter();
     battle_ending_ = victory_held_seen_ = false;
     digests_.clear();
@@ -941,8 +942,16 @@ bool SessionManager::MarkTaskForceExchanged(bool local) {
     (local ? local_task_force_sent_ : remote_task_force_received_) = true;
     if (!local_task_force_sent_ || !remote_task_force_received_) return false;
     local_task_force_sent_ = remote_task_force_received_ = false;
-    loading_ = true;
+    loading_ = battle_screen_awaited_ = true;
     return true;
+}
+
+void SessionManager::ClearChatLog() {
+    chat_log_.Clear();
+    battle_screen_awaited_ = false;
+    if (departure_line_.empty()) return;
+    Enqueue(new Chat(kNoPlayer, HG_Util::String(departure_line_), LocalPlayer()));
+    departure_line_.clear();
 }
 
 void SessionManager::StartGame() { Enqueue(new EventStartGame(phase_, next_frame_turn_, LocalPlayer())); }
@@ -1154,7 +1163,7 @@ void SessionManager::ForgetLastSession() {
     digests_.clear();
     battle_ending_ = out_of_step_sent_ = victory_held_seen_ = false;
     out_of_step_turn_ = -1;
-    partner_left_ = game_ended_ = loading_ = false;
+    partner_left_ = game_ended_ = loading_ = battle_screen_awaited_ = false;
     departure_line_.clear();
     own_lines_shown_.clear();
     fault_text_.clear();

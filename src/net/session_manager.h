@@ -236,7 +236,9 @@ public:
     int GetChatLogSize() const { return int(chat_log_.Count()); }
     Chat* GetChatLogEntry(int index) const;
     void SetChatLogLimit(int limit) { chat_log_limit_ = limit; }
-    void ClearChatLog() { chat_log_.Clear(); }
+    // The battle screen's opening clears it too: a departure during the
+    // load is said there, in its fresh log.
+    void ClearChatLog();
 
     // The scenario a transfer may bring: the one the last ScenarioData named
     // when this machine lacked it (an empty name: none is awaited).
@@ -401,6 +403,9 @@ private:
     // The line that tells of a departure during the load, held until the
     // battle screen, which opens with a fresh chat log, is up.
     std::string departure_line_;
+    // From the load's start until that screen's chat log is cleared: both
+    // machines change to deployment before either leaves force purchase.
+    bool battle_screen_awaited_ = false;
     int64_t refused_from_client_ = 0;
 
     Machine machine_;

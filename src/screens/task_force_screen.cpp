@@ -101,7 +101,7 @@ void TaskForceScreen::Open() {
     if (session && session->CurrentPhase() != 1) session->SetPhase(1);
     listFont = front::LoadFont("Times_AA_14");
     thumbnailSlots = std::make_unique<std::map<int, int>>();
-    doneClicked = loadPending = allLoaded = false;
+    doneClicked = loadPending = allLoaded = deploymentAsked = deploymentRan = false;
     forcesExchanged = remoteRefused = abortToLobby = false;
     leaveAsked = quitSent = forceSent = false;
     leaveTimer = 1.0f;
@@ -546,12 +546,33 @@ void TaskForceScreen::Update(float seconds) {
     // A player who left during the load goes back, not on to the battle.
     if (allLoaded && quitSent) allLoaded = false;
     if (allLoaded) {
+        allLoaded = false;
+        if (session) session->EnablePing(true);
+        if (session && Networked()) {
+            session->SetPhase(HG_Net::kPhaseDeployment);
+            deploymentAsked = true;
+            return;
+        }
         CloseMessageBox();
         leaveTarget = 1;
         leaveTimer = 0.5f;
         StartFade(true, 0.4f);
-        allLoaded = false;
-        if (session) session->EnablePing(true);
+        return;
+    }
+    if (deploymentAsked && session) {
+        // A game that ended meanwhile has its box over this screen, whose
+        // OK leads out; a partner gone from a single battle leaves the
+        // change to this machine alone.
+        if (quitSent || session->GameEnded()) {
+            deploymentAsked = false;
+        } else if (session->CurrentPhase() == HG_Net::kPhaseDeployment) {
+            deploymentAsked = false;
+            deploymentRan = true;
+            CloseMessageBox();
+            leaveTarget = 1;
+            leaveTimer = 0.5f;
+            StartFade(true, 0.4f);
+        }
         return;
     }
     if (quitSent && !abortToLobby && session) {
@@ -574,7 +595,14 @@ void TaskForceScreen::Update(float seconds) {
             }
             break;
         case 1:
-            if (session) session->SetPhase(3);
+            // Ended in the fade (an operation's partner gone): its box stands
+            // over this screen, which the switch must not take for it.
+            if (session && session->GameEnded() && IsMessageBoxShowing()) {
+                leaveTarget = -1;
+                StartFade(false, 0.4f);
+                break;
+            }
+            if (session && !deploymentRan) session->SetPhase(3);
             SwitchScreen(FrontScreen::Battle);
             break;
         case 2:

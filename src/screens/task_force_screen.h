@@ -48,6 +48,11 @@ public:
     int32_t leaveTarget = -1;  // 1 the battle, 2 back
     bool forcesExchanged = false;
     bool allLoaded = false;
+    // Both worlds are loaded and this machine asked for deployment: the
+    // load's wait stands until the change has run on both machines, so that
+    // a departure meanwhile finds this screen, not a battle, under its box.
+    bool deploymentAsked = false;
+    bool deploymentRan = false;
     bool abortToLobby = false;
     bool remoteRefused = false;
     // DONE has taken the force (sent to the other machine in a network

@@ -39,10 +39,16 @@ stopped() {
 }
 
 for signal in TERM KILL; do
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/number" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/number" >/dev/null 2>"$out/xerr" &
   xpid=$!
-  for _ in $(seq 1 100); do [ -s "$out/number" ] && break; sleep 0.1; done
-  [ -s "$out/number" ] || fail "no X server of its own"
+  # Ready when it names its display; a busy machine may take long to start
+  # it, so the bound is wide and only a server that ended stops the wait early.
+  for _ in $(seq 1 1200); do
+    [ -s "$out/number" ] && break
+    kill -0 "$xpid" 2>/dev/null || fail "its X server ended at start: $(tail -3 "$out/xerr")"
+    sleep 0.1
+  done
+  [ -s "$out/number" ] || fail "no X server of its own: Xvfb named no display in 120 s"
   display=":$(head -1 "$out/number")"
   start "$display"
   # Past its start-up, where the options are the player's to keep: the

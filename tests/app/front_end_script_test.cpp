@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -86,6 +87,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A second program's X server is ready when it names its display; on a busy
+// machine that may take long, and only a server that ends stops the wait early.
+constexpr uint32_t kDisplayReadyMs = 120000;
 
 class Script : public ::testing::Test {
 protected:
@@ -634,7 +639,7 @@ protected:
         // window that appeared last would have the focus, and an inactive
         // program stands still.
         std::string error;
-        ASSERT_TRUE(host_display_.Start(30000, &error)) << error;
+        ASSERT_TRUE(host_display_.Start(kDisplayReadyMs, &error)) << error;
         ASSERT_TRUE(host_.Start(HG_PROGRAM, {"host", "-Alice"}, {host_display_.Variable()}));
         Script::SetUp();
     }
@@ -840,6 +845,28 @@ protected:
     }
     std::string RecordFile(const fs::path& folder) const { return (folder / "executed.txt").string(); }
 
+    // Alice hosts, Bob joins: the lobby of each.
+    void ToLobby(bool host) {
+        ToMultiplayer(host ? "Alice" : "Bob");
+        if (HasFatalFailure()) return;
+        if (g_multiplayer_screen.hostMode != host) ClickGadget(g_multiplayer_screen, MultiplayerScreen::kHostJoinSwitch);
+        ASSERT_EQ(g_multiplayer_screen.hostMode, host);
+        if (!host) Retype(g_multiplayer_screen, MultiplayerScreen::kAddressField, "127.0.0.1");
+        GameWindowClass* lobby = host ? static_cast<GameWindowClass*>(&g_host_lobby) : &g_join_lobby;
+        // The client tries again until the host takes it.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (g_interface_controller->Top() != lobby) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << Report();
+            if (IsMessageBoxShowing() && (g_message_box.style & kMessageBoxOk)) {
+                g_message_box.CloseIfTop();
+                for (int i = 0; i < 15; ++i) Tick();
+            }
+            if (g_interface_controller->Top() == &g_multiplayer_screen && !g_multiplayer_screen.IsFading())
+                ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
+            for (int i = 0; i < 10 && g_interface_controller->Top() != lobby; ++i) Tick();
+        }
+        ASSERT_TRUE(WaitForTop(lobby)) << Report();
+    }
     void HostsPart();
     void ClientsPart();
 
@@ -899,7 +926,7 @@ void HostScriptOperation::HostsPart() {
     // The client's part: this test again, in a program of its own on a
     // screen of its own.
     std::string error;
-    ASSERT_TRUE(peer_display_.Start(30000, &error)) << error;
+    ASSERT_TRUE(peer_display_.Start(kDisplayReadyMs, &error)) << error;
     ASSERT_TRUE(peer_.Start("/proc/self/exe", {"--gtest_filter=HostScriptOperation.*"},
                             {std::string(kClientPart) + "=1", peer_display_.Variable(), PortVariable()}));
     // Its output is read as it comes: a full pipe would stop it.
@@ -1052,27 +1079,6 @@ struct ExitRound {
 class DebriefingExits : public HostScriptOperation, public ::testing::WithParamInterface<ExitRound> {
 protected:
     std::string FolderName() const override { return ClientPart() ? "exits_client" : "exits_host"; }
-    void ToLobby(bool host) {
-        ToMultiplayer(host ? "Alice" : "Bob");
-        if (HasFatalFailure()) return;
-        if (g_multiplayer_screen.hostMode != host) ClickGadget(g_multiplayer_screen, MultiplayerScreen::kHostJoinSwitch);
-        ASSERT_EQ(g_multiplayer_screen.hostMode, host);
-        if (!host) Retype(g_multiplayer_screen, MultiplayerScreen::kAddressField, "127.0.0.1");
-        GameWindowClass* lobby = host ? static_cast<GameWindowClass*>(&g_host_lobby) : &g_join_lobby;
-        // The client tries again until the host takes it.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (g_interface_controller->Top() != lobby) {
-            ASSERT_LT(std::chrono::steady_clock::now(), end) << Report();
-            if (IsMessageBoxShowing() && (g_message_box.style & kMessageBoxOk)) {
-                g_message_box.CloseIfTop();
-                for (int i = 0; i < 15; ++i) Tick();
-            }
-            if (g_interface_controller->Top() == &g_multiplayer_screen && !g_multiplayer_screen.IsFading())
-                ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
-            for (int i = 0; i < 10 && g_interface_controller->Top() != lobby; ++i) Tick();
-        }
-        ASSERT_TRUE(WaitForTop(lobby)) << Report();
-    }
     // From this machine's lobby to its main menu.
     void PlayRound(bool host) {
         const ExitRound r = GetParam();
@@ -1142,7 +1148,7 @@ TEST_P(DebriefingExits, BothReachTheMainMenu) {
     std::string error;
     fs::remove_all(SyncFolder());
     fs::create_directories(SyncFolder());
-    ASSERT_TRUE(peer_display_.Start(30000, &error)) << error;
+    ASSERT_TRUE(peer_display_.Start(kDisplayReadyMs, &error)) << error;
     ASSERT_TRUE(peer_.Start("/proc/self/exe",
                             {std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
                             {std::string(kClientPart) + "=1", peer_display_.Variable(), PortVariable()}));
@@ -1161,22 +1167,47 @@ INSTANTIATE_TEST_SUITE_P(Gaps, DebriefingExits,
                                     std::to_string(int(i.param.gap * 10.0f)) + "Tenths";
                          });
 
-// Two programs meet and buy for a single battle; one dies as its load
-// begins (its own SIGKILL, right after both forces were exchanged, before
-// its world loads). The other, host or client, goes into deployment on its
-// own side, in its own seat, with its own force, and reads that the other
-// left; all the while a box without a button never stays up longer than
-// its own load.
-class LoadDeparture : public DebriefingExits {
+// Two programs meet and buy, the survivor's TO BATTLE first; the other dies
+// (its own SIGKILL) at a moment of the load: right as it executes a message
+// of the load's handshake (the exchanged forces, each load's end, each
+// phase change, the host's fade in), or a number of tenths of a second
+// after its own TO BATTLE (a timer thread: also in the middle of its load).
+// Host or client dies, in a single battle and in an operation. A single
+// battle's survivor is drawn and playable in deployment on its own side,
+// in its own seat, with its own force, told who left; an operation's reads
+// a box that names who left over a screen that is not black, with nothing
+// of the battle running, and its OK leads out. Never a screen without a
+// button that is not playable for longer than a fade.
+struct LoadKill {
+    bool host_dies;
+    int mission;          // 0 a single battle, 1 an operation
+    const char* event;    // dies as it executes the nth of these after its TO BATTLE
+    int nth;
+    int tenths;           // or this long after its TO BATTLE
+};
+
+class LoadDeparture : public HostScriptOperation, public ::testing::WithParamInterface<LoadKill> {
+public:
+    static std::string CaseName(const LoadKill& k) {
+        std::string name = std::string(k.host_dies ? "Host" : "Client") + "Dies" + (k.mission ? "InAnOperation" : "InABattle");
+        if (k.event) return name + "At" + std::string(k.event).substr(std::string(k.event).rfind("Event") == 0 ? 5 : 0) +
+                            std::to_string(k.nth);
+        return name + "After" + std::to_string(k.tenths) + "Tenths";
+    }
+
 protected:
-    std::string FolderName() const override { return ClientPart() ? "load_death_dies" : "load_death_lives"; }
-    // The survivor hosts in the first round, joins in the second.
-    bool SurvivorHosts() const { return GetParam().host_first; }
+    std::string FolderName() const override {
+        return std::string(ClientPart() ? "load_death_dies_" : "load_death_lives_") + CaseName(GetParam());
+    }
+    bool SurvivorHosts() const { return !GetParam().host_dies; }
+    static std::string Told(bool survivor_hosts) { return std::string(survivor_hosts ? "Bob" : "Alice") + " has left the game."; }
     // Host Alice, client Bob: from the intro to force purchase.
     void Meet(bool host) {
-        g_options->mission_type = 0;
+        g_options->mission_type = GetParam().mission;
         g_options->saved_game = 0;
-        g_options->scenario_name = "Duel";
+        g_options->scenario_name = GetParam().mission ? "Cobra" : "Duel";
+        g_options->campaign_name = "Cobra\\";
+        g_options->save_name = "default";
         g_options->local_side = 0;
         ToLobby(host);
         if (HasFatalFailure()) return;
@@ -1189,70 +1220,136 @@ protected:
         ClickGadget(g_game_screen, GameScreen::kProceed);
         ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
     }
-    void Dies() {
-        std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        Meet(!SurvivorHosts());
-        if (HasFatalFailure()) return;
-        ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
-        ASSERT_TRUE(WaitFor([] { return TaskForceScreen::loadPending; }, 120)) << Report();
-        std::printf("dies as its load begins\n");
+    [[noreturn]] static void Die(const char* when) {
+        std::printf("dies %s\n", when);
         std::fflush(stdout);
         std::raise(SIGKILL);
+        std::_Exit(1);
+    }
+    void Dies() {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        const LoadKill k = GetParam();
+        // The survivor's force first: its TO BATTLE is the first.
+        bool theirs = false, armed = false;
+        int seen = 0;
+        HG_Net::g_session_manager->SetExecutingRecord([&](const HG_Net::Event& e) {
+            if (e.Is<HG_Net::TaskForceData>() && e.player != HG_Net::g_session_manager->LocalPlayer()) theirs = true;
+            if (!armed || !k.event || std::string(e.GetClassInfo()->name) != k.event) return;
+            if (++seen == k.nth) Die((std::string("as it executes ") + k.event + " " + std::to_string(k.nth)).c_str());
+        });
+        Meet(k.host_dies);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitFor([&] { return theirs; }, 120)) << "the survivor's force never came\n" << Report();
+        armed = true;
+        ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+        if (!k.event) {
+            // Whatever the program is doing then, its load included.
+            std::thread([t = k.tenths] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(t * 100));
+                Die((std::to_string(t) + " tenths after its TO BATTLE").c_str());
+            }).detach();
+        }
+        // Until it dies: a program that outlives its moment is a failed case.
+        WaitFor([] { return false; }, 120);
+        ADD_FAILURE() << "never died: " << Report();
     }
     void Lives() {
+        const LoadKill k = GetParam();
         const bool host = SurvivorHosts();
         Meet(host);
         if (HasFatalFailure()) return;
         HG_Battle::CPlayerManager& pm = *HG_Battle::g_player_manager;
+        HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         const int seat = pm.GetLocalPlayerIndex();
         const int side = pm.GetLocalSide();
         ASSERT_EQ(seat, host ? 0 : 1);
         const HG_Battle::GroupList bought = g_task_force_screen.purchasedLists[seat];
         ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
-        // Deployment, and how long a box without a button stood meanwhile.
-        steady_ = false;
-        double longest_bare = 0;
-        auto bare_since = std::chrono::steady_clock::now();
-        bool bare = false;
+        const auto clicked = std::chrono::steady_clock::now();
+        const std::string told = Told(host);
+        auto said = [&] {
+            for (int i = 0; i < s.GetChatLogSize(); ++i)
+                if (s.GetChatLogEntry(i)->GetText().str() == told) return true;
+            return false;
+        };
+        auto box_tells = [&] {
+            return g_interface_controller->Top() == &g_message_box && (g_message_box.style & kMessageBoxOk) &&
+                   g_message_box.text.str() == told;
+        };
+        // A screen the player can use: a box with a button on top, or a
+        // screen that has faded in. Anything else (a black battle screen
+        // waiting for a fade that never comes, a bare box) only for a fade.
+        double longest_stuck = 0;
+        auto stuck_since = clicked;
+        bool stuck = false;
+        bool battle_under_box = false;
         const bool reached = WaitFor(
             [&] {
-                const bool now_bare = g_interface_controller->Top() == &g_message_box &&
-                                      (g_message_box.style & (kMessageBoxOk | kMessageBoxCancel)) == 0;
+                const GameWindowClass* top = g_interface_controller->Top();
+                const bool usable = top && (top == &g_message_box
+                                                ? (g_message_box.style & (kMessageBoxOk | kMessageBoxCancel)) != 0
+                                                : !top->IsFading());
                 const auto now = std::chrono::steady_clock::now();
-                if (now_bare && !bare) bare_since = now;
-                if (now_bare) longest_bare = std::max(longest_bare, std::chrono::duration<double>(now - bare_since).count());
-                bare = now_bare;
-                return InDeployment();
+                if (!usable && !stuck) stuck_since = now;
+                if (!usable) longest_stuck = std::max(longest_stuck, std::chrono::duration<double>(now - stuck_since).count());
+                stuck = !usable;
+                if (k.mission == 0) return InDeployment() && !s.Networked() && said();
+                if (box_tells()) battle_under_box = g_interface_controller->Contains(&g_in_game_screen);
+                return box_tells();
             },
             120);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
+        std::printf("%s: the survivor (%s) %s %.1f s after its TO BATTLE; the longest time on no usable screen %.1f s\n",
+                    CaseName(k).c_str(), host ? "host" : "client", k.mission ? "read who left" : "deployed, told", took,
+                    longest_stuck);
         ASSERT_TRUE(reached) << Report();
-        std::printf("the survivor (%s) in deployment; the longest box without a button %.1f s\n",
-                    host ? "host" : "client", longest_bare);
-        EXPECT_LT(longest_bare, 30.0);
+        EXPECT_LT(longest_stuck, 3.0) << "a black or frozen screen";
+        // Within the transport's time-out of the death, with room for a busy machine.
+        EXPECT_LT(took, 75.0);
+        if (k.mission == 0) {
+            Ticks(30);
+            EXPECT_TRUE(InDeployment()) << Report();
+            EXPECT_FALSE(s.Networked());
+            EXPECT_EQ(pm.GetLocalPlayerIndex(), seat);
+            EXPECT_EQ(pm.GetLocalSide(), side);
+            EXPECT_TRUE(pm.IsComputerPlayer(1 - seat));
+            ASSERT_NE(pm.GetPlayerGroups(seat), nullptr);
+            EXPECT_EQ(pm.GetPlayerGroups(seat)->GetTotalCount(), bought.GetTotalCount()) << "its own force";
+            EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
+            // Playable: its START runs the battle.
+            ClickAt(811, 751);
+            EXPECT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.ClockRunning(); }, 30))
+                << Report();
+            return;
+        }
+        // Nothing of the battle behind the box: before both machines changed
+        // to deployment, force purchase stands under it; after, the
+        // deployment is drawn, its clock stopped.
+        const bool before_change = k.event && std::string(k.event) != "EventPhaseChange" &&
+                                   std::string(k.event) != "EventStartInGameFade";
+        if (before_change) {
+            EXPECT_FALSE(battle_under_box) << "the battle screen opened behind the box";
+        }
         Ticks(30);
-        HG_Net::SessionManager& s = *HG_Net::g_session_manager;
-        EXPECT_FALSE(s.Networked());
-        EXPECT_EQ(pm.GetLocalPlayerIndex(), seat);
-        EXPECT_EQ(pm.GetLocalSide(), side);
-        EXPECT_TRUE(pm.IsComputerPlayer(1 - seat));
-        ASSERT_NE(pm.GetPlayerGroups(seat), nullptr);
-        EXPECT_EQ(pm.GetPlayerGroups(seat)->GetTotalCount(), bought.GetTotalCount()) << "its own force";
-        EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
-        const std::string told = std::string(host ? "Bob" : "Alice") + " has left the game.";
-        bool said = false;
-        for (int i = 0; i < s.GetChatLogSize(); ++i) said = said || s.GetChatLogEntry(i)->GetText().str() == told;
-        EXPECT_TRUE(said) << "the battle screen's chat tells who left";
+        EXPECT_TRUE(box_tells()) << Report();
+        EXPECT_FALSE(s.ClockRunning());
+        if (g_interface_controller->Contains(&g_in_game_screen)) {
+            EXPECT_FALSE(g_in_game_screen.IsFading()) << "black";
+        }
+        // The way out.
+        g_message_box.CloseIfTop();
+        EXPECT_TRUE(WaitForTop(&g_multiplayer_screen)) << Report();
     }
 };
 
-TEST_P(LoadDeparture, TheSurvivorDeploysOnItsOwnSideAndIsTold) {
+TEST_P(LoadDeparture, TheSurvivorIsToldAndPlaysOnOrLeaves) {
     if (ClientPart()) {
         Dies();
         return;
     }
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string error;
-    ASSERT_TRUE(peer_display_.Start(30000, &error)) << error;
+    ASSERT_TRUE(peer_display_.Start(kDisplayReadyMs, &error)) << error;
     ASSERT_TRUE(peer_.Start("/proc/self/exe",
                             {std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
                             {std::string(kClientPart) + "=1", peer_display_.Variable(), PortVariable()}));
@@ -1261,10 +1358,24 @@ TEST_P(LoadDeparture, TheSurvivorDeploysOnItsOwnSideAndIsTold) {
     peer_.Wait(5000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roles, LoadDeparture, ::testing::Values(ExitRound{true, 0.0f}, ExitRound{false, 0.0f}),
-                         [](const ::testing::TestParamInfo<ExitRound>& i) {
-                             return std::string(i.param.host_first ? "HostSurvives" : "ClientSurvives");
-                         });
+// Each side dies at each message of the load's handshake, and at half
+// seconds after its TO BATTLE (a single battle's Duel loads in about two
+// seconds, the operation's Cobra in longer).
+std::vector<LoadKill> LoadKills() {
+    std::vector<LoadKill> kills;
+    const std::pair<const char*, int> handshake[] = {{"TaskForceData", 1},       {"EventDataLoaded", 1},
+                                                     {"EventDataLoaded", 2},     {"EventPhaseChange", 1},
+                                                     {"EventPhaseChange", 2},    {"EventStartInGameFade", 1}};
+    for (int mission : {0, 1})
+        for (bool host_dies : {true, false}) {
+            for (const auto& [event, nth] : handshake) kills.push_back({host_dies, mission, event, nth, 0});
+            for (int tenths = 5; tenths <= (mission ? 40 : 30); tenths += 5) kills.push_back({host_dies, mission, nullptr, 0, tenths});
+        }
+    return kills;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, LoadDeparture, ::testing::ValuesIn(LoadKills()),
+                         [](const ::testing::TestParamInfo<LoadKill>& i) { return LoadDeparture::CaseName(i.param); });
 
 // Two programs fight a custom battle with bought vehicles through a lossy
 // line, as two players would: each with its own camera, side, sound and
@@ -1453,7 +1564,7 @@ protected:
     void StartClient(int port) {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         std::string error;
-        ASSERT_TRUE(peer_display_.Start(30000, &error)) << error;
+        ASSERT_TRUE(peer_display_.Start(kDisplayReadyMs, &error)) << error;
         ASSERT_TRUE(peer_.Start("/proc/self/exe",
                                 {std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
                                 {std::string(kClientPart) + "=1", peer_display_.Variable(),

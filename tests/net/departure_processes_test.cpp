@@ -155,17 +155,19 @@ TEST_P(PeerKilled, TheOtherKnows) {
             EXPECT_TRUE(After(survivor, "deploying", departed)) << survivor.All();
         }
     } else {
-        ASSERT_TRUE(survivor.WaitFor(kLostLine, 35000)) << survivor.All();
+        // Once the forces are exchanged the box names who left.
+        const bool in_load = std::string(k.stage) == "load" || std::string(k.stage) == "loaded";
+        const std::string box =
+            in_load ? std::string("box ") + (k.host_dies ? "Ike" : "Monty") + " has left the game." : kLostLine;
+        ASSERT_TRUE(survivor.WaitFor(box, 35000)) << survivor.All();
         EXPECT_LT(NowMs() - killed, 35000u);
         survivor.WaitFor("never", 1500);
         EXPECT_EQ(survivor.BoxesAfter(at), 1) << survivor.All();
-        // The box ends the game: its load goes no further (once both
-        // loaded, the battle screen is already up behind it).
+        // The box ends the game: its load goes no further, and the battle
+        // screen does not open behind it.
         if (LoadStep(k.stage)) {
-            EXPECT_FALSE(After(survivor, kLostLine, "worlds loaded")) << survivor.All();
-            if (std::string(k.stage) != "loaded") {
-                EXPECT_FALSE(survivor.Has("deploying")) << survivor.All();
-            }
+            EXPECT_FALSE(After(survivor, box, "worlds loaded")) << survivor.All();
+            EXPECT_FALSE(survivor.Has("deploying")) << survivor.All();
         }
     }
     EXPECT_EQ(survivor.process.Wait(30000), 0) << survivor.All();

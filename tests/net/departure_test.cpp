@@ -360,17 +360,20 @@ int Count(const TestMachine& m, const std::string& call) {
 
 // A departure at each step of the battle's load: before the other's load
 // was done (this machine's own load done before the departure, or after it
-// as a long load ends), and once both loads are done, before the other's
-// phase change. A single battle's load leads on into deployment, alone, in
-// this machine's own seat and side, told in the battle screen's fresh chat
-// log; an operation's ends with the box, and the load goes no further.
+// as a long load ends), once both loads are done, before the other's phase
+// change, and after the change ran on both, before the battle screen opened.
+// A single battle's load leads on into deployment, alone, in this machine's
+// own seat and side, told in the battle screen's fresh chat log; an
+// operation's ends with the box that names who left, and the load goes no
+// further.
 TEST_F(Departure, ADepartureDuringTheLoadEndsItAsThePhaseItLeadsInto) {
-    enum Step { kOwnLoadBefore, kOwnLoadAfter, kBothLoaded };
+    enum Step { kOwnLoadBefore, kOwnLoadAfter, kBothLoaded, kChangeRan };
     const char* step_names[] = {"this machine loaded, the other not", "this machine still loading",
-                                "both loaded, the phase change asked here"};
+                                "both loaded, the phase change asked here",
+                                "the phase change ran on both, the battle screen not open"};
     for (int mission : {0, 1})
         for (bool host_dies : {true, false})
-            for (Step step : {kOwnLoadBefore, kOwnLoadAfter, kBothLoaded}) {
+            for (Step step : {kOwnLoadBefore, kOwnLoadAfter, kBothLoaded, kChangeRan}) {
                 SCOPED_TRACE(std::string(mission ? "operation, " : "single battle, ") +
                              (host_dies ? "host gone, " : "client gone, ") + step_names[step]);
                 Game g(mission);
@@ -395,14 +398,18 @@ TEST_F(Departure, ADepartureDuringTheLoadEndsItAsThePhaseItLeadsInto) {
                         new EventDataLoaded(m.session->CurrentPhase(), m.session->NextFrameTurn(), m.session->LocalPlayer()));
                 };
                 if (step != kOwnLoadAfter) loaded(s);
-                if (step == kBothLoaded) {
+                if (step == kBothLoaded || step == kChangeRan) {
                     loaded(d);
                     for (int i = 0; i < 100 && !Count(s, "OnAllWorldsLoaded"); ++i) g.Tick();
                     ASSERT_EQ(Count(s, "OnAllWorldsLoaded"), 1);
                     s.session->EnablePing(true);
                     s.session->SetPhase(kPhaseDeployment);
-                    // The battle screen opens with an empty chat log.
-                    s.session->ClearChatLog();
+                    if (step == kChangeRan) {
+                        // Force purchase waits for the change on both.
+                        d.session->SetPhase(kPhaseDeployment);
+                        for (int i = 0; i < 100 && !g.Both(kPhaseDeployment); ++i) g.Tick();
+                        ASSERT_TRUE(g.Both(kPhaseDeployment));
+                    }
                 } else {
                     g.Tick(30);
                     ASSERT_EQ(Count(s, "OnAllWorldsLoaded"), 0) << "acted before the other";
@@ -411,27 +418,34 @@ TEST_F(Departure, ADepartureDuringTheLoadEndsItAsThePhaseItLeadsInto) {
                 g.Tick(30);
                 if (step == kOwnLoadAfter) loaded(s);
                 g.Tick(30);
+                const std::string told = other + " has left the game.";
                 if (mission == 1) {
-                    // The box, once; the load goes no further than it.
-                    EXPECT_EQ(Shown(s, kLost), 1) << s.recorder.Joined();
-                    EXPECT_EQ(s.recorder.box_text, kLost);
-                    EXPECT_EQ(Count(s, "OnAllWorldsLoaded"), step == kBothLoaded ? 1 : 0) << s.recorder.Joined();
-                    if (step != kBothLoaded) {
+                    // The box that names who left, once; the load goes no further than it.
+                    EXPECT_EQ(Shown(s, told), 1) << s.recorder.Joined();
+                    EXPECT_EQ(Shown(s, kLost), 0) << s.recorder.Joined();
+                    EXPECT_EQ(s.recorder.box_text, told);
+                    EXPECT_EQ(Count(s, "OnAllWorldsLoaded"), step >= kBothLoaded ? 1 : 0) << s.recorder.Joined();
+                    EXPECT_TRUE(s.session->GameEnded());
+                    if (step < kBothLoaded) {
                         EXPECT_NE(s.session->CurrentPhase(), kPhaseDeployment);
                     }
                     continue;
                 }
                 EXPECT_EQ(Shown(s, kLost), 0) << s.recorder.Joined();
                 EXPECT_EQ(Count(s, "OnAllWorldsLoaded"), 1) << s.recorder.Joined();
-                if (step != kBothLoaded) {
+                if (step < kBothLoaded) {
                     // As force purchase does once both loads are done.
                     s.session->EnablePing(true);
                     s.session->SetPhase(kPhaseDeployment);
-                    s.session->ClearChatLog();
                 }
                 g.Tick(30);
                 EXPECT_EQ(s.session->CurrentPhase(), kPhaseDeployment);
-                EXPECT_EQ(LastChat(s), other + " has left the game.");
+                EXPECT_FALSE(s.session->GameEnded());
+                // Said in the battle screen, which opens once the change has run.
+                EXPECT_NE(LastChat(s), told);
+                s.session->ClearChatLog();
+                g.Tick(30);
+                EXPECT_EQ(LastChat(s), told);
                 EXPECT_FALSE(s.session->Networked());
                 EXPECT_EQ(s.players.GetLocalPlayerIndex(), seat);
                 EXPECT_EQ(s.players.GetLocalSide(), side);

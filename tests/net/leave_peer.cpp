@@ -17,7 +17,8 @@
 // "alone" once its session has ended with the game going on, "turns" once
 // the turns have run on 30 more after that, "side <n>" (its player's side)
 // and "seat <n>" with it, "worlds loaded" when both loads are reported
-// done, "deploying" when it asks for deployment then (its chat log starts
+// done, "deploying" when its battle screen would open, once deployment has run on
+// both (its chat log starts
 // afresh there, as the battle screen's does), and "phase <n>" at each phase
 // change after its stage. When the file "fast" appears in its folder, its
 // ping clock runs a thousand times faster. It ends 3 s after "turns" or a
@@ -154,7 +155,7 @@ int Play(const Args& a) {
                            : a.stage == "debriefing" ? kPhaseDebriefing
                                                      : kPhaseSetup;
     bool left_lobby = false, asked = false, at = false, alone = false, turns_said = false, fast = false;
-    bool loaded = false, deploying = false;
+    bool loaded = false, deploying = false, screen_open = false;
     int32_t said_phase = kPhaseSetup;
     int chat_seen = 0;
     int64_t alone_turn = 0;
@@ -223,7 +224,11 @@ int Play(const Args& a) {
             deploying = true;
             session.EnablePing(true);
             session.SetPhase(kPhaseDeployment);
-            // The battle screen opens at once, with an empty chat log.
+        }
+        // The battle screen opens once the change has run on both, with an
+        // empty chat log.
+        if (deploying && !screen_open && session.CurrentPhase() == kPhaseDeployment && !session.GameEnded()) {
+            screen_open = true;
             session.ClearChatLog();
             chat_seen = 0;
             Say("deploying");
