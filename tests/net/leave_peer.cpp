@@ -17,10 +17,9 @@
 // "alone" once its session has ended with the game going on, "turns" once
 // the turns have run on 30 more after that, "side <n>" (its player's side)
 // and "seat <n>" with it, "worlds loaded" when both loads are reported
-// done, "deploying" when its battle screen would open, once deployment has run on
-// both (its chat log starts
-// afresh there, as the battle screen's does), and "phase <n>" at each phase
-// change after its stage. When the file "fast" appears in its folder, its
+// done, "deploying" when its battle screen would open, once deployment has
+// run on both (its chat log starts afresh there, as the battle screen's
+// does), and "phase <n>" at each phase change after its stage. When the file "fast" appears in its folder, its
 // ping clock runs a thousand times faster. It ends 3 s after "turns" or a
 // box, or after 120 s.
 #include <cstdio>
