@@ -546,7 +546,8 @@ void TaskForceScreen::Update(float seconds) {
     // A player who left during the load goes back, not on to the battle.
     if (allLoaded && quitSent) allLoaded = false;
     if (allLoaded) {
-        CloseMessageBox();
+        // The load's wait is over, wherever it stands (the away box may be over it).
+        EndMessageBoxWait();
         leaveTarget = 1;
         leaveTimer = 0.5f;
         StartFade(true, 0.4f);
