@@ -42,6 +42,9 @@ public:
     virtual void ShowMessageBox(const std::string& text, int style, BoxAction on_ok, BoxAction on_cancel) = 0;
     // Pops the box when it is the top screen.
     virtual void CloseMessageBox() = 0;
+    // The wait is over: it goes wherever it stands, and a box shown over it
+    // stays without giving it back.
+    virtual void EndMessageBoxWait() = 0;
     // The current network screen starts its abort (ConnectionLostDispatcher).
     virtual void AbortNetworkGame() = 0;
     // The battle screen.

@@ -82,7 +82,8 @@ void HandleEventStartGame(SessionManager& session, Event& event) {
             ShowDeploymentWait(session);
         return;
     }
-    session.CloseMessageBox();
+    // The deployment wait is over; a box shown over it (the away box) is not.
+    session.EndMessageBoxWait();
     session.SetPhase(kPhaseBattle);
     BoundBattle played(session.PlayedBattle());
     if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->StartComputerPlayers(session.GameTimeMs());

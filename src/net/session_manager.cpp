@@ -504,8 +504,10 @@ std::string SessionManager::WhatCancelDoes(const std::string& name) const {
     const int32_t heading = IsReady(kReadyPhaseChange, LocalPlayer()) ? pending_phase_ : phase_;
     const AIOptionsC* options = Options();
     const bool single_battle = options && options->mission_type == 0;
-    if (heading == kPhaseDebriefing || (single_battle && (heading == kPhaseDeployment || heading == kPhaseBattle)))
-        return "Press Cancel to play on alone.";
+    const bool in_battle = heading == kPhaseDeployment || heading == kPhaseBattle;
+    if (heading == kPhaseDebriefing || (single_battle && in_battle)) return "Press Cancel to play on alone.";
+    // An operation's battle needs both players: it ends for both.
+    if (in_battle) return "Press Cancel to end the battle for both and leave the game.";
     return "Press Cancel to leave the game.";
 }
 
@@ -529,8 +531,31 @@ void SessionManager::WatchPendingFault() {
     platform::DebugPrintf("SessionManager - No frame carried the fault to the other machine within %u s: the game "
                           "ends here.\n",
                           unsigned(kFaultWayOutMs / 1000));
+    SendFaultAhead();
     Disconnect();
     ShowMessageBox(text, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);
+}
+
+void SessionManager::SendFaultAhead() {
+    if (!networked_ || !transport_->IsConnected()) return;
+    std::vector<Event*> faults;
+    for (const EventQueue& queue : queues_)
+        for (int i = 0; i < queue.Count(); ++i)
+            if (queue.GetAt(i)->Is<EventFileMismatch>()) faults.push_back(queue.GetAt(i));
+    SendAhead(faults);
+}
+
+void SessionManager::SendAhead(const std::vector<Event*>& events) {
+    if (events.empty()) return;
+    // A frame of its own, sent before the line closes behind it: the other
+    // machine, away, keeps it and reads it when it looks again.
+    RefPtr<Frame> frame;
+    if (IsClient()) frame = new ClientFrame;
+    else frame = new HostFrame;
+    frame->queue = phase_;
+    frame->turn = next_frame_turn_;
+    for (Event* event : events) frame->AddEvent(event);
+    Send(frame.Get());
 }
 
 void SessionManager::LeaveAwayPartner() {
@@ -739,6 +764,7 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     // the session.
     const bool ended = RunEndingEventLeftBehind();
     kept_while_away_.clear();
+    ForgetOwnLinesSent();
     if (ended) {
         if (networked_ || linked_) Disconnect();
         return;
@@ -779,6 +805,13 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     const bool single_battle = options && options->mission_type == 0;
     const bool alone = may_go_on && (heading == kPhaseDebriefing ||
                                      (single_battle && (heading == kPhaseDeployment || heading == kPhaseBattle)));
+    // A host whose player stopped waiting tells the client, away, that it
+    // left, ahead of the line's end: back, the client reads who left, not
+    // that its line was lost. (A client's leaving reaches the host as such.)
+    if (how == Departure::Abandoned && !alone && Players().IsHost() && transport_->IsConnected()) {
+        RefPtr<Event> quit = new EventPlayerQuit(kPhaseControl, kNoTurn, local);
+        SendAhead({quit.Get()});
+    }
     // The session ends here. A host its client left, playing on alone,
     // keeps its port: a newcomer is refused when it comes, and sent away
     // with the port.
@@ -1198,9 +1231,29 @@ void SessionManager::SayChatLine(Chat* line) {
 }
 
 bool SessionManager::TakeOwnLineShown(const std::string& text) {
-    if (own_lines_shown_.empty() || own_lines_shown_.front() != text) return false;
-    own_lines_shown_.pop_front();
-    return true;
+    // Matched by the line itself: lines typed before it that never came
+    // back (lost with a frame) never will, the lines executing in order.
+    for (auto it = own_lines_shown_.begin(); it != own_lines_shown_.end(); ++it) {
+        if (*it != text) continue;
+        own_lines_shown_.erase(own_lines_shown_.begin(), it + 1);
+        return true;
+    }
+    return false;
+}
+
+void SessionManager::ForgetOwnLinesSent() {
+    // Lines still queued here, or in the frame held for its turn, execute
+    // here; those sent went with the partner.
+    size_t coming = 0;
+    const auto count = [&](const auto& events) {
+        for (int i = 0; i < events.Count(); ++i) {
+            const Event* e = events.GetAt(i);
+            coming += e->Is<Chat>() && e->player == LocalPlayer();
+        }
+    };
+    for (const EventQueue& queue : queues_) count(queue);
+    if (frame_ready_ && host_frame_) count(*host_frame_);
+    while (own_lines_shown_.size() > coming) own_lines_shown_.pop_front();
 }
 
 Chat* SessionManager::GetChatLogEntry(int index) const { return static_cast<Chat*>(chat_log_.GetAt(index)); }
@@ -1222,6 +1275,10 @@ void SessionManager::ShowMessageBox(const std::string& text, int style, BoxActio
 void SessionManager::CloseMessageBox() {
     away_box_text_.clear();
     if (SessionScreenLink* screens = Screens()) screens->CloseMessageBox();
+}
+
+void SessionManager::EndMessageBoxWait() {
+    if (SessionScreenLink* screens = Screens()) screens->EndMessageBoxWait();
 }
 
 void SessionManager::AbortNetworkGame() {

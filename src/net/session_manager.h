@@ -233,6 +233,8 @@ public:
     // True, once, when the local player's line with this text was shown as
     // it was typed.
     bool TakeOwnLineShown(const std::string& text);
+    // The local player's lines shown as typed whose echo is still awaited.
+    size_t OwnLinesAwaited() const { return own_lines_shown_.size(); }
     int GetChatLogSize() const { return int(chat_log_.Count()); }
     Chat* GetChatLogEntry(int index) const;
     void SetChatLogLimit(int limit) { chat_log_limit_ = limit; }
@@ -264,6 +266,9 @@ public:
     void ShowMessageBox(int text_id, int style, BoxAction on_ok, BoxAction on_cancel);
     void ShowMessageBox(const std::string& text, int style, BoxAction on_ok, BoxAction on_cancel);
     void CloseMessageBox();
+    // The wait shown is over, wherever it stands; the away box over it stays
+    // for as long as the partner is away.
+    void EndMessageBoxWait();
     void AbortNetworkGame();
 
     // The two machines' battles differed: the game ends on both with the
@@ -543,6 +548,14 @@ private:
     // After the other machine left, the pairs this machine's own events wait
     // in complete, as outside a network game.
     void CompleteOwnPairs(int32_t heading);
+    // The partner gone: the echoes of the local player's lines sent to him
+    // are no longer awaited.
+    void ForgetOwnLinesSent();
+    // The fault's event, in a frame alone, to the other machine before the
+    // game ends here without it.
+    void SendFaultAhead();
+    // Events in a frame alone, sent outside the turns' order.
+    void SendAhead(const std::vector<Event*>& events);
     void ForgetLastSession();
     bool ChecksumsReady();
 };

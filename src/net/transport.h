@@ -86,6 +86,8 @@ public:
     // The port the last Host failed on because another program holds it; 0
     // when it did not fail so (or the transport cannot tell).
     virtual int HostPortInUse() const { return 0; }
+    // The port a host listens on and a join goes to for the session's port.
+    virtual int SessionPort() const { return kSessionPort; }
     // A host whose game has begun answers a newcomer's join with
     // kErrorGameStarted at once (a transport without newcomers ignores it).
     virtual void CloseJoins(bool) {}
@@ -212,6 +214,7 @@ public:
     void CancelJoin() override { dp_.client_join_cancel(); }
     bool JoinAnswered() const override { return dp_.client_join_answered(); }
     int HostPortInUse() const override { return dp_.HostPortInUse(); }
+    int SessionPort() const override { return session_port_; }
     void CloseJoins(bool closed) override { dp_.server_close_joins(closed); }
     // The host sends to every client, a client to the host.
     bool Send(const std::vector<uint8_t>& bytes) override;

@@ -117,12 +117,16 @@ HG_Util::String NextBattleFor(int mission_type, int allied_level, bool needs_fil
     HG_Util::String next = s->get_linked_scenario(allied_level);
     if (next.IsEmpty()) return next;
     if (!PlainName(next.str())) return HG_Util::String();
+    if (needs_file && !platform::PathExists(NextBattleFile(next), platform::PathScope::Data)) return HG_Util::String();
+    return next;
+}
+
+std::string NextBattleFile(const HG_Util::String& next) {
+    if (!g_options) return std::string();
     AIOptionsC probe = *g_options;
     probe.scenario_name = next;
     probe.received_scenario = HG_Util::String();
-    if (needs_file && !platform::PathExists(probe.GetScenarioFileName().str(), platform::PathScope::Data))
-        return HG_Util::String();
-    return next;
+    return probe.GetScenarioFileName().str();
 }
 
 DebriefingScreen::DebriefingScreen() : GameWindowClass(false) { window_flags = kFlagOpaque | kFlagCursor; }
@@ -159,6 +163,17 @@ void DebriefingScreen::Open() {
     // A client plays the host's next battle: what its own folder lacks, the
     // host sends.
     nextScenario = NextBattleFor(mission, alliedResult, !(session && session->IsClient()));
+    missingNextFile.clear();
+    if (nextScenario.IsEmpty()) {
+        // Linked, but its file is not here: the player is told which. A
+        // network host offers the next battle as its client does, and its
+        // continue ends the game with the file named on both.
+        const HG_Util::String linked = NextBattleFor(mission, alliedResult, false);
+        if (!linked.IsEmpty()) {
+            missingNextFile = NextBattleFile(linked);
+            if (players && players->IsNetworked()) nextScenario = linked;
+        }
+    }
     if (g_options) {
         // The next force purchase loads the link (the Allied result's).
         const scenario* s = battle_view().Scenario();
@@ -315,6 +330,10 @@ void DebriefingScreen::Update(float seconds) {
         ShowMessageBox(HG_Net::MakeFileErrorText(saveErrorFile), kMessageBoxOk, nullptr, nullptr);
         saveErrorFile.clear();
     }
+    if (!missingNextFile.empty() && !IsFading() && g_interface_controller && g_interface_controller->Top() == this) {
+        ShowMessageBox(HG_Net::MakeFileErrorText(missingNextFile), kMessageBoxOk, nullptr, nullptr);
+        missingNextFile.clear();
+    }
     if (session && session->PartnerLeft() && !departureTold) {
         // The debriefing goes on alone, as the battle does, with a line that
         // says who left; no box stands in the way of its buttons. A box
@@ -327,7 +346,7 @@ void DebriefingScreen::Update(float seconds) {
             // The operation's next battle needs the other player, who left:
             // the wait ends, and OK goes back to the multiplayer screen.
             if (!partnerLostShown) {
-                if (waitingBoxShown) g_message_box.CloseIfTop();
+                if (waitingBoxShown) EndMessageBoxWait();
                 waitingBoxShown = false;
                 ShowMessageBox(screens::Text(kTextConnectionLost), kMessageBoxOk, ConnectionLostDispatcher, nullptr);
                 partnerLostShown = true;
@@ -343,7 +362,7 @@ void DebriefingScreen::Update(float seconds) {
         HG_Battle::CPlayerManager* players = Players();
         if (players && players->IsNetworked()) {
             if (continueConfirmed) {
-                if (waitingBoxShown) g_message_box.CloseIfTop();
+                if (waitingBoxShown) EndMessageBoxWait();
                 waitingBoxShown = false;
             } else if (!waitingBoxShown) {
                 ShowMessageBox(screens::Text(kTextDebriefingWaiting), kMessageBoxCancel | kMessageBoxWait, nullptr,

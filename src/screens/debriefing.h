@@ -66,6 +66,9 @@ public:
     int32_t firstLine = 0;
     // A save that failed is reported once the save box is gone.
     std::string saveErrorFile;
+    // The next battle's file, linked but not in this machine's folder as
+    // the debriefing opened: named in a box once the screen is on top.
+    std::string missingNextFile;
 
     // Result levels 0 major defeat .. 4 major victory of sides 0 and 1.
     static int32_t alliedResult;
@@ -90,3 +93,5 @@ std::string ResultPictureFor(int side, int level);
 // campaign, "" in any other mission type or when its file is not in the data
 // folder (unless `needs_file` is false: a network client's come from the host).
 HG_Util::String NextBattleFor(int mission_type, int allied_level, bool needs_file = true);
+// The file a next battle of this name is read from.
+std::string NextBattleFile(const HG_Util::String& next);

@@ -19,6 +19,10 @@ constexpr HG_Util::Rect kTextRect{410, 329, 614, 405};
 constexpr HG_Util::Rect kOkRect{480, 419, 545, 447};
 constexpr HG_Util::Rect kBoxCancelRect{462, 419, 556, 444};
 constexpr const char* kBoxFont = "Cornerstone_AA_14";
+// A text that needs more than the box's four lines grows it a line at a
+// time, up to a box of 250 x 450.
+constexpr int kGrowStep = 19;
+constexpr int kMaxGrow = 300;
 constexpr const char* kClickSound = "ClickD.wav";
 // The box and its buttons have cut corners: black shows the screen below.
 constexpr int kLoadFlags = HG_Util::Texture::kOneBitAlpha;
@@ -58,10 +62,6 @@ void MessageBoxScreen::Open() {
     countdown = 1.0f;
     if ((style & kMessageBoxOk) && (style & kMessageBoxCancel)) style = kMessageBoxOk;
 
-    SetPicture(0, (style & kMessageBoxCancel) ? "Common\\Cancel_Window.bmp" : "Common\\OK_Window.bmp", kLoadFlags);
-    pictures[0]->dest = kBoxRect;
-    pictures[0]->dirty = 1;
-
     RefPtr<HG_UI::TextEdit> field = new HG_UI::TextEdit;
     field->SetFont(kBoxFont);
     field->SetTextScale(1.0f);
@@ -70,13 +70,31 @@ void MessageBoxScreen::Open() {
     field->SetText(text, true);
     Disable(*field);
     SetGadget(field.Get(), kTextGadget);
+    // A text longer than the box's four lines grows the box, up and down
+    // alike, rather than lose its end: the window stretches, the buttons
+    // keep their size at its foot.
+    int grow = 0;
+    HG_Util::Rect text_rect = kTextRect;
+    while (field->GetLineCount() > field->GetVisibleLineCount() && grow < kMaxGrow) {
+        grow += kGrowStep;
+        text_rect = {kTextRect.left, kTextRect.top - grow / 2, kTextRect.right, kTextRect.bottom + grow - grow / 2};
+        field->SetRectFromRect(&text_rect);
+    }
+    const int up = grow / 2, down = grow - grow / 2;
+    boxRect = {kBoxRect.left, kBoxRect.top - up, kBoxRect.right, kBoxRect.bottom + down};
+    const auto lowered = [down](HG_Util::Rect r) { return HG_Util::Rect{r.left, r.top + down, r.right, r.bottom + down}; };
 
-    SetGadget(MakeBoxButton(kOkRect, {{0, "Gizmos\\OK_Unpressed.bmp"}, {1, "Gizmos\\OK_But1.bmp"}},
+    SetPicture(0, (style & kMessageBoxCancel) ? "Common\\Cancel_Window.bmp" : "Common\\OK_Window.bmp", kLoadFlags);
+    pictures[0]->dest = boxRect;
+    pictures[0]->dirty = 1;
+
+    SetGadget(MakeBoxButton(lowered(kOkRect), {{0, "Gizmos\\OK_Unpressed.bmp"}, {1, "Gizmos\\OK_But1.bmp"}},
                          (style & kMessageBoxOk) != 0)
                   .Get(),
               kOkGadget);
     // The Cancel button's idle look is part of the window picture.
-    SetGadget(MakeBoxButton(kBoxCancelRect, {{1, "Gizmos\\Cancel_Brf.bmp"}}, (style & kMessageBoxCancel) != 0).Get(),
+    SetGadget(MakeBoxButton(lowered(kBoxCancelRect), {{1, "Gizmos\\Cancel_Brf.bmp"}}, (style & kMessageBoxCancel) != 0)
+                  .Get(),
               kCancelGadget);
     set_up = 1;
 }
@@ -144,6 +162,11 @@ void MessageBoxScreen::CloseIfTop() {
     under = std::move(kept);
 }
 
+void MessageBoxScreen::EndWait() {
+    under.clear();
+    if (waits && result != 1 && result != 2) CloseIfTop();
+}
+
 void ShowMessageBox(const HG_Util::String& text, int style, MessageBoxCallback on_ok, MessageBoxCallback on_cancel) {
     MessageBoxScreen& box = g_message_box;
     InterfaceControllerClass* stack = g_interface_controller;
@@ -177,5 +200,9 @@ void ShowMessageBox(const HG_Util::String& text, int style, MessageBoxCallback o
 }
 
 void CloseMessageBox() { g_message_box.CloseIfTop(); }
+
+void EndMessageBoxWait() {
+    if (g_interface_controller && g_interface_controller->Contains(&g_message_box)) g_message_box.EndWait();
+}
 
 bool IsMessageBoxShowing() { return g_interface_controller && g_interface_controller->Top() == &g_message_box; }

@@ -41,8 +41,14 @@ public:
 
     // Pops the box when it is the top screen; calls no callback.
     void CloseIfTop();
+    // The wait is over: gone whether the box shows it or keeps it under the
+    // box shown, which stays.
+    void EndWait();
 
     int32_t result = -1;      // 1 after OK, 2 after Cancel
+    // Where the box stands: 250 x 150 in the screen's middle, taller for a
+    // text of more than four lines.
+    HG_Util::Rect boxRect{387, 309, 637, 459};
     float countdown = 1.0f;   // seconds; a click sets it to 0
     HG_Util::String text;
     int32_t style = kMessageBoxOk;  // without kMessageBoxWait
@@ -77,4 +83,7 @@ void ShowMessageBox(const HG_Util::String& text, int style, MessageBoxCallback o
 // Pops the box when it is the top screen (showing the wait under it, if
 // any); otherwise does nothing.
 void CloseMessageBox();
+// Ends the wait the box shows or keeps under another text; a box shown over
+// the wait stays, and gives nothing back when it closes.
+void EndMessageBoxWait();
 bool IsMessageBoxShowing();

@@ -30,6 +30,8 @@ constexpr int kTextEnterAddress = 50, kTextEnterName = 51, kTextWait = 52, kText
               kTextGameFull = 54, kTextJoinFailed = 55;
 constexpr const char* kMultiplayerFont = "Times_AA_14";
 constexpr Rect kSwitchRect{718, 180, 802, 296};
+// HOST is written over the switch's left half, JOIN over its right.
+constexpr int kJoinHalfLeft = (kSwitchRect.left + kSwitchRect.right) / 2;
 constexpr Rect kForwardRect{908, 655, 991, 739};
 constexpr Rect kMultiplayerBackRect{33, 658, 110, 737};
 constexpr Rect kPlayerNameRect{355, 422, 670, 474};
@@ -69,13 +71,13 @@ void MultiplayerScreen::Open() {
     goRequested = false;
     connectPending = false;
     joinPending = false;
-    hostMode = true;
+    // The last choice stands, after a game as after the main menu.
     countdown = 1.0f;
     choice = kNone;
 
     screens::SetFullScreenBackground(*this, "Multiplayer\\Multiplayer_Screen.bmp");
     SetGadget(screens::MakeSwitch(kSwitchRect, {{0, "Gizmos\\Basic_Switch_L.bmp"}, {1, "Gizmos\\Basic_Switch_R.bmp"}},
-                                  "ClickD.wav", 0)
+                                  "ClickD.wav", hostMode ? 0 : 1)
                   .Get(),
               kHostJoinSwitch);
     SetGadget(screens::MakeButton(kForwardRect, {{2, "Gizmos\\B_cable_1.bmp"}, {1, "Gizmos\\B_Cable_1.bmp"}},
@@ -91,7 +93,7 @@ void MultiplayerScreen::Open() {
     SetGadget(name.Get(), kNameField);
     RefPtr<HG_UI::TextEdit> address_field = screens::MakeField(kAddressRect, kMultiplayerFont, 16, 2.0f, 0, 0, 0, 255);
     SetGadget(address_field.Get(), kAddressField);
-    ShowAddressOf(true);
+    ShowAddressOf(hostMode);
 
     // The checksums are computed once a run; a file that cannot be read is
     // named in a box whose OK aborts this screen, which then opens afresh.
@@ -127,10 +129,17 @@ bool MultiplayerScreen::HandleInput(float seconds) {
     HG_UI::TextEdit* address_field = Field(*this, kAddressField);
     if (!name || !address_field) return result;
     if (screens::Clicked(*this, kHostJoinSwitch)) {
-        hostMode = !hostMode;
-        // A host address typed in join mode stays in the options.
-        if (hostMode && g_options) g_options->host_address = address_field->GetText();
-        ShowAddressOf(hostMode);
+        // A click chooses the half it lands on; on the lit half it changes nothing.
+        const bool host = last_mouse_x < kJoinHalfLeft;
+        HG_UI::Gadget* lever = GetGadget(kHostJoinSwitch);
+        lever->state = host ? 0 : 1;
+        lever->left_clicked = 0;  // the switch's own update would flip it
+        if (host != hostMode) {
+            hostMode = host;
+            // A host address typed in join mode stays in the options.
+            if (hostMode && g_options) g_options->host_address = address_field->GetText();
+            ShowAddressOf(hostMode);
+        }
     }
     if (screens::Clicked(*this, kForward)) {
         address = address_field->GetText().str();

@@ -39,12 +39,13 @@ inline HG_Util::String HostFailedText(const HG_Util::String& text) {
 
 // A failed join's box: the screen's text, and whether the address answered
 // at all, so that the player knows whether to look at the address or to
-// try again.
+// try again; unanswered, the port it was asked on (an install may move it).
 inline HG_Util::String JoinFailedText(const HG_Util::String& text, const std::string& address) {
     const HG_Net::SessionManager* s = Session();
     if (s && s->JoinAnswered())
         return text + HG_Util::String(" The game at " + address + " answered, but the join did not complete: try again.");
-    return text + HG_Util::String(" No game answered at " + address + ".");
+    const int port = s ? s->GetTransport().SessionPort() : HG_Net::kSessionPort;
+    return text + HG_Util::String(" No game answered at " + address + " on port " + std::to_string(port) + ".");
 }
 
 // Group-type columns the soldiers' screens read beyond the ones the battle names.

@@ -28,6 +28,7 @@ public:
         ::ShowMessageBox(text, style, CallbackOf(on_ok), CallbackOf(on_cancel));
     }
     void CloseMessageBox() override { ::CloseMessageBox(); }
+    void EndMessageBoxWait() override { ::EndMessageBoxWait(); }
     void AbortNetworkGame() override { ConnectionLostDispatcher(); }
     void OnSurrender() override { g_in_game_screen.OnSurrender(); }
     void StartInGameFade() override {

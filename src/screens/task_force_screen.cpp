@@ -553,7 +553,8 @@ void TaskForceScreen::Update(float seconds) {
             deploymentAsked = true;
             return;
         }
-        CloseMessageBox();
+        // The load's wait is over, wherever it stands (the away box may be over it).
+        EndMessageBoxWait();
         leaveTarget = 1;
         leaveTimer = 0.5f;
         StartFade(true, 0.4f);
@@ -568,7 +569,7 @@ void TaskForceScreen::Update(float seconds) {
         } else if (session->CurrentPhase() == HG_Net::kPhaseDeployment) {
             deploymentAsked = false;
             deploymentRan = true;
-            CloseMessageBox();
+            EndMessageBoxWait();
             leaveTarget = 1;
             leaveTimer = 0.5f;
             StartFade(true, 0.4f);

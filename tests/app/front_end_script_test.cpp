@@ -1797,6 +1797,81 @@ TEST_F(InStepPrograms, AClientAwayInForcePurchaseAfterTheHostsDoneKeepsTheSentFo
     EXPECT_GT(relay.GetCounts().dropped, 0u) << "the line lost nothing";
 }
 
+// The host presses START in a single battle's deployment and waits; the
+// client's player switches away for 35 s (the away box over the wait), and
+// then the client's program quits. The host's battle starts alone and runs
+// with no box: the deployment wait, which is over, does not come back.
+TEST_F(InStepPrograms, AClientAwayInDeploymentWhoQuitsLeavesTheHostsBattleWithoutABox) {
+    g_options->mission_type = 0;
+    g_options->saved_game = 1;
+    g_options->scenario_name = kBattle;
+    g_options->local_side = 0;
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    if (ClientPart()) {
+        ClientToJoinLobby();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
+        ClickGadget(g_game_screen, GameScreen::kProceed);
+        ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
+        ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+        ASSERT_TRUE(WaitFor([this] { return InDeployment(); }, 180)) << Report();
+        ASSERT_TRUE(WaitFor([] { return Marked("host_started"); }, 180)) << Report();
+        AwayFromTheWindow(35, "host_saw_the_away_box");
+        // The player closes the program from away: its session ends, said to the host.
+        s.Disconnect();
+        std::printf("client quits\n");
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    fs::remove_all(MeetFolder());
+    fs::create_directories(MeetFolder());
+    WriteCustomBattle();
+    if (HasFatalFailure()) return;
+    platform::UdpRelay::Faults clean;
+    clean.drop = 0.0;
+    clean.duplicate = 0.0;
+    clean.max_delay_ms = 0;
+    platform::UdpRelay relay(port_, clean);
+    HostForAClientThrough(relay);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
+    ClickGadget(g_game_screen, GameScreen::kProceed);
+    ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
+    ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+    ASSERT_TRUE(WaitFor([this] { return InDeployment(); }, 180)) << Report();
+    const auto begun = std::chrono::steady_clock::now();
+    const auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    };
+    ClickAt(811, 751);  // start
+    ASSERT_TRUE(WaitFor([] { return IsMessageBoxShowing(); }, 60)) << Report();
+    EXPECT_EQ(g_message_box.text.str(), "Waiting for other player to finish deployment...");
+    std::printf("host: START at %.1f s, the wait shown\n", seconds());
+    Mark("host_started");
+    // Waiting is the point: the session stands while the client is away.
+    steady_ = false;
+    const auto away_box = [] {
+        return IsMessageBoxShowing() && g_message_box.text.str().find("has been away for ") != std::string::npos;
+    };
+    ASSERT_TRUE(WaitFor(away_box, 180)) << Report();
+    EXPECT_FALSE(g_message_box.under.empty()) << "the away box over the wait";
+    std::printf("host: away box at %.1f s: %s\n", seconds(), g_message_box.text.str().c_str());
+    Mark("host_saw_the_away_box");
+    ASSERT_TRUE(WaitFor([&s] { return s.ClockRunning() && s.CurrentPhase() == HG_Net::kPhaseBattle; }, 240))
+        << Report();
+    std::printf("host: the battle runs alone at %.1f s\n", seconds());
+    steady_ = true;
+    const uint32_t started = s.GameTimeMs();
+    ASSERT_TRUE(WaitFor([&s, started] { return s.GameTimeMs() >= started + 5000; }, 120)) << Report();
+    EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
+    EXPECT_TRUE(g_message_box.under.empty());
+    EXPECT_EQ(g_interface_controller->Top(), &g_in_game_screen);
+    std::printf("host: at %.1f s, 5 s of battle later, box: %s\n", seconds(),
+                IsMessageBoxShowing() ? g_message_box.text.str().c_str() : "none");
+    const int status = peer_.Wait(60000);
+    EXPECT_EQ(status, 0) << Report();
+}
+
 // A game that ended out of step leaves nothing behind in either program:
 // the same two play Duel until the client's battle is made to differ, both
 // leave through the out-of-step box, and then the first battle of an

@@ -33,6 +33,7 @@ public:
         last_cancel = cancel;
     }
     void CloseMessageBox() override {}
+    void EndMessageBoxWait() override {}
     void AbortNetworkGame() override {}
     void OnSurrender() override { g_in_game_screen.OnSurrender(); }
     void StartInGameFade() override {

@@ -199,7 +199,7 @@ TEST_F(AwayFromTheGame, AConnectionFoundGoneWhileAwayIsADeparture) {
 
 // ---------------------------------------------------------------- a partner who does not come back
 
-constexpr const char* kAwayTail = ". Press Cancel to leave the game.";
+constexpr const char* kAwayTail = ". Press Cancel to end the battle for both and leave the game.";
 
 // Ten minutes away: after 30 s of waiting the other player reads who is
 // away and for how long, the box growing with the wait; its Cancel leaves
@@ -248,9 +248,10 @@ TEST_P(LeavingAnAwayPartner, AfterThirtySecondsTheWaitingPlayerIsToldAndMayLeave
         EXPECT_EQ(AwayLastChat(away), (host_away ? std::string("Monty") : HostName()) + " has left the game.");
     } else {
         EXPECT_EQ(here.recorder.Joined(), "AbortNetworkGame");
-        // A host hears that its client left and says who; a client hears
-        // only that the line to the host is gone.
-        EXPECT_EQ(away.recorder.box_text, host_away ? std::string("Monty has left the game.") : kLostBox);
+        // Either hears that the other left: a host says who, a client
+        // reads the host's word sent ahead of the line's end.
+        EXPECT_EQ(away.recorder.box_text,
+                  host_away ? std::string("Monty has left the game.") : std::string("The host has left the game."));
         // The battle stops behind the box that ends it.
         EXPECT_TRUE(away.session->Paused());
         const uint32_t time = away.session->GameTimeMs();
@@ -323,6 +324,24 @@ TEST_P(FaultWhileAway, TheFaultsOwnWordsStayAfterTheWayOut) {
     EXPECT_EQ(host.recorder.box_text, text);
     EXPECT_EQ(host.recorder.box_style, kBoxOk);
     EXPECT_FALSE(host.session->Networked());
+}
+
+// The partner away as the fault's way out came reads the cause when he
+// looks again, not only that the other left: the fault's event went ahead
+// of the departure, in a frame of its own.
+TEST_P(FaultWhileAway, ThePartnerBackReadsTheCause) {
+    host.session->EnablePing(GetParam());
+    Away(client, true, 5);
+    const std::string file = "game\\operations\\Cobra\\Cobra2.scn";
+    host.session->EndGameForFault("Error! Unable to open or locate file: " + file, file);
+    Away(client, true, 60);
+    ASSERT_FALSE(host.session->Networked());
+    client.recorder.calls.clear();
+    client.Run(10);
+    EXPECT_FALSE(client.session->Networked());
+    ASSERT_TRUE(client.recorder.box_showing) << client.recorder.Joined();
+    EXPECT_EQ(client.recorder.box_text, HostCouldNotReadText(HostName(), file));
+    EXPECT_EQ(client.recorder.box_ok, BoxAction::AbortNetworkGame);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pings, FaultWhileAway, testing::Bool(),

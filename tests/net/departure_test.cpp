@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "net/checksums.h"
 #include "net/messages.h"
@@ -533,6 +534,56 @@ TEST_F(Departure, TheWritersOwnLineShowsAtOnceDuringAWait) {
         g.Tick(60);
         EXPECT_EQ(w.session->GetChatLogSize(), before + 1) << "not again when it executes";
         EXPECT_EQ(LastChat(r), "anyone there");
+    }
+}
+
+// A client's line lost in flight with its host (in the frame the dead host
+// never answered): the client plays on alone, and every later line it says
+// shows once, not twice; no echo stays awaited.
+TEST_F(Departure, ALineLostWithThePartnerLeavesNoLaterLineShownTwice) {
+    Game g(0);
+    g.Join();
+    g.LeaveLobby();
+    g.GoTo(kPhaseDeployment);
+    g.Tick(20);
+    // The client says its line; the host no longer runs, so the client's
+    // frame with it goes out and is never answered.
+    g.h_alive = false;
+    g.c.session->SayChatLine(new Chat(1, "lost", kChatEveryPlayer));
+    for (int i = 0; i < 40; ++i) g.c.Run(1);
+    ASSERT_TRUE(g.c.session->Stalled());
+    const std::string host = g.c.players.GetPlayerName(0).str();
+    g.Kill(true, kConnectionLost);
+    g.Tick(30);
+    ASSERT_TRUE(g.c.session->PartnerLeft());
+    EXPECT_EQ(g.c.session->OwnLinesAwaited(), 0u) << "dropped with the partner";
+    for (const char* line : {"one", "two", "one"}) g.c.session->SayChatLine(new Chat(1, line, kChatEveryPlayer));
+    g.Tick(30);
+    std::vector<std::string> log;
+    for (int i = 0; i < g.c.session->GetChatLogSize(); ++i) log.push_back(g.c.session->GetChatLogEntry(i)->GetText().str());
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 5, log.end()),
+              (std::vector<std::string>{"lost", host + " has left the game.", "one", "two", "one"}));
+    EXPECT_EQ(g.c.session->OwnLinesAwaited(), 0u);
+}
+
+// The echo is matched by the line: a line whose echo never came (lost in a
+// frame) does not keep the later ones from being taken as echoes, and the
+// list of awaited echoes does not grow.
+TEST_F(Departure, AnEchoIsMatchedByItsLine) {
+    TestMachine m;
+    SessionManager& s = *m.session;
+    for (const char* line : {"lost", "a", "b", "a"}) s.SayChatLine(new Chat(0, line, kChatEveryPlayer));
+    ASSERT_EQ(s.OwnLinesAwaited(), 4u);
+    struct Echo {
+        const char* line;
+        bool own;
+        size_t awaited;
+    } const echoes[] = {{"a", true, 2}, {"b", true, 1}, {"someone else's", false, 1}, {"a", true, 0}, {"a", false, 0}};
+    for (const Echo& e : echoes) {
+        SCOPED_TRACE(e.line);
+        EXPECT_EQ(s.TakeOwnLineShown(e.line), e.own);
+        EXPECT_EQ(s.OwnLinesAwaited(), e.awaited);
     }
 }
 

@@ -35,7 +35,7 @@ TEST_F(Handlers, SinglePlayer) {
         const char* calls;
         std::function<bool(const SessionManager&)> state;
     } cases[] = {
-        {"start game", Local<EventStartGame>, "CloseMessageBox; StartComputerPlayers; HideControlAreas",
+        {"start game", Local<EventStartGame>, "EndMessageBoxWait; StartComputerPlayers; HideControlAreas",
          [](const SessionManager& s) {
              return s.ClockRunning() && s.PendingPhase() == kPhaseBattle && s.Queue(0).Count() == 1;
          }},
@@ -123,7 +123,7 @@ TEST_F(Handlers, StartGameWaitsForBothPlayersAndOnlyTheSenderSeesTheBox) {
         m.recorder.calls.clear();
         Exec<EventStartGame>(*m.session, 1 - first);
         EXPECT_TRUE(m.session->ClockRunning());
-        EXPECT_EQ(m.recorder.Joined(), "CloseMessageBox; StartComputerPlayers; HideControlAreas");
+        EXPECT_EQ(m.recorder.Joined(), "EndMessageBoxWait; StartComputerPlayers; HideControlAreas");
         EXPECT_FALSE(m.session->IsReady(kReadyStartGame, 0));
         EXPECT_FALSE(m.session->IsReady(kReadyStartGame, 1));
     }

@@ -73,6 +73,7 @@ struct Screens : SessionScreenLink {
         boxes++;
     }
     void CloseMessageBox() override {}
+    void EndMessageBoxWait() override {}
     void AbortNetworkGame() override {}
     void OnSurrender() override {}
     void StartInGameFade() override {}

@@ -72,6 +72,7 @@ struct Screens : SessionScreenLink {
         box = text;
     }
     void CloseMessageBox() override {}
+    void EndMessageBoxWait() override {}
     void AbortNetworkGame() override {}
     void OnSurrender() override {}
     void StartInGameFade() override {}

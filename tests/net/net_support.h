@@ -61,6 +61,11 @@ public:
         box_showing = false;
         calls.push_back("CloseMessageBox");
     }
+    // Only a wait shown on top is seen to go; one kept under a box is not recorded.
+    void EndMessageBoxWait() override {
+        if (box_style & HG_Net::kBoxWait) box_showing = false;
+        calls.push_back("EndMessageBoxWait");
+    }
     void AbortNetworkGame() override { calls.push_back("AbortNetworkGame"); }
     void OnSurrender() override { calls.push_back("OnSurrender"); }
     void StartInGameFade() override { calls.push_back("StartInGameFade"); }

@@ -15,6 +15,7 @@
 #include "screens/network_abort.h"
 #include "screens/session_screens.h"
 #include "ui/interface_controller.h"
+#include "ui/text_edit.h"
 #include "ui_support.h"
 
 namespace {
@@ -255,6 +256,53 @@ TEST_F(MessageBox, TheBoxClosesOnlyFromTheTopAndNeverStandsTwice) {
     EXPECT_EQ(g_interface_controller->Top(), &below_);
 }
 
+// A text longer than four lines grows the box rather than lose its end; a
+// text that fits keeps the box as it was. OK stays at the box's foot.
+TEST_F(MessageBox, ALongTextGrowsTheBoxAndIsNeverCut) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool grows;
+    } const cases[] = {
+        {"short", "Connection lost. Press OK to abort.", false},
+        {"the host's unreadable next battle",
+         HG_Net::HostCouldNotReadText("Ike", "game\\operations\\Cobra\\Cobra2.scn"), true},
+        {"a long file error",
+         "Error! Unable to open or locate file: game\\operations\\A Very Long Operation Name\\"
+         "A Very Long Battle Name Indeed.scn. The game will abort because of it, on both machines.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_calls.clear();
+        ShowMessageBox(c.text, kMessageBoxOk, OnOk, nullptr);
+        rig_.Frame(std::string("screens_box_grow_") + (c.grows ? "long" : "short"));
+        const auto* field = static_cast<const HG_UI::TextEdit*>(g_message_box.GetGadget(MessageBoxScreen::kTextGadget));
+        ASSERT_NE(field, nullptr);
+        EXPECT_LE(field->GetLineCount(), field->GetVisibleLineCount()) << "every line shows";
+        const HG_Util::Rect box = g_message_box.boxRect;
+        EXPECT_EQ(box.right - box.left, 250);
+        if (c.grows) {
+            EXPECT_GT(field->GetLineCount(), 4);
+            EXPECT_GT(box.bottom - box.top, 150);
+            EXPECT_LT(box.top, kBoxTop);
+        } else {
+            EXPECT_EQ(box, (HG_Util::Rect{kBoxLeft, kBoxTop, 637, 459}));
+        }
+        // The text's last line is drawn, inside the box.
+        const HG_UI::Gadget* ok = g_message_box.GetGadget(MessageBoxScreen::kOkGadget);
+        EXPECT_EQ(box.bottom - ok->hit_rect.bottom, 459 - 447) << "OK at the foot";
+        if (c.grows) {
+            EXPECT_GT(WhitePixels(410, ok->hit_rect.top - 30, 614, ok->hit_rect.top - 10), 0) << "the last line";
+        }
+        Click((ok->hit_rect.left + ok->hit_rect.right) / 2, (ok->hit_rect.top + ok->hit_rect.bottom) / 2,
+              "screens_box_grow_ok");
+        EXPECT_EQ(g_calls, std::vector<std::string>{"ok showing"});
+        rig_.Tick();
+        EXPECT_FALSE(IsMessageBoxShowing());
+    }
+}
+
 // The sessions' calls reach the box through the screens' hooks, with the
 // string table's texts and the button actions as callbacks.
 class SessionBoxes : public MessageBox {
@@ -384,6 +432,103 @@ TEST_F(SessionBoxes, ABoxOverAWaitGivesTheWaitBackAsItWas) {
             CloseMessageBox();
             EXPECT_FALSE(IsMessageBoxShowing());
             EXPECT_TRUE(g_calls.empty());
+        }
+    }
+}
+
+// The code that ends a wait ends that wait wherever it stands: shown, or
+// kept under a box shown over it, which stays and gives nothing back. Only a
+// box shown over a wait that still waits gives it back.
+TEST_F(SessionBoxes, AWaitThatIsOverIsGoneWhereverItStands) {
+    struct Wait {
+        const char* name;
+        const char* text;
+        bool session;  // shown and ended by the session's code
+    };
+    const Wait waits[] = {
+        {"deployment wait", "Waiting for other player to finish deployment...", true},
+        {"force purchase wait", "Waiting for remote player...", false},
+        {"loading", "Loading world...", false},
+        {"debriefing wait", "Waiting for other player.  Pressing cancel will terminate your game.", false},
+    };
+    const BoxOver overs[] = {
+        {"away box", "Monty has been away for 30 seconds. Press Cancel to play on alone.", HG_Net::kBoxCancel,
+         CloseBy::SessionCode},
+        {"fault waiting for its frame", "The next battle cannot be read.", HG_Net::kBoxNoButton, CloseBy::Code},
+        {"question", "Press BACK again to leave the game. Peer will be told that you left.", kMessageBoxOk,
+         CloseBy::OkWithoutAction},
+    };
+    enum class Ends { Wait, UpperBox, WaitThenUpperBox, UpperBoxThenWait };
+    struct Case {
+        const char* name;
+        Ends ends;
+        bool upper_shows, wait_shows;
+    } const cases[] = {
+        {"the wait", Ends::Wait, true, false},
+        {"the upper box", Ends::UpperBox, false, true},
+        {"both, the wait first", Ends::WaitThenUpperBox, false, false},
+        {"both, the upper box first", Ends::UpperBoxThenWait, false, false},
+    };
+    for (const Wait& w : waits) {
+        const auto end_wait = [&] {
+            if (w.session) session_->EndMessageBoxWait();
+            else EndMessageBoxWait();
+        };
+        // A wait with nothing over it goes.
+        if (w.session) HG_Net::ShowDeploymentWait(*session_);
+        else ShowMessageBox(w.text, kMessageBoxCancel | kMessageBoxWait, nullptr, WaitCancel);
+        rig_.Tick();
+        ASSERT_EQ(g_message_box.text.str(), w.text);
+        end_wait();
+        rig_.Tick();
+        EXPECT_FALSE(IsMessageBoxShowing()) << w.name << " alone: " << g_message_box.text.str();
+        for (const BoxOver& o : overs) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(w.name) + " under " + o.name + ", ending " + c.name);
+                g_calls.clear();
+                if (w.session) HG_Net::ShowDeploymentWait(*session_);
+                else ShowMessageBox(w.text, kMessageBoxCancel | kMessageBoxWait, nullptr, WaitCancel);
+                rig_.Tick();
+                if (o.close == CloseBy::SessionCode)
+                    session_->ShowMessageBox(o.text, o.style, HG_Net::BoxAction::None,
+                                             HG_Net::BoxAction::LeaveAwayPartner);
+                else
+                    ShowMessageBox(o.text, o.style, nullptr, nullptr);
+                rig_.Tick();
+                const auto close_upper = [&] {
+                    switch (o.close) {
+                        case CloseBy::Code: CloseMessageBox(); break;
+                        case CloseBy::SessionCode: session_->CloseMessageBox(); break;
+                        case CloseBy::OkWithoutAction: Click(510, 432, "screens_box_wait_over"); break;
+                    }
+                    rig_.Tick();
+                };
+                switch (c.ends) {
+                    case Ends::Wait: end_wait(); break;
+                    case Ends::UpperBox: close_upper(); break;
+                    case Ends::WaitThenUpperBox:
+                        end_wait();
+                        close_upper();
+                        break;
+                    case Ends::UpperBoxThenWait:
+                        close_upper();
+                        end_wait();
+                        break;
+                }
+                rig_.Tick();
+                const std::string shown = IsMessageBoxShowing() ? g_message_box.text.str() : "(no box)";
+                EXPECT_EQ(shown, c.upper_shows ? o.text : c.wait_shows ? std::string(w.text) : "(no box)");
+                EXPECT_EQ(g_interface_controller->Top(), IsMessageBoxShowing() ? static_cast<GameWindowClass*>(&g_message_box)
+                                                                               : static_cast<GameWindowClass*>(&below_));
+                // The upper box left standing closes later, and nothing comes back.
+                if (c.upper_shows) {
+                    close_upper();
+                    EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
+                }
+                CloseMessageBox();
+                ASSERT_FALSE(IsMessageBoxShowing());
+                EXPECT_TRUE(g_calls.empty());
+            }
         }
     }
 }

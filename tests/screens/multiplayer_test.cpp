@@ -25,6 +25,10 @@ using uitest::Near;
 
 class Multiplayer : public ScreenTest {
 protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        g_multiplayer_screen.hostMode = true;  // as a program starts
+    }
     void Open() {
         g_interface_controller->Push(&g_multiplayer_screen, 0);
         Ticks(10);
@@ -69,7 +73,7 @@ TEST_F(Multiplayer, TheSwitchFlipsToJoinAndKeepsATypedHostAddress) {
     Click(500, 650);
     Type("1");
     EXPECT_EQ(Field(MultiplayerScreen::kAddressField)->GetText().str(), "10.0.0.51");
-    Click(760, 238);
+    Click(730, 238);  // the HOST half
     EXPECT_TRUE(g_multiplayer_screen.hostMode);
     EXPECT_EQ(options_.host_address.str(), "10.0.0.51");
     EXPECT_EQ(Field(MultiplayerScreen::kAddressField)->GetText().str(), GetLocalAddress());
@@ -134,7 +138,8 @@ TEST_F(Multiplayer, EachFailureHasItsText) {
         const char* text;
     } cases[] = {{true, 0, "Failed to create game session."},
                  {false, HG_Net::kErrorSessionFull, "Game full, failed to join."},
-                 {false, HG_Net::kErrorNoConnection, "Failed to join game session. No game answered at 10.0.0.5."}};
+                 {false, HG_Net::kErrorNoConnection,
+                  "Failed to join game session. No game answered at 10.0.0.5 on port 1944."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         g_interface_controller->PopAll();
@@ -154,6 +159,19 @@ TEST_F(Multiplayer, EachFailureHasItsText) {
         EXPECT_TRUE(g_interface_controller->Contains(&g_multiplayer_screen));
         g_message_box.CloseIfTop();
     }
+}
+
+// An install that moved its port names the port it asked on.
+TEST_F(Multiplayer, AnUnansweredJoinNamesThePortAsked) {
+    transport_.session_port = 2301;
+    transport_.join_error = HG_Net::kErrorNoConnection;
+    options_.host_address = "127.0.0.1";
+    Open();
+    Click(795, 238);
+    Forward();
+    Ticks(2);
+    EXPECT_EQ(BoxText(), "Failed to join game session. No game answered at 127.0.0.1 on port 2301.");
+    g_message_box.CloseIfTop();
 }
 
 // A host that fails on a port another program holds says so: the player can
@@ -188,16 +206,50 @@ TEST_F(Multiplayer, JoiningGoesToTheJoinLobbyAndBackEndsTheSession) {
 }
 
 TEST_F(Multiplayer, AnAbortReopensTheScreenAfterHalfASecond) {
+    options_.host_address = "10.0.0.5";
     Open();
-    Click(760, 238);  // join mode, to see the fresh open
+    Click(760, 238);  // join mode, kept through the fresh open
     ConnectionLostDispatcher();
     EXPECT_TRUE(g_multiplayer_screen.abortRequested);
     Ticks(3);
     EXPECT_FALSE(g_multiplayer_screen.hostMode);
     Ticks(6);
     EXPECT_EQ(Top(), &g_multiplayer_screen);
-    EXPECT_TRUE(g_multiplayer_screen.hostMode);
+    EXPECT_FALSE(g_multiplayer_screen.hostMode) << "the last choice stands after a game";
+    EXPECT_EQ(g_multiplayer_screen.GetGadget(MultiplayerScreen::kHostJoinSwitch)->state, 1);
+    EXPECT_EQ(Field(MultiplayerScreen::kAddressField)->GetText().str(), "10.0.0.5");
+    EXPECT_EQ(Field(MultiplayerScreen::kAddressField)->enabled, 1);
     EXPECT_FALSE(g_multiplayer_screen.abortRequested);
+}
+
+// The switch's halves: HOST on the left, JOIN on the right. A click chooses
+// the half it lands on; a click on the lit half leaves it lit.
+TEST_F(Multiplayer, TheSwitchChoosesTheHalfClicked) {
+    struct Case {
+        const char* name;
+        bool host_before;
+        int x;
+        bool host_after;
+    } const cases[] = {
+        {"host, its own half", true, 725, true},   {"host, the join half", true, 795, false},
+        {"join, its own half", false, 795, false}, {"join, the host half", false, 725, true},
+        {"host, the middle", true, 760, false},     {"join, just left of it", false, 759, true},
+    };
+    options_.host_address = "10.0.0.5";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_interface_controller->PopAll();
+        g_interface_controller->Start(nullptr);
+        g_multiplayer_screen.hostMode = c.host_before;
+        Open();
+        ASSERT_EQ(g_multiplayer_screen.GetGadget(MultiplayerScreen::kHostJoinSwitch)->state, c.host_before ? 0 : 1);
+        Click(c.x, 238);
+        Ticks(2);
+        EXPECT_EQ(g_multiplayer_screen.hostMode, c.host_after);
+        EXPECT_EQ(g_multiplayer_screen.GetGadget(MultiplayerScreen::kHostJoinSwitch)->state, c.host_after ? 0 : 1);
+        EXPECT_EQ(Field(MultiplayerScreen::kAddressField)->GetText().str(),
+                  c.host_after ? GetLocalAddress() : std::string("10.0.0.5"));
+    }
 }
 
 TEST(LocalAddress, TheFirstOtherThanLoopbackElseLoopbackElseNothing) {
@@ -401,7 +453,7 @@ TEST_F(Lobby, ACommandLineJoinTriesTwentyTimesThenOkReturnsToTheMultiplayerScree
     for (int i = 0; i < 2 * MPJoinScreen::kJoinAttempts + 5 && BoxText().rfind("Failed", 0) != 0; ++i) Tick();
     EXPECT_EQ(transport_.joins.size(), size_t(MPJoinScreen::kJoinAttempts));
     EXPECT_EQ(transport_.joins[0], "Bob@127.0.0.1");
-    EXPECT_EQ(BoxText(), "Failed to create game session. No game answered at 127.0.0.1.");
+    EXPECT_EQ(BoxText(), "Failed to create game session. No game answered at 127.0.0.1 on port 1944.");
     EXPECT_EQ(g_message_box.onOk, &ConnectionLostDispatcher);
     EXPECT_FALSE(g_join_lobby.autoJoin) << "used once";
     Click(512, 432);

@@ -316,16 +316,22 @@ protected:
         ASSERT_TRUE(LoadGameBattle("Cobra", &failure, {})) << failure;
         pm.SetResultLevel(pm.FindPlayerBySide(0), 4);
         pm.SetResultLevel(pm.FindPlayerBySide(1), 0);
+        if (!gone_before_open.empty()) {
+            ASSERT_TRUE(fs::remove(Local(rig, gone_before_open)));
+        }
         g_interface_controller->Push(&g_debriefing_screen, 0);
         peer->session->SetPhase(HG_Net::kPhaseDebriefing);
         HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         ASSERT_TRUE(TickUntil([&] {
             return s.CurrentPhase() == HG_Net::kPhaseDebriefing &&
-                   peer->session->CurrentPhase() == HG_Net::kPhaseDebriefing && rig.Top() == &g_debriefing_screen &&
+                   peer->session->CurrentPhase() == HG_Net::kPhaseDebriefing &&
+                   (rig.Top() == &g_debriefing_screen || (!gone_before_open.empty() && rig.Top() == &g_message_box)) &&
                    !g_debriefing_screen.IsFading();
         }));
         ASSERT_EQ(g_debriefing_screen.nextScenario.str(), "Cobra2");
     }
+    // A file of the program's folder removed before its debriefing opens.
+    std::string gone_before_open;
     // The peer's settings for the next battle, as a host's debriefing sends them.
     void PeerHostsNextBattle() {
         AIOptionsC next = peer->options;
@@ -442,6 +448,28 @@ TEST_F(NextBattle, AHostWhoseNextBattleIsGoneTellsTheClientTheFile) {
     EXPECT_EQ(Count("EventContinueOp"), 0);
     ClickGadget(g_message_box, MessageBoxScreen::kOkGadget);
     EXPECT_TRUE(TickUntilTop(&g_multiplayer_screen, 100));
+}
+
+// The host's next battle is gone as the debriefing opens: the host is told
+// which file, and shows TO NEXT BATTLE as its client does; its continue
+// ends the game on both with the file named.
+TEST_F(NextBattle, AHostWhoseNextBattleIsGoneAtTheOpeningIsToldAndAgreesWithTheClient) {
+    const std::string next = "game\\operations\\Cobra\\Cobra2.scn";
+    gone_before_open = "game/operations/Cobra/Cobra2.scn";
+    IntoDebriefing(true, "ClientCobra", 0, 0);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(TickUntil([&] { return IsMessageBoxShowing(); }, 40)) << "the host was told nothing";
+    EXPECT_EQ(g_message_box.text.str(), HG_Net::MakeFileErrorText(next));
+    EXPECT_EQ(g_debriefing_screen.GetGadget(DebriefingScreen::kToNextCaption)->hidden, 0) << "as the client's";
+    EXPECT_EQ(g_debriefing_screen.GetGadget(DebriefingScreen::kToMainCaption)->hidden, 1);
+    ClickGadget(g_message_box, MessageBoxScreen::kOkGadget);
+    ASSERT_TRUE(TickUntil([&] { return !IsMessageBoxShowing(); }, 40));
+    EXPECT_TRUE(peer->session->Networked()) << "the box ends nothing";
+    ClickGadget(g_debriefing_screen, DebriefingScreen::kContinue);
+    HG_Net::SessionManager& theirs = *peer->session;
+    ASSERT_TRUE(TickUntil([&] { return peer->recorder.box_showing && !theirs.Networked(); }, 100));
+    EXPECT_EQ(peer->recorder.box_text, HG_Net::HostCouldNotReadText(theirs.Players().GetPlayerName(0).str(), next));
+    EXPECT_EQ(Count("EventContinueOp"), 0);
 }
 
 // The client waits for the host's next battle; its cancel ends the game.

@@ -479,6 +479,61 @@ TEST_F(ForceSent, NoClickChangesTheForceAfterDoneThoughThePartnerWasAway) {
     EXPECT_EQ(Executed("TaskForceData").size(), sent_events);
 }
 
+// Both in deployment of a single battle; this player has pressed START and
+// waits for the other's, who goes away for 35 s (his machine answering the
+// pings): the away box stands over the deployment wait. When he quits
+// there, the battle starts here alone, and the wait, which is over, does not
+// come back over it.
+class DeploymentWait : public ForceSent, public testing::WithParamInterface<int> {
+protected:
+    void ReachDeployment() {
+        HG_Battle::CPlayerManager& pm = *HG_Battle::g_player_manager;
+        ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
+        SendPeerForce(*pm.GetPlayerReserve(1), *pm.GetPlayerGroups(1), pm.GetPurchasePoints(1));
+        for (int i = 0; i < 60 && !g_battle_loaded; ++i) Tick();
+        ASSERT_TRUE(g_battle_loaded);
+        peer->session->Enqueue(
+            new HG_Net::EventDataLoaded(peer->session->CurrentPhase(), peer->session->NextFrameTurn(), 1));
+        HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+        for (int i = 0; i < 60 && s.PendingPhase() != HG_Net::kPhaseDeployment; ++i) Tick();
+        peer->session->SetPhase(HG_Net::kPhaseDeployment);
+        for (int i = 0; i < 60 && s.CurrentPhase() != HG_Net::kPhaseDeployment; ++i) Tick();
+        ASSERT_EQ(s.CurrentPhase(), HG_Net::kPhaseDeployment);
+        Ticks(40);
+        ASSERT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
+    }
+};
+
+TEST_P(DeploymentWait, ThePartnerQuittingUnderTheAwayBoxStartsTheBattleWithNoBox) {
+    ReachDeployment();
+    if (HasFatalFailure()) return;
+    HG_Net::SessionManager& s = *HG_Net::g_session_manager;
+    s.StartGame();
+    for (int i = 0; i < 60 && !IsMessageBoxShowing(); ++i) Tick();
+    ASSERT_EQ(g_message_box.text.str(), "Waiting for other player to finish deployment...");
+    PeerAway(35);
+    ASSERT_TRUE(IsMessageBoxShowing());
+    ASSERT_NE(g_message_box.text.str().find("Peer has been away for 3"), std::string::npos) << g_message_box.text.str();
+    ASSERT_FALSE(g_message_box.under.empty()) << "the away box stands over the wait";
+    // The partner's program ends while it is away.
+    peer_away = true;
+    line.Kill(line.Second(), GetParam());
+    for (int i = 0; i < 200 && !s.ClockRunning(); ++i) Tick();
+    ASSERT_TRUE(s.ClockRunning()) << "the battle starts here alone";
+    Ticks(40);
+    EXPECT_EQ(s.CurrentPhase(), HG_Net::kPhaseBattle);
+    EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
+    EXPECT_TRUE(g_message_box.under.empty());
+    const uint32_t time = s.GameTimeMs();
+    Ticks(20);
+    EXPECT_GT(s.GameTimeMs(), time) << "the battle runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftOrLost, DeploymentWait, testing::Values(HG_Net::kPlayerLeft, HG_Net::kConnectionLost),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == HG_Net::kPlayerLeft ? "Left" : "Lost";
+                         });
+
 // Both forces known, this machine loaded; the client's load has not
 // ended. The wait for it has a way out; and the client killed there, this
 // single battle goes on into deployment in the host's own seat and side,

@@ -55,11 +55,13 @@ public:
     }
     int32_t GetLastError() const override { return last_error; }
     int HostPortInUse() const override { return host_ok ? 0 : port_in_use; }
+    int SessionPort() const override { return session_port; }
     bool Send(const std::vector<uint8_t>&) override { return hosting || joined; }
     bool Receive(HG_Net::ReceivedMessage&) override { return false; }
 
     bool host_ok = true;
     int port_in_use = 0;  // a failed host's port another program holds
+    int session_port = HG_Net::kSessionPort;  // as the install settings may move it
     std::deque<bool> join_results;  // each join takes the next; none left: it fails
     int32_t join_error = HG_Net::kErrorNoConnection;
     int32_t last_error = 0;

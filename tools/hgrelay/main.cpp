@@ -19,10 +19,12 @@ bool Number(const std::string& w, double* out) {
     return r.ec == std::errc() && r.ptr == w.data() + w.size();
 }
 
+constexpr const char* kUsage =
+    "usage: hgrelay --target PORT [--seed N] [--drop SHARE] [--duplicate SHARE] [--max-delay MS]\n"
+    "               [--stop-file FILE] [--seconds N]\n";
+
 int Usage(const std::string& why) {
-    std::cerr << "hgrelay: " << why << "\n"
-              << "usage: hgrelay --target PORT [--seed N] [--drop SHARE] [--duplicate SHARE] [--max-delay MS]\n"
-              << "               [--stop-file FILE] [--seconds N]\n";
+    std::cerr << "hgrelay: " << why << "\n" << kUsage;
     return 1;
 }
 
@@ -38,6 +40,11 @@ int main(int argc, char** argv) {
     std::string stop_file;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // Asked for, the usage is the answer, not a fault.
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
         if (i + 1 >= args.size()) return Usage(a + " needs a value");
         const std::string& v = args[++i];
         double n = 0;

@@ -1,0 +1,18 @@
+# hgrelay --help: its usage on the standard output, exit 0, no fault's word.
+foreach(asked IN ITEMS --help -h)
+  execute_process(COMMAND ${HG_RELAY} ${asked} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "hgrelay ${asked} ended with ${code}: ${err}")
+  endif()
+  if(NOT out MATCHES "usage: hgrelay --target PORT")
+    message(FATAL_ERROR "hgrelay ${asked} printed no usage: ${out}")
+  endif()
+  if(err MATCHES "needs a value" OR out MATCHES "needs a value")
+    message(FATAL_ERROR "hgrelay ${asked} said: ${err}${out}")
+  endif()
+endforeach()
+# A missing value is still a fault.
+execute_process(COMMAND ${HG_RELAY} --target RESULT_VARIABLE code ERROR_VARIABLE err)
+if(code EQUAL 0 OR NOT err MATCHES "--target needs a value")
+  message(FATAL_ERROR "hgrelay --target alone: ${code} ${err}")
+endif()
