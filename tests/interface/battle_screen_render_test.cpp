@@ -151,12 +151,13 @@ TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
     EXPECT_NEAR((left + right) / 2.0, 511.0, 3.0);
     EXPECT_NEAR(double(right - left), double(width), 4.0);
     // The clock reads "12:34": ":34" from x 195 and the minutes ending
-    // where it starts, with no blank between them as in "12 :34".
+    // where it starts, the glyphs' own spacing between them (4 pixels of
+    // ink to ink) and no blank as in "12 :34" (8).
     ASSERT_TRUE(DarkSpan(130, 742, 195, 756, &left, &right));
     const int minutes_end = right;
     ASSERT_TRUE(DarkSpan(195, 742, 258, 756, &left, &right));
     EXPECT_NEAR(left, 195, 2);
-    EXPECT_LE(left - minutes_end, 3) << "minutes end at " << minutes_end << ", the colon starts at " << left;
+    EXPECT_LE(left - minutes_end, 4) << "minutes end at " << minutes_end << ", the colon starts at " << left;
     // "PAUSED" in black from (462, 309).
     int paused_left = 0, paused_right = 0;
     const std::vector<uint32_t> with = r_.rig.Pixels();

@@ -594,15 +594,16 @@ TEST_F(OrderBuilding, AGroupTheBattleRefusesGetsNoOrderAndNoCall) {
 TEST_F(OrderBuilding, AFireOrSmokeOrderInsideTheMortarsLeastRangeIsRefused) {
     soldier* mortar = nullptr;
     int least = 0, reach = 0;
-    for (soldier* u : men_) {
-        const team* t = g_teams[u->team];
-        if (t && t->get_support_weapon_range(&least, &reach) && least > 0) {
-            mortar = u;
-            break;
-        }
+    for (soldier* u = g_scenario->unit_list; u && !mortar; u = u->next(kScenarioLink)) {
+        const team* t = u->side == 0 && u->kind == 0 ? g_teams[u->team] : nullptr;
+        if (t && t->get_support_weapon_range(&least, &reach) && least > 0) mortar = u;
     }
     ASSERT_TRUE(mortar) << "St. Aubin's Americans have a light mortar";
     ASSERT_LT(least, 60) << "the cases' points lie in view";
+    // Where our men stand, south of the ground clicked on.
+    const float at[3] = {kX, rig_.Ground(kX, kZ + 40.0f), kZ + 40.0f};
+    mortar->set_position(at, 0.0f);
+    rig_.Tick();
     acting_ = mortar;
     full_group& g = *g_groups[mortar->group];
     g.may_attack0 = g.may_attack1 = 1;

@@ -240,7 +240,7 @@ TEST_F(Debriefing, TheSaveIsOfferedOnlyWhereThereIsSomethingToSave) {
         int bare = 0, points = 0;
         for (int y = 460; y < 545; y += 3)
             for (int x = 912; x < 982; x += 3, ++points)
-                bare += bool(Shows("Debriefing/Save_Cover", 912, 460, x - 912, y - 460, 4));
+                bare += bool(Shows("Debriefing/Save_Cover", 912, 460, x - 912, y - 460));
         if (c.offered) {
             EXPECT_LT(bare, points * 2 / 3) << "the label and the button: " << bare << " of " << points;
         } else {

@@ -422,10 +422,10 @@ TEST_F(ModelsGen, EveryWorldPlacesOnlyModelsThatWereWritten) {
     EXPECT_GT(objects, 5u);
 }
 
-// A burst throws its debris model scaled by its size / 8, fifteen times for
-// a bomb and five for a heavy mortar's shell: at the heaviest burst any
-// weapon makes every piece is still smaller than a man, where pieces of
-// several metres flew across the screen as crates.
+// A burst throws its debris model scaled by its size / 8, several times
+// for a shell or a bomb: at the heaviest burst any weapon makes every piece
+// is still smaller than a man, where pieces of several metres flew across
+// the screen as crates.
 TEST_F(ModelsGen, BurstDebrisStaysSmallerThanAManAtTheHeaviestBurst) {
     RegisterBattleClasses();
     load_game_databases();

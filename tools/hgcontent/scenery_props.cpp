@@ -232,9 +232,8 @@ kit::Clump* BuildDebris(int n) {
     auto rnd = [&] { return float(rng.Next()) / 32767.0f; };
     for (int i = 0; i < kDebrisPieces; ++i) {
         // Clods and splinters a few centimetres across at the model's own
-        // size: a burst scales the model by its size / 8, five times for a
-        // heavy mortar's shell and fifteen for a bomb, and a piece must stay
-        // smaller than a man there.
+        // size: a burst scales the model by its size / 8, several times for
+        // a shell or a bomb, and a piece must stay smaller than a man there.
         const float s = kDebrisHalfSize * (0.5f + 0.5f * rnd());
         m.SetUv({float((i + n) % 4) * 0.25f, 0.0f, float((i + n) % 4) * 0.25f + 0.25f, 1.0f});
         m.SetWeights(Weights::One(1 + i));
