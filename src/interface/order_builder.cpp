@@ -109,6 +109,9 @@ int AcknowledgementKind(const Order& o) {
 // How far past a man the ground under him may lie along the line: the
 // line through his feet meets the ground just behind them.
 constexpr float kFootReach = 0.5f;
+// How near the eye our own men stand when it follows one of them from
+// behind (2.5 back, 2 up, his neighbours a few paces round him).
+constexpr float kNearEye = 6.0f;
 
 // In battle a group that is busy answers in its own words.
 int GroupStateKind(int state, int kind) {
@@ -242,7 +245,10 @@ const soldier* OrderBuilderClass::PickUnit() {
         const soldier* unit = UnitOfModel(h.owner);
         if (unit && unit->side == own_side) {
             const float from_eye = kit::Length(KitV3d{h.x, h.y, h.z} - ray_start_);
-            if (ground_distance_ < 0.0f || from_eye <= ground_distance_ + kFootReach) own_man_met_ = true;
+            // A man at the eye (the one it follows, those beside him) is
+            // no click on him: every line from there passes him.
+            if (from_eye > kNearEye && (ground_distance_ < 0.0f || from_eye <= ground_distance_ + kFootReach))
+                own_man_met_ = true;
             continue;
         }
         const float d = kit::Length(KitV3d{h.x, h.y, h.z} - ray_end_);

@@ -648,6 +648,29 @@ TEST_F(OrderBuilding, AFireOrSmokeOrderInsideTheMortarsLeastRangeIsRefused) {
               "Heavy Mortar Section: the target is too close for the mortar");
 }
 
+// The eye behind the acting man, as when it follows him: the line to the
+// ground ahead passes him near the eye, and a fire click there is the
+// player's choice of ground, not a click on our own man.
+TEST_F(OrderBuilding, InTheEyeViewBehindTheActingManAFireClickAheadIsTaken) {
+    const float x = acting_->position[0], z = acting_->position[2];
+    for (const float ahead : {12.0f, 25.0f, 40.0f}) {
+        SCOPED_TRACE(ahead);
+        session_->GetReplay().Clear();
+        g_sounds.clear();
+        g_order_builder->ForgetBattle();
+        rig_.Look({x, rig_.Ground(x, z + 2.5f) + 2.0f, z + 2.5f}, 0.0f, 0.12f);
+        rig_.Tick();
+        g_order_builder->Begin(kModeFire, acting_);
+        Hover(x + 3.0f, z - ahead);
+        ExpectAcceptedLook(*g_order_builder->Path(0));
+        rig_.Device().Click(0);
+        rig_.Tick();
+        EXPECT_EQ(g_order_builder->Notice(), "");
+        ASSERT_EQ(PostedOrders().size(), 1u);
+        EXPECT_EQ(PostedOrders()[0].what, "OrderAttackLocation");
+    }
+}
+
 TEST_F(OrderBuilding, ADeploymentClickOutsideTheOwnAreaDoesNothing) {
     session_->EnterPhase(kPhaseDeployment);
     g_own_area = false;
