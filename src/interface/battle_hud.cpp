@@ -75,6 +75,18 @@ int PictureOfSlot(const soldier& u, int slot) {
 }
 }  // namespace
 
+std::string OtherRoundsText(const soldier& u, int slot, int shown_kind) {
+    static constexpr const char* kKindNames[kAmmoKinds] = {"AP", "HE", "HT", "SK", "SC"};
+    std::string text;
+    if (slot < 0 || slot >= kAmmoSlots) return text;
+    for (int kind = 0; kind < kAmmoKinds; ++kind) {
+        if (kind == shown_kind || u.ammo[slot][kind] <= 0) continue;
+        if (!text.empty()) text += " ";
+        text += std::string(kKindNames[kind]) + " " + std::to_string(u.ammo[slot][kind]);
+    }
+    return text;
+}
+
 int CardWeaponSlot(const soldier& u) {
     const int active = u.get_active_weapon_slot();
     if (active >= 0 && active < kWeaponSlots) return active;
@@ -85,6 +97,9 @@ int CardWeaponSlot(const soldier& u) {
 }
 
 namespace {
+
+// The panel clock's colon; the minutes end there.
+constexpr int kClockColonX = 195;
 
 // The chosen ammunition when set, else the current one.
 int AmmunitionType(const soldier& u) {
@@ -440,6 +455,13 @@ void InGameScreen::RefreshPanel() {
         const int morale = u->state == kDead ? 8 : (u->morale_state >= 0 && u->morale_state <= 6 ? u->morale_state + 1 : 0);
         SetGadgetState(indicators[kMorale][slot].Get(), morale);
         SetGadgetState(indicators[kHealth][slot].Get(), u->state >= 1 && u->state <= 4 ? u->state : 0);
+        // The men of a group that is out fight no more: their cards show
+        // no weapon, rounds or grenades, only the word that they are out.
+        if (GroupOut(selected_group)) {
+            for (int k : {kGrenade, kSmokeGrenade, kAntiTank, kWeaponPicture, kAmmunition})
+                SetGadgetState(indicators[k][slot].Get(), 0);
+            continue;
+        }
         SetGadgetState(indicators[kGrenade][slot].Get(), HasGrenades(*u) ? 1 : 0);
         SetGadgetState(indicators[kSmokeGrenade][slot].Get(), HasSmokeGrenades(*u) ? 1 : 0);
         SetGadgetState(indicators[kAntiTank][slot].Get(), HasPanzerfaust(*u) ? 1 : 0);
@@ -478,20 +500,29 @@ void InGameScreen::DrawHud() {
                 if (!u) continue;
                 const int x = SlotX(slot), y = SlotY(slot);
                 if (!row_texts[slot].empty()) font->DrawText(row_texts[slot], x + 9, y - 1, 0.6f, HG_Util::Font::kLeft);
+                if (GroupOut(selected_group)) {
+                    font->DrawText(kCardOutText, x + 9, y + 25, 0.6f, HG_Util::Font::kLeft);
+                    continue;
+                }
                 const int active = CardWeaponSlot(*u);
                 const int32_t* row = WeaponRow(u->get_weapon_row(active));
                 if (!row) continue;
                 font->DrawText(row_text(row, 0, 25), x + 9, y + 25, 0.6f, HG_Util::Font::kLeft);
-                font->DrawText(std::to_string(Rounds(*u, active, AmmunitionType(*u))), x + 140, y + 17, 0.6f,
-                               HG_Util::Font::kLeft);
+                const int kind = AmmunitionType(*u);
+                font->DrawText(std::to_string(Rounds(*u, active, kind)), x + 140, y + 17, 0.6f, HG_Util::Font::kLeft);
+                // The weapon's other rounds, so that the HE left reads
+                // while smoke is the kind chosen.
+                const std::string others = OtherRoundsText(*u, active, kind);
+                if (!others.empty()) font->DrawText(others, x + 165, y + 25, 0.6f, HG_Util::Font::kRight);
             }
         }
         // The battle clock.
         const int seconds = session ? std::max(0, int32_t(ShownClockMs())) / 1000 : 0;
         char clock[16];
-        font->DrawText(std::to_string(seconds / 60), 190, 742, 0.75f, HG_Util::Font::kRight);
+        // The minutes end where the colon starts: "0:00", not "0 :00".
+        font->DrawText(std::to_string(seconds / 60), kClockColonX, 742, 0.75f, HG_Util::Font::kRight);
         std::snprintf(clock, sizeof(clock), ":%02d", seconds % 60);
-        font->DrawText(clock, 195, 742, 0.75f, HG_Util::Font::kLeft);
+        font->DrawText(clock, kClockColonX, 742, 0.75f, HG_Util::Font::kLeft);
         // The weather.
         const scenario* s = battle_view().Scenario();
         const int weather = s ? s->weather : 0;
@@ -592,7 +623,7 @@ void InGameScreen::DrawVictoryHoldCountdown() {
     const int remaining = int(std::max<int64_t>(0, int64_t(s->hold_ends_ms) - int64_t(session->GameTimeMs())) / 1000);
     HG_Util::Font* font = hud_font.Get();
     font->red = 255, font->green = 30, font->blue = 50, font->alpha = 255;
-    font->DrawText(std::to_string(remaining / 60), 491, 535, 1.5f, HG_Util::Font::kRight);
+    font->DrawText(std::to_string(remaining / 60), 496, 535, 1.5f, HG_Util::Font::kRight);
     char text[16];
     std::snprintf(text, sizeof(text), ":%02d", remaining % 60);
     font->DrawText(text, 496, 535, 1.5f, HG_Util::Font::kLeft);

@@ -119,6 +119,7 @@ void InGameScreen::Open() {
     resume_asked = 0;
     connection_lost = 0;
     stalled_seen = false;
+    course_briefing_due = s && s->training ? 1 : 0;
     // The panel picture and the fixed gadgets.
     SetPicture(0, "InGame\\InGameScreen.bmp", 0);
     pictures[0]->dest = {0, kHudTop, 1024, 768};
@@ -326,7 +327,11 @@ void InGameScreen::HandleKeys(bool* consumed) {
 void InGameScreen::HandleOrderKeys() {
     if (chat_open || ConsoleOpen()) return;
     const soldier* acting = g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr;
-    if (!acting || GroupOut(selected_group) || !g_order_builder) return;
+    if (!g_order_builder) return;
+    // A group that is out takes no order: the key says so rather than
+    // doing nothing without a word.
+    const bool out = GroupOut(selected_group);
+    if (!acting && !out) return;
     static constexpr struct {
         uint8_t key;
         int mode;
@@ -335,6 +340,11 @@ void InGameScreen::HandleOrderKeys() {
     for (const auto& k : kKeys) {
         if (!Pressed(k.key)) continue;
         if (k.mode == kModeDeploy && !g_deployment_phase) return;
+        if (out) {
+            g_order_builder->Cancel();
+            g_order_builder->RefuseOutGroup(selected_group->index);
+            return;
+        }
         play_2d_sound(kClickF);
         if (k.mode == kModeDeploy) {
             g_order_builder->Cancel();
@@ -399,6 +409,9 @@ void InGameScreen::HandleHudClicks() {
         g_briefing_pending = 1;
     }
     for (int k = 0; k < 3; ++k) {
+        // Dark while the selected group is out, a support button clicked
+        // says why instead of taking the click without a word.
+        if (OutSupportClicked(k)) g_order_builder->RefuseOutGroup(selected_group->index);
         if (!clicked(kArtilleryButton + k) || !g_order_builder) continue;
         if (g_order_builder->IsActive()) g_order_builder->Cancel();
         g_order_builder->Begin(kModeArtillery + k, g_input_controller ? g_input_controller->GetSelectedUnit() : nullptr);
@@ -408,6 +421,19 @@ void InGameScreen::HandleHudClicks() {
         if (group_icons[i] && group_icons[i]->left_clicked) OnGroupIconClicked(i);
     for (int i = 0; i < kSlots; ++i)
         if (slot_gadgets[i] && slot_gadgets[i]->left_clicked) OnSoldierSlotClicked(i);
+}
+
+bool InGameScreen::OutSupportClicked(int k) const {
+    if (!GroupOut(selected_group) || !g_order_builder) return false;
+    const HG_UI::Gadget* b = GetGadget(unsigned(kArtilleryButton + k));
+    const MouseStateClass* mouse = g_input ? g_input->Mouse() : nullptr;
+    if (!b || b->enabled || b->hidden || !mouse || !mouse->WasButtonPressed(0) || !g_direct_input) return false;
+    const HG_Net::SessionManager* session = Session();
+    if (!LocalPlayerHasSupport(session ? session->LocalPlayer() : 0, k)) return false;
+    int x = 0, y = 0;
+    g_direct_input->GetMousePosition(&x, &y);
+    const HG_Util::Rect& r = b->hit_rect;
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
 void InGameScreen::JumpCamera(int x, int y) {
@@ -489,6 +515,13 @@ void InGameScreen::Update(float seconds) {
         return;
     }
     if (resume_asked && !(session && session->Paused())) resume_asked = 0;
+    // A course's briefing tells the player what the course teaches: it opens
+    // by itself at the course's start, as the briefing button opens it.
+    if (course_briefing_due && session && g_deployment_phase && !IsFading() && !battle_over) {
+        course_briefing_due = 0;
+        if (!session->Paused()) session->PauseGame();
+        g_briefing_pending = 1;
+    }
     // The pause takes a frame's round trip; the briefing waits for it.
     if (g_briefing_pending && session && session->Paused()) {
         if (!battle_over) {
@@ -497,8 +530,12 @@ void InGameScreen::Update(float seconds) {
         }
         g_briefing_pending = 0;
     }
-    // An order for a group that is out is cancelled.
-    if (GroupOut(selected_group) && g_order_builder && g_order_builder->IsActive()) g_order_builder->Cancel();
+    // An order for a group that is out is cancelled, with a word: the
+    // orders menu, left open while the group went, still starts one.
+    if (GroupOut(selected_group) && g_order_builder && g_order_builder->IsActive()) {
+        g_order_builder->Cancel();
+        g_order_builder->RefuseOutGroup(selected_group->index);
+    }
     // The panel.
     show_distance = g_order_builder && g_order_builder->DistanceShown();
     order_distance = g_order_builder ? g_order_builder->OrderDistance() : 0.0f;

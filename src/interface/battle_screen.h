@@ -157,6 +157,9 @@ public:
     // round trip: until it executes the panel takes clicks as if it had,
     // so that a START clicked at once is not lost.
     uint8_t resume_asked = 0;
+    // A training course shows its briefing by itself once, when the screen
+    // has faded in on the course's deployment.
+    uint8_t course_briefing_due = 0;
     // Standing still for the other machine's frame since this clock time
     // (the real clock: a stalled tick passes no game time).
     bool stalled_seen = false;
@@ -184,6 +187,9 @@ private:
     void HandleKeys(bool* consumed);
     void HandleOrderKeys();
     void HandleHudClicks();
+    // A left click this tick on support button k, dark only because the
+    // selected group is out.
+    bool OutSupportClicked(int k) const;
     void JumpCamera(int x, int y);
     void EndOfBattle(float seconds);
     void LeaveForDebriefing();
@@ -207,6 +213,11 @@ void QueueBattleEnd(HG_Net::SessionManager& session);
 // The weapon slot a soldier's card shows: the active one, except that a man
 // throwing a grenade or with bare hands shows the first weapon he carries.
 int CardWeaponSlot(const soldier& u);
+// The card's line of a weapon's rounds of every kind but the one shown
+// beside its ammunition picture ("HE 6"), empty when it has no others.
+std::string OtherRoundsText(const soldier& u, int slot, int shown_kind);
+// Where a card's weapon name goes, for a man of a group that is out.
+inline constexpr const char* kCardOutText = "OUT OF THE BATTLE";
 
 // Whether the player still has support of the kind of support button 0..2
 // (artillery: kinds 0..3, air: 5..8, naval: 4).

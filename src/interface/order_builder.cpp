@@ -7,6 +7,7 @@
 #include "battle/databases.h"
 #include "battle/decisions.h"
 #include "battle/roster.h"
+#include "battle/team.h"
 #include "battle/unit_models.h"
 #include "interface/camera.h"
 #include "interface/input_controller.h"
@@ -108,6 +109,9 @@ int AcknowledgementKind(const Order& o) {
 // How far past a man the ground under him may lie along the line: the
 // line through his feet meets the ground just behind them.
 constexpr float kFootReach = 0.5f;
+// How near the eye our own men stand when it follows one of them from
+// behind (2.5 back, 2 up, his neighbours a few paces round him).
+constexpr float kNearEye = 6.0f;
 
 // In battle a group that is busy answers in its own words.
 int GroupStateKind(int state, int kind) {
@@ -241,7 +245,10 @@ const soldier* OrderBuilderClass::PickUnit() {
         const soldier* unit = UnitOfModel(h.owner);
         if (unit && unit->side == own_side) {
             const float from_eye = kit::Length(KitV3d{h.x, h.y, h.z} - ray_start_);
-            if (ground_distance_ < 0.0f || from_eye <= ground_distance_ + kFootReach) own_man_met_ = true;
+            // A man at the eye (the one it follows, those beside him) is
+            // no click on him: every line from there passes him.
+            if (from_eye > kNearEye && (ground_distance_ < 0.0f || from_eye <= ground_distance_ + kFootReach))
+                own_man_met_ = true;
             continue;
         }
         const float d = kit::Length(KitV3d{h.x, h.y, h.z} - ray_end_);
@@ -325,7 +332,10 @@ void OrderBuilderClass::Commit() {
     }
     switch (mode_) {
         case kModeFire: CommitFire(true); break;
-        case kModeSmoke: IssueAttackLocation(kAttackSmoke); break;
+        case kModeSmoke:
+            if (InsideLeastRange()) Refuse(kRefusalTooClose);
+            else IssueAttackLocation(kAttackSmoke);
+            break;
         case kModeDefend: IssueDefend(); break;
         case kModeDeploy:
             if (!links_.in_own_area || links_.in_own_area(picked_)) IssueMove(kMoveDeploy);
@@ -357,6 +367,10 @@ void OrderBuilderClass::CommitFire(bool ground) {
         return;
     }
     if (!target && !ground) return;
+    if (InsideLeastRange()) {
+        Refuse(kRefusalTooClose);
+        return;
+    }
     const scenario* s = battle_view().Scenario();
     if (target && !(s && s->training)) IssueAttackGroup(target->group);
     else IssueAttackLocation(kAttackFire);
@@ -380,8 +394,9 @@ int OrderBuilderClass::RefusalAtCursor() {
         const KitV3d ground_point = picked_;
         const int refusal = FireRefusal(PickUnit());
         picked_ = ground_point;
-        return refusal;
+        if (refusal) return refusal;
     }
+    if ((mode_ == kModeFire || mode_ == kModeSmoke) && InsideLeastRange()) return kRefusalTooClose;
     if (mode_ == kModeDeploy && links_.in_own_area && !links_.in_own_area(picked_)) return kRefusalOutside;
     return kRefusalNone;
 }
@@ -393,15 +408,31 @@ std::string OrderBuilderClass::RefusalText(const std::string& group_name, int re
         case kRefusalSmoke: return group_name + " has no smoke";
         case kRefusalOwnMen: return group_name + " will not fire on our own men";
         case kRefusalOutside: return group_name + " cannot deploy outside our area";
+        case kRefusalTooClose: return group_name + ": the target is too close for the mortar";
+        case kRefusalOut: return group_name + " is out of the battle";
         default: return std::string();
     }
 }
 
-void OrderBuilderClass::Refuse(int refusal) {
-    const full_group* g = unit_ ? battle_view().Group(unit_->group) : nullptr;
+void OrderBuilderClass::Refuse(int refusal) { RefuseFor(unit_ ? unit_->group : -1, refusal); }
+
+void OrderBuilderClass::RefuseFor(int group, int refusal) {
+    const full_group* g = group >= 0 ? battle_view().Group(group) : nullptr;
     const std::string name = g ? Group_data_base::get_name(g->type_row) : std::string();
     notice_ = RefusalText(name.empty() ? std::string("The group") : name, refusal);
     notice_ms_ = platform::GetClock().TimeMs();
+}
+
+void OrderBuilderClass::RefuseOutGroup(int group) { RefuseFor(group, kRefusalOut); }
+
+// The same measure as the line's (start of the segment to the point under
+// the cursor), so a black line and a refused click always go together.
+bool OrderBuilderClass::InsideLeastRange() const {
+    if (!unit_ || path_count_ == 0) return false;
+    const team* t = battle_view().Team(unit_->team);
+    int least = 0, reach = 0;
+    if (!t || !t->get_support_weapon_range(&least, &reach) || least <= 0) return false;
+    return kit::Length(picked_ - paths_[path_count_ - 1]->start) < float(least);
 }
 
 // The battle refuses, without a word, a move from a group that takes none

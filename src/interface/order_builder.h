@@ -48,6 +48,8 @@ enum OrderRefusal : int32_t {
     kRefusalSmoke,    // the group has no smoke to fire
     kRefusalOwnMen,   // the line meets our own men and no enemy
     kRefusalOutside,  // a deployment point outside our own area
+    kRefusalTooClose, // a target inside the indirect weapon's least range
+    kRefusalOut,      // the group is out of the battle
 };
 
 // What the builder asks of parts it does not own; unset members fall back
@@ -108,6 +110,8 @@ public:
     uint32_t NoticeMs() const { return notice_ms_; }
     // The words for a refusal by the named group.
     static std::string RefusalText(const std::string& group_name, int refusal);
+    // Says that the group of the given index takes no order: it is out.
+    void RefuseOutGroup(int group);
 
 private:
     bool StartSegment(int mode);
@@ -124,10 +128,14 @@ private:
     int FireRefusal(const soldier* target) const;
     // Why the acting group would take no order of the mode at all.
     int GroupRefusal(int mode) const;
+    // Whether the last segment's target point lies inside the least range
+    // of the acting team's indirect weapon (fire and smoke).
+    bool InsideLeastRange() const;
     // Why the click under the cursor would give no order, for the line.
     int RefusalAtCursor();
     // The word on a refused click; the mode stays for the next one.
     void Refuse(int refusal);
+    void RefuseFor(int group, int refusal);
     // Whether the acting group takes an order of the mode at all.
     bool GroupTakes(int mode) const;
     void DirectOrder(float seconds);

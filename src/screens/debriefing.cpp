@@ -45,10 +45,10 @@ constexpr const char* kRecordsLit = "Debriefing\\Records_Cable_Lit.bmp";
 constexpr const char* kSavePressed = "Debriefing\\Save_Pressed.bmp";
 
 constexpr const char* kBackground = "Debriefing\\Debrief_screen.bmp";
-// The save button with its label above it, and a bare stretch of the plate
-// of the same size (below the Axis picture, right of the result text).
+// The save button with its label above it, and the bare plate that goes
+// there: a stretch cut from elsewhere on the plate showed as a lighter square.
 constexpr Rect kSaveCoverRect{912, 460, 982, 545};
-constexpr Rect kBarePlate{925, 370, 995, 455};
+constexpr const char* kSaveCoverPicture = "Debriefing\\Save_Cover.bmp";
 
 const char* const kLevelNames[kLevels] = {"Major_Defeat", "Minor_Defeat", "Draw", "Minor_Victory", "Major_Victory"};
 
@@ -214,11 +214,7 @@ void DebriefingScreen::Open() {
     // With nothing to save the plate's save button and its label are not
     // offered: a patch of the bare plate beside them covers both.
     if (nextScenario.IsEmpty()) {
-        RefPtr<HG_UI::Gadget> cover = screens::MakePlain(kSaveCoverRect, {{0, kBackground}}, 0);
-        if (HG_Util::Bitmap* patch = cover->pictures[0].Get()) {
-            patch->image = kBarePlate;
-            patch->dirty = 1;
-        }
+        RefPtr<HG_UI::Gadget> cover = screens::MakePlain(kSaveCoverRect, {{0, kSaveCoverPicture}}, 0);
         SetGadget(cover.Get(), kSaveCover);
     }
     // An operation's or campaign's arrow leads on to its next battle: it

@@ -45,7 +45,10 @@ void SavePopupScreen::Open() {
     pictures[0]->dest = kWindowRect;
     pictures[0]->dirty = 1;
     SetGadget(front::MakeButton(kSaveCancelRect, {{1, "Gizmos\\Cancel_brf.bmp"}}, {"ClickD.wav"}).Get(), kCancel);
-    RefPtr<HG_UI::Button> finish = front::MakeButton(kFinishRect, {{1, "Gizmos\\Finish_brf.bmp"}}, {"ClickD.wav"});
+    // Dark while there is no name to finish with: the window's own FINISH
+    // looked ready to press beside "A name needs a letter or a digit".
+    RefPtr<HG_UI::Button> finish = front::MakeButton(
+        kFinishRect, {{1, "Gizmos\\Finish_brf.bmp"}, {3, "Gizmos\\Finish_brf_Off.bmp"}}, {"ClickD.wav"});
     front::Disable(finish.Get());
     SetGadget(finish.Get(), kFinish);
     front::TextStyle style;

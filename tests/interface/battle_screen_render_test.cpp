@@ -150,11 +150,14 @@ TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
     const float width = g_in_game_screen.hud_font->MeasureText("57 METERS", 0.5f);
     EXPECT_NEAR((left + right) / 2.0, 511.0, 3.0);
     EXPECT_NEAR(double(right - left), double(width), 4.0);
-    // The clock: minutes ending at x 190, ":34" from x 195.
-    ASSERT_TRUE(DarkSpan(130, 742, 193, 756, &left, &right));
-    EXPECT_NEAR(right, 189, 2);
-    ASSERT_TRUE(DarkSpan(193, 742, 258, 756, &left, &right));
+    // The clock reads "12:34": ":34" from x 195 and the minutes ending
+    // where it starts, the glyphs' own spacing between them (4 pixels of
+    // ink to ink) and no blank as in "12 :34" (8).
+    ASSERT_TRUE(DarkSpan(130, 742, 195, 756, &left, &right));
+    const int minutes_end = right;
+    ASSERT_TRUE(DarkSpan(195, 742, 258, 756, &left, &right));
     EXPECT_NEAR(left, 195, 2);
+    EXPECT_LE(left - minutes_end, 4) << "minutes end at " << minutes_end << ", the colon starts at " << left;
     // "PAUSED" in black from (462, 309).
     int paused_left = 0, paused_right = 0;
     const std::vector<uint32_t> with = r_.rig.Pixels();

@@ -6,6 +6,7 @@
 // selection; and the end on two machines over a line in memory.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -627,6 +628,31 @@ TEST_F(BattleScreen, WhatIsClickedAsTheBriefingClosesIsTaken) {
     EXPECT_EQ(Top(), &S());
 }
 
+// A training course opens its briefing by itself at its start, once; a
+// battle does not.
+TEST_F(BattleScreen, ACoursesBriefingOpensByItselfAtItsStart) {
+    for (const bool training : {false, true}) {
+        SCOPED_TRACE(training ? "a course" : "a battle");
+        g_scenario->training = training;
+        Open();
+        r_.Turns(40);
+        EXPECT_EQ(Top() == &g_in_game_briefing, training);
+        EXPECT_EQ(r_.session->Paused(), training);
+        if (training) {
+            r_.ClickAt(510, 490);
+            ASSERT_TRUE(r_.RunUntil([&] { return Top() == &S(); }));
+            EXPECT_FALSE(r_.session->Paused());
+            r_.Turns(30);
+            EXPECT_EQ(Top(), &S()) << "once";
+        }
+        g_interface_controller->PopAll();
+        if (S().set_up) S().Close();
+        r_.session->SetPaused(false);
+        r_.Turns(2);
+    }
+    g_scenario->training = false;
+}
+
 TEST_F(BattleScreen, NoBriefingOnceTheBattleIsOver) {
     Open();
     StartBattle();
@@ -941,6 +967,82 @@ TEST_F(BattleScreen, SupportButtonsAreDarkWhileTheSelectedGroupIsOut) {
     EXPECT_EQ(g_order_builder->Mode(), kModeArtillery);
     g_order_builder->Cancel();
     out.out_state = 0;
+}
+
+// Orders to a group that is out (an order key, a support button, an order
+// the orders menu started) give nothing, and the HUD says the group is out;
+// its men's cards show no weapon, rounds or grenades.
+TEST_F(BattleScreen, AnOutGroupsOrdersSayItIsOutAndItsCardsShowOut) {
+    Open();
+    StartBattle();
+    full_group& out = *g_groups[S().IconGroup(1)];
+    const std::string said =
+        OrderBuilderClass::RefusalText(Group_data_base::get_name(out.type_row), kRefusalOut);
+    EXPECT_EQ(said, Group_data_base::get_name(out.type_row) + " is out of the battle");
+    S().SelectGroupIcon(1);
+    r_.Turn();
+    S().RefreshPanel();
+    ASSERT_GT(S().IndicatorGadget(0, InGameScreen::kWeaponPicture)->state, 0) << "in the battle, a weapon";
+    out.out_state = 5;
+    r_.Turn();
+    const struct {
+        const char* name;
+        std::function<void()> give;
+    } cases[] = {
+        {"an order key", [&] { r_.Tap(kX); }},
+        {"a dark support button", [&] { r_.ClickAt(869, 751); }},
+        {"the orders menu's order", [&] {
+             g_order_builder->Begin(kModeFire, g_input_controller->GetSelectedUnit());
+             r_.Turn();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_order_builder->ForgetBattle();
+        c.give();
+        r_.Turn();
+        EXPECT_FALSE(g_order_builder->IsActive());
+        EXPECT_EQ(g_order_builder->PendingCount(), 0);
+        EXPECT_EQ(g_order_builder->Notice(), said);
+    }
+    S().RefreshPanel();
+    for (int slot = 0; slot < InGameScreen::kSlots; ++slot) {
+        if (S().SlotUnit(slot) < 0) continue;
+        for (int k : {InGameScreen::kWeaponPicture, InGameScreen::kAmmunition, InGameScreen::kGrenade,
+                      InGameScreen::kSmokeGrenade, InGameScreen::kAntiTank})
+            EXPECT_EQ(S().IndicatorGadget(slot, k)->state, 0) << slot << " " << k;
+    }
+    out.out_state = 0;
+    S().RefreshPanel();
+    EXPECT_GT(S().IndicatorGadget(0, InGameScreen::kWeaponPicture)->state, 0);
+}
+
+// The card shows every kind of round the weapon carries: beside the kind
+// chosen (its picture and count), the others as "HE 6".
+TEST_F(BattleScreen, TheCardListsTheWeaponsOtherRounds) {
+    Open();
+    soldier& u = *g_soldiers[S().SlotUnit(0)];
+    const int slot = CardWeaponSlot(u);
+    ASSERT_GE(slot, 0);
+    ASSERT_LT(slot, kAmmoSlots);
+    int32_t kept[kAmmoKinds];
+    std::copy(u.ammo[slot], u.ammo[slot] + kAmmoKinds, kept);
+    const struct {
+        std::array<int32_t, kAmmoKinds> rounds;
+        int shown;
+        const char* others;
+    } cases[] = {
+        {{0, 6, 0, 3, 0}, 3, "HE 6"},        // the mortar after a smoke order
+        {{0, 6, 0, 3, 0}, 1, "SK 3"},
+        {{0, 0, 0, 3, 0}, 3, ""},            // the HE gone
+        {{5, 10, 0, 0, 2}, 0, "HE 10 SC 2"},
+        {{40, 0, 0, 0, 0}, 0, ""},           // a rifle
+    };
+    for (const auto& c : cases) {
+        std::copy(c.rounds.begin(), c.rounds.end(), u.ammo[slot]);
+        EXPECT_EQ(OtherRoundsText(u, slot, c.shown), c.others);
+    }
+    std::copy(kept, kept + kAmmoKinds, u.ammo[slot]);
 }
 
 TEST_F(BattleScreen, AJumpMapClickMovesTheCameraKeepingItsHeight) {

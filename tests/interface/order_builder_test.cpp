@@ -13,6 +13,7 @@
 #include "battle/group.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
+#include "battle/team.h"
 #include "battle/unit_models.h"
 #include "game/battle_life.h"
 #include "interface/camera.h"
@@ -585,6 +586,89 @@ TEST_F(OrderBuilding, AGroupTheBattleRefusesGetsNoOrderAndNoCall) {
     }
     g.may_attack0 = g.may_attack1 = g.takes_moves = 1;
     EXPECT_EQ(OrderBuilderClass::RefusalText("Heavy Mortar Section", kRefusalMove), "Heavy Mortar Section cannot move");
+}
+
+// A mortar fires nothing inside its least range: a fire or smoke order
+// there is refused before the click by the striped line and said after it,
+// and one just beyond it is taken.
+TEST_F(OrderBuilding, AFireOrSmokeOrderInsideTheMortarsLeastRangeIsRefused) {
+    soldier* mortar = nullptr;
+    int least = 0, reach = 0;
+    for (soldier* u = g_scenario->unit_list; u && !mortar; u = u->next(kScenarioLink)) {
+        const team* t = u->side == 0 && u->kind == 0 ? g_teams[u->team] : nullptr;
+        if (t && t->get_support_weapon_range(&least, &reach) && least > 0) mortar = u;
+    }
+    ASSERT_TRUE(mortar) << "St. Aubin's Americans have a light mortar";
+    ASSERT_LT(least, 60) << "the cases' points lie in view";
+    // Where our men stand, south of the ground clicked on.
+    const float at[3] = {kX, rig_.Ground(kX, kZ + 40.0f), kZ + 40.0f};
+    mortar->set_position(at, 0.0f);
+    rig_.Tick();
+    acting_ = mortar;
+    full_group& g = *g_groups[mortar->group];
+    g.may_attack0 = g.may_attack1 = 1;
+    const float mx = mortar->position[0], mz = mortar->position[2];
+    const struct {
+        const char* name;
+        int mode;
+        float distance;
+        bool taken;
+    } cases[] = {
+        {"fire at half the least range", kModeFire, 0.5f * float(least), false},
+        {"fire 3 m inside it", kModeFire, float(least) - 3.0f, false},
+        {"fire 10 m beyond it", kModeFire, float(least) + 10.0f, true},
+        {"smoke at half the least range", kModeSmoke, 0.5f * float(least), false},
+        {"smoke 10 m beyond it", kModeSmoke, float(least) + 10.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session_->GetReplay().Clear();
+        g_sounds.clear();
+        g_order_builder->ForgetBattle();
+        g_order_builder->Begin(c.mode, acting_);
+        Hover(mx, mz - c.distance);
+        ASSERT_EQ(g_order_builder->PathCount(), 1);
+        if (c.taken) ExpectAcceptedLook(*g_order_builder->Path(0));
+        else ExpectRefusedLook(*g_order_builder->Path(0));
+        rig_.Device().Click(0);
+        rig_.Tick();
+        const std::vector<Posted> got = PostedOrders();
+        if (!c.taken) {
+            EXPECT_EQ(g_order_builder->Notice(),
+                      OrderBuilderClass::RefusalText(GroupName(acting_), kRefusalTooClose));
+            ExpectNothingGiven();
+            continue;
+        }
+        EXPECT_EQ(g_order_builder->Notice(), "");
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].what, "OrderAttackLocation");
+        EXPECT_EQ(got[0].kind, c.mode == kModeFire ? kAttackFire : kAttackSmoke);
+    }
+    EXPECT_EQ(OrderBuilderClass::RefusalText("Heavy Mortar Section", kRefusalTooClose),
+              "Heavy Mortar Section: the target is too close for the mortar");
+}
+
+// The eye behind the acting man, as when it follows him: the line to the
+// ground ahead passes him near the eye, and a fire click there is the
+// player's choice of ground, not a click on our own man.
+TEST_F(OrderBuilding, InTheEyeViewBehindTheActingManAFireClickAheadIsTaken) {
+    const float x = acting_->position[0], z = acting_->position[2];
+    for (const float ahead : {12.0f, 25.0f, 40.0f}) {
+        SCOPED_TRACE(ahead);
+        session_->GetReplay().Clear();
+        g_sounds.clear();
+        g_order_builder->ForgetBattle();
+        rig_.Look({x, rig_.Ground(x, z + 2.5f) + 2.0f, z + 2.5f}, 0.0f, 0.12f);
+        rig_.Tick();
+        g_order_builder->Begin(kModeFire, acting_);
+        Hover(x + 3.0f, z - ahead);
+        ExpectAcceptedLook(*g_order_builder->Path(0));
+        rig_.Device().Click(0);
+        rig_.Tick();
+        EXPECT_EQ(g_order_builder->Notice(), "");
+        ASSERT_EQ(PostedOrders().size(), 1u);
+        EXPECT_EQ(PostedOrders()[0].what, "OrderAttackLocation");
+    }
 }
 
 TEST_F(OrderBuilding, ADeploymentClickOutsideTheOwnAreaDoesNothing) {

@@ -41,6 +41,20 @@ protected:
         SetVideoFolder(std::string(std::getenv("HEDGEROW_DATA_DIR")) + "/Videos/");
         for (int i = 0; i < 10; ++i) g_scenario->texts[5 + i] = "Text " + std::to_string(i);
     }
+    // The mean of the three channels over a rectangle of the screen, without
+    // the points of an inner one when given.
+    double MeanLevel(int x0, int y0, int x1, int y1, HG_Util::Rect hole = {0, 0, 0, 0}) const {
+        double sum = 0.0;
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                if (x >= hole.left && x < hole.right && y >= hole.top && y < hole.bottom) continue;
+                const uint32_t c = At(x, y);
+                sum += double((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) / 3.0;
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    }
     void Results(int allied, int axis) {
         HG_Battle::g_player_manager->SetResultLevel(0, allied);
         HG_Battle::g_player_manager->SetResultLevel(1, axis);
@@ -226,11 +240,14 @@ TEST_F(Debriefing, TheSaveIsOfferedOnlyWhereThereIsSomethingToSave) {
         int bare = 0, points = 0;
         for (int y = 460; y < 545; y += 3)
             for (int x = 912; x < 982; x += 3, ++points)
-                bare += bool(Shows(plate, 912 - 925, 460 - 370, x + 925 - 912, y + 370 - 460));
+                bare += bool(Shows("Debriefing/Save_Cover", 912, 460, x - 912, y - 460));
         if (c.offered) {
             EXPECT_LT(bare, points * 2 / 3) << "the label and the button: " << bare << " of " << points;
         } else {
             EXPECT_GT(bare, points * 17 / 20) << bare << " of " << points;
+            // The patch is the plate's own shade: no lighter or darker square
+            // against the plate round it.
+            EXPECT_NEAR(MeanLevel(912, 460, 982, 545), MeanLevel(900, 448, 994, 555, {912, 460, 982, 545}), 2.0);
         }
         g_interface_controller->Pop();
         g_debriefing_screen.Close();

@@ -402,6 +402,41 @@ TEST_F(FrontEnd, TheSaveBoxRefusesBlankNamesAndForeignLettersWithAWord) {
     EXPECT_EQ(g_finished_name, "Mller Strasse 123") << "without its outer blanks";
 }
 
+// FINISH looks as it acts: dim and grey beside CANCEL while there is no
+// name to finish with, as bright as CANCEL once there is one.
+TEST_F(FrontEnd, TheSaveBoxsFinishLooksDisabledWhileItCannotBeUsed) {
+    Show(&g_main_menu);
+    PushSaveBox("", OnFinish);
+    rig.Tick();
+    auto mean = [this](int left) {
+        double sum = 0.0;
+        int n = 0;
+        for (int y = 417; y < 437; ++y)
+            for (int x = left + 4; x < left + 90; ++x, ++n) {
+                const uint32_t c = rig.At(x, y);
+                sum += double((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) / 3.0;
+            }
+        return sum / n;
+    };
+    constexpr int kCancelLeft = 396, kFinishLeft = 537;
+    rig.Click(500, 392);
+    for (const char* typed : {"", "   "}) {
+        SCOPED_TRACE(std::string("\"") + typed + "\"");
+        rig.Device().Type(typed);
+        rig.Ticks(2);
+        ASSERT_FALSE(g_save_popup.GetGadget(SavePopupScreen::kFinish)->enabled);
+        rig.Frame(std::string("front_save_box_finish_off") + (*typed ? "_blanks" : ""));
+        EXPECT_LT(mean(kFinishLeft), mean(kCancelLeft) * 0.75) << "dim beside CANCEL";
+    }
+    rig.Device().Type("Ops");
+    rig.Ticks(2);
+    ASSERT_TRUE(g_save_popup.GetGadget(SavePopupScreen::kFinish)->enabled);
+    rig.Frame("front_save_box_finish_on");
+    EXPECT_NEAR(mean(kFinishLeft), mean(kCancelLeft), 12.0);
+    ClickGadget(g_save_popup, SavePopupScreen::kCancel);
+    rig.Tick();
+}
+
 TEST_F(FrontEnd, TheSaveBoxPopsOnlyItselfWhenItsFunctionShowedABox) {
     Show(&g_main_menu);
     g_save_popup.name = "Ops";

@@ -17,10 +17,14 @@
 #include <utility>
 
 #include "hgcontent/clip_list.h"
+#include "battle/battle.h"
+#include "battle/databases.h"
+#include "battle/weapons.h"
 #include "hgcontent/game_data.h"
 #include "hgcontent/mesh_builder.h"
 #include "hgcontent/model_list.h"
 #include "hgcontent/models_gen.h"
+#include "hgcontent/scenery_kit.h"
 #include "hgcontent/world_gen.h"
 #include "models/anim_file.h"
 #include "models/clump_stream.h"
@@ -416,6 +420,35 @@ TEST_F(ModelsGen, EveryWorldPlacesOnlyModelsThatWereWritten) {
     }
     EXPECT_GT(buildings, 20u);
     EXPECT_GT(objects, 5u);
+}
+
+// A burst throws its debris model scaled by its size / 8, several times
+// for a shell or a bomb: at the heaviest burst any weapon makes every piece
+// is still smaller than a man, where pieces of several metres flew across
+// the screen as crates.
+TEST_F(ModelsGen, BurstDebrisStaysSmallerThanAManAtTheHeaviestBurst) {
+    RegisterBattleClasses();
+    load_game_databases();
+    int heaviest = 0;
+    for (int r = 0; r < weapon_table->count; ++r)
+        for (int kind = 0; kind < kAmmoKinds; ++kind)
+            heaviest = std::max(heaviest, weapon_table->rows[r][weapon_word::kExplosionSize + kind]);
+    free_game_tables();
+    ASSERT_GT(heaviest, 8) << "some burst scales the debris up";
+    const float scale = float(heaviest) / 8.0f;
+    for (int n = 1; n <= 5; ++n) {
+        const std::string f = models_gen::scenery_kit::DebrisFile(n, ".dff");
+        SCOPED_TRACE(f);
+        kit::Clump* c = Model(f);
+        ASSERT_TRUE(c);
+        // Every piece stands at one bone's place: the box round them all is
+        // the largest piece's.
+        const auto [lo, hi] = Bounds(c);
+        const float across = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+        EXPECT_LT(across * scale, 1.5f) << "heaviest burst size " << heaviest;
+        EXPECT_GT(across * scale, 0.1f) << "still seen";
+        c->Destroy();
+    }
 }
 
 }  // namespace

@@ -517,6 +517,9 @@ std::map<std::string, Painter> Catalogue() {
     m["Debriefing/Forward_Cable_Lit"] = [] { return CablePlug(83, 84, true, true, false); };
     m["Debriefing/Records_Cable_Lit"] = [] { return CablePlug(77, 79, false, true, false); };
     m["Debriefing/Save_Pressed"] = [] { return PushButton(54, 54, kSaveRed, true, true); };
+    // The bare plate where the save button and its label stand, for a
+    // debriefing with nothing to save: the same plate, cut out where it goes.
+    m["Debriefing/Save_Cover"] = [] { return Crop(TitledPlate("DEBRIEFING", 5200), Area{912, 460, 982, 545}); };
     for (int l = 0; l < 5; ++l) {
         m[std::string("Debriefing/Allied_") + kLevels[l]] = [l] { return ResultScene(0, l, 359, 192); };
         m[std::string("Debriefing/Axis_") + kLevels[l]] = [l] { return ResultScene(1, l, 362, 198); };

@@ -397,6 +397,21 @@ Picture SaveWindow() {
     return p;
 }
 
+// The save box's FINISH while no name is typed: the window's own button,
+// grey and dim, with its label faded, so that it reads as not to be pressed.
+Picture SaveFinishOff() {
+    Picture p(94, 25);
+    art::Plate(p, Box{0, 0, 94, 25}, art::kOliveDrab, 4411);
+    art::KhakiButton(p, Box{0, 0, 94, 25}, "FINISH", false, 13, 13);
+    for (uint32_t& c : p.pixels) {
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        const int grey = (r * 30 + g * 59 + b * 11) / 100;
+        auto dim = [grey](int v) { return (v + 3 * grey) / 4 * 55 / 100; };
+        c = uint32_t(dim(r)) << 16 | uint32_t(dim(g)) << 8 | uint32_t(dim(b));
+    }
+    return p;
+}
+
 // ---- battle setup ---------------------------------------------------------
 
 // A dial in the box: a pale face with ticks and a needle at `at` (0..1 of a
@@ -822,6 +837,7 @@ std::vector<NamedPicture> FrontEndPictures() {
     // The save box (its Cancel shares the message box's pressed button).
     AddPicture(out, "Debriefing\\Savegame_Window.bmp", SaveWindow());
     AddPicture(out, "Gizmos\\Finish_brf.bmp", GizmoPicture(94, 25, Gizmo::Khaki, 1, "FINISH"));
+    AddPicture(out, "Gizmos\\Finish_brf_Off.bmp", SaveFinishOff());
     // Battle setup: its background, then each control's other states.
     const Picture setup = BattleSetup();
     AddPicture(out, "GameScreen\\Scenario_Selection.bmp", setup);

@@ -1037,11 +1037,11 @@ bool WriteVictoryTexts(const std::string& folder) {
          "Neither side could force the issue. The battle is a draw.",
          "We were pushed back and lost good men. A minor defeat.",
          "Our force is broken and the ground is lost. A major defeat."},
-        {"Der Feind ist geschlagen. Ein grosser Sieg.",
-         "Die Stellung ist gehalten. Ein Sieg, teuer erkauft.",
-         "Keine Seite setzte sich durch. Unentschieden.",
-         "Wir mussten zurueckweichen. Eine Niederlage.",
-         "Die Einheit ist zerschlagen. Eine schwere Niederlage."},
+        {"The enemy is beaten and the ground is held. A major victory.",
+         "The position is held, dearly bought. A minor victory.",
+         "Neither side could carry the day. The battle is a draw.",
+         "We had to give ground. A minor defeat.",
+         "Our force is shattered. A major defeat."},
     };
     const char* keys[5] = {"MAJOR_VICTORY", "MINOR_VICTORY", "DRAW", "MINOR_DEFEAT", "MAJOR_DEFEAT"};
     for (int side = 0; side < 2; ++side) {

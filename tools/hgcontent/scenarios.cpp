@@ -49,11 +49,11 @@ const char* const kVictoryTexts[2][5] = {
      "The village changed hands twice and belongs to no one. A draw.",
      "We were thrown back from the outskirts. A minor defeat.",
      "The attack broke on the walls of St. Aubin. A major defeat."},
-    {"Der Angriff ist abgeschlagen, das Dorf bleibt unser. Ein grosser Sieg.",
-     "Die Kirche ist verloren, doch der Platz gehalten. Ein Sieg.",
-     "Das Dorf gehoert niemandem. Unentschieden.",
-     "Wir mussten die Kirche und den Platz raeumen. Eine Niederlage.",
-     "St. Aubin ist gefallen. Eine schwere Niederlage."},
+    {"The attack is thrown back and the village stays ours. A major victory.",
+     "The church is lost, but the square holds. A minor victory.",
+     "The village belongs to no one. A draw.",
+     "We had to give up the church and the square. A minor defeat.",
+     "St. Aubin has fallen. A major defeat."},
 };
 
 // Each side starts holding one place of its own, behind its deployment

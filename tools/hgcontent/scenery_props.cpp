@@ -213,6 +213,7 @@ Canvas FlagTexture(int holder) {
 
 constexpr int kDebrisPieces = 8;
 constexpr int kDebrisFrames = 31;  // 30 frames of time: 2.01 s
+constexpr float kDebrisHalfSize = 0.03f;
 
 const meshgen::Skeleton& DebrisSkeleton() {
     static const meshgen::Skeleton s([] {
@@ -230,7 +231,10 @@ kit::Clump* BuildDebris(int n) {
     platform::Lcg rng(uint32_t(9000 + n));
     auto rnd = [&] { return float(rng.Next()) / 32767.0f; };
     for (int i = 0; i < kDebrisPieces; ++i) {
-        const float s = 0.25f + 0.35f * rnd();
+        // Clods and splinters a few centimetres across at the model's own
+        // size: a burst scales the model by its size / 8, several times for
+        // a shell or a bomb, and a piece must stay smaller than a man there.
+        const float s = kDebrisHalfSize * (0.5f + 0.5f * rnd());
         m.SetUv({float((i + n) % 4) * 0.25f, 0.0f, float((i + n) % 4) * 0.25f + 0.25f, 1.0f});
         m.SetWeights(Weights::One(1 + i));
         m.Place({Euler(rnd() * 90, rnd() * 90, 0), sk.BindWorld(1 + i).t});
