@@ -358,7 +358,6 @@ bool InitApplication() {
     HG_Net::SetSessionAudioLink(&TheGameSound());
     HG_Net::SetComputerPlayerLink(&SAI::TheComputerPlayer());
     HG_Net::SetBattleOrderLink(&GameBattleOrders());
-    HG_Net::SetBattleEndLink(&GameBattleEnd());
     // The battle load fills the strategic map through the computer player's link.
     SetStrategicLink(&SAI::GetMapLink());
     InitTrees();
@@ -452,7 +451,6 @@ bool ShutdownApplication() {
     HG_Net::SetSessionAudioLink(nullptr);
     HG_Net::SetComputerPlayerLink(nullptr);
     HG_Net::SetBattleOrderLink(nullptr);
-    HG_Net::SetBattleEndLink(nullptr);
     HG_Util::Shutdown();
     CameraClass& camera = BattleCamera();
     if (g_start_world && camera.GetRwCamera()) g_start_world->RemoveCamera(camera.GetRwCamera());

@@ -2,6 +2,7 @@
 // the binding the free routines reach it through.
 #include "battle/battle_object.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -229,6 +230,9 @@ void Battle::Step(const BattleTurn& now) {
     // after it with the tick's seconds when the world stepped them, and the
     // golden runs keep that order of draws.
     state_->fires.Step(static_cast<float>(now.tick_ms) * 0.001f);
+    // The time limit is looked at once the step has run: the step whose
+    // game time reaches it is still played.
+    end_play_at_time_limit(now);
 }
 
 bool Battle::ApplyOrder(const unit_order& order, const BattleTurn& now) {
@@ -263,7 +267,9 @@ void Battle::Finish(const BattleTurn& now) {
     BoundBattle bound(*this);
     state_->handed = now;
     scenario* s = g_scenario;
-    if (!s || state_->finished) return;
+    // Nothing is settled while play goes on: an end that came early would
+    // leave the real one's bookkeeping undone.
+    if (!s || state_->finished || !state_->play_ended) return;
     state_->finished = true;
     s->mark_lost_soldiers();
     s->apply_experience();
@@ -272,19 +278,12 @@ void Battle::Finish(const BattleTurn& now) {
     HG_Battle::CPlayerManager* roster = HG_Battle::g_player_manager;
     if (!roster) return;
     StrategicLink* link = GetStrategicLink();
-    const int n = roster->GetNumPlayers();
-    std::vector<PlayerTally> tallies;
-    std::vector<int> levels;
-    for (int p = 0; p < n; ++p) {
-        PlayerTally t;
-        t.side = roster->GetPlayerSide(p);
-        t.victory_points = link ? link->VictoryPoints(t.side) : 0;
-        t.force_value = link ? link->ForceValue(p) : 0;
-        t.experience = g_options ? g_options->GetExperience(t.side) : -1;
-        tallies.push_back(t);
-        levels.push_back(roster->GetResultLevel(p));
-    }
-    settle_result_levels(tallies, s->defeated_side, levels);
+    // The tallies of the step that ended play; the levels of this battle
+    // alone, never an earlier battle's.
+    const std::vector<PlayerTally>& tallies = state_->end_tallies;
+    const int n = std::min(roster->GetNumPlayers(), int(tallies.size()));
+    std::vector<int> levels(size_t(n), -1);
+    settle_result_levels({tallies.begin(), tallies.begin() + n}, s->defeated_side, levels);
     for (int p = 0; p < n; ++p) {
         roster->SetResultLevel(p, levels[size_t(p)]);
         const bool human = roster->IsHumanPlayer(p) && !(link && link->PlaysPlayer(p));

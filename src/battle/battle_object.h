@@ -56,8 +56,9 @@ public:
     // The end's bookkeeping, once a battle, where the end-of-battle event
     // executes (after a client took the host's final states): the lost men
     // are marked, the fit learn, an operation's survivors are stored, each
-    // player's result level is settled and the medals handed out. The
-    // debriefing reads what it leaves.
+    // player's result level is settled afresh from the tallies the step
+    // that ended play took, and the medals handed out. Nothing while play
+    // goes on. The debriefing reads what it leaves.
     void Finish(const BattleTurn& now);
     // The end: everything the battle holds is let go; `now` is the
     // session's turn and game time (what the unload hands the computer

@@ -127,6 +127,11 @@ struct BattleState {
     uint32_t play_ended_ms = 0;
     // Why it ended.
     PlayEnd play_end = PlayEnd::None;
+    // Each player's victory points, force and experience as play ended:
+    // what Finish settles the levels and medals on, whatever turn it runs.
+    // Derived on every machine from walked state on the same step, so not
+    // walked itself.
+    std::vector<PlayerTally> end_tallies;
     // The end's bookkeeping has been done (Finish), once a battle.
     bool finished = false;
 };

@@ -6,10 +6,13 @@
 #include "battle/battle_object.h"
 #include "battle/influence.h"
 #include "battle/bound_state.h"
+#include "battle/options.h"
 #include "battle/projectiles.h"
 #include "battle/records.h"
+#include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
+#include "battle/strategic_link.h"
 #include "battle/victory_flags.h"
 #include "util/random_draws.h"
 #include "battle/battle_local.h"
@@ -239,6 +242,40 @@ const char* play_end_name(PlayEnd why) {
     return "";
 }
 
+namespace {
+
+// What the end is settled on, as the battle stands when play ends: the
+// computer's map goes on refreshing its holders afterwards, and each machine
+// settles at its own turn.
+std::vector<PlayerTally> end_tallies() {
+    std::vector<PlayerTally> tallies;
+    HG_Battle::CPlayerManager* roster = HG_Battle::g_player_manager;
+    if (!roster) return tallies;
+    StrategicLink* link = GetStrategicLink();
+    for (int p = 0; p < roster->GetNumPlayers(); ++p) {
+        PlayerTally t;
+        t.side = roster->GetPlayerSide(p);
+        t.victory_points = link ? link->VictoryPoints(t.side) : 0;
+        t.force_value = link ? link->ForceValue(p) : 0;
+        t.experience = g_options ? g_options->GetExperience(t.side) : -1;
+        tallies.push_back(t);
+    }
+    return tallies;
+}
+
+void end_play(BattleState& b, scenario& s, PlayEnd why, uint32_t at) {
+    s.end_battle();
+    s.hold_running = 0;
+    // The machines reach their debriefings turns apart: whatever still
+    // stepped would count a loss on one of them alone.
+    b.play_ended = true;
+    b.play_ended_ms = at;
+    b.play_end = why;
+    b.end_tallies = end_tallies();
+}
+
+}  // namespace
+
 bool end_play_if_over(const BattleTurn& now) {
     BattleState& b = bound_battle().state();
     if (b.play_ended) return true;
@@ -247,18 +284,19 @@ bool end_play_if_over(const BattleTurn& now) {
     const uint32_t at = now.game_time_ms;
     // The hold counts on every step, whatever else ends play.
     PlayEnd why = hold_run_out(*s, at) ? PlayEnd::Hold : PlayEnd::None;
-    if (why == PlayEnd::None && s->time_limit_ms >= 0 && int64_t(at) >= int64_t(s->time_limit_ms))
-        why = PlayEnd::Time;
     if (why == PlayEnd::None && s->decided) why = PlayEnd::Decided;
     if (why == PlayEnd::None && s->defeated_side >= 0) why = PlayEnd::Surrender;
     if (why == PlayEnd::None) return false;
-    s->end_battle();
-    s->hold_running = 0;
-    // The machines reach their debriefings turns apart: whatever still
-    // stepped would count a loss on one of them alone.
-    b.play_ended = true;
-    b.play_ended_ms = at;
-    b.play_end = why;
+    end_play(b, *s, why, at);
+    return true;
+}
+
+bool end_play_at_time_limit(const BattleTurn& now) {
+    BattleState& b = bound_battle().state();
+    if (b.play_ended) return true;
+    scenario* s = g_scenario;
+    if (!s || s->time_limit_ms < 0 || int64_t(now.game_time_ms) < int64_t(s->time_limit_ms)) return false;
+    end_play(b, *s, PlayEnd::Time, now.game_time_ms);
     return true;
 }
 

@@ -17,11 +17,6 @@ public:
     }
 };
 
-class GameBattleEndLink final : public HG_Net::BattleEndLink {
-public:
-    void FinishBattle(const BattleTurn& now) override { game_battle().Finish(now); }
-};
-
 }  // namespace
 
 bool LoadGameBattle(const HG_Util::String& name, std::string* failure, const BattleTurn& now) {
@@ -44,11 +39,6 @@ BattleTurn SessionBattleTurn() {
 
 HG_Net::BattleOrderLink& GameBattleOrders() {
     static GameBattleOrderLink link;
-    return link;
-}
-
-HG_Net::BattleEndLink& GameBattleEnd() {
-    static GameBattleEndLink link;
     return link;
 }
 

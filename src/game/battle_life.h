@@ -13,7 +13,6 @@
 #include "util/hgstring.h"
 
 namespace HG_Net {
-class BattleEndLink;
 class BattleOrderLink;
 }
 class BoundBattle;
@@ -37,9 +36,6 @@ BattleTurn SessionBattleTurn();
 // What the program and the runner register (HG_Net::SetBattleOrderLink):
 // the session's executed orders go to the game's battle.
 HG_Net::BattleOrderLink& GameBattleOrders();
-// What the program registers (HG_Net::SetBattleEndLink): the end-of-battle
-// event's door into the game's battle, Battle::Finish.
-HG_Net::BattleEndLink& GameBattleEnd();
 
 // The program's own reading of the battle it shows. Its screens, its
 // console and its start-up read and set up the game's battle outside any

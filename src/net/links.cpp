@@ -9,7 +9,6 @@ SessionScreenLink* g_session_screen_link = nullptr;
 ComputerPlayerLink* g_computer_player_link = nullptr;
 SessionAudioLink* g_session_audio_link = nullptr;
 BattleOrderLink* g_battle_order_link = nullptr;
-BattleEndLink* g_battle_end_link = nullptr;
 
 }  // namespace
 
@@ -17,8 +16,6 @@ void SetSessionScreenLink(SessionScreenLink* link) { g_session_screen_link = lin
 SessionScreenLink* GetSessionScreenLink() { return g_session_screen_link; }
 void SetComputerPlayerLink(ComputerPlayerLink* link) { g_computer_player_link = link; }
 ComputerPlayerLink* GetComputerPlayerLink() { return g_computer_player_link; }
-void SetBattleEndLink(BattleEndLink* link) { g_battle_end_link = link; }
-BattleEndLink* GetBattleEndLink() { return g_battle_end_link; }
 void SetSessionAudioLink(SessionAudioLink* link) { g_session_audio_link = link; }
 SessionAudioLink* GetSessionAudioLink() { return g_session_audio_link; }
 void SetBattleOrderLink(BattleOrderLink* link) { g_battle_order_link = link; }

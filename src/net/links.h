@@ -94,22 +94,11 @@ public:
     virtual bool ApplyOrder(Order& order, const BattleTurn& now) = 0;
 };
 
-// The game's battle as the session ends it: the end-of-battle event has
-// executed on this machine (a client's once the host's final states are
-// written), and the battle does its end's bookkeeping at the turn handed.
-class BattleEndLink {
-public:
-    virtual ~BattleEndLink() = default;
-    virtual void FinishBattle(const BattleTurn& now) = 0;
-};
-
 // Not owned; nullptr withdraws.
 void SetSessionScreenLink(SessionScreenLink* link);
 SessionScreenLink* GetSessionScreenLink();
 void SetComputerPlayerLink(ComputerPlayerLink* link);
 ComputerPlayerLink* GetComputerPlayerLink();
-void SetBattleEndLink(BattleEndLink* link);
-BattleEndLink* GetBattleEndLink();
 void SetSessionAudioLink(SessionAudioLink* link);
 SessionAudioLink* GetSessionAudioLink();
 void SetBattleOrderLink(BattleOrderLink* link);

@@ -211,8 +211,12 @@ int DataSync::StreamSize() const { return Event::StreamSize() + kFields * kBattl
 
 void DataSync::Execute(SessionManager& session) {
     if (!session.IsClient()) return;
+    // The host's final states overwrite a battle only once its own step has
+    // ended play, as the host's did on the same turn.
+    ::Battle& battle = session.PlayedBattle();
+    if (!battle.state().play_ended) return;
     if (SessionScreenLink* screens = session.Screens()) screens->OnEndBattle();
-    BoundBattle played(session.PlayedBattle());
+    BoundBattle played(battle);
     for (int i = 0; i < kBattleRecords; ++i) {
         soldier* s = g_soldiers[i];
         if (!s) continue;
@@ -227,7 +231,7 @@ void DataSync::Execute(SessionManager& session) {
         s->out_of_play = lost[i] != 0;
     }
     // A client's battle ends here, on the host's final states.
-    if (BattleEndLink* end = GetBattleEndLink()) end->FinishBattle({session.CurrentTurn(), session.GameTimeMs(), 0});
+    battle.Finish({session.CurrentTurn(), session.GameTimeMs(), 0});
 }
 
 void MedalData::Read(HG_Util::Archive& ar) {

@@ -219,7 +219,7 @@ void HandleEventEndBattle(SessionManager& session, Event& event) {
     // A client's battle ends when the host's final unit states arrive; its pair stays set.
     if (session.IsClient()) return;
     session.ClearReadyPair(kReadyEndBattle);
-    if (BattleEndLink* end = GetBattleEndLink()) end->FinishBattle({session.CurrentTurn(), session.GameTimeMs(), 0});
+    session.PlayedBattle().Finish({session.CurrentTurn(), session.GameTimeMs(), 0});
     if (SessionScreenLink* screens = session.Screens()) screens->OnEndBattle();
 }
 

@@ -215,12 +215,6 @@ void SessionManager::Step() {
         ++current_turn_;
         if (clock_running_ && !paused_) game_time_ += ms_per_turn_;
     }
-    // What the battle screen sees between steps: a hold of every victory
-    // location may end the battle there, so a client remembers that one came.
-    if (networked_ && phase_ == kPhaseBattle && !victory_held_seen_) {
-        StrategicLink* link = GetStrategicLink();
-        victory_held_seen_ = link && (link->AllVictoryLocationsHeldBy(0) || link->AllVictoryLocationsHeldBy(1));
-    }
 }
 
 size_t SessionManager::FillFrame(Frame& frame, size_t budget) {
@@ -294,22 +288,17 @@ const char* SessionManager::RefusedFromHost(const HostFrame& frame, int32_t me) 
             if (mine && !sent_here(event)) return "an order for one of your groups";
         } else if (event->Is<EventEndBattle>()) {
             if (sent_here(event)) continue;
-            if (!BattleEndReached()) return "the end of a battle that has not ended";
+            if (!PlayEnded()) return "the end of a battle that has not ended";
             host_end_follows = true;
         } else if (event->Is<DataSync>()) {
             // The host sends its final states only with its end of the battle.
-            if (!host_end_follows || !BattleEndReached()) return "the battle's final states before its end";
+            if (!host_end_follows || !PlayEnded()) return "the battle's final states before its end";
         }
     }
     return nullptr;
 }
 
-bool SessionManager::BattleEndReached() const {
-    if (TimeLimitPassed()) return true;
-    BoundBattle read(PlayedBattle());
-    if (g_scenario && (g_scenario->decided || g_scenario->defeated_side >= 0)) return true;
-    return victory_held_seen_;
-}
+bool SessionManager::PlayEnded() const { return PlayedBattle().state().play_ended; }
 
 void SessionManager::EndRefused(const char* what) {
     platform::DebugPrintf(
@@ -967,7 +956,7 @@ void SessionManager::ChangePhase() {
     if (phase_ == kPhaseSetup || phase_ == kPhaseOutside) partner_left_ = game_ended_ = false;
     loading_ = false;
     ResetTurnCounter();
-    battle_ending_ = victory_held_seen_ = false;
+    battle_ending_ = false;
     digests_.clear();
 }
 
@@ -1194,7 +1183,7 @@ void SessionManager::ForgetLastSession() {
     ping_armed_ = false;
     kept_while_away_.clear();
     digests_.clear();
-    battle_ending_ = out_of_step_sent_ = victory_held_seen_ = false;
+    battle_ending_ = out_of_step_sent_ = false;
     out_of_step_turn_ = -1;
     partner_left_ = game_ended_ = loading_ = battle_screen_awaited_ = false;
     departure_line_.clear();

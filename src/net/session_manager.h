@@ -467,8 +467,6 @@ private:
     bool out_of_step_sent_ = false;
     // Out of step, the host keeps the line until the client has gone.
     bool holding_line_ = false;
-    // Some step of this battle ended with every victory location held by one side.
-    bool victory_held_seen_ = false;
     // The host's lobby takes a client: from hosting until it starts the game.
     bool joins_welcome_ = false;
     std::string fault_text_;
@@ -483,8 +481,9 @@ private:
     // Client: what in the host's frame player `me` may not execute (the
     // text goes after "The host sent"); nullptr when all may run.
     const char* RefusedFromHost(const HostFrame& frame, int32_t me) const;
-    // The battle has reached an end the battle screen ends it at.
-    bool BattleEndReached() const;
+    // The played battle's step has ended play (lockstep state: the same on
+    // both machines at the turn a frame executes).
+    bool PlayEnded() const;
     void EndRefused(const char* what);
 
     // The battle runs on both machines, in step: its digest is compared.

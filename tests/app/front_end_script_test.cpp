@@ -1624,14 +1624,39 @@ protected:
         EXPECT_EQ(s.OutOfStepTurn(), -1) << "the two battles went out of step";
         EXPECT_TRUE(s.OutOfStepDumpPath().empty());
         EXPECT_GE(s.GameTimeMs(), 0u);
-        // The tally both debriefings show.
-        int lost[2][2] = {};
-        for (int side = 0; side < 2; ++side)
-            for (int kind = 0; kind < 2; ++kind) lost[side][kind] = g_scenario ? g_scenario->count_losses(side, kind) : -1;
-        std::printf("tally %d %d %d %d\n", lost[0][0], lost[0][1], lost[1][0], lost[1][1]);
+        // What both debriefings show and keep: each player's result level,
+        // every loss, the medals left to give, and each man's counters,
+        // state, skills and awards (digested).
+        tally_ = Tally();
+        std::printf("tally %s\n", tally_.c_str());
         std::fflush(stdout);
-        tally_ = std::to_string(lost[0][0]) + " " + std::to_string(lost[0][1]) + " " + std::to_string(lost[1][0]) +
-                 " " + std::to_string(lost[1][1]);
+    }
+    static std::string Tally() {
+        std::string out = "levels";
+        const HG_Battle::CPlayerManager& roster = *HG_Battle::g_player_manager;
+        for (int p = 0; p < roster.GetNumPlayers(); ++p) out += " " + std::to_string(roster.GetResultLevel(p));
+        if (!g_scenario) return out + " no battle";
+        out += " lost";
+        for (int side = 0; side < 2; ++side)
+            for (int type = 0; type < 4; ++type) out += " " + std::to_string(g_scenario->count_losses(side, type));
+        out += " medals";
+        for (int side = 0; side < 2; ++side)
+            for (int kind = 0; kind < 6; ++kind) out += " " + std::to_string(g_scenario->get_medals_left(side, kind));
+        uint64_t men = 1469598103934665603ull;
+        const auto add = [&men](int64_t v) { men = (men ^ uint64_t(v)) * 1099511628211ull; };
+        for (int i = 0; i < kBattleRecords; ++i) {
+            const soldier* u = g_soldiers[i];
+            if (!u) continue;
+            add(i);
+            add(u->state);
+            add(u->out_of_play);
+            for (int32_t v : u->facts.counters) add(v);
+            for (int32_t v : u->facts.skills) add(v);
+            for (int32_t v : u->facts.awards) add(v);
+        }
+        char hex[24];
+        std::snprintf(hex, sizeof hex, " men %016llx", static_cast<unsigned long long>(men));
+        return out + hex;
     }
     std::string tally_;
 

@@ -8,8 +8,10 @@
 
 #include "battle/battle_end.h"
 #include "battle/records.h"
+#include "battle/roster.h"
 #include "battle/soldier.h"
 #include "battle/victory_flags.h"
+#include "battle_support.h"
 #include "side_by_side.h"
 #include "victory_hold.h"
 
@@ -169,6 +171,130 @@ TEST_F(BattleEndTest, FinishDoesTheBookkeepingOnceAndAlikeOnTwoBattles) {
     b.ApplyOrder(BattleTurn{}, [&] { other = Tallies(); });
     EXPECT_EQ(other, after);
     EXPECT_EQ(a.Digest({}), b.Digest({}));
+}
+
+// The step whose game time reaches the limit is played: up to it the limited
+// battle walks as one without a limit, and then nothing of it moves again.
+TEST_F(BattleEndTest, TheStepThatReachesTheTimeLimitIsPlayed) {
+    constexpr uint32_t kLimit = 67 * 30;
+    Battle& limited = Start();
+    Battle& open = Start();
+    limited.ApplyOrder(BattleTurn{}, [] { g_scenario->time_limit_ms = int32_t(kLimit); });
+    // Everything but the scenario, whose end flag the limited one sets.
+    const auto moved = [](Battle& b) {
+        const BattleDigest d = b.Digest({});
+        std::string text = std::to_string(d.fires);
+        for (const BattleDigest::Part& p : d.parts)
+            if (p.name != "scenario" && p.name != "session") text += " " + p.name + ":" + std::to_string(p.hash);
+        return text;
+    };
+    int64_t turn = 0;
+    for (uint32_t t = 0; t <= kLimit; t += 67) {
+        ++turn;
+        limited.Step({turn, t, 67});
+        open.Step({turn, t, 67});
+        ASSERT_EQ(limited.state().play_ended, t == kLimit) << t;
+    }
+    EXPECT_EQ(limited.state().play_end, PlayEnd::Time);
+    EXPECT_EQ(limited.state().play_ended_ms, kLimit);
+    EXPECT_EQ(moved(limited), moved(open)) << "the step at the limit ran";
+    const std::string at_end = moved(limited), open_at_end = moved(open);
+    for (int i = 1; i <= 3; ++i) {
+        limited.Step({turn + i, kLimit + 67 * uint32_t(i), 67});
+        open.Step({turn + i, kLimit + 67 * uint32_t(i), 67});
+    }
+    EXPECT_EQ(moved(limited), at_end) << "a step after the end moved the battle";
+    EXPECT_NE(moved(open), open_at_end) << "the open battle should go on moving";
+}
+
+// The computer's map as the end reads it: its holders refresh on a clock of
+// their own, after play has ended too.
+struct ScoringLink : RecordingLink {
+    int32_t VictoryPoints(int side) override { return side == 0 || side == 1 ? points[side] : 0; }
+    int32_t ForceValue(int player) override { return player == 0 || player == 1 ? force[player] : 0; }
+    int32_t points[2] = {0, 0};
+    int32_t force[2] = {0, 0};
+};
+
+// What the debriefing reads of one battle's end: each player's level, the
+// men's tallies and awards, the medals left to give.
+std::string Settled(Battle& b) {
+    std::string text;
+    HG_Battle::CPlayerManager& roster = *HG_Battle::g_player_manager;
+    for (int p = 0; p < roster.GetNumPlayers(); ++p) text += "level " + std::to_string(roster.GetResultLevel(p)) + " ";
+    b.ApplyOrder(BattleTurn{}, [&] {
+        text += Tallies();
+        for (int side : {0, 1})
+            for (int k = 0; k < 6; ++k) text += std::to_string(g_scenario->get_medals_left(side, k)) + " ";
+    });
+    return text;
+}
+
+// Two machines' battles end play on the same step; one finishes at once,
+// the other turns later, after the map has refreshed and side 1 holds what
+// side 0 held: both settle the same levels, medals and tallies.
+TEST_F(BattleEndTest, TwoBattlesFinishedTurnsApartAcrossAMapRefreshSettleAlike) {
+    ScoringLink link;
+    link.points[0] = 6;
+    link.force[0] = link.force[1] = 100;
+    Battle& a = Start();
+    Battle& b = Start();
+    for (Battle* battle : {&a, &b}) battle->ApplyOrder(BattleTurn{}, [] { g_scenario->time_limit_ms = 67 * 40; });
+    for (int tick = 0; tick <= 40; ++tick) {
+        a.Step({tick + 1, uint32_t(tick * 67), 67});
+        b.Step({tick + 1, uint32_t(tick * 67), 67});
+    }
+    ASSERT_TRUE(a.state().play_ended && b.state().play_ended);
+    a.Finish({50, 40 * 67, 0});
+    const std::string first = Settled(a);
+    EXPECT_EQ(first.rfind("level 4 level 0 ", 0), 0u) << first;
+    // The refresh: 15 s of game time later the holders changed hands.
+    link.points[0] = 0;
+    link.points[1] = 6;
+    // One roster serves both machines here: the second settles afresh.
+    HG_Battle::CPlayerManager& roster = *HG_Battle::g_player_manager;
+    for (int p = 0; p < roster.GetNumPlayers(); ++p) roster.SetResultLevel(p, -1);
+    b.Finish({400, 40 * 67 + 15067, 0});
+    EXPECT_EQ(Settled(b), first);
+}
+
+// When nobody scores, the battle is a draw whatever levels the roster still
+// holds from the operation's last battle.
+TEST_F(BattleEndTest, EachBattleSettlesItsOwnLevels) {
+    ScoringLink link;  // nobody scores
+    Battle& b = Start();
+    HG_Battle::CPlayerManager& roster = *HG_Battle::g_player_manager;
+    ASSERT_EQ(roster.GetNumPlayers(), 2);
+    roster.SetResultLevel(0, 4);
+    roster.SetResultLevel(1, 0);
+    b.ApplyOrder(BattleTurn{}, [] { g_scenario->time_limit_ms = 670; });
+    for (int tick = 0; tick <= 10; ++tick) b.Step({tick + 1, uint32_t(tick * 67), 67});
+    ASSERT_TRUE(b.state().play_ended);
+    b.Finish({20, 670, 0});
+    EXPECT_EQ(roster.GetResultLevel(0), 2);
+    EXPECT_EQ(roster.GetResultLevel(1), 2);
+}
+
+// An end that comes while play goes on settles nothing, and the real end's
+// bookkeeping still runs once play has ended.
+TEST_F(BattleEndTest, FinishRefusesWhilePlayGoesOn) {
+    ScoringLink link;
+    link.force[0] = 100;
+    Battle& b = Start();
+    HG_Battle::CPlayerManager& roster = *HG_Battle::g_player_manager;
+    for (int p = 0; p < roster.GetNumPlayers(); ++p) roster.SetResultLevel(p, -1);
+    for (int tick = 1; tick <= 10; ++tick) b.Step({tick, uint32_t(tick * 67), 67});
+    const std::string before = Settled(b);
+    b.Finish({11, 670, 0});
+    EXPECT_FALSE(b.state().finished);
+    EXPECT_EQ(Settled(b), before);
+    b.ApplyOrder(BattleTurn{11, 670, 0}, [] { g_scenario->surrender(1); });
+    b.Step({12, 737, 67});
+    ASSERT_TRUE(b.state().play_ended);
+    b.Finish({13, 737, 0});
+    EXPECT_TRUE(b.state().finished);
+    EXPECT_EQ(roster.GetResultLevel(0), 4);
+    EXPECT_EQ(roster.GetResultLevel(1), 0);
 }
 
 }  // namespace

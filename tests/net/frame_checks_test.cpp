@@ -10,6 +10,7 @@
 #include <iterator>
 #include <functional>
 
+#include "battle/battle_object.h"
 #include "net/messages.h"
 #include "net/session_events.h"
 #include "platform/paths.h"
@@ -31,6 +32,8 @@ constexpr const char* kOutOfStepBox = "The two machines went out of step. The ga
 class Digests : public NetTest {
 protected:
     MemoryLine line;
+    // The battles the sessions play: nothing loaded, only where play stands.
+    Battle host_battle, client_battle;
     TestMachine host{&line.First(), 1000};
     TestMachine client{&line.Second(), 5000};
     uint64_t host_part = 0, client_part = 0;
@@ -61,6 +64,8 @@ protected:
             ++client_digests;
             return uint64_t(client.session->CurrentTurn()) * 0x9e3779b97f4a7c15ull + client_part;
         };
+        host.machine.battle = &host_battle;
+        client.machine.battle = &client_battle;
         // The machines were made before the hooks: remade with them.
         host.session = std::make_unique<SessionManager>(host.machine);
         client.session = std::make_unique<SessionManager>(client.machine);
@@ -291,8 +296,8 @@ TEST_F(Digests, EqualBattlesAreDigestedOnceAFrameAndGoOn) {
 TEST_F(Digests, NothingIsComparedOnceTheBattleEnds) {
     ASSERT_TRUE(StartBattle());
     for (int i = 0; i < 50; ++i) Tick();
-    host.session->SetTimeLimit(0);
-    client.session->SetTimeLimit(0);
+    // Both battles' steps ended play on the same turn.
+    host_battle.state().play_ended = client_battle.state().play_ended = true;
     host.session->Enqueue(new DataSync);
     host.session->Enqueue(new EventEndBattle(kPhaseBattle, host.session->NextFrameTurn(), 0));
     for (int i = 0; i < 40; ++i) Tick();
@@ -319,8 +324,16 @@ struct SilentListener : TransportListener {
 struct ForgedFrameClient {
     MemoryLine line;
     SilentListener listener;
+    // The battle the client plays: nothing loaded, only where play stands.
+    Battle battle;
     TestMachine machine{&line.Second(), 5000};
     RefPtr<ClientFrame> sent;
+
+    ForgedFrameClient() {
+        machine.machine.battle = &battle;
+        machine.session = std::make_unique<SessionManager>(machine.machine);
+        machine.recorder.session = machine.session.get();
+    }
 
     // `steps` of 20 or more leave it waiting at turn 20; fewer take the
     // answer before its turn.
@@ -367,7 +380,7 @@ const char* kEndBox = "The host sent the end of a battle that has not ended. The
 struct ForgedCase {
     const char* name;
     std::function<std::vector<Event*>(ForgedFrameClient&)> own;
-    int32_t game_time;
+    bool play_ended;  // the client's battle's step has ended play
     const char* box;  // nullptr: the frame runs
 };
 
@@ -375,29 +388,31 @@ std::vector<ForgedCase> ForgedCases() {
     return {
         {"the host's own orders and the client's echo", [](ForgedFrameClient& w) {
              return std::vector<Event*>{w.Move(0, 2, 3), new OrderAttackGroup(*w.machine.session, 0, 1, 0, false, 5)};
-         }, 0, nullptr},
+         }, false, nullptr},
         {"a move of the client's group it did not send",
-         [](ForgedFrameClient& w) { return std::vector<Event*>{w.Move(0, 6, 3)}; }, 0, kOrderBox},
+         [](ForgedFrameClient& w) { return std::vector<Event*>{w.Move(0, 6, 3)}; }, false, kOrderBox},
         {"a second copy of the client's own move",
-         [](ForgedFrameClient& w) { return std::vector<Event*>{w.Move(1, 5, 1)}; }, 0, kOrderBox},
+         [](ForgedFrameClient& w) { return std::vector<Event*>{w.Move(1, 5, 1)}; }, false, kOrderBox},
         {"a defence of the client's group stamped as the client's", [](ForgedFrameClient&) {
              auto* d = new OrderDefend(kPhaseBattle, 20, 1, 7, false);
              d->position = Point3{9, 0, 9};
              return std::vector<Event*>{d};
-         }, 0, kOrderBox},
+         }, false, kOrderBox},
         {"the final states in the middle of the battle",
-         [](ForgedFrameClient&) { return std::vector<Event*>{new DataSync}; }, 0, kStatesBox},
-        {"the final states and the host's end before the time is up", [](ForgedFrameClient&) {
+         [](ForgedFrameClient&) { return std::vector<Event*>{new DataSync}; }, false, kStatesBox},
+        {"the final states alone once play has ended",
+         [](ForgedFrameClient&) { return std::vector<Event*>{new DataSync}; }, true, kStatesBox},
+        {"the final states and the host's end while play goes on", [](ForgedFrameClient&) {
              return std::vector<Event*>{new DataSync, new EventEndBattle(kPhaseBattle, 20, 0)};
-         }, 60000, kEndBox},
-        {"the host's end alone before the time is up",
-         [](ForgedFrameClient&) { return std::vector<Event*>{new EventEndBattle(kPhaseBattle, 20, 0)}; }, 60000, kEndBox},
-        {"the final states and the host's end once the time is up", [](ForgedFrameClient&) {
+         }, false, kEndBox},
+        {"the host's end alone while play goes on",
+         [](ForgedFrameClient&) { return std::vector<Event*>{new EventEndBattle(kPhaseBattle, 20, 0)}; }, false, kEndBox},
+        {"the final states and the host's end once play has ended", [](ForgedFrameClient&) {
              return std::vector<Event*>{new DataSync, new EventEndBattle(kPhaseBattle, 20, 0)};
-         }, 900000, nullptr},
+         }, true, nullptr},
         {"the final states after the host's end", [](ForgedFrameClient&) {
              return std::vector<Event*>{new EventEndBattle(kPhaseBattle, 20, 0), new DataSync};
-         }, 900000, kStatesBox},
+         }, true, kStatesBox},
     };
 }
 
@@ -420,7 +435,7 @@ TEST_F(ForgedHostFrames, EachIsRefusedWithTheReasonAndNothingOfItRuns) {
         ForgedFrameClient w;
         ASSERT_TRUE(w.Join());
         TestMachine& m = w.machine;
-        m.session->SetGameTimeMs(c.game_time);
+        w.battle.state().play_ended = c.play_ended;
         RefPtr<HostFrame> frame = w.Answer(c.own(w));
         utiltest::DebugCapture log;
         w.line.First().Send(Serialize(frame.Get()));
@@ -449,7 +464,7 @@ TEST_F(ForgedHostFrames, AForgedFrameIsRefusedThoughTheHostLeftAtOnce) {
                 w.machine.options.mission_type = mission;
                 ASSERT_TRUE(w.Join(taken_before ? 12 : 25));
                 TestMachine& m = w.machine;
-                m.session->SetGameTimeMs(c.game_time);
+                w.battle.state().play_ended = c.play_ended;
                 RefPtr<HostFrame> frame = w.Answer(c.own(w));
                 utiltest::DebugCapture log;
                 w.line.First().Send(Serialize(frame.Get()));
@@ -472,24 +487,26 @@ TEST_F(ForgedHostFrames, AForgedFrameIsRefusedThoughTheHostLeftAtOnce) {
     }
 }
 
-// A hold of every victory location by one side ends the battle on the
-// battle screen: a host's end after one came is taken.
-TEST_F(ForgedHostFrames, TheHostsEndAfterAVictoryHoldIsTaken) {
+// The computer's map seeing one side hold every location ends nothing: a
+// host's end then is refused while the client's battle plays on, and taken
+// once its step has ended play.
+TEST_F(ForgedHostFrames, TheHostsEndIsTakenOnlyOnceTheBattlesPlayHasEnded) {
     struct HeldBySideOne : battletest::RecordingLink {
         bool AllVictoryLocationsHeldBy(int side) override { return side == 1; }
     };
-    ForgedFrameClient w;
-    ASSERT_TRUE(w.Join());
-    {
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "play has ended" : "play goes on");
+        ForgedFrameClient w;
+        ASSERT_TRUE(w.Join());
         HeldBySideOne held;
         w.machine.Run(1);  // a step that sees it
+        w.battle.state().play_ended = ended;
+        RefPtr<HostFrame> frame = w.Answer({new DataSync, new EventEndBattle(kPhaseBattle, 20, 0)});
+        w.line.First().Send(Serialize(frame.Get()));
+        w.machine.Run(1);
+        EXPECT_EQ(w.machine.session->Networked(), ended);
+        EXPECT_EQ(w.machine.recorder.box_text, ended ? "" : kEndBox);
     }
-    w.machine.session->SetGameTimeMs(1000);
-    RefPtr<HostFrame> frame = w.Answer({new DataSync, new EventEndBattle(kPhaseBattle, 20, 0)});
-    w.line.First().Send(Serialize(frame.Get()));
-    w.machine.Run(1);
-    EXPECT_TRUE(w.machine.session->Networked());
-    EXPECT_EQ(w.machine.recorder.box_text, "");
 }
 
 // ---------------------------------------------------------------- frames at the edges

@@ -3,7 +3,9 @@
 // states, not only the orders, are compared turn by turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 
 #include "battle/battle_object.h"
@@ -11,7 +13,10 @@
 #include "battle/group.h"
 #include "battle/group_orders.h"
 #include "battle/records.h"
+#include "battle/roster.h"
 #include "battle/scenario.h"
+#include "battle/soldier.h"
+#include "battle/victory_flags.h"
 #include "crossroads_world.h"
 #include "net/messages.h"
 #include "net/session_events.h"
@@ -282,6 +287,122 @@ TEST_F(LockstepBattles, AManMovedOnOneMachinePartsTheBattlesFromThatTurnOn) {
     const int64_t parted = host.m.session->OutOfStepTurn();
     EXPECT_GE(parted, moved);
     EXPECT_LE(parted, moved + 20) << "the first frames after the move tell";
+}
+
+// What one machine's debriefing reads of its battle's end: the levels its
+// finish settled, the men's counters, states, skills and awards, the losses
+// and the medals left to give.
+std::string Settled(Battle& battle) {
+    std::string text;
+    HG_Battle::CPlayerManager& roster = *HG_Battle::g_player_manager;
+    for (int p = 0; p < roster.GetNumPlayers(); ++p) text += "level " + std::to_string(roster.GetResultLevel(p)) + " ";
+    BoundBattle read(battle);
+    for (int side : {0, 1}) {
+        for (int type : {0, 1, 2, 3}) text += std::to_string(g_scenario->count_losses(side, type)) + " ";
+        for (int k = 0; k < 6; ++k) text += std::to_string(g_scenario->get_medals_left(side, k)) + " ";
+    }
+    for (int i = 0; i < kBattleRecords; ++i) {
+        const soldier* u = g_soldiers[i];
+        if (!u) continue;
+        text += "| " + std::to_string(i) + " " + std::to_string(u->state) + " " + std::to_string(int(u->out_of_play));
+        for (int32_t c : u->facts.counters) text += " " + std::to_string(c);
+        for (int32_t v : u->facts.skills) text += " " + std::to_string(v);
+        for (int32_t a : u->facts.awards) text += " " + std::to_string(a);
+    }
+    return text;
+}
+
+// Both machines' battles end play by their time limit on the same step;
+// the host sends its final states and both send their ends as the battle
+// screen does. Each session finishes the battle its machine plays, at its
+// own turn, and both settle the same; the game's battle is not touched.
+TEST_F(LockstepBattles, EachMachineFinishesItsOwnBattleAndBothSettleAlike) {
+    ASSERT_TRUE(Start());
+    for (BattleMachine* m : {&host, &client})
+        m->battle.ApplyOrder(m->Now(), [] { g_scenario->time_limit_ms = 67 * 300; });
+    for (int i = 0; i < 1000 && !(host.battle.state().play_ended && client.battle.state().play_ended); ++i) Tick();
+    ASSERT_TRUE(host.battle.state().play_ended && client.battle.state().play_ended);
+    EXPECT_EQ(host.battle.state().play_ended_ms, client.battle.state().play_ended_ms);
+    SessionManager &h = *host.m.session, &c = *client.m.session;
+    h.Enqueue(new DataSync(host.battle));
+    h.Enqueue(new EventEndBattle(kPhaseBattle, h.NextFrameTurn(), h.LocalPlayer()));
+    c.Enqueue(new EventEndBattle(kPhaseBattle, c.NextFrameTurn(), c.LocalPlayer()));
+    std::string host_settled, client_settled;
+    int64_t host_turn = -1, client_turn = -1;
+    for (int i = 0; i < 200 && (host_turn < 0 || client_turn < 0); ++i) {
+        host.Run();
+        if (host_turn < 0 && host.battle.state().finished) {
+            host_turn = h.CurrentTurn();
+            host_settled = Settled(host.battle);
+        }
+        client.Run();
+        if (client_turn < 0 && client.battle.state().finished) {
+            client_turn = c.CurrentTurn();
+            client_settled = Settled(client.battle);
+        }
+    }
+    ASSERT_GE(host_turn, 0) << "the host never finished its battle";
+    ASSERT_GE(client_turn, 0) << "the client never finished its battle";
+    EXPECT_EQ(client_settled, host_settled);
+    EXPECT_EQ(client.m.recorder.box_text, "");
+    EXPECT_FALSE(game_battle().state().finished) << "the end went to the game's battle";
+}
+
+// The computer's map that sees side 1 hold every location (on a map without
+// any, every side holds them all).
+struct HeldBySideOne : battletest::RecordingLink {
+    bool AllVictoryLocationsHeldBy(int side) override { return side == 1; }
+};
+
+// A host that sends its final states and its end while play goes on is
+// refused: the client's battle keeps its states and stays unfinished,
+// whether the map has victory locations, all held by one side, or none.
+TEST_F(LockstepBattles, TheHostsEndBeforePlayHasEndedIsRefused) {
+    for (const bool locations : {true, false}) {
+        SCOPED_TRACE(locations ? "every location held by one side" : "no victory location");
+        MemoryLine line;
+        BattleMachine h{&line.First(), 1000}, c{&line.Second(), 5000};
+        HeldBySideOne held;
+        ASSERT_TRUE(h.Load());
+        ASSERT_TRUE(c.Load());
+        if (!locations)
+            for (BattleMachine* m : {&h, &c})
+                m->battle.ApplyOrder(m->Now(), [] { g_victory_locations->locations.clear(); });
+        SessionManager &hs = *h.m.session, &cs = *c.m.session;
+        ASSERT_TRUE(hs.HostSession() && cs.JoinSession("127.0.0.1"));
+        const auto both = [&] {
+            h.Run();
+            c.Run();
+        };
+        for (int i = 0; i < 200 && !(hs.CurrentPhase() == kPhaseSetup && cs.CurrentPhase() == kPhaseSetup); ++i) both();
+        hs.SetPhase(kPhaseBattle);
+        cs.SetPhase(kPhaseBattle);
+        for (int i = 0; i < 200 && !(hs.CurrentPhase() == kPhaseBattle && cs.CurrentPhase() == kPhaseBattle); ++i) both();
+        ASSERT_EQ(cs.CurrentPhase(), kPhaseBattle);
+        hs.StartClock();
+        cs.StartClock();
+        for (int i = 0; i < 100; ++i) both();
+        ASSERT_FALSE(c.battle.state().play_ended);
+        // Final states that would put every man out of play.
+        auto* states = new DataSync(h.battle);
+        std::fill(std::begin(states->lost), std::end(states->lost), uint8_t(1));
+        hs.Enqueue(states);
+        hs.Enqueue(new EventEndBattle(kPhaseBattle, hs.NextFrameTurn(), hs.LocalPlayer()));
+        for (int i = 0; i < 60 && c.m.recorder.box_text.empty(); ++i) both();
+        EXPECT_EQ(c.m.recorder.box_text, "The host sent the end of a battle that has not ended. The game will abort.");
+        EXPECT_FALSE(c.battle.state().finished);
+        EXPECT_FALSE(c.battle.state().play_ended);
+        EXPECT_EQ(Settled(c.battle).rfind("level -1 level -1 ", 0), 0u) << "levels were settled";
+        int men = 0, out = 0;
+        {
+            BoundBattle read(c.battle);
+            for (int i = 0; i < kBattleRecords; ++i)
+                if (const soldier* u = g_soldiers[i]) ++men, out += u->out_of_play;
+        }
+        EXPECT_LT(out, men) << "the host's final states were written";
+        h.battle.End(h.Now());
+        c.battle.End(c.Now());
+    }
 }
 
 }  // namespace

@@ -99,7 +99,9 @@ struct RunnerOptions {
     bool balance = false;
     // Prints "contact TICK MS" on the first tick someone is shot at.
     bool report_contact = false;
-    std::vector<int> result_levels;  // per player; empty: no bookkeeping
+    // Per player: the levels an operation's next battle is chosen by (player
+    // 0's); empty: no bookkeeping. The bookkeeping settles its own.
+    std::vector<int> result_levels;
     // An operation's folder ("game\\operations\\<operation>\\" holds the
     // scenario): the survivors are stored and written into a save, and the
     // battle linked to player 0's result is loaded from it and played for

@@ -40,11 +40,9 @@ std::string BaseName(const std::string& path) {
 bool TickPart(const char* part) { return std::string(part) != "cover maps" && !is_fires_part(part); }
 
 // The end of battle's bookkeeping through the battle's door, and what it
-// settled. The levels given stand: nobody scores without the computer's map.
+// settled: the battle settles its own levels (a draw when nobody scores, as
+// without the computer's map), and nothing while play goes on.
 void PrintOutcome(const RunnerOptions& o, std::ostream& out) {
-    HG_Battle::CPlayerManager& players = *HG_Battle::g_player_manager;
-    for (int p = 0; p < players.GetNumPlayers() && p < int(o.result_levels.size()); ++p)
-        players.SetResultLevel(p, o.result_levels[size_t(p)]);
     const HG_Net::SessionManager* session = HG_Net::g_session_manager;
     game_battle().Finish({session ? session->CurrentTurn() : 0, session ? session->GameTimeMs() : 0u, 0});
     PrintSettled(o, out);
