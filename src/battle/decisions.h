@@ -69,4 +69,6 @@ struct DecisionCounts {
     // man or vehicle the side had spotted when the shot went off.
     int64_t shots[2] = {};
     int64_t shots_at_spotted[2] = {};
+    // Each side's hits: an enemy man wounded, downed or killed by its fire.
+    int64_t hits[2] = {};
 };
