@@ -67,6 +67,7 @@ void BalanceWatch::End(const std::string& over, int64_t game_ms) {
         shots_[side] = c.shots[side];
         seen_shots_[side] = c.shots_at_spotted[side];
         hits_[side] = c.hits[side];
+        hits_by_none_[side] = c.hits_by_none[side];
     }
 }
 
@@ -89,6 +90,7 @@ std::string BalanceWatch::Line(const RunnerOptions& o) const {
     pair("shots", shots_[0], shots_[1]);
     pair("seen_shots", seen_shots_[0], seen_shots_[1]);
     pair("hits", hits_[0], hits_[1]);
+    pair("hits_by_none", hits_by_none_[0], hits_by_none_[1]);
     if (o.plain != RunnerOptions::Plain::Computer) {
         const char* plays[] = {"computer", "none", "defend", "assault", "march"};
         line << " plain=" << o.plain_side << ":" << plays[int(o.plain)];
