@@ -216,7 +216,12 @@ TEST(BalanceLine, APlainPlayOrdersOneSideAndTheComputerTheOther) {
         const size_t enemy = size_t(1 - c.side);
         EXPECT_GT(N(f, "shots", enemy), 0);
         EXPECT_GT(N(f, "hits", enemy), 0);
-        for (size_t s = 0; s < 2; ++s) EXPECT_LE(N(f, "hits", s), N(f, "shots", s)) << "side " << s;
+        for (size_t s = 0; s < 2; ++s) {
+            EXPECT_LE(N(f, "hits", s), N(f, "shots", s)) << "side " << s;
+            EXPECT_GE(N(f, "hits_by_none", s), 0) << "side " << s;
+            EXPECT_GE(N(f, "men_out", s), 0) << "side " << s;
+            EXPECT_LE(N(f, "men_out", s), N(f, "men_lost", s)) << "side " << s;
+        }
     }
 }
 
