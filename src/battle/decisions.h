@@ -69,4 +69,9 @@ struct DecisionCounts {
     // man or vehicle the side had spotted when the shot went off.
     int64_t shots[2] = {};
     int64_t shots_at_spotted[2] = {};
+    // Each side's hits: an enemy man wounded, downed or killed by its fire;
+    // and the hits each side's men took from no man's fire (a support
+    // strike, burning ground, a group's end).
+    int64_t hits[2] = {};
+    int64_t hits_by_none[2] = {};
 };

@@ -107,6 +107,9 @@ int soldier::take_wound(int location, int severity, soldier* attacker) {
         set_morale_state(6);
         report_event(6);
     }
+    if (e != 0 && attacker && (attacker->side == 0 || attacker->side == 1) && attacker->side != side)
+        ++decision_counts().hits[attacker->side];
+    if (e != 0 && !attacker && (side == 0 || side == 1)) ++decision_counts().hits_by_none[side];
     if (e != 0 && kind == 0 && !rider) {
         weapon_instance* tanks = nullptr;
         for (int slot : {0, 1}) {

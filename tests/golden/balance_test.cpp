@@ -3,12 +3,15 @@
 // with the battle's own state at the end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "battle/bound_state.h"
+#include "battle/group.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
@@ -139,5 +142,106 @@ TEST(BalanceLine, OnOpenGroundTheShotsGoAtSpottedEnemies) {
     for (size_t s = 0; s < 2; ++s) {
         ASSERT_GT(N(f, "shots", s), 100) << "side " << s;
         EXPECT_GE(N(f, "seen_shots", s) * 10, N(f, "shots", s) * 9) << "side " << s;
+    }
+}
+
+namespace {
+
+// The executed orders' lines ("exec TURN CLASS pP gG ...") to the groups given.
+std::vector<std::string> OrdersTo(const std::string& text, const std::set<int>& groups) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("exec ", 0) != 0) continue;
+        const size_t g = line.find(" g");
+        if (g != std::string::npos && groups.count(std::atoi(line.c_str() + g + 2))) out.push_back(line);
+    }
+    return out;
+}
+
+std::set<int> GroupsOfSide(int side) {
+    std::set<int> out;
+    for (const full_group* g = g_scenario ? g_scenario->group_list : nullptr; g; g = g->next)
+        if (g->side == side) out.insert(g->index);
+    return out;
+}
+
+}  // namespace
+
+// A player's plain play against the computer: player 0 takes the side
+// named, gives each of its groups the one plain order once the battle runs
+// and nothing more; the computer plays the other side alone, and both sides
+// fire and hit.
+TEST(BalanceLine, APlainPlayOrdersOneSideAndTheComputerTheOther) {
+    struct Case {
+        int side;
+        RunnerOptions::Plain play;
+        const char* word;
+        const char* order;  // what player 0's every executed order starts with
+    };
+    const Case cases[] = {
+        {0, RunnerOptions::Plain::March, "0:march", "OrderMove"},
+        {1, RunnerOptions::Plain::Defend, "1:defend", "OrderDefend"},
+        {0, RunnerOptions::Plain::Assault, "0:assault", "OrderMove"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        RunnerOptions o = Computer("Meadow", 1, 2700);
+        o.balance = true;
+        o.plain = c.play;
+        o.plain_side = c.side;
+        std::set<int> groups, enemies;
+        o.on_load = [&] {
+            groups = GroupsOfSide(c.side);
+            enemies = GroupsOfSide(1 - c.side);
+        };
+        const std::string text = PlayCase(o);
+        const auto f = Fields(text);
+        ASSERT_FALSE(f.empty()) << "no balance line";
+        EXPECT_EQ(f.at("plain")[0], c.word);
+        // Both sides are deployed as the computer deploys (kind 3 moves):
+        // beyond that the player's side gets its one order a group.
+        std::vector<std::string> mine;
+        for (const std::string& line : OrdersTo(text, groups))
+            if (line.find(" k3 ") == std::string::npos) mine.push_back(line);
+        ASSERT_FALSE(groups.empty());
+        EXPECT_EQ(mine.size(), groups.size());
+        for (const std::string& line : mine) {
+            EXPECT_NE(line.find(std::string(" ") + c.order + " "), std::string::npos) << line;
+            if (c.play == RunnerOptions::Plain::Assault) {
+                EXPECT_NE(line.find(" k0 "), std::string::npos) << line;
+            }
+        }
+        EXPECT_FALSE(OrdersTo(text, enemies).empty()) << "the computer gave no order";
+        const size_t enemy = size_t(1 - c.side);
+        EXPECT_GT(N(f, "shots", enemy), 0);
+        EXPECT_GT(N(f, "hits", enemy), 0);
+        for (size_t s = 0; s < 2; ++s) {
+            EXPECT_LE(N(f, "hits", s), N(f, "shots", s)) << "side " << s;
+            EXPECT_GE(N(f, "hits_by_none", s), 0) << "side " << s;
+            EXPECT_GE(N(f, "men_out", s), 0) << "side " << s;
+            EXPECT_LE(N(f, "men_out", s), N(f, "men_lost", s)) << "side " << s;
+        }
+    }
+}
+
+// --plain names a side and a play, and plays against the computer only.
+TEST(BalanceLine, PlainWordsAreChecked) {
+    const std::vector<std::string> base = {"--scenario", "Meadow", "--seed", "1", "--ticks", "10"};
+    const struct {
+        std::vector<std::string> more;
+        bool ok;
+    } cases[] = {
+        {{"--balance", "--plain", "0:none"}, true},     {{"--balance", "--plain", "1:march"}, true},
+        {{"--plain", "0:defend"}, false},               {{"--balance", "--plain", "2:defend"}, false},
+        {{"--balance", "--plain", "0:charge"}, false},  {{"--balance", "--plain", "assault"}, false},
+        {{"--balance", "--plain"}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        RunnerOptions o;
+        std::string error;
+        EXPECT_EQ(ParseRunnerArguments(args, &o, &error), c.ok) << c.more.back() << ": " << error;
     }
 }

@@ -97,6 +97,14 @@ struct RunnerOptions {
     // The computer on both sides to the end, and after the levels one line
     // "balance ..." of who won, how and at what cost (runner_balance.h).
     bool balance = false;
+    // With --balance, --plain SIDE:PLAY: that side is a player's, who gives
+    // every group of it one plain order once the battle runs (none, defend
+    // facing the enemy, an assault move or a march by the way to the
+    // enemy's men), and the computer plays the other side alone. Both
+    // sides buy from their reserves and deploy as the computer would, so
+    // that only the orders differ from the computer's own play.
+    enum class Plain { Computer, None, Defend, Assault, March } plain = Plain::Computer;
+    int plain_side = 0;
     // Prints "contact TICK MS" on the first tick someone is shot at.
     bool report_contact = false;
     // Per player: the levels an operation's next battle is chosen by (player

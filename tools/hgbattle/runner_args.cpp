@@ -21,7 +21,7 @@ std::string RunnerUsage() {
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--plain-sight] [--perturb heading:UNIT:TICK|position:UNIT:TICK|rand:TICK] [--training]\n"
            "                [--time-limit MS] [--victory-hold] [--until-end] [--report-contact] [--end LEVEL,LEVEL]\n"
-           "                [--rider-rounds] [--balance] [--operation OP | --campaign CAMPAIGN] [--host | --join PORT]\n"
+           "                [--rider-rounds] [--balance [--plain SIDE:none|defend|assault|march]] [--operation OP | --campaign CAMPAIGN] [--host | --join PORT]\n"
            "                [--open-tick TICK] [--soak] [--wall-seconds N]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
@@ -138,6 +138,17 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
             o->rider_rounds = true;
         } else if (a == "--balance") {
             o->balance = o->computer = o->until_end = true;
+        } else if (a == "--plain") {
+            const std::string plays[] = {"none", "defend", "assault", "march"};
+            const auto colon = value(&w) ? w.find(':') : std::string::npos;
+            if (colon == std::string::npos || !Int(w.substr(0, colon), &o->plain_side) || o->plain_side < 0 ||
+                o->plain_side > 1)
+                return fail("--plain needs SIDE:PLAY, SIDE 0 or 1, PLAY none, defend, assault or march");
+            const std::string play = w.substr(colon + 1);
+            for (int k = 0; k < 4; ++k)
+                if (play == plays[k]) o->plain = RunnerOptions::Plain(k + 1);
+            if (o->plain == RunnerOptions::Plain::Computer)
+                return fail("--plain needs SIDE:PLAY, SIDE 0 or 1, PLAY none, defend, assault or march");
         } else if (a == "--report-contact") {
             o->report_contact = true;
         } else if (a == "--perturb") {
@@ -159,6 +170,10 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
     }
     if (o->scenario.empty() || !have_seed || !have_ticks) {
         *error = "--scenario, --seed and --ticks are needed";
+        return false;
+    }
+    if (o->plain != RunnerOptions::Plain::Computer && !o->balance) {
+        *error = "--plain plays one side against the computer: give --balance";
         return false;
     }
     if (o->soak && o->peer == RunnerOptions::Peer::None) {

@@ -55,6 +55,7 @@ void BalanceWatch::End(const std::string& over, int64_t game_ms) {
         if (!u || u->kind != 0 || !InSide(u->side)) continue;
         ++men_[u->side];
         if ((u->state != 1 && u->state != 2) || u->out_of_play) ++men_lost_[u->side];
+        if ((u->state == 1 || u->state == 2) && u->out_of_play) ++men_out_[u->side];
     }
     for (const Seen& v : vehicles_) {
         if (!InSide(v.side)) continue;
@@ -65,6 +66,8 @@ void BalanceWatch::End(const std::string& over, int64_t game_ms) {
     for (int side = 0; side < 2; ++side) {
         shots_[side] = c.shots[side];
         seen_shots_[side] = c.shots_at_spotted[side];
+        hits_[side] = c.hits[side];
+        hits_by_none_[side] = c.hits_by_none[side];
     }
 }
 
@@ -79,12 +82,19 @@ std::string BalanceWatch::Line(const RunnerOptions& o) const {
          << " ms=" << ms_;
     pair("men", men_[0], men_[1]);
     pair("men_lost", men_lost_[0], men_lost_[1]);
+    pair("men_out", men_out_[0], men_out_[1]);
     pair("vehicles", vehicles_count_[0], vehicles_count_[1]);
     pair("vehicles_lost", vehicles_lost_[0], vehicles_lost_[1]);
     pair("first_vehicle_loss_ms", first_loss_ms_[0], first_loss_ms_[1]);
     pair("all_vehicles_lost_ms", all_lost_ms_[0], all_lost_ms_[1]);
     pair("shots", shots_[0], shots_[1]);
     pair("seen_shots", seen_shots_[0], seen_shots_[1]);
+    pair("hits", hits_[0], hits_[1]);
+    pair("hits_by_none", hits_by_none_[0], hits_by_none_[1]);
+    if (o.plain != RunnerOptions::Plain::Computer) {
+        const char* plays[] = {"computer", "none", "defend", "assault", "march"};
+        line << " plain=" << o.plain_side << ":" << plays[int(o.plain)];
+    }
     return line.str();
 }
 

@@ -4,8 +4,16 @@
 // how many of its shots went at an enemy it had spotted.
 //
 //   balance scenario=S seed=N end=defeat|surrender|time|over|none winner=0|1|-1
-//           ms=T men=A,B men_lost=A,B vehicles=A,B vehicles_lost=A,B
+//           ms=T men=A,B men_lost=A,B men_out=A,B vehicles=A,B vehicles_lost=A,B
 //           first_vehicle_loss_ms=A,B all_vehicles_lost_ms=A,B shots=A,B seen_shots=A,B
+//           hits=A,B hits_by_none=A,B [plain=SIDE:PLAY]
+//
+// men_out: of the men lost, those still fit or wounded, out of play (they
+// gave up, or their group left the field). hits: the enemy men each side's
+// fire wounded, downed or killed (a man hit twice counts twice).
+// hits_by_none: the hits each side's men took from no man's fire: a support
+// strike, burning ground, the end of a group whose vehicle was lost. plain: with --plain, the side a player's plain play
+// gave its orders.
 //
 // A man is lost once he is neither fit nor wounded, or out of play; a
 // vehicle (a gun too) once it is disabled. -1: no vehicle lost, no winner.
@@ -43,8 +51,8 @@ private:
     std::string end_ = "none";
     int winner_ = -1;
     int64_t ms_ = 0;
-    int men_[2] = {}, men_lost_[2] = {}, vehicles_count_[2] = {}, vehicles_lost_[2] = {};
-    int64_t shots_[2] = {}, seen_shots_[2] = {};
+    int men_[2] = {}, men_lost_[2] = {}, men_out_[2] = {}, vehicles_count_[2] = {}, vehicles_lost_[2] = {};
+    int64_t shots_[2] = {}, seen_shots_[2] = {}, hits_[2] = {}, hits_by_none_[2] = {};
 };
 
 }  // namespace hgbattle

@@ -144,6 +144,42 @@ void DeployInAreas() {
     }
 }
 
+// The plain play of --plain: player 0 gives each of his side's groups in
+// play the same order, toward the enemy's men as they stand when the battle
+// runs (the mean of the enemy groups' centres); a move keeps the group's
+// place in the line, shifted by the way from his side's mean to the enemy's.
+static void GivePlainOrders(const RunnerOptions& o, HG_Net::SessionManager& session) {
+    if (o.plain == RunnerOptions::Plain::None || !g_scenario) return;
+    float sum[2][3] = {}, count[2] = {};
+    for (full_group* g = g_scenario->group_list; g; g = g->next) {
+        if (g->out_state != 0 || (g->side != 0 && g->side != 1)) continue;
+        for (int k = 0; k < 3; ++k) sum[g->side][k] += g->centre[k];
+        ++count[g->side];
+    }
+    const int own = o.plain_side, enemy = 1 - own;
+    if (count[own] == 0 || count[enemy] == 0) return;
+    float shift[3], at_enemy[3];
+    for (int k = 0; k < 3; ++k) {
+        at_enemy[k] = sum[enemy][k] / count[enemy];
+        shift[k] = at_enemy[k] - sum[own][k] / count[own];
+    }
+    for (full_group* g = g_scenario->group_list; g; g = g->next) {
+        if (g->out_state != 0 || g->side != own) continue;
+        RefPtr<HG_Net::Order> order;
+        if (o.plain == RunnerOptions::Plain::Defend) {
+            auto* d = new HG_Net::OrderDefend(HG_Net::kPhaseBattle, 0, 0, g->index, false);
+            d->StampTurn(session);
+            d->position = {at_enemy[0], at_enemy[1], at_enemy[2]};
+            order = d;
+        } else {
+            const int kind = o.plain == RunnerOptions::Plain::Assault ? HG_Net::kMoveAssault : HG_Net::kMoveMarch;
+            const HG_Net::Point3 to = {g->centre[0] + shift[0], g->centre[1] + shift[1], g->centre[2] + shift[2]};
+            order = new HG_Net::OrderMove(session, 0, g->index, kind, false, to);
+        }
+        session.PostOrder(order.Get());
+    }
+}
+
 // What --perturb changes on this machine alone.
 static void Perturb(const RunnerOptions& o) {
     if (o.perturb == RunnerOptions::Perturb::Rand) counted_rand();
@@ -172,6 +208,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     if (o.training) g_options->mission_type = 3;
     set_sight_shortcuts(!o.plain_sight);
     HG_Battle::g_player_manager->CreatePlayers();
+    const bool plain = o.plain != RunnerOptions::Plain::Computer;
+    if (plain) HG_Battle::g_player_manager->SetFirstPlayer(g_options->player_name, o.plain_side);
     if (!HG_Battle::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) {
         err << "hgbattle: the scenario \"" << o.scenario << "\" does not read\n";
         return r;
@@ -203,6 +241,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         return r;
     }
     if (o.custom) DeployInAreas();
+    // Both sides have bought; from here the computer plays the other side alone.
+    if (plain) SAI::TheComputerPlayer().SetComputerPlaysAll(false);
     if (o.render) host.Camera().Aim();
     g_followed_unit = o.follow;
     out << "load " << Hex(digest_battle(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
@@ -214,7 +254,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     session.SetTimeLimit(o.time_limit_ms);
     session.SetRunning(true);
     session.SetPhase(HG_Net::kPhaseDeployment);
-    bool start_given = false;
+    bool start_given = false, plain_given = false;
     platform::Lcg frame_seeds(o.seed ^ 0x5eedu);
     size_t next_line = 0;
     FnvHash run;
@@ -234,6 +274,10 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             (!o.computer || tick >= kComputerStartTick)) {
             session.StartGame();
             start_given = true;
+        }
+        if (plain && !plain_given && session.CurrentPhase() == HG_Net::kPhaseBattle) {
+            GivePlainOrders(o, session);
+            plain_given = true;
         }
         if (o.network && !session.FrameReady())
             session.Enqueue(new HG_Net::SeedRandom(HG_Net::kPhaseControl, HG_Net::kNoTurn, HG_Net::kNoPlayer,
@@ -346,6 +390,8 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     SetStrategicLink(&SAI::GetMapLink());
     SAI::TheComputerPlayer().SetComputerPlaysAll(false);
     HG_Battle::g_player_manager->CreatePlayers();
+    const bool plain = o.plain != RunnerOptions::Plain::Computer;
+    if (plain) HG_Battle::g_player_manager->SetFirstPlayer(g_options->player_name, o.plain_side);
     if (!HG_Battle::g_player_manager->LoadScenario(g_options->GetScenarioFileName())) {
         err << "hgbattle: the scenario \"" << o.scenario << "\" does not read\n";
         return r;

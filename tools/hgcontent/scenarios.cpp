@@ -215,7 +215,8 @@ std::vector<Battle> Battles() {
         FireRange("Firefight", "models\\world\\course.wld", 0,
                   {"A German patrol has crossed the training ground at Le Mesnil. Engage it across the open "
                    "fields and drive it out of the wheat. A short fire-fight drill: on open fields the side that "
-                   "fires first and best wins it in minutes.",
+                   "fires first and best wins it in minutes. An assault holds its fire until your men are on the "
+                   "enemy, and over open fields it is cut down: march or defend, and fight it out by fire.",
                    "Eine amerikanische Einheit steht auf dem Uebungsplatz bei Le Mesnil. Haltet das offene Feld "
                    "und das Weizenfeld. Ein kurzes Gefechtsschiessen: auf offenem Feld in Minuten entschieden."}),
         FireRange("FirefightFog", "models\\world\\course_fog.wld", 3,
@@ -238,7 +239,9 @@ std::vector<Battle> Battles() {
          false,
          {"Two companies face each other across the open meadow at Les Pres. There is no cover: whoever "
           "holds the centre when the guns fall silent holds the field. With nowhere to hide this fight is "
-          "short and bloody, over in about five minutes: it shows what open ground costs.",
+          "short and bloody, over in about five minutes: it shows what open ground costs. An assault runs "
+          "at the enemy and holds its fire until it is on him: across this pasture it is cut down on the way. "
+          "March, or defend where you stand, and your men fire as they go and stop to shoot back.",
           "Zwei Kompanien stehen sich auf der offenen Wiese bei Les Pres gegenueber. Es gibt keine Deckung: "
           "wer die Mitte haelt, haelt das Feld. Ohne Deckung ist der Kampf kurz und blutig, in etwa fuenf "
           "Minuten vorbei."},
