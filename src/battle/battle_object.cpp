@@ -291,6 +291,35 @@ void Battle::Finish(const BattleTurn& now) {
     }
 }
 
+bool Battle::TakeFinalStates(const std::vector<FinalUnitState>& states, const BattleTurn& now) {
+    BoundBattle bound(*this);
+    state_->handed = now;
+    // The host's states are its battle's at the end of play; before, they
+    // would overwrite a battle still moving.
+    if (!state_->play_ended) return false;
+    const int n = std::min(int(states.size()), kBattleRecords);
+    for (int i = 0; i < n; ++i) {
+        soldier* u = g_soldiers[i];
+        if (!u) continue;
+        const FinalUnitState& f = states[size_t(i)];
+        for (int k = 0; k < 5; ++k) u->facts.counters[k] = f.counters[k];
+        if (f.state >= kFit && f.state <= kDead) u->state = f.state;
+        u->out_of_play = f.lost != 0;
+    }
+    return true;
+}
+
+bool Battle::AwardMedal(int side, int soldier_index, int medal, const BattleTurn& now) {
+    BoundBattle bound(*this);
+    state_->handed = now;
+    if (!g_scenario || side < 0 || soldier_index < 0 || soldier_index >= kBattleRecords || medal < 0 ||
+        medal >= kAwardKinds)
+        return false;
+    const soldier* u = g_soldiers[soldier_index];
+    if (!u || u->side != side || g_scenario->get_medals_left(side, medal) <= 0) return false;
+    return g_scenario->set_medal(side, soldier_index, medal, true);
+}
+
 void Battle::End(const BattleTurn& now) {
     BoundBattle bound(*this);
     state_->handed = now;

@@ -30,6 +30,15 @@
 
 struct unit_order;
 
+// One man's final state as the host sends it with its end: his five
+// counters in the order the man keeps them, his state and whether he is
+// out of play.
+struct FinalUnitState {
+    uint8_t counters[5] = {};
+    uint8_t state = 0;
+    uint8_t lost = 0;
+};
+
 class Battle {
 public:
     // A fresh battle that was handed `now` (nothing loaded).
@@ -60,6 +69,14 @@ public:
     // that ended play took, and the medals handed out. Nothing while play
     // goes on. The debriefing reads what it leaves.
     void Finish(const BattleTurn& now);
+    // A client's end: the host's final states, slot by slot, written over
+    // this battle's men, only once its play has ended (false before, and
+    // nothing is written). A state outside fit..dead leaves the man's own.
+    bool TakeFinalStates(const std::vector<FinalUnitState>& states, const BattleTurn& now);
+    // A medal another machine's player gave a man of `side`, from the
+    // side's quota; false when the man is not of that side, the kind is
+    // none or the quota has none left.
+    bool AwardMedal(int side, int soldier_index, int medal, const BattleTurn& now);
     // The end: everything the battle holds is let go; `now` is the
     // session's turn and game time (what the unload hands the computer
     // player).

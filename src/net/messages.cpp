@@ -216,22 +216,21 @@ void DataSync::Execute(SessionManager& session) {
     ::Battle& battle = session.PlayedBattle();
     if (!battle.state().play_ended) return;
     if (SessionScreenLink* screens = session.Screens()) screens->OnEndBattle();
-    BoundBattle played(battle);
+    std::vector<FinalUnitState> states(kBattleRecords);
     for (int i = 0; i < kBattleRecords; ++i) {
-        soldier* s = g_soldiers[i];
-        if (!s) continue;
-        int32_t* c = s->facts.counters;
-        c[0] = vehicleKills1[i];
-        c[1] = vehicleKills2[i];
-        c[2] = vehicleKills3[i];
-        c[3] = soldierKills[i];
-        c[4] = officerKills[i];
-        // A state outside fit..dead names no state: the unit keeps its own.
-        if (state[i] >= kFit && state[i] <= kDead) s->state = state[i];
-        s->out_of_play = lost[i] != 0;
+        FinalUnitState& f = states[size_t(i)];
+        f.counters[0] = vehicleKills1[i];
+        f.counters[1] = vehicleKills2[i];
+        f.counters[2] = vehicleKills3[i];
+        f.counters[3] = soldierKills[i];
+        f.counters[4] = officerKills[i];
+        f.state = state[i];
+        f.lost = lost[i];
     }
+    const BattleTurn now{session.CurrentTurn(), session.GameTimeMs(), 0};
+    battle.TakeFinalStates(states, now);
     // A client's battle ends here, on the host's final states.
-    battle.Finish({session.CurrentTurn(), session.GameTimeMs(), 0});
+    battle.Finish(now);
 }
 
 void MedalData::Read(HG_Util::Archive& ar) {
@@ -251,14 +250,10 @@ int MedalData::StreamSize() const { return Event::StreamSize() + 8; }
 
 void MedalData::Execute(SessionManager& session) {
     // The sender gave it already on its own machine.
-    BoundBattle played(session.PlayedBattle());
-    if (player == session.LocalPlayer() || !g_scenario) return;
+    if (player == session.LocalPlayer()) return;
     // Quotas count by side, not by player: a host may play side 1.
     const int side = session.Players().GetPlayerSide(player);
-    if (side < 0 || soldierIndex < 0 || soldierIndex >= kBattleRecords || medal < 0 || medal >= kAwardKinds) return;
-    const soldier* s = g_soldiers[soldierIndex];
-    if (!s || s->side != side) return;
-    if (g_scenario->get_medals_left(side, medal) > 0) g_scenario->set_medal(side, soldierIndex, medal, true);
+    session.PlayedBattle().AwardMedal(side, soldierIndex, medal, {session.CurrentTurn(), session.GameTimeMs(), 0});
 }
 
 }  // namespace HG_Net

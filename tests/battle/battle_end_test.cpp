@@ -297,5 +297,39 @@ TEST_F(BattleEndTest, FinishRefusesWhilePlayGoesOn) {
     EXPECT_EQ(roster.GetResultLevel(1), 0);
 }
 
+// The host's final states reach a battle only once its play has ended.
+TEST_F(BattleEndTest, FinalStatesAreTakenOnlyOnceItsPlayHasEnded) {
+    Battle& b = Start();
+    std::vector<FinalUnitState> states(kBattleRecords);
+    for (FinalUnitState& f : states) {
+        f.counters[3] = 7;
+        f.state = kDead;
+        f.lost = 1;
+    }
+    // How many men carry those states, of how many.
+    const auto taken = [&b] {
+        std::pair<int, int> n{0, 0};
+        b.ApplyOrder(BattleTurn{}, [&] {
+            for (int i = 0; i < kBattleRecords; ++i) {
+                const soldier* u = g_soldiers[i];
+                if (!u) continue;
+                ++n.second;
+                n.first += u->state == kDead && u->out_of_play && u->facts.counters[3] == 7;
+            }
+        });
+        return n;
+    };
+    b.Step({1, 0, 67});
+    EXPECT_FALSE(b.TakeFinalStates(states, {2, 67, 0}));
+    EXPECT_EQ(taken().first, 0) << "written while play goes on";
+    b.ApplyOrder(BattleTurn{2, 67, 0}, [] { g_scenario->surrender(1); });
+    b.Step({3, 67, 67});
+    ASSERT_TRUE(b.state().play_ended);
+    EXPECT_TRUE(b.TakeFinalStates(states, {4, 134, 0}));
+    const std::pair<int, int> after = taken();
+    EXPECT_GT(after.second, 0);
+    EXPECT_EQ(after.first, after.second);
+}
+
 }  // namespace
 }  // namespace battletest

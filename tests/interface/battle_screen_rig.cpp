@@ -111,7 +111,10 @@ void BattleScreenRig::Turn() {
         over_clock_ms = g_in_game_screen.ShownClockMs();
         over_game_ms = session->GameTimeMs();
     }
+    if (step_battle && !game_battle().state().finished) unfinished_digest = digest_battle({});
     session->Step();
+    if (step_battle && game_battle().state().finished && finished_digest.parts.empty())
+        finished_digest = digest_battle({});
     if (each_turn) each_turn();
     if (g_in_game_screen.all_ended && all_ended_turn < 0) all_ended_turn = session->CurrentTurn();
 }

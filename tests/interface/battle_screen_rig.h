@@ -110,6 +110,9 @@ public:
     // battle over and on the one it left for the debriefing.
     bool step_battle = false;
     BattleDigest over_digest, left_digest;
+    // The battle just before the end's bookkeeping ran (the last turn it
+    // was unfinished) and just after.
+    BattleDigest unfinished_digest, finished_digest;
     // The panel's clock and the session's game time on those two turns.
     uint32_t over_clock_ms = 0, over_game_ms = 0, left_clock_ms = 0, left_game_ms = 0;
 

@@ -225,18 +225,23 @@ TEST_P(Endings, SendItsEventsWaitItsDelayAndSwitch) {
     EXPECT_FALSE(r_.session->ClockRunning());
     EXPECT_FALSE(g_in_game_screen.set_up) << "every screen popped";
     EXPECT_TRUE(g_scenario->over);
-    // Nothing of the battle moved from the turn it was over to the switch,
-    // which each machine makes in its own time: their tallies agree. Only
-    // the world's dust, which ages on to the end, still draws.
-    ASSERT_FALSE(r_.over_digest.parts.empty());
-    ASSERT_EQ(r_.over_digest.parts.size(), r_.left_digest.parts.size());
-    for (size_t i = 0; i < r_.over_digest.parts.size(); ++i) {
-        const BattleDigest::Part& over = r_.over_digest.parts[i];
-        if (over.name != "generators and draws") {
-            EXPECT_EQ(over.hash, r_.left_digest.parts[i].hash) << over.name;
+    // Nothing of the battle moved from the turn it was over to the end's
+    // bookkeeping, nor from there to the switch, which each machine makes in
+    // its own time: their tallies agree. Only the world's dust, which ages
+    // on to the end, still draws.
+    EXPECT_TRUE(game_battle().state().finished) << "the end's bookkeeping ran";
+    const auto same = [](const BattleDigest& a, const BattleDigest& b, const char* what) {
+        ASSERT_FALSE(a.parts.empty()) << what;
+        ASSERT_EQ(a.parts.size(), b.parts.size()) << what;
+        for (size_t i = 0; i < a.parts.size(); ++i) {
+            if (a.parts[i].name != "generators and draws") {
+                EXPECT_EQ(a.parts[i].hash, b.parts[i].hash) << what << a.parts[i].name;
+            }
         }
-    }
-    EXPECT_EQ(r_.over_digest.fires, r_.left_digest.fires) << "fires";
+        EXPECT_EQ(a.fires, b.fires) << what << "fires";
+    };
+    same(r_.over_digest, r_.unfinished_digest, "over to the bookkeeping: ");
+    same(r_.finished_digest, r_.left_digest, "the bookkeeping to the switch: ");
     // The clock holds at the time play ended while the session's runs on to
     // the switch, and the round in flight holds where it was.
     EXPECT_LE(r_.over_clock_ms, r_.over_game_ms);

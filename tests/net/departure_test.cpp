@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_object.h"
 #include "net/checksums.h"
 #include "net/messages.h"
 #include "net/session_events.h"
@@ -218,7 +219,11 @@ TEST_F(Departure, TheWaitsOfTheSurvivorsOwnEventsComplete) {
          [](SessionManager& s) { s.Enqueue(new EventEndBattle(s.CurrentPhase(), s.NextFrameTurn(), s.LocalPlayer())); },
          "OnEndBattle", kPhaseBattle},
         {"host's battle over, then the client died", kPhaseBattle, false,
-         [](SessionManager& s) { s.Enqueue(new EventEndBattle(s.CurrentPhase(), s.NextFrameTurn(), s.LocalPlayer())); },
+         [](SessionManager& s) {
+             // The battle both play has ended play, as its step ends it.
+             game_battle().state().play_ended = true;
+             s.Enqueue(new EventEndBattle(s.CurrentPhase(), s.NextFrameTurn(), s.LocalPlayer()));
+         },
          "OnEndBattle", kPhaseBattle},
         {"client went to the debriefing, then the host died", kPhaseBattle, true,
          [](SessionManager& s) { s.SetPhase(kPhaseDebriefing); }, "", kPhaseDebriefing},
@@ -244,6 +249,7 @@ TEST_F(Departure, TheWaitsOfTheSurvivorsOwnEventsComplete) {
         }
         EXPECT_EQ(s.session->CurrentPhase(), k.phase_after);
         EXPECT_EQ(Shown(s, kLost), 0);
+        game_battle().state().play_ended = false;
     }
 }
 

@@ -873,6 +873,12 @@ TEST_F(BattleMessages, TheClientTakesTheHostsFinalStates) {
     EXPECT_EQ(a.state, kDown);
     EXPECT_EQ(host.recorder.Joined(), "");
 
+    // Nothing is taken while the client's battle plays on.
+    sync->Execute(*client.session);
+    EXPECT_EQ(a.state, kDown);
+    EXPECT_EQ(client.recorder.Joined(), "");
+
+    game_battle().state().play_ended = true;  // as its step ends play
     sync->Execute(*client.session);
     EXPECT_EQ(client.recorder.Joined(), "OnEndBattle");
     EXPECT_EQ(a.facts.counters[3], 44);

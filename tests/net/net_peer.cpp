@@ -20,6 +20,7 @@
 #include <string>
 
 #include "battle/battle.h"
+#include "battle/battle_object.h"
 #include "battle/databases.h"
 #include "battle/options.h"
 #include "battle/roster.h"
@@ -230,9 +231,12 @@ int Play(const Args& a) {
             }
         } else if (session.CurrentPhase() == kPhaseBattle) {
             if (!session.ClockRunning()) {
-                // The battle runs from here on both; it may end at once.
+                // The battle runs from here on both; it may end at once:
+                // the played battle (nothing loaded, never stepped) stands
+                // as one whose step has ended play.
                 session.StartClock();
                 session.SetTimeLimit(0);
+                session.PlayedBattle().state().play_ended = true;
             }
             const int r = rng.Next() % 40;
             const int32_t group = 2 * (rng.Next() % 10) + me;
