@@ -13,6 +13,7 @@
 #include "battle/bound_state.h"
 #include "battle/group.h"
 #include "battle/records.h"
+#include "battle/roster.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
 #include "runner.h"
@@ -235,7 +236,8 @@ TEST(BalanceLine, PlainWordsAreChecked) {
         {{"--balance", "--plain", "0:none"}, true},     {{"--balance", "--plain", "1:march"}, true},
         {{"--plain", "0:defend"}, false},               {{"--balance", "--plain", "2:defend"}, false},
         {{"--balance", "--plain", "0:charge"}, false},  {{"--balance", "--plain", "assault"}, false},
-        {{"--balance", "--plain"}, false},
+        {{"--balance", "--plain"}, false},              {{"--balance", "--plain", "0:none", "--unbought"}, true},
+        {{"--balance", "--unbought"}, false},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = base;
@@ -244,4 +246,37 @@ TEST(BalanceLine, PlainWordsAreChecked) {
         std::string error;
         EXPECT_EQ(ParseRunnerArguments(args, &o, &error), c.ok) << c.more.back() << ": " << error;
     }
+}
+
+// --unbought: the plain side as a new player has it, who presses START on
+// the force purchase with nothing bought. His side brings only the force the
+// battle gives and keeps its points; the computer's side buys as before.
+TEST(BalanceLine, AnUnboughtPlainSideBuysNothingAndTheComputerStillBuys) {
+    int points[2][2] = {}, groups[2][2] = {};
+    std::map<std::string, std::vector<std::string>> f[2];
+    for (int unbought = 0; unbought < 2; ++unbought) {
+        SCOPED_TRACE(unbought ? "unbought" : "bought");
+        RunnerOptions o = Computer("Sections", 1, 450);
+        o.balance = true;
+        o.plain = RunnerOptions::Plain::None;
+        o.plain_side = 0;
+        o.unbought = unbought == 1;
+        o.on_load = [&] {
+            for (int p = 0; p < 2; ++p) {
+                points[unbought][p] = HG_Battle::g_player_manager->GetPurchasePoints(p);
+                groups[unbought][p] = int(GroupsOfSide(HG_Battle::g_player_manager->GetPlayerSide(p)).size());
+            }
+        };
+        f[unbought] = Fields(PlayCase(o));
+        ASSERT_FALSE(f[unbought].empty()) << "no balance line";
+        EXPECT_EQ(f[unbought].count("unbought"), size_t(unbought));
+    }
+    // The player's 300 points stay unspent, his side smaller.
+    EXPECT_GT(points[1][0], points[0][0]);
+    EXPECT_LT(groups[1][0], groups[0][0]);
+    EXPECT_LT(N(f[1], "men", 0), N(f[0], "men", 0));
+    // The computer's side is bought alike.
+    EXPECT_EQ(points[1][1], points[0][1]);
+    EXPECT_EQ(groups[1][1], groups[0][1]);
+    EXPECT_EQ(N(f[1], "men", 1), N(f[0], "men", 1));
 }

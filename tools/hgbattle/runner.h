@@ -105,6 +105,10 @@ struct RunnerOptions {
     // that only the orders differ from the computer's own play.
     enum class Plain { Computer, None, Defend, Assault, March } plain = Plain::Computer;
     int plain_side = 0;
+    // With --plain, --unbought: the plain side as a new player has it, who
+    // presses START on the force purchase with nothing bought; only the
+    // computer's side buys from its reserve.
+    bool unbought = false;
     // Prints "contact TICK MS" on the first tick someone is shot at.
     bool report_contact = false;
     // Per player: the levels an operation's next battle is chosen by (player

@@ -21,7 +21,7 @@ std::string RunnerUsage() {
            "                [--local-side 0|1] [--show-all] [--view-range R] [--sound] [--follow UNIT]\n"
            "                [--render] [--plain-sight] [--perturb heading:UNIT:TICK|position:UNIT:TICK|rand:TICK] [--training]\n"
            "                [--time-limit MS] [--victory-hold] [--until-end] [--report-contact] [--end LEVEL,LEVEL]\n"
-           "                [--rider-rounds] [--balance [--plain SIDE:none|defend|assault|march]] [--operation OP | --campaign CAMPAIGN] [--host | --join PORT]\n"
+           "                [--rider-rounds] [--balance [--plain SIDE:none|defend|assault|march [--unbought]]] [--operation OP | --campaign CAMPAIGN] [--host | --join PORT]\n"
            "                [--open-tick TICK] [--soak] [--wall-seconds N]\n"
            "order script lines:\n" +
            ScriptVerbUsage();
@@ -149,6 +149,8 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
                 if (play == plays[k]) o->plain = RunnerOptions::Plain(k + 1);
             if (o->plain == RunnerOptions::Plain::Computer)
                 return fail("--plain needs SIDE:PLAY, SIDE 0 or 1, PLAY none, defend, assault or march");
+        } else if (a == "--unbought") {
+            o->unbought = true;
         } else if (a == "--report-contact") {
             o->report_contact = true;
         } else if (a == "--perturb") {
@@ -170,6 +172,10 @@ bool ParseRunnerArguments(const std::vector<std::string>& args, RunnerOptions* o
     }
     if (o->scenario.empty() || !have_seed || !have_ticks) {
         *error = "--scenario, --seed and --ticks are needed";
+        return false;
+    }
+    if (o->unbought && o->plain == RunnerOptions::Plain::Computer) {
+        *error = "--unbought leaves the plain side's points unspent: give --plain";
         return false;
     }
     if (o->plain != RunnerOptions::Plain::Computer && !o->balance) {

@@ -94,6 +94,7 @@ std::string BalanceWatch::Line(const RunnerOptions& o) const {
     if (o.plain != RunnerOptions::Plain::Computer) {
         const char* plays[] = {"computer", "none", "defend", "assault", "march"};
         line << " plain=" << o.plain_side << ":" << plays[int(o.plain)];
+        if (o.unbought) line << " unbought=1";
     }
     return line.str();
 }

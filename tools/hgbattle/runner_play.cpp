@@ -200,7 +200,8 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     g_options->campaign_name = (o.operation.empty() ? std::string() : o.operation + "\\").c_str();
     g_options->saved_game = o.custom && o.operation.empty() ? 1 : 0;
     SetStrategicLink(o.custom || o.computer ? &SAI::GetMapLink() : nullptr);
-    SAI::TheComputerPlayer().SetComputerPlaysAll(o.computer);
+    // A new player's side buys nothing: the computer plays only its own.
+    SAI::TheComputerPlayer().SetComputerPlaysAll(o.computer && !o.unbought);
     g_options->show_all_units = o.show_all ? 1 : 0;
     if (o.view_range > 0.0f) g_options->view_range = o.view_range;
     g_options->sound_on = o.sound ? 1 : 0;
