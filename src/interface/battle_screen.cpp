@@ -468,9 +468,12 @@ void InGameScreen::Update(float seconds) {
     g_deployment_phase = session && session->CurrentPhase() == HG_Net::kPhaseDeployment;
     // The host left before its fade in came: never a black screen over a
     // battle that goes on (alone, or under the box that ends the game).
-    if (fade_awaited && opened_networked && session &&
-        (!session->Networked() || platform::GetClock().TimeMs() - opened_ms >= kOwnFadeAfterMs))
-        StartInGameFade();
+    if (fade_awaited && opened_networked && session && !session->Networked()) StartInGameFade();
+    if (fade_awaited && opened_networked && session && platform::GetClock().TimeMs() - opened_ms >= kOwnFadeAfterMs) {
+        // A stalled game's screen time stands still: no fade, the picture at once.
+        fade_awaited = false;
+        StartFade(false, 0.0f);
+    }
     const bool stalled = session && session->Networked() && session->Stalled();
     if (stalled && !stalled_seen) stalled_since_ms = platform::GetClock().TimeMs();
     stalled_seen = stalled;
