@@ -232,7 +232,9 @@ void InGameScreen::Open() {
     // The host starts the fade in.
     fade_level = 1.0f;
     fade_running = 0;
-    host_fade_awaited = session && session->IsClient();
+    fade_awaited = true;
+    opened_networked = session && session->Networked();
+    opened_ms = platform::GetClock().TimeMs();
     if (session && !session->IsClient())
         session->Enqueue(new HG_Net::EventStartInGameFade(session->CurrentPhase(), session->NextFrameTurn(), -1));
     // Open.
@@ -492,7 +494,12 @@ void InGameScreen::Update(float seconds) {
     g_deployment_phase = session && session->CurrentPhase() == HG_Net::kPhaseDeployment;
     // The host left before its fade in came: never a black screen over a
     // battle that goes on (alone, or under the box that ends the game).
-    if (host_fade_awaited && !(session && session->Networked())) StartInGameFade();
+    if (fade_awaited && opened_networked && session && !session->Networked()) StartInGameFade();
+    if (fade_awaited && opened_networked && session && platform::GetClock().TimeMs() - opened_ms >= kOwnFadeAfterMs) {
+        // A stalled game's screen time stands still: no fade, the picture at once.
+        fade_awaited = false;
+        StartFade(false, 0.0f);
+    }
     const bool stalled = session && session->Networked() && session->Stalled();
     if (stalled && !stalled_seen) stalled_since_ms = platform::GetClock().TimeMs();
     stalled_seen = stalled;

@@ -76,7 +76,8 @@ public:
     void OnSurrender() { battle_over = 1; }
     void OnEndBattle() { all_ended = 1; }
     void StartInGameFade() {
-        host_fade_awaited = false;
+        if (!fade_awaited) return;
+        fade_awaited = false;
         StartFade(false, 0.4f);
     }
     void OnConnectionLost() { connection_lost = 1; }
@@ -147,9 +148,14 @@ public:
     uint8_t battle_over = 0;
     uint8_t surrender_requested = 0;
     uint8_t connection_lost = 0;
-    // A client's screen opens black until the host's fade in executes; a
-    // host gone before it came leaves the fade to this machine.
-    bool host_fade_awaited = false;
+    // The screen opens black until the host's fade in executes; in a
+    // network game whose frames stand still (the other gone, or slow) it
+    // fades in by itself after kOwnFadeAfterMs, and at once once the game
+    // has ended.
+    bool fade_awaited = false;
+    bool opened_networked = false;
+    uint32_t opened_ms = 0;
+    static constexpr uint32_t kOwnFadeAfterMs = 2000;
     uint8_t all_ended = 0;
     uint8_t end_sent = 0;
     uint8_t chat_open = 0;

@@ -809,6 +809,12 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     networked_ = linked_ = false;
     if (options) options->received_scenario = "";
     if (alone) {
+        // A client's events in the frame the host never answered (its load's
+        // end among them) would be lost with the host: they run here.
+        if (!Players().IsHost() && !frame_ready_ && client_frame_) {
+            for (int i = 0; i < client_frame_->Count(); ++i) Enqueue(client_frame_->GetAt(i));
+            client_frame_->Clear();
+        }
         Players().KeepSeatAlone();
         // Said in the battle screen, whose chat log starts empty, when the
         // load's phase change has not run here yet.

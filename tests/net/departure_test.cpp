@@ -462,6 +462,31 @@ TEST_F(Departure, ADepartureDuringTheLoadEndsItAsThePhaseItLeadsInto) {
 
 // The other's quit during the load ends it here with the other's reason:
 // this machine's own load, done after, does not lead into the battle.
+// The client's "load done" goes out in a client frame that the host, dead,
+// never answers: alone, the client runs it all the same, and its load leads
+// on into deployment.
+TEST_F(Departure, AClientsLoadSentToAHostThatDiedStillEndsItsLoad) {
+    Game g(0);
+    g.Join();
+    g.LeaveLobby();
+    for (TestMachine* m : {&g.h, &g.c})
+        m->session->Enqueue(new TaskForceData(HG_Battle::GroupList(), HG_Battle::GroupList(), 100,
+                                              m->session->LocalPlayer()));
+    for (int i = 0; i < 100 && !(Count(g.h, "OnTaskForcesExchanged") && Count(g.c, "OnTaskForcesExchanged")); ++i)
+        g.Tick();
+    ASSERT_TRUE(g.c.session->Loading());
+    g.c.session->EnablePing(false);
+    g.c.session->Enqueue(
+        new EventDataLoaded(g.c.session->CurrentPhase(), g.c.session->NextFrameTurn(), g.c.session->LocalPlayer()));
+    // The host stands still from here: the client's frame goes out unanswered.
+    g.h_alive = false;
+    g.Tick(30);
+    ASSERT_EQ(Count(g.c, "OnAllWorldsLoaded"), 0);
+    g.Kill(true, kConnectionLost);
+    g.Tick(30);
+    EXPECT_EQ(Count(g.c, "OnAllWorldsLoaded"), 1) << g.c.recorder.Joined();
+}
+
 TEST_F(Departure, AQuitDuringTheLoadEndsTheLoadHere) {
     Game g(0);
     g.Join();
