@@ -811,10 +811,20 @@ protected:
     }
     // Both parts from the main menu: the multiplayer screen with the name.
     void ToMultiplayer(const std::string& name) {
-        Key(SDL_SCANCODE_SPACE, true);
-        Ticks(3);
-        Key(SDL_SCANCODE_SPACE, false);
-        ASSERT_TRUE(TickUntilTop(&g_main_menu, 120));
+        // The player presses Space until the menu comes: a press skips only
+        // the screen it lands on (a logo leads on to the next one), and an
+        // intro left to play out its own length outlasts the wait.
+        const Uint32 end = SDL_GetTicks() + 120000;
+        bool menu = false;
+        while (!menu && SDL_GetTicks() < end) {
+            if (g_interface_controller->Top() != &g_main_menu) {
+                Key(SDL_SCANCODE_SPACE, true);
+                Ticks(3);
+                Key(SDL_SCANCODE_SPACE, false);
+            }
+            menu = TickUntilTop(&g_main_menu, 60);
+        }
+        ASSERT_TRUE(menu) << "no main menu after the intro";
         ClickGadget(g_main_menu, MainMenuScreen::kMultiplayer);
         ASSERT_TRUE(TickUntilTop(&g_multiplayer_screen));
         Retype(g_multiplayer_screen, MultiplayerScreen::kNameField, name);

@@ -99,7 +99,7 @@ TEST_F(ScenarioFilesTest, AGeneratedBattleGivesEveryKey) {
     // Texts: no links, the battle's own victory texts, both briefings.
     for (int r = 0; r < 5; ++r) EXPECT_EQ(s->get_linked_scenario(r), HG_Util::String(""));
     EXPECT_EQ(s->texts[5].str().rfind("St. Aubin is ours", 0), 0u);
-    EXPECT_EQ(s->texts[14].str(), "St. Aubin ist gefallen. Eine schwere Niederlage.");
+    EXPECT_EQ(s->texts[14].str(), "St. Aubin has fallen. A major defeat.");
     EXPECT_EQ(s->texts[15].str().rfind("St. Aubin sits astride", 0), 0u);
     EXPECT_FALSE(s->texts[16].IsEmpty());
 
@@ -144,7 +144,7 @@ TEST_F(ScenarioFilesTest, MissingKeysKeepTheirDefaultsAndBadValuesStayOut) {
     EXPECT_EQ(s->get_linked_scenario(9), HG_Util::String(""));
     // VICTORY_1 lacks DRAW: all ten texts come from the default file.
     EXPECT_EQ(s->texts[5].str(), "The enemy is routed and the field is ours. A major victory.");
-    EXPECT_EQ(s->texts[12].str(), "Keine Seite setzte sich durch. Unentschieden.");
+    EXPECT_EQ(s->texts[12].str(), "Neither side could carry the day. The battle is a draw.");
     // A briefing line longer than the reader's line keeps what the reader
     // took, never more than 1024 characters; the other briefing is empty.
     EXPECT_GT(s->texts[15].Length(), 900);
