@@ -47,6 +47,7 @@ struct Screens : HG_Net::SessionScreenLink {
     int forces_checked = 0;
     void ShowMessageBox(const std::string&, int, HG_Net::BoxAction, HG_Net::BoxAction) override {}
     void CloseMessageBox() override {}
+    void EndMessageBoxWait() override {}
     void AbortNetworkGame() override {}
     void OnSurrender() override {}
     void StartInGameFade() override {}
