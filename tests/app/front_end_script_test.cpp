@@ -1548,6 +1548,21 @@ protected:
         if (HasFatalFailure()) return;
         Join();
     }
+    // On from the join lobby to force purchase, as the host's game goes.
+    void ClientToForcePurchase() {
+        ClientToJoinLobby();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
+        ClickGadget(g_game_screen, GameScreen::kProceed);
+        ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
+    }
+    // The host's custom single battle, played from the first side.
+    static void ChooseTheCustomBattle() {
+        g_options->mission_type = 0;
+        g_options->saved_game = 1;
+        g_options->scenario_name = kBattle;
+        g_options->local_side = 0;
+    }
     // From the multiplayer screen to the join lobby. The line may lose the
     // join's first query, or the host may not host yet: the player tries again.
     // A host that starts as soon as the client is in may take it on to battle
@@ -1735,10 +1750,7 @@ protected:
 };
 
 TEST_F(InStepPrograms, ACustomBattleWithBoughtVehiclesThroughALossyLine) {
-    g_options->mission_type = 0;
-    g_options->saved_game = 1;
-    g_options->scenario_name = kBattle;
-    g_options->local_side = 0;
+    ChooseTheCustomBattle();
     if (ClientPart()) {
         ClientToJoinLobby();
         if (HasFatalFailure()) return;
@@ -1769,17 +1781,11 @@ TEST_F(InStepPrograms, ACustomBattleWithBoughtVehiclesThroughALossyLine) {
 // deploy, start and fight two minutes with orders through a lossy line,
 // in step, and their debriefings show one tally.
 TEST_F(InStepPrograms, AClientAwayInForcePurchaseAfterTheHostsDoneKeepsTheSentForce) {
-    g_options->mission_type = 0;
-    g_options->saved_game = 1;
-    g_options->scenario_name = kBattle;
-    g_options->local_side = 0;
+    ChooseTheCustomBattle();
     constexpr int kBoughtMs = 60000, kPlayMs = 125000;
     if (ClientPart()) {
-        ClientToJoinLobby();
+        ClientToForcePurchase();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
-        ClickGadget(g_game_screen, GameScreen::kProceed);
-        ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
         ASSERT_TRUE(WaitFor([] { return Marked("host_done"); }, 180)) << Report();
         AwayFromTheWindow(40, "host_clicked_under_the_away_box");
         ASSERT_TRUE(WaitFor([] { return Marked("host_clicked_after"); }, 180)) << Report();
@@ -1842,17 +1848,11 @@ TEST_F(InStepPrograms, AClientAwayInForcePurchaseAfterTheHostsDoneKeepsTheSentFo
 // then the client's program quits. The host's battle starts alone and runs
 // with no box: the deployment wait, which is over, does not come back.
 TEST_F(InStepPrograms, AClientAwayInDeploymentWhoQuitsLeavesTheHostsBattleWithoutABox) {
-    g_options->mission_type = 0;
-    g_options->saved_game = 1;
-    g_options->scenario_name = kBattle;
-    g_options->local_side = 0;
+    ChooseTheCustomBattle();
     HG_Net::SessionManager& s = *HG_Net::g_session_manager;
     if (ClientPart()) {
-        ClientToJoinLobby();
+        ClientToForcePurchase();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(WaitForTop(&g_game_screen)) << Report();
-        ClickGadget(g_game_screen, GameScreen::kProceed);
-        ASSERT_TRUE(WaitForTop(&g_task_force_screen)) << Report();
         ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
         ASSERT_TRUE(WaitFor([this] { return InDeployment(); }, 180)) << Report();
         ASSERT_TRUE(WaitFor([] { return Marked("host_started"); }, 180)) << Report();
