@@ -62,6 +62,20 @@ public:
     // with this battle bound and handed `now`.
     template <class F>
     auto ApplyOrder(const BattleTurn& now, F&& order);
+    // The session's start, pause, resume and surrender, each an executed
+    // event of the session. They are handed no turn: they read no time,
+    // and the turn the battle was last handed stays the step's. Each is
+    // false when no battle is loaded, and changes nothing then.
+    //
+    // Start: play begins, ended by `time_limit_ms` of game time (-1: none)
+    // and, with `victory_hold`, by one side's hold of every victory location.
+    bool Start(int32_t time_limit_ms, bool victory_hold);
+    // The battle's clock stops; resumed, it runs again if play has begun
+    // and not ended.
+    bool Pause();
+    bool Resume();
+    // The surrendering player's `side` is defeated.
+    bool Surrender(int side);
     // The end's bookkeeping, once a battle, where the end-of-battle event
     // executes (after a client took the host's final states): the lost men
     // are marked, the fit learn, an operation's survivors are stored, each
