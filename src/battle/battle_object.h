@@ -2,10 +2,15 @@
 // state (its BattleState, battle_state.h), and its doors.
 //
 // Everything two machines must compute alike lives in a Battle: the turn and
-// game time it was handed, its clocks, its counts. A battle is only ever
-// changed through its doors (load, step, apply an order, end) and read
-// through its walk. Starting a battle builds a fresh object, so a second
-// battle never runs on the first one's leftovers.
+// game time it was handed, its clocks, its counts. A battle is changed
+// through its doors (load, step, apply an order, the session's start, pause,
+// resume and surrender, the end's bookkeeping, the host's final states, a
+// medal, end) and read through its walk. Three writers still bind it
+// outside a door: the effects' craters and debris and the local view's
+// update, both on the game's battle, and the computer player's update,
+// which walks group centres on the battle it is handed. Starting a battle
+// builds a fresh object, so a second battle never runs on the first one's
+// leftovers.
 //
 // The battle's routines are free functions that predate the object (unit_tick,
 // the scheduler, the spotting pass ...). They reach the battle being computed
