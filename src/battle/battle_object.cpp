@@ -263,6 +263,28 @@ bool Battle::ApplyOrder(const unit_order& order, const BattleTurn& now) {
     }
 }
 
+bool Battle::Start(int32_t time_limit_ms, bool victory_hold) {
+    BoundBattle bound(*this);
+    return g_scenario && g_scenario->start_battle(time_limit_ms, victory_hold);
+}
+
+bool Battle::Pause() {
+    BoundBattle bound(*this);
+    return g_scenario && g_scenario->pause();
+}
+
+bool Battle::Resume() {
+    BoundBattle bound(*this);
+    return g_scenario && g_scenario->resume();
+}
+
+bool Battle::Surrender(int side) {
+    BoundBattle bound(*this);
+    if (!g_scenario) return false;
+    g_scenario->surrender(side);
+    return true;
+}
+
 void Battle::Finish(const BattleTurn& now) {
     BoundBattle bound(*this);
     state_->handed = now;

@@ -2,10 +2,15 @@
 // state (its BattleState, battle_state.h), and its doors.
 //
 // Everything two machines must compute alike lives in a Battle: the turn and
-// game time it was handed, its clocks, its counts. A battle is only ever
-// changed through its doors (load, step, apply an order, end) and read
-// through its walk. Starting a battle builds a fresh object, so a second
-// battle never runs on the first one's leftovers.
+// game time it was handed, its clocks, its counts. A battle is changed
+// through its doors (load, step, apply an order, the session's start, pause,
+// resume and surrender, the end's bookkeeping, the host's final states, a
+// medal, end) and read through its walk. Three writers still bind it
+// outside a door: the effects' craters and debris and the local view's
+// update, both on the game's battle, and the computer player's update,
+// which walks group centres on the battle it is handed. Starting a battle
+// builds a fresh object, so a second battle never runs on the first one's
+// leftovers.
 //
 // The battle's routines are free functions that predate the object (unit_tick,
 // the scheduler, the spotting pass ...). They reach the battle being computed
@@ -62,6 +67,20 @@ public:
     // with this battle bound and handed `now`.
     template <class F>
     auto ApplyOrder(const BattleTurn& now, F&& order);
+    // The session's start, pause, resume and surrender, each an executed
+    // event of the session. They are handed no turn: they read no time,
+    // and the turn the battle was last handed stays the step's. Each is
+    // false when no battle is loaded, and changes nothing then.
+    //
+    // Start: play begins, ended by `time_limit_ms` of game time (-1: none)
+    // and, with `victory_hold`, by one side's hold of every victory location.
+    bool Start(int32_t time_limit_ms, bool victory_hold);
+    // The battle's clock stops; resumed, it runs again if play has begun
+    // and not ended.
+    bool Pause();
+    bool Resume();
+    // The surrendering player's `side` is defeated.
+    bool Surrender(int side);
     // The end's bookkeeping, once a battle, where the end-of-battle event
     // executes (after a client took the host's final states): the lost men
     // are marked, the fit learn, an operation's survivors are stored, each

@@ -6,9 +6,11 @@
 // groups, vehicles and weapon instances, the world's extents, the craters,
 // the victory holders. The changes presentation makes are few and each goes
 // through a door: the player's orders through the session (as the computer
-// player's do); the end of play, the medals and the debug orders through
-// "apply an order", handed the turn the battle already holds so that no
-// clock moves; the companion's console lines through the load.
+// player's do); the medals, the selection mark and the console's test
+// soldiers through "apply an order", handed the turn the battle already
+// holds so that no clock moves, and the debug orders through it handed the
+// session's turn; the companion's console lines through the load. Play is
+// ended by the battle's step, never by a screen.
 //
 // The face is a wall: it includes the battle's types (the records, the
 // scenario) but neither the battle object (battle_object.h) nor its state's
@@ -57,7 +59,7 @@ public:
     const victory_location_store* VictoryLocations() const;
     // The game time the battle was last handed, in ms.
     uint32_t GameTimeMs() const;
-    // Whether the battle screen has ended play, and the game time it ended at.
+    // Whether the battle's step has ended play, the game time it ended at and why.
     bool PlayEnded() const;
     uint32_t PlayEndedMs() const;
     PlayEnd PlayEndReason() const;

@@ -2,10 +2,8 @@
 #include "net/session_events.h"
 
 #include "battle/battle_object.h"
-#include "battle/bound_state.h"
 #include "battle/options.h"
 #include "battle/roster.h"
-#include "battle/scenario.h"
 #include "net/messages.h"
 #include "net/session_manager.h"
 #include "platform/msgbox.h"
@@ -85,13 +83,10 @@ void HandleEventStartGame(SessionManager& session, Event& event) {
     // The deployment wait is over; a box shown over it (the away box) is not.
     session.EndMessageBoxWait();
     session.SetPhase(kPhaseBattle);
-    BoundBattle played(session.PlayedBattle());
     if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->StartComputerPlayers(session.GameTimeMs());
     // The battle ends itself by the limits the session set up for it.
-    if (g_scenario) {
-        const AIOptionsC* options = session.Options();
-        g_scenario->start_battle(session.TimeLimit(), options && options->victory_hold);
-    }
+    const AIOptionsC* options = session.Options();
+    session.PlayedBattle().Start(session.TimeLimit(), options && options->victory_hold);
     session.StartClock();
     if (ComputerPlayerLink* computer = session.ComputerPlayer()) computer->HideControlAreas();
 }
@@ -99,7 +94,7 @@ void HandleEventStartGame(SessionManager& session, Event& event) {
 void HandleEventPauseGame(SessionManager& session, Event& event) {
     if (!event.Is<EventPauseGame>()) return;
     session.SetPaused(true);
-    if (BoundBattle played(session.PlayedBattle()); g_scenario) g_scenario->pause();
+    session.PlayedBattle().Pause();
     if (SessionAudioLink* audio = session.Audio()) {
         audio->StopMusic();
         audio->StopAllSounds();
@@ -109,7 +104,7 @@ void HandleEventPauseGame(SessionManager& session, Event& event) {
 void HandleEventUnpauseGame(SessionManager& session, Event& event) {
     if (!event.Is<EventUnpauseGame>() || !session.Paused()) return;
     session.SetPaused(false);
-    if (BoundBattle played(session.PlayedBattle()); g_scenario) g_scenario->resume();
+    session.PlayedBattle().Resume();
     SessionAudioLink* audio = session.Audio();
     if (!audio) return;
     audio->StopMusic();
@@ -124,8 +119,7 @@ void HandleEventSurrender(SessionManager& session, Event& event) {
     if (!event.Is<EventSurrender>()) return;
     // A game paused at the moment of the surrender runs on.
     session.UnpauseGame();
-    if (BoundBattle played(session.PlayedBattle()); g_scenario)
-        g_scenario->surrender(session.Players().GetPlayerSide(event.player));
+    session.PlayedBattle().Surrender(session.Players().GetPlayerSide(event.player));
     if (SessionScreenLink* screens = session.Screens()) screens->OnSurrender();
 }
 

@@ -289,6 +289,59 @@ TEST_F(LockstepBattles, AManMovedOnOneMachinePartsTheBattlesFromThatTurnOn) {
     EXPECT_LE(parted, moved + 20) << "the first frames after the move tell";
 }
 
+// The session's pause, resume and surrender are doors of the battle each
+// machine plays: executed on both machines, they stop, run again and end
+// each machine's own battle alike, the machines stay in step, and the
+// game's battle, which neither plays, is not touched. A surrender while
+// paused runs the game on.
+TEST_F(LockstepBattles, PauseResumeAndSurrenderReachEachMachinesOwnBattle) {
+    ASSERT_TRUE(Start());
+    for (int i = 0; i < 20; ++i) Tick();
+    SessionManager &h = *host.m.session, &c = *client.m.session;
+    const uint64_t game = session_digest(game_battle(), {});
+    const auto clock = [](Battle& b) {
+        BoundBattle read(b);
+        return int(g_scenario->clock_running);
+    };
+    const auto defeated = [](Battle& b) {
+        BoundBattle read(b);
+        return g_scenario->defeated_side;
+    };
+    ASSERT_EQ(clock(host.battle), 1);
+    ASSERT_EQ(clock(client.battle), 1);
+    const auto until = [&](auto done) {
+        for (int i = 0; i < 200 && !done(); ++i) Tick();
+        return done();
+    };
+
+    h.PauseGame();
+    ASSERT_TRUE(until([&] { return h.Paused() && c.Paused(); }));
+    EXPECT_EQ(clock(host.battle), 0);
+    EXPECT_EQ(clock(client.battle), 0);
+
+    c.UnpauseGame();
+    ASSERT_TRUE(until([&] { return !h.Paused() && !c.Paused(); }));
+    EXPECT_EQ(clock(host.battle), 1);
+    EXPECT_EQ(clock(client.battle), 1);
+
+    const int side = h.Players().GetPlayerSide(h.LocalPlayer());
+    ASSERT_GE(side, 0);
+    c.PauseGame();
+    ASSERT_TRUE(until([&] { return h.Paused() && c.Paused(); }));
+    h.Enqueue(new EventSurrender(h.CurrentPhase(), h.NextFrameTurn(), h.LocalPlayer()));
+    ASSERT_TRUE(until([&] { return host.battle.state().play_ended && client.battle.state().play_ended; }));
+    EXPECT_EQ(defeated(host.battle), side);
+    EXPECT_EQ(defeated(client.battle), side);
+    EXPECT_FALSE(h.Paused());
+    EXPECT_FALSE(c.Paused());
+    EXPECT_EQ(host.battle.state().play_ended_ms, client.battle.state().play_ended_ms);
+
+    EXPECT_EQ(h.OutOfStepTurn(), -1);
+    EXPECT_EQ(c.OutOfStepTurn(), -1);
+    for (const auto& [turn, differ] : Compared()) ASSERT_EQ(differ, "") << "turn " << turn;
+    EXPECT_EQ(session_digest(game_battle(), {}), game) << "an event went to the game's battle";
+}
+
 // What one machine's debriefing reads of its battle's end: the levels its
 // finish settled, the men's counters, states, skills and awards, the losses
 // and the medals left to give.
