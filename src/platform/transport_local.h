@@ -23,6 +23,10 @@ inline constexpr size_t kServerPeers = 6;
 inline constexpr size_t kMaxReceived = 32;
 inline constexpr size_t kMaxPlayerTable = 8;
 inline constexpr uint32_t kNamingDeadlineMs = 5000;
+// A seated client that has acknowledged nothing for this long (ENet pings a
+// live one twice a second) is taken as gone when a newcomer wants its seat:
+// its quit was lost and the time-out has not come yet.
+inline constexpr uint32_t kStaleSeatMs = 5000;
 inline constexpr int kAnswersPerSecond = 10;
 // The longest a reliable message waits before it is sent again.
 inline constexpr uint32_t kMaxRetransmitMs = 300;
@@ -150,6 +154,9 @@ struct DpTransport::State {
     void ExpireUnnamedPeers();
     // Sends a peer away at once; a named one leaves as a player.
     void DropPeer(ENetPeer* peer);
+    // Drops every seated client but `newcomer` that is gone or silent for
+    // kStaleSeatMs; true when one was dropped.
+    bool FreeStaleSeats(ENetPeer* newcomer);
     PeerSlot* SlotOf(ENetPeer* peer);
     ENetPeer* PeerOf(uint32_t id) const;
     bool Answer(ENetHost* host);

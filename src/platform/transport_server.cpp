@@ -86,6 +86,21 @@ void DpTransport::State::DropPeer(ENetPeer* peer) {
     *slot = PeerSlot();
 }
 
+bool DpTransport::State::FreeStaleSeats(ENetPeer* newcomer) {
+    bool freed = false;
+    for (size_t i = 0; i < server->peerCount; ++i) {
+        ENetPeer* peer = &server->peers[i];
+        if (peer == newcomer || !slots[i].used || !slots[i].named) continue;
+        const bool silent = ENET_TIME_DIFFERENCE(server->serviceTime, peer->lastReceiveTime) >= kStaleSeatMs;
+        if (peer->state != ENET_PEER_STATE_CONNECTED || silent) {
+            self.dp_log("a silent client's seat is freed for a newcomer");
+            DropPeer(peer);
+            freed = true;
+        }
+    }
+    return freed;
+}
+
 void DpTransport::State::ExpireUnnamedPeers() {
     const uint32_t now = NowMs();
     for (size_t i = 0; i < server->peerCount; ++i) {
@@ -124,12 +139,18 @@ void DpTransport::State::HandleServerEvent(ENetEvent& e) {
                 if (kind != int(wire::Internal::Hello) || !wire::ReadHello(data, size, &application, &name)) {
                     DropPeer(e.peer);
                 } else {
-                    int named = 0;
-                    for (const PeerSlot& s : slots) named += s.named;
+                    const auto named = [&] {
+                        int n = 0;
+                        for (const PeerSlot& s : slots) n += s.named;
+                        return n;
+                    };
                     int32_t refusal = 0;
                     if (application != kApplicationGuid) refusal = kNetErrorNoConnection;
                     else if (joins_closed) refusal = kNetErrorGameStarted;
-                    else if (named + 1 >= max_players) refusal = kNetErrorSessionFull;
+                    // A seat held by a client gone silent (its quit lost on the
+                    // line) goes to the newcomer: full only with a player there.
+                    else if (named() + 1 >= max_players && (!FreeStaleSeats(e.peer) || named() + 1 >= max_players))
+                        refusal = kNetErrorSessionFull;
                     if (refusal) {
                         SendInternal(e.peer, wire::WriteRefusal(refusal));
                         enet_peer_disconnect_later(e.peer, 0);

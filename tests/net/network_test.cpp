@@ -3,6 +3,7 @@
 // generated battles, the departure and the transport's log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "net/messages.h"
 #include "net_support.h"
 #include "platform/rand.h"
+#include "platform/testing/udp_relay.h"
 #include "steady_ms.h"
 
 namespace {
@@ -122,6 +124,74 @@ TEST_F(Network, TheJoinNamesTheClientAndTheHostWelcomesIt) {
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[1], "DP: found TCP/IP Service Provider");
     EXPECT_EQ(log[2], "DP: Monty joined");
+}
+
+// A client that pressed BACK in the lobby while its line lost everything:
+// its quit never reaches the host, whose line would hold the seat until its
+// 30 s time-out. The next player to join takes the seat well before, and
+// the host's lobby names who left and welcomes the newcomer.
+TEST_F(Network, ASeatHeldByAClientGoneOnALosingLineGoesToTheNextJoin) {
+    platform::UdpRelay::Faults faults;
+    faults.drop = 0.0;
+    faults.duplicate = 0.0;
+    faults.max_delay_ms = 0;
+    platform::UdpRelay relay(host_net->HostPort(), faults);
+    ASSERT_NE(relay.Port(), 0);
+    client.reset();
+    client_net = std::make_unique<NetworkTransport>(relay.Port(), Config("client"));
+    client = std::make_unique<TestMachine>(client_net.get(), 5000);
+    client->options.player_name = "Monty";
+    ASSERT_TRUE(client_net->Startup(&client->session->StartupResult()));
+    ASSERT_TRUE(Join());
+    ASSERT_EQ(host->players.GetPlayerName(1).str(), "Monty");
+    relay.BlackHole(true);
+    const uint64_t left = NowMs();
+    client->session->Disconnect();  // the join lobby's BACK
+
+    NetworkTransport third_net(host_net->HostPort(), Config("third"));
+    TestMachine third(&third_net, 7000);
+    third.options.player_name = "Patton";
+    ASSERT_TRUE(third_net.Startup(&third.session->StartupResult()));
+    // Knocks every two seconds (each refusal holds a peer of the host's a
+    // while) until the seat is freed, well inside the line's time-out.
+    bool joined = false;
+    uint64_t knocked = 0;
+    while (!joined && NowMs() - left < 20000) {
+        if (knocked && NowMs() - knocked < 2000) {
+            OnHost();
+            host->Run(1);
+            platform::SleepMs(10);
+            continue;
+        }
+        knocked = NowMs();
+        std::atomic<bool> done{false};
+        std::thread pump([&] {
+            while (!done) {
+                host_net->Platform().Service();
+                platform::SleepMs(1);
+            }
+        });
+        joined = third.session->JoinSession("127.0.0.1");
+        done = true;
+        pump.join();
+        if (!joined) {
+            EXPECT_EQ(third.session->LastConnectError(), kErrorSessionFull);
+        }
+    }
+    ASSERT_TRUE(joined) << "refused for " << NowMs() - left << " ms";
+    EXPECT_LT(NowMs() - left, 25000u) << "freed by the line's time-out, not for the newcomer";
+    const uint64_t end = NowMs() + 20000;
+    while (!(host->session->Networked() && host->players.GetPlayerName(1).str() == "Patton") && NowMs() < end) {
+        OnHost();
+        host->Run(1);
+        third.Run(1);
+    }
+    EXPECT_TRUE(host->session->Networked());
+    EXPECT_EQ(host->players.GetPlayerName(1).str(), "Patton");
+    EXPECT_TRUE(host->session->TakesNewcomers());
+    const std::vector<std::string> log = LogLines(folder + "/host.log");
+    EXPECT_NE(std::find(log.begin(), log.end(), "DP: Monty left"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "DP: Patton joined"), log.end());
 }
 
 // Thousands of turns of orders, chat and pauses from both sides through

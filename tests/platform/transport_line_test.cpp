@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/testing/udp_relay.h"
+#include "platform/transport_local.h"
 
 namespace {
 
@@ -146,5 +147,86 @@ TEST(SteppedJoin, SaysWhetherTheAddressAnsweredAndCancelsAtOnce) {
     EXPECT_FALSE(client->client_is_initialized());
     EXPECT_FALSE(client->client_is_connected());
 }
+
+}  // namespace
+
+namespace {
+
+// A client seated through the relay, then a newcomer knocking after the
+// seat's silence rule could apply. A client whose program ended while its
+// line lost everything (its quit among it) holds the seat until the
+// 30 s time-out: the newcomer takes it long before, and the host hears the
+// old one leave first. A live client keeps its seat: "full" then.
+struct SeatCase {
+    const char* name;
+    bool client_gone;
+    bool newcomer_seated;
+};
+
+class SilentSeat : public testing::TestWithParam<SeatCase> {};
+
+TEST_P(SilentSeat, GoesToTheNewcomerOnlyWhenItsClientIsGone) {
+    const SeatCase& c = GetParam();
+    const std::string folder = TestFolder();
+    auto host = Started(folder, "host", nullptr);
+    auto client = Started(folder, "client", nullptr);
+    Reports reports;
+    ASSERT_TRUE(HostOnAFreePort(*host, "", reports.Callback()));
+    UdpRelay::Faults faults;
+    faults.drop = 0.0;
+    faults.duplicate = 0.0;
+    faults.max_delay_ms = 0;
+    UdpRelay relay(host->HostPort(), faults);
+    ASSERT_NE(relay.Port(), 0);
+    ASSERT_TRUE(JoinServiced(*client, *host, "Monty", relay.Port()));
+    ASSERT_TRUE(Within(10000, [&] { return reports.Count(kNetClientJoined) == 1; }, [&] { host->dp_update(); }));
+    const uint64_t seated = ElapsedMs();
+    if (c.client_gone) {
+        // BACK on a line that loses everything: the quit never arrives.
+        relay.BlackHole(true);
+        client->client_shutdown();
+        client.reset();
+    }
+    auto third = Started(folder, "third", nullptr);
+    bool joined = false;
+    if (c.newcomer_seated) {
+        // Knocks every two seconds (each refusal holds a peer of the host's
+        // a while) until the seat is freed, well inside the line's time-out.
+        uint64_t knocked = 0;
+        Within(20000, [&] { return joined; }, [&] {
+            if (knocked && ElapsedMs() - knocked < 2000) {
+                host->dp_update();
+                SleepMs(10);
+                return;
+            }
+            knocked = ElapsedMs();
+            joined = JoinServiced(*third, *host, "Patton", host->HostPort());
+        });
+        ASSERT_TRUE(joined) << "error " << third->client_get_last_error();
+        EXPECT_LT(ElapsedMs() - seated, 25000u) << "freed by the line's time-out, not for the newcomer";
+        ASSERT_TRUE(Within(10000, [&] { return reports.Count(kNetClientJoined) == 2; }, [&] { host->dp_update(); }));
+        ASSERT_EQ(reports.players.size(), 3u);
+        EXPECT_EQ(reports.players[1].name, "Monty");  // left before the newcomer came in
+        EXPECT_EQ(reports.players[2].name, "Patton");
+        EXPECT_EQ(reports.codes.back(), kNetClientJoined);
+        EXPECT_EQ(reports.Count(kNetPlayerLeft), 1);
+        EXPECT_EQ(host->ServerPlayers().size(), 2u);
+    } else {
+        // The live client answers ENet's pings all along: after the silence
+        // the rule needs has passed, its seat is still its own.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStaleSeatMs + 1000));
+        EXPECT_FALSE(JoinServiced(*third, *host, "Patton", host->HostPort()));
+        EXPECT_EQ(third->client_get_last_error(), kNetErrorSessionFull);
+        host->dp_update();
+        EXPECT_EQ(reports.Count(kNetPlayerLeft), 0);
+        EXPECT_EQ(reports.Count(kNetClientJoined), 1);
+        EXPECT_TRUE(client->client_is_connected());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seat, SilentSeat,
+                         testing::Values(SeatCase{"ClientGoneSilently", true, true},
+                                         SeatCase{"ClientLive", false, false}),
+                         [](const testing::TestParamInfo<SeatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
