@@ -79,8 +79,10 @@ protected:
         const bool joined = client->session->JoinSession("127.0.0.1");
         done = true;
         pump.join();
+        // The host is in its lobby from the start: the join is done once
+        // its session has taken the client in.
         return joined && Until([&] {
-                   return host->session->CurrentPhase() == kPhaseSetup &&
+                   return host->session->CurrentPhase() == kPhaseSetup && host->session->Networked() &&
                           client->session->CurrentPhase() == kPhaseSetup;
                });
     }
@@ -158,9 +160,12 @@ TEST_F(Network, ASeatHeldByAClientGoneOnALosingLineGoesToTheNextJoin) {
     uint64_t knocked = 0;
     while (!joined && NowMs() - left < 20000) {
         if (knocked && NowMs() - knocked < 2000) {
+            // A turn at a time, as the game runs them: faster, the host's
+            // ping clock would give up on the silent client (two pings
+            // unanswered) and close the lobby before the seat is freed.
             OnHost();
             host->Run(1);
-            platform::SleepMs(10);
+            platform::SleepMs(uint32_t(host->session->MsPerTurn()));
             continue;
         }
         knocked = NowMs();
