@@ -96,6 +96,16 @@ public:
     // side's quota; false when the man is not of that side, the kind is
     // none or the quota has none left.
     bool AwardMedal(int side, int soldier_index, int medal, const BattleTurn& now);
+    // This machine's own view of the battle after a tick of `tick_ms`: the
+    // buildings' cutaway, the flag each victory location shows, the debris'
+    // models. None of it is walked or read by the step, and no turn is
+    // handed: two machines may differ here and stay in step.
+    void UpdateLocalView(int32_t tick_ms);
+    // What a burst of the world's effects leaves as it ages in the world's
+    // tick, outside the step: its crater (the craters' table, walked) and
+    // its debris (this machine's models). Handed no turn; neither reads one.
+    void LeaveCrater(const float at[3], int kind, float heading, float size, bool blast);
+    void SpawnDebris(const float at[3], float size, int kind, int variant);
     // The end: everything the battle holds is let go; `now` is the
     // session's turn and game time (what the unload hands the computer
     // player).
