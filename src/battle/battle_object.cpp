@@ -228,9 +228,11 @@ void Battle::Step(const BattleTurn& now) {
             s.run_scheduler(frame_ms, now);
         }
     }
-    // Whatever the step did, even once the battle is over: the fires ran
-    // after it with the tick's seconds when the world stepped them, and the
-    // golden runs keep that order of draws.
+    // Last, with the tick's seconds, whether or not the rest stepped (a
+    // tick of 0 ms, a battle not yet loaded or already decided): the world
+    // stepped them so after the battle's step before they were the
+    // battle's, and the golden runs keep that order of draws. Once play has
+    // ended the step returns above and they stand.
     state_->fires.Step(static_cast<float>(now.tick_ms) * 0.001f);
     // The time limit is looked at once the step has run: the step whose
     // game time reaches it is still played.
