@@ -192,6 +192,8 @@ void Battle::Step(const BattleTurn& now) {
     if (state_->play_ended) return;
     BoundBattle bound(*this);
     state_->handed = now;
+    // The unit markers' cells are the scratch of one tick.
+    state_->marked_cells.count = 0;
     if (end_play_if_over(now)) return;
     const int frame_ms = now.tick_ms;
     if (frame_ms > 0 && g_scenario && !g_scenario->over) {
@@ -226,9 +228,11 @@ void Battle::Step(const BattleTurn& now) {
             s.run_scheduler(frame_ms, now);
         }
     }
-    // Whatever the step did, even once the battle is over: the fires ran
-    // after it with the tick's seconds when the world stepped them, and the
-    // golden runs keep that order of draws.
+    // Last, with the tick's seconds, whether or not the rest stepped (a
+    // tick of 0 ms, a battle not yet loaded or already decided): the world
+    // stepped them so after the battle's step before they were the
+    // battle's, and the golden runs keep that order of draws. Once play has
+    // ended the step returns above and they stand.
     state_->fires.Step(static_cast<float>(now.tick_ms) * 0.001f);
     // The time limit is looked at once the step has run: the step whose
     // game time reaches it is still played.
@@ -340,6 +344,21 @@ bool Battle::AwardMedal(int side, int soldier_index, int medal, const BattleTurn
     const soldier* u = g_soldiers[soldier_index];
     if (!u || u->side != side || g_scenario->get_medals_left(side, medal) <= 0) return false;
     return g_scenario->set_medal(side, soldier_index, medal, true);
+}
+
+void Battle::UpdateLocalView(int32_t tick_ms) {
+    BoundBattle bound(*this);
+    update_local_battle_view(tick_ms);
+}
+
+void Battle::LeaveCrater(const float at[3], int kind, float heading, float size, bool blast) {
+    BoundBattle bound(*this);
+    if (g_shell_hole) g_shell_hole->AddHole(at, kind, heading, size, blast);
+}
+
+void Battle::SpawnDebris(const float at[3], float size, int kind, int variant) {
+    BoundBattle bound(*this);
+    spawn_explosion_debris(at, size, kind, variant);
 }
 
 void Battle::End(const BattleTurn& now) {

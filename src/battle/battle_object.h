@@ -5,23 +5,25 @@
 // game time it was handed, its clocks, its counts. A battle is changed
 // through its doors (load, step, apply an order, the session's start, pause,
 // resume and surrender, the end's bookkeeping, the host's final states, a
-// medal, end) and read through its walk. Three writers still bind it
-// outside a door: the effects' craters and debris and the local view's
-// update, both on the game's battle, and the computer player's update,
-// which walks group centres on the battle it is handed. Starting a battle
-// builds a fresh object, so a second battle never runs on the first one's
-// leftovers.
+// medal, this machine's local view, a burst's crater and debris, end) and
+// read through its face (battle_view.h) or its walk. The computer player
+// reads it through the face and changes it only by the orders it posts.
+// One writer still binds the game's battle outside a door: the databases'
+// load, which clears the marks of the names its men carry. Starting a
+// battle builds a fresh object, so a second battle never runs on the first
+// one's leftovers.
 //
 // The battle's routines are free functions that predate the object (unit_tick,
 // the scheduler, the spotting pass ...). They reach the battle being computed
-// through one binding, `bound_battle()`: each door binds its own object for
-// the time it runs and restores the binding before it returns, so two
-// battles can be stepped side by side in one process. Outside any door
-// nothing is bound: a caller that means the game's battle (the one the
-// program plays and its screens show) says so, with game_battle() or a
-// BoundBattle of it; a stand-in reached with nothing bound is a forgotten
-// bind, which the debug build stops at (the release build plays on with the
-// game's battle).
+// through one binding, `bound_battle()`: each door, and the face's Read,
+// binds its own object for the time it runs and restores the binding before
+// it returns, so two battles can be stepped side by side in one process.
+// Besides these, a few readers bind the battle they read by name for a call
+// (the session's digest, dump and final states), and some callers bind the
+// game's battle for their whole life: the program (ProgramGameBattle,
+// game/battle_life.h), the runner's run and the tests' rigs. Where nothing is
+// bound, a stand-in reached is a forgotten bind, which the debug build stops
+// at (the release build plays on with the game's battle).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -96,6 +98,16 @@ public:
     // side's quota; false when the man is not of that side, the kind is
     // none or the quota has none left.
     bool AwardMedal(int side, int soldier_index, int medal, const BattleTurn& now);
+    // This machine's own view of the battle after a tick of `tick_ms`: the
+    // buildings' cutaway, the flag each victory location shows, the debris'
+    // models. None of it is walked or read by the step, and no turn is
+    // handed: two machines may differ here and stay in step.
+    void UpdateLocalView(int32_t tick_ms);
+    // What a burst of the world's effects leaves as it ages in the world's
+    // tick, outside the step: its crater (the craters' table, walked) and
+    // its debris (this machine's models). Handed no turn; neither reads one.
+    void LeaveCrater(const float at[3], int kind, float heading, float size, bool blast);
+    void SpawnDebris(const float at[3], float size, int kind, int variant);
     // The end: everything the battle holds is let go; `now` is the
     // session's turn and game time (what the unload hands the computer
     // player).

@@ -1,6 +1,7 @@
 // battle_view.h -- the battle as presentation sees it: the interface, the
 // screens, the editor, the console and the program read the battle through
-// this face and change it only through the battle's doors.
+// this face and change it only through the battle's doors. The computer
+// player and the effects' link read it through the face too.
 //
 // The reads are const: the scenario's running state, the units, teams,
 // groups, vehicles and weapon instances, the world's extents, the craters,

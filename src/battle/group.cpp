@@ -328,23 +328,30 @@ void full_group::update_permissions() {
 }
 
 void full_group::update_centre() {
+    bool any_living = false;
+    for_each_team([&](const team& t) { any_living = any_living || t.living; });
+    living = any_living;
+    teams_centre(centre);
+}
+
+bool full_group::teams_centre(float out[3]) const {
     float sum[3] = {0.0f, 0.0f, 0.0f};
     int n = 0;
-    for_each_team([&](team& t) {
+    for_each_team([&](const team& t) {
         if (!t.living) return;
         for (int i = 0; i < 3; ++i) sum[i] += t.centre[i];
         ++n;
     });
-    living = n > 0;
     if (n == 0) {
-        for_each_team([&](team& t) {
+        for_each_team([&](const team& t) {
             for (int i = 0; i < 3; ++i) sum[i] += t.centre[i];
             ++n;
         });
     }
-    if (n == 0) return;
-    for (int i = 0; i < 3; ++i) centre[i] = sum[i] / float(n);
-    centre[1] = terrain_height(centre[0], centre[2], centre[1]);
+    if (n == 0) return false;
+    for (int i = 0; i < 3; ++i) out[i] = sum[i] / float(n);
+    out[1] = terrain_height(out[0], out[2], out[1]);
+    return true;
 }
 
 void full_group::surrender() {
@@ -357,16 +364,13 @@ void full_group::eliminate() {
     out_state = 5;
 }
 
-bool full_group::get_point_toward_group(int target, float out[3]) const {
-    if (!g_scenario || target < 0 || target >= g_scenario->group_count) return false;
-    const full_group* g = g_groups[target];
-    if (!g || g->out_state != 0) return false;
-    float v[3] = {g->centre[0] - centre[0], g->centre[1] - centre[1], g->centre[2] - centre[2]};
+bool point_toward_centre(const float from[3], const float to[3], float out[3]) {
+    float v[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
     float d = std::max(hgm::fabs(v[0]), hgm::fabs(v[2]));
     if (d < 10.0f) return false;
     float step = d >= 100.0f ? 100.0f : d * 0.667f;
     float length = hgm::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    for (int i = 0; i < 3; ++i) out[i] = centre[i] + step * (v[i] / length);
+    for (int i = 0; i < 3; ++i) out[i] = from[i] + step * (v[i] / length);
     clamp_to_map(out);
     out[1] = terrain_height(out[0], out[2], out[1]);
     return true;

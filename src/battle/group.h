@@ -62,11 +62,12 @@ public:
 
     // Mean of the living teams' centres (of all teams when none lives).
     void update_centre();
+    // The centre update_centre would set, written to `out` and nothing of
+    // the group changed (a reader's own copy); false, `out` untouched, for a
+    // group without teams.
+    bool teams_centre(float out[3]) const;
     void surrender();
     void eliminate();
-    // A point up to 100 units from the centre toward the target group's
-    // centre; false for a missing or out target, or one nearer than 10.
-    bool get_point_toward_group(int target, float out[3]) const;
 
     // Orders (group_orders.cpp).
     bool apply_move(const unit_order& order);
@@ -187,6 +188,10 @@ private:
 // the unit table is full, no row has the id or the team refuses the unit;
 // a refused unit is taken out again, so none is left outside a team.
 int add_team_unit(int team_index, int class_id, bool crew, int vehicle_index, const soldier* source);
+
+// A point up to 100 units from `from` toward `to` (two group centres);
+// false when they are nearer than 10.
+bool point_toward_centre(const float from[3], const float to[3], float out[3]);
 
 template <class F>
 void full_group::for_each_team(F f) const {

@@ -40,9 +40,10 @@ HG_Net::BattleOrderLink& GameBattleOrders();
 // The program's own reading of the battle it shows. Its screens, its
 // console and its start-up read and set up the game's battle outside any
 // door; the program names that battle once, for its life, with this scope
-// (HedgerowMain). Code run without it (the tests, the runner, the fuzz
-// targets) has nothing bound outside a door, and a forgotten bind there
-// stops the debug build. A new game battle takes the binding over.
+// (HedgerowMain). The runner binds the game's battle for its run in the
+// same way, and the tests' rigs and the fuzz targets for their life; code
+// run with none of these has nothing bound outside a door, and a forgotten
+// bind there stops the debug build. A new game battle takes the binding over.
 class ProgramGameBattle {
 public:
     ProgramGameBattle();

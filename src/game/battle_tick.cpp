@@ -4,9 +4,7 @@
 #include <chrono>
 
 #include "battle/battle_object.h"
-#include "battle/bound_state.h"
-#include "battle/movement.h"
-#include "battle/scenario.h"
+#include "battle/battle_view.h"
 #include "battle/view_link.h"
 #include "sai/computer_player.h"
 #include "sai/map_manager.h"
@@ -19,20 +17,14 @@ double RunBattleTick(const BattleTurn& now) {
     const float seconds = static_cast<float>(ms) * 0.001f;
     if (ms != 0) {
         const auto computer_start = std::chrono::steady_clock::now();
-        {
-            // The computer's players plan on the game's battle.
-            BoundBattle played(game_battle());
-            marked_cells().count = 0;
-            SAI::g_map_manager->Update(now.game_time_ms);
-        }
+        // The computer's map and players read the game's battle through its
+        // face; what they decide reaches it as orders, through the session.
+        BattleView(game_battle()).Read([&] { SAI::g_map_manager->Update(now.game_time_ms); });
         SAI::TheComputerPlayer().Update(game_battle(), now.game_time_ms);
         computer_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - computer_start).count();
         game_battle().Step(now);
-        {
-            // What the local player sees of the game's battle.
-            BoundBattle shown(game_battle());
-            update_local_battle_view(ms);
-        }
+        // What the local player sees of the game's battle.
+        game_battle().UpdateLocalView(ms);
     }
     Updateable::UpdateAll(seconds, 0);
     if (ms != 0) {

@@ -26,9 +26,12 @@ enum TransportCode : int {
     kSendCompleted = 4,
 };
 
-// Result codes kept from the original transport: the screens compare against them.
-inline constexpr int32_t kErrorSessionFull = int32_t(0x80158610u);
-inline constexpr int32_t kErrorNoConnection = int32_t(0x80158480u);
+// A failed join's last error (GetLastError): the host's seat is taken, or
+// no game answered at the address. The multiplayer screen tells a full game
+// by the first; JoinAnswered counts the second as no answer. They are the
+// codes the platform's transport refuses a join with.
+inline constexpr int32_t kErrorSessionFull = platform::kNetErrorSessionFull;
+inline constexpr int32_t kErrorNoConnection = platform::kNetErrorNoConnection;
 // The host's game has begun: it takes no newcomer.
 inline constexpr int32_t kErrorGameStarted = platform::kNetErrorGameStarted;
 

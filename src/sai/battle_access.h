@@ -3,8 +3,9 @@
 // The strategic map, the players and their task forces see the battle only
 // through this interface: the world's size and ground, the influence and
 // cover grids, the groups' records and the scenario's end-of-battle steps.
-// The program's own answers from the loaded battle; a test installs a small
-// fake in its place. Nothing here is machine-local except LocalSide and the
+// The program's own answers from the loaded battle, read through the
+// battle's face and writing nothing of it; a test installs a small fake in
+// its place. Nothing here is machine-local except LocalSide and the
 // line pool, which only the outlines and the own-area test of the order
 // builder read; no decision does.
 #pragma once
@@ -43,12 +44,15 @@ public:
     virtual bool GroupOut(int group) const = 0;
     virtual int GroupValue(int group) const = 0;
     virtual int GroupFullValue(int group) const = 0;
-    // Brings the group's centre up to date first.
+    // The group's centre as its teams stand now, the computer's own
+    // reckoning: the group's record is left as it is.
     virtual void GroupCentre(int group, float out[3]) = 0;
-    // The computer player's update begins: nothing in the battle moves until
-    // it ends, so a centre brought up to date once stays so until then.
+    // The computer player's update begins and ends: nothing in the battle
+    // moves in between, so a centre reckoned once serves until the end.
     virtual void BeginUpdate() {}
-    // A point on the group's way toward the target; false when none.
+    virtual void EndUpdate() {}
+    // A point on the group's way toward the target, from the two centres
+    // as GroupCentre reckons them; false when none.
     virtual bool PointToward(int group, int target, float out[3]) = 0;
 
     // The game time the battle was last handed (its load, its step, an

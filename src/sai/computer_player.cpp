@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "battle/battle_object.h"
 #include "battle/battle_state.h"
+#include "battle/battle_view.h"
 #include "battle/databases.h"
 #include "battle/roster.h"
 #include "battle/table_room.h"
@@ -54,19 +54,21 @@ void CComputerPlayer::Shutdown(uint32_t now) {
     active_ = false;
 }
 
-void CComputerPlayer::Update(::Battle& battle, uint32_t now) {
+void CComputerPlayer::Update(const ::Battle& battle, uint32_t now) {
     if (!active_ || !machine_) return;
-    BoundBattle bound(battle);
-    Battle().BeginUpdate();
-    state_ = machine_->Apply(input_);
-    if (state_ == kSettingUp) {
-        for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
-            if (CPlayerMind* m = MindOf(i)) m->input = CPlayerMind::kSetUp;
-        input_ = kPlayersSetUp;
-    } else if (state_ == kRunning) {
-        for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
-            if (CPlayerMind* m = MindOf(i)) m->Update(now);
-    }
+    BattleView(battle).Read([&] {
+        Battle().BeginUpdate();
+        state_ = machine_->Apply(input_);
+        if (state_ == kSettingUp) {
+            for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
+                if (CPlayerMind* m = MindOf(i)) m->input = CPlayerMind::kSetUp;
+            input_ = kPlayersSetUp;
+        } else if (state_ == kRunning) {
+            for (int i = 0; i < HG_Battle::g_player_manager->GetNumPlayers(); ++i)
+                if (CPlayerMind* m = MindOf(i)) m->Update(now);
+        }
+        Battle().EndUpdate();
+    });
 }
 
 void CComputerPlayer::JumpCamera() const {

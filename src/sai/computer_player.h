@@ -42,8 +42,9 @@ public:
     void Init(uint32_t now);
     void Shutdown(uint32_t now);
     // Once per game update that advances time, after the map manager's: the
-    // players plan on `battle`, bound while they run.
-    void Update(::Battle& battle, uint32_t now);
+    // players plan on `battle`, which they read through its face (bound
+    // while they run) and change only by the orders they post.
+    void Update(const ::Battle& battle, uint32_t now);
     void SetInput(int32_t in) { input_ = in; }
     int32_t GetInput() const { return input_; }
     int32_t GetState() const { return state_; }

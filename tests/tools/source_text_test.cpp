@@ -1,16 +1,26 @@
-// The text of src/ and tools/, read from the tree: a comment says what the
-// lines below it do, never only a step number pointing at a list kept
-// elsewhere, no name in the code is one the language reserves, the
-// battle's timers measure the game time the battle is handed, never the
-// session's, and no line (tests/ too) holds the words `PointsElsewhere`
-// looks for, by which a line would say "see over there" instead of what
-// the code does.
+// The text of src/ and tools/, read from the tree, line by line:
+// - no comment is only a step number ("// 4.2", "// 3)"), which tells
+//   which step of a list kept elsewhere, not what the lines below it do;
+// - no line (tests/ too) sends its reader to a document outside the code
+//   for what the code does, by that document's division word with a number
+//   or in the plural, or by the document's name (`PointsElsewhere`);
+// - no name in the code is one the language reserves (an underscore and a
+//   capital);
+// - the battle's timers measure the game time the battle is handed, never
+//   the session's;
+// - the computer player never reads the session's clock, and nothing reads
+//   the tick's length from a global;
+// - the computer player reads the battle through its face, binding none and
+//   walking no group's centre, and no file but the doors, the face and a
+//   few known readers binds a battle.
+// Each rule has a table of lines it must tell apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -62,11 +72,13 @@ bool ReadsTheSessionsGameTime(const std::string& line) {
 }
 
 // The computer player is handed its game time by whoever calls it: it never
-// asks the session link, nor the session manager, for the clock.
+// asks the session link, nor the session manager, for the clock. The
+// battle's face's GameTimeMs is the time the battle was handed, not theirs.
 bool ReadsTheSessionClock(const std::string& line) {
     static const std::regex read(
         R"((^|[^A-Za-z0-9_])(GetSessionLink|SessionLink|GameTimeMs)([^A-Za-z0-9_]|$)|session_link\.h)");
-    return std::regex_search(line.substr(0, line.find("//")), read);
+    static const std::regex face(R"(battle_view\(\)\.GameTimeMs)");
+    return std::regex_search(std::regex_replace(line.substr(0, line.find("//")), face, ""), read);
 }
 
 // The code of a line: its string literals emptied, its comment cut.
@@ -82,10 +94,32 @@ bool NamesATickGlobal(const std::string& line) {
     return std::regex_search(CodeOf(line), tick_global);
 }
 
-// The words that send a reader to an outside document: a section word in
-// its plural or before a number, and that document's name after "the",
-// "its" or "this" or in full. They are kept reversed, so that this file,
-// which must hold them to look for them, holds none of them itself.
+// A line that binds a battle (`BoundBattle`), or names the binding or the
+// game's battle, or walks a group's centre.
+bool BindsABattle(const std::string& line) {
+    static const std::regex binding(
+        R"((^|[^A-Za-z0-9_])(BoundBattle|bound_battle|bound_or_game_battle|game_battle|start_game_battle|update_centre)([^A-Za-z0-9_]|$))");
+    return std::regex_search(CodeOf(line), binding);
+}
+
+// A line that names `BoundBattle` in code.
+bool NamesBoundBattle(const std::string& line) {
+    static const std::regex bound(R"((^|[^A-Za-z0-9_])BoundBattle([^A-Za-z0-9_]|$))");
+    return std::regex_search(CodeOf(line), bound);
+}
+
+// A line that includes the battle object or its state's accessors.
+bool IncludesTheBattlesState(const std::string& line) {
+    return CodeOf(line).find("#include") != std::string::npos &&
+           (line.find("battle/battle_object.h") != std::string::npos ||
+            line.find("battle/bound_state.h") != std::string::npos);
+}
+
+// The words by which a line sends its reader to that document: its
+// division word in the plural after "the", or before a number ("the ...s",
+// "... 3"), and the document's short name after "the", "its" or "this", or
+// its long name, in any case. They are kept reversed, so that this file, which
+// must hold them to look for them, holds none of them itself.
 std::string Reversed(std::string word) {
     std::reverse(word.begin(), word.end());
     return word;
@@ -177,6 +211,54 @@ TEST(SourceText, TheComputerPlayerIsHandedItsGameTime) {
     EXPECT_TRUE(globals.empty()) << "the tick's length read from a global:\n" << Listed(globals);
 }
 
+// The computer player reads the battle through its face and changes it only
+// by the orders it posts: nothing of src/sai binds a battle, names the
+// game's, or walks a group's centre, and only its battle access reaches the
+// state's accessors (for the influence and cover grids, which it reads).
+TEST(SourceText, TheComputerPlayerReadsTheBattleThroughItsFace) {
+    const std::vector<Finding> binds = Scan(fs::path(HG_SOURCE_DIR), BindsABattle, {"src/sai"});
+    EXPECT_TRUE(binds.empty()) << "the computer player binding or writing the battle:\n" << Listed(binds);
+    std::vector<Finding> includes = Scan(fs::path(HG_SOURCE_DIR), IncludesTheBattlesState, {"src/sai"});
+    std::erase_if(includes, [](const Finding& f) {
+        return f.file == "src/sai/battle_access.cpp" && f.text.find("bound_state.h") != std::string::npos;
+    });
+    EXPECT_TRUE(includes.empty()) << "the computer player reaching the battle's state:\n" << Listed(includes);
+}
+
+// A battle is bound by its doors and its face; the few others that still
+// bind one are these files, and no new one joins them: the tick, the
+// effects' link and the computer player bind none.
+TEST(SourceText, OnlyTheDoorsTheFaceAndTheKnownReadersBindABattle) {
+    const char* const known[] = {
+        "src/battle/battle_object.h", "src/battle/battle_object.cpp", "src/battle/battle_view.cpp",
+        "src/battle/databases.cpp",   "src/game/battle_life.h",       "src/game/battle_life.cpp",
+        "src/net/session_manager.cpp", "src/net/messages.cpp",        "tools/hgbattle/runner.cpp",
+    };
+    std::vector<Finding> found = Scan(fs::path(HG_SOURCE_DIR), NamesBoundBattle);
+    std::erase_if(found, [&](const Finding& f) { return std::find(std::begin(known), std::end(known), f.file) != std::end(known); });
+    EXPECT_TRUE(found.empty()) << "a battle bound outside its doors and face:\n" << Listed(found);
+}
+
+TEST(SourceText, TheBindingRulesTellTheLinesApart) {
+    const std::pair<const char*, bool> binds[] = {
+        {"    BoundBattle bound(battle);", true},
+        {"            g->update_centre();", true},
+        {"    return bound_or_game_battle().state().handed.game_time_ms;", true},
+        {"        SAI::TheComputerPlayer().Update(game_battle(), now.game_time_ms);", true},
+        {"    // The group's own centre is the battle's (update_centre).", false},
+        {"    const BattleView view = battle_view();", false},
+        {"        if (!g->teams_centre(c.at)) return;", false},
+        {"    text = \"game_battle\";", false},
+    };
+    for (const auto& [line, named] : binds) EXPECT_EQ(BindsABattle(line), named) << line;
+    EXPECT_TRUE(NamesBoundBattle("    std::unique_ptr<BoundBattle> bound_;"));
+    EXPECT_FALSE(NamesBoundBattle("// a BoundBattle of the game's battle"));
+    EXPECT_FALSE(NamesBoundBattle("    MyBoundBattleScope scope;"));
+    EXPECT_TRUE(IncludesTheBattlesState("#include \"battle/bound_state.h\""));
+    EXPECT_FALSE(IncludesTheBattlesState("#include \"battle/battle_view.h\""));
+    EXPECT_FALSE(IncludesTheBattlesState("// battle/battle_object.h holds the doors"));
+}
+
 TEST(SourceText, TheClockRulesTellTheLinesApart) {
     const std::pair<const char*, bool> session_reads[] = {
         {"        SessionLink* s = GetSessionLink();", true},
@@ -184,6 +266,8 @@ TEST(SourceText, TheClockRulesTellTheLinesApart) {
         {"#include \"util/session_link.h\"", true},
         {"    void StoreSurvivors(uint32_t game_time_ms) override {", false},
         {"    uint32_t HandedGameTime() const override { return battle_game_time(); }", false},
+        {"    uint32_t HandedGameTime() const override { return battle_view().GameTimeMs(); }", false},
+        {"    return session->GameTimeMs() + battle_view().GameTimeMs();", true},
         {"    // the session's clock, as GameTimeMs once did", false},
     };
     for (const auto& [line, reads] : session_reads) EXPECT_EQ(ReadsTheSessionClock(line), reads) << line;
