@@ -167,8 +167,6 @@ void DeactivateApplication() {
 }
 
 // The application gets the focus back.
-std::optional<ProgramGameBattle> g_program_battle;
-
 void ActivateApplication() {
     HG_Util::Texture::EvictManagedTextures();
     // The kept position goes back; the orientation stays until the camera
@@ -289,9 +287,6 @@ bool StartRenderWare(platform::Window* window) {
 }
 
 bool InitApplication() {
-    // The battle the program's screens read and set up outside the doors,
-    // named from start-up to shutdown.
-    g_program_battle.emplace();
     platform::KeepLargeBlocksApart();
     // The version text reads the string table, so it is built here and not
     // during static initialisation.
@@ -466,7 +461,6 @@ bool ShutdownApplication() {
     g_input_device.reset();
     StopKitAndWindow();
     platform::StopEndingWithTheDisplay();
-    g_program_battle.reset();
     return true;
 }
 

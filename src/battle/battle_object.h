@@ -19,11 +19,11 @@
 // binds its own object for the time it runs and restores the binding before
 // it returns, so two battles can be stepped side by side in one process.
 // Besides these, a few readers bind the battle they read by name for a call
-// (the session's digest, dump and final states), and some callers bind the
-// game's battle for their whole life: the program (ProgramGameBattle,
-// game/battle_life.h), the runner's run and the tests' rigs. Where nothing is
-// bound, a stand-in reached is a forgotten bind, which the debug build stops
-// at (the release build plays on with the game's battle).
+// (the session's digest, dump and final states), and the battle and net
+// tests' fixtures bind the game's battle for a test. The program and the
+// runner bind nothing for their life. Where nothing is bound, a stand-in
+// reached is a forgotten bind, which the debug build stops at (the release
+// build plays on with the game's battle).
 #pragma once
 #include <cstdint>
 #include <memory>

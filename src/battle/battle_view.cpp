@@ -7,6 +7,8 @@
 #include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/companion_lines.h"
+#include "battle/soldier.h"
+#include "battle/team.h"
 
 namespace {
 
@@ -73,4 +75,16 @@ PlayEnd BattleView::PlayEndReason() const { return state_->play_end; }
 
 void apply_local_order(const BattleTurn& now, const std::function<void(BattleRecords&)>& order) {
     game_battle().ApplyOrder(now, [&order] { order(battle_records()); });
+}
+
+int shown_weapon_row(const soldier& u, int slot) {
+    int row = -1;
+    battle_view().Read([&] { row = u.get_weapon_row(slot); });
+    return row;
+}
+
+bool shown_support_range(const team& t, int* least, int* reach) {
+    bool found = false;
+    battle_view().Read([&] { found = t.get_support_weapon_range(least, reach); });
+    return found;
 }

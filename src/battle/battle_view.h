@@ -94,3 +94,10 @@ bool write_surviving_force(HG_Util::Archive& archive);
 // runs inside the game's battle's local "apply an order", handed `now`, and
 // changes the records of the battle that door bound.
 void apply_local_order(const BattleTurn& now, const std::function<void(BattleRecords&)>& order);
+
+// Reads of the battle presentation shows through a record's own routine,
+// which reaches the rest of the battle (BattleView::Read): a man's weapon
+// row in a slot (-1 none), and a team's support weapon's least and
+// greatest range (false when no man of it can fire one).
+int shown_weapon_row(const soldier& u, int slot);
+bool shown_support_range(const team& t, int* least, int* reach);

@@ -41,7 +41,3 @@ HG_Net::BattleOrderLink& GameBattleOrders() {
     static GameBattleOrderLink link;
     return link;
 }
-
-ProgramGameBattle::ProgramGameBattle() : bound_(std::make_unique<BoundBattle>(game_battle())) {}
-
-ProgramGameBattle::~ProgramGameBattle() = default;

@@ -6,7 +6,6 @@
 // game's battle afresh the same way. The battle's own doors (Battle::Load,
 // Step, ApplyOrder, End, battle/battle_object.h) do the work.
 #pragma once
-#include <memory>
 #include <string>
 
 #include "battle/battle_turn.h"
@@ -15,7 +14,6 @@
 namespace HG_Net {
 class BattleOrderLink;
 }
-class BoundBattle;
 
 // The scenario `name` of the options' scenario folder (the force-purchase
 // screen's load), or the options' scenario's world and grids alone (the map
@@ -36,21 +34,3 @@ BattleTurn SessionBattleTurn();
 // What the program and the runner register (HG_Net::SetBattleOrderLink):
 // the session's executed orders go to the game's battle.
 HG_Net::BattleOrderLink& GameBattleOrders();
-
-// The program's own reading of the battle it shows. Its screens, its
-// console and its start-up read and set up the game's battle outside any
-// door; the program names that battle once, for its life, with this scope
-// (HedgerowMain). The runner binds the game's battle for its run in the
-// same way, and the tests' rigs and the fuzz targets for their life; code
-// run with none of these has nothing bound outside a door, and a forgotten
-// bind there stops the debug build. A new game battle takes the binding over.
-class ProgramGameBattle {
-public:
-    ProgramGameBattle();
-    ~ProgramGameBattle();
-    ProgramGameBattle(const ProgramGameBattle&) = delete;
-    ProgramGameBattle& operator=(const ProgramGameBattle&) = delete;
-
-private:
-    std::unique_ptr<BoundBattle> bound_;
-};

@@ -64,13 +64,13 @@ bool HasSmokeGrenades(const soldier& u) { return u.ammo[kGrenadeSlot][3] > 0; }
 // An anti-tank rocket launcher (weapon ids 12027 to 12029) in a weapon slot.
 bool HasPanzerfaust(const soldier& u) {
     for (int slot = 0; slot < kWeaponSlots; ++slot) {
-        const int32_t* row = WeaponRow(u.weapon_slots[slot] >= 0 ? u.get_weapon_row(slot) : -1);
+        const int32_t* row = WeaponRow(u.weapon_slots[slot] >= 0 ? shown_weapon_row(u, slot) : -1);
         if (row && row[weapon_word::kId] >= 12027 && row[weapon_word::kId] <= 12029) return true;
     }
     return false;
 }
 int PictureOfSlot(const soldier& u, int slot) {
-    const int32_t* row = WeaponRow(u.get_weapon_row(slot));
+    const int32_t* row = WeaponRow(shown_weapon_row(u, slot));
     return row ? row[weapon_word::kPicture] : -1;
 }
 }  // namespace
@@ -92,7 +92,7 @@ int CardWeaponSlot(const soldier& u) {
     if (active >= 0 && active < kWeaponSlots) return active;
     // A throw or bare hands: the card keeps the weapon he carries.
     for (int slot = 0; slot < kWeaponSlots; ++slot)
-        if (u.get_weapon_row(slot) >= 0) return slot;
+        if (shown_weapon_row(u, slot) >= 0) return slot;
     return active;
 }
 
@@ -505,7 +505,7 @@ void InGameScreen::DrawHud() {
                     continue;
                 }
                 const int active = CardWeaponSlot(*u);
-                const int32_t* row = WeaponRow(u->get_weapon_row(active));
+                const int32_t* row = WeaponRow(shown_weapon_row(*u, active));
                 if (!row) continue;
                 font->DrawText(row_text(row, 0, 25), x + 9, y + 25, 0.6f, HG_Util::Font::kLeft);
                 const int kind = AmmunitionType(*u);

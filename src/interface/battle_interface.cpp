@@ -1,6 +1,7 @@
 // battle_interface.cpp -- the interface's objects and links.
 #include "interface/battle_interface.h"
 
+#include "battle/battle_view.h"
 #include "battle/view_link.h"
 #include "interface/battle_screen.h"
 #include "interface/camera.h"
@@ -18,7 +19,10 @@ namespace {
 // strategic map.
 bool InOwnArea(const KitV3d& p) {
     const float point[3] = {p.x, p.y, p.z};
-    return SAI::g_map_manager && SAI::g_map_manager->IsInOwnArea(point);
+    // The map's cells are laid over the battle's extents, which it reads.
+    bool inside = false;
+    if (SAI::g_map_manager) battle_view().Read([&] { inside = SAI::g_map_manager->IsInOwnArea(point); });
+    return inside;
 }
 
 class InterfaceViewLink final : public BattleViewLink {

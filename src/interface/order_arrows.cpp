@@ -305,7 +305,7 @@ int OrderPath::SegmentFireLine() {
     // A weapon that fires indirectly shows its reach instead of the view.
     const team* t = unit ? battle_view().Team(unit->team) : nullptr;
     int least = 0, reach = 0;
-    if (t && t->get_support_weapon_range(&least, &reach)) {
+    if (t && shown_support_range(*t, &least, &reach)) {
         IndirectFireLinePoints(start, end, float(least), float(reach), segment_points);
         return kFireSegments;
     }

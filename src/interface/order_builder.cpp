@@ -431,7 +431,7 @@ bool OrderBuilderClass::InsideLeastRange() const {
     if (!unit_ || path_count_ == 0) return false;
     const team* t = battle_view().Team(unit_->team);
     int least = 0, reach = 0;
-    if (!t || !t->get_support_weapon_range(&least, &reach) || least <= 0) return false;
+    if (!t || !shown_support_range(*t, &least, &reach) || least <= 0) return false;
     return kit::Length(picked_ - paths_[path_count_ - 1]->start) < float(least);
 }
 

@@ -3,6 +3,7 @@
 #include "net/messages.h"
 
 #include "battle/battle_object.h"
+#include "battle/battle_view.h"
 #include "battle/bound_state.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
@@ -167,9 +168,10 @@ DataSync::DataSync() : Event(4, kNoTurn, 0) {
 }
 
 DataSync::DataSync(Battle& battle) : DataSync() {
-    BoundBattle read(battle);
+    // The men's records, read through the battle's face: nothing is bound.
+    const BattleView view(battle);
     for (int i = 0; i < kBattleRecords; ++i) {
-        const soldier* s = g_soldiers[i];
+        const soldier* s = view.Unit(i);
         if (!s) continue;
         const int32_t* c = s->facts.counters;
         vehicleKills1[i] = uint8_t(c[0]);

@@ -102,9 +102,10 @@ bool GroupOwnedInBattle(Battle& battle, int32_t player, int32_t group) {
     return g && g->player == player;
 }
 
-// Each event is counted with a class tag beside its stream size against the
-// frame budget, so the frame always fits a message.
-constexpr size_t kFrameBudget = SessionManager::kFrameBudget;
+// What a frame's events may take of a message: room is left for the
+// packet's and the frame's own bytes. Each event is counted with a class tag
+// beside its stream size against it, so the frame always fits a message.
+constexpr size_t kFrameBudget = platform::kMaxMessageBytes - 4096;
 constexpr size_t kEventTagBytes = 64;
 
 size_t EventBytes(const Event& event) { return size_t(std::max(event.StreamSize(), 0)) + kEventTagBytes; }
@@ -183,7 +184,7 @@ void SessionManager::Step() {
             ReceiveMessages();
         } else {
             if (!host_frame_) host_frame_ = new HostFrame;
-            FillFrame(*host_frame_);
+            FillFrame(*host_frame_, kFrameBudget);
             frame_ready_ = true;
         }
     }
@@ -197,7 +198,7 @@ void SessionManager::Step() {
         const uint8_t byte = digest ? DigestByte(BattleDigest()) : 0;
         if (PlayersNetworked() && networked_ && IsClient()) {
             if (!client_frame_) client_frame_ = new ClientFrame;
-            FillFrame(*client_frame_);
+            FillFrame(*client_frame_, kFrameBudget);
             client_frame_->spare = byte;
             Send(client_frame_.Get());
         } else if (digest) {
@@ -897,7 +898,7 @@ void SessionManager::KeepFrameLeftBehind(Frame& frame) {
     }
     if (!frame.Is<ClientFrame>()) return;
     if (!host_frame_) host_frame_ = new HostFrame;
-    FillFrame(*host_frame_);
+    FillFrame(*host_frame_, kFrameBudget);
     const int32_t client = Players().GetRemotePlayerIndex();
     for (int i = 0; i < frame.Count(); ++i)
         if (ClientMaySend(*frame.GetAt(i), client)) host_frame_->AddEvent(frame.GetAt(i));
@@ -1071,7 +1072,7 @@ void SessionManager::TakeJoin() {
     // now, before the join's own events, as the next step would have done.
     if (!frame_ready_) {
         if (!host_frame_) host_frame_ = new HostFrame;
-        FillFrame(*host_frame_);
+        FillFrame(*host_frame_, kFrameBudget);
         frame_ready_ = true;
     }
     joins_welcome_ = false;

@@ -109,10 +109,6 @@ uint64_t session_digest(::Battle& battle, const BattleTurn& session);
 
 class SessionManager final : public SessionLink, public TransportListener {
 public:
-    // What a frame's events may take of a message: room is left for the
-    // packet's and the frame's own bytes.
-    static constexpr size_t kFrameBudget = platform::kMaxMessageBytes - 4096;
-
     explicit SessionManager(const Machine& machine = Machine());
     ~SessionManager() override;
     SessionManager(const SessionManager&) = delete;
@@ -142,7 +138,6 @@ public:
     bool BeginJoinSession(const std::string& address);
     JoinProgress StepJoinSession();
     void CancelJoinSession();
-    bool Joining() const { return joining_; }
     // Whether the address answered the last join at all.
     bool JoinAnswered() const { return transport_->JoinAnswered(); }
     void Disconnect();
@@ -160,8 +155,6 @@ public:
     // The host has left its lobby: from now on no newcomer joins.
     void CloseLobby() { joins_welcome_ = false; }
     bool TakesNewcomers() const { return joins_welcome_; }
-    // Turn 0, next frame turn 10, game time 0.
-    void ResetTurnCounter();
     // The replay's orders into the deployment and battle queues, all to run
     // in the next frame, and the turn counter reset. Refused (false) in a
     // network game: the reset would split the two machines' turns.
@@ -208,7 +201,6 @@ public:
     AIOptionsC* Options() const;
     Transport& GetTransport() const { return *transport_; }
     DataFileChecksums& Checksums() const;
-    const Machine& GetMachine() const { return machine_; }
     int32_t LocalPlayer() const;
     // The player manager says networked: what sends and the pairs go by.
     bool PlayersNetworked() const;
@@ -307,7 +299,6 @@ public:
     bool FrameReady() const { return frame_ready_; }
     void SetCurrentTurn(int64_t turn) { current_turn_ = turn; }
     void SetNextFrameTurn(int64_t turn) { next_frame_turn_ = turn; }
-    void SetStalled(bool stalled) { stalled_ = stalled; }
     void SetFrameReady(bool ready) { frame_ready_ = ready; }
 
     // The session turns from the battle screen's open on (or a join's).
@@ -323,14 +314,12 @@ public:
     void SetGameTimeMs(int32_t ms) { game_time_ = ms; }
     // The executed pause and unpause; a battle left unfinished clears it.
     void SetPaused(bool paused) { paused_ = paused; }
-    // The battle's time limit in ms of game time (-1: none), and whether the
-    // game time has reached it.
+    // The battle's time limit in ms of game time (-1: none), which the
+    // battle takes at its start.
     int32_t TimeLimit() const { return time_limit_; }
     void SetTimeLimit(int32_t ms) { time_limit_ = ms; }
-    bool TimeLimitPassed() const { return time_limit_ != -1 && game_time_ >= time_limit_; }
 
     // The ping that finds a silent peer; a long load switches it off.
-    bool PingEnabled() const { return ping_enabled_; }
     void EnablePing(bool on) { ping_enabled_ = on; }
     // The transport's code of the last refused join (0 none).
     int32_t LastConnectError() const { return last_connect_error_; }
@@ -373,6 +362,8 @@ public:
     int64_t RefusedFromClient() const { return refused_from_client_; }
 
 private:
+    // Turn 0, next frame turn 10, game time 0.
+    void ResetTurnCounter();
     int32_t phase_ = kPhaseOutside;
     int32_t pending_phase_ = kPhaseOutside;
     bool stalled_ = false;
@@ -499,7 +490,7 @@ private:
 
     // The frame's bytes as counted against the packet limit; what does not
     // fit the budget waits.
-    size_t FillFrame(Frame& frame, size_t budget = kFrameBudget);
+    size_t FillFrame(Frame& frame, size_t budget);
     // Host: the orders of its own frame for groups it does not own go.
     void KeepOwnOrders(HostFrame& frame) const;
     void ExecuteHostFrame();

@@ -132,7 +132,7 @@ int SoldierDetailScreen::RankSlot(int side, int formation_code, int rank) {
 
 int SoldierDetailScreen::WeaponCount(const soldier& man, int slot) {
     if (slot < 0 || slot > 3) return 0;
-    const int row = man.get_weapon_row(slot);
+    const int row = shown_weapon_row(man, slot);
     if (row < 0) return 0;
     if (slot == 3) {
         if (man.ammo[3][0] <= 0 && man.ammo[3][1] <= 0) return 1;
@@ -277,7 +277,7 @@ void SoldierDetailScreen::BuildWeaponPictures() {
         const soldier* man = battle_view().Unit(i);
         if (!man || man->kind != 0) continue;
         for (int slot = 0; slot <= 4; ++slot) {
-            const int id = WeaponPictureId(man->get_weapon_row(slot));
+            const int id = WeaponPictureId(shown_weapon_row(*man, slot));
             if (id < 0 || weaponPictures.count(id)) continue;
             const std::string file = "Guns\\" + std::to_string(id) + ".bmp";
             weaponPictures[id] = new HG_Util::Bitmap(file.c_str(), screens::kGadgetLoadFlags);
@@ -388,7 +388,7 @@ void SoldierDetailScreen::BuildRoster() {
     });
     g->for_each_unit([&](const soldier& man) {
         for (int slot = 0; slot <= 3; ++slot) {
-            const int w = man.get_weapon_row(slot);
+            const int w = shown_weapon_row(man, slot);
             if (w < 0) continue;
             const int count = WeaponCount(man, slot);
             if (count <= 0) continue;

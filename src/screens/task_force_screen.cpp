@@ -108,7 +108,10 @@ void TaskForceScreen::Open() {
     leaveTarget = -1;
     AIOptionsC& o = Options();
     HG_Battle::CPlayerManager* pm = PlayerManager();
-    if (pm && o.saved_game && (o.mission_type == 1 || o.mission_type == 2)) pm->LoadPlayers(o.GetSaveFileName());
+    // The saved force's records are made as the battle shown makes its own
+    // (their clocks start at its game time).
+    if (pm && o.saved_game && (o.mission_type == 1 || o.mission_type == 2))
+        battle_view().Read([&] { pm->LoadPlayers(o.GetSaveFileName()); });
 
     SetPicture(0, "TaskForce\\TaskForce_Screen.bmp", 0);
     pictures[0]->dest = Rect{0, 0, 1024, 768};

@@ -35,6 +35,7 @@
 #include "app/app.h"
 #include "battle/battle_object.h"
 #include "battle/bound_state.h"
+#include "battle/game_battle_bound.h"
 #include "battle_view.h"
 #include "app/command_line.h"
 #include "app/main_loop.h"
@@ -92,7 +93,9 @@ namespace fs = std::filesystem;
 // machine that may take long, and only a server that ends stops the wait early.
 constexpr uint32_t kDisplayReadyMs = 120000;
 
-class Script : public ::testing::Test {
+// The test's own reads bind the game's battle by name; the program's code
+// runs with nothing bound, as the program runs it.
+class Script : public ::testing::Test, protected battletest::GameBattleBound {
 protected:
     void SetUp() override {
         const char* data = std::getenv("HEDGEROW_DATA_DIR");
@@ -110,7 +113,12 @@ protected:
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         SetCommandLine(int(argv.size()), argv.data());
-        ASSERT_TRUE(InitApplication());
+        bool started = false;
+        {
+            const AsTheProgram program(*this);
+            started = InitApplication();
+        }
+        ASSERT_TRUE(started);
         started_ = true;
         window_ = platform::MainWindow();
         ASSERT_NE(window_, nullptr);
@@ -141,7 +149,10 @@ protected:
     virtual std::vector<std::string> Arguments() const { return {}; }
     virtual std::string FolderName() const { return "front_script"; }
     void TearDown() override {
-        if (started_) ShutdownApplication();
+        if (started_) {
+            const AsTheProgram program(*this);
+            ShutdownApplication();
+        }
         std::error_code ec;
         fs::current_path(old_cwd_, ec);
     }
@@ -171,10 +182,14 @@ protected:
                 std::fflush(stdout);
                 std::_Exit(kEndedByQuit);
             }
+            const AsTheProgram program(*this);
             WindowProc(msg);
         }
-        GameUpdate();
-        if (++ticks_run_ % render_every_ == 0) Render(BattleCamera().GetRwCamera());
+        {
+            const AsTheProgram program(*this);
+            GameUpdate();
+            if (++ticks_run_ % render_every_ == 0) Render(BattleCamera().GetRwCamera());
+        }
         if (each_tick_) each_tick_();
     }
     // A frame drawn every this many ticks (a slow machine's pace).
@@ -536,9 +551,10 @@ TEST_F(Script, ShuttingDownOnTheMapPreviewFreesItsBuildings) {
     ASSERT_FALSE(g_battle_loaded);
     ASSERT_GT(g_building_count, 0) << "the preview's world has buildings";
     started_ = false;
-    EXPECT_TRUE(ShutdownApplication());
-    // The program's binding went with its shutdown: the test reads the game's battle by name.
-    BoundBattle game(game_battle());
+    {
+        const AsTheProgram program(*this);
+        EXPECT_TRUE(ShutdownApplication());
+    }
     EXPECT_EQ(g_building_count, 0);
     EXPECT_EQ(std::count(std::begin(g_buildings), std::end(g_buildings), nullptr), kMaxBuildings);
     EXPECT_EQ(ClumpWrapperCount(), 0);
@@ -1709,6 +1725,7 @@ protected:
                    (!Marked(until) && now - start < std::chrono::seconds(180));
         };
         while (away()) {
+            const AsTheProgram program(*this);
             platform::WindowEvent msg;
             while (window_->PollEvent(msg)) {
                 if (msg.type == platform::WindowEvent::Quit) std::_Exit(kEndedByQuit);

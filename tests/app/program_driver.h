@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "battle/game_battle_bound.h"
 #include "battle/options.h"
 #include "interface/battle_popups.h"
 #include "interface/battle_screen.h"
@@ -32,7 +33,9 @@
 #include "ui/interface_controller.h"
 #include "util/test_support.h"
 
-class ProgramDriver {
+// The test's own reads bind the game's battle by name; the program's code
+// runs with nothing bound, as the program runs it.
+class ProgramDriver : protected battletest::GameBattleBound {
 public:
     // Starts the program on a data folder of its own under `folder` (the
     // game folder copied, the rest linked from `data`), windowed, with a
@@ -52,7 +55,12 @@ public:
         static char arg0[] = "hedgerow";
         static char* argv[] = {arg0, nullptr};
         SetCommandLine(1, argv);
-        if (!InitApplication()) return Fail(why, "the program does not start");
+        bool started = false;
+        {
+            const AsTheProgram program(*this);
+            started = InitApplication();
+        }
+        if (!started) return Fail(why, "the program does not start");
         started_ = true;
         // Battle setup shows what the options hold.
         g_options->mission_type = 0;
@@ -69,7 +77,10 @@ public:
     // Ends what StartProgram started; whether the shutdown went well.
     bool StopProgram() {
         bool ok = true;
-        if (started_) ok = ShutdownApplication();
+        if (started_) {
+            const AsTheProgram program(*this);
+            ok = ShutdownApplication();
+        }
         started_ = false;
         std::error_code ec;
         std::filesystem::current_path(old_cwd_, ec);
@@ -116,6 +127,7 @@ public:
 
     // ---- the loop's own steps, one tick
     void Tick() {
+        const AsTheProgram program(*this);
         platform::WindowEvent msg;
         while (platform::MainWindow()->PollEvent(msg)) WindowProc(msg);
         GameUpdate();

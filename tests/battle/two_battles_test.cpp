@@ -9,6 +9,7 @@
 
 #include "battle/battle_object.h"
 #include "battle/battle_state.h"
+#include "battle/battle_view.h"
 #include "battle/bound_state.h"
 #include "battle/buildings.h"
 #include "battle/records.h"
@@ -16,6 +17,7 @@
 #include "battle/unit_animation_local.h"
 #include "battle/unit_models.h"
 #include "crossroads_world.h"
+#include "game_battle_bound.h"
 #include "side_by_side.h"
 #include "util/random_draws.h"
 
@@ -122,6 +124,30 @@ TEST(ForgottenBindDeathTest, AStandInReachedWithNothingBoundStopsTheDebugBuild) 
     Battle other;
     EXPECT_EQ(other.ApplyOrder(BattleTurn{}, [] { return &bound_battle(); }), &other);
     EXPECT_EQ(&bound_or_game_battle(), &game_battle()) << "nothing stays bound after a door";
+#endif
+}
+
+// A rig binds the game's battle for the test's own reads and lifts the
+// bind while the program's code runs: there a stand-in reached outside the
+// face is a forgotten bind again, and the face reads without one.
+TEST(ForgottenBindDeathTest, TheProgramsCodeARigRunsHasNothingBound) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the release build plays on with the game's battle; only the debug build stops a forgotten bind";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GameBattleBound test;
+    EXPECT_EQ(static_cast<scenario*>(g_scenario), game_battle().state().current_scenario) << "the test's own read";
+    {
+        const GameBattleBound::AsTheProgram program(test);
+        EXPECT_DEATH(static_cast<void>(static_cast<scenario*>(g_scenario)), "outside any door, with no battle bound");
+        EXPECT_EQ(battle_view().Scenario(), game_battle().state().current_scenario);
+        {
+            const GameBattleBound::AsTheProgram inner(test);
+        }
+        EXPECT_DEATH(static_cast<void>(battle_fires()), "outside any door, with no battle bound")
+            << "a nested scope leaves nothing bound";
+    }
+    EXPECT_EQ(&bound_battle(), &game_battle()) << "bound again for the test's reads";
 #endif
 }
 

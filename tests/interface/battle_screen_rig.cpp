@@ -28,7 +28,7 @@ public:
         BattleScreenRig* r = CurrentScreenRig();
         ++r->debriefings;
         r->left_turn = r->session->CurrentTurn();
-        if (r->step_battle) r->left_digest = digest_battle({});
+        if (r->step_battle) r->left_digest = game_battle().Digest({});
         r->left_clock_ms = g_in_game_screen.ShownClockMs();
         r->left_game_ms = r->session->GameTimeMs();
     }
@@ -98,23 +98,25 @@ void BattleScreenRig::Stop() {
 bool BattleScreenRig::Open(int phase) {
     session->EnterPhase(phase);
     session->SetPendingPhase(phase);
+    const auto program = rig.Program();
     g_interface_controller->Push(&g_in_game_screen, 0);
     return RunUntil([] { return !g_in_game_screen.IsFading(); }, 60);
 }
 
 void BattleScreenRig::Turn() {
+    const auto program = rig.Program();
     const bool idle = session->Paused() || session->Stalled();
     if (step_battle && !idle) game_battle().Step({session->CurrentTurn(), session->GameTimeMs(), session->MsPerTurn()});
     rig.Tick(idle ? 0.0f : float(session->MsPerTurn()) * 0.001f);
     if (step_battle && g_in_game_screen.battle_over && over_digest.parts.empty()) {
-        over_digest = digest_battle({});
+        over_digest = game_battle().Digest({});
         over_clock_ms = g_in_game_screen.ShownClockMs();
         over_game_ms = session->GameTimeMs();
     }
-    if (step_battle && !game_battle().state().finished) unfinished_digest = digest_battle({});
+    if (step_battle && !game_battle().state().finished) unfinished_digest = game_battle().Digest({});
     session->Step();
     if (step_battle && game_battle().state().finished && finished_digest.parts.empty())
-        finished_digest = digest_battle({});
+        finished_digest = game_battle().Digest({});
     if (each_turn) each_turn();
     if (g_in_game_screen.all_ended && all_ended_turn < 0) all_ended_turn = session->CurrentTurn();
 }

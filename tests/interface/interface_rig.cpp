@@ -54,6 +54,7 @@ bool BattleTestScreen::HandleInput(float seconds) {
 }
 
 bool InterfaceRig::Start(bool gl, std::string* error, bool test_screen) {
+    const AsTheProgram program(*this);
     if (DataDir().empty()) return *error = "HEDGEROW_DATA_DIR names no data folder", false;
     platform::SetDataFolder(DataDir());
     platform::SetSaveFolder(DataDir());
@@ -71,6 +72,7 @@ bool InterfaceRig::Start(bool gl, std::string* error, bool test_screen) {
 }
 
 void InterfaceRig::Stop() {
+    const AsTheProgram program(*this);
     if (input_) g_interface_controller->PopAll();
     if (battle_) {
         EndGameBattle({});
@@ -106,6 +108,7 @@ bool InterfaceRig::LoadBattle(const std::string& name) {
 }
 
 void InterfaceRig::Tick(float seconds) {
+    const AsTheProgram program(*this);
     Updateable::UpdateAll(seconds, 0);
     if (seconds != 0.0f) {
         BattleCamera().Update(seconds);
@@ -115,13 +118,17 @@ void InterfaceRig::Tick(float seconds) {
     Updateable::UpdateAll(seconds, 1);
 }
 
-void InterfaceRig::Poll(float seconds) { Updateable::UpdateAll(seconds, 1); }
+void InterfaceRig::Poll(float seconds) {
+    const AsTheProgram program(*this); Updateable::UpdateAll(seconds, 1); }
 
-void InterfaceRig::Draw() { stage_.Draw(&pixels_); }
+void InterfaceRig::Draw() {
+    const AsTheProgram program(*this); stage_.Draw(&pixels_); }
 
-void InterfaceRig::Submit() { stage_.Submit(); }
+void InterfaceRig::Submit() {
+    const AsTheProgram program(*this); stage_.Submit(); }
 
-bool InterfaceRig::Present() { return BattleCamera().GetRwCamera()->ShowRaster(); }
+bool InterfaceRig::Present() {
+    const AsTheProgram program(*this); return BattleCamera().GetRwCamera()->ShowRaster(); }
 
 bool InterfaceRig::Save(const std::string& name) const { return SavePicture(pixels_, kWidth, kHeight, name); }
 

@@ -34,9 +34,11 @@ public:
     bool HandleInput(float seconds) override;
 };
 
-// The rig plays the game's battle, bound by name for its life.
+// The rig plays the game's battle, bound by name for the test's own reads;
+// the program's code it runs runs with nothing bound, as in the program.
 class InterfaceRig : private battletest::GameBattleBound {
 public:
+    using battletest::GameBattleBound::Program;
     static constexpr int kWidth = 1024, kHeight = 768;
 
     InterfaceRig() = default;

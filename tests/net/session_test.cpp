@@ -152,15 +152,11 @@ TEST_F(Session, TheScreensCallsDriveTheClockAndTheTimeLimit) {
     s.SetMsPerTurn(50);
     for (int i = 0; i < 9; ++i) s.Step();
     EXPECT_EQ(s.GameTimeMs(), 950u);
-    EXPECT_FALSE(s.TimeLimitPassed());
     s.Step();
-    EXPECT_TRUE(s.TimeLimitPassed());  // at the limit, not past it
     s.StopClock();
     s.Step();
     EXPECT_EQ(s.GameTimeMs(), 1000u);
-    s.SetTimeLimit(-1);  // none
-    s.SetGameTimeMs(2000000000);
-    EXPECT_FALSE(s.TimeLimitPassed());
+    EXPECT_EQ(s.TimeLimit(), 1000) << "kept for the battle, which ends play at it";
 }
 
 // Either half of the force exchange may execute first; the pair completes

@@ -296,9 +296,10 @@ TEST_F(Debriefing, ContinueIsNeverStrandedBeforeTheDebriefingsPhase) {
                 g_battle_loaded = true;
             }
             session_->SetMsPerTurn(ms);
-            session_->EnterPhase(HG_Net::kPhaseBattle);
+            // The battle's phase, entered as its executed change enters it:
+            // turn 0, game time 0.
             session_->SetPendingPhase(HG_Net::kPhaseBattle);
-            session_->ResetTurnCounter();
+            session_->ChangePhase();
             Results(4, 0);
             Operation("NCO School");
             options_.campaign_name = "..\\Basic\\";

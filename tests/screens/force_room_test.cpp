@@ -6,7 +6,6 @@
 
 #include "battle/bound_state.h"
 #include "battle/databases.h"
-#include "game_battle_bound.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/roster.h"
@@ -23,7 +22,8 @@ namespace {
 
 using fronttest::FrontRig;
 
-class ForceRoom : public ::testing::Test, protected battletest::GameBattleBound {
+// The rig binds the game's battle for the test's own reads.
+class ForceRoom : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;

@@ -7,6 +7,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_object.h"
+#include "battle/battle_view.h"
 #include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/options.h"
@@ -45,6 +46,7 @@ std::string DataDir() {
 }  // namespace
 
 bool FrontRig::Start(std::string* error, bool gl, const HG_Net::Machine* given) {
+    const AsTheProgram program(*this);
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "bench";
     folder_ = fs::path(HG_BINARY_DIR) / "test-output" / "front" / name;
@@ -81,8 +83,9 @@ bool FrontRig::Start(std::string* error, bool gl, const HG_Net::Machine* given) 
 }
 
 void FrontRig::Stop() {
+    const AsTheProgram program(*this);
     if (input_ && g_interface_controller) g_interface_controller->PopAll();
-    if (g_battle_loaded || g_scenario) EndGameBattle({});
+    if (battle_view().Loaded() || battle_view().Scenario()) EndGameBattle({});
     if (net_) {
         HG_Net::Shutdown();
         HG_Net::SetSessionScreenLink(nullptr);
@@ -107,6 +110,7 @@ void FrontRig::Stop() {
 }
 
 void FrontRig::Tick(float seconds) {
+    const AsTheProgram program(*this);
     // As the game loop runs a tick: no time while the session stalls or is
     // paused, then the session's step.
     const HG_Net::SessionManager* session = HG_Net::g_session_manager;
@@ -124,6 +128,7 @@ void FrontRig::Tick(float seconds) {
 }
 
 void FrontRig::Frame(const std::string& name) {
+    const AsTheProgram program(*this);
     if (!gl_) return;
     stage_.Draw(&pixels_);
     if (!name.empty()) {

@@ -25,9 +25,11 @@ namespace fronttest {
 
 inline constexpr int kWidth = 1024, kHeight = 768;
 
-// The rig plays the game's battle, bound by name for its life.
+// The rig plays the game's battle, bound by name for the test's own reads;
+// the program's code it runs runs with nothing bound, as in the program.
 class FrontRig : private battletest::GameBattleBound {
 public:
+    using battletest::GameBattleBound::Program;
     FrontRig() = default;
     ~FrontRig() { Stop(); }
     FrontRig(const FrontRig&) = delete;

@@ -77,7 +77,8 @@ public:
     StandIn() : GameWindowClass(false) { window_flags = kFlagOpaque; }
 };
 
-// The screens are shown the game's battle, bound by name for the test's life.
+// The screens are shown the game's battle, bound by name for the test's own
+// reads; the screens themselves run with nothing bound, as in the program.
 class ScreenTest : public ::testing::Test, protected battletest::GameBattleBound {
 protected:
     static void SetUpTestSuite();
@@ -92,10 +93,12 @@ protected:
 
     // A tick of the screens, then the session's step, as the main loop runs them.
     void Tick(float seconds = 0.067f) {
+        const AsTheProgram program(*this);
         rig_.Tick(seconds);
         if (session_) session_->Step();
     }
     void Frame(const std::string& name, bool tick = true) {
+        const AsTheProgram program(*this);
         if (tick && session_) session_->Step();
         rig_.Frame(name, tick);
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The test's bind of the game's battle, lifted while a line runs: the
+// console runs as in the program, with nothing bound.
+battletest::GameBattleBound* g_test_bind = nullptr;
+
 // The rows a line prints, from an empty grid.
 std::vector<std::string> Lines(const std::string& line, int* result = nullptr) {
     g_console->grid.assign(g_console->grid.size(), 0);
     g_console->column = 0;
     g_console->row = 0;
+    std::optional<battletest::GameBattleBound::AsTheProgram> program;
+    if (g_test_bind) program.emplace(*g_test_bind);
     const int r = ExecuteConsoleCommand(line.c_str());
+    program.reset();
     if (result) *result = r;
     std::vector<std::string> rows;
     for (int i = 0; i < g_console->row; ++i) rows.push_back(g_console->Row(i));
@@ -50,12 +58,14 @@ using Rows = std::vector<std::string>;
 class ConsoleCommands : public testing::Test, protected battletest::GameBattleBound {
 protected:
     void SetUp() override {
+        g_test_bind = this;
         ASSERT_TRUE(OpenConsole());
         SetConsoleStatisticsSwitch(&statistics_);
         saved_screen_ = ScreenType;
         ScreenType = 0;
     }
     void TearDown() override {
+        g_test_bind = nullptr;
         SetConsoleStatisticsSwitch(nullptr);
         CloseConsole();
         ScreenType = saved_screen_;
@@ -466,10 +476,12 @@ TEST_F(AddJoe, TypedIsRefusedInANetworkGame) {
 
 TEST(ConsoleCommandsNoBattle, AddJoeWithoutAScenarioIsNotAValidTeam) {
     battletest::GameBattleBound game;
+    g_test_bind = &game;
     ASSERT_EQ(g_scenario, nullptr);
     ASSERT_TRUE(OpenConsole());
     EXPECT_EQ(Lines("addjoe 0"), Rows{"Not a valid team "});
     CloseConsole();
+    g_test_bind = nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "battle/bound_state.h"
 #include "battle/records.h"
 #include "battle/soldier.h"
+#include "runner_output.h"
 
 long ResidentKb() {
     std::ifstream status("/proc/self/status");
@@ -37,8 +38,11 @@ std::string SoakMeter::Line() const {
     s << "soak ticks " << ticks_ << " longest_wait_ms " << longest_ms_ << " waits_over_2s " << stalls_
       << " rss_first_minute_kb " << rss_first_minute_ << " rss_end_kb " << ResidentKb();
     int fit[2] = {0, 0};
-    for (int i = 0; i < kBattleRecords; ++i)
-        if (const soldier* u = g_soldiers[i]; u && u->fit_or_wounded() && (u->side == 0 || u->side == 1)) ++fit[u->side];
+    hgbattle::ReadGameBattle([&] {
+        for (int i = 0; i < kBattleRecords; ++i)
+            if (const soldier* u = g_soldiers[i]; u && u->fit_or_wounded() && (u->side == 0 || u->side == 1))
+                ++fit[u->side];
+    });
     s << " fit0 " << fit[0] << " fit1 " << fit[1];
     return s.str();
 }

@@ -58,16 +58,13 @@ int RunBattleCase(const RunnerOptions& o, std::ostream& out, std::ostream& err) 
         host.Stop();
         return 1;
     }
+    // The runner plays the game's battle as the program does, with nothing
+    // bound outside its doors and its face.
     RunResult result;
-    {
-        // The runner plays the game's battle, as the program does; what it
-        // reads and sets between the doors is the game's, by name here.
-        BoundBattle game(game_battle());
-        if (o.peer != RunnerOptions::Peer::None) result = RunPeer(o, script, out, err);
-        for (int pass = 0; o.peer == RunnerOptions::Peer::None && pass < (o.reload ? 2 : 1); ++pass) {
-            result = RunOnce(o, script, host, err);
-            if (!result.ok) break;
-        }
+    if (o.peer != RunnerOptions::Peer::None) result = RunPeer(o, script, out, err);
+    for (int pass = 0; o.peer == RunnerOptions::Peer::None && pass < (o.reload ? 2 : 1); ++pass) {
+        result = RunOnce(o, script, host, err);
+        if (!result.ok) break;
     }
     host.Stop();
     if (!result.ok) return 1;

@@ -8,6 +8,7 @@
 #include "battle/records.h"
 #include "battle/scenario.h"
 #include "battle/soldier.h"
+#include "runner_output.h"
 
 namespace hgbattle {
 namespace {
@@ -22,53 +23,57 @@ int SideOfVehicle(const vehicle& v) {
 }  // namespace
 
 void BalanceWatch::Tick(int64_t game_ms) {
-    // Bought groups come in after the load: a vehicle is taken when first met.
-    for (int i = 0; i < kBattleRecords; ++i) {
-        const vehicle* v = g_vehicles[i];
-        Seen& seen = vehicles_[size_t(i)];
-        if (!v) continue;
-        if (seen.side < 0) seen.side = SideOfVehicle(*v);
-        if (seen.lost || !InSide(seen.side) || !v->disabled()) continue;
-        seen.lost = true;
-        if (first_loss_ms_[seen.side] < 0) first_loss_ms_[seen.side] = game_ms;
-    }
-    int have[2] = {}, lost[2] = {};
-    for (const Seen& v : vehicles_) {
-        if (!InSide(v.side)) continue;
-        ++have[v.side];
-        lost[v.side] += v.lost;
-    }
-    for (int side = 0; side < 2; ++side)
-        if (have[side] > 0 && lost[side] == have[side] && all_lost_ms_[side] < 0) all_lost_ms_[side] = game_ms;
+    ReadGameBattle([&] {
+        // Bought groups come in after the load: a vehicle is taken when first met.
+        for (int i = 0; i < kBattleRecords; ++i) {
+            const vehicle* v = g_vehicles[i];
+            Seen& seen = vehicles_[size_t(i)];
+            if (!v) continue;
+            if (seen.side < 0) seen.side = SideOfVehicle(*v);
+            if (seen.lost || !InSide(seen.side) || !v->disabled()) continue;
+            seen.lost = true;
+            if (first_loss_ms_[seen.side] < 0) first_loss_ms_[seen.side] = game_ms;
+        }
+        int have[2] = {}, lost[2] = {};
+        for (const Seen& v : vehicles_) {
+            if (!InSide(v.side)) continue;
+            ++have[v.side];
+            lost[v.side] += v.lost;
+        }
+        for (int side = 0; side < 2; ++side)
+            if (have[side] > 0 && lost[side] == have[side] && all_lost_ms_[side] < 0) all_lost_ms_[side] = game_ms;
+    });
 }
 
 void BalanceWatch::End(const std::string& over, int64_t game_ms) {
-    Tick(game_ms);
-    ms_ = game_ms;
-    end_ = over.empty() ? "none" : over == "decided" ? "defeat" : over;
-    const scenario* s = g_scenario;
-    if (s && (over == "decided" || over == "surrender") && InSide(s->defeated_side)) {
-        winner_ = 1 - s->defeated_side;
-    }
-    for (int i = 0; i < kBattleRecords; ++i) {
-        const soldier* u = g_soldiers[i];
-        if (!u || u->kind != 0 || !InSide(u->side)) continue;
-        ++men_[u->side];
-        if ((u->state != 1 && u->state != 2) || u->out_of_play) ++men_lost_[u->side];
-        if ((u->state == 1 || u->state == 2) && u->out_of_play) ++men_out_[u->side];
-    }
-    for (const Seen& v : vehicles_) {
-        if (!InSide(v.side)) continue;
-        ++vehicles_count_[v.side];
-        vehicles_lost_[v.side] += v.lost;
-    }
-    const DecisionCounts& c = decision_counts();
-    for (int side = 0; side < 2; ++side) {
-        shots_[side] = c.shots[side];
-        seen_shots_[side] = c.shots_at_spotted[side];
-        hits_[side] = c.hits[side];
-        hits_by_none_[side] = c.hits_by_none[side];
-    }
+    ReadGameBattle([&] {
+        Tick(game_ms);
+        ms_ = game_ms;
+        end_ = over.empty() ? "none" : over == "decided" ? "defeat" : over;
+        const scenario* s = g_scenario;
+        if (s && (over == "decided" || over == "surrender") && InSide(s->defeated_side)) {
+            winner_ = 1 - s->defeated_side;
+        }
+        for (int i = 0; i < kBattleRecords; ++i) {
+            const soldier* u = g_soldiers[i];
+            if (!u || u->kind != 0 || !InSide(u->side)) continue;
+            ++men_[u->side];
+            if ((u->state != 1 && u->state != 2) || u->out_of_play) ++men_lost_[u->side];
+            if ((u->state == 1 || u->state == 2) && u->out_of_play) ++men_out_[u->side];
+        }
+        for (const Seen& v : vehicles_) {
+            if (!InSide(v.side)) continue;
+            ++vehicles_count_[v.side];
+            vehicles_lost_[v.side] += v.lost;
+        }
+        const DecisionCounts& c = decision_counts();
+        for (int side = 0; side < 2; ++side) {
+            shots_[side] = c.shots[side];
+            seen_shots_[side] = c.shots_at_spotted[side];
+            hits_[side] = c.hits[side];
+            hits_by_none_[side] = c.hits_by_none[side];
+        }
+    });
 }
 
 void BalanceWatch::Levels(const int levels_by_side[2]) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "battle/battle_view.h"
 #include "battle/bound_state.h"
 #include "battle/databases.h"
 #include "battle/options.h"
@@ -74,7 +75,8 @@ public:
     // Over the middle of the battle, looking down on it.
     void Aim() {
         if (!frame_) return;
-        const KitV3d target = {battle_extents().extent_x * 0.5f, 0.0f, battle_extents().extent_z * 0.5f};
+        const BattleExtents& e = battle_view().Extents();
+        const KitV3d target = {e.extent_x * 0.5f, 0.0f, e.extent_z * 0.5f};
         const KitV3d eye = {target.x, 120.0f, target.z + 140.0f};
         kit::Matrix m = kit::Matrix::Identity();
         m.at = kit::Normalize(target - eye);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "battle/battle_object.h"
+#include "battle/battle_view.h"
 #include "battle/bound_state.h"
 #include "battle/decisions.h"
 #include "battle/fnv_hash.h"
@@ -24,6 +25,8 @@
 #include "util/util.h"
 
 namespace hgbattle {
+
+void ReadGameBattle(const std::function<void()>& read) { BattleView(game_battle()).Read(read); }
 
 std::string Hex(uint64_t h) {
     char text[17];
@@ -48,7 +51,10 @@ void PrintOutcome(const RunnerOptions& o, std::ostream& out) {
     PrintSettled(o, out);
 }
 
-void PrintSettled(const RunnerOptions& o, std::ostream& out) {
+namespace {
+
+// What PrintSettled prints, with the battle bound.
+void PrintSettledHere(const RunnerOptions& o, std::ostream& out) {
     scenario& s = *g_scenario;
     out << "outcome defeated=" << s.defeated_side << " decided=" << int(s.decided) << "\n";
     for (int i = 0; i < kBattleRecords; ++i) {
@@ -85,6 +91,12 @@ void PrintSettled(const RunnerOptions& o, std::ostream& out) {
         out << "force not saved\n";
 }
 
+}  // namespace
+
+void PrintSettled(const RunnerOptions& o, std::ostream& out) {
+    ReadGameBattle([&] { PrintSettledHere(o, out); });
+}
+
 // One order as the log prints it: turn, class, player, group, then its own fields.
 std::string DescribeOrder(const HG_Net::Order& o) {
     char text[200];
@@ -107,7 +119,8 @@ std::string DescribeOrder(const HG_Net::Order& o) {
 
 // What the decisions did: state changes by (from, to), then the other counts.
 std::string DecisionLine() {
-    const DecisionCounts& c = decision_counts();
+    DecisionCounts c;
+    ReadGameBattle([&] { c = decision_counts(); });
     std::ostringstream line;
     line << "decisions states";
     for (int from = 0; from < 6; ++from)
@@ -121,7 +134,8 @@ std::string DecisionLine() {
 
 // The rounds the vehicles' riders chose, by what they aimed at and kind.
 std::string RiderRoundsLine() {
-    const DecisionCounts& c = decision_counts();
+    DecisionCounts c;
+    ReadGameBattle([&] { c = decision_counts(); });
     std::ostringstream line;
     line << "rider_rounds";
     const char* const at[3] = {"men", "vehicles", "points"};

@@ -68,16 +68,33 @@ BattleTurn SessionTurn(const HG_Net::SessionManager& s) { return {s.CurrentTurn(
 
 // Some man is being shot at, or some round is on its way.
 bool UnderFire() {
-    if (!rounds_in_flight().empty()) return true;
-    for (int i = 0; i < kBattleRecords; ++i)
-        if (const soldier* u = g_soldiers[i]; u && u->attackers > 0) return true;
-    return false;
+    bool under = false;
+    ReadGameBattle([&] {
+        under = !rounds_in_flight().empty();
+        for (int i = 0; i < kBattleRecords && !under; ++i)
+            if (const soldier* u = g_soldiers[i]; u && u->attackers > 0) under = true;
+    });
+    return under;
+}
+
+// The hash of a tick's state, at the session's turn.
+uint64_t TickHash(const HG_Net::SessionManager& s) {
+    uint64_t h = 0;
+    ReadGameBattle([&] { h = hash_battle_state(SessionTurn(s), TickPart); });
+    return h;
+}
+
+// The battle loaded with its world and men.
+bool LoadedWithMen() {
+    const scenario* s = game_battle().state().current_scenario;
+    return s && g_world_loaded && s->unit_count > 0;
 }
 
 // The battle an operation goes on to, from the force saved at the end of the
 // last one; the players keep the group lists the end left them.
 void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
-    const HG_Util::String linked = g_scenario->get_linked_scenario(o.result_levels.empty() ? 0 : o.result_levels[0]);
+    HG_Util::String linked;
+    ReadGameBattle([&] { linked = g_scenario->get_linked_scenario(o.result_levels.empty() ? 0 : o.result_levels[0]); });
     const std::string save = g_options->GetSaveFileName().str();
     g_followed_unit = -1;
     const BattleTurn ended = SessionTurn(*HG_Net::g_session_manager);
@@ -92,16 +109,16 @@ void PlayLinkedBattle(const RunnerOptions& o, std::ostream& out) {
         HG_Net::Initialize();
         HG_Net::BeginBattleLoad();
         LoadGameBattle(linked, nullptr, SessionTurn(*HG_Net::g_session_manager));
-        out << "linked load " << Hex(digest_battle(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
+        out << "linked load " << Hex(game_battle().Digest(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
         HG_Net::SessionManager& session = *HG_Net::g_session_manager;
         session.SetMsPerTurn(o.tick_ms);
         session.SetTimeLimit(o.time_limit_ms);
         session.SetRunning(true);
         session.SetPhase(HG_Net::kPhaseDeployment);
         session.StartGame();
-        for (int tick = 0; tick < o.linked_ticks && g_scenario; ++tick) {
+        for (int tick = 0; tick < o.linked_ticks && game_battle().state().current_scenario; ++tick) {
             RunTurn();
-            out << "linked " << tick << " " << Hex(hash_battle_state(SessionTurn(session), TickPart)) << "\n";
+            out << "linked " << tick << " " << Hex(TickHash(session)) << "\n";
         }
         g_options->saved_game = 0;
     }
@@ -121,27 +138,29 @@ constexpr int kComputerStartTick = 25;
 // deployment, each group is put down in its own side's area, a side's groups
 // spread over its cells in the map's order.
 void DeployInAreas() {
-    const SAI::COwnershipMap* map = SAI::g_map_manager->GetOwnershipMap();
-    if (!map || !g_scenario || map->GetWidth() <= 0 || map->GetHeight() <= 0) return;
-    const std::vector<SAI::CMapCell> cells = SAI::g_map_manager->GetCells();
-    const BattleExtents& e = battle_extents();
-    for (int side = 0; side < 2; ++side) {
-        std::vector<const SAI::CMapCell*> own;
-        for (const SAI::CMapCell& c : cells)
-            if (c.owner == side) own.push_back(&c);
-        std::vector<full_group*> groups;
-        for (full_group* g = g_scenario->group_list; g; g = g->next)
-            if (g->side == side) groups.push_back(g);
-        if (own.empty() || groups.empty()) continue;
-        for (size_t i = 0; i < groups.size(); ++i) {
-            const SAI::CMapCell& c = *own[(2 * i + 1) * own.size() / (2 * groups.size())];
-            float at[3] = {(float(c.x) + 0.5f) * e.inner_x / float(map->GetWidth()), 0.0f,
-                           (float(c.y) + 0.5f) * e.inner_z / float(map->GetHeight())};
-            at[1] = terrain_height(at[0], at[2], 0.0f);
-            std::copy(at, at + 3, groups[i]->goal);
-            groups[i]->deploy_at_goal();
+    ChangeGameBattle([&] {
+        const SAI::COwnershipMap* map = SAI::g_map_manager->GetOwnershipMap();
+        if (!map || !g_scenario || map->GetWidth() <= 0 || map->GetHeight() <= 0) return;
+        const std::vector<SAI::CMapCell> cells = SAI::g_map_manager->GetCells();
+        const BattleExtents& e = battle_extents();
+        for (int side = 0; side < 2; ++side) {
+            std::vector<const SAI::CMapCell*> own;
+            for (const SAI::CMapCell& c : cells)
+                if (c.owner == side) own.push_back(&c);
+            std::vector<full_group*> groups;
+            for (full_group* g = g_scenario->group_list; g; g = g->next)
+                if (g->side == side) groups.push_back(g);
+            if (own.empty() || groups.empty()) continue;
+            for (size_t i = 0; i < groups.size(); ++i) {
+                const SAI::CMapCell& c = *own[(2 * i + 1) * own.size() / (2 * groups.size())];
+                float at[3] = {(float(c.x) + 0.5f) * e.inner_x / float(map->GetWidth()), 0.0f,
+                               (float(c.y) + 0.5f) * e.inner_z / float(map->GetHeight())};
+                at[1] = terrain_height(at[0], at[2], 0.0f);
+                std::copy(at, at + 3, groups[i]->goal);
+                groups[i]->deploy_at_goal();
+            }
         }
-    }
+    });
 }
 
 // The plain play of --plain: player 0 gives each of his side's groups in
@@ -149,44 +168,48 @@ void DeployInAreas() {
 // runs (the mean of the enemy groups' centres); a move keeps the group's
 // place in the line, shifted by the way from his side's mean to the enemy's.
 static void GivePlainOrders(const RunnerOptions& o, HG_Net::SessionManager& session) {
-    if (o.plain == RunnerOptions::Plain::None || !g_scenario) return;
-    float sum[2][3] = {}, count[2] = {};
-    for (full_group* g = g_scenario->group_list; g; g = g->next) {
-        if (g->out_state != 0 || (g->side != 0 && g->side != 1)) continue;
-        for (int k = 0; k < 3; ++k) sum[g->side][k] += g->centre[k];
-        ++count[g->side];
-    }
-    const int own = o.plain_side, enemy = 1 - own;
-    if (count[own] == 0 || count[enemy] == 0) return;
-    float shift[3], at_enemy[3];
-    for (int k = 0; k < 3; ++k) {
-        at_enemy[k] = sum[enemy][k] / count[enemy];
-        shift[k] = at_enemy[k] - sum[own][k] / count[own];
-    }
-    for (full_group* g = g_scenario->group_list; g; g = g->next) {
-        if (g->out_state != 0 || g->side != own) continue;
-        RefPtr<HG_Net::Order> order;
-        if (o.plain == RunnerOptions::Plain::Defend) {
-            auto* d = new HG_Net::OrderDefend(HG_Net::kPhaseBattle, 0, 0, g->index, false);
-            d->StampTurn(session);
-            d->position = {at_enemy[0], at_enemy[1], at_enemy[2]};
-            order = d;
-        } else {
-            const int kind = o.plain == RunnerOptions::Plain::Assault ? HG_Net::kMoveAssault : HG_Net::kMoveMarch;
-            const HG_Net::Point3 to = {g->centre[0] + shift[0], g->centre[1] + shift[1], g->centre[2] + shift[2]};
-            order = new HG_Net::OrderMove(session, 0, g->index, kind, false, to);
+    ReadGameBattle([&] {
+        if (o.plain == RunnerOptions::Plain::None || !g_scenario) return;
+        float sum[2][3] = {}, count[2] = {};
+        for (full_group* g = g_scenario->group_list; g; g = g->next) {
+            if (g->out_state != 0 || (g->side != 0 && g->side != 1)) continue;
+            for (int k = 0; k < 3; ++k) sum[g->side][k] += g->centre[k];
+            ++count[g->side];
         }
-        session.PostOrder(order.Get());
-    }
+        const int own = o.plain_side, enemy = 1 - own;
+        if (count[own] == 0 || count[enemy] == 0) return;
+        float shift[3], at_enemy[3];
+        for (int k = 0; k < 3; ++k) {
+            at_enemy[k] = sum[enemy][k] / count[enemy];
+            shift[k] = at_enemy[k] - sum[own][k] / count[own];
+        }
+        for (full_group* g = g_scenario->group_list; g; g = g->next) {
+            if (g->out_state != 0 || g->side != own) continue;
+            RefPtr<HG_Net::Order> order;
+            if (o.plain == RunnerOptions::Plain::Defend) {
+                auto* d = new HG_Net::OrderDefend(HG_Net::kPhaseBattle, 0, 0, g->index, false);
+                d->StampTurn(session);
+                d->position = {at_enemy[0], at_enemy[1], at_enemy[2]};
+                order = d;
+            } else {
+                const int kind = o.plain == RunnerOptions::Plain::Assault ? HG_Net::kMoveAssault : HG_Net::kMoveMarch;
+                const HG_Net::Point3 to = {g->centre[0] + shift[0], g->centre[1] + shift[1], g->centre[2] + shift[2]};
+                order = new HG_Net::OrderMove(session, 0, g->index, kind, false, to);
+            }
+            session.PostOrder(order.Get());
+        }
+    });
 }
 
 // What --perturb changes on this machine alone.
 static void Perturb(const RunnerOptions& o) {
     if (o.perturb == RunnerOptions::Perturb::Rand) counted_rand();
-    soldier* u = o.perturb_unit >= 0 && o.perturb_unit < kBattleRecords ? g_soldiers[o.perturb_unit] : nullptr;
-    if (!u) return;
-    if (o.perturb == RunnerOptions::Perturb::Heading) u->heading += 0.001f;
-    if (o.perturb == RunnerOptions::Perturb::Position) u->position[0] += 0.5f;
+    ChangeGameBattle([&] {
+        soldier* u = o.perturb_unit >= 0 && o.perturb_unit < kBattleRecords ? g_soldiers[o.perturb_unit] : nullptr;
+        if (!u) return;
+        if (o.perturb == RunnerOptions::Perturb::Heading) u->heading += 0.001f;
+        if (o.perturb == RunnerOptions::Perturb::Position) u->position[0] += 0.5f;
+    });
 }
 
 RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script, Host& host, std::ostream& err) {
@@ -233,7 +256,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     HG_Net::BeginBattleLoad();
     std::string failure = "no units";
     LoadGameBattle(o.scenario.c_str(), &failure, SessionTurn(*HG_Net::g_session_manager));
-    if (!g_scenario || !g_world_loaded || g_scenario->unit_count == 0) {
+    if (!LoadedWithMen()) {
         err << "hgbattle: the battle \"" << o.scenario << "\" did not load (" << failure << ")\n";
         const BattleTurn ended = SessionTurn(*HG_Net::g_session_manager);
         HG_Net::Shutdown();
@@ -246,8 +269,10 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     if (plain) SAI::TheComputerPlayer().SetComputerPlaysAll(false);
     if (o.render) host.Camera().Aim();
     g_followed_unit = o.follow;
-    out << "load " << Hex(digest_battle(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
-    if (o.on_load) o.on_load();
+    out << "load " << Hex(game_battle().Digest(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
+    // The hooks of a test or a bench set up and read the battle: through
+    // its local door.
+    if (o.on_load) ChangeGameBattle(o.on_load);
 
     HG_Net::SessionManager& session = *HG_Net::g_session_manager;
     session.SetMsPerTurn(o.tick_ms);
@@ -294,7 +319,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         if (o.update_seconds)
             o.update_seconds->push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - update_start).count());
-        const uint64_t h = hash_battle_state(SessionTurn(session), TickPart);
+        const uint64_t h = TickHash(session);
         run.add_int64(int64_t(h));
         out << exec_lines.str();
         exec_lines.str("");
@@ -305,9 +330,11 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         }
         for (int d : o.dumps)
             if (d == tick)
-                out << "dump " << tick << "\n" << dump_battle_state(SessionTurn(session), TickPart) << "end dump\n";
+                ReadGameBattle([&] {
+                    out << "dump " << tick << "\n" << dump_battle_state(SessionTurn(session), TickPart) << "end dump\n";
+                });
         if (o.render) RenderStartWorld(host.Camera().Kit(), nullptr);
-        if (o.on_tick) o.on_tick(tick);
+        if (o.on_tick) ChangeGameBattle([&] { o.on_tick(tick); });
         if (o.balance) balance.Tick(int64_t(session.GameTimeMs()));
         // The battle's step ends play by its own rule; the ticks after it go
         // on with the step skipped.
@@ -353,7 +380,7 @@ RunResult RunOnce(const RunnerOptions& o, const std::vector<ScriptLine>& script,
     }
     if (!o.result_levels.empty() && !o.computer) PrintOutcome(o, out);
     if (!o.operation.empty() && !o.result_levels.empty()) PlayLinkedBattle(o, out);
-    if (o.on_end) o.on_end();
+    if (o.on_end) ChangeGameBattle(o.on_end);
     out << "run " << Hex(run.h) << " fallbacks " << models::FallbackCount() << " boxes "
         << platform::MessageBoxCount() << "\n";
     g_followed_unit = -1;
@@ -489,11 +516,11 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
             LoadGameBattleMap(nullptr, {});
             HG_Net::BeginBattleLoad();
             LoadGameBattle(o.scenario.c_str(), nullptr, SessionTurn(session));
-            if (!g_scenario || !g_world_loaded || g_scenario->unit_count == 0) {
+            if (!LoadedWithMen()) {
                 leave("the battle \"" + o.scenario + "\" did not load (no world or no units)");
                 return r;
             }
-            out << "load " << Hex(digest_battle(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
+            out << "load " << Hex(game_battle().Digest(SessionTurn(*HG_Net::g_session_manager)).total()) << "\n";
             session.SetPhase(HG_Net::kPhaseDeployment);
             loaded = true;
             continue;
@@ -501,7 +528,7 @@ RunResult RunPeer(const RunnerOptions& o, const std::vector<ScriptLine>& script,
         if (tick < 0 && session.CurrentPhase() != HG_Net::kPhaseDeployment) continue;
         ++tick;
         if (tick < o.ticks) {
-            const uint64_t h = hash_battle_state(SessionTurn(session), TickPart);
+            const uint64_t h = TickHash(session);
             run.add_int64(int64_t(h));
             tick_out << exec_lines.str();
             tick_out << tick << " " << session.CurrentPhase() << " " << session.CurrentTurn() << " "
