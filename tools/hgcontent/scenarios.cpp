@@ -150,7 +150,8 @@ std::vector<Battle> Battles() {
          {"Take the ridge ahead. The crest and both spurs must be in our hands when the relief arrives. "
           "Expect armour from the north in the rain. A march halts when it is fired on and its men shoot back "
           "where they stand: from the foot of the slope they seldom hit, so close in with a fresh order, and "
-          "call the artillery on the crest with the artillery button at the right of the panel.",
+          "call the artillery on the crest with the artillery button at the right of the panel; your mortars "
+          "fire on it when you give them a fire order (Fire, or N).",
           "The ridge must be taken: the crest and both spurs. The tanks support the attack from the "
           "north."},
          {},
@@ -191,10 +192,12 @@ std::vector<Battle> Battles() {
           "the farm and the high ground beyond. Every arm you have is in this fight. The odds are yours and "
           "meant to be: the Germans are fewer and must make every man count. Your artillery does more here than "
           "any rifle: click the artillery button at the right of the panel and left-click the German line. "
-          "Rifles and machine guns do not go through a tank: leave the armour to your tanks and guns.",
+          "Rifles and machine guns do not go through a tank: leave the armour to your tanks and guns. Spend "
+          "your 300 points on the force purchase first: a group you do not buy is not in the battle.",
           "The Americans are attacking with everything they have. Hold the crossroads, the farm and the "
           "high ground to the north. Air and naval support stand ready. You are outnumbered: every man "
-          "counts."},
+          "counts. Spend your 200 points on the force purchase first: a group you do not buy is not in the "
+          "battle."},
          {}},
         // The training ground: a wall to vault, a gap in a bank, a closed pen,
         // a pond, wheat and a track through plough and marsh.
@@ -224,11 +227,13 @@ std::vector<Battle> Battles() {
                    "fires first and best wins it in minutes. An assault holds its fire until your men are on the "
                    "enemy, and over open fields it is cut down: march or defend, and fight it out by fire. Your artillery "
                    "and mortars do most of the killing in this drill: call them on the wheat with the support "
-                   "buttons at the right of the panel.",
+                   "buttons at the right of the panel. Spend your 300 points on the force purchase first: a group you "
+                   "do not buy is not in the battle.",
                    "An American patrol is on the training ground at Le Mesnil. Hold the open field and the "
                    "wheat. A short fire-fight drill: on open fields it is settled in minutes. An assault holds "
                    "its fire until your men are on the enemy, and over open fields it is cut down: march or "
-                   "defend, and fight it out by fire."}),
+                   "defend, and fight it out by fire. Spend your 300 points on the force purchase first: a group you "
+                   "do not buy is not in the battle."}),
         FireRange("FirefightFog", "models\\world\\course_fog.wld", 3,
                   {"Fog lies on the training ground at Le Mesnil. The German patrol is out there somewhere: find "
                    "it before it finds you. A short drill: once the patrols meet in the fog it is over in "
@@ -273,9 +278,11 @@ std::vector<Battle> Battles() {
          {"Battalion wants the training ground at Le Mesnil cleared before the relief comes up. Company "
           "headquarters goes forward with the machine guns; the observer will mark targets with flares. A short "
           "exercise for a company's sections on open ground, settled in minutes. Call the artillery on the German "
-          "line early with the artillery button at the right of the panel: it does more than any rifle.",
+          "line early with the artillery button at the right of the panel: it does more than any rifle. Spend "
+          "your 300 points on the force purchase first: unspent, they leave your sections 21 men against 34.",
           "Paratroops and a heavy machine-gun team hold the training ground at Le Mesnil. Ammunition is "
-          "short: take it from the fallen. A short exercise on open ground, settled in minutes."},
+          "short: take it from the fallen. A short exercise on open ground, settled in minutes. Spend your 300 "
+          "points on the force purchase first: a group you do not buy is not in the battle."},
          {}},
         // Armour on the training ground: a tank, an anti-tank gun, a
         // half-track squad and a jeep a side, with a mortar section each.
