@@ -169,33 +169,45 @@ TEST(ContentTest, AFileThatCannotBeWrittenSaysWhy) {
 // Every kind of ammunition a unit or a vehicle station is given is a kind
 // its weapon fires: some range, and a blast of at least 1 where the battle
 // demands one before it lets a weapon fire.
-// The result texts a debriefing shows, the default ones and every battle's
-// own, are English as the rest of the game is, for either side.
-TEST(ContentTest, EveryResultTextIsEnglish) {
+// How many lines of the data set's result and briefing files begin with
+// one of the keys; every such line is English, without a German word.
+int EnglishLinesOf(const std::vector<std::string>& keys) {
     const std::string out = MadeData();
-    ASSERT_FALSE(out.empty());
+    if (out.empty()) return 0;
     std::vector<std::string> files = {out + "/Data/Base/VictoryText.txt"};
     for (const auto& e : fs::recursive_directory_iterator(out + "/game"))
         if (e.is_regular_file() && e.path().extension() == ".scn") files.push_back(e.path().string());
-    const char* const kKeys[] = {"MAJOR_VICTORY", "MINOR_VICTORY", "DRAW", "MINOR_DEFEAT", "MAJOR_DEFEAT"};
-    const char* const kGerman[] = {"Sieg", "Niederlage", "Unentschieden", " ist ", " der ", " die ", " das ", " und "};
+    const char* const kGerman[] = {"Sieg", "Niederlage", "Unentschieden", " ist ", " der ", " die ", " das ",
+                                   " und ", "Haltet", "Feind", "Amerikaner", "Uebung"};
     int texts = 0;
     for (const std::string& f : files) {
         std::string bytes;
-        ASSERT_TRUE(platform::ReadWholeFile(f, &bytes)) << f;
+        EXPECT_TRUE(platform::ReadWholeFile(f, &bytes)) << f;
         size_t at = 0;
         while (at < bytes.size()) {
             const size_t end = std::min(bytes.find('\n', at), bytes.size());
             const std::string line = bytes.substr(at, end - at);
             at = end + 1;
-            bool result_text = false;
-            for (const char* k : kKeys) result_text = result_text || line.rfind(std::string(k) + " ", 0) == 0;
-            if (!result_text) continue;
+            bool keyed = false;
+            for (const std::string& k : keys) keyed = keyed || line.rfind(k + " ", 0) == 0;
+            if (!keyed) continue;
             ++texts;
             for (const char* word : kGerman) EXPECT_EQ(line.find(word), std::string::npos) << f << ": " << line;
         }
     }
-    EXPECT_GE(texts, 10) << "the default texts at least";
+    return texts;
+}
+
+// The result texts a debriefing shows, the default ones and every battle's
+// own, are English as the rest of the game is, for either side.
+TEST(ContentTest, EveryResultTextIsEnglish) {
+    EXPECT_GE(EnglishLinesOf({"MAJOR_VICTORY", "MINOR_VICTORY", "DRAW", "MINOR_DEFEAT", "MAJOR_DEFEAT"}), 10)
+        << "the default texts at least";
+}
+
+// So is every battle's briefing, the German side's as the American's.
+TEST(ContentTest, EveryBriefingIsEnglishForEitherSide) {
+    EXPECT_GE(EnglishLinesOf({"BRIEFING_0", "BRIEFING_1"}), 2 * 11) << "the shipped battles' at least";
 }
 
 TEST(ContentTest, EveryCarriedKindOfAmmunitionCanBeFired) {

@@ -116,8 +116,8 @@ std::vector<Battle> Battles() {
          false,
          {"Both sides are racing for the crossroads at La Croix. Take it, and hold the farm to the "
           "west and the copse to the east. The enemy is coming down the north road.",
-          "Die Kreuzung von La Croix muss vor dem Amerikaner besetzt werden. Haltet auch den Hof im "
-          "Westen und das Waeldchen im Osten. Der Feind kommt von Sueden."},
+          "Both sides are racing for the crossroads at La Croix. Take it before the Americans do, and hold "
+          "the farm to the west and the copse to the east. The enemy is coming up from the south."},
          {}},
         {"StAubin", "models\\village.wld", 2, 1,
          {{0, 0, 35, 2}, {6, 24, 30, 35}},
@@ -132,8 +132,8 @@ std::vector<Battle> Battles() {
          {"St. Aubin sits astride the road south. Its church tower sees the whole valley. Clear the "
           "village: the church first, then the square and the mill by the stream. Morning mist will "
           "cover your approach across the fields.",
-          "Der Amerikaner greift St. Aubin aus dem Sueden an. Haltet die Kirche, den Platz und die "
-          "Muehle am Bach. Die Panzerabwehr steht an der Dorfstrasse."},
+          "The Americans are attacking St. Aubin from the south. Hold the church, the square and the "
+          "mill by the stream. The anti-tank guns stand on the village street."},
          {"treed 40", "rocks on"}},
         {"Ridge", "models\\ridge.wld", 1, 1,
          {{6, 2, 29, 9}, {0, 33, 35, 35}},
@@ -148,9 +148,12 @@ std::vector<Battle> Battles() {
          {std::array<int, 9>{1, 0, 0, 0, 0, 0, 0, 0, 0}, std::array<int, 9>{0, 0, 0, 1, 0, 0, 0, 0, 0}},
          false,
          {"Take the ridge ahead. The crest and both spurs must be in our hands when the relief arrives. "
-          "Expect armour from the north in the rain.",
-          "Der Hoehenzug ist zu nehmen. Kamm und beide Auslaeufer. Die Panzer unterstuetzen den "
-          "Angriff von Norden."},
+          "Expect armour from the north in the rain. A march halts when it is fired on and its men shoot back "
+          "where they stand: from the foot of the slope they seldom hit, so close in with a fresh order, and "
+          "call the artillery on the crest with the artillery button at the right of the panel; your mortars "
+          "fire on it when you give them a fire order (Fire, or N).",
+          "The ridge must be taken: the crest and both spurs. The tanks support the attack from the "
+          "north."},
          {},
          false},
         // The largest battle: two companies in twenty groups a side (as many
@@ -169,8 +172,8 @@ std::vector<Battle> Battles() {
          false,
          {"Two companies meet in the hedgerows around the hamlet of Les Haies. Push north through the fields, "
           "take the church and the crossroads, and hold the farms beyond the stream.",
-          "Eine Kompanie soll den Weiler Les Haies nach Sueden durchstossen. Nehmt Kirche und Kreuzung und "
-          "haltet die Hoefe jenseits des Baches."},
+          "Two companies meet in the hedgerows around the hamlet of Les Haies. Push south through the "
+          "fields, take the church and the crossroads, and hold the farms beyond the stream."},
          {}},
         // A duel of every kind of force: both sides field infantry, armour of
         // each band, commanders and indirect fire, buy from reserves, and
@@ -187,10 +190,14 @@ std::vector<Battle> Battles() {
          false,
          {"A German battle group holds the crossroads country to the north. Break it: take the crossroads, "
           "the farm and the high ground beyond. Every arm you have is in this fight. The odds are yours and "
-          "meant to be: the Germans are fewer and must make every man count.",
-          "Die Amerikaner greifen mit allem an, was sie haben. Haltet die Kreuzung, den Hof und die Hoehen "
-          "im Norden. Luftwaffe und Marineartillerie stehen bereit. Ihr seid in der Unterzahl: jeder Mann "
-          "zaehlt."},
+          "meant to be: the Germans are fewer and must make every man count. Your artillery does more here than "
+          "any rifle: click the artillery button at the right of the panel and left-click the German line. "
+          "Rifles and machine guns do not go through a tank: leave the armour to your tanks and guns. Spend "
+          "your 300 points on the force purchase first: a group you do not buy is not in the battle.",
+          "The Americans are attacking with everything they have. Hold the crossroads, the farm and the "
+          "high ground to the north. Air and naval support stand ready. You are outnumbered: every man "
+          "counts. Spend your 200 points on the force purchase first: a group you do not buy is not in the "
+          "battle."},
          {}},
         // The training ground: a wall to vault, a gap in a bank, a closed pen,
         // a pond, wheat and a track through plough and marsh.
@@ -205,10 +212,12 @@ std::vector<Battle> Battles() {
          {"The training ground at Le Mesnil. Take your squads over the wall in the west, through the gap in "
           "the bank, round the pen and the pond, and into the wheat. A short exercise: two small forces meet on "
           "the course and it is settled in minutes. It is meant to be one-sided: your three squads outnumber "
-          "the German sections, and the lesson is moving under fire.",
-          "Der Uebungsplatz bei Le Mesnil: ueber die Mauer, durch die Lucke im Wall, um Pferch und Teich "
-          "herum und ins Weizenfeld. Eine kurze Uebung: in wenigen Minuten entschieden. Der Amerikaner ist "
-          "dreifach ueberlegen: haltet so lange ihr koennt."},
+          "the German sections, and the lesson is moving under fire. A march halts when it is fired on and its "
+          "men shoot back where they stand: at long range they seldom hit, so close in with a fresh order once "
+          "the fire slackens. An assault holds its fire until your men are on the enemy.",
+          "The training ground at Le Mesnil: over the wall, through the gap in the bank, round the pen and "
+          "the pond, and into the wheat. A short exercise, settled in minutes. The Americans are three to "
+          "one: hold out as long as you can."},
          {}},
         // Rifles, machine guns, mortars and flamethrowers of both sides on
         // the training ground's open fields, in clear weather and in fog.
@@ -216,15 +225,21 @@ std::vector<Battle> Battles() {
                   {"A German patrol has crossed the training ground at Le Mesnil. Engage it across the open "
                    "fields and drive it out of the wheat. A short fire-fight drill: on open fields the side that "
                    "fires first and best wins it in minutes. An assault holds its fire until your men are on the "
-                   "enemy, and over open fields it is cut down: march or defend, and fight it out by fire.",
-                   "Eine amerikanische Einheit steht auf dem Uebungsplatz bei Le Mesnil. Haltet das offene Feld "
-                   "und das Weizenfeld. Ein kurzes Gefechtsschiessen: auf offenem Feld in Minuten entschieden."}),
+                   "enemy, and over open fields it is cut down: march or defend, and fight it out by fire. Your artillery "
+                   "and mortars do most of the killing in this drill: call them on the wheat with the support "
+                   "buttons at the right of the panel. Spend your 300 points on the force purchase first: a group you "
+                   "do not buy is not in the battle.",
+                   "An American patrol is on the training ground at Le Mesnil. Hold the open field and the "
+                   "wheat. A short fire-fight drill: on open fields it is settled in minutes. An assault holds "
+                   "its fire until your men are on the enemy, and over open fields it is cut down: march or "
+                   "defend, and fight it out by fire. Spend your 300 points on the force purchase first: a group you "
+                   "do not buy is not in the battle."}),
         FireRange("FirefightFog", "models\\world\\course_fog.wld", 3,
                   {"Fog lies on the training ground at Le Mesnil. The German patrol is out there somewhere: find "
                    "it before it finds you. A short drill: once the patrols meet in the fog it is over in "
                    "minutes.",
-                   "Nebel liegt ueber dem Uebungsplatz. Findet den Amerikaner, bevor er euch findet. Eine kurze "
-                   "Uebung: treffen sich die Spaehtrupps, ist es in Minuten vorbei."}),
+                   "Fog lies on the training ground. Find the Americans before they find you. A short drill: "
+                   "once the patrols meet in the fog it is over in minutes."}),
         // Two companies, 280 men, on level open pasture: the battle whose
         // cost the benchmarks measure, with a strike a side. Fifteen rifle
         // squads a side first, so a battle keeping only its first groups is
@@ -241,10 +256,12 @@ std::vector<Battle> Battles() {
           "holds the centre when the guns fall silent holds the field. With nowhere to hide this fight is "
           "short and bloody, over in about five minutes: it shows what open ground costs. An assault runs "
           "at the enemy and holds its fire until it is on him: across this pasture it is cut down on the way. "
-          "March, or defend where you stand, and your men fire as they go and stop to shoot back.",
-          "Zwei Kompanien stehen sich auf der offenen Wiese bei Les Pres gegenueber. Es gibt keine Deckung: "
-          "wer die Mitte haelt, haelt das Feld. Ohne Deckung ist der Kampf kurz und blutig, in etwa fuenf "
-          "Minuten vorbei."},
+          "March, or defend where you stand, and your men fire as they go and stop to shoot back. Your artillery "
+          "does more than any rifle: call it on the German line early with the artillery button.",
+          "Two companies face each other across the open meadow at Les Pres. There is no cover: whoever "
+          "holds the centre holds the field. With nowhere to hide this fight is short and bloody, over in "
+          "about five minutes. An assault runs at the enemy and holds its fire until it is on him: across "
+          "this pasture it is cut down on the way. March, or defend where you stand, and fight it out by fire."},
          {}},
         // Sections on the training ground: the company's command and its
         // heavier weapons on both sides, gun teams whose ammunition carriers
@@ -260,9 +277,12 @@ std::vector<Battle> Battles() {
          false,
          {"Battalion wants the training ground at Le Mesnil cleared before the relief comes up. Company "
           "headquarters goes forward with the machine guns; the observer will mark targets with flares. A short "
-          "exercise for a company's sections on open ground, settled in minutes.",
-          "Fallschirmjaeger und ein schwerer MG-Trupp halten den Uebungsplatz. Die Munition ist knapp: "
-          "nehmt sie den Gefallenen ab. Eine kurze Uebung auf offenem Gelaende."},
+          "exercise for a company's sections on open ground, settled in minutes. Call the artillery on the German "
+          "line early with the artillery button at the right of the panel: it does more than any rifle. Spend "
+          "your 300 points on the force purchase first: unspent, they leave your sections 21 men against 34.",
+          "Paratroops and a heavy machine-gun team hold the training ground at Le Mesnil. Ammunition is "
+          "short: take it from the fallen. A short exercise on open ground, settled in minutes. Spend your 300 "
+          "points on the force purchase first: a group you do not buy is not in the battle."},
          {}},
         // Armour on the training ground: a tank, an anti-tank gun, a
         // half-track squad and a jeep a side, with a mortar section each.
@@ -277,9 +297,8 @@ std::vector<Battle> Battles() {
          {"German armour is crossing the training ground at Le Mesnil. Meet it with the Sherman and the "
           "anti-tank gun, and keep the half-track out of the mortar fire. An armour drill on open fields: the "
           "soft vehicles go first, and the tanks and guns that see each other across the course fight it out.",
-          "Amerikanische Panzer auf dem Uebungsplatz bei Le Mesnil. Der Panzer IV und die PaK halten das "
-          "Feld; der Schuetzenpanzer bleibt aus dem Granatwerferfeuer. Eine Panzeruebung auf offenem "
-          "Feld."},
+          "American armour is on the training ground at Le Mesnil. The Panzer IV and the anti-tank gun hold "
+          "the field; keep the half-track out of the mortar fire. An armour drill on open fields."},
          {}},
     };
 }
@@ -534,7 +553,8 @@ bool WriteScenarios(const std::string& folder) {
                              {"Basic training at Le Mesnil: practise giving fire orders at the targets across "
                               "the fields. Select a group, choose Fire in the orders menu or press N, then "
                               "left-click a target.",
-                              "Grundausbildung bei Le Mesnil: Feuerbefehle auf die Ziele jenseits der Felder."});
+                              "Basic training at Le Mesnil: practise giving fire orders at the targets across "
+                              "the fields."});
     range.folder = "game/Basic";
     ok = WriteBattle(folder, range) && ok;
     ok = WriteCompanion(folder + "/game/Basic/Firefight.ext", range.console, range.group_skins) && ok;
