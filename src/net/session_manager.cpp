@@ -826,8 +826,9 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
         return;
     }
     // Left during the load (the transport's time-out is its only word of
-    // a death there): the box names who left.
-    const bool in_load = loading_ || battle_screen_awaited_;
+    // a death there), or in the deployment it leads into, whose first
+    // seconds the player still takes for the load: the box names who left.
+    const bool names_who_left = loading_ || battle_screen_awaited_ || heading == kPhaseDeployment;
     game_ended_ = true;
     loading_ = false;
     Players().SetSinglePlayerMode();
@@ -842,7 +843,7 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
     // line having failed while he looked away.
     std::string text = TakeFaultText();
     if (text.empty())
-        text = (how == Departure::Left && back_from_away_) || (in_load && how != Departure::Broken)
+        text = !name.empty() && ((how == Departure::Left && back_from_away_) || (names_who_left && how != Departure::Broken))
                    ? line.str()
                    : LoadResourceString(kTextConnectionLost).str();
     ShowMessageBox(text, kBoxOk, BoxAction::AbortNetworkGame, BoxAction::None);

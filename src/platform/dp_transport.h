@@ -229,7 +229,9 @@ public:
     // enumeration, connects, names itself (31 characters at most) and waits
     // for the host's welcome; true when connected. A refusal for a full
     // session leaves kNetErrorSessionFull as the last error; any other
-    // failure leaves the last error as it was. Blocks while it waits. (No
+    // failure leaves the last error as it was when the join began, which
+    // is none: an earlier join's refusal is not this one's. A refused
+    // joiner tells the host it went. Blocks while it waits. (No
     // session of the program has a password or connect data.)
     bool client_join(const std::string& player_name, const std::string& address, int port);
     // The same join, one step at a time, so that the caller's thread can

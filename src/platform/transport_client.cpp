@@ -109,6 +109,10 @@ bool DpTransport::client_join_begin(const std::string& player_name, const std::s
     State::Lock lock(s.mu);
     s.join_stage = State::JoinStage::None;
     s.join_answered = false;
+    // Each join's outcome is its own: an earlier refusal is not this one's.
+    last_error_ = 0;
+    s.join_connected = s.join_accepted = s.join_refused = s.join_lost = false;
+    s.join_refusal = 0;
     if (!dp_has_provider(kProviderTcpIp)) return false;
     ConnectionSettings settings;
     settings.provider = kSettingsTcpIp;
@@ -157,7 +161,12 @@ void DpTransport::State::FailJoin() {
     connected = false;
     if (join_refused && (join_refusal == kNetErrorSessionFull || join_refusal == kNetErrorGameStarted))
         self.last_error_ = join_refusal;
-    if (host_peer) enet_peer_reset(host_peer);
+    // A host that refused us (or that we give up on) hears that we went:
+    // its peer is free at once, not after its time-out.
+    if (host_peer && host_peer->state != ENET_PEER_STATE_DISCONNECTED && host_peer->state != ENET_PEER_STATE_ZOMBIE)
+        enet_peer_disconnect_now(host_peer, 0);
+    else if (host_peer)
+        enet_peer_reset(host_peer);
     host_peer = nullptr;
     client_received.clear();
     client_released = 0;

@@ -27,6 +27,11 @@ inline constexpr uint32_t kNamingDeadlineMs = 5000;
 // live one twice a second) is taken as gone when a newcomer wants its seat:
 // its quit was lost and the time-out has not come yet.
 inline constexpr uint32_t kStaleSeatMs = 5000;
+// A refused joiner says goodbye as it reads its refusal; one whose goodbye
+// was lost gives its peer back after this long, not the peer time-out, so
+// that a few refused knocks cannot fill the host. (Long enough for the
+// refusal itself to get through a lossy line.)
+inline constexpr uint32_t kRefusedPeerMs = 3000;
 inline constexpr int kAnswersPerSecond = 10;
 // The longest a reliable message waits before it is sent again.
 inline constexpr uint32_t kMaxRetransmitMs = 300;
@@ -81,6 +86,8 @@ struct DpTransport::State {
         bool named = false;  // its hello was accepted: it is the client
         uint32_t id = 0;     // its player id once named
         uint32_t connected_ms = 0;
+        bool refused = false;  // sent away with a refusal, its goodbye awaited
+        uint32_t refused_ms = 0;
     };
 
     // Server.
@@ -151,6 +158,8 @@ struct DpTransport::State {
     void ServiceClient(uint32_t timeout_ms = 0);
     void HandleServerEvent(ENetEvent& e);
     void HandleClientEvent(ENetEvent& e);
+    // Drops a peer that did not name itself in time, and a refused one
+    // still there kRefusedPeerMs after its refusal.
     void ExpireUnnamedPeers();
     // Sends a peer away at once; a named one leaves as a player.
     void DropPeer(ENetPeer* peer);

@@ -106,6 +106,14 @@ void DpTransport::State::ExpireUnnamedPeers() {
     for (size_t i = 0; i < server->peerCount; ++i) {
         if (slots[i].used && !slots[i].named && now - slots[i].connected_ms >= kNamingDeadlineMs)
             DropPeer(&server->peers[i]);
+        if (!slots[i].refused) continue;
+        if (server->peers[i].state == ENET_PEER_STATE_DISCONNECTED) {
+            slots[i] = PeerSlot();
+        } else if (now - slots[i].refused_ms >= kRefusedPeerMs) {
+            self.dp_log("a refused joiner's peer is given back");
+            enet_peer_disconnect_now(&server->peers[i], 0);
+            slots[i] = PeerSlot();
+        }
     }
 }
 
@@ -155,6 +163,8 @@ void DpTransport::State::HandleServerEvent(ENetEvent& e) {
                         SendInternal(e.peer, wire::WriteRefusal(refusal));
                         enet_peer_disconnect_later(e.peer, 0);
                         *slot = PeerSlot();
+                        slot->refused = true;
+                        slot->refused_ms = NowMs();
                     } else {
                         slot->named = true;
                         slot->id = next_player_id++;

@@ -206,6 +206,9 @@ void MPHostScreen::OnClicks() {
 void MPHostScreen::StartSession() {
     HG_Net::SessionManager* session = Session();
     if (!session || !ChecksumsReady()) return;
+    // The command line's choice is the player's last: back on the
+    // multiplayer screen after the game, the switch stands on HOST.
+    g_multiplayer_screen.hostMode = true;
     session->Players().CreatePlayers();
     session->Players().SetHostMode();
     TakePlayerName(*session, name);
@@ -279,6 +282,10 @@ void MPJoinScreen::OnProceedToTaskForce() { proceedRequested = true; }
 void MPJoinScreen::StartSession() {
     HG_Net::SessionManager* session = Session();
     if (!session || !ChecksumsReady()) return;
+    // The command line's choice is the player's last: back on the
+    // multiplayer screen after the game, it stands on JOIN with this address.
+    g_multiplayer_screen.hostMode = false;
+    if (g_options) g_options->host_address = address;
     session->Players().CreatePlayers();
     session->Players().SetClientMode();
     TakePlayerName(*session, name);

@@ -1299,12 +1299,10 @@ protected:
             return false;
         };
         // Once both battle screens are open the departure is deployment's,
-        // whose box still reads that the connection was lost.
+        // whose box names who left as the load's does.
         auto box_tells = [&] {
             if (g_interface_controller->Top() != &g_message_box || !(g_message_box.style & kMessageBoxOk)) return false;
-            const std::string text = g_message_box.text.str();
-            return text == told || (g_interface_controller->Contains(&g_in_game_screen) &&
-                                    text == "Connection lost. Press OK to abort.");
+            return g_message_box.text.str() == told;
         };
         // A screen the player can use: a box with a button on top, or a
         // screen that has faded in. Anything else (a black battle screen

@@ -1,6 +1,7 @@
 // Two programs play a network game on 127.0.0.1 up to a stage; one is
 // killed with SIGKILL there, and the other must know: where the game cannot
-// go on, its box says the connection is lost; where it goes on alone (the
+// go on, its box says the connection is lost, or, in a load and the
+// operation's deployment it leads into, names who left; where it goes on alone (the
 // host's lobby, a single battle's deployment and battle, a debriefing), its
 // chat says that the other player left, its turns run on, and its player
 // keeps his own seat and side.
@@ -155,10 +156,12 @@ TEST_P(PeerKilled, TheOtherKnows) {
             EXPECT_TRUE(After(survivor, "deploying", departed)) << survivor.All();
         }
     } else {
-        // Once the forces are exchanged the box names who left.
-        const bool in_load = std::string(k.stage) == "load" || std::string(k.stage) == "loaded";
+        // Once the forces are exchanged, and in the deployment the load
+        // leads into, the box names who left.
+        const bool named = std::string(k.stage) == "load" || std::string(k.stage) == "loaded" ||
+                           std::string(k.stage) == "deployment";
         const std::string box =
-            in_load ? std::string("box ") + (k.host_dies ? "Ike" : "Monty") + " has left the game." : kLostLine;
+            named ? std::string("box ") + (k.host_dies ? "Ike" : "Monty") + " has left the game." : kLostLine;
         ASSERT_TRUE(survivor.WaitFor(box, 35000)) << survivor.All();
         EXPECT_LT(NowMs() - killed, 35000u);
         survivor.WaitFor("never", 1500);
@@ -188,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, PeerKilled,
                                          Stage{"setup", 0, true, false},
                                          Stage{"deployment", 0, true, true}, Stage{"battle", 0, true, true},
                                          Stage{"debriefing", 0, true, true}, Stage{"setup", 1, true, false},
-                                         Stage{"battle", 1, true, false}, Stage{"debriefing", 1, true, true},
+                                         Stage{"deployment", 1, true, false}, Stage{"battle", 1, true, false}, Stage{"debriefing", 1, true, true},
                                          Stage{"purchase", 0, false, false}, Stage{"purchase", 0, true, false},
                                          Stage{"purchase", 1, false, false}, Stage{"purchase", 1, true, false},
                                          Stage{"load", 0, false, true}, Stage{"load", 0, true, true},

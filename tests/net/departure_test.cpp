@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/battle_object.h"
@@ -83,7 +84,10 @@ std::string LastChat(const TestMachine& m) {
 class Departure : public NetTest {};
 
 // Where the game cannot go on without the other player, the survivor gets
-// one "Connection lost" box whose OK aborts, and the session is over.
+// one box whose OK aborts, and the session is over. The transport's word of
+// a partner gone in an operation's deployment (where its load leads) names
+// who left; elsewhere, and where nothing names who left, the connection is
+// lost.
 TEST_F(Departure, WhereTheGameCannotGoOnTheSurvivorGetsOneBoxAndTheSessionEnds) {
     struct Case {
         const char* name;
@@ -91,14 +95,17 @@ TEST_F(Departure, WhereTheGameCannotGoOnTheSurvivorGetsOneBoxAndTheSessionEnds) 
         int32_t phase;  // 1: past the lobby (battle setup, force purchase, load)
         bool host_dies;
         int code;
+        bool named;  // the box names who left
     } cases[] = {
-        {"client in the join lobby, host killed", 0, kPhaseSetup, true, kConnectionLost},
-        {"client in the join lobby, host's departure as a player left", 0, kPhaseSetup, true, kPlayerLeft},
-        {"host in battle setup, client killed", 0, kPhaseSetup, false, kPlayerLeft},
-        {"client in battle setup, host killed", 1, kPhaseSetup, true, kConnectionLost},
-        {"host in an operation's deployment", 1, kPhaseDeployment, false, kPlayerLeft},
-        {"client in an operation's battle", 2, kPhaseBattle, true, kConnectionLost},
-        {"host in an operation's battle", 1, kPhaseBattle, false, kPlayerLeft},
+        {"client in the join lobby, host killed", 0, kPhaseSetup, true, kConnectionLost, false},
+        {"client in the join lobby, host's departure as a player left", 0, kPhaseSetup, true, kPlayerLeft, false},
+        {"host in battle setup, client killed", 0, kPhaseSetup, false, kPlayerLeft, false},
+        {"client in battle setup, host killed", 1, kPhaseSetup, true, kConnectionLost, false},
+        {"host in an operation's deployment", 1, kPhaseDeployment, false, kPlayerLeft, true},
+        {"client in an operation's deployment, host killed", 1, kPhaseDeployment, true, kConnectionLost, true},
+        {"client in an operation's deployment, host left", 2, kPhaseDeployment, true, kPlayerLeft, true},
+        {"client in an operation's battle", 2, kPhaseBattle, true, kConnectionLost, false},
+        {"host in an operation's battle", 1, kPhaseBattle, false, kPlayerLeft, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -107,11 +114,16 @@ TEST_F(Departure, WhereTheGameCannotGoOnTheSurvivorGetsOneBoxAndTheSessionEnds) 
         if (!(k.host_dies && k.phase == kPhaseSetup && std::string(k.name).find("lobby") != std::string::npos))
             g.LeaveLobby();
         if (k.phase != kPhaseSetup) g.GoTo(k.phase);
+        TestMachine& s = g.Survivor(k.host_dies);
+        const std::string told =
+            k.named ? s.players.GetPlayerName(k.host_dies ? 0 : 1).str() + " has left the game." : kLost;
         g.Kill(k.host_dies, k.code);
         g.Tick(30);
-        TestMachine& s = g.Survivor(k.host_dies);
-        EXPECT_EQ(Shown(s, kLost), 1) << s.recorder.Joined();
-        EXPECT_EQ(s.recorder.box_text, kLost);
+        EXPECT_EQ(Shown(s, told), 1) << s.recorder.Joined();
+        if (k.named) {
+            EXPECT_EQ(Shown(s, kLost), 0) << s.recorder.Joined();
+        }
+        EXPECT_EQ(s.recorder.box_text, told);
         EXPECT_EQ(s.recorder.box_ok, BoxAction::AbortNetworkGame);
         EXPECT_FALSE(s.session->Networked());
         EXPECT_FALSE(s.players.IsNetworked());
@@ -120,7 +132,8 @@ TEST_F(Departure, WhereTheGameCannotGoOnTheSurvivorGetsOneBoxAndTheSessionEnds) 
         s.session->OnServerMessage(kConnectionLost, nullptr);
         s.session->OnClientMessage(kConnectionLost, nullptr);
         g.Tick(30);
-        EXPECT_EQ(Shown(s, kLost), 1);
+        EXPECT_EQ(Shown(s, told), 1);
+        EXPECT_EQ(s.recorder.box_text, told);
     }
 }
 
@@ -621,12 +634,14 @@ TEST_F(Departure, AnEchoIsMatchedByItsLine) {
 // A peer that goes silent is noticed by the pings, which end the game with
 // the box in every phase and mission.
 TEST_F(Departure, ASilentPeerIsNoticedByThePings) {
-    for (int mission : {0, 1}) {
-        SCOPED_TRACE(mission);
+    // (Where nobody is known to have left, the connection is lost: in an
+    // operation's deployment too.)
+    for (auto [mission, phase] : {std::pair{0, kPhaseBattle}, std::pair{1, kPhaseBattle}, std::pair{1, kPhaseDeployment}}) {
+        SCOPED_TRACE(std::to_string(mission) + " " + std::to_string(phase));
         Game g(mission);
         g.Join();
         g.LeaveLobby();
-        g.GoTo(kPhaseBattle);
+        g.GoTo(phase);
         g.line.Sever();
         g.h_alive = false;
         g.Tick(1000);  // 67 s of turns

@@ -199,6 +199,38 @@ TEST_F(Network, ASeatHeldByAClientGoneOnALosingLineGoesToTheNextJoin) {
     EXPECT_NE(std::find(log.begin(), log.end(), "DP: Patton joined"), log.end());
 }
 
+// Each join's outcome is its own: a newcomer refused by a full game, whose
+// next knock finds nobody there (the host gone), reads that no game
+// answered, not that the game is full.
+TEST_F(Network, ARefusalIsNotTheNextJoinsOutcome) {
+    ASSERT_TRUE(Join());
+    NetworkTransport third_net(host_net->HostPort(), Config("third"));
+    TestMachine third(&third_net, 7000);
+    third.options.player_name = "Patton";
+    ASSERT_TRUE(third_net.Startup(&third.session->StartupResult()));
+    auto knock = [&] {
+        std::atomic<bool> done{false};
+        std::thread pump([&] {
+            while (!done) {
+                if (host_net->IsConnected()) host_net->Platform().Service();
+                platform::SleepMs(1);
+            }
+        });
+        const bool joined = third.session->JoinSession("127.0.0.1");
+        done = true;
+        pump.join();
+        return joined;
+    };
+    ASSERT_FALSE(knock());
+    EXPECT_EQ(third.session->LastConnectError(), kErrorSessionFull);
+    EXPECT_TRUE(third_net.JoinAnswered());
+    host->session->Disconnect();
+    ASSERT_FALSE(host_net->IsConnected());
+    ASSERT_FALSE(knock());
+    EXPECT_EQ(third.session->LastConnectError(), 0) << "not the earlier refusal";
+    EXPECT_FALSE(third_net.JoinAnswered());
+}
+
 // Thousands of turns of orders, chat and pauses from both sides through
 // real sockets: both machines execute the same, turn for turn.
 TEST_F(Network, AGameOfOrdersRunsInLockstepAndEndsWithTheClientsDeparture) {

@@ -292,12 +292,91 @@ TEST_F(Transport, AThirdPlayerIsRefusedAsTheSessionIsFull) {
     EXPECT_FALSE(JoinServiced(*third, *host, "Patton", host->HostPort()));
     EXPECT_EQ(third->client_get_last_error(), kNetErrorSessionFull);
     EXPECT_FALSE(third->client_is_connected());
-    // A join to an address where nobody answers leaves the last error as it was.
+    // A join to an address where nobody answers has an outcome of its own:
+    // no refusal (the screen says nobody answered, not that a game is full).
     EXPECT_FALSE(third->client_join("Patton", "127.0.0.1", 9));
+    EXPECT_EQ(third->client_get_last_error(), 0);
+    EXPECT_FALSE(third->client_join_answered());
+    // Refused again, then joined elsewhere: each join's own.
+    EXPECT_FALSE(JoinServiced(*third, *host, "Patton", host->HostPort()));
     EXPECT_EQ(third->client_get_last_error(), kNetErrorSessionFull);
     host->dp_update();
     EXPECT_EQ(host_reports.Count(kNetClientJoined), 1);
     EXPECT_EQ(host->ServerPlayers().size(), 2u);
+}
+
+// Refused knocks never fill the host: each refused joiner (staying on its
+// screen) gives its peer back as it reads the refusal, so that ten in a row
+// are each refused at once, and once the seat frees the next join is taken
+// at once.
+TEST_F(Transport, RefusedKnocksLeaveTheHostRoomForTheNextJoin) {
+    Host();
+    Join();
+    // (Unanswered, a knock would fail only at the connection's time-out.)
+    const uint64_t at_once_ms = TestConfig(folder, "", nullptr).connect_timeout_ms / 2;
+    std::vector<std::unique_ptr<DpTransport>> knockers;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        // A knock a second on the host's clock (it answers ten queries a second).
+        host_clock.AdvanceMs(1000);
+        knockers.push_back(Started(folder, "knock" + std::to_string(i), nullptr));
+        const uint64_t start = ElapsedMs();
+        EXPECT_FALSE(JoinServiced(*knockers.back(), *host, "Patton", host->HostPort()));
+        EXPECT_EQ(knockers.back()->client_get_last_error(), kNetErrorSessionFull);
+        EXPECT_LT(ElapsedMs() - start, at_once_ms) << "refused at once, not left unanswered";
+    }
+    // Their goodbyes gave the peers back, not the host's bound.
+    std::vector<std::string> log = HostLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "DP: a refused joiner's peer is given back"), 0);
+    client->client_shutdown();
+    ASSERT_TRUE(Within(10000, [&] { return host_reports.Count(kNetPlayerLeft) == 1; }, [&] { host->dp_update(); }));
+    host_clock.AdvanceMs(1000);
+    std::unique_ptr<DpTransport> next = Started(folder, "next", nullptr);
+    const uint64_t start = ElapsedMs();
+    EXPECT_TRUE(JoinServiced(*next, *host, "Alan", host->HostPort()));
+    EXPECT_LT(ElapsedMs() - start, at_once_ms);
+    ASSERT_TRUE(Within(10000, [&] { return host_reports.Count(kNetClientJoined) == 2; }, [&] { host->dp_update(); }));
+    EXPECT_EQ(host->ServerPlayers().back().name, "Alan");
+}
+
+// A refused joiner whose goodbye never comes (its program gone, its line
+// losing) holds a peer of the host's only a short while after its refusal,
+// not for the peer time-out: peers refused that fill the host are given back.
+TEST_F(Transport, ARefusedPeerThatSaysNoGoodbyeIsGivenBackSoon) {
+    Host();
+    Join();
+    // The client and these five take every peer of the host.
+    std::vector<std::unique_ptr<RawPeer>> mute;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        mute.push_back(std::make_unique<RawPeer>());
+        RawPeer& p = *mute.back();
+        ASSERT_TRUE(p.Connect(host->HostPort(), *host));
+        p.Send(wire::WriteHello(kApplicationGuid, "Mute"));
+        // Serviced until its refusal is here; from then on it says nothing.
+        ASSERT_TRUE(Within(10000, [&] { return !p.received_.empty(); }, [&] {
+            host->Service();
+            p.Pump();
+        }));
+        int32_t reason = 0;
+        ASSERT_TRUE(wire::ReadRefusal(p.received_[0].data(), p.received_[0].size(), &reason));
+        EXPECT_EQ(reason, kNetErrorSessionFull);
+    }
+    host_clock.AdvanceMs(kRefusedPeerMs);
+    host->dp_update();
+    // The next knock finds a peer free, and is answered.
+    std::unique_ptr<DpTransport> next = Started(folder, "next", nullptr);
+    uint64_t start = ElapsedMs();
+    EXPECT_FALSE(JoinServiced(*next, *host, "Alan", host->HostPort()));
+    EXPECT_EQ(next->client_get_last_error(), kNetErrorSessionFull);
+    EXPECT_LT(ElapsedMs() - start, 3000u) << "refused at once, not left unanswered";
+    const std::vector<std::string> log = HostLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "DP: a refused joiner's peer is given back"), 5);
+    client->client_shutdown();
+    ASSERT_TRUE(Within(10000, [&] { return host_reports.Count(kNetPlayerLeft) == 1; }, [&] { host->dp_update(); }));
+    start = ElapsedMs();
+    EXPECT_TRUE(JoinServiced(*next, *host, "Alan", host->HostPort()));
+    EXPECT_LT(ElapsedMs() - start, 3000u);
 }
 
 // A host whose game has begun closes its joins: a newcomer, with the client

@@ -459,6 +459,10 @@ TEST_F(Lobby, ACommandLineJoinTriesTwentyTimesThenOkReturnsToTheMultiplayerScree
     Click(512, 432);
     Ticks(10);
     EXPECT_EQ(Top(), &g_multiplayer_screen);
+    // The command line's join was the player's last choice, as the screen keeps it.
+    EXPECT_FALSE(g_multiplayer_screen.hostMode);
+    EXPECT_EQ(Field(MultiplayerScreen::kAddressField)->GetText().str(), "127.0.0.1");
+    EXPECT_EQ(Field(MultiplayerScreen::kAddressField)->enabled, 1);
 }
 
 // A running game refuses the join: the player is told so at once, from the
@@ -506,6 +510,7 @@ TEST_F(Lobby, ACommandLineHostHostsAsItsPlayer) {
     EXPECT_FALSE(IsMessageBoxShowing());
     EXPECT_FALSE(g_host_lobby.autoHost);
     EXPECT_TRUE(HG_Battle::g_player_manager->IsHost());
+    EXPECT_TRUE(g_multiplayer_screen.hostMode) << "the command line's choice, kept for the multiplayer screen";
 }
 
 TEST_F(Lobby, AFailedChecksumShowsTheErrorAndNeitherHostsNorJoins) {
