@@ -73,5 +73,8 @@ rc=$?
 grep '^Hedgerow Application Error: ' "$out/err" > "$out/boxes"
 printf '%s\n' 'Hedgerow Application Error: Could not Initialize the 3D Environment.' \
   'Hedgerow Application Error: Error in initialization!' | cmp -s - "$out/boxes" || fail "kit failure texts: $(cat "$out/boxes")"
+# The server lets a window go when it sees its client's connection close,
+# which on a loaded machine comes a moment after the program has ended.
+for _ in $(seq 1 100); do python3 "$here/find_window.py" Hedgerow >/dev/null 2>&1 || break; sleep 0.1; done
 python3 "$here/find_window.py" Hedgerow >/dev/null 2>&1 && fail "a window is left after the failed start"
 echo "failed kit start: status $rc with both texts"
