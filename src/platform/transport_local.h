@@ -163,9 +163,10 @@ struct DpTransport::State {
     void ExpireUnnamedPeers();
     // Sends a peer away at once; a named one leaves as a player.
     void DropPeer(ENetPeer* peer);
-    // Drops every seated client but `newcomer` that is gone or silent for
-    // kStaleSeatMs; true when one was dropped.
-    bool FreeStaleSeats(ENetPeer* newcomer);
+    // True when the session is full for `newcomer`. Full only with a player
+    // there: a seat held by a client gone or silent for kStaleSeatMs (its
+    // quit lost on the line) is freed for the newcomer first.
+    bool NoSeatFor(ENetPeer* newcomer);
     PeerSlot* SlotOf(ENetPeer* peer);
     ENetPeer* PeerOf(uint32_t id) const;
     bool Answer(ENetHost* host);

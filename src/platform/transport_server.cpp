@@ -86,8 +86,13 @@ void DpTransport::State::DropPeer(ENetPeer* peer) {
     *slot = PeerSlot();
 }
 
-bool DpTransport::State::FreeStaleSeats(ENetPeer* newcomer) {
-    bool freed = false;
+bool DpTransport::State::NoSeatFor(ENetPeer* newcomer) {
+    const auto seated = [&] {
+        int n = 0;
+        for (const PeerSlot& s : slots) n += s.named;
+        return n;
+    };
+    if (seated() + 1 < max_players) return false;
     for (size_t i = 0; i < server->peerCount; ++i) {
         ENetPeer* peer = &server->peers[i];
         if (peer == newcomer || !slots[i].used || !slots[i].named) continue;
@@ -95,10 +100,9 @@ bool DpTransport::State::FreeStaleSeats(ENetPeer* newcomer) {
         if (peer->state != ENET_PEER_STATE_CONNECTED || silent) {
             self.dp_log("a silent client's seat is freed for a newcomer");
             DropPeer(peer);
-            freed = true;
         }
     }
-    return freed;
+    return seated() + 1 >= max_players;
 }
 
 void DpTransport::State::ExpireUnnamedPeers() {
@@ -147,18 +151,10 @@ void DpTransport::State::HandleServerEvent(ENetEvent& e) {
                 if (kind != int(wire::Internal::Hello) || !wire::ReadHello(data, size, &application, &name)) {
                     DropPeer(e.peer);
                 } else {
-                    const auto named = [&] {
-                        int n = 0;
-                        for (const PeerSlot& s : slots) n += s.named;
-                        return n;
-                    };
                     int32_t refusal = 0;
                     if (application != kApplicationGuid) refusal = kNetErrorNoConnection;
                     else if (joins_closed) refusal = kNetErrorGameStarted;
-                    // A seat held by a client gone silent (its quit lost on the
-                    // line) goes to the newcomer: full only with a player there.
-                    else if (named() + 1 >= max_players && (!FreeStaleSeats(e.peer) || named() + 1 >= max_players))
-                        refusal = kNetErrorSessionFull;
+                    else if (NoSeatFor(e.peer)) refusal = kNetErrorSessionFull;
                     if (refusal) {
                         SendInternal(e.peer, wire::WriteRefusal(refusal));
                         enet_peer_disconnect_later(e.peer, 0);
