@@ -121,15 +121,20 @@ public:
     const HG_Net::SessionManager* session = nullptr;
 };
 
-// One machine: its own roster, clock, seeds and group owners.
+// One machine: its own roster, clock, seeds and group owners. Its session's
+// ping clock is its own fake clock, which each step moves by the tick length,
+// unless another is given: a machine on a real line, whose delays are real
+// time, reads real time there.
 struct TestMachine {
-    explicit TestMachine(HG_Net::Transport* transport = nullptr, int32_t first_seed = 1000) : next_seed(first_seed) {
+    explicit TestMachine(HG_Net::Transport* transport = nullptr, int32_t first_seed = 1000,
+                         platform::Clock* ping_clock = nullptr)
+        : next_seed(first_seed) {
         players.CreatePlayers();
         players.SetSinglePlayerMode();
         machine.players = &players;
         machine.options = &options;
         machine.transport = transport;
-        machine.ping_clock = &clock;
+        machine.ping_clock = ping_clock ? ping_clock : &clock;
         machine.draw_seed = [this] { return next_seed++; };
         machine.reseed = [this](int32_t seed) {
             seeds.push_back(seed);

@@ -34,6 +34,18 @@ std::vector<std::string> LogLines(const std::string& path) {
     return lines;
 }
 
+// Real milliseconds, for the sessions' ping clocks: the line between the
+// machines runs in real time while the fixture steps them far faster than
+// the game's 67 ms a turn. A ping clock moved by the steps took a few
+// milliseconds of delay on the line (a relay thread kept waiting on a
+// loaded machine) for the minute of silence that ends a session.
+class RealClock final : public platform::Clock {
+public:
+    uint32_t TimeMs() override { return uint32_t(NowMs()); }
+    uint64_t PerfCounter() override { return NowMs() * 1000; }
+    uint64_t PerfFrequency() override { return 1000000; }
+};
+
 class Network : public nettest::DataTest {
 protected:
     void SetUp() override {
@@ -46,18 +58,24 @@ protected:
         for (const char* world : {"crossroads.wld", "ridge.wld", "village.wld"})
             std::filesystem::copy_file(battletest::DataDir() + "/models/" + world, folder + "/client/models/" + world);
         host_net = std::make_unique<NetworkTransport>(0, Config("host"));
-        host = std::make_unique<TestMachine>(host_net.get(), 1000);
+        host = std::make_unique<TestMachine>(host_net.get(), 1000, &line_clock);
         ASSERT_TRUE(host_net->Startup(&host->session->StartupResult()));
         ASSERT_TRUE(host->session->HostSession());
         host->Run(1);  // its own player
-        client_net = std::make_unique<NetworkTransport>(host_net->HostPort(), Config("client"));
-        client = std::make_unique<TestMachine>(client_net.get(), 5000);
-        client->options.player_name = "Monty";
-        ASSERT_TRUE(client_net->Startup(&client->session->StartupResult()));
+        MakeClient(host_net->HostPort());
     }
     void TearDown() override {
         platform::SetDataFolder(battletest::DataDir());
         platform::SetSaveFolder(battletest::DataDir());
+    }
+
+    // The client, joining on the port (the host's, or a relay's in front of it).
+    void MakeClient(int port) {
+        client.reset();
+        client_net = std::make_unique<NetworkTransport>(port, Config("client"));
+        client = std::make_unique<TestMachine>(client_net.get(), 5000, &line_clock);
+        client->options.player_name = "Monty";
+        ASSERT_TRUE(client_net->Startup(&client->session->StartupResult()));
     }
 
     platform::DpTransport::Config Config(const std::string& name) {
@@ -110,6 +128,7 @@ protected:
     }
 
     std::string folder;
+    RealClock line_clock;  // outlives the machines that read it
     std::unique_ptr<NetworkTransport> host_net, client_net;
     std::unique_ptr<TestMachine> host, client;
 };
@@ -139,11 +158,7 @@ TEST_F(Network, ASeatHeldByAClientGoneOnALosingLineGoesToTheNextJoin) {
     faults.max_delay_ms = 0;
     platform::UdpRelay relay(host_net->HostPort(), faults);
     ASSERT_NE(relay.Port(), 0);
-    client.reset();
-    client_net = std::make_unique<NetworkTransport>(relay.Port(), Config("client"));
-    client = std::make_unique<TestMachine>(client_net.get(), 5000);
-    client->options.player_name = "Monty";
-    ASSERT_TRUE(client_net->Startup(&client->session->StartupResult()));
+    MakeClient(relay.Port());
     ASSERT_TRUE(Join());
     ASSERT_EQ(host->players.GetPlayerName(1).str(), "Monty");
     relay.BlackHole(true);
@@ -151,7 +166,7 @@ TEST_F(Network, ASeatHeldByAClientGoneOnALosingLineGoesToTheNextJoin) {
     client->session->Disconnect();  // the join lobby's BACK
 
     NetworkTransport third_net(host_net->HostPort(), Config("third"));
-    TestMachine third(&third_net, 7000);
+    TestMachine third(&third_net, 7000, &line_clock);
     third.options.player_name = "Patton";
     ASSERT_TRUE(third_net.Startup(&third.session->StartupResult()));
     // Knocks every two seconds (each refusal holds a peer of the host's a
@@ -160,9 +175,9 @@ TEST_F(Network, ASeatHeldByAClientGoneOnALosingLineGoesToTheNextJoin) {
     uint64_t knocked = 0;
     while (!joined && NowMs() - left < 20000) {
         if (knocked && NowMs() - knocked < 2000) {
-            // A turn at a time, as the game runs them: faster, the host's
-            // ping clock would give up on the silent client (two pings
-            // unanswered) and close the lobby before the seat is freed.
+            // A turn at a time, as the game runs them, while the host's
+            // ping clock, in real time, is far from giving up on the
+            // silent client (two pings unanswered, a minute).
             OnHost();
             host->Run(1);
             platform::SleepMs(uint32_t(host->session->MsPerTurn()));
@@ -197,6 +212,31 @@ TEST_F(Network, ASeatHeldByAClientGoneOnALosingLineGoesToTheNextJoin) {
     const std::vector<std::string> log = LogLines(folder + "/host.log");
     EXPECT_NE(std::find(log.begin(), log.end(), "DP: Monty left"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "DP: Patton joined"), log.end());
+}
+
+// A line that holds each datagram up to 150 ms (some overtake others) is
+// slow, not silent: the join through it comes through the lobby's phase
+// change, and the lobby's frames go on, both machines executing the same
+// seeds on the same turns.
+TEST_F(Network, AJoinOverASlowLineGoesOnInStepThroughTheLobby) {
+    platform::UdpRelay::Faults faults;
+    faults.drop = 0.0;
+    faults.duplicate = 0.0;
+    faults.max_delay_ms = 150;
+    platform::UdpRelay relay(host_net->HostPort(), faults);
+    ASSERT_NE(relay.Port(), 0);
+    MakeClient(relay.Port());
+    ASSERT_TRUE(Join());
+    ASSERT_TRUE(Until([&] { return host->seeds.size() >= 6 && client->seeds.size() >= 6; }));
+    EXPECT_TRUE(host->session->Networked());
+    EXPECT_TRUE(client->session->Networked());
+    EXPECT_EQ(host->session->CurrentPhase(), kPhaseSetup);
+    EXPECT_EQ(client->session->CurrentPhase(), kPhaseSetup);
+    const auto& a = host->recorder.executed;
+    const auto& b = client->recorder.executed;
+    const size_t common = std::min(a.size(), b.size());
+    ASSERT_GE(common, 6u);
+    for (size_t i = 0; i < common; ++i) ASSERT_EQ(a[i], b[i]) << "entry " << i;
 }
 
 // Each join's outcome is its own: a newcomer refused by a full game, whose
