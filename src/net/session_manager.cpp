@@ -195,7 +195,7 @@ void SessionManager::Step() {
         // Both machines digest the battle at this same point of every frame;
         // the key is the stamp of the client frame that answers it.
         const bool digest = networked_ && PlayersNetworked() && DigestsBattle();
-        const uint8_t byte = digest ? DigestByte(BattleDigest()) : 0;
+        const uint8_t byte = digest ? digest_byte(BattleDigest()) : 0;
         if (PlayersNetworked() && networked_ && IsClient()) {
             if (!client_frame_) client_frame_ = new ClientFrame;
             FillFrame(*client_frame_, kFrameBudget);
@@ -350,13 +350,12 @@ void SessionManager::WriteOutOfStepDump(int64_t turn) {
                               static_cast<long long>(current_turn_), path.c_str(), error.c_str());
         return;
     }
-    out_of_step_dump_ = path;
     platform::DebugPrintf("SessionManager - This machine's state at turn %lld, where both ended, is in %s.\n",
                           static_cast<long long>(current_turn_),
                           platform::ResolvePath(path, platform::PathScope::Save).path.c_str());
 }
 
-uint8_t SessionManager::DigestByte(uint64_t digest) {
+uint8_t digest_byte(uint64_t digest) {
     uint8_t byte = 0;
     for (int i = 0; i < 8; ++i) byte ^= uint8_t(digest >> (8 * i));
     return byte;
@@ -490,7 +489,7 @@ std::string SessionManager::WhatCancelDoes(const std::string& name) const {
     // As the departure it makes goes on (PeerGone): the host's lobby hosts
     // on, a single battle's deployment and battle and every debriefing go
     // on alone, everything else ends the game.
-    if (TakesNewcomers() && phase_ <= kPhaseOutside) return "Press Cancel to drop " + name + " and host on.";
+    if (joins_welcome_ && phase_ <= kPhaseOutside) return "Press Cancel to drop " + name + " and host on.";
     const int32_t heading = IsReady(kReadyPhaseChange, LocalPlayer()) ? pending_phase_ : phase_;
     const AIOptionsC* options = Options();
     const bool single_battle = options && options->mission_type == 0;
@@ -615,8 +614,6 @@ void SessionManager::MergeClientFrame() {
     for (int i = 0; i < client_frame_->Count(); ++i) {
         Event* event = client_frame_->GetAt(i);
         if (ClientMaySend(*event, client)) host_frame_->AddEvent(event);
-        else
-            ++refused_from_client_;
     }
     if (!Send(host_frame_.Get())) return;
     frame_ready_ = true;
@@ -765,7 +762,7 @@ void SessionManager::PeerGone(const std::string& who, Departure how) {
                                      ? HG_Util::String("You stopped waiting for " + name + ", who is out of the game.")
                                      : HG_Util::String(name) + LoadResourceString(kTextPlayerLeft);
     // (Deployment, battle and debriefing are a game's, whatever the lobby said.)
-    if (may_go_on && TakesNewcomers() && phase_ <= kPhaseOutside) {
+    if (may_go_on && joins_welcome_ && phase_ <= kPhaseOutside) {
         // The host's lobby goes on hosting and waits for the next client.
         // One its player stopped waiting for is still on the line: the
         // line goes, and the lobby hosts again on its port.
@@ -1118,7 +1115,7 @@ void SessionManager::OnServerMessage(int code, const PlayerEntry* entry) {
     const std::string name = entry ? entry->name : std::string();
     switch (code) {
         case kClientJoined:
-            if (!TakesNewcomers() || networked_) {
+            if (!joins_welcome_ || networked_) {
                 // A running game takes no newcomer: the one that came is
                 // sent away, and nothing of the session changes.
                 platform::DebugPrintf("SessionManager::OnServerMessage() - %s may not join a running game.\n",
@@ -1143,7 +1140,7 @@ void SessionManager::OnServerMessage(int code, const PlayerEntry* entry) {
         case kConnectionLost:
             // Once the session has ended, a later word of its loss changes nothing.
             if (networked_ || linked_) PeerGone(std::string(), Departure::Lost);
-            else if (transport_->IsConnected() && !TakesNewcomers()) Disconnect();
+            else if (transport_->IsConnected() && !joins_welcome_) Disconnect();
             break;
         default:
             break;
@@ -1179,7 +1176,6 @@ void SessionManager::ForgetLastSession() {
     clock_running_ = paused_ = false;
     for (int q = kPhaseSetup; q < kQueueCount; ++q)
         if (q != kPhaseOutside) queues_[q].Clear();
-    out_of_step_dump_.clear();
     // A frame the last host sent, held for a turn that never came, is not
     // the new game's.
     if (host_frame_judged_for_ >= 0) {

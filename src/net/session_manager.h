@@ -106,6 +106,8 @@ enum ReadyPair { kReadyStartGame, kReadyDataLoaded, kReadyPhaseChange, kReadyCon
 // the session's turn and game time, the fires included, the cover maps
 // (fixed after the load) left out.
 uint64_t session_digest(::Battle& battle, const BattleTurn& session);
+// The byte of a digest a client frame carries.
+uint8_t digest_byte(uint64_t digest);
 
 class SessionManager final : public SessionLink, public TransportListener {
 public:
@@ -154,7 +156,6 @@ public:
     bool FaultEndedHere() const { return fault_ended_here_; }
     // The host has left its lobby: from now on no newcomer joins.
     void CloseLobby() { joins_welcome_ = false; }
-    bool TakesNewcomers() const { return joins_welcome_; }
     // The replay's orders into the deployment and battle queues, all to run
     // in the next frame, and the turn counter reset. Refused (false) in a
     // network game: the reset would split the two machines' turns.
@@ -193,8 +194,6 @@ public:
     }
     SessionAudioLink* Audio() const { return machine_.audio ? machine_.audio : GetSessionAudioLink(); }
     BattleOrderLink* Orders() const { return machine_.orders ? machine_.orders : GetBattleOrderLink(); }
-    // A record of every executed event (a test of the whole program sets it).
-    void SetExecutingRecord(std::function<void(const Event&)> record) { machine_.executing = std::move(record); }
 
     // What this machine owns.
     HG_Battle::CPlayerManager& Players() const;
@@ -211,7 +210,6 @@ public:
     // pair's handler acts now: both are in, or this is no network game.
     bool MarkReady(ReadyPair pair, int32_t player);
     void ClearReadyPair(ReadyPair pair);
-    bool IsReady(ReadyPair pair, int32_t player) const;
     // The executed phase change: the asked-for phase and the turn counter
     // reset. What is left in the old phase's queue goes with the old phase.
     void ChangePhase();
@@ -225,8 +223,6 @@ public:
     // True, once, when the local player's line with this text was shown as
     // it was typed.
     bool TakeOwnLineShown(const std::string& text);
-    // The local player's lines shown as typed whose echo is still awaited.
-    size_t OwnLinesAwaited() const { return own_lines_shown_.size(); }
     int GetChatLogSize() const { return int(chat_log_.Count()); }
     Chat* GetChatLogEntry(int index) const;
     void SetChatLogLimit(int limit) { chat_log_limit_ = limit; }
@@ -268,37 +264,27 @@ public:
     void EndOutOfStep(int64_t turn);
     // The turn whose digests differed; -1 while the machines are in step.
     int64_t OutOfStepTurn() const { return out_of_step_turn_; }
-    // Where this machine wrote its state at the frame that ended the game out
-    // of step (a path in the save folder); empty until then.
-    const std::string& OutOfStepDumpPath() const { return out_of_step_dump_; }
-    // The byte of a digest a client frame carries.
-    static uint8_t DigestByte(uint64_t digest);
     // The battle's own digest, as the machines compare it: once a frame.
     uint64_t DigestOfBattle() const;
 
     // The current seed: start-up's, then each host frame's. The host hands it
     // to a joining client, so both start from the same generators.
-    int32_t GetSeed() const { return seed_; }
     void SetSeed(int32_t seed) { seed_ = seed; }
-    bool PingArmed() const { return ping_armed_; }
 
     // The phase the session is in, and the one asked for (SetPhase) until its
     // change executes. EnterPhase puts the session in a phase at once, with
-    // no change to execute (a battle set up without the lobby: the runner,
-    // a test).
+    // no change to execute or asked for (a battle set up without the lobby:
+    // the runner, a test).
     int32_t CurrentPhase() const { return phase_; }
     int32_t PendingPhase() const { return pending_phase_; }
-    void EnterPhase(int32_t phase) { phase_ = phase; }
-    void SetPendingPhase(int32_t phase) { pending_phase_ = phase; }
+    void EnterPhase(int32_t phase) { phase_ = pending_phase_ = phase; }
 
     // The turns: a frame's length in turns, the turn the next frame closes
-    // on, whether its host frame is in. The setters put a test's session at
-    // a given turn; the game moves them only by its steps.
+    // on, whether its host frame is in.
     int64_t TurnsPerFrame() const { return turns_per_frame_; }
     int64_t NextFrameTurn() const { return next_frame_turn_; }
     bool FrameReady() const { return frame_ready_; }
     void SetCurrentTurn(int64_t turn) { current_turn_ = turn; }
-    void SetNextFrameTurn(int64_t turn) { next_frame_turn_ = turn; }
     void SetFrameReady(bool ready) { frame_ready_ = ready; }
 
     // The session turns from the battle screen's open on (or a join's).
@@ -308,7 +294,6 @@ public:
     void SetMsPerTurn(int32_t ms) { ms_per_turn_ = ms; }
     // The game clock advances by the tick length each turn while it runs
     // unpaused: from the executed start of the game to the battle's end.
-    bool ClockRunning() const { return clock_running_; }
     void StartClock() { clock_running_ = true; }
     void StopClock() { clock_running_ = false; }
     void SetGameTimeMs(int32_t ms) { game_time_ = ms; }
@@ -330,13 +315,11 @@ public:
     bool Networked() const { return networked_; }
     void SetNetworked(bool networked) { networked_ = networked; }
 
-    // The event queue of a phase (0..5), the replay recorder, and the host
-    // frame held until its turn (nullptr none).
+    // The event queue of a phase (0..5) and the replay recorder.
     EventQueue& Queue(int phase) { return queues_[phase]; }
     const EventQueue& Queue(int phase) const { return queues_[phase]; }
     Replay& GetReplay() { return replay_; }
     const Replay& GetReplay() const { return replay_; }
-    HostFrame* HeldHostFrame() const { return host_frame_.Get(); }
 
     // The scenario the last ScenarioData named is here with the host's checksum.
     bool ScenarioFileReady() const { return scenario_file_ready_; }
@@ -345,23 +328,20 @@ public:
     // other's has executed; true once both have, when both marks clear for
     // the next exchange.
     bool MarkTaskForceExchanged(bool local);
-    bool LocalTaskForceSent() const { return local_task_force_sent_; }
     bool RemoteTaskForceReceived() const { return remote_task_force_received_; }
 
     // The other machine left, died or was dropped while this game went on
     // (until the next host or join): a wait for it is over.
     bool PartnerLeft() const { return partner_left_; }
-    // Both forces are exchanged and the battle loads, until the phase change
-    // that ends the load: a departure then heads where the load leads.
-    bool Loading() const { return loading_; }
     // This machine's network game has ended (a departure's box, a quit, a
     // disconnect): what it waited for the other in completes no more, until
     // the next game's setup.
     bool GameEnded() const { return game_ended_; }
-    // Events this machine dropped from a client frame (host side).
-    int64_t RefusedFromClient() const { return refused_from_client_; }
 
 private:
+    // A test of the whole program records the events its session executes
+    // (the session it did not make has no Machine of the test's).
+    friend struct SessionManagerTestAccess;
     // Turn 0, next frame turn 10, game time 0.
     void ResetTurnCounter();
     int32_t phase_ = kPhaseOutside;
@@ -394,6 +374,8 @@ private:
     bool local_task_force_sent_ = false;
     bool remote_task_force_received_ = false;
     bool partner_left_ = false;
+    // Both forces are exchanged and the battle loads, until the phase change
+    // that ends the load: a departure then heads where the load leads.
     bool loading_ = false;
     bool game_ended_ = false;
     // The line that tells of a departure during the load, held until the
@@ -402,7 +384,6 @@ private:
     // From the load's start until that screen's chat log is cleared: both
     // machines change to deployment before either leaves force purchase.
     bool battle_screen_awaited_ = false;
-    int64_t refused_from_client_ = 0;
 
     Machine machine_;
     NoTransport no_transport_;
@@ -426,6 +407,7 @@ private:
     uint32_t ping_start_ = 0;
     int32_t ping_count_ = 0;
     bool ready_[kReadyPairCount][2] = {};
+    bool IsReady(ReadyPair pair, int32_t player) const;
     EventQueue chat_log_;
     // The local player's lines shown as typed that have not executed yet, oldest first.
     std::deque<std::string> own_lines_shown_;
@@ -443,9 +425,6 @@ private:
         uint8_t byte;
     };
     std::deque<FrameDigest> digests_;
-    // Where this machine wrote its state at the out-of-step end (the
-    // digests' turn names the file).
-    std::string out_of_step_dump_;
     // This machine's role in the last game it joined or hosted: a client
     // whose line went before it ran the frame that ended the game is still
     // the client whose dump that is.

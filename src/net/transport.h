@@ -169,6 +169,8 @@ public:
         // no longer connected, and nobody told.
         void DropSilently() { joined_ = false; }
         void CloseJoins(bool closed) override { joins_closed_ = closed; }
+        // A host's line turns a newcomer away as from a begun game.
+        bool JoinsClosed() const { return joins_closed_; }
 
     private:
         friend class MemoryLine;

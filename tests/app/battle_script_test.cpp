@@ -31,6 +31,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/program_driver.h"
+#include "app/session_access.h"
 #include "battle/group.h"
 #include "battle/options.h"
 #include "battle/records.h"
@@ -230,7 +231,7 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
 
     // Start.
     ClickAt(811, 751);
-    ASSERT_TRUE(RunUntil([&] { return Session().CurrentPhase() == kPhaseBattle && Session().ClockRunning(); }));
+    ASSERT_TRUE(RunUntil([&] { return Session().CurrentPhase() == kPhaseBattle && Session().GameTimeMs() > 0; }));
     BattleCamera().SetPosition(cx, Ground(cx, cz + 45.0f) + 30.0f, cz + 45.0f);
     BattleCamera().SetOrientation(0.0f, 0.5f, 0.0f);
     Ticks(2);
@@ -497,11 +498,11 @@ TEST_F(BattleScript, AnOperationFromItsSurrenderToTheExit) {
     ASSERT_EQ(g_soldiers[unit]->facts.awards[kKind], 0);
     EXPECT_TRUE(g_soldiers[unit]->out_of_play) << "taken with his side's surrender";
     bool sent = false;
-    Session().SetExecutingRecord([&sent](const Event& e) { sent = sent || e.Is<MedalData>(); });
+    RecordExecutedEvents([&sent](const Event& e) { sent = sent || e.Is<MedalData>(); });
     ClickAt(480, SoldierDetailScreen::kRowTop + 12);
     EXPECT_EQ(g_soldiers[unit]->facts.awards[kKind], 1);
     Ticks(12);
-    Session().SetExecutingRecord(nullptr);
+    RecordExecutedEvents(nullptr);
     EXPECT_TRUE(sent) << "the award went out as a message";
     ClickGadget(r, SoldierDetailScreen::kBack);
     ASSERT_TRUE(RunUntilTop(&d));

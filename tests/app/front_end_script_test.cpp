@@ -39,6 +39,7 @@
 #include "battle_view.h"
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "app/session_access.h"
 #include "battle/buildings.h"
 #include "battle/databases.h"
 #include "battle/group.h"
@@ -660,7 +661,7 @@ protected:
         Script::SetUp();
     }
     void TearDown() override {
-        if (HG_Net::g_session_manager) HG_Net::g_session_manager->SetExecutingRecord(nullptr);
+        RecordExecutedEvents(nullptr);
         Script::TearDown();
         // The host is left in its multiplayer screen: it is ended here.
         host_.Wait(2000);
@@ -697,7 +698,7 @@ protected:
 
     // The chat lines this machine executes, with their targets.
     void RecordChats() {
-        HG_Net::g_session_manager->SetExecutingRecord([this](const HG_Net::Event& e) {
+        RecordExecutedEvents([this](const HG_Net::Event& e) {
             if (!e.Is<HG_Net::Chat>()) return;
             const auto& c = static_cast<const HG_Net::Chat&>(e);
             chats_.emplace_back(c.GetText().str(), c.target);
@@ -765,7 +766,7 @@ protected:
         Script::SetUp();
         if (HasFatalFailure()) return;
         steady_ = true;
-        HG_Net::g_session_manager->SetExecutingRecord([this](const HG_Net::Event& e) {
+        RecordExecutedEvents([this](const HG_Net::Event& e) {
             HG_Net::SessionManager& s = *HG_Net::g_session_manager;
             if (!recording_ || s.CurrentPhase() == HG_Net::kPhaseOutside || e.Is<HG_Net::SeedRandom>()) return;
             HG_Net::Packet packet(const_cast<HG_Net::Event*>(&e));
@@ -781,7 +782,7 @@ protected:
         });
     }
     void TearDown() override {
-        if (HG_Net::g_session_manager) HG_Net::g_session_manager->SetExecutingRecord(nullptr);
+        RecordExecutedEvents(nullptr);
         Script::TearDown();
         if (!ClientPart()) peer_.Wait(2000);
     }
@@ -858,7 +859,7 @@ protected:
         ClickAt(811, 751);  // start
         ASSERT_TRUE(WaitFor([] {
             return HG_Net::g_session_manager->CurrentPhase() == HG_Net::kPhaseBattle &&
-                   HG_Net::g_session_manager->ClockRunning();
+                   HG_Net::g_session_manager->GameTimeMs() > 0;
         })) << Report();
     }
     void ClickAt(int x, int y) { Click(x, y); }
@@ -1258,7 +1259,7 @@ protected:
         // The survivor's force first: its TO BATTLE is the first.
         bool theirs = false, armed = false;
         int seen = 0;
-        HG_Net::g_session_manager->SetExecutingRecord([&](const HG_Net::Event& e) {
+        RecordExecutedEvents([&](const HG_Net::Event& e) {
             if (e.Is<HG_Net::TaskForceData>() && e.player != HG_Net::g_session_manager->LocalPlayer()) theirs = true;
             if (!armed || !k.event || std::string(e.GetClassInfo()->name) != k.event) return;
             if (++seen == k.nth) Die((std::string("as it executes ") + k.event + " " + std::to_string(k.nth)).c_str());
@@ -1347,7 +1348,7 @@ protected:
             EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
             // Playable: its START runs the battle.
             ClickAt(811, 751);
-            EXPECT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.ClockRunning(); }, 30))
+            EXPECT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.GameTimeMs() > 0; }, 30))
                 << Report();
             return;
         }
@@ -1361,7 +1362,8 @@ protected:
         }
         Ticks(30);
         EXPECT_TRUE(box_tells()) << Report();
-        EXPECT_FALSE(s.ClockRunning());
+        // The load's phases start at 0 and the battle's clock never started.
+        EXPECT_EQ(s.GameTimeMs(), 0u) << "the clock stands";
         if (g_interface_controller->Contains(&g_in_game_screen)) {
             EXPECT_FALSE(g_in_game_screen.IsFading()) << "black";
         }
@@ -1623,7 +1625,9 @@ protected:
         }, 300)) << Report();
         ClickGadget(g_message_box, MessageBoxScreen::kOkGadget);
         ASSERT_TRUE(WaitForTop(&g_multiplayer_screen)) << Report();
-        EXPECT_FALSE(HG_Net::g_session_manager->ClockRunning()) << "the left battle's clock stopped";
+        const uint32_t left_at = HG_Net::g_session_manager->GameTimeMs();
+        Ticks(5);
+        EXPECT_EQ(HG_Net::g_session_manager->GameTimeMs(), left_at) << "the left battle's clock stopped";
     }
     // From the lobby to the debriefing: buy, deploy, start, the two
     // assaults, and (host) the surrender once the game time is played.
@@ -1643,9 +1647,10 @@ protected:
     void Fight(bool host, int bought_ms, int play_ms) {
         HG_Net::SessionManager& s = *HG_Net::g_session_manager;
         ASSERT_TRUE(WaitFor([this] { return InDeployment(); }, 180)) << Report();
-        EXPECT_FALSE(s.ClockRunning()) << "deployment's clock stands";
+        Ticks(3);
+        EXPECT_EQ(s.GameTimeMs(), 0u) << "deployment's clock stands";
         ClickAt(811, 751);  // start
-        ASSERT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.ClockRunning(); }, 120))
+        ASSERT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.GameTimeMs() > 0; }, 120))
             << Report();
         const int icons = g_in_game_screen.IconCount();
         ASSERT_GE(icons, 3);
@@ -1666,7 +1671,6 @@ protected:
         }
         ASSERT_TRUE(WaitFor([] { return g_interface_controller->Top() == &g_debriefing_screen; }, 1200)) << Report();
         EXPECT_EQ(s.OutOfStepTurn(), -1) << "the two battles went out of step";
-        EXPECT_TRUE(s.OutOfStepDumpPath().empty());
         EXPECT_GE(s.GameTimeMs(), 0u);
         // What both debriefings show and keep: each player's result level,
         // every loss, the medals left to give, and each man's counters,
@@ -1912,7 +1916,7 @@ TEST_F(InStepPrograms, AClientAwayInDeploymentWhoQuitsLeavesTheHostsBattleWithou
     EXPECT_FALSE(g_message_box.under.empty()) << "the away box over the wait";
     std::printf("host: away box at %.1f s: %s\n", seconds(), g_message_box.text.str().c_str());
     Mark("host_saw_the_away_box");
-    ASSERT_TRUE(WaitFor([&s] { return s.ClockRunning() && s.CurrentPhase() == HG_Net::kPhaseBattle; }, 240))
+    ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() > 0 && s.CurrentPhase() == HG_Net::kPhaseBattle; }, 240))
         << Report();
     std::printf("host: the battle runs alone at %.1f s\n", seconds());
     steady_ = true;
@@ -1977,7 +1981,9 @@ TEST_F(InStepPrograms, AfterAnOutOfStepEndAnOperationsBattleStartsTogether) {
         ASSERT_TRUE(g_multiplayer_screen.hostMode);
         ClickGadget(g_multiplayer_screen, MultiplayerScreen::kForward);
         ASSERT_TRUE(WaitForTop(&g_host_lobby)) << Report();
-        EXPECT_FALSE(s.ClockRunning());
+        const uint32_t lobby_at = s.GameTimeMs();
+        Ticks(5);
+        EXPECT_EQ(s.GameTimeMs(), lobby_at) << "the lobby's clock stands";
         ASSERT_TRUE(WaitFor([] { return g_host_lobby.GetGadget(MPHostScreen::kStart)->enabled != 0; }, 180))
             << Report();
         ClickGadget(g_host_lobby, MPHostScreen::kStart);
@@ -1997,7 +2003,7 @@ TEST_F(InStepPrograms, AfterAnOutOfStepEndAnOperationsBattleStartsTogether) {
     Ticks(30);
     EXPECT_EQ(s.GameTimeMs(), deployment_time) << "deployment's clock stands";
     ClickAt(811, 751);  // start
-    ASSERT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.ClockRunning(); }, 120))
+    ASSERT_TRUE(WaitFor([&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.GameTimeMs() > 0; }, 120))
         << Report();
     ASSERT_TRUE(WaitFor([&s] { return s.GameTimeMs() >= 5000 || !s.Networked(); }, 300)) << Report();
     Assault(0, g_in_game_screen.IconCount());

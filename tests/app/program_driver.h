@@ -192,7 +192,7 @@ public:
         ClickAt(811, 751);
         if (!RunUntil([&] {
                 return HG_Net::g_session_manager->CurrentPhase() == HG_Net::kPhaseBattle &&
-                       HG_Net::g_session_manager->ClockRunning();
+                       HG_Net::g_session_manager->GameTimeMs() > 0;
             }))
             return Fail(why, "the battle does not start");
         Ticks(ticks);

@@ -97,7 +97,6 @@ void BattleScreenRig::Stop() {
 
 bool BattleScreenRig::Open(int phase) {
     session->EnterPhase(phase);
-    session->SetPendingPhase(phase);
     const auto program = rig.Program();
     g_interface_controller->Push(&g_in_game_screen, 0);
     return RunUntil([] { return !g_in_game_screen.IsFading(); }, 60);

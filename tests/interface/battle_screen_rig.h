@@ -78,6 +78,17 @@ public:
     }
     // Turns until the condition holds (at most `limit`); whether it did.
     bool RunUntil(const std::function<bool()>& done, int limit = 200);
+    // The battle's clock runs: the session is in the battle and its game
+    // time, which the screen's clock shows, has moved on from the phase's 0.
+    bool BattleClockMoved() const {
+        return session->CurrentPhase() == HG_Net::kPhaseBattle && session->GameTimeMs() > 0;
+    }
+    // Whether the game clock runs: a turn moves the game time on.
+    bool ClockRuns() {
+        const uint32_t before = session->GameTimeMs();
+        Turn();
+        return session->GameTimeMs() != before;
+    }
 
     // The cursor to a pixel and a left click there, each with its tick.
     void ClickAt(int x, int y, int button = 0);

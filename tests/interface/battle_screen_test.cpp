@@ -92,7 +92,7 @@ protected:
     void StartBattle() {
         r_.ClickAt(811, 751);
         ASSERT_TRUE(
-            r_.RunUntil([&] { return r_.session->CurrentPhase() == kPhaseBattle && r_.session->ClockRunning(); }));
+            r_.RunUntil([&] { return r_.BattleClockMoved(); }));
         r_.Turns(2);
     }
     InGameScreen& S() { return g_in_game_screen; }
@@ -222,7 +222,7 @@ TEST_P(Endings, SendItsEventsWaitItsDelayAndSwitch) {
     EXPECT_EQ(r_.debriefings, 1);
     // The delay starts on the turn the end-of-battle event executed.
     EXPECT_NEAR(double(r_.left_turn - r_.all_ended_turn), double(c.delay_turns), 1.0);
-    EXPECT_FALSE(r_.session->ClockRunning());
+    EXPECT_FALSE(r_.ClockRuns());
     EXPECT_FALSE(g_in_game_screen.set_up) << "every screen popped";
     EXPECT_TRUE(g_scenario->over);
     // Nothing of the battle moved from the turn it was over to the end's
@@ -303,7 +303,6 @@ TEST_F(BattleScreen, ALostConnectionLeavesForTheMultiplayerScreenWithoutEndEvent
     EXPECT_EQ(Top(), nullptr);
     // The battle left unfinished stops its clock: the next game's deployment
     // would find it running.
-    EXPECT_FALSE(r_.session->ClockRunning());
     const uint32_t time = r_.session->GameTimeMs();
     r_.Turns(30);
     EXPECT_EQ(r_.session->GameTimeMs(), time);
@@ -482,7 +481,6 @@ TEST_F(BattleScreen, TheVictoryHoldDoesNotStartAsForcePurchaseHandsOverToDeploym
     r_.session_options.victory_hold = 1;
     HoldEveryLocation(0);
     r_.session->EnterPhase(kPhaseSetup);
-    r_.session->SetPendingPhase(kPhaseSetup);
     r_.session->SetPhase(kPhaseDeployment);
     g_interface_controller->Push(&S(), 0);
     for (int i = 0; i < 60; ++i) {
@@ -617,7 +615,7 @@ TEST_F(BattleScreen, WhatIsClickedAsTheBriefingClosesIsTaken) {
     EXPECT_EQ(g_order_builder->Mode(), kModeNone);
     r_.ClickAt(811, 751);
     ASSERT_TRUE(
-        r_.RunUntil([&] { return r_.session->CurrentPhase() == kPhaseBattle && r_.session->ClockRunning(); }))
+        r_.RunUntil([&] { return r_.BattleClockMoved(); }))
         << "the START clicked before the unpause executed was lost";
     EXPECT_FALSE(r_.session->Paused());
     EXPECT_EQ(Top(), &S());
@@ -1171,7 +1169,7 @@ TEST_F(NetworkedBattleScreen, StartWhileTheOtherIsAwayShowsTheWaitAtOnce) {
     peer_away_ = false;
     peer_->session->StartGame();
     EXPECT_TRUE(
-        r_.RunUntil([&] { return r_.session->CurrentPhase() == kPhaseBattle && r_.session->ClockRunning(); }, 100));
+        r_.RunUntil([&] { return r_.BattleClockMoved(); }, 100));
 }
 
 class TwoMachineEnd : public nettest::NetTest {

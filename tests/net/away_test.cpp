@@ -370,7 +370,8 @@ TEST_F(AwayInTheLobby, TheHostsCancelDropsTheAwayClientAndHostsOn) {
     host.recorder.calls.clear();
     host.session->LeaveAwayPartner();
     EXPECT_EQ(host.recorder.Joined().find("AbortNetworkGame"), std::string::npos) << host.recorder.Joined();
-    EXPECT_TRUE(host.session->TakesNewcomers()) << "the lobby hosts on";
+    host.Run(1);  // the lobby's word reaches its line on its next step
+    EXPECT_FALSE(line.First().JoinsClosed()) << "the lobby hosts on";
     EXPECT_FALSE(host.session->Networked());
     client.Run(5);
     EXPECT_FALSE(client.session->Networked());

@@ -262,6 +262,7 @@ protected:
         Machine machine;
         machine.transport = &line_.First();
         machine.orders = &GameBattleOrders();
+        machine.executing = [this](const Event& e) { moves_run_ += e.Is<OrderMove>(); };
         ASSERT_TRUE(Initialize(machine));
         session_ = g_session_manager;
         ASSERT_TRUE(session_->HostSession());
@@ -308,6 +309,7 @@ protected:
     SessionManager* session_ = nullptr;
     full_group* theirs_ = nullptr;
     BattleExtents saved_extents_{};
+    int moves_run_ = 0;  // the move orders the host executed
 };
 
 TEST_F(ForgedDeployment, OutsideTheSendersAreaIsRefusedWhicheverSideIsShown) {
@@ -316,8 +318,9 @@ TEST_F(ForgedDeployment, OutsideTheSendersAreaIsRefusedWhicheverSideIsShown) {
         SCOPED_TRACE(local);
         set_this_machine_side(local);
         const float goal[3] = {theirs_->goal[0], theirs_->goal[1], theirs_->goal[2]};
+        const int run = moves_run_;
         SendDeployment(enemy);
-        EXPECT_EQ(session_->RefusedFromClient(), 0) << "the group is the client's: the host takes the order";
+        EXPECT_EQ(moves_run_, run + 1) << "the group is the client's: the host takes the order";
         for (int i = 0; i < 3; ++i) EXPECT_EQ(theirs_->goal[i], goal[i]);
     }
     set_this_machine_side(0);

@@ -51,7 +51,7 @@ struct Game {
     void LeaveLobby() {
         h.session->Enqueue(new EventHostToScenario(h.session->CurrentPhase(), h.session->NextFrameTurn(), 0));
         Tick(40);
-        ASSERT_FALSE(h.session->TakesNewcomers());
+        ASSERT_TRUE(line.First().JoinsClosed());
     }
     void GoTo(int32_t phase) {
         h.session->SetPhase(phase);
@@ -176,7 +176,7 @@ TEST_F(Departure, ASingleBattleGoesOnAloneAndThePlayerIsToldOnEitherMachine) {
         EXPECT_FALSE(s.session->Networked());
         // A host keeps its port (a newcomer is refused when it comes).
         EXPECT_EQ(s.session->GetTransport().IsConnected(), !k.host_dies);
-        EXPECT_FALSE(s.session->TakesNewcomers());
+        EXPECT_TRUE((k.host_dies ? g.line.Second() : g.line.First()).JoinsClosed()) << "a newcomer is turned away";
         EXPECT_TRUE(s.session->PartnerLeft());
         // Play goes on here: the turns run, and this machine's player keeps
         // the seat and the side it had, the other's is the computer's.
@@ -202,9 +202,9 @@ TEST_F(Departure, ASurrenderAfterTheHostDiedIsTheClientsOwn) {
     g.Tick(30);
     SessionManager& s = *g.c.session;
     int32_t by = -1;
-    s.SetExecutingRecord([&by](const Event& e) {
+    g.c.on_executing = [&by](const Event& e) {
         if (e.Is<EventSurrender>()) by = e.player;
-    });
+    };
     s.Enqueue(new EventSurrender(s.CurrentPhase(), s.NextFrameTurn(), s.LocalPlayer()));
     g.Tick(30);
     ASSERT_NE(by, -1);
@@ -411,7 +411,7 @@ TEST_F(Departure, ADepartureDuringTheLoadEndsItAsThePhaseItLeadsInto) {
                      ++i)
                     g.Tick();
                 ASSERT_EQ(Count(s, "OnTaskForcesExchanged"), 1);
-                ASSERT_TRUE(s.session->Loading());
+                ASSERT_EQ(Count(d, "OnTaskForcesExchanged"), 1) << "both load";
                 auto loaded = [](TestMachine& m) {
                     m.session->EnablePing(false);
                     m.session->Enqueue(
@@ -487,7 +487,7 @@ TEST_F(Departure, AClientsLoadSentToAHostThatDiedStillEndsItsLoad) {
                                               m->session->LocalPlayer()));
     for (int i = 0; i < 100 && !(Count(g.h, "OnTaskForcesExchanged") && Count(g.c, "OnTaskForcesExchanged")); ++i)
         g.Tick();
-    ASSERT_TRUE(g.c.session->Loading());
+    ASSERT_EQ(Count(g.c, "OnTaskForcesExchanged"), 1) << "the load begins";
     g.c.session->EnablePing(false);
     g.c.session->Enqueue(
         new EventDataLoaded(g.c.session->CurrentPhase(), g.c.session->NextFrameTurn(), g.c.session->LocalPlayer()));
@@ -600,7 +600,7 @@ TEST_F(Departure, ALineLostWithThePartnerLeavesNoLaterLineShownTwice) {
     g.Kill(true, kConnectionLost);
     g.Tick(30);
     ASSERT_TRUE(g.c.session->PartnerLeft());
-    EXPECT_EQ(g.c.session->OwnLinesAwaited(), 0u) << "dropped with the partner";
+    EXPECT_FALSE(g.c.session->TakeOwnLineShown("lost")) << "its echo no longer awaited: dropped with the partner";
     for (const char* line : {"one", "two", "one"}) g.c.session->SayChatLine(new Chat(1, line, kChatEveryPlayer));
     g.Tick(30);
     std::vector<std::string> log;
@@ -608,7 +608,8 @@ TEST_F(Departure, ALineLostWithThePartnerLeavesNoLaterLineShownTwice) {
     ASSERT_GE(log.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(log.end() - 5, log.end()),
               (std::vector<std::string>{"lost", host + " has left the game.", "one", "two", "one"}));
-    EXPECT_EQ(g.c.session->OwnLinesAwaited(), 0u);
+    // Every echo came: none is awaited.
+    for (const char* line : {"lost", "one", "two"}) EXPECT_FALSE(g.c.session->TakeOwnLineShown(line)) << line;
 }
 
 // The echo is matched by the line: a line whose echo never came (lost in a
@@ -618,17 +619,16 @@ TEST_F(Departure, AnEchoIsMatchedByItsLine) {
     TestMachine m;
     SessionManager& s = *m.session;
     for (const char* line : {"lost", "a", "b", "a"}) s.SayChatLine(new Chat(0, line, kChatEveryPlayer));
-    ASSERT_EQ(s.OwnLinesAwaited(), 4u);
     struct Echo {
         const char* line;
         bool own;
-        size_t awaited;
-    } const echoes[] = {{"a", true, 2}, {"b", true, 1}, {"someone else's", false, 1}, {"a", true, 0}, {"a", false, 0}};
+    } const echoes[] = {{"a", true}, {"b", true}, {"someone else's", false}, {"a", true}, {"a", false}};
     for (const Echo& e : echoes) {
         SCOPED_TRACE(e.line);
         EXPECT_EQ(s.TakeOwnLineShown(e.line), e.own);
-        EXPECT_EQ(s.OwnLinesAwaited(), e.awaited);
     }
+    // The lost line went with the first echo after it: nothing is awaited.
+    for (const char* line : {"lost", "a", "b"}) EXPECT_FALSE(s.TakeOwnLineShown(line)) << line;
 }
 
 // A peer that goes silent is noticed by the pings, which end the game with

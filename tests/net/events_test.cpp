@@ -231,7 +231,8 @@ TEST_F(Events, QueuesAndFramesKeepOrderAndReferences) {
 TEST_F(Events, OrdersTakeTheirQueueAndTurnFromTheSession) {
     SessionManager session;
     session.EnterPhase(kPhaseDeployment);
-    session.SetNextFrameTurn(40);
+    session.SetRunning(true);
+    while (session.NextFrameTurn() != 40) session.Step();
     const Point3 at{1.0f, 2.0f, 3.0f};
     RefPtr<OrderMove> deploy = new OrderMove(session, 0, 2, kMoveDeploy, false, at);
     RefPtr<OrderMove> march = new OrderMove(session, 0, 2, kMoveMarch, true, at);

@@ -159,7 +159,6 @@ TEST_F(Digests, BattlesThatPartEndBothMachinesAtTheSameFrame) {
     EXPECT_GT(ended, turn) << "the frame that told them, after the one that differed";
     EXPECT_EQ(ours, StateText("host", ended, 0));
     EXPECT_EQ(theirs, StateText("client", ended, 1));
-    EXPECT_EQ(client.session->OutOfStepDumpPath(), "game\\save\\outofstep\\client-turn-" + t + ".txt");
     EXPECT_NE(log.Get().find("client-turn-" + t + ".txt"), std::string::npos) << "the log says where";
 }
 
@@ -178,8 +177,7 @@ TEST_F(Digests, EachMachinesDumpCarriesItsOwnRoleWhenTheHostLeavesFirst) {
     for (int i = 0; i < 60 && client.session->OutOfStepTurn() < 0; ++i) client.Run(1);
     ASSERT_EQ(client.session->OutOfStepTurn(), turn);
     const std::string t = std::to_string(turn);
-    EXPECT_EQ(client.session->OutOfStepDumpPath(), "game\\save\\outofstep\\client-turn-" + t + ".txt");
-    EXPECT_EQ(host.session->OutOfStepDumpPath(), "game\\save\\outofstep\\host-turn-" + t + ".txt");
+    // Each in the file its own role names.
     const std::filesystem::path folder = save_ / "game" / "save" / "outofstep";
     EXPECT_EQ(ReadText(folder / ("host-turn-" + t + ".txt")).rfind("host turn ", 0), 0u)
         << "the client wrote over the host's dump";
@@ -219,7 +217,7 @@ TEST_F(Digests, AfterAnOutOfStepEndTheNextGameStartsClean) {
     for (int i = 0; i < 50; ++i) Tick();
 
     ASSERT_TRUE(host.session->HostSession());
-    EXPECT_FALSE(host.session->ClockRunning());
+    EXPECT_FALSE(nettest::ClockRuns(*host.session));
     EXPECT_EQ(host.session->CurrentPhase(), kPhaseOutside) << "a lobby stands outside any game";
     ASSERT_TRUE(client.session->JoinSession("127.0.0.1"));
     for (int i = 0;
@@ -228,11 +226,13 @@ TEST_F(Digests, AfterAnOutOfStepEndTheNextGameStartsClean) {
         Tick();
     ASSERT_EQ(host.session->CurrentPhase(), kPhaseSetup);
     ASSERT_EQ(client.session->CurrentPhase(), kPhaseSetup);
+    // The setup's change reset the game time: turns on, its clock stands.
+    for (int i = 0; i < 20; ++i) Tick();
     for (TestMachine* m : {&host, &client}) {
-        EXPECT_FALSE(m->session->ClockRunning());
+        EXPECT_GT(m->session->CurrentTurn(), 10);
+        EXPECT_EQ(m->session->GameTimeMs(), 0u) << "the clock stands";
         EXPECT_FALSE(m->session->Paused());
         EXPECT_EQ(m->session->OutOfStepTurn(), -1);
-        EXPECT_TRUE(m->session->OutOfStepDumpPath().empty());
     }
     host.session->SetPhase(kPhaseDeployment);
     client.session->SetPhase(kPhaseDeployment);
@@ -288,7 +288,7 @@ TEST_F(Digests, EqualBattlesAreDigestedOnceAFrameAndGoOn) {
     }
     ASSERT_TRUE(sent && sent->Is<ClientFrame>());
     const ClientFrame& frame = static_cast<const ClientFrame&>(*sent);
-    EXPECT_EQ(frame.spare, SessionManager::DigestByte(uint64_t(frame.turn - 10) * 0x9e3779b97f4a7c15ull));
+    EXPECT_EQ(frame.spare, digest_byte(uint64_t(frame.turn - 10) * 0x9e3779b97f4a7c15ull));
 }
 
 // Once an end of the battle has executed the machines part on purpose (the

@@ -33,11 +33,12 @@ TEST_F(Handlers, SinglePlayer) {
         const char* name;
         std::function<void(SessionManager&)> run;
         const char* calls;
-        std::function<bool(const SessionManager&)> state;
+        std::function<bool(SessionManager&)> state;
     } cases[] = {
         {"start game", Local<EventStartGame>, "EndMessageBoxWait; StartComputerPlayers; HideControlAreas",
-         [](const SessionManager& s) {
-             return s.ClockRunning() && s.PendingPhase() == kPhaseBattle && s.Queue(0).Count() == 1;
+         [](SessionManager& s) {
+             // The setup's change asked for and the battle's.
+             return s.PendingPhase() == kPhaseBattle && s.Queue(0).Count() == 2 && nettest::ClockRuns(s);
          }},
         {"pause", Local<EventPauseGame>, "StopMusic; StopAllSounds",
          [](const SessionManager& s) { return s.Paused(); }},
@@ -64,7 +65,7 @@ TEST_F(Handlers, SinglePlayer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestMachine m;
-        m.session->SetPendingPhase(kPhaseSetup);
+        m.session->SetPhase(kPhaseSetup);
         c.run(*m.session);
         EXPECT_EQ(m.recorder.Joined(), c.calls);
         if (c.state) {
@@ -79,7 +80,7 @@ TEST_F(Handlers, AHandlerActsOnlyOnItsOwnClass) {
     HandleEventStartGame(*m.session, *pause);
     HandleEventEndBattle(*m.session, *pause);
     EXPECT_TRUE(m.recorder.calls.empty());
-    EXPECT_FALSE(m.session->ClockRunning());
+    EXPECT_FALSE(nettest::ClockRuns(*m.session));
 }
 
 TEST_F(Handlers, UnpauseRestartsTheAmbienceUnlessMusicPlays) {
@@ -111,7 +112,7 @@ TEST_F(Handlers, StartGameWaitsForBothPlayersAndOnlyTheSenderSeesTheBox) {
         TestMachine m;
         m.players.SetHostMode();  // local player 0
         Exec<EventStartGame>(*m.session, first);
-        EXPECT_FALSE(m.session->ClockRunning());
+        EXPECT_FALSE(nettest::ClockRuns(*m.session));
         if (first == 0) {
             EXPECT_EQ(m.recorder.Joined(), "ShowMessageBox Waiting for other player to finish deployment...");
             // The wait's way out leaves the game as a departure.
@@ -122,10 +123,12 @@ TEST_F(Handlers, StartGameWaitsForBothPlayersAndOnlyTheSenderSeesTheBox) {
         }
         m.recorder.calls.clear();
         Exec<EventStartGame>(*m.session, 1 - first);
-        EXPECT_TRUE(m.session->ClockRunning());
+        EXPECT_TRUE(nettest::ClockRuns(*m.session));
         EXPECT_EQ(m.recorder.Joined(), "EndMessageBoxWait; StartComputerPlayers; HideControlAreas");
-        EXPECT_FALSE(m.session->IsReady(kReadyStartGame, 0));
-        EXPECT_FALSE(m.session->IsReady(kReadyStartGame, 1));
+        // The pair cleared: the first player's start alone starts nothing again.
+        m.recorder.calls.clear();
+        Exec<EventStartGame>(*m.session, first);
+        EXPECT_EQ(m.recorder.Joined().find("StartComputerPlayers"), std::string::npos) << m.recorder.Joined();
     }
 }
 
@@ -143,10 +146,14 @@ TEST_F(Handlers, PhaseChangeWaitsForBothThenResets) {
     TestMachine m;
     m.players.SetHostMode();
     SessionManager& s = *m.session;
-    s.SetPendingPhase(kPhaseSetup);
-    s.SetCurrentTurn(55);
-    s.SetNextFrameTurn(60);
-    s.SetGameTimeMs(1234);
+    // The setup asked for; the session run to turn 55, its clock with it.
+    s.SetPhase(kPhaseSetup);
+    s.SetRunning(true);
+    s.StartClock();
+    while (s.CurrentTurn() < 55) s.Step();
+    ASSERT_EQ(s.NextFrameTurn(), 60);
+    ASSERT_GT(s.GameTimeMs(), 0u);
+    ASSERT_EQ(s.CurrentPhase(), kPhaseOutside) << "this machine's own change alone waits";
     Exec<EventPhaseChange>(s, 0);
     EXPECT_EQ(s.CurrentPhase(), kPhaseOutside);
     EXPECT_EQ(s.CurrentTurn(), 55);

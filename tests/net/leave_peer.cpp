@@ -129,7 +129,15 @@ int Play(const Args& a) {
     m.screens = &screens;
     m.checksums = &checksums;
     m.owns_group = [](int32_t, int32_t) { return false; };
+    // This machine's own force has executed (its half of the exchange).
+    bool own_force_run = false;
+    const SessionManager* me = nullptr;
+    m.executing = [&own_force_run, &me](const Event& e) {
+        if (e.Is<TaskForceData>() && me && static_cast<const TaskForceData&>(e).sender == me->LocalPlayer())
+            own_force_run = true;
+    };
     SessionManager session(m);
+    me = &session;
     session.SetChatLogLimit(10);
     if (!network.Startup(&session.StartupResult())) {
         Say("startup failed");
@@ -194,7 +202,7 @@ int Play(const Args& a) {
                     asked = true;
                 }
                 bool there = false;
-                if (a.stage == "purchase") there = a.dies || session.LocalTaskForceSent();
+                if (a.stage == "purchase") there = a.dies || own_force_run;
                 if (screens.exchanged && !loaded) {
                     loaded = true;
                     if (a.dies && a.stage == "load") there = true;

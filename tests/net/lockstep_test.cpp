@@ -127,7 +127,9 @@ TEST_F(Lockstep, TheFirstHostFrameCarriesTheHostsEventsAFreshSeedThenTheClients)
               "EventPhaseChange:0 Chat:-1 SeedRandom:-1 SeedRandom:-1 EventPhaseChange:1 DataChecksum:-1");
     auto* fresh = static_cast<SeedRandom*>(static_cast<Frame&>(*answer).GetAt(3));
     EXPECT_EQ(fresh->seed, 1000);
-    EXPECT_EQ(host.session->GetSeed(), 1000);
+    // The host runs the frame it sent: the fresh seed last.
+    ASSERT_FALSE(host.seeds.empty());
+    EXPECT_EQ(host.seeds.back(), 1000);
     EXPECT_EQ(static_cast<Chat*>(static_cast<Frame&>(*answer).GetAt(1))->text.str(), "Client has joined the game.");
     // The welcome belongs to the setup phase: it goes once the phase has changed.
     EXPECT_EQ(host.session->Queue(kPhaseSetup).Count(), 1);
@@ -146,7 +148,22 @@ TEST_F(Lockstep, TheJoiningClientsFirstSeedIsTheOneStartUpDrew) {
     // Then the host frames' own, the same on both.
     EXPECT_EQ(host.seeds[1], 1000);
     EXPECT_EQ(client.seeds[1], 1000);
-    EXPECT_EQ(host.session->GetSeed(), host.seeds.back());
+    // The current seed is then the last host frame's: a client that joins
+    // the lobby after this one left starts from it.
+    client.session->Disconnect();
+    for (int i = 0; i < 30 && host.session->Networked(); ++i) host.Run(1);
+    ASSERT_FALSE(host.session->Networked());
+    host.Run(20);
+    const int32_t last = host.seeds.back();
+    ASSERT_NE(last, 424242);
+    TestMachine next(&line.Second(), 9000);
+    ASSERT_TRUE(next.session->JoinSession("127.0.0.1"));
+    for (int i = 0; i < 30 && next.seeds.empty(); ++i) {
+        host.Run(1);
+        next.Run(1);
+    }
+    ASSERT_FALSE(next.seeds.empty());
+    EXPECT_EQ(next.seeds[0], last);
 }
 
 // The host takes from a client only what a client sends, stamped as it stamps it.
@@ -204,18 +221,15 @@ TEST_F(Lockstep, TheHostTakesOnlyWhatAClientMaySend) {
     };
     RefPtr<ClientFrame> frame = new ClientFrame;
     std::string expected = "EventPhaseChange:0 Chat:-1 SeedRandom:-1 SeedRandom:-1";
-    int refused = 0;
     for (const Case& c : cases) {
         frame->AddEvent(c.event);
         if (c.taken) expected += " " + std::string(c.event->GetClassInfo()->name) + ":" + std::to_string(c.event->player);
-        else ++refused;
     }
     line.Second().Send(Serialize(frame.Get()));
     host.Run(1);
     RefPtr<Event> answer = TakeMessage(line.Second());
     ASSERT_TRUE(answer && answer->Is<HostFrame>());
-    EXPECT_EQ(Names(static_cast<Frame&>(*answer)), expected);
-    EXPECT_EQ(host.session->RefusedFromClient(), refused);
+    EXPECT_EQ(Names(static_cast<Frame&>(*answer)), expected) << "the rest dropped";
 }
 
 TEST_F(Lockstep, AHostFrameAtTheHostIsIgnored) {
@@ -348,13 +362,14 @@ TEST_F(ClientSide, PingsFromThePeerAreAnsweredOwnOnesAreNot) {
 }
 
 TEST_F(ClientSide, ASilentPeerIsPingedAfterThirtySecondsAndLostAfterSixty) {
-    // A reply disarms the timer the waits so far have armed; the next wait arms it.
+    // A reply disarms the timer the waits so far have armed; the next wait
+    // arms it: the ping goes 30 s after that wait, not after the first.
+    client.session->Step();
+    client.clock.AdvanceMs(10000);
     RefPtr<Ping> reply = new Ping(0, -1, 1, -1);
     line.First().Send(Serialize(reply.Get()));
     client.session->Step();
-    EXPECT_FALSE(client.session->PingArmed());
     client.session->Step();
-    ASSERT_TRUE(client.session->PingArmed());
     client.clock.AdvanceMs(29999);
     client.session->Step();
     EXPECT_EQ(TakeMessage(line.First()), nullptr);
@@ -369,9 +384,11 @@ TEST_F(ClientSide, ASilentPeerIsPingedAfterThirtySecondsAndLostAfterSixty) {
     static_cast<Ping&>(*ping).counter = -1;
     line.First().Send(Serialize(ping.Get()));
     client.session->Step();
-    EXPECT_FALSE(client.session->PingArmed());
     client.session->Step();  // armed again
-    client.clock.AdvanceMs(30000);
+    client.clock.AdvanceMs(29999);
+    client.session->Step();
+    EXPECT_EQ(TakeMessage(line.First()), nullptr) << "disarmed by the reply";
+    client.clock.AdvanceMs(1);
     client.session->Step();
     ping = TakeMessage(line.First());
     ASSERT_TRUE(ping && ping->Is<Ping>());
@@ -409,11 +426,14 @@ TEST_F(Lockstep, EndBattleOnAConnectedClientLeavesItsPairSet) {
     e0->Execute(*client.session);
     e1->Execute(*client.session);
     EXPECT_TRUE(client.recorder.calls.empty());
-    EXPECT_TRUE(client.session->IsReady(kReadyEndBattle, 0));
+    // Still set: the host's mark alone completes it.
+    EXPECT_TRUE(client.session->MarkReady(kReadyEndBattle, 0));
     e0->Execute(*host.session);
     e1->Execute(*host.session);
     EXPECT_EQ(host.recorder.Joined(), "OnEndBattle");
-    EXPECT_FALSE(host.session->IsReady(kReadyEndBattle, 0));
+    // Cleared on the host: one player's end alone does not end it again.
+    e0->Execute(*host.session);
+    EXPECT_EQ(host.recorder.Joined(), "OnEndBattle");
 }
 
 TEST_F(Lockstep, ReplaysAreRefusedInANetworkGame) {
@@ -631,9 +651,9 @@ TEST_F(Limits, EveryFrameFitsAMessageAndNothingIsLost) {
     for (char tag : {'a', 'b', 'c'}) host.session->Enqueue(new FileXfer(std::string(1, tag) + ".scn", file));
     guarded_host.sizes.clear();
     std::vector<std::string> arrived;
-    client.session->SetExecutingRecord([&](const Event& e) {
+    client.on_executing = [&](const Event& e) {
         if (e.Is<FileXfer>()) arrived.push_back(static_cast<const FileXfer&>(e).fileName.str());
-    });
+    };
     for (int i = 0; i < 60; ++i) {
         host.Run(1);
         client.Run(1);

@@ -766,7 +766,9 @@ TEST_F(TwoMachines, ForcesAreExchangedOnce) {
     EXPECT_EQ(host.recorder.Joined(), "SetRemoteTaskForce 2 1 250; OnTaskForcesExchanged");
     EXPECT_EQ(client.recorder.Joined(), "SetRemoteTaskForce 1 1 100; OnTaskForcesExchanged");
     EXPECT_EQ(host.recorder.remote_available.GetCount(4), 1);
-    EXPECT_FALSE(host.session->LocalTaskForceSent() || host.session->RemoteTaskForceReceived());
+    EXPECT_FALSE(host.session->RemoteTaskForceReceived());
+    // Both marks cleared: the other's half alone completes nothing.
+    EXPECT_FALSE(host.session->MarkTaskForceExchanged(false));
 
     // Local first, remote second: one call, after the second.
     client.recorder.calls.clear();
@@ -806,13 +808,25 @@ TEST_F(TwoMachines, TheHostTakesTheClientsForceAndMedalsOnly) {
         frame->AddEvent(c.event);
         taken += c.taken;
     }
-    const int64_t refused = host.session->RefusedFromClient();
+    // What the host's frames carry of these classes, as the client reads them.
+    while (nettest::TakeMessage(line.Second())) {
+    }
     line.Second().Send(Serialize(frame.Get()));
-    for (int i = 0; i < 30 && host.session->RefusedFromClient() == refused; ++i) {
+    int carried = 0;
+    for (int i = 0; i < 30; ++i) {
         platform::SetDataFolder(host_dir);
         host.Run(1);
+        while (RefPtr<Event> sent = nettest::TakeMessage(line.Second())) {
+            if (!sent->Is<HostFrame>()) continue;
+            const Frame& f = static_cast<const Frame&>(*sent);
+            for (int k = 0; k < f.Count(); ++k) {
+                const Event& e = *f.GetAt(k);
+                carried += e.Is<TaskForceData>() || e.Is<MedalData>() || e.Is<ScenarioData>() || e.Is<FileXfer>() ||
+                           e.Is<DataSync>();
+            }
+        }
     }
-    EXPECT_EQ(host.session->RefusedFromClient() - refused, int64_t(std::size(cases)) - taken);
+    EXPECT_EQ(carried, taken);
 }
 
 // A battle's units for the end-of-battle and medal messages.

@@ -193,7 +193,7 @@ int Play(const Args& a) {
 
     platform::Lcg rng(a.seed + (a.host ? 0 : 7919));
     bool setup_sent = false, force_sent = false, battle_asked = false, debrief_asked = false;
-    bool sync_sent = false, medal_sent = false, done = false, fast = false;
+    bool sync_sent = false, medal_sent = false, done = false, fast = false, clock_started = false;
     uint32_t last_ms = platform::GetClock().TimeMs();
     const uint32_t started_ms = last_ms;
     for (;;) {
@@ -230,7 +230,8 @@ int Play(const Args& a) {
                 battle_asked = true;
             }
         } else if (session.CurrentPhase() == kPhaseBattle) {
-            if (!session.ClockRunning()) {
+            if (!clock_started) {
+                clock_started = true;
                 // The battle runs from here on both; it may end at once:
                 // the played battle (nothing loaded, never stepped) stands
                 // as one whose step has ended play.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -144,6 +145,9 @@ struct TestMachine {
             auto it = owners.find(group);
             return it != owners.end() && it->second == player;
         };
+        machine.executing = [this](const HG_Net::Event& e) {
+            if (on_executing) on_executing(e);
+        };
         machine.orders = &recorder;
         machine.screens = &recorder;
         machine.computer = &recorder;
@@ -173,6 +177,9 @@ struct TestMachine {
     int32_t next_seed;
     std::vector<int32_t> seeds;
     std::map<int32_t, int32_t> owners;  // group -> owning player
+    // Told of every event of a frame just before it executes, as the
+    // machine's own record is.
+    std::function<void(const HG_Net::Event&)> on_executing;
     HG_Net::DataFileChecksums checksums;
     Recorder recorder;
     HG_Net::Machine machine;
@@ -187,6 +194,20 @@ inline HG_Net::OrderDefend* DefendAt(const HG_Net::SessionManager& session, int3
     d->StampTurn(session);
     d->position = at;
     return d;
+}
+
+// Whether the session's game clock runs: a turn of the session, running as
+// the battle screen runs it, moves the game time on (what that screen's
+// clock shows). Only for a session that is not waiting for a frame.
+inline bool ClockRuns(HG_Net::SessionManager& s) {
+    const uint32_t before = s.GameTimeMs();
+    const int64_t turn = s.CurrentTurn();
+    const bool running = s.Running();
+    s.SetRunning(true);
+    s.Step();
+    s.SetRunning(running);
+    EXPECT_NE(s.CurrentTurn(), turn) << "the session waited: its clock cannot be seen";
+    return s.GameTimeMs() != before;
 }
 
 // Registers the classes once per test binary.

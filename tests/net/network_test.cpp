@@ -208,7 +208,25 @@ TEST_F(Network, ASeatHeldByAClientGoneOnALosingLineGoesToTheNextJoin) {
     }
     EXPECT_TRUE(host->session->Networked());
     EXPECT_EQ(host->players.GetPlayerName(1).str(), "Patton");
-    EXPECT_TRUE(host->session->TakesNewcomers());
+    // The lobby still takes newcomers: a fourth is refused for want of a
+    // seat, not as one who came to a begun game.
+    NetworkTransport fourth_net(host_net->HostPort(), Config("fourth"));
+    TestMachine fourth(&fourth_net, 9000);
+    fourth.options.player_name = "Bradley";
+    ASSERT_TRUE(fourth_net.Startup(&fourth.session->StartupResult()));
+    {
+        std::atomic<bool> done{false};
+        std::thread pump([&] {
+            while (!done) {
+                host_net->Platform().Service();
+                platform::SleepMs(1);
+            }
+        });
+        EXPECT_FALSE(fourth.session->JoinSession("127.0.0.1"));
+        done = true;
+        pump.join();
+    }
+    EXPECT_EQ(fourth.session->LastConnectError(), kErrorSessionFull);
     const std::vector<std::string> log = LogLines(folder + "/host.log");
     EXPECT_NE(std::find(log.begin(), log.end(), "DP: Monty left"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "DP: Patton joined"), log.end());

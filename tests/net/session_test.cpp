@@ -65,15 +65,20 @@ TEST_F(Session, FramesTakeQueueZeroThenThePhaseQueueAndLeaveTheOthers) {
     s.Enqueue(new OrderDefend(6, 0, 0, 5, false));   // no such queue
     s.Enqueue(nullptr);
     EXPECT_EQ(s.Queue(0).Count() + s.Queue(3).Count() + s.Queue(4).Count(), 4);
+    std::vector<std::string> executed;
+    m.on_executing = [&](const Event& e) {
+        std::string what = e.Is<Chat>()          ? "chat"
+                           : e.Is<OrderDefend>() ? "group " + std::to_string(static_cast<const Order&>(e).group)
+                                                 : e.GetClassInfo()->name;
+        executed.push_back(what + " @" + std::to_string(s.CurrentTurn()));
+    };
+    const int64_t frame_turn = s.NextFrameTurn();
     s.Step();  // fills
-    ASSERT_TRUE(s.HeldHostFrame());
-    ASSERT_EQ(s.HeldHostFrame()->Count(), 3);
-    EXPECT_TRUE(s.HeldHostFrame()->GetAt(0)->Is<Chat>());
-    EXPECT_EQ(static_cast<Order*>(s.HeldHostFrame()->GetAt(1))->group, 1);
-    EXPECT_EQ(static_cast<Order*>(s.HeldHostFrame()->GetAt(2))->group, 3);
-    EXPECT_EQ(s.HeldHostFrame()->turn, s.NextFrameTurn());
+    EXPECT_EQ(s.Queue(0).Count() + s.Queue(4).Count(), 0) << "all three went into the frame";
     EXPECT_EQ(s.Queue(3).Count(), 1);
     RunToJustAfterFrame();
+    const std::string at = " @" + std::to_string(frame_turn);
+    EXPECT_EQ(executed, (std::vector<std::string>{"chat" + at, "group 1" + at, "group 3" + at}));
     ASSERT_EQ(m.recorder.orders.size(), 2u);
     EXPECT_EQ(m.recorder.orders[0]->group, 1);
     EXPECT_EQ(m.recorder.orders[1]->group, 3);
@@ -178,8 +183,9 @@ TEST_F(Session, TheForceExchangeCompletesOnceBothHalvesExecuted) {
         SessionManager& session = *fresh.session;
         for (size_t i = 0; i < c.halves.size(); ++i)
             EXPECT_EQ(session.MarkTaskForceExchanged(c.halves[i]), c.completes[i]) << i;
-        EXPECT_FALSE(session.LocalTaskForceSent());
         EXPECT_FALSE(session.RemoteTaskForceReceived());
+        // Both marks cleared: the other's half alone completes nothing.
+        EXPECT_FALSE(session.MarkTaskForceExchanged(false));
     }
 }
 
@@ -211,7 +217,7 @@ TEST_F(Session, AnEventLeftInTheOldPhasesQueueEndsWithThePhase) {
     s.Enqueue(new OrderDefend(kPhaseBattle, 0, 0, 2, false));
     while (s.CurrentPhase() == kPhaseDeployment) s.Step();
     EXPECT_EQ(s.Queue(kPhaseDeployment).Count(), 0);
-    EXPECT_EQ(s.Queue(kPhaseBattle).Count() + (s.HeldHostFrame() ? s.HeldHostFrame()->Count() : 0), 1);
+    EXPECT_TRUE(m.recorder.orders.empty()) << "the battle's order waits for its frame";
     RunToJustAfterFrame();
     ASSERT_EQ(m.recorder.orders.size(), 1u);
     EXPECT_EQ(m.recorder.orders[0]->group, 2);

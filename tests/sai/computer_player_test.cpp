@@ -360,12 +360,19 @@ TEST_F(SaiTest, OrdersLeaveOnePerRunningTickStampedAtDispatchAndNotWhilePaused) 
     // The clock runs again from this tick on: the next ticks find 67 ms.
     Tick(67);
     EXPECT_EQ(session->Queue(kPhaseBattle).Count(), before);
+    const int64_t first = session->NextFrameTurn();
     for (int i = 0; i < 5; ++i) {
-        session->SetNextFrameTurn(100 + i);
+        // The session on to its next frame; its steps run outside the
+        // battle's phase, so that its queue stays as the dispatch left it.
+        session->SetRunning(true);
+        session->EnterPhase(kPhaseDebriefing);
+        while (session->NextFrameTurn() == first + 10 * i) session->Step();
+        session->EnterPhase(kPhaseBattle);
+        ASSERT_EQ(session->NextFrameTurn(), first + 10 * (i + 1));
         Tick(67);
         ASSERT_EQ(session->Queue(kPhaseBattle).Count(), before + i + 1) << i;
         Order* sent = Queue(kPhaseBattle).back();
-        EXPECT_EQ(sent->turn, 100 + i);
+        EXPECT_EQ(sent->turn, first + 10 * (i + 1));
         EXPECT_EQ(static_cast<OrderMove*>(sent)->position.x, float(i));
         EXPECT_EQ(session->GetReplay().Count(), Queue(kPhaseDeployment).size() + size_t(before + i + 1));
     }

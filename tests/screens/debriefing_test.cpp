@@ -298,7 +298,7 @@ TEST_F(Debriefing, ContinueIsNeverStrandedBeforeTheDebriefingsPhase) {
             session_->SetMsPerTurn(ms);
             // The battle's phase, entered as its executed change enters it:
             // turn 0, game time 0.
-            session_->SetPendingPhase(HG_Net::kPhaseBattle);
+            session_->EnterPhase(HG_Net::kPhaseBattle);
             session_->ChangePhase();
             Results(4, 0);
             Operation("NCO School");

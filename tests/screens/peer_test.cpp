@@ -518,8 +518,10 @@ TEST_P(DeploymentWait, ThePartnerQuittingUnderTheAwayBoxStartsTheBattleWithNoBox
     // The partner's program ends while it is away.
     peer_away = true;
     line.Kill(line.Second(), GetParam());
-    for (int i = 0; i < 200 && !s.ClockRunning(); ++i) Tick();
-    ASSERT_TRUE(s.ClockRunning()) << "the battle starts here alone";
+    // The battle's clock, from its start at 0, has moved on.
+    const auto battle_clock_moved = [&s] { return s.CurrentPhase() == HG_Net::kPhaseBattle && s.GameTimeMs() > 0; };
+    for (int i = 0; i < 200 && !battle_clock_moved(); ++i) Tick();
+    ASSERT_TRUE(battle_clock_moved()) << "the battle starts here alone";
     Ticks(40);
     EXPECT_EQ(s.CurrentPhase(), HG_Net::kPhaseBattle);
     EXPECT_FALSE(IsMessageBoxShowing()) << g_message_box.text.str();
