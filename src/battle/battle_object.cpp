@@ -15,6 +15,7 @@
 #include "battle/map_grid.h"
 #include "battle/options.h"
 #include "battle/path_finder.h"
+#include "battle/person_names.h"
 #include "battle/projectiles.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
@@ -359,6 +360,11 @@ void Battle::LeaveCrater(const float at[3], int kind, float heading, float size,
 void Battle::SpawnDebris(const float at[3], float size, int kind, int variant) {
     BoundBattle bound(*this);
     spawn_explosion_debris(at, size, kind, variant);
+}
+
+void Battle::ClearNameMarks() {
+    BoundBattle bound(*this);
+    clear_person_name_marks();
 }
 
 void Battle::End(const BattleTurn& now) {

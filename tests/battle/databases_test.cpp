@@ -64,7 +64,7 @@ std::vector<std::string> GroupsWithUnlinkedType(const std::string& data) {
 
 int WeaponWord(int id, int word) { return weapon_table->rows[weapon_index_from_id(id)][word]; }
 
-class DatabasesTest : public testing::Test, protected GameBattleBound {
+class DatabasesTest : public testing::Test {
 protected:
     void TearDown() override { LoadDataFrom(DataDir()); }
 };
@@ -491,19 +491,21 @@ TEST_F(GroupLinksTest, ABattleFieldsATypeWithoutTheMembersThatDoNotLink) {
     ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Linkless.scn"));
     start_game_battle().Load("Linkless", nullptr, {});
     testing::internal::GetCapturedStderr();
-    ASSERT_NE(g_scenario, nullptr);
-    ASSERT_EQ(g_scenario->group_count, 3);
-    const full_group& linkless = *g_groups[1];
-    EXPECT_EQ(linkless.type_id, 1290);
-    EXPECT_EQ(linkless.unit_count, 7);  // 1201's nine men but the two that do not link
-    EXPECT_EQ(linkless.vehicle_record, nullptr);
-    EXPECT_EQ(g_scenario->vehicle_count, 0);
-    std::vector<int> classes;
-    linkless.for_each_unit([&](soldier& u) { classes.push_back(u.facts.class_id); });
-    EXPECT_EQ(classes, (std::vector<int>{12001, 12000, 12000, 12000, 12000, 12004, 12000}));
-    // The groups on either side of it are whole.
-    EXPECT_EQ(g_groups[2]->type_id, 1202);
-    EXPECT_EQ(g_groups[2]->unit_count, 7);
+    ReadGameBattle([] {
+        ASSERT_NE(g_scenario, nullptr);
+        ASSERT_EQ(g_scenario->group_count, 3);
+        const full_group& linkless = *g_groups[1];
+        EXPECT_EQ(linkless.type_id, 1290);
+        EXPECT_EQ(linkless.unit_count, 7);  // 1201's nine men but the two that do not link
+        EXPECT_EQ(linkless.vehicle_record, nullptr);
+        EXPECT_EQ(g_scenario->vehicle_count, 0);
+        std::vector<int> classes;
+        linkless.for_each_unit([&](soldier& u) { classes.push_back(u.facts.class_id); });
+        EXPECT_EQ(classes, (std::vector<int>{12001, 12000, 12000, 12000, 12000, 12004, 12000}));
+        // The groups on either side of it are whole.
+        EXPECT_EQ(g_groups[2]->type_id, 1202);
+        EXPECT_EQ(g_groups[2]->unit_count, 7);
+    });
 }
 
 }  // namespace

@@ -589,7 +589,7 @@ protected:
         client.options.scenario_name = "Duel";  // before the host's setup names it
     }
     LoadedBattle LoadOnClient() {
-        battletest::GameBattleBound game;  // the client's battle is the game's
+        // The client's battle is the game's.
         On(client);
         AIOptionsC* saved = g_options;
         g_options = &client.options;
@@ -599,7 +599,9 @@ protected:
         if (HG_Battle::g_player_manager->LoadScenario(client.options.GetScenarioFileName()))
             start_game_battle().Load("Duel", nullptr, {});
         testing::internal::GetCapturedStderr();
-        if (g_scenario) out = {g_scenario->weather, g_scenario->console_lines};
+        battletest::ReadGameBattle([&] {
+            if (g_scenario) out = {g_scenario->weather, g_scenario->console_lines};
+        });
         game_battle().End({});
         HG_Battle::g_player_manager->DropPlayers();
         g_options = saved;
