@@ -125,7 +125,7 @@ Battle& bound_battle() {
     // bind, or a caller meant the game's battle without saying so.
     std::fprintf(stderr,
                  "bound_battle(): the battle's state was reached outside any door, with no battle bound. "
-                 "Enter through a door of the battle, bind one (BoundBattle), or read game_battle() by name.\n");
+                 "Enter through a door of the battle, or read it through its face (BattleView::Read).\n");
     std::abort();
 #else
     // Play goes on with the game's battle rather than end.

@@ -21,9 +21,9 @@
 // a reader outside the battle (the session's digest, dump, a group's owner)
 // goes through the face, and a writer through a door. The program and the
 // runner bind nothing for their life; the tests set up and read the battle
-// through a door or the face for a statement or a few (TEST_ONLY_GameBind,
-// tests/battle/game_battle_bound.h, is the one exception left, for the
-// fixtures not yet moved off a test's whole-life bind). Where nothing is
+// through a door or the face for a statement or a few (the one exception
+// left, TEST_ONLY_GameBind in tests/battle/game_battle_bound.h, serves the
+// presentation rigs' reads between the program's steps). Where nothing is
 // bound, a stand-in reached is a forgotten bind, which the debug build stops
 // at (the release build plays on with the game's battle).
 #pragma once
@@ -162,7 +162,7 @@ private:
     bool previous_was_game_;
 };
 
-// The battle being computed: the one a door (or a BoundBattle) bound. With
+// The battle being computed: the one a door (or the face's Read) bound. With
 // none bound the debug build aborts, the release build gives the game's.
 Battle& bound_battle();
 // The bound battle inside a door, else, by name, the game's: for the few
