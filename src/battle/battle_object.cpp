@@ -15,6 +15,7 @@
 #include "battle/map_grid.h"
 #include "battle/options.h"
 #include "battle/path_finder.h"
+#include "battle/person_names.h"
 #include "battle/projectiles.h"
 #include "battle/roster.h"
 #include "battle/scenario.h"
@@ -124,7 +125,7 @@ Battle& bound_battle() {
     // bind, or a caller meant the game's battle without saying so.
     std::fprintf(stderr,
                  "bound_battle(): the battle's state was reached outside any door, with no battle bound. "
-                 "Enter through a door of the battle, bind one (BoundBattle), or read game_battle() by name.\n");
+                 "Enter through a door of the battle, or read it through its face (BattleView::Read).\n");
     std::abort();
 #else
     // Play goes on with the game's battle rather than end.
@@ -359,6 +360,11 @@ void Battle::LeaveCrater(const float at[3], int kind, float heading, float size,
 void Battle::SpawnDebris(const float at[3], float size, int kind, int variant) {
     BoundBattle bound(*this);
     spawn_explosion_debris(at, size, kind, variant);
+}
+
+void Battle::ClearNameMarks() {
+    BoundBattle bound(*this);
+    clear_person_name_marks();
 }
 
 void Battle::End(const BattleTurn& now) {

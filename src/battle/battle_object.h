@@ -5,25 +5,27 @@
 // game time it was handed, its clocks, its counts. A battle is changed
 // through its doors (load, step, apply an order, the session's start, pause,
 // resume and surrender, the end's bookkeeping, the host's final states, a
-// medal, this machine's local view, a burst's crater and debris, end) and
+// medal, this machine's local view, a burst's crater and debris, the names'
+// marks the databases' load clears, end) and
 // read through its face (battle_view.h) or its walk. The computer player
 // reads it through the face and changes it only by the orders it posts.
-// One writer still binds the game's battle outside a door: the databases'
-// load, which clears the marks of the names its men carry. Starting a
-// battle builds a fresh object, so a second battle never runs on the first
-// one's leftovers.
+// Starting a battle builds a fresh object, so a second battle never runs on
+// the first one's leftovers.
 //
 // The battle's routines are free functions that predate the object (unit_tick,
 // the scheduler, the spotting pass ...). They reach the battle being computed
 // through one binding, `bound_battle()`: each door, and the face's Read,
 // binds its own object for the time it runs and restores the binding before
 // it returns, so two battles can be stepped side by side in one process.
-// Besides these, a few readers bind the battle they read by name for a call
-// (the session's digest, dump and final states), and the battle and net
-// tests' fixtures bind the game's battle for a test. The program and the
-// runner bind nothing for their life. Where nothing is bound, a stand-in
-// reached is a forgotten bind, which the debug build stops at (the release
-// build plays on with the game's battle).
+// Nobody else binds: `BoundBattle` is private to the doors and the face, so
+// a reader outside the battle (the session's digest, dump, a group's owner)
+// goes through the face, and a writer through a door. The program and the
+// runner bind nothing for their life; the tests set up and read the battle
+// through a door or the face for a statement or a few (the one exception
+// left, TEST_ONLY_GameBind in tests/battle/game_battle_bound.h, serves the
+// presentation rigs' reads between the program's steps). Where nothing is
+// bound, a stand-in reached is a forgotten bind, which the debug build stops
+// at (the release build plays on with the game's battle).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -108,6 +110,9 @@ public:
     // its debris (this machine's models). Handed no turn; neither reads one.
     void LeaveCrater(const float at[3], int kind, float heading, float size, bool blast);
     void SpawnDebris(const float at[3], float size, int kind, int variant);
+    // The databases' load: the lists of names are read anew, so no name
+    // of them is marked as one a man of this battle carries.
+    void ClearNameMarks();
     // The end: everything the battle holds is let go; `now` is the
     // session's turn and game time (what the unload hands the computer
     // player).
@@ -132,16 +137,24 @@ private:
     std::unique_ptr<BattleState> state_;
 };
 
+namespace battletest {
+class TEST_ONLY_GameBind;
+}
+
 // Binds a battle as the one being computed for the scope's life and
-// restores the one bound before.
+// restores the one bound before. Only the doors and the face bind (and the
+// tests' one exception, which binds the game's battle by name).
 class BoundBattle {
 public:
-    explicit BoundBattle(Battle& battle);
     ~BoundBattle();
     BoundBattle(const BoundBattle&) = delete;
     BoundBattle& operator=(const BoundBattle&) = delete;
 
 private:
+    friend class Battle;
+    friend class BattleView;
+    friend class battletest::TEST_ONLY_GameBind;
+    explicit BoundBattle(Battle& battle);
     static void Rebind(Battle* to);
     Battle* previous_;
     // The one bound before was the game's battle, which a start may have
@@ -149,7 +162,7 @@ private:
     bool previous_was_game_;
 };
 
-// The battle being computed: the one a door (or a BoundBattle) bound. With
+// The battle being computed: the one a door (or the face's Read) bound. With
 // none bound the debug build aborts, the release build gives the game's.
 Battle& bound_battle();
 // The bound battle inside a door, else, by name, the game's: for the few

@@ -43,8 +43,9 @@ bool award_medal(int side, int unit, int kind, bool give) {
 }
 
 bool write_surviving_force(HG_Util::Archive& archive) {
-    BoundBattle bound(bound_or_game_battle());
-    return g_scenario && g_scenario->write_force(archive);
+    bool written = false;
+    battle_view().Read([&] { written = g_scenario && g_scenario->write_force(archive); });
+    return written;
 }
 
 std::string add_test_soldiers_here(const char* arg) {

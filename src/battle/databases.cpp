@@ -521,10 +521,7 @@ void load_game_databases() {
 
     // Names, and the usage marks of the game's battle, which name lines of
     // the lists read here (a battle built later starts with none).
-    {
-        BoundBattle game(game_battle());
-        clear_person_name_marks();
-    }
+    game_battle().ClearNameMarks();
     read_person_names(0, DataFileNames[kUsNamesFile]);
     read_person_names(1, DataFileNames[kGeNamesFile]);
 

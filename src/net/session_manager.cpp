@@ -7,6 +7,7 @@
 
 #include "battle/battle_object.h"
 #include "battle/battle_state.h"
+#include "battle/battle_view.h"
 #include "battle/bound_state.h"
 #include "battle/options.h"
 #include "battle/records.h"
@@ -97,8 +98,7 @@ const ClientRule kClientRules[] = {
 };
 
 bool GroupOwnedInBattle(Battle& battle, int32_t player, int32_t group) {
-    BoundBattle read(battle);
-    const full_group* g = g_groups[group];
+    const full_group* g = BattleView(battle).Group(group);
     return g && g->player == player;
 }
 
@@ -321,8 +321,9 @@ uint64_t SessionManager::BattleDigest() const {
 }
 
 uint64_t session_digest(Battle& battle, const BattleTurn& session) {
-    BoundBattle read(battle);
-    return hash_battle_state(session, ComparedPart);
+    uint64_t digest = 0;
+    BattleView(battle).Read([&] { digest = hash_battle_state(session, ComparedPart); });
+    return digest;
 }
 
 Battle& SessionManager::PlayedBattle() const { return machine_.battle ? *machine_.battle : game_battle(); }
@@ -337,8 +338,7 @@ void SessionManager::WriteOutOfStepDump(int64_t turn) {
     if (machine_.battle_dump) {
         text = machine_.battle_dump();
     } else {
-        BoundBattle read(PlayedBattle());
-        text = dump_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart);
+        BattleView(PlayedBattle()).Read([&] { text = dump_battle_state({CurrentTurn(), GameTimeMs()}, ComparedPart); });
     }
     // Named by the role the game was played in, not the line's state now.
     const std::string path =

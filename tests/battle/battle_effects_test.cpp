@@ -41,32 +41,38 @@ TEST_F(BattleEffectsTest, TheBattleLoadRegistersTheLinkAndTheUnloadDropsIt) {
     ASSERT_NE(GetEffectBattleLink(), nullptr);
     EXPECT_NE(EffectBattleLinkGeneration(), before);
     GetEffectBattleLink()->AddCrater({1, 2, 3}, 1, 0.5f, 4, 0);
-    ASSERT_TRUE(g_shell_hole);
-    ASSERT_EQ(g_shell_hole->Count(), 1);
+    ASSERT_TRUE(battle_view().Craters());
+    ASSERT_EQ(battle_view().Craters()->Count(), 1);
     game_battle().End({});
     EXPECT_EQ(GetEffectBattleLink(), nullptr);
-    EXPECT_EQ(g_shell_hole, nullptr);
+    EXPECT_EQ(battle_view().Craters(), nullptr);
     // A second battle starts with no craters of the first.
     ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Crossroads.scn"));
     Load();
-    EXPECT_EQ(g_shell_hole->Count(), 0);
+    EXPECT_EQ(battle_view().Craters()->Count(), 0);
 }
 
 // The battle's fires on their own over a flat grid, with the battle's link.
-class EffectMarksTest : public testing::Test, protected GameBattleBound {
+// The grid and the craters' table are the game battle's, set inside a door
+// of it; a test of the marks runs inside one too.
+class EffectMarksTest : public testing::Test {
 protected:
     void SetUp() override {
         gridtest::InstallTerrainKinds();
         grid_ = gridtest::FlatGrid(64);
-        g_map_grid = &grid_->grid();
-        g_shell_hole = &craters_;
+        InGameBattle([&] {
+            g_map_grid = &grid_->grid();
+            g_shell_hole = &craters_;
+        });
         register_battle_effects();
     }
     void TearDown() override {
         fires_.reset();
         unregister_battle_effects();
-        g_shell_hole = nullptr;
-        g_map_grid = nullptr;
+        InGameBattle([] {
+            g_shell_hole = nullptr;
+            g_map_grid = nullptr;
+        });
     }
     std::vector<uint32_t> Words() const { return grid_->grid().words; }
     std::unique_ptr<OwnedMapGrid> grid_;
@@ -75,37 +81,41 @@ protected:
 };
 
 TEST_F(EffectMarksTest, TheGridsSmokeMarksAreTheUnionOfTheCloudsThatRemain) {
-    const std::vector<uint32_t> clear = Words();
-    const int a = fires_->AddSmoke(4, 40, 0, 40, 2, 4, 2, 12, smoke::kWhite);
-    fires_->AddSmoke(4, 55, 0, 45, 2, 4, 2, 9, smoke::kBrown);
-    fires_->AddSmoke(4, 120, 0, 120, 2, 4, 2, 6, smoke::kBrownColumn);
-    EXPECT_NE(Words(), clear);
-    fires_->RemoveSmoke(a);
-    // The same two clouds marked on a fresh grid.
-    const std::vector<uint32_t> left = Words();
-    for (size_t i = 0; i < left.size(); ++i) EXPECT_EQ(left[i] & ~cell_bits::kSmokeMask, clear[i] & ~cell_bits::kSmokeMask);
-    auto fresh = gridtest::FlatGrid(64);
-    g_map_grid = &fresh->grid();
-    const float p1[3] = {55, 0, 45}, p2[3] = {120, 0, 120};
-    add_smoke_in_radius(p1, 9.0f);
-    add_smoke_in_radius(p2, 6.0f);
-    g_map_grid = &grid_->grid();
-    EXPECT_EQ(left, fresh->grid().words);
-    fires_->Clear();
-    EXPECT_EQ(Words(), clear);
+    InGameBattle([&] {
+        const std::vector<uint32_t> clear = Words();
+        const int a = fires_->AddSmoke(4, 40, 0, 40, 2, 4, 2, 12, smoke::kWhite);
+        fires_->AddSmoke(4, 55, 0, 45, 2, 4, 2, 9, smoke::kBrown);
+        fires_->AddSmoke(4, 120, 0, 120, 2, 4, 2, 6, smoke::kBrownColumn);
+        EXPECT_NE(Words(), clear);
+        fires_->RemoveSmoke(a);
+        // The same two clouds marked on a fresh grid.
+        const std::vector<uint32_t> left = Words();
+        for (size_t i = 0; i < left.size(); ++i) EXPECT_EQ(left[i] & ~cell_bits::kSmokeMask, clear[i] & ~cell_bits::kSmokeMask);
+        auto fresh = gridtest::FlatGrid(64);
+        g_map_grid = &fresh->grid();
+        const float p1[3] = {55, 0, 45}, p2[3] = {120, 0, 120};
+        add_smoke_in_radius(p1, 9.0f);
+        add_smoke_in_radius(p2, 6.0f);
+        g_map_grid = &grid_->grid();
+        EXPECT_EQ(left, fresh->grid().words);
+        fires_->Clear();
+        EXPECT_EQ(Words(), clear);
+    });
 }
 
 TEST_F(EffectMarksTest, AFireThatStopsLeavesAnOverlappingFireBurning) {
-    const int a = fires_->AddSmoke(4, 40, 0, 40, 2, 4, 2, 10, smoke::kFire);
-    fires_->AddSmoke(4, 45, 0, 40, 2, 4, 2, 10, smoke::kFire);
-    const MapGrid& g = grid_->grid();
-    const int x = g.column_of(45.0f), z = g.row_of(40.0f);
-    ASSERT_TRUE(g.word(x, z) & cell_bits::kBurning);
-    fires_->RemoveSmoke(a);
-    EXPECT_TRUE(g.word(x, z) & cell_bits::kBurning);
-    EXPECT_FALSE(g.word(g.column_of(34.0f), z) & cell_bits::kBurning);
-    fires_->Clear();
-    for (uint32_t w : Words()) EXPECT_FALSE(w & cell_bits::kBurning);
+    InGameBattle([&] {
+        const int a = fires_->AddSmoke(4, 40, 0, 40, 2, 4, 2, 10, smoke::kFire);
+        fires_->AddSmoke(4, 45, 0, 40, 2, 4, 2, 10, smoke::kFire);
+        const MapGrid& g = grid_->grid();
+        const int x = g.column_of(45.0f), z = g.row_of(40.0f);
+        ASSERT_TRUE(g.word(x, z) & cell_bits::kBurning);
+        fires_->RemoveSmoke(a);
+        EXPECT_TRUE(g.word(x, z) & cell_bits::kBurning);
+        EXPECT_FALSE(g.word(g.column_of(34.0f), z) & cell_bits::kBurning);
+        fires_->Clear();
+        for (uint32_t w : Words()) EXPECT_FALSE(w & cell_bits::kBurning);
+    });
 }
 
 TEST_F(EffectMarksTest, ACraterGoesToTheBattlesTableWithItsDraw) {
@@ -133,28 +143,30 @@ TEST_F(EffectMarksTest, ACraterGoesToTheBattlesTableWithItsDraw) {
 }
 
 TEST_F(BattleEffectsTest, ATracersWeaponGivesItsRoundsAShot) {
-    register_battle_effects();
-    // The machine gun's row set to fire bursts of three; a rifle's one round.
-    ASSERT_NE(weapon_table, nullptr);
-    const int burst_row = 10, single_row = 7;
-    const int32_t saved = weapon_table->rows[burst_row][weapon_word::kRoundsPerShot];
-    weapon_table->rows[burst_row][weapon_word::kRoundsPerShot] = 3;
-    ASSERT_EQ(weapon_word_of(single_row, weapon_word::kRoundsPerShot), 1);
-    auto* burst = new weapon_instance;
-    burst->weapon_row = burst_row;
-    auto* single = new weapon_instance;
-    single->weapon_row = single_row;
-    const int b = g_weapon_instances.Insert(burst), s = g_weapon_instances.Insert(single);
-    EffectBattleLink* link = GetEffectBattleLink();
-    EXPECT_EQ(link->RoundsPerShot(b), 3);
-    EXPECT_EQ(link->RoundsPerShot(s), 1);
-    // A slot that holds no weapon, or lies outside the table: one round.
-    EXPECT_EQ(link->RoundsPerShot(kWeaponInstances - 1), 1);
-    EXPECT_EQ(link->RoundsPerShot(kWeaponInstances), 1);
-    g_weapon_instances.Remove(b);
-    g_weapon_instances.Remove(s);
-    weapon_table->rows[burst_row][weapon_word::kRoundsPerShot] = saved;
-    unregister_battle_effects();
+    InGameBattle([&] {
+        register_battle_effects();
+        // The machine gun's row set to fire bursts of three; a rifle's one round.
+        ASSERT_NE(weapon_table, nullptr);
+        const int burst_row = 10, single_row = 7;
+        const int32_t saved = weapon_table->rows[burst_row][weapon_word::kRoundsPerShot];
+        weapon_table->rows[burst_row][weapon_word::kRoundsPerShot] = 3;
+        ASSERT_EQ(weapon_word_of(single_row, weapon_word::kRoundsPerShot), 1);
+        auto* burst = new weapon_instance;
+        burst->weapon_row = burst_row;
+        auto* single = new weapon_instance;
+        single->weapon_row = single_row;
+        const int b = g_weapon_instances.Insert(burst), s = g_weapon_instances.Insert(single);
+        EffectBattleLink* link = GetEffectBattleLink();
+        EXPECT_EQ(link->RoundsPerShot(b), 3);
+        EXPECT_EQ(link->RoundsPerShot(s), 1);
+        // A slot that holds no weapon, or lies outside the table: one round.
+        EXPECT_EQ(link->RoundsPerShot(kWeaponInstances - 1), 1);
+        EXPECT_EQ(link->RoundsPerShot(kWeaponInstances), 1);
+        g_weapon_instances.Remove(b);
+        g_weapon_instances.Remove(s);
+        weapon_table->rows[burst_row][weapon_word::kRoundsPerShot] = saved;
+        unregister_battle_effects();
+    });
 }
 
 }  // namespace

@@ -130,11 +130,10 @@ private:
 };
 
 // The generated databases for the suite; for each test, options of its
-// own and the two players, and no battle left behind.
-// The game's battle is bound by name for the test's life (the fixtures set
-// it up and read it outside any door); a test of battles that only their
-// doors bind unbinds it.
-class BattleTest : public testing::Test, protected GameBattleBound {
+// own and the two players, and no battle left behind. Nothing is bound but
+// what a door or the face binds: a test sets the battle up and reads it
+// inside one (InBattle, ReadBattle: game_battle_bound.h).
+class BattleTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         HG_Util::RegisterClasses();

@@ -25,28 +25,32 @@ protected:
     static constexpr int kSize = 480;  // cells a side: 1200 units
 
     void SetUp() override {
-        UnitModels::SetUp();
-        g_scenario->clock_running = 1;
-        g_scenario->started = 1;
-        for (int i = 0; i < 3; ++i) g_scenario->eye_heights[i] = std::array<float, 3>{0.67f, 1.5f, 2.0f}[size_t(i)];
-        const int points = kSize / 4 + 1;
-        std::vector<uint8_t> cells(size_t(kSize) * kSize * 4, 0);
-        for (size_t i = 0; i < cells.size(); i += 4) cells[i] = kCombatGrass;
-        owned_ = std::make_unique<OwnedMapGrid>(kSize, cells, points, std::vector<float>(size_t(points * points), 0.0f));
-        g_map_grid = &owned_->grid();
-        g_path_grid = new PathGrid(*g_map_grid);
-        create_influence_grids();
-        g_weather_penalty = 0;
-        g_combat_modifier = 0.0f;
+        InGameBattle([&] {
+            UnitModels::SetUp();
+            g_scenario->clock_running = 1;
+            g_scenario->started = 1;
+            for (int i = 0; i < 3; ++i) g_scenario->eye_heights[i] = std::array<float, 3>{0.67f, 1.5f, 2.0f}[size_t(i)];
+            const int points = kSize / 4 + 1;
+            std::vector<uint8_t> cells(size_t(kSize) * kSize * 4, 0);
+            for (size_t i = 0; i < cells.size(); i += 4) cells[i] = kCombatGrass;
+            owned_ = std::make_unique<OwnedMapGrid>(kSize, cells, points, std::vector<float>(size_t(points * points), 0.0f));
+            g_map_grid = &owned_->grid();
+            g_path_grid = new PathGrid(*g_map_grid);
+            create_influence_grids();
+            g_weather_penalty = 0;
+            g_combat_modifier = 0.0f;
+        });
     }
     void TearDown() override {
-        clear_projectiles();
-        free_path_grid();
-        free_fine_influence();
-        free_coarse_influence();
-        g_map_grid = nullptr;
-        owned_.reset();
-        UnitModels::TearDown();
+        InGameBattle([&] {
+            clear_projectiles();
+            free_path_grid();
+            free_fine_influence();
+            free_coarse_influence();
+            g_map_grid = nullptr;
+            owned_.reset();
+            UnitModels::TearDown();
+        });
     }
 
     // A man set up for battle at (x, z) facing the heading, in the stance.

@@ -64,7 +64,13 @@ std::vector<std::string> GroupsWithUnlinkedType(const std::string& data) {
 
 int WeaponWord(int id, int word) { return weapon_table->rows[weapon_index_from_id(id)][word]; }
 
-class DatabasesTest : public testing::Test, protected GameBattleBound {
+// A name drawn for a man of the game's battle, which marks it carried
+// (inside a door of the battle).
+std::string PickName(int side) {
+    return InGameBattle([side] { return pick_person_name(side); });
+}
+
+class DatabasesTest : public testing::Test {
 protected:
     void TearDown() override { LoadDataFrom(DataDir()); }
 };
@@ -201,15 +207,15 @@ TEST_F(DatabasesTest, NamesAndMiniDataComeFromTheirFiles) {
 TEST_F(DatabasesTest, PersonNamesAreDrawnFromTheKitGeneratorAndMarkedUsed) {
     LoadDataFrom(DataDir());
     seed_random_draws(1);
-    std::string first = pick_person_name(0);
+    std::string first = PickName(0);
     EXPECT_EQ(g_random_draws.kit, 1);
     // The first kit draw of seed 1 is 41: name 41 % 64 + 1.
     EXPECT_EQ(first, names_file(0).names[41]);
     // Drawing the same name again draws once more.
     seed_random_draws(1);
-    pick_person_name(0);
+    PickName(0);
     EXPECT_EQ(g_random_draws.kit, 2);
-    EXPECT_EQ(pick_person_name(7), "Unknown");
+    EXPECT_EQ(PickName(7), "Unknown");
 }
 
 // A side never draws a name it already carries, however far down the list
@@ -224,17 +230,19 @@ TEST_F(DatabasesTest, APersonNameIsNeverDrawnTwiceForOneSide) {
     LoadDataFrom(data);
     seed_random_draws(7);
     std::set<std::string> drawn;
-    for (int i = 0; i < 1500; ++i) EXPECT_TRUE(drawn.insert(pick_person_name(0)).second) << "draw " << i;
+    for (int i = 0; i < 1500; ++i) EXPECT_TRUE(drawn.insert(PickName(0)).second) << "draw " << i;
     std::set<std::string> three;
-    for (int i = 0; i < 3; ++i) three.insert(pick_person_name(1));
+    for (int i = 0; i < 3; ++i) three.insert(PickName(1));
     EXPECT_EQ(three.size(), 3u);
     const int64_t before = g_random_draws.kit;
-    EXPECT_EQ(three.count(pick_person_name(1)), 1u);
+    EXPECT_EQ(three.count(PickName(1)), 1u);
     EXPECT_LE(g_random_draws.kit - before, 64);
     // A man carried over into the battle keeps his name from the new men.
-    clear_person_name_marks();
-    for (const char* name : {"Anton", "Caesar"}) mark_person_name(1, name);
-    EXPECT_EQ(pick_person_name(1), "Berthold");
+    game_battle().ClearNameMarks();
+    InGameBattle([] {
+        for (const char* name : {"Anton", "Caesar"}) mark_person_name(1, name);
+    });
+    EXPECT_EQ(PickName(1), "Berthold");
 }
 
 // One broken data set per case: what is written, then what must hold.
@@ -446,8 +454,8 @@ TEST_F(DatabasesTest, BrokenFilesAreReadAsFarAsTheyCanBe) {
          },
          [] {
              int64_t before = g_random_draws.kit;
-             EXPECT_EQ(pick_person_name(0), "Unknown");
-             EXPECT_EQ(pick_person_name(1), "Unknown");
+             EXPECT_EQ(PickName(0), "Unknown");
+             EXPECT_EQ(PickName(1), "Unknown");
              EXPECT_EQ(g_random_draws.kit, before);
          },
          "no names file"},
@@ -491,19 +499,21 @@ TEST_F(GroupLinksTest, ABattleFieldsATypeWithoutTheMembersThatDoNotLink) {
     ASSERT_TRUE(HG_Battle::g_player_manager->LoadScenario("game\\battles\\Linkless.scn"));
     start_game_battle().Load("Linkless", nullptr, {});
     testing::internal::GetCapturedStderr();
-    ASSERT_NE(g_scenario, nullptr);
-    ASSERT_EQ(g_scenario->group_count, 3);
-    const full_group& linkless = *g_groups[1];
-    EXPECT_EQ(linkless.type_id, 1290);
-    EXPECT_EQ(linkless.unit_count, 7);  // 1201's nine men but the two that do not link
-    EXPECT_EQ(linkless.vehicle_record, nullptr);
-    EXPECT_EQ(g_scenario->vehicle_count, 0);
-    std::vector<int> classes;
-    linkless.for_each_unit([&](soldier& u) { classes.push_back(u.facts.class_id); });
-    EXPECT_EQ(classes, (std::vector<int>{12001, 12000, 12000, 12000, 12000, 12004, 12000}));
-    // The groups on either side of it are whole.
-    EXPECT_EQ(g_groups[2]->type_id, 1202);
-    EXPECT_EQ(g_groups[2]->unit_count, 7);
+    ReadGameBattle([] {
+        ASSERT_NE(g_scenario, nullptr);
+        ASSERT_EQ(g_scenario->group_count, 3);
+        const full_group& linkless = *g_groups[1];
+        EXPECT_EQ(linkless.type_id, 1290);
+        EXPECT_EQ(linkless.unit_count, 7);  // 1201's nine men but the two that do not link
+        EXPECT_EQ(linkless.vehicle_record, nullptr);
+        EXPECT_EQ(g_scenario->vehicle_count, 0);
+        std::vector<int> classes;
+        linkless.for_each_unit([&](soldier& u) { classes.push_back(u.facts.class_id); });
+        EXPECT_EQ(classes, (std::vector<int>{12001, 12000, 12000, 12000, 12000, 12004, 12000}));
+        // The groups on either side of it are whole.
+        EXPECT_EQ(g_groups[2]->type_id, 1202);
+        EXPECT_EQ(g_groups[2]->unit_count, 7);
+    });
 }
 
 }  // namespace

@@ -27,61 +27,65 @@ protected:
 };
 
 TEST_F(Medals, ASideTakesAQuotaRow) {
-    scenario& s = *g_scenario;
-    EXPECT_EQ(Left(0), (std::vector<int>{0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(s.set_medal(0, -1, 1, true));
-    EXPECT_EQ(Left(0), (std::vector<int>{0, 1, 1, 2, 3, 0}));
-    EXPECT_TRUE(s.set_medal(1, -1, 0, true));
-    EXPECT_EQ(Left(1), (std::vector<int>{1, 1, 1, 2, 3, 0}));
-    EXPECT_EQ(Left(0), (std::vector<int>{0, 1, 1, 2, 3, 0})) << "each side keeps its own";
-    // A row outside 0..6 gives row 6 and false; a side outside 0..3 nothing.
-    EXPECT_FALSE(s.set_medal(1, -1, 7, true));
-    EXPECT_EQ(Left(1), (std::vector<int>{0, 0, 0, 0, 0, 0}));
-    EXPECT_FALSE(s.set_medal(4, -1, 0, true));
-    EXPECT_FALSE(s.set_medal(-1, -1, 0, true));
-    EXPECT_EQ(s.get_medals_left(4, 0), 0);
-    EXPECT_EQ(s.get_medals_left(0, -1), 0);
+    battletest::InGameBattle([&] {
+        scenario& s = *g_scenario;
+        EXPECT_EQ(Left(0), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+        EXPECT_TRUE(s.set_medal(0, -1, 1, true));
+        EXPECT_EQ(Left(0), (std::vector<int>{0, 1, 1, 2, 3, 0}));
+        EXPECT_TRUE(s.set_medal(1, -1, 0, true));
+        EXPECT_EQ(Left(1), (std::vector<int>{1, 1, 1, 2, 3, 0}));
+        EXPECT_EQ(Left(0), (std::vector<int>{0, 1, 1, 2, 3, 0})) << "each side keeps its own";
+        // A row outside 0..6 gives row 6 and false; a side outside 0..3 nothing.
+        EXPECT_FALSE(s.set_medal(1, -1, 7, true));
+        EXPECT_EQ(Left(1), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+        EXPECT_FALSE(s.set_medal(4, -1, 0, true));
+        EXPECT_FALSE(s.set_medal(-1, -1, 0, true));
+        EXPECT_EQ(s.get_medals_left(4, 0), 0);
+        EXPECT_EQ(s.get_medals_left(0, -1), 0);
+    });
 }
 
 TEST_F(Medals, AwardsStayWithinTheQuotaAndComeBack) {
-    scenario& s = *g_scenario;
-    std::vector<soldier*> ours = Men(0), theirs = Men(1);
-    soldier& a = *ours[0];
-    soldier& b = *ours[1];
-    ASSERT_TRUE(s.set_medal(0, -1, 4, true));  // two of kind 4, two awards at most
+    battletest::InGameBattle([&] {
+        scenario& s = *g_scenario;
+        std::vector<soldier*> ours = Men(0), theirs = Men(1);
+        soldier& a = *ours[0];
+        soldier& b = *ours[1];
+        ASSERT_TRUE(s.set_medal(0, -1, 4, true));  // two of kind 4, two awards at most
 
-    EXPECT_TRUE(s.set_medal(0, a.index, 4, true));
-    EXPECT_EQ(a.facts.awards[4], 1);
-    EXPECT_EQ(s.get_medals_left(0, 4), 1);
-    EXPECT_TRUE(s.set_medal(0, a.index, 4, true)) << "he holds it already";
-    EXPECT_EQ(a.facts.awards[4], 1);
-    EXPECT_EQ(s.get_medals_left(0, 4), 1);
+        EXPECT_TRUE(s.set_medal(0, a.index, 4, true));
+        EXPECT_EQ(a.facts.awards[4], 1);
+        EXPECT_EQ(s.get_medals_left(0, 4), 1);
+        EXPECT_TRUE(s.set_medal(0, a.index, 4, true)) << "he holds it already";
+        EXPECT_EQ(a.facts.awards[4], 1);
+        EXPECT_EQ(s.get_medals_left(0, 4), 1);
 
-    EXPECT_FALSE(s.set_medal(0, b.index, 3, true)) << "no quota of kind 3";
-    EXPECT_FALSE(s.set_medal(0, b.index, 5, true)) << "the wound medal is not the player's to give";
-    EXPECT_FALSE(s.set_medal(0, theirs[0]->index, 4, true)) << "a man of the other side";
-    EXPECT_EQ(theirs[0]->facts.awards[4], 0);
-    for (int unit : {-2, kBattleRecords, 100000}) EXPECT_FALSE(s.set_medal(0, unit, 4, true)) << unit;
-    EXPECT_FALSE(s.set_medal(0, b.index, 6, true));
+        EXPECT_FALSE(s.set_medal(0, b.index, 3, true)) << "no quota of kind 3";
+        EXPECT_FALSE(s.set_medal(0, b.index, 5, true)) << "the wound medal is not the player's to give";
+        EXPECT_FALSE(s.set_medal(0, theirs[0]->index, 4, true)) << "a man of the other side";
+        EXPECT_EQ(theirs[0]->facts.awards[4], 0);
+        for (int unit : {-2, kBattleRecords, 100000}) EXPECT_FALSE(s.set_medal(0, unit, 4, true)) << unit;
+        EXPECT_FALSE(s.set_medal(0, b.index, 6, true));
 
-    soldier& driver = *ours[2];
-    driver.kind = 2;
-    EXPECT_FALSE(s.set_medal(0, driver.index, 4, true)) << "a vehicle unit";
-    driver.kind = 0;
+        soldier& driver = *ours[2];
+        driver.kind = 2;
+        EXPECT_FALSE(s.set_medal(0, driver.index, 4, true)) << "a vehicle unit";
+        driver.kind = 0;
 
-    EXPECT_TRUE(s.set_medal(0, b.index, 4, true));
-    EXPECT_EQ(s.get_medals_left(0, 4), 0);
-    EXPECT_FALSE(s.set_medal(0, driver.index, 4, true)) << "the quota is spent";
+        EXPECT_TRUE(s.set_medal(0, b.index, 4, true));
+        EXPECT_EQ(s.get_medals_left(0, 4), 0);
+        EXPECT_FALSE(s.set_medal(0, driver.index, 4, true)) << "the quota is spent";
 
-    // Taking back restores the quota; the awards made still count.
-    EXPECT_TRUE(s.set_medal(0, a.index, 4, false));
-    EXPECT_EQ(a.facts.awards[4], 0);
-    EXPECT_EQ(s.get_medals_left(0, 4), 1);
-    EXPECT_FALSE(s.set_medal(0, a.index, 4, false)) << "nothing of his left to take";
-    EXPECT_FALSE(s.set_medal(0, driver.index, 4, true)) << "two awards made of two";
-    EXPECT_TRUE(s.set_medal(0, b.index, 4, false));
-    EXPECT_FALSE(s.set_medal(0, b.index, 4, false)) << "the full quota is back";
-    EXPECT_EQ(s.get_medals_left(0, 4), 2);
+        // Taking back restores the quota; the awards made still count.
+        EXPECT_TRUE(s.set_medal(0, a.index, 4, false));
+        EXPECT_EQ(a.facts.awards[4], 0);
+        EXPECT_EQ(s.get_medals_left(0, 4), 1);
+        EXPECT_FALSE(s.set_medal(0, a.index, 4, false)) << "nothing of his left to take";
+        EXPECT_FALSE(s.set_medal(0, driver.index, 4, true)) << "two awards made of two";
+        EXPECT_TRUE(s.set_medal(0, b.index, 4, false));
+        EXPECT_FALSE(s.set_medal(0, b.index, 4, false)) << "the full quota is back";
+        EXPECT_EQ(s.get_medals_left(0, 4), 2);
+    });
 }
 
 }  // namespace

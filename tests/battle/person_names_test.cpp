@@ -13,7 +13,7 @@
 namespace battletest {
 namespace {
 
-class PersonNames : public ::testing::Test, protected GameBattleBound {
+class PersonNames : public ::testing::Test {
 protected:
     void SetUp() override {
         data_ = ScratchDir() + "/data";
@@ -21,7 +21,7 @@ protected:
         platform::SetDataFolder(data_);
     }
     void TearDown() override {
-        clear_person_name_marks();
+        game_battle().ClearNameMarks();
         platform::SetDataFolder(DataDir());
     }
     std::string data_;
@@ -33,10 +33,11 @@ TEST_F(PersonNames, AFileAloneFillsTheSidesPool) {
     EXPECT_TRUE(n.loaded);
     EXPECT_EQ(n.count, 3);
     EXPECT_EQ(n.names, (std::vector<std::string>{"Anton", "Berthold", "Caesar"}));
-    clear_person_name_marks();
+    game_battle().ClearNameMarks();
     seed_random_draws(3);
     std::set<std::string> drawn;
-    for (int i = 0; i < 3; ++i) drawn.insert(pick_person_name(1));
+    // A draw marks the name as carried by a man of the game's battle.
+    for (int i = 0; i < 3; ++i) drawn.insert(InGameBattle([] { return pick_person_name(1); }));
     EXPECT_EQ(drawn, (std::set<std::string>{"Anton", "Berthold", "Caesar"}));
 }
 
@@ -44,7 +45,7 @@ TEST_F(PersonNames, ASideWithoutItsFileDrawsUnknown) {
     read_person_names(0, "Missing.txt");
     EXPECT_FALSE(names_file(0).loaded);
     EXPECT_TRUE(names_file(0).names.empty());
-    EXPECT_EQ(pick_person_name(0), "Unknown");
+    EXPECT_EQ(InGameBattle([] { return pick_person_name(0); }), "Unknown");
 }
 
 }  // namespace

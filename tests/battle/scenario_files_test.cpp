@@ -15,7 +15,7 @@
 namespace battletest {
 namespace {
 
-class ScenarioFilesTest : public testing::Test, protected GameBattleBound {
+class ScenarioFilesTest : public testing::Test {
 protected:
     void SetUp() override {
         RegisterBattleClasses();
@@ -35,11 +35,13 @@ protected:
         LoadDataFrom(DataDir());
     }
 
-    // Reads a battle of the battles folder into a fresh scenario.
+    // Reads a battle of the battles folder into a fresh scenario, inside a
+    // door of the game's battle (the reader sets its groups, weather and
+    // accuracy).
     RefPtr<scenario> Read(const char* name) {
         RefPtr<scenario> s = new scenario;
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(read_scenario_file(*s, name));
+        EXPECT_TRUE(InGameBattle([&] { return read_scenario_file(*s, name); }));
         boxes_ = testing::internal::GetCapturedStderr();
         return s;
     }
@@ -59,10 +61,10 @@ TEST_F(ScenarioFilesTest, AGeneratedBattleGivesEveryKey) {
 
     EXPECT_EQ(s->world_file, "models\\village.wld");
     EXPECT_EQ(s->weather, 2);
-    EXPECT_EQ(g_weather_penalty, g_mini_data.weather_penalty[2]);
+    EXPECT_EQ(game_battle().state().weather_penalty, g_mini_data.weather_penalty[2]);
     EXPECT_EQ(s->supply_status[0], 1);
     EXPECT_EQ(s->supply_status[1], 1);
-    EXPECT_FLOAT_EQ(g_combat_modifier, 1.0f);
+    EXPECT_FLOAT_EQ(game_battle().state().combat_modifier, 1.0f);
 
     // The strategic map: set up first, then both control areas, then the locations.
     ASSERT_GE(link.calls.size(), 3u);
@@ -83,14 +85,15 @@ TEST_F(ScenarioFilesTest, AGeneratedBattleGivesEveryKey) {
     const HG_Battle::GroupList& ge = *HG_Battle::g_player_manager->GetPlayerGroups(1);
     EXPECT_EQ(s->group_count, us.GetTotalCount() + ge.GetTotalCount());
     EXPECT_EQ(s->group_count, 13);
-    full_group* first = g_groups[0];
+    const BattleView game = battle_view();
+    const full_group* first = game.Group(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->player, 0);
     EXPECT_EQ(first->side, 0);
     EXPECT_EQ(first->type_id, 101);
     EXPECT_EQ(first->start_point[0], 50.0f);
     EXPECT_EQ(first->start_point[2], 100.0f);
-    full_group* last = g_groups[12];
+    const full_group* last = game.Group(12);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->side, 1);
     EXPECT_EQ(last->start_point[0], 110.0f);
@@ -222,18 +225,21 @@ TEST_F(ScenarioFilesTest, OnlyCompleteScenariosCanBeFought) {
         EXPECT_FALSE(scenario_file_is_complete()) << name;
     }
     // The console's custom battle names a world but no control areas.
-    ASSERT_TRUE(write_custom_battle_file("quick"));
+    ASSERT_TRUE(ReadGameBattle([] { return write_custom_battle_file("quick"); }));
     options_.saved_game = 1;
     options_.scenario_name = "quick";
     EXPECT_FALSE(scenario_file_is_complete());
 }
 
 TEST_F(ScenarioFilesTest, TheCustomBattleFileIsWrittenByteForByte) {
-    start_game_battle().Load("Crossroads", nullptr, {});
-    ASSERT_NE(g_scenario, nullptr);
-    g_scenario->team_count = 4;
-    g_scenario->unit_count = 19;
-    ASSERT_TRUE(write_custom_battle_file("mybattle"));
+    Battle& battle = start_game_battle();
+    battle.Load("Crossroads", nullptr, {});
+    InBattle(battle, [] {
+        ASSERT_NE(g_scenario, nullptr);
+        g_scenario->team_count = 4;
+        g_scenario->unit_count = 19;
+    });
+    ASSERT_TRUE(ReadBattle(battle, [] { return write_custom_battle_file("mybattle"); }));
     const std::string want =
         "[General] \n"
         "VESKLOAD = 1 \n"
@@ -268,7 +274,7 @@ TEST_F(ScenarioFilesTest, TheCustomBattleNameMustBeAPlainFileName) {
     // A file that cannot be opened is a failure, not a success.
     std::filesystem::create_directories(data_ + "/game/save/custombattles/taken.scn");
     DebugCapture out;
-    EXPECT_FALSE(write_custom_battle_file("taken"));
+    EXPECT_FALSE(ReadGameBattle([] { return write_custom_battle_file("taken"); }));
     EXPECT_NE(out.Get().find("write_custom_battle_file()"), std::string::npos);
 }
 
@@ -282,7 +288,7 @@ TEST_F(ScenarioFilesTest, ForcesBeyondTheTablesMakeNoGroup) {
     RefPtr<scenario> s = Read("Crossroads");
     EXPECT_EQ(s->group_count, 0);
     EXPECT_EQ(s->unit_count, 0);
-    for (int i = 0; i < kBattleRecords; ++i) EXPECT_EQ(g_groups[i], nullptr);
+    for (int i = 0; i < kBattleRecords; ++i) EXPECT_EQ(battle_view().Group(i), nullptr);
     const int men = 600 * group_type_records(0).units;
     EXPECT_EQ(s->load_failure, "game\\battles\\Crossroads.scn: the forces of both sides bring " + std::to_string(men) +
                                    " men and vehicles, and a battle holds 280");

@@ -12,6 +12,7 @@
 #include "battle/unit_anim_state.h"
 #include "battle/unit_models.h"
 #include "crossroads_world.h"
+#include "game_battle_bound.h"
 #include "util/random_draws.h"
 #include "world/world_load.h"
 
@@ -33,15 +34,17 @@ protected:
         start_game_battle().Load("Crossroads", nullptr, {});
         EXPECT_TRUE(g_world_loaded);
         Fought f;
-        f.loaded = digest_battle(session_.Now());
-        const float middle[3] = {battle_extents().extent_x * 0.5f, 0.0f, battle_extents().extent_z * 0.5f};
-        influence_fire(middle, 1000, 0);
-        g_scenario->start_battle();
+        f.loaded = game_battle().Digest(session_.Now());
+        InGameBattle([] {
+            const float middle[3] = {battle_extents().extent_x * 0.5f, 0.0f, battle_extents().extent_z * 0.5f};
+            influence_fire(middle, 1000, 0);
+            g_scenario->start_battle();
+        });
         for (int t = 0; t < seconds * 1000 / 67; ++t) {
             session_.time += 67;
             game_battle().Step(session_.Now(67));
         }
-        f.played = digest_battle(session_.Now());
+        f.played = game_battle().Digest(session_.Now());
         game_battle().End({});
         return f;
     }
@@ -76,33 +79,37 @@ TEST_F(SecondBattleTest, ASecondBattleComputesWhatAFreshProcessComputes) {
 // load builds a fresh one.
 TEST_F(SecondBattleTest, ALoadStartsFromAFreshBattle) {
     session_.time = 5000;
-    BattleClocks& c = battle_clocks();
-    c.spotting.interval = c.occupancy.interval = 777;
-    c.group_index = c.unit_index = 9;
-    c.influence_decay_started = true;
-    unit_skin_counter() = 11;
-    battle_extents().extent_x = -3.0f;
-    g_weather_penalty = 42;
-    mark_person_name(0, names_file(0).names.at(0));
-    set_clip_stride(500 + clip_no::SLOW_WALK, 3.0f);
-    marked_cells().count = 5;
+    InGameBattle([] {
+        BattleClocks& c = battle_clocks();
+        c.spotting.interval = c.occupancy.interval = 777;
+        c.group_index = c.unit_index = 9;
+        c.influence_decay_started = true;
+        unit_skin_counter() = 11;
+        battle_extents().extent_x = -3.0f;
+        g_weather_penalty = 42;
+        mark_person_name(0, names_file(0).names.at(0));
+        set_clip_stride(500 + clip_no::SLOW_WALK, 3.0f);
+        marked_cells().count = 5;
+    });
     // No such battle: nothing of it sets them again.
     const BattleTurn at{0, session_.time, 0};
     start_game_battle(at).Load("Nothing", nullptr, at);
     // The load built a fresh battle: its clocks start at the load's time.
-    const BattleClocks& d = battle_clocks();
-    EXPECT_EQ(d.spotting.interval, 0);
-    EXPECT_EQ(d.occupancy.interval, 0);
-    EXPECT_EQ(d.spotting.start, 5000u);
-    EXPECT_EQ(d.group_index + d.unit_index, 0);
-    EXPECT_FALSE(d.influence_decay_started);
-    EXPECT_EQ(d.influence_decay.interval, 90000);
-    EXPECT_EQ(unit_skin_counter(), 0);
-    EXPECT_EQ(battle_extents().extent_x, 0.0f);
-    EXPECT_FALSE(person_name_marks().used[0][1]);
-    EXPECT_TRUE(clip_strides().empty());
-    EXPECT_EQ(marked_cells().count, 0);
-    EXPECT_EQ(g_weather_penalty, g_mini_data.weather_penalty[0]);
+    ReadGameBattle([] {
+        const BattleClocks& d = battle_clocks();
+        EXPECT_EQ(d.spotting.interval, 0);
+        EXPECT_EQ(d.occupancy.interval, 0);
+        EXPECT_EQ(d.spotting.start, 5000u);
+        EXPECT_EQ(d.group_index + d.unit_index, 0);
+        EXPECT_FALSE(d.influence_decay_started);
+        EXPECT_EQ(d.influence_decay.interval, 90000);
+        EXPECT_EQ(unit_skin_counter(), 0);
+        EXPECT_EQ(battle_extents().extent_x, 0.0f);
+        EXPECT_FALSE(person_name_marks().used[0][1]);
+        EXPECT_TRUE(clip_strides().empty());
+        EXPECT_EQ(marked_cells().count, 0);
+        EXPECT_EQ(g_weather_penalty, g_mini_data.weather_penalty[0]);
+    });
 }
 
 // The influence decays a tenth per 90 s of game time from the start of each
@@ -112,8 +119,11 @@ TEST_F(SecondBattleTest, TheFirstDecayOfEveryBattleComesAfterNinetySeconds) {
         SCOPED_TRACE(battle);
         session_.time = 0;
         start_game_battle().Load("Crossroads", nullptr, {});
-        ASSERT_NE(g_fine_influence, nullptr);
-        InfluenceCell& cell = g_fine_influence->cells[0];
+        InfluenceCell* first = InGameBattle([]() -> InfluenceCell* {
+            return g_fine_influence ? &g_fine_influence->cells[0] : nullptr;
+        });
+        ASSERT_NE(first, nullptr);
+        InfluenceCell& cell = *first;
         cell.danger[0] = 1000;
         int ticks = 0;
         while (cell.danger[0] == 1000 && ticks < 3000) {

@@ -107,8 +107,8 @@ TEST_F(TwoBattlesTest, ASecondBattlesLoadLeavesTheFirstsBuildingsSkinsAndStrides
 }
 
 // Outside any door nothing is bound: a stand-in reached there is a forgotten
-// bind, which the debug build stops at; a bind of the game's battle by name,
-// or a door, serves it.
+// bind, which the debug build stops at; a door, or the face's Read, of the
+// game's battle serves it.
 TEST(ForgottenBindDeathTest, AStandInReachedWithNothingBoundStopsTheDebugBuild) {
 #ifdef NDEBUG
     GTEST_SKIP() << "the release build plays on with the game's battle; only the debug build stops a forgotten bind";
@@ -116,11 +116,11 @@ TEST(ForgottenBindDeathTest, AStandInReachedWithNothingBoundStopsTheDebugBuild) 
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(static_cast<void>(static_cast<scenario*>(g_scenario)), "outside any door, with no battle bound");
     EXPECT_DEATH(static_cast<void>(battle_fires()), "outside any door, with no battle bound");
-    {
-        BoundBattle game(game_battle());
+    InGameBattle([] {
         EXPECT_EQ(&bound_battle(), &game_battle());
         EXPECT_EQ(static_cast<scenario*>(g_scenario), game_battle().state().current_scenario);
-    }
+    });
+    ReadGameBattle([] { EXPECT_EQ(&bound_battle(), &game_battle()); });
     Battle other;
     EXPECT_EQ(other.ApplyOrder(BattleTurn{}, [] { return &bound_battle(); }), &other);
     EXPECT_EQ(&bound_or_game_battle(), &game_battle()) << "nothing stays bound after a door";

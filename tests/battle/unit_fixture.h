@@ -30,9 +30,11 @@ inline void Fill(soldier& u, std::initializer_list<Entry> entries) {
 class UnitTables : public BattleTest {
 protected:
     void SetUp() override {
-        BattleTest::SetUp();
-        NewScenario();
-        seed_random_draws(1);
+        InGameBattle([&] {
+            BattleTest::SetUp();
+            NewScenario();
+            seed_random_draws(1);
+        });
     }
 
     // An empty current scenario in place of the one before, in a fresh

@@ -28,13 +28,17 @@ protected:
     }
     static void TearDownTestSuite() { kit::EngineTerm(); }
     void SetUp() override {
-        UnitTables::SetUp();
-        unit_tick_ms() = 67;
-        models::ResetFallbacks();
+        InGameBattle([&] {
+            UnitTables::SetUp();
+            unit_tick_ms() = 67;
+            models::ResetFallbacks();
+        });
     }
     void TearDown() override {
-        UnitTables::TearDown();
-        unit_tick_ms() = 0;
+        InGameBattle([&] {
+            UnitTables::TearDown();
+            unit_tick_ms() = 0;
+        });
     }
 
     // An infantryman of the unit class, standing at the point.

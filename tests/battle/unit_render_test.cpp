@@ -35,20 +35,24 @@ struct Patch {
 class UnitRender : public UnitModels {
 protected:
     void SetUp() override {
-        UnitModels::SetUp();
-        // The rig starts the kit on a window of its own.
-        kit::EngineTerm();
-        std::string error;
-        ASSERT_TRUE(stage_.Start(kW, kH, "textures\\Models\\;textures\\", {0.45f, 0.45f, 0.45f, 1},
-                                 {0.75f, 0.72f, 0.65f, 1}, &error))
-            << error;
+        InGameBattle([&] {
+            UnitModels::SetUp();
+            // The rig starts the kit on a window of its own.
+            kit::EngineTerm();
+            std::string error;
+            ASSERT_TRUE(stage_.Start(kW, kH, "textures\\Models\\;textures\\", {0.45f, 0.45f, 0.45f, 1},
+                                     {0.75f, 0.72f, 0.65f, 1}, &error))
+                << error;
+        });
     }
     void TearDown() override {
-        free_battle_records();  // the models leave the world before it goes
-        stage_.Stop();
-        kit::EngineInit();
-        models::AttachModelPlugins();
-        UnitModels::TearDown();
+        InGameBattle([&] {
+            free_battle_records();  // the models leave the world before it goes
+            stage_.Stop();
+            kit::EngineInit();
+            models::AttachModelPlugins();
+            UnitModels::TearDown();
+        });
     }
 
     // A unit placed and posed: its clip chosen, a few ticks played.
@@ -111,68 +115,70 @@ protected:
 };
 
 TEST_F(UnitRender, BothSidesAGunCrewAndATankWithItsTurretTurned) {
-    g_scenario->special_load = 1;
-    // Front row: Americans left, Germans right; resting, walking, prone.
-    // Heading pi/2 faces +x: the camera on +z sees them side on.
-    const float side_on = hgm::kPiF * 0.5f;
-    const float row_x[6] = {-7.5f, -5.0f, -2.5f, 2.5f, 5.0f, 7.5f};
-    soldier* men[2][3];
-    for (int side = 0; side < 2; ++side) {
-        for (int pose = 0; pose < 3; ++pose) {
-            soldier& u = Infantry(side == 0 ? 1000 : 12000, pose == 2 ? 0 : 2, 0);
-            u.anim.face = 1 + pose + 3 * side;
-            Pose(u, row_x[3 * side + pose], 4.0f, side_on, pose == 0 ? 41 : pose == 1 ? 19 : 22);
-            men[side][pose] = &u;
+    InGameBattle([&] {
+        g_scenario->special_load = 1;
+        // Front row: Americans left, Germans right; resting, walking, prone.
+        // Heading pi/2 faces +x: the camera on +z sees them side on.
+        const float side_on = hgm::kPiF * 0.5f;
+        const float row_x[6] = {-7.5f, -5.0f, -2.5f, 2.5f, 5.0f, 7.5f};
+        soldier* men[2][3];
+        for (int side = 0; side < 2; ++side) {
+            for (int pose = 0; pose < 3; ++pose) {
+                soldier& u = Infantry(side == 0 ? 1000 : 12000, pose == 2 ? 0 : 2, 0);
+                u.anim.face = 1 + pose + 3 * side;
+                Pose(u, row_x[3 * side + pose], 4.0f, side_on, pose == 0 ? 41 : pose == 1 ? 19 : 22);
+                men[side][pose] = &u;
+            }
         }
-    }
-    // Behind them: the American gun with its crew, a Sherman with its gun
-    // along the hull and one with its turret turned across it.
-    soldier& gun = VehicleUnit(1505);
-    Pose(gun, -9.0f, -6.0f, side_on, clip_no::RANDOM_REST);
-    soldier& straight = VehicleUnit(1501);
-    Pose(straight, -1.5f, -9.0f, side_on, clip_no::RANDOM_REST);
-    soldier& turned = VehicleUnit(1501);
-    Pose(turned, 8.5f, -9.0f, side_on, clip_no::RANDOM_REST);
-    g_vehicles[turned.vehicle_index]->model.turret_angle = 90.0f;
-    turned.animate(0.0f);
-    EXPECT_EQ(models::FallbackCount(), 0);
+        // Behind them: the American gun with its crew, a Sherman with its gun
+        // along the hull and one with its turret turned across it.
+        soldier& gun = VehicleUnit(1505);
+        Pose(gun, -9.0f, -6.0f, side_on, clip_no::RANDOM_REST);
+        soldier& straight = VehicleUnit(1501);
+        Pose(straight, -1.5f, -9.0f, side_on, clip_no::RANDOM_REST);
+        soldier& turned = VehicleUnit(1501);
+        Pose(turned, 8.5f, -9.0f, side_on, clip_no::RANDOM_REST);
+        g_vehicles[turned.vehicle_index]->model.turret_angle = 90.0f;
+        turned.animate(0.0f);
+        EXPECT_EQ(models::FallbackCount(), 0);
 
-    // The skins and faces were rewritten into the models' texture names.
-    for (int side = 0; side < 2; ++side)
-        for (int pose = 0; pose < 3; ++pose) {
-            const std::string t = Textures(*men[side][pose]);
-            EXPECT_NE(t.find(side == 0 ? "us_skin_expor" : "ge_skin_expor"), std::string::npos) << t;
-            EXPECT_EQ(t.find("skin_export"), std::string::npos) << t;
-            EXPECT_NE(t.find("Hg_face_expor" + std::to_string(1 + pose + 3 * side)), std::string::npos) << t;
+        // The skins and faces were rewritten into the models' texture names.
+        for (int side = 0; side < 2; ++side)
+            for (int pose = 0; pose < 3; ++pose) {
+                const std::string t = Textures(*men[side][pose]);
+                EXPECT_NE(t.find(side == 0 ? "us_skin_expor" : "ge_skin_expor"), std::string::npos) << t;
+                EXPECT_EQ(t.find("skin_export"), std::string::npos) << t;
+                EXPECT_NE(t.find("Hg_face_expor" + std::to_string(1 + pose + 3 * side)), std::string::npos) << t;
+            }
+        EXPECT_NE(Textures(gun).find("us_skin_expor"), std::string::npos);
+
+        stage_.rig.LookAt({0.0f, 6.0f, 15.0f}, {0.0f, 0.0f, -2.0f}, 200.0f);
+        Draw("units_both_sides_gun_and_tanks");
+
+        // Six men along the front row, standing taller than lying, the prone
+        // man wider than tall.
+        Patch m[2][3];
+        for (int side = 0; side < 2; ++side)
+            for (int pose = 0; pose < 3; ++pose) {
+                m[side][pose] = Band(row_x[3 * side + pose], 4.0f, 36, 2.0f, -0.2f);
+                EXPECT_GT(m[side][pose].count, 150) << side << " " << pose;
+            }
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_GT(m[side][0].Height(), m[side][2].Height() * 2) << side;
+            EXPECT_GT(m[side][2].Width(), m[side][2].Height()) << side;
         }
-    EXPECT_NE(Textures(gun).find("us_skin_expor"), std::string::npos);
-
-    stage_.rig.LookAt({0.0f, 6.0f, 15.0f}, {0.0f, 0.0f, -2.0f}, 200.0f);
-    Draw("units_both_sides_gun_and_tanks");
-
-    // Six men along the front row, standing taller than lying, the prone
-    // man wider than tall.
-    Patch m[2][3];
-    for (int side = 0; side < 2; ++side)
-        for (int pose = 0; pose < 3; ++pose) {
-            m[side][pose] = Band(row_x[3 * side + pose], 4.0f, 36, 2.0f, -0.2f);
-            EXPECT_GT(m[side][pose].count, 150) << side << " " << pose;
-        }
-    for (int side = 0; side < 2; ++side) {
-        EXPECT_GT(m[side][0].Height(), m[side][2].Height() * 2) << side;
-        EXPECT_GT(m[side][2].Width(), m[side][2].Height()) << side;
-    }
-    // Olive drab against field grey: the Americans greener than the Germans.
-    EXPECT_GT(m[0][0].g - m[0][0].b, m[1][0].g - m[1][0].b + 4);
-    // The gun and its crew stand behind.
-    EXPECT_GT(Band(-9.0f, -6.0f, 60, 1.8f, 0.0f).count, 800);
-    // The tanks: side on, the turret of the one with its gun across the hull
-    // is narrower than that of the one whose gun points along it.
-    EXPECT_GT(Band(-1.5f, -9.0f, 110, 2.6f, 0.0f).count, 3000);
-    EXPECT_GT(Band(8.5f, -9.0f, 110, 2.6f, 0.0f).count, 3000);
-    const Patch along = Band(-1.5f, -9.0f, 110, 2.6f, 1.9f);
-    const Patch across = Band(8.5f, -9.0f, 110, 2.6f, 1.9f);
-    EXPECT_GT(along.Width(), across.Width() + 20);
+        // Olive drab against field grey: the Americans greener than the Germans.
+        EXPECT_GT(m[0][0].g - m[0][0].b, m[1][0].g - m[1][0].b + 4);
+        // The gun and its crew stand behind.
+        EXPECT_GT(Band(-9.0f, -6.0f, 60, 1.8f, 0.0f).count, 800);
+        // The tanks: side on, the turret of the one with its gun across the hull
+        // is narrower than that of the one whose gun points along it.
+        EXPECT_GT(Band(-1.5f, -9.0f, 110, 2.6f, 0.0f).count, 3000);
+        EXPECT_GT(Band(8.5f, -9.0f, 110, 2.6f, 0.0f).count, 3000);
+        const Patch along = Band(-1.5f, -9.0f, 110, 2.6f, 1.9f);
+        const Patch across = Band(8.5f, -9.0f, 110, 2.6f, 1.9f);
+        EXPECT_GT(along.Width(), across.Width() + 20);
+    });
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-class WeaponsTest : public testing::Test, protected battletest::GameBattleBound {
+class WeaponsTest : public testing::Test {
 protected:
     void SetUp() override {
         saved_ = weapon_table;
@@ -146,25 +146,28 @@ TEST_F(WeaponsTest, SuppressionStaysWithin1And999) {
 }
 
 TEST_F(WeaponsTest, AResetKeepsTheSlotAndTheHighFlags) {
-    g_weapon_instances.DeleteAll();
-    int i = g_weapon_instances.Insert(new weapon_instance);
-    weapon_instance& w = *g_weapon_instances[i];
-    w.weapon_row = 4;
-    w.owner_unit = 7;
-    w.flags = kWeaponOwned | kWeaponLoaded | kWeaponOut;
-    w.loaded_kind = 2;
-    w.rounds_loaded = 9;
-    w.load_average = 3;
-    reset_weapon_instance(i);
-    EXPECT_EQ(w.index, i);
-    EXPECT_EQ(w.weapon_row, -1);
-    EXPECT_EQ(w.owner_unit, -1);
-    EXPECT_EQ(w.weapon_id, -1);
-    EXPECT_EQ(w.flags, kWeaponOwned);
-    EXPECT_EQ(w.loaded_kind, -1);
-    EXPECT_EQ(w.rounds_loaded, 0);
-    EXPECT_EQ(w.load_average, 0);
-    g_weapon_instances.DeleteAll();
+    // The instances are the game battle's: the test runs inside a door of it.
+    battletest::InGameBattle([&] {
+        g_weapon_instances.DeleteAll();
+        int i = g_weapon_instances.Insert(new weapon_instance);
+        weapon_instance& w = *g_weapon_instances[i];
+        w.weapon_row = 4;
+        w.owner_unit = 7;
+        w.flags = kWeaponOwned | kWeaponLoaded | kWeaponOut;
+        w.loaded_kind = 2;
+        w.rounds_loaded = 9;
+        w.load_average = 3;
+        reset_weapon_instance(i);
+        EXPECT_EQ(w.index, i);
+        EXPECT_EQ(w.weapon_row, -1);
+        EXPECT_EQ(w.owner_unit, -1);
+        EXPECT_EQ(w.weapon_id, -1);
+        EXPECT_EQ(w.flags, kWeaponOwned);
+        EXPECT_EQ(w.loaded_kind, -1);
+        EXPECT_EQ(w.rounds_loaded, 0);
+        EXPECT_EQ(w.load_average, 0);
+        g_weapon_instances.DeleteAll();
+    });
 }
 
 }  // namespace

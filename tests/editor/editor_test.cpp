@@ -439,8 +439,9 @@ TEST_F(RoundTrip, TheEditorAndTheGameReadWhatWasMade) {
     // support, supply, weather and the texts.
     SetStrategicLink(&SAI::GetMapLink());
     RefPtr<scenario> s = new scenario;
-    BoundBattle game(game_battle());  // the reader sets the game's battle's weather and accuracy
-    EXPECT_TRUE(read_scenario_file(*s, "Bridge At Dawn"));
+    // The reader sets the game's battle's weather and accuracy: it runs inside a door of it.
+    Battle& game = game_battle();
+    EXPECT_TRUE(game.ApplyOrder(game.state().handed, [&] { return read_scenario_file(*s, "Bridge At Dawn"); }));
     for (const CustomScenarioFile::Cell& c : made.control[0]) EXPECT_EQ(Owner(c.x, c.y), 0);
     for (const CustomScenarioFile::Cell& c : made.control[1]) EXPECT_EQ(Owner(c.x, c.y), 1);
     for (const CustomScenarioFile::Location& l : made.locations) {

@@ -25,6 +25,7 @@ namespace {
 
 void NoCall(int32_t) {}
 
+// The test's own changes and reads go through a door or the face.
 class GameBattleLife : public battletest::BattleTest {
 protected:
     // Crossroads without its world: the load says so and goes on.
@@ -59,40 +60,44 @@ TEST_F(GameBattleLife, EachLoadBuildsAFreshBattleHandedItsTurn) {
     EXPECT_EQ(game_battle().state().decisions.unit_decisions, 0);
     EXPECT_EQ(game_battle().state().unit_tick_ms, 0);
     EXPECT_EQ(game_battle().state().handed.game_time_ms, second.game_time_ms);
-    ASSERT_NE(g_scenario, nullptr);
-    EXPECT_TRUE(g_battle_loaded);
+    ASSERT_NE(battle_view().Scenario(), nullptr);
+    EXPECT_TRUE(battle_view().Loaded());
 
     // The map screen's load builds afresh too, and marks no battle loaded.
     before = &game_battle();
     LoadMap(second);
     EXPECT_NE(&game_battle(), before);
-    EXPECT_FALSE(g_battle_loaded);
+    EXPECT_FALSE(battle_view().Loaded());
 
     EndGameBattle(second);
-    EXPECT_EQ(g_scenario, nullptr);
-    EXPECT_FALSE(g_battle_loaded);
+    EXPECT_EQ(battle_view().Scenario(), nullptr);
+    EXPECT_FALSE(battle_view().Loaded());
 }
 
 TEST_F(GameBattleLife, TheMapsTimersRunOnIntoTheBattleAndNoFurther) {
     LoadMap({});
     const int definition = 7;
-    g_timer_table->definitions[definition] = {500, &NoCall, 1};
-    const int slot = g_timer_table->start(definition);
+    const timer_table& timers = game_battle().state().timers;
+    const int slot = battletest::InGameBattle([&] {
+        g_timer_table->definitions[definition] = {500, &NoCall, 1};
+        return g_timer_table->start(definition);
+    });
     ASSERT_GE(slot, 0);
-    const timer_slot started = g_timer_table->slots[slot];
+    const timer_slot started = timers.slots[slot];
 
     // The battle fought on the map keeps them.
     ASSERT_TRUE(Load({}));
-    const timer_slot& carried = g_timer_table->slots[slot];
+    const timer_table& kept = game_battle().state().timers;
+    const timer_slot& carried = kept.slots[slot];
     EXPECT_EQ(carried.id, started.id);
     EXPECT_EQ(carried.time_left, started.time_left);
     EXPECT_EQ(carried.callback, &NoCall);
-    EXPECT_EQ(g_timer_table->definitions[definition].callback, &NoCall);
+    EXPECT_EQ(kept.definitions[definition].callback, &NoCall);
 
     // The battle's end clears them, and a map loaded after starts without.
     EndGameBattle({});
     LoadMap({});
-    EXPECT_NE(g_timer_table->slots[slot].callback, &NoCall);
+    EXPECT_NE(game_battle().state().timers.slots[slot].callback, &NoCall);
 }
 
 // What the order link hands the battle: the order and the turn it
@@ -102,9 +107,11 @@ protected:
     void SetUp() override {
         GameBattleLife::SetUp();
         ASSERT_TRUE(Load({}));
-        g_scenario->start_battle();
-        for (int i = 0; i < g_scenario->group_count && !ours_; ++i)
-            if (full_group* g = g_groups[i]; g && g->side == 0 && g->takes_moves) ours_ = g;
+        battletest::InGameBattle([&] {
+            g_scenario->start_battle();
+            for (int i = 0; i < g_scenario->group_count && !ours_; ++i)
+                if (full_group* g = g_groups[i]; g && g->side == 0 && g->takes_moves) ours_ = g;
+        });
         ASSERT_NE(ours_, nullptr);
     }
 

@@ -18,6 +18,8 @@
 
 namespace {
 
+// The test's own changes and reads go through a door or the face's Read, as
+// the computer player's reads do.
 class BattleReaders : public battletest::BattleTest {
 protected:
     // Crossroads without its world: its groups and teams are built all the same.
@@ -32,15 +34,17 @@ protected:
     // behind the group's back, as the units' tick moves men between two of
     // the group's own updates.
     static int MovedGroup(int side, float dx, float dz) {
-        for (int i = 0; i < g_scenario->group_count; ++i) {
-            full_group* g = g_groups[i];
-            if (!g || g->side != side || !g->first_team || g->out_state != 0) continue;
-            g->update_centre();
-            g->first_team->centre[0] += dx;
-            g->first_team->centre[2] += dz;
-            return i;
-        }
-        return -1;
+        return battletest::InGameBattle([&] {
+            for (int i = 0; i < g_scenario->group_count; ++i) {
+                full_group* g = g_groups[i];
+                if (!g || g->side != side || !g->first_team || g->out_state != 0) continue;
+                g->update_centre();
+                g->first_team->centre[0] += dx;
+                g->first_team->centre[2] += dz;
+                return i;
+            }
+            return -1;
+        });
     }
     static BattleDigest Digest() { return game_battle().Digest({30, 2010, 0}); }
 };
@@ -52,9 +56,9 @@ TEST_F(BattleReaders, TheComputersCentreOfAGroupIsItsOwnAndTheBattleKeepsItsReco
     Load();
     const int i = MovedGroup(0, 40.0f, 30.0f);
     ASSERT_GE(i, 0);
-    const full_group& g = *g_groups[i];
+    const full_group& g = *battle_view().Group(i);
     float expected[3];
-    ASSERT_TRUE(g.teams_centre(expected));
+    ASSERT_TRUE(battletest::ReadGameBattle([&] { return g.teams_centre(expected); }));
     const float kept[3] = {g.centre[0], g.centre[1], g.centre[2]};
     ASSERT_NE(kept[0], expected[0]);
     const BattleDigest before = Digest();
@@ -65,11 +69,14 @@ TEST_F(BattleReaders, TheComputersCentreOfAGroupIsItsOwnAndTheBattleKeepsItsReco
         bool in_update;
     };
     for (const Case c : {Case{"outside an update", false}, Case{"inside an update", true}}) {
-        if (c.in_update) computer.BeginUpdate();
         float centre[3];
-        computer.GroupCentre(i, centre);
-        computer.GroupCentre(i, centre);
-        if (c.in_update) computer.EndUpdate();
+        // The computer reads inside the face's Read, as its update runs.
+        battletest::ReadGameBattle([&] {
+            if (c.in_update) computer.BeginUpdate();
+            computer.GroupCentre(i, centre);
+            computer.GroupCentre(i, centre);
+            if (c.in_update) computer.EndUpdate();
+        });
         for (int k = 0; k < 3; ++k) {
             EXPECT_FLOAT_EQ(centre[k], expected[k]) << c.when << " " << k;
             EXPECT_EQ(g.centre[k], kept[k]) << c.when << " " << k;
@@ -87,23 +94,30 @@ TEST_F(BattleReaders, ThePointTowardATargetStartsFromTheTeamsAsTheyStand) {
     ASSERT_GE(own, 0);
     ASSERT_GE(target, 0);
     float from[3], to[3], expected[3];
-    ASSERT_TRUE(g_groups[own]->teams_centre(from));
-    ASSERT_TRUE(g_groups[target]->teams_centre(to));
-    const bool reachable = point_toward_centre(from, to, expected);
+    bool reachable = false;
+    battletest::ReadGameBattle([&] {
+        ASSERT_TRUE(g_groups[own]->teams_centre(from));
+        ASSERT_TRUE(g_groups[target]->teams_centre(to));
+        reachable = point_toward_centre(from, to, expected);
+    });
+    ASSERT_FALSE(HasFatalFailure());
     const BattleDigest before = Digest();
 
     SAI::BattleAccess& computer = SAI::Battle();
-    computer.BeginUpdate();
     float point[3] = {0.0f, 0.0f, 0.0f};
-    const bool found = computer.PointToward(own, target, point);
-    computer.EndUpdate();
+    bool found = false;
+    battletest::ReadGameBattle([&] {
+        computer.BeginUpdate();
+        found = computer.PointToward(own, target, point);
+        computer.EndUpdate();
+    });
     EXPECT_EQ(found, reachable);
     if (reachable) {
         for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(point[k], expected[k]) << k;
     }
     EXPECT_TRUE(Digest() == before);
     // No group, no point.
-    EXPECT_FALSE(computer.PointToward(own, -1, point));
+    EXPECT_FALSE(battletest::ReadGameBattle([&] { return computer.PointToward(own, -1, point); }));
 }
 
 // The local view's update and the effects' crater and debris are doors: with
@@ -111,7 +125,6 @@ TEST_F(BattleReaders, ThePointTowardATargetStartsFromTheTeamsAsTheyStand) {
 // changes nothing the machines compare.
 TEST_F(BattleReaders, TheLocalViewAndTheEffectsEnterByDoors) {
     Load();
-    Unbind();
     Battle& battle = game_battle();
     const BattleDigest before = Digest();
     battle.UpdateLocalView(67);

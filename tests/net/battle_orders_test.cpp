@@ -26,6 +26,8 @@ namespace {
 using namespace HG_Net;
 
 // Every class registered, and Crossroads loaded from the generated data.
+// The session runs with nothing bound but its doors; the test's own changes
+// and reads of the battle go through a door or the face.
 class CrossroadsTest : public battletest::BattleTest {
 protected:
     static void SetUpTestSuite() {
@@ -37,8 +39,10 @@ protected:
         testing::internal::CaptureStderr();  // no world: the load says so and goes on
         start_game_battle().Load("Crossroads", nullptr, {});
         testing::internal::GetCapturedStderr();
-        ASSERT_NE(g_scenario, nullptr);
+        ASSERT_NE(battle_view().Scenario(), nullptr);
     }
+    // The game's scenario, for a change inside a door or a read.
+    static const scenario& Shown() { return *battle_view().Scenario(); }
 };
 
 class BattleOrders : public CrossroadsTest {
@@ -53,12 +57,14 @@ protected:
         SetBattleOrderLink(&GameBattleOrders());
         session_ = g_session_manager;
         session_->SetRunning(true);  // as the battle screen does when it opens
-        for (int i = 0; i < g_scenario->group_count; ++i) {
-            full_group* g = g_groups[i];
-            if (!g) continue;
-            if (!ours_ && g->side == 0 && g->takes_moves && g->may_attack0) ours_ = g;
-            if (!theirs_ && g->side == 1) theirs_ = g;
-        }
+        battletest::InGameBattle([&] {
+            for (int i = 0; i < g_scenario->group_count; ++i) {
+                full_group* g = g_groups[i];
+                if (!g) continue;
+                if (!ours_ && g->side == 0 && g->takes_moves && g->may_attack0) ours_ = g;
+                if (!theirs_ && g->side == 1) theirs_ = g;
+            }
+        });
         ASSERT_TRUE(ours_ && theirs_);
     }
     void TearDown() override {
@@ -105,7 +111,7 @@ TEST_F(BattleOrders, PostedOrdersJoinTheGroupsListOnTheirTurn) {
 
     session_->StartGame();
     ASSERT_GE(StepUntil([&] { return session_->CurrentPhase() == kPhaseBattle; }), 0);
-    ASSERT_TRUE(g_scenario->started);
+    ASSERT_TRUE(Shown().started);
 
     // A march: nothing before its frame, then the list's first entry,
     // carrying the turn it was stamped with.
@@ -198,17 +204,17 @@ TEST_F(BattleOrders, SupportSpendsItsSendersAllowanceOnly) {
     EnterPhase(kPhaseDeployment);
     session_->StartGame();
     ASSERT_GE(StepUntil([&] { return session_->CurrentPhase() == kPhaseBattle; }), 0);
-    g_scenario->support[0][0] = g_scenario->support[1][0] = 1;
+    battletest::InGameBattle([] { g_scenario->support[0][0] = g_scenario->support[1][0] = 1; });
     const Point3 road{180.0f, 0.0f, 160.0f};
     ASSERT_GE(Post(new OrderSupport(*session_, 5, kSupportArtillery, false, road)), 0);
-    EXPECT_EQ(g_scenario->support[0][0], 1);
-    EXPECT_EQ(g_scenario->support[1][0], 1);
-    EXPECT_TRUE(g_scenario->support_queue.empty());
+    EXPECT_EQ(Shown().support[0][0], 1);
+    EXPECT_EQ(Shown().support[1][0], 1);
+    EXPECT_TRUE(Shown().support_queue.empty());
     ASSERT_GE(Post(new OrderSupport(*session_, 1, kSupportArtillery, false, road)), 0);
-    EXPECT_EQ(g_scenario->support[0][0], 1);
-    EXPECT_EQ(g_scenario->support[1][0], 0);
+    EXPECT_EQ(Shown().support[0][0], 1);
+    EXPECT_EQ(Shown().support[1][0], 0);
     // The announcement at least waits in the queue (without a world no shell lands on the map).
-    EXPECT_FALSE(g_scenario->support_queue.empty());
+    EXPECT_FALSE(Shown().support_queue.empty());
 }
 
 // A peer's (or a replay file's) point that is not a number, infinite or far
@@ -253,11 +259,13 @@ protected:
         LoadCrossroads();
         if (HasFatalFailure()) return;
         // The world's size, as its load would give it: the areas lie on it.
-        saved_extents_ = battle_extents();
-        battle_extents().extent_x = battle_extents().extent_z = 362.0f;
-        SAI::g_map_manager->ComputeCellBounds();
-        for (int i = 0; i < g_scenario->group_count; ++i)
-            if (full_group* g = g_groups[i]; g && g->side == 1 && g->player == 1 && !theirs_) theirs_ = g;
+        battletest::InGameBattle([&] {
+            saved_extents_ = battle_extents();
+            battle_extents().extent_x = battle_extents().extent_z = 362.0f;
+            for (int i = 0; i < g_scenario->group_count; ++i)
+                if (full_group* g = g_groups[i]; g && g->side == 1 && g->player == 1 && !theirs_) theirs_ = g;
+        });
+        battletest::ReadGameBattle([] { SAI::g_map_manager->ComputeCellBounds(); });
         ASSERT_TRUE(theirs_);
         Machine machine;
         machine.transport = &line_.First();
@@ -270,7 +278,7 @@ protected:
     }
     void TearDown() override {
         Shutdown();
-        battle_extents() = saved_extents_;
+        battletest::InGameBattle([&] { battle_extents() = saved_extents_; });
         SetStrategicLink(nullptr);
         BattleTest::TearDown();
     }

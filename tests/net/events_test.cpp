@@ -25,8 +25,7 @@ TEST_F(Events, EveryRegisteredClassStreamsAndTheFactoryIsComplete) {
     HG_Util::RegisterClasses();
     RegisterBattleClasses();
     // A group built by the factory starts its timers at the game's battle's time.
-    battletest::GameBattleBound game;
-    EXPECT_EQ(utiltest::ExpectEveryRegisteredClassStreams(), 6 + 34);
+    battletest::ReadGameBattle([] { EXPECT_EQ(utiltest::ExpectEveryRegisteredClassStreams(), 6 + 34); });
     EXPECT_TRUE(HG_Util::CheckClassFactory({HG_Util::kUtilClasses, kBattleClasses, kNetClasses}));
 }
 

@@ -43,9 +43,10 @@ struct BattleMachine : BattleOrderLink {
             battle.ApplyOrder(Now(), [seed] { seed_random_draws(uint32_t(seed)); });
         };
         m.machine.owns_group = [this](int32_t player, int32_t group) {
-            BoundBattle read(battle);
-            const full_group* g = group >= 0 && group < g_scenario->group_count ? g_groups[group] : nullptr;
-            return g && g->player == player;
+            return battletest::ReadBattle(battle, [&] {
+                const full_group* g = group >= 0 && group < g_scenario->group_count ? g_groups[group] : nullptr;
+                return g && g->player == player;
+            });
         };
         m.machine.battle_dump = [] { return std::string("not kept\n"); };
         m.session = std::make_unique<SessionManager>(m.machine);
@@ -100,8 +101,6 @@ protected:
         RegisterClasses();
     }
     void SetUp() override {
-        // Each machine's battle is bound by its doors and its session alone.
-        Unbind();
         CrossroadsWorldTest::SetUp();
         if (HasFatalFailure()) return;
         // An out-of-step end writes its dump into the save folder: a scratch
@@ -148,11 +147,10 @@ protected:
         SessionManager& s = *machine.m.session;
         const int32_t me = s.LocalPlayer();
         std::vector<int32_t> own, other;
-        {
-            BoundBattle read(machine.battle);
+        battletest::ReadBattle(machine.battle, [&] {
             for (int i = 0; i < g_scenario->group_count; ++i)
                 if (const full_group* g = g_groups[i]) (g->player == me ? own : other).push_back(i);
-        }
+        });
         if (own.empty() || other.empty()) return;
         const int32_t group = own[rng_.Next() % own.size()], target = other[rng_.Next() % other.size()];
         const Point3 at{float(60 + rng_.Next() % 240), 0.0f, float(60 + rng_.Next() % 240)};
@@ -299,14 +297,8 @@ TEST_F(LockstepBattles, PauseResumeAndSurrenderReachEachMachinesOwnBattle) {
     for (int i = 0; i < 20; ++i) Tick();
     SessionManager &h = *host.m.session, &c = *client.m.session;
     const uint64_t game = session_digest(game_battle(), {});
-    const auto clock = [](Battle& b) {
-        BoundBattle read(b);
-        return int(g_scenario->clock_running);
-    };
-    const auto defeated = [](Battle& b) {
-        BoundBattle read(b);
-        return g_scenario->defeated_side;
-    };
+    const auto clock = [](Battle& b) { return battletest::ReadBattle(b, [] { return int(g_scenario->clock_running); }); };
+    const auto defeated = [](Battle& b) { return battletest::ReadBattle(b, [] { return g_scenario->defeated_side; }); };
     ASSERT_EQ(clock(host.battle), 1);
     ASSERT_EQ(clock(client.battle), 1);
     const auto until = [&](auto done) {
@@ -349,19 +341,20 @@ std::string Settled(Battle& battle) {
     std::string text;
     HG_Battle::CPlayerManager& roster = *HG_Battle::g_player_manager;
     for (int p = 0; p < roster.GetNumPlayers(); ++p) text += "level " + std::to_string(roster.GetResultLevel(p)) + " ";
-    BoundBattle read(battle);
-    for (int side : {0, 1}) {
-        for (int type : {0, 1, 2, 3}) text += std::to_string(g_scenario->count_losses(side, type)) + " ";
-        for (int k = 0; k < 6; ++k) text += std::to_string(g_scenario->get_medals_left(side, k)) + " ";
-    }
-    for (int i = 0; i < kBattleRecords; ++i) {
-        const soldier* u = g_soldiers[i];
-        if (!u) continue;
-        text += "| " + std::to_string(i) + " " + std::to_string(u->state) + " " + std::to_string(int(u->out_of_play));
-        for (int32_t c : u->facts.counters) text += " " + std::to_string(c);
-        for (int32_t v : u->facts.skills) text += " " + std::to_string(v);
-        for (int32_t a : u->facts.awards) text += " " + std::to_string(a);
-    }
+    battletest::ReadBattle(battle, [&] {
+        for (int side : {0, 1}) {
+            for (int type : {0, 1, 2, 3}) text += std::to_string(g_scenario->count_losses(side, type)) + " ";
+            for (int k = 0; k < 6; ++k) text += std::to_string(g_scenario->get_medals_left(side, k)) + " ";
+        }
+        for (int i = 0; i < kBattleRecords; ++i) {
+            const soldier* u = g_soldiers[i];
+            if (!u) continue;
+            text += "| " + std::to_string(i) + " " + std::to_string(u->state) + " " + std::to_string(int(u->out_of_play));
+            for (int32_t c : u->facts.counters) text += " " + std::to_string(c);
+            for (int32_t v : u->facts.skills) text += " " + std::to_string(v);
+            for (int32_t a : u->facts.awards) text += " " + std::to_string(a);
+        }
+    });
     return text;
 }
 
@@ -447,11 +440,10 @@ TEST_F(LockstepBattles, TheHostsEndBeforePlayHasEndedIsRefused) {
         EXPECT_FALSE(c.battle.state().play_ended);
         EXPECT_EQ(Settled(c.battle).rfind("level -1 level -1 ", 0), 0u) << "levels were settled";
         int men = 0, out = 0;
-        {
-            BoundBattle read(c.battle);
+        battletest::ReadBattle(c.battle, [&] {
             for (int i = 0; i < kBattleRecords; ++i)
                 if (const soldier* u = g_soldiers[i]) ++men, out += u->out_of_play;
-        }
+        });
         EXPECT_LT(out, men) << "the host's final states were written";
         h.battle.End(h.Now());
         c.battle.End(c.Now());

@@ -589,7 +589,7 @@ protected:
         client.options.scenario_name = "Duel";  // before the host's setup names it
     }
     LoadedBattle LoadOnClient() {
-        battletest::GameBattleBound game;  // the client's battle is the game's
+        // The client's battle is the game's.
         On(client);
         AIOptionsC* saved = g_options;
         g_options = &client.options;
@@ -599,7 +599,9 @@ protected:
         if (HG_Battle::g_player_manager->LoadScenario(client.options.GetScenarioFileName()))
             start_game_battle().Load("Duel", nullptr, {});
         testing::internal::GetCapturedStderr();
-        if (g_scenario) out = {g_scenario->weather, g_scenario->console_lines};
+        battletest::ReadGameBattle([&] {
+            if (g_scenario) out = {g_scenario->weather, g_scenario->console_lines};
+        });
         game_battle().End({});
         HG_Battle::g_player_manager->DropPlayers();
         g_options = saved;
@@ -854,7 +856,7 @@ protected:
 
 TEST_F(BattleMessages, TheClientTakesTheHostsFinalStates) {
     std::vector<soldier*> men;
-    Group(101, 0).for_each_unit([&](soldier& u) { men.push_back(&u); });
+    battletest::InGameBattle([&] { Group(101, 0).for_each_unit([&](soldier& u) { men.push_back(&u); }); });
     ASSERT_GE(men.size(), 4u);
     soldier& a = *men[0];
     soldier& b = *men[1];
@@ -880,7 +882,7 @@ TEST_F(BattleMessages, TheClientTakesTheHostsFinalStates) {
         s->out_of_play = 0;
     }
     const int empty = 250;
-    ASSERT_EQ(g_soldiers[empty], nullptr);
+    ASSERT_EQ(battle_view().Unit(empty), nullptr);
     sync->state[empty] = 2;
 
     sync->Execute(*host.session);  // the host has nothing to take
@@ -903,7 +905,7 @@ TEST_F(BattleMessages, TheClientTakesTheHostsFinalStates) {
     EXPECT_EQ(b.state, kDead);
     EXPECT_EQ(b.out_of_play, 1) << "any lost byte but 0 reads as lost";
     EXPECT_EQ(c.state, kDown) << "a state outside 1..4 keeps the unit's own";
-    EXPECT_EQ(g_soldiers[empty], nullptr);
+    EXPECT_EQ(battle_view().Unit(empty), nullptr);
 }
 
 // Medals count by side: the receiver looks up the sender's side, here a host
@@ -914,10 +916,15 @@ TEST_F(BattleMessages, AMedalGoesToTheSendersSideWithinItsQuota) {
         m->players.SetPlayerSide(1, 0);
     }
     std::vector<soldier*> ours, theirs;
-    Group(101, 0).for_each_unit([&](soldier& u) { ours.push_back(&u); });
-    Group(1201, 1).for_each_unit([&](soldier& u) { theirs.push_back(&u); });
-    g_scenario->set_medal(0, -1, 4, true);  // side 0: two of kind 4
-    g_scenario->set_medal(1, -1, 4, true);
+    battletest::InGameBattle([&] {
+        Group(101, 0).for_each_unit([&](soldier& u) { ours.push_back(&u); });
+        Group(1201, 1).for_each_unit([&](soldier& u) { theirs.push_back(&u); });
+        g_scenario->set_medal(0, -1, 4, true);  // side 0: two of kind 4
+        g_scenario->set_medal(1, -1, 4, true);
+    });
+    const auto left = [](int side) {
+        return battletest::ReadGameBattle([side] { return g_scenario->get_medals_left(side, 4); });
+    };
 
     struct Case {
         const char* name;
@@ -935,25 +942,25 @@ TEST_F(BattleMessages, AMedalGoesToTheSendersSideWithinItsQuota) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int side = host.players.GetPlayerSide(c.player);
-        const int before = g_scenario->get_medals_left(side, 4);
+        const int before = left(side);
         RefPtr<MedalData> medal = new MedalData(c.player, c.unit, c.medal);
         medal->Execute(*host.session);
-        const soldier* s = g_soldiers[c.unit];
+        const soldier* s = battle_view().Unit(c.unit);
         if (c.given) {
             EXPECT_EQ(s->facts.awards[c.medal], 1);
-            EXPECT_EQ(g_scenario->get_medals_left(side, 4), before - 1);
+            EXPECT_EQ(left(side), before - 1);
         } else {
             if (s && c.medal >= 0 && c.medal < kAwardKinds) {
                 EXPECT_EQ(s->facts.awards[c.medal], 0);
             }
-            EXPECT_EQ(g_scenario->get_medals_left(side, 4), before);
+            EXPECT_EQ(left(side), before);
         }
     }
     // On the client the same award from the client itself is the sender's own.
     RefPtr<MedalData> own = new MedalData(1, ours[2]->index, 4);
     own->Execute(*client.session);
     EXPECT_EQ(ours[2]->facts.awards[4], 0);
-    EXPECT_EQ(g_scenario->get_medals_left(0, 4), 1);
+    EXPECT_EQ(left(0), 1);
 }
 
 }  // namespace

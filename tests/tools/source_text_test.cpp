@@ -225,18 +225,27 @@ TEST(SourceText, TheComputerPlayerReadsTheBattleThroughItsFace) {
     EXPECT_TRUE(includes.empty()) << "the computer player reaching the battle's state:\n" << Listed(includes);
 }
 
-// A battle is bound by its doors and its face; the few others that still
-// bind one are these files, and no new one joins them: the tick, the
-// effects' link and the computer player bind none.
-TEST(SourceText, OnlyTheDoorsTheFaceAndTheKnownReadersBindABattle) {
+// A battle is bound by its doors and its face alone: `BoundBattle` is
+// private to them, and no other file of the game or its tools names it. The
+// tests reach the battle through a door or the face too; their one
+// exception, the game's battle bound by name for a fixture's life
+// (TEST_ONLY_GameBind), lives in one header and nowhere else.
+TEST(SourceText, OnlyTheDoorsAndTheFaceBindABattle) {
     const char* const known[] = {
-        "src/battle/battle_object.h", "src/battle/battle_object.cpp", "src/battle/battle_view.cpp",
-        "src/battle/databases.cpp",   "src/game/battle_life.h",       "src/game/battle_life.cpp",
-        "src/net/session_manager.cpp", "src/net/messages.cpp",        "tools/hgbattle/runner.cpp",
+        "src/battle/battle_object.h",
+        "src/battle/battle_object.cpp",
+        "src/battle/battle_view.cpp",
+        "tests/battle/game_battle_bound.h",
     };
-    std::vector<Finding> found = Scan(fs::path(HG_SOURCE_DIR), NamesBoundBattle);
+    std::vector<Finding> found = Scan(fs::path(HG_SOURCE_DIR), NamesBoundBattle, {"src", "tools", "tests"});
     std::erase_if(found, [&](const Finding& f) { return std::find(std::begin(known), std::end(known), f.file) != std::end(known); });
     EXPECT_TRUE(found.empty()) << "a battle bound outside its doors and face:\n" << Listed(found);
+    // The exception is named for what it is wherever it is used.
+    const std::vector<Finding> friends = Scan(fs::path(HG_SOURCE_DIR), [](const std::string& line) {
+        return CodeOf(line).find("friend class") != std::string::npos && line.find("TEST_ONLY_") != std::string::npos;
+    }, {"src"});
+    ASSERT_EQ(friends.size(), 1u) << Listed(friends);
+    EXPECT_EQ(friends[0].file, "src/battle/battle_object.h");
 }
 
 TEST(SourceText, TheBindingRulesTellTheLinesApart) {

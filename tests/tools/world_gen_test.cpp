@@ -172,19 +172,23 @@ TEST(WorldGen, EveryGeneratedWorldCarriesItsCoverMap) {
     platform::SetDataFolder(data);
     if (!terrain_kind_table) terrain_kind_table = new TerrainKindTable{};
     load_terrain_kinds();
-    BoundBattle game(game_battle());  // the grids built are the game's battle's
     worldtest::WorldRig rig;
     std::string error;
     ASSERT_TRUE(rig.Start(320, 240, false, &error)) << error;
+    // The grids built are the game's battle's, inside a door of it.
+    Battle& game = game_battle();
     for (const worldgen::WorldSpec& spec : worldgen::Worlds()) {
         ASSERT_TRUE(LoadWorldFile(spec.path.c_str())) << spec.path;
-        prepare_map_grids();
-        ASSERT_NE(g_map_grid, nullptr) << spec.path;
-        CoverMaps maps;
-        EXPECT_TRUE(read_cover_file(g_world_base_path + ".cov", *g_map_grid, maps)) << spec.path;
-        EXPECT_EQ(maps.cells.size(), size_t(g_map_grid->x_count) * size_t(g_map_grid->z_count) * 16u);
-        free_map_grids();
+        game.ApplyOrder(game.state().handed, [&] {
+            prepare_map_grids();
+            ASSERT_NE(g_map_grid, nullptr) << spec.path;
+            CoverMaps maps;
+            EXPECT_TRUE(read_cover_file(g_world_base_path + ".cov", *g_map_grid, maps)) << spec.path;
+            EXPECT_EQ(maps.cells.size(), size_t(g_map_grid->x_count) * size_t(g_map_grid->z_count) * 16u);
+            free_map_grids();
+        });
         UnloadWorldFile();
+        if (testing::Test::HasFatalFailure()) break;
     }
     rig.Stop();
 }

@@ -33,19 +33,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The test's bind of the game's battle, lifted while a line runs: the
-// console runs as in the program, with nothing bound.
-battletest::GameBattleBound* g_test_bind = nullptr;
-
 // The rows a line prints, from an empty grid.
 std::vector<std::string> Lines(const std::string& line, int* result = nullptr) {
     g_console->grid.assign(g_console->grid.size(), 0);
     g_console->column = 0;
     g_console->row = 0;
-    std::optional<battletest::GameBattleBound::AsTheProgram> program;
-    if (g_test_bind) program.emplace(*g_test_bind);
+    // The console runs as in the program, with nothing bound.
     const int r = ExecuteConsoleCommand(line.c_str());
-    program.reset();
     if (result) *result = r;
     std::vector<std::string> rows;
     for (int i = 0; i < g_console->row; ++i) rows.push_back(g_console->Row(i));
@@ -55,17 +49,15 @@ std::vector<std::string> Lines(const std::string& line, int* result = nullptr) {
 
 using Rows = std::vector<std::string>;
 
-class ConsoleCommands : public testing::Test, protected battletest::GameBattleBound {
+class ConsoleCommands : public testing::Test {
 protected:
     void SetUp() override {
-        g_test_bind = this;
         ASSERT_TRUE(OpenConsole());
         SetConsoleStatisticsSwitch(&statistics_);
         saved_screen_ = ScreenType;
         ScreenType = 0;
     }
     void TearDown() override {
-        g_test_bind = nullptr;
         SetConsoleStatisticsSwitch(nullptr);
         CloseConsole();
         ScreenType = saved_screen_;
@@ -365,6 +357,7 @@ TEST(ConsoleCommandWords, TheBattlesCommandsAreItsUnitsAndHowItsWorldIsDrawn) {
 }
 
 // Test units in a loaded battle.
+// The test's reads of the battle go through the face's Read.
 class AddJoe : public battletest::BattleTest {
 protected:
     void SetUp() override {
@@ -374,13 +367,14 @@ protected:
         testing::internal::CaptureStderr();
         LoadGameBattle("Crossroads", nullptr, {});
         testing::internal::GetCapturedStderr();
-        ASSERT_NE(g_scenario, nullptr);
+        ASSERT_NE(battle_view().Scenario(), nullptr);
     }
     void TearDown() override {
         CloseConsole();
         BattleTest::TearDown();
     }
-    static int Members(int team_index) { return g_teams[team_index]->unit_count; }
+    static int Members(int team_index) { return battle_view().Team(team_index)->unit_count; }
+    static int Units() { return battle_view().Scenario()->unit_count; }
     // The rest clips of a stance: prone, crouched, standing (and any other).
     static bool IsRestClip(int stance, int clip) {
         static const std::vector<int> rest[3] = {
@@ -391,9 +385,9 @@ protected:
 };
 
 TEST_F(AddJoe, RefusalsChangeNothing) {
-    const int units = g_scenario->unit_count;
+    const int units = Units();
     const int members = Members(0);
-    const std::string last_team = std::to_string(g_scenario->team_count);
+    const std::string last_team = std::to_string(battle_view().Scenario()->team_count);
     RunTable({
         {"addjoe", {"Not a valid team "}},
         {"addjoe -1", {"Not a valid team "}},
@@ -404,42 +398,44 @@ TEST_F(AddJoe, RefusalsChangeNothing) {
         {"addjoe 0 0", {}},
         {"addjoe 0 -4", {}},
     });
-    EXPECT_EQ(g_scenario->unit_count, units);
+    EXPECT_EQ(Units(), units);
     EXPECT_EQ(Members(0), members);
 }
 
 TEST_F(AddJoe, AddsClassThousandUnitsToTheTeamAndTheirSideList) {
-    g_scenario->special_load = 1;
-    const int units = g_scenario->unit_count;
+    battletest::InGameBattle([] { g_scenario->special_load = 1; });
+    const int units = Units();
     const int members = Members(1);
-    team& t = *g_teams[1];
+    const team& t = *battle_view().Team(1);
     EXPECT_EQ(Lines("addjoe 1 2"), Rows{});
-    EXPECT_EQ(g_scenario->special_load, 0);
-    EXPECT_EQ(g_scenario->unit_count, units + 2);
+    EXPECT_EQ(battle_view().Scenario()->special_load, 0);
+    EXPECT_EQ(Units(), units + 2);
     ASSERT_EQ(Members(1), members + 2);
-    for (int k = members; k < members + 2; ++k) {
-        soldier* u = g_soldiers[t.unit_indexes[k]];
-        ASSERT_NE(u, nullptr);
-        EXPECT_EQ(u->facts.class_id, 1000);
-        EXPECT_EQ(u->team, 1);
-        EXPECT_EQ(u->side, t.side);
-        EXPECT_TRUE(g_side_units[g_scenario->enemies[u->side ^ 1][0]].contains(u));
-        EXPECT_EQ(u->reserved, -1);
-        // Placed near the team's point plus 5 (no world: no grid to choose a
-        // spot on, so the point itself).
-        EXPECT_FLOAT_EQ(u->position[0], t.centre[0] + 5.0f);
-        EXPECT_FLOAT_EQ(u->position[2], t.centre[2] + 5.0f);
-        // Shown at rest: one of his stance's rest clips, on a loaded model.
-        const int clip = u->anim.current_clip - u->get_animation_base();
-        EXPECT_TRUE(IsRestClip(u->anim.stance, clip)) << "clip " << clip << " stance " << u->anim.stance;
-        ASSERT_NE(u->models, nullptr);
-        EXPECT_NE(u->models->instance(), nullptr);
-    }
+    battletest::ReadGameBattle([&] {
+        for (int k = members; k < members + 2; ++k) {
+            soldier* u = g_soldiers[t.unit_indexes[k]];
+            ASSERT_NE(u, nullptr);
+            EXPECT_EQ(u->facts.class_id, 1000);
+            EXPECT_EQ(u->team, 1);
+            EXPECT_EQ(u->side, t.side);
+            EXPECT_TRUE(g_side_units[g_scenario->enemies[u->side ^ 1][0]].contains(u));
+            EXPECT_EQ(u->reserved, -1);
+            // Placed near the team's point plus 5 (no world: no grid to choose a
+            // spot on, so the point itself).
+            EXPECT_FLOAT_EQ(u->position[0], t.centre[0] + 5.0f);
+            EXPECT_FLOAT_EQ(u->position[2], t.centre[2] + 5.0f);
+            // Shown at rest: one of his stance's rest clips, on a loaded model.
+            const int clip = u->anim.current_clip - u->get_animation_base();
+            EXPECT_TRUE(IsRestClip(u->anim.stance, clip)) << "clip " << clip << " stance " << u->anim.stance;
+            ASSERT_NE(u->models, nullptr);
+            EXPECT_NE(u->models->instance(), nullptr);
+        }
+    });
     // With a weapon type the reserved word after the weapon slots becomes 0.
     EXPECT_EQ(Lines("addjoe 1 1 3"), Rows{});
-    EXPECT_EQ(g_soldiers[t.unit_indexes[members + 2]]->reserved, 0);
+    EXPECT_EQ(battle_view().Unit(t.unit_indexes[members + 2])->reserved, 0);
     EXPECT_EQ(Lines("addjoe 1 1 -1"), Rows{});
-    EXPECT_EQ(g_soldiers[t.unit_indexes[members + 3]]->reserved, 0);
+    EXPECT_EQ(battle_view().Unit(t.unit_indexes[members + 3])->reserved, 0);
 }
 
 // The companion's addjoe lines are the load's, on both machines alike: the
@@ -447,7 +443,7 @@ TEST_F(AddJoe, AddsClassThousandUnitsToTheTeamAndTheirSideList) {
 TEST_F(AddJoe, TheCompanionsLinesAreTheLoadsAndTheConsoleLeavesThem) {
     const int members = Members(1);
     const std::vector<std::string> lines = {"addjoe 1 2", "  addjoe 1", "addjoes 1 1", "treet 0.5"};
-    run_test_soldiers_lines(lines);
+    battletest::InGameBattle([&] { run_test_soldiers_lines(lines); });
     EXPECT_EQ(Members(1), members + 3);
     for (ConsoleLineSource source : {ConsoleLineSource::Own, ConsoleLineSource::OtherMachine}) {
         RunConsoleLines(lines, source);
@@ -475,13 +471,10 @@ TEST_F(AddJoe, TypedIsRefusedInANetworkGame) {
 }
 
 TEST(ConsoleCommandsNoBattle, AddJoeWithoutAScenarioIsNotAValidTeam) {
-    battletest::GameBattleBound game;
-    g_test_bind = &game;
-    ASSERT_EQ(g_scenario, nullptr);
+    ASSERT_EQ(battle_view().Scenario(), nullptr);
     ASSERT_TRUE(OpenConsole());
     EXPECT_EQ(Lines("addjoe 0"), Rows{"Not a valid team "});
     CloseConsole();
-    g_test_bind = nullptr;
 }
 
 }  // namespace
