@@ -168,6 +168,12 @@ uint32_t SessionManager::PingNow() const {
 }
 
 void SessionManager::Step() {
+    // While the ping rule is off (a load, the debriefing) it counts nothing:
+    // back on, its first ping goes an interval later. A count kept through
+    // a long load pinged at once after it, a partner still busy in its own
+    // load could not answer, and one that died then was lost to the pings
+    // (the box) ahead of the transport's word that it had left.
+    if (!ping_enabled_) ping_armed_ = false;
     transport_->CloseJoins(!joins_welcome_);
     transport_->Update();
     if (!IsClient()) {

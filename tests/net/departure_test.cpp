@@ -631,6 +631,34 @@ TEST_F(Departure, AnEchoIsMatchedByItsLine) {
     for (const char* line : {"lost", "a", "b"}) EXPECT_FALSE(s.TakeOwnLineShown(line)) << line;
 }
 
+// A host that dies as a single battle's deployment begins, after a load
+// longer than a ping's interval, is noticed by the transport's time-out 30 s
+// on, and the client plays on alone: the ping rule, off during the load,
+// does not ping at once when it comes back on (a host still busy could not
+// answer), and so does not end the game as a lost connection first.
+TEST_F(Departure, AHostGoneAsTheDeploymentBeginsLeavesTheClientPlaying) {
+    Game g(0);
+    g.Join();
+    g.LeaveLobby();
+    g.c.Run(1);  // a wait for the host's word arms the count
+    ASSERT_TRUE(g.c.session->PingArmed());
+    for (TestMachine* m : {&g.h, &g.c}) m->session->EnablePing(false);
+    g.Tick(500);  // the load: 33 s of turns
+    g.GoTo(kPhaseDeployment);
+    for (TestMachine* m : {&g.h, &g.c}) m->session->EnablePing(true);
+    g.line.Sever();
+    g.h_alive = false;
+    for (int i = 0; i < 100 && !g.c.session->Stalled(); ++i) g.Tick();  // the host's last frames
+    ASSERT_TRUE(g.c.session->Stalled());
+    g.Tick(465);  // 31 s: the network's time-out
+    g.Kill(true, kConnectionLost);
+    g.Tick(30);
+    EXPECT_EQ(Shown(g.c, kLost), 0) << g.c.recorder.Joined();
+    EXPECT_EQ(LastChat(g.c), g.c.players.GetPlayerName(0).str() + " has left the game.");
+    EXPECT_FALSE(g.c.session->Networked());
+    EXPECT_EQ(g.c.session->CurrentPhase(), kPhaseDeployment);
+}
+
 // A peer that goes silent is noticed by the pings, which end the game with
 // the box in every phase and mission.
 TEST_F(Departure, ASilentPeerIsNoticedByThePings) {

@@ -407,6 +407,33 @@ TEST_F(ClientSide, ASilentPeerIsPingedAfterThirtySecondsAndLostAfterSixty) {
     EXPECT_GT(client.session->CurrentTurn(), turn);
 }
 
+// Off for a load longer than the interval, the rule starts its count again
+// when it comes back on: no ping at once, the first an interval later, and
+// the connection lost only an interval after that.
+TEST_F(ClientSide, ThePingRuleCountsAfreshWhenItComesBackOn) {
+    ASSERT_TRUE(client.session->PingArmed());  // the waits so far armed it
+    client.session->EnablePing(false);
+    client.clock.AdvanceMs(45000);
+    client.session->Step();
+    client.session->EnablePing(true);
+    client.session->Step();
+    EXPECT_EQ(TakeMessage(line.First()), nullptr) << "a ping at once after the load";
+    client.clock.AdvanceMs(29999);
+    client.session->Step();
+    EXPECT_EQ(TakeMessage(line.First()), nullptr);
+    client.clock.AdvanceMs(1);
+    client.session->Step();
+    RefPtr<Event> ping = TakeMessage(line.First());
+    ASSERT_TRUE(ping && ping->Is<Ping>());
+    EXPECT_EQ(static_cast<Ping&>(*ping).counter, 1);
+    client.clock.AdvanceMs(29999);
+    client.session->Step();
+    EXPECT_TRUE(client.session->Networked());
+    client.clock.AdvanceMs(1);
+    client.session->Step();
+    EXPECT_FALSE(client.session->Networked());
+}
+
 TEST_F(ClientSide, TheWelcomeNamesTheHostAndTakesOnlyARealSide) {
     RefPtr<ClientWelcome> bad = new ClientWelcome("Evil", 7);
     bad->Execute(*client.session);
