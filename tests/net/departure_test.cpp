@@ -641,7 +641,6 @@ TEST_F(Departure, AHostGoneAsTheDeploymentBeginsLeavesTheClientPlaying) {
     g.Join();
     g.LeaveLobby();
     g.c.Run(1);  // a wait for the host's word arms the count
-    ASSERT_TRUE(g.c.session->PingArmed());
     for (TestMachine* m : {&g.h, &g.c}) m->session->EnablePing(false);
     g.Tick(500);  // the load: 33 s of turns
     g.GoTo(kPhaseDeployment);

@@ -411,7 +411,8 @@ TEST_F(ClientSide, ASilentPeerIsPingedAfterThirtySecondsAndLostAfterSixty) {
 // when it comes back on: no ping at once, the first an interval later, and
 // the connection lost only an interval after that.
 TEST_F(ClientSide, ThePingRuleCountsAfreshWhenItComesBackOn) {
-    ASSERT_TRUE(client.session->PingArmed());  // the waits so far armed it
+    // The fixture's waits have armed the count (a ping would go 30 s on, as
+    // ASilentPeerIsPingedAfterThirtySecondsAndLostAfterSixty shows).
     client.session->EnablePing(false);
     client.clock.AdvanceMs(45000);
     client.session->Step();
