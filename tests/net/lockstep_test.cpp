@@ -256,6 +256,20 @@ protected:
         ASSERT_TRUE(first && first->Is<ClientFrame>());
         EXPECT_EQ(Names(static_cast<Frame&>(*first)), "EventPhaseChange:1 DataChecksum:-1");
     }
+    // Nothing goes until 30 s from now, and then the first ping (kept in
+    // `sent`, when given).
+    void ExpectTheFirstPingThirtySecondsOn(RefPtr<Event>* sent = nullptr) {
+        client.clock.AdvanceMs(29999);
+        client.session->Step();
+        EXPECT_EQ(TakeMessage(line.First()), nullptr) << "a ping before its interval";
+        client.clock.AdvanceMs(1);
+        client.session->Step();
+        RefPtr<Event> ping = TakeMessage(line.First());
+        ASSERT_TRUE(ping && ping->Is<Ping>());
+        EXPECT_EQ(static_cast<Ping&>(*ping).counter, 1);
+        EXPECT_EQ(ping->player, 1);
+        if (sent) *sent = ping;
+    }
 };
 
 // A client on a line of its own, joined to a host that sends nothing: it
@@ -370,29 +384,17 @@ TEST_F(ClientSide, ASilentPeerIsPingedAfterThirtySecondsAndLostAfterSixty) {
     line.First().Send(Serialize(reply.Get()));
     client.session->Step();
     client.session->Step();
-    client.clock.AdvanceMs(29999);
-    client.session->Step();
-    EXPECT_EQ(TakeMessage(line.First()), nullptr);
-    client.clock.AdvanceMs(1);
-    client.session->Step();
-    RefPtr<Event> ping = TakeMessage(line.First());
-    ASSERT_TRUE(ping && ping->Is<Ping>());
-    EXPECT_EQ(static_cast<Ping&>(*ping).counter, 1);
-    EXPECT_EQ(ping->player, 1);
+    RefPtr<Event> ping;
+    ExpectTheFirstPingThirtySecondsOn(&ping);
+    ASSERT_TRUE(ping);
 
     // A reply disarms the timer; the count starts again.
     static_cast<Ping&>(*ping).counter = -1;
     line.First().Send(Serialize(ping.Get()));
     client.session->Step();
     client.session->Step();  // armed again
-    client.clock.AdvanceMs(29999);
-    client.session->Step();
-    EXPECT_EQ(TakeMessage(line.First()), nullptr) << "disarmed by the reply";
-    client.clock.AdvanceMs(1);
-    client.session->Step();
-    ping = TakeMessage(line.First());
-    ASSERT_TRUE(ping && ping->Is<Ping>());
-    EXPECT_EQ(static_cast<Ping&>(*ping).counter, 1);
+    ExpectTheFirstPingThirtySecondsOn();
+    if (HasFatalFailure()) return;
 
     client.clock.AdvanceMs(30000);
     client.session->Step();
@@ -419,14 +421,8 @@ TEST_F(ClientSide, ThePingRuleCountsAfreshWhenItComesBackOn) {
     client.session->EnablePing(true);
     client.session->Step();
     EXPECT_EQ(TakeMessage(line.First()), nullptr) << "a ping at once after the load";
-    client.clock.AdvanceMs(29999);
-    client.session->Step();
-    EXPECT_EQ(TakeMessage(line.First()), nullptr);
-    client.clock.AdvanceMs(1);
-    client.session->Step();
-    RefPtr<Event> ping = TakeMessage(line.First());
-    ASSERT_TRUE(ping && ping->Is<Ping>());
-    EXPECT_EQ(static_cast<Ping&>(*ping).counter, 1);
+    ExpectTheFirstPingThirtySecondsOn();
+    if (HasFatalFailure()) return;
     client.clock.AdvanceMs(29999);
     client.session->Step();
     EXPECT_TRUE(client.session->Networked());

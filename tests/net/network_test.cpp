@@ -69,6 +69,17 @@ protected:
         platform::SetSaveFolder(battletest::DataDir());
     }
 
+    // A relay in front of the host that holds each datagram up to
+    // `max_delay_ms` and loses none, and the client joining through it.
+    std::unique_ptr<platform::UdpRelay> ClientThroughRelay(int max_delay_ms) {
+        platform::UdpRelay::Faults faults;
+        faults.drop = 0.0;
+        faults.duplicate = 0.0;
+        faults.max_delay_ms = max_delay_ms;
+        auto relay = std::make_unique<platform::UdpRelay>(host_net->HostPort(), faults);
+        if (relay->Port() != 0) MakeClient(relay->Port());
+        return relay;
+    }
     // The client, joining on the port (the host's, or a relay's in front of it).
     void MakeClient(int port) {
         client.reset();
@@ -152,16 +163,11 @@ TEST_F(Network, TheJoinNamesTheClientAndTheHostWelcomesIt) {
 // 30 s time-out. The next player to join takes the seat well before, and
 // the host's lobby names who left and welcomes the newcomer.
 TEST_F(Network, ASeatHeldByAClientGoneOnALosingLineGoesToTheNextJoin) {
-    platform::UdpRelay::Faults faults;
-    faults.drop = 0.0;
-    faults.duplicate = 0.0;
-    faults.max_delay_ms = 0;
-    platform::UdpRelay relay(host_net->HostPort(), faults);
-    ASSERT_NE(relay.Port(), 0);
-    MakeClient(relay.Port());
+    const auto relay = ClientThroughRelay(0);
+    ASSERT_NE(relay->Port(), 0);
     ASSERT_TRUE(Join());
     ASSERT_EQ(host->players.GetPlayerName(1).str(), "Monty");
-    relay.BlackHole(true);
+    relay->BlackHole(true);
     const uint64_t left = NowMs();
     client->session->Disconnect();  // the join lobby's BACK
 
@@ -237,13 +243,8 @@ TEST_F(Network, ASeatHeldByAClientGoneOnALosingLineGoesToTheNextJoin) {
 // change, and the lobby's frames go on, both machines executing the same
 // seeds on the same turns.
 TEST_F(Network, AJoinOverASlowLineGoesOnInStepThroughTheLobby) {
-    platform::UdpRelay::Faults faults;
-    faults.drop = 0.0;
-    faults.duplicate = 0.0;
-    faults.max_delay_ms = 150;
-    platform::UdpRelay relay(host_net->HostPort(), faults);
-    ASSERT_NE(relay.Port(), 0);
-    MakeClient(relay.Port());
+    const auto relay = ClientThroughRelay(150);
+    ASSERT_NE(relay->Port(), 0);
     ASSERT_TRUE(Join());
     ASSERT_TRUE(Until([&] { return host->seeds.size() >= 6 && client->seeds.size() >= 6; }));
     EXPECT_TRUE(host->session->Networked());
