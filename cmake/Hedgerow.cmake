@@ -149,7 +149,8 @@ function(hg_fuzzer name)
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${libs} -fsanitize=fuzzer)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+  # tests/ for the harnesses' one bind of the game's battle (battle/game_battle_bound.h).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/tests)
   # scripts/run-fuzzers runs every build/fuzz/fuzz_* it finds.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
   if(HG_TESTS)

@@ -7,6 +7,7 @@
 #include "battle/battle.h"
 #include "battle/battle_object.h"
 #include "battle/databases.h"
+#include "battle/game_battle_bound.h"
 #include "battle/roster.h"
 #include "platform/msgbox.h"
 #include "util/util.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     // A group read from the archive is built as the game's battle's record.
-    static BoundBattle game(game_battle());
+    static battletest::TEST_ONLY_GameBind game;
     fuzzcheck::ArchiveRoundTrip(data, size, kExpected);
     return 0;
 }

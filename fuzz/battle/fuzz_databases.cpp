@@ -8,6 +8,7 @@
 #include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/databases.h"
+#include "battle/game_battle_bound.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/scenario.h"
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     // The harness sets the game's battle up outside any door.
-    static BoundBattle game(game_battle());
+    static battletest::TEST_ONLY_GameBind game;
 
     const auto parts = fuzzcheck::SplitAtZeros(data, size, kFileCount);
     for (size_t i = 0; i < kFileCount; ++i) {

@@ -7,6 +7,7 @@
 #include "battle/battle.h"
 #include "battle/battle_object.h"
 #include "battle/databases.h"
+#include "battle/game_battle_bound.h"
 #include "battle/records.h"
 #include "battle/survivors.h"
 #include "platform/msgbox.h"
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     // A group read from the archive is built as the game's battle's record.
-    static BoundBattle game(game_battle());
+    static battletest::TEST_ONLY_GameBind game;
     HG_Util::Archive ar;
     ar.ReadObjects(data, size, 0, &HG_Util::Object::classInfo);
     full_group* list = parse_saved_force(ar);

@@ -8,6 +8,7 @@
 #include "battle/battle.h"
 #include "battle/battle_object.h"
 #include "battle/databases.h"
+#include "battle/game_battle_bound.h"
 #include "battle/options.h"
 #include "battle/roster.h"
 #include "scratch_files.h"
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     // The groups a saved operation holds are built as the game's battle's records.
-    static BoundBattle game(game_battle());
+    static battletest::TEST_ONLY_GameBind game;
     const char* name = "game/save/operations/fuzz.sav";
     folder.Write(name, std::string_view(reinterpret_cast<const char*>(data), size));
 

@@ -16,6 +16,7 @@
 #include "battle/battle_object.h"
 #include "battle/bound_state.h"
 #include "battle/databases.h"
+#include "battle/game_battle_bound.h"
 #include "battle/options.h"
 #include "battle/records.h"
 #include "battle/roster.h"
@@ -96,7 +97,7 @@ bool BattleReady() {
     }();
     if (!data) return false;
     // The harness sets the game's battle up and reads it outside any door.
-    static BoundBattle game(game_battle());
+    static battletest::TEST_ONLY_GameBind game;
     if (g_scenario && ++inputs < kInputsPerBattle) return true;
     inputs = 0;
     static int loads = 0;
