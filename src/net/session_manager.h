@@ -296,7 +296,6 @@ public:
     // unpaused: from the executed start of the game to the battle's end.
     void StartClock() { clock_running_ = true; }
     void StopClock() { clock_running_ = false; }
-    void SetGameTimeMs(int32_t ms) { game_time_ = ms; }
     // The executed pause and unpause; a battle left unfinished clears it.
     void SetPaused(bool paused) { paused_ = paused; }
     // The battle's time limit in ms of game time (-1: none), which the
@@ -340,7 +339,8 @@ public:
 
 private:
     // A test of the whole program records the events its session executes
-    // (the session it did not make has no Machine of the test's).
+    // (the session it did not make has no Machine of the test's); a screen's
+    // test sets the game clock to the millisecond.
     friend struct SessionManagerTestAccess;
     // Turn 0, next frame turn 10, game time 0.
     void ResetTurnCounter();

@@ -31,7 +31,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/program_driver.h"
-#include "app/session_access.h"
+#include "net/session_access.h"
 #include "battle/group.h"
 #include "battle/options.h"
 #include "battle/records.h"

@@ -39,7 +39,7 @@
 #include "battle_view.h"
 #include "app/command_line.h"
 #include "app/main_loop.h"
-#include "app/session_access.h"
+#include "net/session_access.h"
 #include "battle/buildings.h"
 #include "battle/databases.h"
 #include "battle/group.h"

@@ -29,6 +29,7 @@
 #include "world/environment.h"
 #include "world/environment_settings.h"
 #include "pixel_rgb.h"
+#include "session_access.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(BattleScreenRender, TheBattleWithHudJumpMapChatAndPaused) {
     r_.Hover(px, py);
     r_.session->AddChatLine(new Chat(0, "Hold the church until the tanks come up.", kChatEveryPlayer));
     r_.session->AddChatLine(new Chat(-1, "The enemy has surrendered the mill.", kChatEveryPlayer));
-    r_.session->SetGameTimeMs(754000);
+    HG_Net::SessionManagerTestAccess::SetGameTimeMs(*r_.session, 754000);
     r_.session->SetPaused(true);
     r_.Turn();
     g_in_game_screen.show_distance = 1;
@@ -209,7 +210,7 @@ TEST_F(BattleScreenRender, TheHudFromAtlasesIsTheSameToThePixelInAFewDraws) {
     LookAtFirstGroup();
     r_.Turn();
     r_.session->AddChatLine(new Chat(0, "Hold the church until the tanks come up.", kChatEveryPlayer));
-    r_.session->SetGameTimeMs(754000);
+    HG_Net::SessionManagerTestAccess::SetGameTimeMs(*r_.session, 754000);
     r_.session->SetPaused(true);
     g_in_game_screen.show_distance = 1;
     g_in_game_screen.order_distance = 57.9f;

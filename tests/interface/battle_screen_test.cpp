@@ -33,6 +33,7 @@
 #include "net/messages.h"
 #include "net/session_events.h"
 #include "net_support.h"
+#include "session_access.h"
 #include "platform/input.h"
 #include "ui/direct_input.h"
 #include "ui/interface_controller.h"
@@ -153,7 +154,7 @@ const std::vector<Ending>& EndingCases() {
              // Set on the first step that saw the hold, 120 s of game time ahead.
              ASSERT_LE(g_scenario->hold_ends_ms - 120000, r.session->GameTimeMs());
              ASSERT_GE(g_scenario->hold_ends_ms - 120000, r.session->GameTimeMs() - 2 * 67);
-             r.session->SetGameTimeMs(g_scenario->hold_ends_ms - 1);
+             HG_Net::SessionManagerTestAccess::SetGameTimeMs(*r.session, g_scenario->hold_ends_ms - 1);
              r.Turn();
              ASSERT_FALSE(battle_view().PlayEnded()) << "a millisecond short";
              ASSERT_FALSE(g_in_game_screen.battle_over) << "a millisecond short";
@@ -164,7 +165,7 @@ const std::vector<Ending>& EndingCases() {
              g_scenario->victory_hold = 0;
              HoldEveryLocation(1);
              r.Turns(2);
-             r.session->SetGameTimeMs(int32_t(r.session->GameTimeMs()) + 200000);
+             HG_Net::SessionManagerTestAccess::SetGameTimeMs(*r.session, int32_t(r.session->GameTimeMs()) + 200000);
          },
          0, false, 0},
         {"an end while paused",
@@ -285,7 +286,7 @@ TEST_F(BattleScreen, TheStartHandsTheBattleTheSessionsTimeLimitAndHold) {
     StartBattle();
     EXPECT_EQ(g_scenario->time_limit_ms, 900000);
     EXPECT_EQ(g_scenario->victory_hold, 1);
-    r_.session->SetGameTimeMs(900000 - uint32_t(r_.session->MsPerTurn()));
+    HG_Net::SessionManagerTestAccess::SetGameTimeMs(*r_.session, 900000 - uint32_t(r_.session->MsPerTurn()));
     ASSERT_TRUE(r_.RunUntil([] { return battle_view().PlayEnded(); }, 5));
     EXPECT_EQ(battle_view().PlayEndReason(), PlayEnd::Time);
     EXPECT_TRUE(S().battle_over);

@@ -1,7 +1,8 @@
-// session_access.h -- the one inside view the program tests take of the
-// program's own session: a record of every event it executes. The game
-// never reads it; a session a test makes itself takes its record through
-// its Machine instead.
+// session_access.h -- the inside views tests take of a session that the game
+// never needs: the program's record of every event it executes (a session a
+// test makes itself takes its record through its Machine instead), and its
+// game clock set to the millisecond, which turns of the game's length cannot
+// reach without stepping the battle past what the test checks.
 #pragma once
 #include <functional>
 #include <utility>
@@ -14,6 +15,7 @@ struct SessionManagerTestAccess {
     static void SetExecutingRecord(SessionManager& session, std::function<void(const Event&)> record) {
         session.machine_.executing = std::move(record);
     }
+    static void SetGameTimeMs(SessionManager& session, int32_t ms) { session.game_time_ = ms; }
 };
 
 }  // namespace HG_Net
