@@ -49,7 +49,7 @@ auto ReadGameBattle(F&& read) {
 
 // The one test-only exception to "only the doors and the face bind": the
 // game's battle bound by name for the life of a presentation rig (the
-// screens', the interface's and the program's), whose tests still read the
+// screens', the interface's and the front end script's), whose tests still read the
 // battle's records outside any door between the program's steps. A rig
 // moved to InBattle and ReadBattle drops it.
 class TEST_ONLY_GameBind {
