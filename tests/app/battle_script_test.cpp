@@ -76,6 +76,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace HG_Net;
+using battletest::InGameBattle;
+using battletest::ReadGameBattle;
 
 class BattleScript : public testing::Test, protected ProgramDriver {
 protected:
@@ -184,7 +186,7 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     // Force purchase loads St. Aubin and opens the battle screen in deployment.
     ASSERT_TRUE(
         RunUntil([&] { return screen.set_up && !screen.IsFading() && Session().CurrentPhase() == kPhaseDeployment; }));
-    ASSERT_TRUE(g_scenario);
+    ASSERT_TRUE(ReadGameBattle([] { return g_scenario != nullptr; }));
     EXPECT_EQ(g_options->scenario_name.str(), "StAubin");
     EXPECT_EQ(Session().TimeLimit(), -1);
     ASSERT_NE(GetInputLink(), nullptr);
@@ -196,11 +198,12 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     ASSERT_TRUE(RunUntil([] { return BattleCamera().FollowedUnit() != nullptr; }));
     EXPECT_EQ(BattleCamera().FollowedUnit()->side, 0);
     BattleCamera().ClearFollow();
-    full_group* own = g_groups[screen.IconGroup(0)];
+    full_group* own = ReadGameBattle([&] { return g_groups[screen.IconGroup(0)]; });
     ASSERT_NE(own->first_unit, nullptr);
     // The automatic deployment puts the group down in its side's own area,
     // where deployment clicks count.
-    ASSERT_TRUE(RunUntil([&] { return SAI::g_map_manager->IsInOwnArea(own->first_unit->position); }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return ReadGameBattle([&] { return SAI::g_map_manager->IsInOwnArea(own->first_unit->position); }); }));
     const float cx = own->first_unit->position[0];
     float cz = own->first_unit->position[2];
     ASSERT_GT(cx, 30.0f);
@@ -208,12 +211,14 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     // The side's other groups, deployed beside this one, stand clear of the
     // ground its orders are aimed at: a click on one of their men would be
     // an order at the man.
-    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
-        if (u->side != 0 || u->group == own->index || std::fabs(u->position[0] - cx) > 40.0f) continue;
-        const float x = u->position[0] < cx ? cx - 40.0f : cx + 40.0f, z = u->position[2];
-        const float clear[3] = {x, Ground(x, z), z};
-        u->set_position(clear, u->heading);
-    }
+    InGameBattle([&] {
+        for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+            if (u->side != 0 || u->group == own->index || std::fabs(u->position[0] - cx) > 40.0f) continue;
+            const float x = u->position[0] < cx ? cx - 40.0f : cx + 40.0f, z = u->position[2];
+            const float clear[3] = {x, Ground(x, z), z};
+            u->set_position(clear, u->heading);
+        }
+    });
     BattleCamera().SetPosition(cx, Ground(cx, cz + 45.0f) + 30.0f, cz + 45.0f);
     BattleCamera().SetOrientation(0.0f, 0.5f, 0.0f);
     Ticks(2);
@@ -241,13 +246,16 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     EXPECT_EQ(screen.selected_icon, 1);
     ClickAt(12 + 80, 625 + 18);
     EXPECT_EQ(screen.selected_slot, 1);
-    soldier* man = nullptr;
-    for (soldier* u = own->first_unit; u && !man; u = u->next(kGroupLink))
-        if (u->kind == 0 && u->fit_or_wounded()) man = u;
+    soldier* man = ReadGameBattle([&] {
+        soldier* found = nullptr;
+        for (soldier* u = own->first_unit; u && !found; u = u->next(kGroupLink))
+            if (u->kind == 0 && u->fit_or_wounded()) found = u;
+        return found;
+    });
     ASSERT_NE(man, nullptr);
     const float mx = cx - 3.0f, mz = cz + 5.0f;
     const float put[3] = {mx, Ground(mx, mz), mz};
-    man->set_position(put, 0.0f);
+    InGameBattle([&] { man->set_position(put, 0.0f); });
     Ticks(3);
     int px = 0, py = 0;
     ASSERT_TRUE(Project({mx, Ground(mx, mz) + 1.1f, mz}, &px, &py));
@@ -262,7 +270,8 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     TapKey(SDL_SCANCODE_Z);
     ASSERT_EQ(g_order_builder->Mode(), kModeAssault) << "over " << int(screen.battle_over) << " out "
                                                      << (screen.selected_group ? screen.selected_group->out_state : -9)
-                                                     << " acting " << Acting() << " decided " << int(g_scenario->decided);
+                                                     << " acting " << Acting() << " decided "
+                                                     << ReadGameBattle([] { return int(g_scenario->decided); });
     const KitV3d assault = ClickGround(cx + 2.0f, cz - 10.0f);
     Ticks(2);
     Key(SDL_SCANCODE_LSHIFT, true);
@@ -294,9 +303,12 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
                        {"OrderAttackLocation", kPhaseBattle, g, 0, 0, fire}});
 
     // Fire on a man of the other side.
-    soldier* enemy = nullptr;
-    for (soldier* u = g_scenario->unit_list; u && !enemy; u = u->next(kScenarioLink))
-        if (u->side == 1 && u->kind == 0 && u->fit_or_wounded()) enemy = u;
+    soldier* enemy = ReadGameBattle([] {
+        soldier* found = nullptr;
+        for (soldier* u = g_scenario->unit_list; u && !found; u = u->next(kScenarioLink))
+            if (u->side == 1 && u->kind == 0 && u->fit_or_wounded()) found = u;
+        return found;
+    });
     ASSERT_NE(enemy, nullptr);
     // He may be on his way to his group's defensive spot, and a man on a
     // path keeps to it: he stops first, so that he stays where he is put.
@@ -304,18 +316,20 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     // walk to the points just ordered and would stand between him and the
     // camera; the side's other groups, walking back to their own spots, are
     // put clear again.
-    for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
-        if (u->side != 0 || u->group == own->index || std::fabs(u->position[0] - cx) > 40.0f) continue;
-        const float x = u->position[0] < cx ? cx - 40.0f : cx + 40.0f, z = u->position[2];
-        const float clear[3] = {x, Ground(x, z), z};
-        u->stop_moving();
-        u->set_position(clear, u->heading);
-    }
     const float ex = cx + 16.0f, ez = cz - 2.0f;
     const float there[3] = {ex, Ground(ex, ez), ez};
-    enemy->stop_moving();
-    enemy->set_position(there, 3.1415927f);
-    enemy->visible = 1;
+    InGameBattle([&] {
+        for (soldier* u = g_scenario->unit_list; u; u = u->next(kScenarioLink)) {
+            if (u->side != 0 || u->group == own->index || std::fabs(u->position[0] - cx) > 40.0f) continue;
+            const float x = u->position[0] < cx ? cx - 40.0f : cx + 40.0f, z = u->position[2];
+            const float clear[3] = {x, Ground(x, z), z};
+            u->stop_moving();
+            u->set_position(clear, u->heading);
+        }
+        enemy->stop_moving();
+        enemy->set_position(there, 3.1415927f);
+        enemy->visible = 1;
+    });
     Ticks(3);
     from = Session().GetReplay().Count();
     TapKey(SDL_SCANCODE_N);
@@ -366,9 +380,13 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
         const int jy = InGameScreen::kJumpTop + InGameScreen::kJumpSize * 3 / 4;
         QuickClickAt(jx, jy);
         EXPECT_NEAR(BattleCamera().GetPosition().x,
-                    float(jx - InGameScreen::kJumpLeft) * battle_extents().extent_x / float(InGameScreen::kJumpSize), 1.0f);
+                    float(jx - InGameScreen::kJumpLeft) * ReadGameBattle([] { return battle_extents().extent_x; }) /
+                        float(InGameScreen::kJumpSize),
+                    1.0f);
         EXPECT_NEAR(BattleCamera().GetPosition().z,
-                    float(jy - InGameScreen::kJumpTop) * battle_extents().extent_z / float(InGameScreen::kJumpSize), 1.0f);
+                    float(jy - InGameScreen::kJumpTop) * ReadGameBattle([] { return battle_extents().extent_z; }) /
+                        float(InGameScreen::kJumpSize),
+                    1.0f);
         g_options->auto_orders_menu = 1;
         QuickClickAt(23 + 20, 678);
         ASSERT_EQ(g_interface_controller->Top(), &g_orders_menu);
@@ -447,9 +465,9 @@ TEST_F(BattleScript, AShortBattleFromTheStartToTheEndOfTheRun) {
     ClickAt(568, 361);
     ASSERT_TRUE(RunUntil([&] { return g_interface_controller->Top() == &g_debriefing_screen; }, 200));
     EXPECT_EQ(g_app_settings.quit, 0);
-    ASSERT_NE(g_scenario, nullptr);
-    EXPECT_TRUE(g_scenario->over);
-    EXPECT_EQ(g_scenario->defeated_side, 0);
+    ASSERT_TRUE(ReadGameBattle([] { return g_scenario != nullptr; }));
+    EXPECT_TRUE(ReadGameBattle([] { return bool(g_scenario->over); }));
+    EXPECT_EQ(ReadGameBattle([] { return int(g_scenario->defeated_side); }), 0);
     // Continue: a single battle has no next one, so the main menu follows.
     ASSERT_TRUE(RunUntilTop(&g_debriefing_screen, 40));
     ClickAt(950, 697);
@@ -492,15 +510,16 @@ TEST_F(BattleScript, AnOperationFromItsSurrenderToTheExit) {
     ClickGadget(r, SoldierDetailScreen::kMedalUp);
     ASSERT_EQ(r.medalType, 1);
     constexpr int kKind = 4;  // type 1
-    ASSERT_GT(g_scenario->get_medals_left(0, kKind), 0) << "the defeat's allowance";
+    ASSERT_GT(ReadGameBattle([] { return g_scenario->get_medals_left(0, kKind); }), 0) << "the defeat's allowance";
     const int unit = r.RowUnit(0);
     ASSERT_GE(unit, 0);
-    ASSERT_EQ(g_soldiers[unit]->facts.awards[kKind], 0);
-    EXPECT_TRUE(g_soldiers[unit]->out_of_play) << "taken with his side's surrender";
+    const auto award = [&] { return ReadGameBattle([&] { return int(g_soldiers[unit]->facts.awards[kKind]); }); };
+    ASSERT_EQ(award(), 0);
+    EXPECT_TRUE(ReadGameBattle([&] { return bool(g_soldiers[unit]->out_of_play); })) << "taken with his side's surrender";
     bool sent = false;
     RecordExecutedEvents([&sent](const Event& e) { sent = sent || e.Is<MedalData>(); });
     ClickAt(480, SoldierDetailScreen::kRowTop + 12);
-    EXPECT_EQ(g_soldiers[unit]->facts.awards[kKind], 1);
+    EXPECT_EQ(award(), 1);
     Ticks(12);
     RecordExecutedEvents(nullptr);
     EXPECT_TRUE(sent) << "the award went out as a message";
@@ -518,7 +537,7 @@ TEST_F(BattleScript, AnOperationFromItsSurrenderToTheExit) {
     Key(SDL_SCANCODE_SPACE, false);
     EXPECT_FALSE(g_victory_video_screen.playing) << "skipped";
     ASSERT_TRUE(RunUntilTop(&d, 200));
-    EXPECT_EQ(g_soldiers[unit]->facts.awards[kKind], 1) << "the reopened debriefing keeps the award";
+    EXPECT_EQ(award(), 1) << "the reopened debriefing keeps the award";
 
     // The victors' men the battle's end gave medals: who they are and what
     // they carry.
@@ -532,15 +551,17 @@ TEST_F(BattleScript, AnOperationFromItsSurrenderToTheExit) {
                    {std::begin(s.facts.awards), std::end(s.facts.awards)}};
     };
     std::vector<Man> decorated;
-    for (int i = 0; i < kBattleRecords; ++i) {
-        const soldier* s = g_soldiers[i];
-        if (!s || s->side != 1 || s->kind != 0 || s->out_of_play) continue;
-        for (int k = 0; k < kAwardKinds; ++k)
-            if (s->facts.awards[k] > 0) {
-                decorated.push_back(man(*s));
-                break;
-            }
-    }
+    ReadGameBattle([&] {
+        for (int i = 0; i < kBattleRecords; ++i) {
+            const soldier* s = g_soldiers[i];
+            if (!s || s->side != 1 || s->kind != 0 || s->out_of_play) continue;
+            for (int k = 0; k < kAwardKinds; ++k)
+                if (s->facts.awards[k] > 0) {
+                    decorated.push_back(man(*s));
+                    break;
+                }
+        }
+    });
     ASSERT_FALSE(decorated.empty()) << "the victory's medals";
 
     // The save box: the name typed over the one it offers, then Finish.
@@ -557,12 +578,14 @@ TEST_F(BattleScript, AnOperationFromItsSurrenderToTheExit) {
     EXPECT_EQ(g_options->save_name.str(), "break");
     EXPECT_TRUE(fs::exists(folder_ / "game" / "save" / "operations" / "break.sav"));
     // The force written with it: the victors' men alone (the Axis classes).
-    full_group* force = read_saved_force(g_options->GetSaveFileName());
+    full_group* force = ReadGameBattle([] { return read_saved_force(g_options->GetSaveFileName()); });
     ASSERT_NE(force, nullptr);
     int men[2] = {0, 0};
-    for (const full_group* g = force; g; g = g->next)
-        for (const soldier* u = g->first_unit; u; u = u->next(kGroupLink)) ++men[u->facts.class_id >= 12000];
-    release_carried_over_groups(force);
+    ReadGameBattle([&] {
+        for (const full_group* g = force; g; g = g->next)
+            for (const soldier* u = g->first_unit; u; u = u->next(kGroupLink)) ++men[u->facts.class_id >= 12000];
+        release_carried_over_groups(force);
+    });
     EXPECT_EQ(men[0], 0);
     EXPECT_GT(men[1], 0);
 
@@ -575,16 +598,18 @@ TEST_F(BattleScript, AnOperationFromItsSurrenderToTheExit) {
     EXPECT_EQ(g_options->saved_game, 1);
     ClickGadget(g_task_force_screen, TaskForceScreen::kDone);
     ASSERT_TRUE(RunUntil([&] { return InDeployment(); }));
-    ASSERT_NE(g_scenario, nullptr);
+    ASSERT_TRUE(ReadGameBattle([] { return g_scenario != nullptr; }));
     std::vector<Man> victors;
     int own_medals = 0;
-    for (int i = 0; i < kBattleRecords; ++i) {
-        const soldier* s = g_soldiers[i];
-        if (!s || s->kind != 0) continue;
-        if (s->side == 1) victors.push_back(man(*s));
-        if (s->side == 0)
-            for (int k = 0; k < kAwardKinds; ++k) own_medals += s->facts.awards[k];
-    }
+    ReadGameBattle([&] {
+        for (int i = 0; i < kBattleRecords; ++i) {
+            const soldier* s = g_soldiers[i];
+            if (!s || s->kind != 0) continue;
+            if (s->side == 1) victors.push_back(man(*s));
+            if (s->side == 0)
+                for (int k = 0; k < kAwardKinds; ++k) own_medals += s->facts.awards[k];
+        }
+    });
     for (const Man& m : decorated)
         EXPECT_NE(std::find(victors.begin(), victors.end(), m), victors.end()) << m.name << " and his medal in the next battle";
     EXPECT_EQ(own_medals, 0);
@@ -639,7 +664,7 @@ TEST_F(BattleScript, ScreensOverTheWholePictureShowTheSamePixelsWithoutThe3DView
     ASSERT_TRUE(RunUntil([&] { return InDeployment(); }));
     EXPECT_FALSE(g_interface_controller->HidesWorld());
     StartAndSurrender();
-    ASSERT_TRUE(g_battle_loaded);
+    ASSERT_TRUE(ReadGameBattle([] { return bool(g_battle_loaded); }));
     same_pixels("the debriefing");
 }
 

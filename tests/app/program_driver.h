@@ -33,9 +33,9 @@
 #include "ui/interface_controller.h"
 #include "util/test_support.h"
 
-// The test's own reads bind the game's battle by name; the program's code
-// runs with nothing bound, as the program runs it.
-class ProgramDriver : protected battletest::GameBattleBound {
+// The program's code runs with nothing bound, as the program runs it; the
+// test reads the battle through the face (ReadGameBattle) between its steps.
+class ProgramDriver {
 public:
     // Starts the program on a data folder of its own under `folder` (the
     // game folder copied, the rest linked from `data`), windowed, with a
@@ -55,12 +55,7 @@ public:
         static char arg0[] = "hedgerow";
         static char* argv[] = {arg0, nullptr};
         SetCommandLine(1, argv);
-        bool started = false;
-        {
-            const AsTheProgram program(*this);
-            started = InitApplication();
-        }
-        if (!started) return Fail(why, "the program does not start");
+        if (!InitApplication()) return Fail(why, "the program does not start");
         started_ = true;
         // Battle setup shows what the options hold.
         g_options->mission_type = 0;
@@ -77,10 +72,7 @@ public:
     // Ends what StartProgram started; whether the shutdown went well.
     bool StopProgram() {
         bool ok = true;
-        if (started_) {
-            const AsTheProgram program(*this);
-            ok = ShutdownApplication();
-        }
+        if (started_) ok = ShutdownApplication();
         started_ = false;
         std::error_code ec;
         std::filesystem::current_path(old_cwd_, ec);
@@ -127,7 +119,6 @@ public:
 
     // ---- the loop's own steps, one tick
     void Tick() {
-        const AsTheProgram program(*this);
         platform::WindowEvent msg;
         while (platform::MainWindow()->PollEvent(msg)) WindowProc(msg);
         GameUpdate();

@@ -49,10 +49,10 @@ auto ReadGameBattle(F&& read) {
 
 // The one test-only exception to "only the doors and the face bind": the
 // game's battle bound by name for the life of a presentation rig (the
-// screens', the interface's and the program's) or a fuzz harness, whose
-// code still reads the battle's records outside any door between the
-// program's steps or the reader's runs. One moved to InBattle and
-// ReadBattle drops it.
+// screens', the interface's and the front end script's) or a fuzz
+// harness, whose code still reads the battle's records outside any door
+// between the program's steps or the reader's runs. One moved to InBattle
+// and ReadBattle drops it.
 class TEST_ONLY_GameBind {
 public:
     TEST_ONLY_GameBind() : bound_(new BoundBattle(game_battle())) {}
